@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QException>
+#include <QNetworkReply>
+#include <QString>
+
+// A failed GET or POST, as the caller shows it: "Exception: " followed by the
+// message ("Exception" alone when the transport gave none).
+class ApiException : public QException
+{
+public:
+    explicit ApiException(QString message) : _message(std::move(message)) {}
+
+    const QString &message() const { return _message; }
+    QString toString() const
+    {
+        return _message.isEmpty() ? QStringLiteral("Exception") : QStringLiteral("Exception: ") + _message;
+    }
+    const char *what() const noexcept override { return "ApiException"; }
+
+    void raise() const override { throw *this; }
+    ApiException *clone() const override { return new ApiException(*this); }
+
+private:
+    QString _message;
+};
+
+// The transport's own error, as update and delete calls pass it on unchanged.
+class TransportException : public QException
+{
+public:
+    enum class Kind { ConnectTimeout, ReceiveTimeout, BadCertificate, BadResponse, Connection, Cancelled };
+
+    TransportException(Kind kind, QNetworkReply::NetworkError code, QString message)
+        : _kind(kind), _code(code), _message(std::move(message)) {}
+
+    Kind kind() const { return _kind; }
+    QNetworkReply::NetworkError code() const { return _code; }
+    const QString &message() const { return _message; }
+    QString toString() const { return _message; }
+    const char *what() const noexcept override { return "TransportException"; }
+
+    void raise() const override { throw *this; }
+    TransportException *clone() const override { return new TransportException(*this); }
+
+private:
+    Kind _kind;
+    QNetworkReply::NetworkError _code;
+    QString _message;
+};
+
+// Gives the text a caller shows for any failure of an asynchronous call.
+QString errorText(const std::exception_ptr &error);

@@ -1,0 +1,255 @@
+#include "core/network/api_service.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPromise>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+#include "core/repository/auth_repository.h"
+#include "core/utils/app_globals.h"
+#include "core/utils/app_settings.h"
+#include "core/utils/log.h"
+
+namespace {
+
+struct ClientState
+{
+    std::unique_ptr<QNetworkAccessManager> manager;
+    QSslConfiguration ssl;
+    QList<QSslCertificate> anchors;
+    AuthRepository *auth = nullptr;
+    std::unique_ptr<AuthRepository> ownAuth;
+    // The shared header map: overwritten by authorize() before every call.
+    QByteArray authorization;
+    QByteArray lang;
+};
+
+ClientState &client()
+{
+    static ClientState state;
+    return state;
+}
+
+enum class Timeout { None, Connect, Receive };
+
+bool accepts(int verbIndex, int status)
+{
+    // 0 = GET, 1 = POST, 2/3 = update and delete
+    if (verbIndex == 0)
+        return status != 401 && status != 403;
+    if (verbIndex == 1)
+        return status != 401;
+    return true;
+}
+
+} // namespace
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &e) {
+        return e.toString();
+    } catch (const TransportException &e) {
+        return e.toString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Exception");
+    }
+}
+
+void ApiService::init()
+{
+    init(nullptr);
+}
+
+void ApiService::init(AuthRepository *authRepository)
+{
+    auto &c = client();
+    if (authRepository) {
+        c.auth = authRepository;
+    } else if (!c.auth) {
+        c.ownAuth = std::make_unique<AuthRepository>();
+        c.auth = c.ownAuth.get();
+    }
+    c.manager = std::make_unique<QNetworkAccessManager>();
+    c.manager->setAutoDeleteReplies(false);
+
+    // The trust anchor is installed before any request exists. A missing or
+    // unreadable file leaves an empty list: every call then fails the
+    // handshake; nothing falls back to the system's roots.
+    c.anchors.clear();
+    QFile pem(AppSettings::current().certificatePath());
+    if (pem.open(QIODevice::ReadOnly))
+        c.anchors = QSslCertificate::fromData(pem.readAll(), QSsl::Pem);
+    if (c.anchors.isEmpty())
+        qCWarning(lcNetwork) << "no usable server certificate; every call will fail:" << pem.fileName();
+    c.ssl = QSslConfiguration::defaultConfiguration();
+    c.ssl.setCaCertificates(c.anchors); // also turns off on-demand loading of system roots
+    c.ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+}
+
+bool ApiService::isInitialised()
+{
+    return client().manager != nullptr;
+}
+
+QList<QSslCertificate> ApiService::trustedCertificates()
+{
+    return client().anchors;
+}
+
+void ApiService::authorize()
+{
+    auto &c = client();
+    const auto token = c.auth ? c.auth->getToken() : std::nullopt;
+    c.authorization = "Bearer " + (token ? token->toUtf8() : QByteArray("null"));
+    c.lang = AppGlobals::currentLanguage.toUtf8();
+}
+
+QFuture<ApiReply> ApiService::getApi(const QString &url, const QUrlQuery &params)
+{
+    return send(Verb::Get, url, params, {});
+}
+
+QFuture<ApiReply> ApiService::postApi(const QString &url, const Json &body)
+{
+    return send(Verb::Post, url, {}, QByteArray::fromStdString(body.dump()));
+}
+
+QFuture<ApiReply> ApiService::putApi(const QString &url, const Json &body)
+{
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("_method"), QStringLiteral("put"));
+    return send(Verb::Put, url, q, QByteArray::fromStdString(body.dump()));
+}
+
+QFuture<ApiReply> ApiService::deleteApi(const QString &url)
+{
+    return send(Verb::Delete, url, {}, QByteArrayLiteral("{}"));
+}
+
+QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrlQuery &params, const QByteArray &body)
+{
+    if (!isInitialised())
+        init();
+    auto &c = client();
+    authorize();
+
+    QUrl url(address);
+    if (!params.isEmpty()) {
+        QUrlQuery merged(url);
+        for (const auto &item : params.queryItems(QUrl::FullyEncoded))
+            merged.addQueryItem(item.first, item.second);
+        url.setQuery(merged);
+    }
+    QNetworkRequest request(url);
+    request.setSslConfiguration(c.ssl);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Authorization", c.authorization);
+    request.setRawHeader("lang", c.lang);
+    request.setRawHeader("Accept", "application/json");
+    if (verb != Verb::Get)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+
+    QNetworkReply *reply = nullptr;
+    switch (verb) {
+    case Verb::Get: reply = c.manager->get(request); break;
+    case Verb::Post:
+    case Verb::Put: reply = c.manager->post(request, body); break;
+    case Verb::Delete: reply = c.manager->sendCustomRequest(request, "DELETE", body); break;
+    }
+    const int verbIndex = static_cast<int>(verb);
+
+    auto promise = std::make_shared<QPromise<ApiReply>>();
+    promise->start();
+    auto timeout = std::make_shared<Timeout>(Timeout::None);
+    auto connected = std::make_shared<bool>(false);
+
+    // Connect time-out: no TLS session and no request on the wire in time.
+    auto *connectTimer = new QTimer(reply);
+    connectTimer->setSingleShot(true);
+    QObject::connect(connectTimer, &QTimer::timeout, reply, [reply, timeout, connected] {
+        if (!*connected) {
+            *timeout = Timeout::Connect;
+            reply->abort();
+        }
+    });
+    connectTimer->start(AppSettings::current().connectTimeoutMs);
+
+    // Reply time-out: connected, but the back office stalls.
+    auto *replyTimer = new QTimer(reply);
+    replyTimer->setSingleShot(true);
+    QObject::connect(replyTimer, &QTimer::timeout, reply, [reply, timeout] {
+        *timeout = Timeout::Receive;
+        reply->abort();
+    });
+    auto markConnected = [connectTimer, replyTimer, connected] {
+        if (*connected)
+            return;
+        *connected = true;
+        connectTimer->stop();
+        replyTimer->start(AppSettings::current().replyTimeoutMs);
+    };
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, markConnected);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, markConnected);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, markConnected);
+
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, timeout, verbIndex] {
+        reply->deleteLater();
+        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const bool gotStatus = statusAttr.isValid() && statusAttr.toInt() > 0 && *timeout == Timeout::None;
+        const bool convert = verbIndex <= 1;
+
+        auto fail = [&](TransportException::Kind kind, const QString &message) {
+            if (convert)
+                promise->setException(std::make_exception_ptr(ApiException(message)));
+            else
+                promise->setException(std::make_exception_ptr(TransportException(kind, reply->error(), message)));
+            promise->finish();
+        };
+
+        if (gotStatus) {
+            ApiReply r;
+            r.status = statusAttr.toInt();
+            r.raw = reply->readAll();
+            if (!r.raw.trimmed().isEmpty()) {
+                r.body = nlohmann::ordered_json::parse(r.raw.constBegin(), r.raw.constEnd(), nullptr, false);
+                r.bodyIsJson = !r.body.is_discarded();
+                if (!r.bodyIsJson)
+                    r.body = nullptr;
+            }
+            if (accepts(verbIndex, r.status)) {
+                promise->addResult(std::move(r));
+                promise->finish();
+            } else {
+                fail(TransportException::Kind::BadResponse,
+                     QStringLiteral("The request returned an invalid status code of %1.").arg(r.status));
+            }
+            return;
+        }
+        switch (*timeout) {
+        case Timeout::Connect:
+            fail(TransportException::Kind::ConnectTimeout, QStringLiteral("Connection TimeOut"));
+            return;
+        case Timeout::Receive:
+            fail(TransportException::Kind::ReceiveTimeout, QStringLiteral("Receive TimeOut"));
+            return;
+        case Timeout::None:
+            break;
+        }
+        const auto kind = reply->error() == QNetworkReply::SslHandshakeFailedError
+                              ? TransportException::Kind::BadCertificate
+                          : reply->error() == QNetworkReply::OperationCanceledError
+                              ? TransportException::Kind::Cancelled
+                              : TransportException::Kind::Connection;
+        fail(kind, reply->errorString());
+    });
+    return promise->future();
+}

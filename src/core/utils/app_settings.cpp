@@ -1,0 +1,113 @@
+#include "core/utils/app_settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <nlohmann/json.hpp>
+
+#include "core/utils/log.h"
+
+namespace {
+
+AppSettings load()
+{
+    AppSettings s;
+    const QString file = qEnvironmentVariableIsSet("ZORVI_SETTINGS")
+                             ? qEnvironmentVariable("ZORVI_SETTINGS")
+                             : AppSettings::assetPath(QStringLiteral("assets/settings.json"));
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly)) {
+        const auto j = nlohmann::json::parse(f.readAll().toStdString(), nullptr, false);
+        if (j.is_object()) {
+            auto text = [&](const char *key, QString &out) {
+                if (j.contains(key) && j[key].is_string())
+                    out = QString::fromStdString(j[key].get<std::string>());
+            };
+            auto number = [&](const char *key, int &out) {
+                if (j.contains(key) && j[key].is_number_integer())
+                    out = j[key].get<int>();
+            };
+            text("api_server", s.apiServer);
+            text("certificate", s.certificate);
+            text("realtime_host", s.realtimeHost);
+            number("realtime_port", s.realtimePort);
+            text("realtime_key", s.realtimeKey);
+            text("probe_host", s.probeHost);
+            text("web_base", s.webBase);
+            text("data_dir", s.dataDir);
+            number("connect_timeout_ms", s.connectTimeoutMs);
+            number("reply_timeout_ms", s.replyTimeoutMs);
+            if (j.contains("social_links") && j["social_links"].is_array())
+                for (const auto &v : j["social_links"])
+                    if (v.is_string())
+                        s.socialLinks << QString::fromStdString(v.get<std::string>());
+        } else {
+            qCWarning(lcApp) << "settings file is not a JSON object, using defaults:" << file;
+        }
+    }
+    auto env = [](const char *name, QString &out) {
+        if (qEnvironmentVariableIsSet(name))
+            out = qEnvironmentVariable(name);
+    };
+    auto envInt = [](const char *name, int &out) {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue(name, &ok);
+        if (ok)
+            out = v;
+    };
+    env("ZORVI_API_SERVER", s.apiServer);
+    env("ZORVI_CERTIFICATE", s.certificate);
+    env("ZORVI_REALTIME_HOST", s.realtimeHost);
+    envInt("ZORVI_REALTIME_PORT", s.realtimePort);
+    env("ZORVI_REALTIME_KEY", s.realtimeKey);
+    env("ZORVI_PROBE_HOST", s.probeHost);
+    env("ZORVI_WEB_BASE", s.webBase);
+    env("ZORVI_DATA_DIR", s.dataDir);
+    envInt("ZORVI_CONNECT_TIMEOUT_MS", s.connectTimeoutMs);
+    envInt("ZORVI_REPLY_TIMEOUT_MS", s.replyTimeoutMs);
+    while (s.apiServer.endsWith(QLatin1Char('/')))
+        s.apiServer.chop(1);
+    return s;
+}
+
+AppSettings &storage()
+{
+    static AppSettings s = load();
+    return s;
+}
+
+} // namespace
+
+AppSettings &AppSettings::current() { return storage(); }
+
+void AppSettings::reload() { storage() = load(); }
+
+QString AppSettings::assetPath(const QString &relative)
+{
+    if (QFileInfo(relative).isAbsolute())
+        return relative;
+    QString rel = relative;
+    if (rel.startsWith(QLatin1String("assets/")))
+        rel = rel.mid(7);
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/assets/") + rel;
+        if (QFileInfo::exists(beside))
+            return beside;
+    }
+    return QStringLiteral(ZORVI_SOURCE_ASSETS "/") + rel;
+}
+
+QString AppSettings::certificatePath() const { return assetPath(certificate); }
+
+QString AppSettings::dataPath() const
+{
+    QString dir = dataDir;
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.local/share/zorvi-pos");
+    QDir().mkpath(dir);
+    return dir;
+}

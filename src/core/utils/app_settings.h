@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Installation settings: where the back office, the realtime server and the
+// probe host are, which certificate the REST client trusts, where the local
+// store lives. Read once from one JSON settings file (the shipped
+// "assets/settings.json" unless ZORVI_SETTINGS names another) and then from
+// environment variables, which win; the demo run and the tests use those.
+struct AppSettings
+{
+    QString apiServer = QStringLiteral("https://127.0.0.1:8443"); // ZORVI_API_SERVER
+    QString certificate = QStringLiteral("assets/server.pem");   // ZORVI_CERTIFICATE
+    QString realtimeHost = QStringLiteral("127.0.0.1");          // ZORVI_REALTIME_HOST
+    int realtimePort = 6001;                                      // ZORVI_REALTIME_PORT
+    QString realtimeKey = QStringLiteral("ZORVI_DEMO_KEY_01");   // ZORVI_REALTIME_KEY
+    QString probeHost = QStringLiteral("localhost");             // ZORVI_PROBE_HOST
+    QString webBase = QStringLiteral("https://127.0.0.1:8443");  // ZORVI_WEB_BASE
+    QStringList socialLinks;                                      // facebook, x, instagram, snapchat, tiktok
+    QString dataDir;                                              // ZORVI_DATA_DIR; empty: the platform's app-data folder
+    int connectTimeoutMs = 10000;                                 // ZORVI_CONNECT_TIMEOUT_MS
+    int replyTimeoutMs = 30000;                                   // ZORVI_REPLY_TIMEOUT_MS
+
+    // The settings in force; loaded on first use.
+    static AppSettings &current();
+    // Reloads from the file and the environment (tests change the environment).
+    static void reload();
+
+    // Absolute path of an asset: beside the executable first, then the source tree.
+    static QString assetPath(const QString &relative);
+    // The certificate file, resolved against the assets folder when relative.
+    QString certificatePath() const;
+    // Folder of the local store, created when missing.
+    QString dataPath() const;
+};

@@ -1,0 +1,33 @@
+#include "test_support.h"
+
+#include "realtime_server.h"
+
+#include "core/network/api_service.h"
+#include "core/utils/app_settings.h"
+
+void useFreshDataDir(const QString &path)
+{
+    qputenv("ZORVI_DATA_DIR", path.toUtf8());
+    AppSettings::reload();
+}
+
+BackOfficeFixture::BackOfficeFixture(int realtimePort)
+    : _backOffice(std::make_unique<BackOffice>())
+{
+    if (!_backOffice->start(0, realtimePort))
+        qFatal("the test back office could not start");
+    _dataPath = _dataDir.path();
+    qputenv("ZORVI_API_SERVER", _backOffice->url().toUtf8());
+    qputenv("ZORVI_WEB_BASE", _backOffice->url().toUtf8());
+    if (_backOffice->realtime())
+        qputenv("ZORVI_REALTIME_PORT", QByteArray::number(_backOffice->realtime()->port()));
+    useFreshDataDir(_dataPath);
+    ApiService::init();
+}
+
+BackOfficeFixture::~BackOfficeFixture() = default;
+
+QString BackOfficeFixture::url(const QString &path) const
+{
+    return _backOffice->url() + path;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFuture>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "back_office.h"
+
+// Waits on the event loop until the future is finished (or the limit passes)
+// and returns its result; a failed future rethrows its exception.
+template <typename T>
+T await(QFuture<T> future, int limitMs = 20000)
+{
+    if (!QTest::qWaitFor([&] { return future.isFinished(); }, limitMs))
+        throw std::runtime_error("future did not finish in time");
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
+
+// Runs the fake back office in-process on a free port and points the
+// settings and the REST client at it. Also gives the test its own data folder.
+class BackOfficeFixture
+{
+public:
+    explicit BackOfficeFixture(int realtimePort = -1);
+    ~BackOfficeFixture();
+
+    BackOffice &backOffice() { return *_backOffice; }
+    BackOffice *operator->() { return _backOffice.get(); }
+    QString url(const QString &path) const;
+    const QString &dataDir() const { return _dataPath; }
+
+private:
+    std::unique_ptr<BackOffice> _backOffice;
+    QTemporaryDir _dataDir;
+    QString _dataPath;
+};
+
+// Points the program's settings at a fresh data folder (no back office).
+void useFreshDataDir(const QString &path);

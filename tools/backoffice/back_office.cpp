@@ -1,0 +1,237 @@
+#include "back_office.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpServer>
+#include <QTimer>
+
+#include "realtime_server.h"
+
+namespace {
+
+QString methodName(QHttpServerRequest::Method m)
+{
+    switch (m) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
+    default: return QStringLiteral("OTHER");
+    }
+}
+
+QStringList splitPath(const QString &path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+BackOffice::BackOffice(QObject *parent) : QAbstractHttpServer(parent)
+{
+    reset();
+    registerBackOfficeRoutes(*this);
+}
+
+BackOffice::~BackOffice() = default;
+
+QString BackOffice::dataDir()
+{
+    return QStringLiteral(ZORVI_BACKOFFICE_DIR "/data");
+}
+
+void BackOffice::reset()
+{
+    _data.clear();
+    const QDir dir(dataDir());
+    for (const QFileInfo &fi : dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files)) {
+        QFile f(fi.absoluteFilePath());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = f.readAll();
+        _data.insert(fi.baseName(), Json::parse(bytes.constBegin(), bytes.constEnd()));
+    }
+}
+
+BackOffice::Json &BackOffice::data(const QString &collection)
+{
+    return _data[collection];
+}
+
+bool BackOffice::start(quint16 port, int realtimePort)
+{
+    QFile certFile(_certPath.isEmpty() ? QStringLiteral(ZORVI_BACKOFFICE_DIR "/certs/server.pem") : _certPath);
+    QFile keyFile(_keyPath.isEmpty() ? QStringLiteral(ZORVI_BACKOFFICE_DIR "/certs/server.key") : _keyPath);
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return false;
+    const QSslCertificate cert(certFile.readAll(), QSsl::Pem);
+    const QSslKey key(keyFile.readAll(), QSsl::Rsa, QSsl::Pem);
+    sslSetup(cert, key);
+    _port = listen(QHostAddress::LocalHost, port);
+    if (_port == 0)
+        return false;
+    if (realtimePort >= 0) {
+        _realtime = std::make_unique<RealtimeServer>(cert, key);
+        if (!_realtime->start(quint16(realtimePort)))
+            return false;
+    }
+    return true;
+}
+
+void BackOffice::setCertificateFiles(const QString &certPem, const QString &keyPem)
+{
+    _certPath = certPem;
+    _keyPath = keyPem;
+}
+
+QString BackOffice::url() const
+{
+    return QStringLiteral("https://127.0.0.1:%1").arg(_port);
+}
+
+void BackOffice::route(const QString &method, const QString &pattern, Handler handler, bool needsToken)
+{
+    _routes.append({method, splitPath(pattern), std::move(handler), needsToken});
+}
+
+void BackOffice::failNext(const QString &method, const QString &path, const Fault &fault, int count, int skip)
+{
+    _faults.append({method, path, fault, count, skip});
+}
+
+void BackOffice::clearFaults()
+{
+    _faults.clear();
+}
+
+QList<BackOffice::Request> BackOffice::requestsTo(const QString &path) const
+{
+    QList<Request> out;
+    for (const auto &r : _requests)
+        if (r.path == path)
+            out.append(r);
+    return out;
+}
+
+QString BackOffice::issueToken(qint64 userId)
+{
+    const QString token = QString::number(userId) + QLatin1Char('|')
+                          + QString::number(QRandomGenerator::global()->generate64(), 16);
+    _tokens.insert(token, userId);
+    return token;
+}
+
+std::optional<qint64> BackOffice::userOfToken(const QString &token) const
+{
+    const auto it = _tokens.constFind(token);
+    if (it == _tokens.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+bool BackOffice::match(const Route &route, const QStringList &segments, QStringList *args)
+{
+    if (route.segments.size() != segments.size())
+        return false;
+    for (int i = 0; i < segments.size(); ++i) {
+        if (route.segments[i] == QLatin1String("{}"))
+            args->append(segments[i]);
+        else if (route.segments[i] != segments[i])
+            return false;
+    }
+    return true;
+}
+
+bool BackOffice::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    Request r;
+    r.method = methodName(request.method());
+    r.verb = r.method;
+    r.path = request.url().path();
+    r.query = request.query();
+    for (const auto &h : request.headers())
+        r.headers.insert(QString::fromLatin1(h.first).toLower(), QString::fromUtf8(h.second));
+    r.body = request.body();
+    r.json = Json::parse(r.body.constBegin(), r.body.constEnd(), nullptr, false);
+    if (r.json.is_discarded())
+        r.json = nullptr;
+    const QString auth = r.headers.value(QStringLiteral("authorization"));
+    r.token = auth.startsWith(QLatin1String("Bearer ")) ? auth.mid(7) : QString();
+    // The update verb travels as POST with _method=put.
+    if (r.method == QLatin1String("POST") && r.query.queryItemValue(QStringLiteral("_method")) == QLatin1String("put"))
+        r.method = QStringLiteral("PUT");
+    _requests.append(r);
+
+    for (int i = 0; i < _faults.size(); ++i) {
+        PendingFault &f = _faults[i];
+        if ((!f.method.isEmpty() && f.method != r.method) || f.path != r.path)
+            continue;
+        if (f.skip > 0) {
+            --f.skip;
+            break;
+        }
+        const Fault fault = f.fault;
+        if (--f.count <= 0)
+            _faults.removeAt(i);
+        switch (fault.kind) {
+        case Fault::Kind::Status:
+            send(request, socket, {fault.status, fault.body, {}});
+            return true;
+        case Fault::Kind::Malformed:
+            send(request, socket, {fault.status, {}, QByteArrayLiteral("{\"status\": 1, \"data\": [tr")});
+            return true;
+        case Fault::Kind::Ok2xxGarbage:
+            send(request, socket, {200, {}, QByteArrayLiteral("<html>proxy says hello</html>")});
+            return true;
+        case Fault::Kind::Stall:
+            // Accept and never answer: the socket stays open until the client gives up.
+            _stalled.append(socket);
+            return true;
+        case Fault::Kind::Drop: {
+            // The request was read whole; the connection goes away unanswered.
+            QPointer<QTcpSocket> s(socket);
+            QTimer::singleShot(0, this, [s] {
+                if (s)
+                    s->abort();
+            });
+            return true;
+        }
+        }
+    }
+
+    const QStringList segments = splitPath(r.path);
+    for (const Route &route : std::as_const(_routes)) {
+        QStringList args;
+        if (route.method != r.method || !match(route, segments, &args))
+            continue;
+        if (route.needsToken && !userOfToken(r.token)) {
+            send(request, socket, {401, Json{{"message", "Unauthenticated."}}, {}});
+            return true;
+        }
+        r.args = args;
+        send(request, socket, route.handler(*this, r));
+        return true;
+    }
+    return false;
+}
+
+void BackOffice::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    send(request, socket, {404, Json{{"message", "Not Found"}}, {}});
+}
+
+void BackOffice::send(const QHttpServerRequest &request, QTcpSocket *socket, const Response &response)
+{
+    QHttpServerResponder responder = makeResponder(request, socket);
+    const QByteArray body = response.raw.isEmpty() ? QByteArray::fromStdString(response.body.dump())
+                                                   : response.raw;
+    responder.write(body, "application/json", QHttpServerResponder::StatusCode(response.status));
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+class RealtimeServer;
+
+// A local stand-in for the cloud back office: HTTPS on loopback with a
+// test-only certificate, demo data from the JSON files in data/, and faults
+// that tests switch on (a status, a stall, a malformed body, a dropped
+// connection). Endpoints are registered by the route modules (routes_*.cpp).
+class BackOffice : public QAbstractHttpServer
+{
+    Q_OBJECT
+public:
+    using Json = nlohmann::ordered_json;
+
+    struct Request
+    {
+        QString method;          // "GET", "POST", "PUT" (a POST with _method=put), "DELETE"
+        QString verb;            // the HTTP verb on the wire
+        QString path;            // "/app/invoice"
+        QUrlQuery query;
+        QHash<QString, QString> headers; // lower-case names
+        QByteArray body;
+        Json json;               // body decoded (null when not JSON)
+        QStringList args;        // the {placeholders} of the matched pattern
+        QString token;           // the bearer token sent ("null" before sign-in)
+    };
+
+    struct Response
+    {
+        int status = 200;
+        Json body = Json::object();
+        QByteArray raw;          // sent as is when not empty
+    };
+
+    struct Fault
+    {
+        enum class Kind { Status, Stall, Malformed, Drop, Ok2xxGarbage };
+        Kind kind = Kind::Status;
+        int status = 500;
+        Json body = Json::object();
+    };
+
+    using Handler = std::function<Response(BackOffice &, const Request &)>;
+
+    explicit BackOffice(QObject *parent = nullptr);
+    ~BackOffice() override;
+
+    // Listens on 127.0.0.1 (port 0: any free port). The realtime server
+    // starts on realtimePort unless it is negative.
+    bool start(quint16 port = 0, int realtimePort = 0);
+    // Serves another certificate and key (PEM files) from the next start on.
+    void setCertificateFiles(const QString &certPem, const QString &keyPem);
+    quint16 port() const { return _port; }
+    QString url() const; // "https://127.0.0.1:PORT"
+    RealtimeServer *realtime() const { return _realtime.get(); }
+
+    // Registers a handler for METHOD and a path pattern; "{}" matches one segment.
+    void route(const QString &method, const QString &pattern, Handler handler, bool needsToken = true);
+
+    // Makes the next `count` requests matching METHOD PATH (after `skip`
+    // matching ones pass) fail in the given way. An empty method matches any.
+    void failNext(const QString &method, const QString &path, const Fault &fault, int count = 1, int skip = 0);
+    void clearFaults();
+
+    // Every request received, in order (tests read headers and bodies).
+    const QList<Request> &requests() const { return _requests; }
+    QList<Request> requestsTo(const QString &path) const;
+    void clearRequests() { _requests.clear(); }
+
+    // The demo data: one JSON document per file of data/ (by base name).
+    Json &data(const QString &collection);
+    // Reloads the demo data from disk, dropping every change.
+    void reset();
+
+    // Tokens the back office has issued, and the user each belongs to.
+    QString issueToken(qint64 userId);
+    std::optional<qint64> userOfToken(const QString &token) const;
+
+    static QString dataDir();
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct Route
+    {
+        QString method;
+        QStringList segments;
+        Handler handler;
+        bool needsToken;
+    };
+    struct PendingFault
+    {
+        QString method;
+        QString path;
+        Fault fault;
+        int count;
+        int skip;
+    };
+
+    void send(const QHttpServerRequest &request, QTcpSocket *socket, const Response &response);
+    static bool match(const Route &route, const QStringList &segments, QStringList *args);
+
+    quint16 _port = 0;
+    QString _certPath;
+    QString _keyPath;
+    QList<Route> _routes;
+    QList<PendingFault> _faults;
+    QList<Request> _requests;
+    QHash<QString, Json> _data;
+    QHash<QString, qint64> _tokens;
+    QList<QPointer<QTcpSocket>> _stalled;
+    std::unique_ptr<RealtimeServer> _realtime;
+};
+
+// Registers every endpoint module (back_office_routes.cpp).
+void registerBackOfficeRoutes(BackOffice &backOffice);

@@ -1,0 +1,11 @@
+#include "back_office.h"
+
+// One line per endpoint module; each module lives in its own routes_*.cpp.
+void registerTestRoutes(BackOffice &bo);
+void registerVersionRoutes(BackOffice &bo);
+
+void registerBackOfficeRoutes(BackOffice &bo)
+{
+    registerTestRoutes(bo);
+    registerVersionRoutes(bo);
+}

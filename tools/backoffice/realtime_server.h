@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+class QWebSocket;
+class QWebSocketServer;
+
+// A small Pusher-protocol server over wss: it greets each connection,
+// confirms subscriptions, answers pings and broadcasts events to the
+// subscribers of a channel.
+class RealtimeServer : public QObject
+{
+    Q_OBJECT
+public:
+    RealtimeServer(const QSslCertificate &cert, const QSslKey &key, QObject *parent = nullptr);
+    ~RealtimeServer() override;
+
+    bool start(quint16 port = 0);
+    quint16 port() const;
+
+    // Sends {"event", "channel", "data": <JSON text of {"data": payload}>} to
+    // every client subscribed to the channel. Returns how many got it.
+    int broadcast(const QString &channel, const QString &event, const nlohmann::ordered_json &payload);
+    // Sends a raw text frame to every client (tests of bad frames).
+    void sendRaw(const QString &text);
+    // Closes every connection (tests of reconnection).
+    void dropAll();
+
+    int clientCount() const;
+    QStringList subscriptions() const;
+    int pongsReceived() const { return _pongs; }
+
+Q_SIGNALS:
+    void subscribed(const QString &channel);
+
+private:
+    struct Client
+    {
+        QPointer<QWebSocket> socket;
+        QStringList channels;
+    };
+    void onText(QWebSocket *socket, const QString &text);
+
+    QWebSocketServer *_server;
+    QList<Client> _clients;
+    int _pongs = 0;
+};
