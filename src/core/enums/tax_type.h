@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// A product's or expense line's tax kind. Travels only as its tax id (position + 1).
+enum class TaxType { vatIncluded, vatNotIncluded, vatExempt, nonTaxable };
+
+namespace TaxTypeEx {
+int taxId(TaxType type);
+// Arabic when the current language is "ar", English otherwise.
+QString name(TaxType type);
+QString name(TaxType type, const QString &languageCode);
+} // namespace TaxTypeEx

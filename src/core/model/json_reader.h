@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+
+using Json = nlohmann::ordered_json;
+
+// A record whose JSON does not have the declared kinds. Reading the whole
+// record (and the list or cache that holds it) fails with it; callers show
+// its text like any other failure.
+class DataFormatError : public std::runtime_error
+{
+public:
+    explicit DataFormatError(const std::string &what) : std::runtime_error(what) {}
+};
+
+// Strict readers shared by every record. Each key is held to a declared kind:
+// absent or null gives none; a value of another kind throws DataFormatError.
+namespace JsonRead {
+
+std::optional<qint64> optInt(const Json &j, const char *key);
+std::optional<double> optNumber(const Json &j, const char *key);   // integer or real, as received
+std::optional<QString> optString(const Json &j, const char *key);
+std::optional<bool> optBool(const Json &j, const char *key);
+// The object/array under key, or nullptr when absent or null.
+const Json *optObject(const Json &j, const char *key);
+const Json *optArray(const Json &j, const char *key);
+
+// Where a number may come as text: a number is kept, a numeric text is
+// parsed, any other text gives none (never an error). Other kinds throw.
+std::optional<double> numberOrText(const Json &j, const char *key);
+std::optional<qint64> intOrText(const Json &j, const char *key);
+
+// The whole value must be an object (or array); throws otherwise.
+void requireObject(const Json &j, const char *what);
+void requireArray(const Json &j, const char *what);
+
+} // namespace JsonRead
+
+namespace JsonWrite {
+// Optional values written as null when absent.
+Json value(const std::optional<qint64> &v);
+Json value(const std::optional<double> &v);
+Json value(const std::optional<QString> &v);
+Json value(const std::optional<bool> &v);
+inline Json text(const QString &s) { return s.toStdString(); }
+} // namespace JsonWrite
+
+inline QString toQString(const Json &j)
+{
+    return QString::fromStdString(j.get<std::string>());
+}
