@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/pos.h"
@@ -48,7 +49,13 @@ int runMainWindow(QApplication &app)
     static BlocObserver observer;
     BlocObserver::install(&observer);
 
-    QTimer::singleShot(0, &window, [&window] { window.showMaximized(); });
+    QTimer::singleShot(0, &window, [&window] {
+        // Without a window manager (kiosk set-ups, Xvfb) "maximised" is only a
+        // hint, so the window is also given the whole available screen.
+        if (const QScreen *screen = window.screen())
+            window.setGeometry(screen->availableGeometry());
+        window.showMaximized();
+    });
     const int rc = app.exec();
     BlocObserver::install(nullptr);
     return rc;
