@@ -2,6 +2,7 @@
 
 #include <QPromise>
 #include <memory>
+#include <utility>
 #include <qt6keychain/keychain.h>
 
 #include "core/repository/app_local_storage.h"
@@ -43,10 +44,15 @@ QFuture<void> runJob(JobType *job, OnFinished onFinished)
     return future;
 }
 
-// The error text names the failure only; it never carries the secret.
+// The error text names the failure only; it never carries the secret. Without
+// a credential store every call fails the same way: warn once, then quietly.
 void warnFailed(const char *what, const QKeychain::Job &job, const char *consequence)
 {
-    qCWarning(lcStore).noquote() << "credential store" << what << "failed:" << job.errorString() << "-" << consequence;
+    static bool warned = false;
+    if (std::exchange(warned, true))
+        qCDebug(lcStore).noquote() << "credential store" << what << "failed:" << job.errorString() << "-" << consequence;
+    else
+        qCWarning(lcStore).noquote() << "credential store" << what << "failed:" << job.errorString() << "-" << consequence;
 }
 
 } // namespace
