@@ -28,7 +28,8 @@ void registerInitDataRoutes(BackOffice &bo)
         placeBase(reply, b.url().toStdString());
         const qint64 userId = b.userOfToken(r.token).value_or(-1);
         for (const Json &u : b.data(QStringLiteral("users")))
-            if (u.value("id", qint64(-1)) == userId && u.contains("user_settings") && reply.is_object())
+            if (u.value("id", qint64(-1)) == userId && u.contains("user_settings") && reply.is_object()
+                && reply.contains("user_settings") && reply["user_settings"].is_object())
                 reply["user_settings"] = u["user_settings"];
         return BackOffice::Response{200, reply, {}};
     });
