@@ -179,9 +179,11 @@ private Q_SLOTS:
 
     void signOutRemovesSessionAndToken()
     {
+        QVERIFY(auth.isFirstTime()); // a fresh machine
         UserRepository repo(&auth);
         signIn(repo);
         auth.setFirstTime(false);
+        QVERIFY(!auth.isFirstTime());
         const QString queue = QStringLiteral(R"([{"invoice_no":"inv-9"}])");
         AppLocalStorage::saveData(QStringLiteral("invoice"), queue);
 
