@@ -30,15 +30,22 @@ public:
 
     // The stored value: qint64, bool or QString; an invalid QVariant when absent.
     static QVariant getData(const QString &key);
+    // Typed reads: the fallback (see StorageKeys::Defaults) when the key is
+    // absent. A stored value of another kind throws StorageError; readers do
+    // not repair stored values.
+    static bool getBool(const QString &key, bool fallback);
+    static qint64 getInt(const QString &key, qint64 fallback);
+    static QString getText(const QString &key, const QString &fallback = {});
     // Stores an integer, a boolean, a text or a map (QVariantMap or a JSON
     // object, kept as JSON text). Any other kind (a real, a list, no value)
     // throws StorageError and leaves the key as it was. Returns whether the
-    // write reached the disk.
+    // write reached the disk; when it did not, the old value stays in force.
     static bool saveData(const QString &key, const QVariant &value);
     static bool saveJson(const QString &key, const nlohmann::ordered_json &map);
     static bool removeData(const QString &key);
 
-    // The JSON map stored under "user", or none.
+    // The JSON map stored under "user", or none. A stored text that is not a
+    // JSON object throws StorageError (the value stays stored).
     static std::optional<nlohmann::ordered_json> getMap();
     static bool saveMap(const nlohmann::ordered_json &map);
 };

@@ -1,0 +1,64 @@
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/utils/multi_window_service.h"
+
+// Starts the real program in each role and looks at what it left on disk.
+class TestStartupRoles : public QObject
+{
+    Q_OBJECT
+
+    static bool runsFor(const QStringList &args, const QString &dataDir, int ms)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZORVI_DATA_DIR"), dataDir);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("ZORVI_POS_EXE"), args);
+        if (!p.waitForStarted(5000))
+            return false;
+        const bool stillRunning = !p.waitForFinished(ms);
+        p.kill();
+        p.waitForFinished(5000);
+        return stillRunning;
+    }
+
+private Q_SLOTS:
+    void roleComesFromTheFirstArgumentOnly_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("display");
+        QTest::newRow("none") << QStringList{} << false;
+        QTest::newRow("exact") << QStringList{"multi_window"} << true;
+        QTest::newRow("with window arguments") << QStringList{"multi_window", "2", "{}"} << true;
+        QTest::newRow("other case") << QStringList{"Multi_Window"} << false;
+        QTest::newRow("later position") << QStringList{"x", "multi_window"} << false;
+        QTest::newRow("prefix") << QStringList{"multi_window2"} << false;
+    }
+    void roleComesFromTheFirstArgumentOnly()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, display);
+        QCOMPARE(MultiWindowService::decideSubWindow(args), display);
+    }
+
+    void customerDisplayOpensNoStore()
+    {
+        QTemporaryDir data;
+        QVERIFY(runsFor({QStringLiteral("multi_window")}, data.path(), 1500));
+        QVERIFY(QDir(data.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void mainWindowOpensTheStore()
+    {
+        QTemporaryDir data;
+        QVERIFY(runsFor({}, data.path(), 1500));
+        QVERIFY(QFileInfo::exists(data.path() + QStringLiteral("/zorvi_store.sqlite")));
+    }
+};
+
+QTEST_MAIN(TestStartupRoles)
+#include "tst_startup_roles.moc"

@@ -1,0 +1,337 @@
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+#include "core/repository/app_local_storage.h"
+#include "core/repository/storage_keys.h"
+#include "test_support.h"
+
+using Json = nlohmann::ordered_json;
+namespace K = StorageKeys;
+namespace D = StorageKeys::Defaults;
+
+static const char *const kChildArg = "--write-until-killed";
+static const int kBlobPad = 512 * 1024;
+
+// A value that shows whether it was written whole: its padding has a known length.
+static QString blobOf(int n)
+{
+    return QString::fromStdString(Json{{"n", n}, {"pad", std::string(kBlobPad, 'x')}}.dump());
+}
+
+// Child process: keeps rewriting two keys and reports each write that returned,
+// until the parent kills it.
+static int writeUntilKilled(const QString &path)
+{
+    if (!AppLocalStorage::init(path))
+        return 2;
+    for (int n = 1; n < 100000; ++n) {
+        if (!AppLocalStorage::saveData(QStringLiteral("blob"), blobOf(n))
+            || !AppLocalStorage::saveData(QStringLiteral("counter"), n))
+            return 3;
+        std::printf("written %d\n", n);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+class TestAppLocalStorage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString storeFile() const { return dir->filePath(QStringLiteral("zorvi_store.sqlite")); }
+    void reopen()
+    {
+        AppLocalStorage::close();
+        QVERIFY(AppLocalStorage::init(storeFile()));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        useFreshDataDir(dir->path());
+        QVERIFY(AppLocalStorage::init()); // the default file in the data folder
+        QVERIFY(QFile::exists(storeFile()));
+    }
+    void cleanup()
+    {
+        AppLocalStorage::close();
+        dir.reset();
+    }
+
+    // What every key reads as on a fresh machine: none, or the reader's default.
+    void freshStoreDefaults_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("readerDefault"); // the constant readers use
+        QTest::addColumn<QVariant>("expected");      // the documented default
+        const QVariant none;
+        const auto row = [](const QString &key, const QVariant &constant, const QVariant &expected) {
+            QTest::newRow(qPrintable(key)) << key << constant << expected;
+        };
+        row(K::firstTime, D::firstTime, true);
+        row(K::user, none, none);
+        row(K::userLogo, none, none);
+        row(K::initData, none, none);
+        row(K::slider, none, none);
+        row(K::language, none, none);
+        row(K::appTheme, D::appTheme, QStringLiteral("Dark Theme"));
+        row(K::sounds, D::sounds, true);
+        row(K::tablesOption, D::tablesOption, false);
+        row(K::charity, D::charity, false);
+        row(K::openDrawer, D::openDrawer, false);
+        row(K::customerPov, D::customerPov, false);
+        row(K::geideaOption, D::geideaOption, false);
+        row(K::fillPayMode, D::fillPayMode, false);
+        row(K::networkPrinters, D::networkPrinters, QStringLiteral("[]"));
+        row(K::printersCatId, D::printersCatId, QStringLiteral("{}"));
+        row(K::categories, none, none);
+        row(K::productsCategories, D::productsCategories, QStringLiteral("[]"));
+        row(K::products, none, none);
+        row(K::totalCount, none, none);
+        row(K::page, D::page, qint64(1));
+        row(K::customers, none, none);
+        row(K::charities, none, none);
+        row(K::tables, none, none);
+        row(K::tablesCategories, none, none);
+        row(K::sales, none, none);
+        row(K::invoice, D::invoice, QStringLiteral("[]"));
+        row(K::todayInvoices, D::todayInvoices, QStringLiteral("[]"));
+        row(K::pendingInvoice, D::pendingInvoice, QStringLiteral("[]"));
+        row(K::invoiceNumber, none, none);
+        row(K::orderNumber, D::orderNumber, qint64(0));
+        row(K::invoiceSettings, D::invoiceSettings, QString::fromStdString(Json(std::vector<bool>(14, false)).dump()));
+        row(K::paperSize, D::paperSize, qint64(1));
+        row(K::printCount, D::printCount, qint64(1));
+    }
+    void freshStoreDefaults()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, readerDefault);
+        QFETCH(QVariant, expected);
+        QVERIFY(!AppLocalStorage::getData(key).isValid());
+        QCOMPARE(readerDefault, expected);
+        switch (expected.typeId()) {
+        case QMetaType::Bool: QCOMPARE(AppLocalStorage::getBool(key, readerDefault.toBool()), expected.toBool()); break;
+        case QMetaType::LongLong: QCOMPARE(AppLocalStorage::getInt(key, readerDefault.toLongLong()), expected.toLongLong()); break;
+        case QMetaType::QString: QCOMPARE(AppLocalStorage::getText(key, readerDefault.toString()), expected.toString()); break;
+        default: QVERIFY(!expected.isValid());
+        }
+    }
+    void tokenIsNotAStoreKey()
+    {
+        QCOMPARE(K::token, QStringLiteral("Token"));
+        QVERIFY(!AppLocalStorage::getData(K::token).isValid());
+    }
+
+    // Each kind comes back as itself, at once and after re-opening the file.
+    void kindsAreKept_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("int 5 stays an integer") << QVariant(5) << QVariant(qint64(5));
+        QTest::newRow("negative int") << QVariant(-7) << QVariant(qint64(-7));
+        QTest::newRow("qint64 beyond 32 bits") << QVariant(qint64(1) << 40) << QVariant(qint64(1) << 40);
+        QTest::newRow("true stays a boolean") << QVariant(true) << QVariant(true);
+        QTest::newRow("false stays a boolean") << QVariant(false) << QVariant(false);
+        QTest::newRow("text 5 stays a text") << QVariant(QStringLiteral("5")) << QVariant(QStringLiteral("5"));
+        QTest::newRow("text true stays a text") << QVariant(QStringLiteral("true")) << QVariant(QStringLiteral("true"));
+        QTest::newRow("empty text stays a text") << QVariant(QString()) << QVariant(QStringLiteral(""));
+        QTest::newRow("Arabic text") << QVariant(QStringLiteral("فاتورة ضريبية ﷼")) << QVariant(QStringLiteral("فاتورة ضريبية ﷼"));
+        QTest::newRow("map becomes its JSON text")
+            << QVariant(QVariantMap{{"a", 1}, {"b", QStringLiteral("x")}}) << QVariant(QStringLiteral(R"({"a":1,"b":"x"})"));
+    }
+    void kindsAreKept()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, expected);
+        const QString key = QStringLiteral("k");
+        QVERIFY(AppLocalStorage::saveData(key, QStringLiteral("an older value of another kind")));
+        QVERIFY(AppLocalStorage::saveData(key, value));
+        for (int pass = 0; pass < 2; ++pass) {
+            const QVariant got = AppLocalStorage::getData(key);
+            QCOMPARE(got.metaType(), expected.metaType());
+            QCOMPARE(got, expected);
+            reopen();
+        }
+    }
+
+    void typedReadersRefuseOtherKinds()
+    {
+        QVERIFY(AppLocalStorage::saveData(K::sounds, QStringLiteral("true")));
+        QVERIFY(AppLocalStorage::saveData(K::page, true));
+        QVERIFY(AppLocalStorage::saveData(K::language, 1));
+        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::getBool(K::sounds, true));
+        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::getInt(K::page, 1));
+        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::getText(K::language));
+        // Nothing was repaired.
+        QCOMPARE(AppLocalStorage::getData(K::sounds), QVariant(QStringLiteral("true")));
+    }
+
+    void onlyGetMapDecodesTheUser()
+    {
+        QVERIFY(!AppLocalStorage::getMap().has_value());
+        const Json other = {{"x", 1}};
+        QVERIFY(AppLocalStorage::saveJson(K::initData, other));
+        QCOMPARE(AppLocalStorage::getData(K::initData), QVariant(QStringLiteral(R"({"x":1})")));
+        QVERIFY(!AppLocalStorage::getMap().has_value());
+
+        const Json user = {{"status", 1}, {"site_id", 7}, {"user", {{"name", "سارة"}, {"credit", 12.0}}}};
+        QVERIFY(AppLocalStorage::saveMap(user));
+        QCOMPARE(AppLocalStorage::getData(K::user).typeId(), QMetaType::QString);
+        QCOMPARE(AppLocalStorage::getMap()->dump(), user.dump()); // key order and 12.0 kept
+        reopen();
+        QCOMPARE(AppLocalStorage::getMap()->dump(), user.dump());
+    }
+
+    void unreadableUserFailsAndStays_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("broken JSON") << QVariant(QStringLiteral("{\"status\": 1,"));
+        QTest::newRow("a list, not a map") << QVariant(QStringLiteral("[1,2]"));
+        QTest::newRow("an integer") << QVariant(3);
+    }
+    void unreadableUserFailsAndStays()
+    {
+        QFETCH(QVariant, stored);
+        QVERIFY(AppLocalStorage::saveData(K::user, stored));
+        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::getMap());
+        const QVariant kept = AppLocalStorage::getData(K::user);
+        QCOMPARE(kept.toString(), stored.toString()); // readers do not repair or drop it
+    }
+
+    void refusedKindsKeepTheOldValue_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("real number") << QVariant(1.5);
+        QTest::newRow("whole real number") << QVariant(12.0);
+        QTest::newRow("float") << QVariant(2.5f);
+        QTest::newRow("list") << QVariant(QVariantList{1, 2});
+        QTest::newRow("string list") << QVariant(QStringList{QStringLiteral("a")});
+        QTest::newRow("no value") << QVariant();
+        QTest::newRow("null pointer") << QVariant::fromValue(nullptr);
+        QTest::newRow("bytes") << QVariant(QByteArray("abc"));
+        QTest::newRow("date-time") << QVariant(QDateTime::currentDateTime());
+        QTest::newRow("unsigned beyond qint64") << QVariant(std::numeric_limits<quint64>::max());
+    }
+    void refusedKindsKeepTheOldValue()
+    {
+        QFETCH(QVariant, value);
+        const QString key = K::invoice;
+        QVERIFY(AppLocalStorage::saveData(key, QStringLiteral("[{\"invoice_no\":\"A-1\"}]")));
+        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::saveData(key, value));
+        QCOMPARE(AppLocalStorage::getData(key), QVariant(QStringLiteral("[{\"invoice_no\":\"A-1\"}]")));
+        reopen();
+        QCOMPARE(AppLocalStorage::getData(key), QVariant(QStringLiteral("[{\"invoice_no\":\"A-1\"}]")));
+    }
+    void saveJsonRefusesWhatIsNotAMap()
+    {
+        QVERIFY(AppLocalStorage::saveData(K::sales, QStringLiteral("{}")));
+        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::saveJson(K::sales, Json::array({1})));
+        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::saveMap(Json("text")));
+        QCOMPARE(AppLocalStorage::getData(K::sales), QVariant(QStringLiteral("{}")));
+        QVERIFY(!AppLocalStorage::getData(K::user).isValid());
+    }
+
+    void removeData()
+    {
+        QVERIFY(AppLocalStorage::saveData(K::orderNumber, 41));
+        QVERIFY(AppLocalStorage::saveData(K::printCount, 2));
+        QVERIFY(AppLocalStorage::removeData(K::orderNumber));
+        QVERIFY(!AppLocalStorage::getData(K::orderNumber).isValid());
+        QVERIFY(AppLocalStorage::removeData(QStringLiteral("never stored")));
+        reopen();
+        QVERIFY(!AppLocalStorage::getData(K::orderNumber).isValid());
+        QCOMPARE(AppLocalStorage::getData(K::printCount), QVariant(qint64(2)));
+    }
+
+    // A write that returned survives the process being killed right after it,
+    // and a value being written when the kill lands is either old or new, whole.
+    void writeSurvivesSigkill()
+    {
+        AppLocalStorage::close();
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildArg), storeFile()});
+        QVERIFY(child.waitForStarted());
+        int lastReported = 0;
+        while (lastReported == 0) {
+            QVERIFY2(child.waitForReadyRead(30000), "the child reported no write");
+            while (child.canReadLine()) {
+                const QByteArray line = child.readLine().trimmed();
+                if (line.startsWith("written "))
+                    lastReported = line.mid(8).toInt();
+            }
+        }
+        child.kill(); // SIGKILL: no clean-up code runs
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        QVERIFY(AppLocalStorage::init(storeFile()));
+        const qint64 counter = AppLocalStorage::getInt(QStringLiteral("counter"), 0);
+        QVERIFY2(counter >= lastReported, qPrintable(QStringLiteral("%1 < %2").arg(counter).arg(lastReported)));
+        const Json blob = Json::parse(AppLocalStorage::getText(QStringLiteral("blob")).toStdString());
+        QVERIFY(blob["n"].get<int>() >= lastReported);
+        QCOMPARE(blob["pad"].get<std::string>().size(), size_t(kBlobPad));
+    }
+
+    // The store cannot be opened: init says so and every later call fails softly.
+    void unopenableStoreFailsSoftly_data()
+    {
+        QTest::addColumn<bool>("folderInPlace");
+        QTest::newRow("a folder where the file should be") << true;
+        QTest::newRow("a file that is not a database") << false;
+    }
+    void unopenableStoreFailsSoftly()
+    {
+        QFETCH(bool, folderInPlace);
+        AppLocalStorage::close();
+        const QString path = dir->filePath(QStringLiteral("other.sqlite"));
+        const QByteArray garbage(8192, 'g');
+        if (folderInPlace) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        }
+
+        QVERIFY(!AppLocalStorage::init(path));
+        QVERIFY(!AppLocalStorage::isOpen());
+        QVERIFY(!AppLocalStorage::getData(K::sounds).isValid());
+        QCOMPARE(AppLocalStorage::getBool(K::sounds, D::sounds), true);
+        QVERIFY(!AppLocalStorage::saveData(K::sounds, false));
+        QVERIFY(!AppLocalStorage::getData(K::sounds).isValid());
+        QVERIFY(!AppLocalStorage::saveMap(Json{{"a", 1}}));
+        QVERIFY(!AppLocalStorage::getMap().has_value());
+        QVERIFY(!AppLocalStorage::removeData(K::sounds));
+        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::saveData(K::sounds, 1.5));
+
+        if (!folderInPlace) { // what was there is left untouched
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), garbage);
+        }
+        // A later init on a good file works again.
+        QVERIFY(AppLocalStorage::init(storeFile()));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], kChildArg) == 0)
+        return writeUntilKilled(QString::fromLocal8Bit(argv[2]));
+    TestAppLocalStorage test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_local_storage.moc"
