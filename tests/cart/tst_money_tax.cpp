@@ -5,10 +5,18 @@
 #include "core/helpers/price_formatter.h"
 #include "core/helpers/tax_calculator.h"
 #include "core/helpers/zatca.h"
+#include "core/repository/init_data_repository.h"
 
 #include <cmath>
 
 namespace {
+void setPhase2(bool on)
+{
+    Init init;
+    init.zatcaPhase2 = on;
+    InitDataRepository::setCurrent(init);
+}
+
 constexpr double kAbsent = -1; // table marker for "no minimum"
 
 std::optional<double> opt(double v)
@@ -26,7 +34,7 @@ class TestMoneyTax : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { Zatca::setPhase2(false); }
+    void cleanup() { InitDataRepository::setCurrent(std::nullopt); }
 
     void decimalRounding_data()
     {
@@ -54,9 +62,11 @@ private Q_SLOTS:
         // Phase 2 rounds with the same rule; before phase 2 amounts stay as they are.
         QCOMPARE(Zatca::zatcaRound(amount, true), rounded);
         QCOMPARE(Zatca::zatcaRound(amount, false), amount);
-        Zatca::setPhase2(true);
+        setPhase2(true);
         QCOMPARE(Zatca::zatcaRound(amount), rounded);
-        Zatca::setPhase2(false);
+        setPhase2(false);
+        QCOMPARE(Zatca::zatcaRound(amount), amount);
+        InitDataRepository::setCurrent(std::nullopt); // no start-up data: no rounding
         QCOMPARE(Zatca::zatcaRound(amount), amount);
     }
 
@@ -177,7 +187,7 @@ private Q_SLOTS:
     {
         const TaxRates none;
         QCOMPARE(::getTax(none, 10.005).price, 10.005);
-        Zatca::setPhase2(true);
+        setPhase2(true);
         QCOMPARE(::getTax(none, 10.005).price, 10.01);
     }
 
