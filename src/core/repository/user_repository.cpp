@@ -90,6 +90,8 @@ std::optional<UserModel> UserRepository::getUser()
         stored = AppLocalStorage::getMap();
     } catch (const Json::exception &) {
         throw DataFormatError("data format error: the stored session is not JSON");
+    } catch (const StorageError &) {
+        throw DataFormatError("data format error: the stored session is not a JSON map");
     }
     _user = stored ? std::optional<UserModel>(UserModel::fromJson(*stored)) : std::nullopt;
     return _user;
