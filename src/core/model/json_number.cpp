@@ -73,12 +73,6 @@ std::optional<bool> optFlag(const Json &j, const char *key)
     wrongKind(key, "a flag", *v);
 }
 
-Json anyValue(const Json &j, const char *key)
-{
-    const Json *v = find(j, key);
-    return v ? *v : Json(nullptr);
-}
-
 std::optional<QString> optTextForm(const Json &j, const char *key)
 {
     const Json *v = find(j, key);

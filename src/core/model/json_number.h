@@ -39,8 +39,6 @@ std::optional<JsonNumber> optJsonNumber(const Json &j, const char *key);
 double requireNumber(const Json &j, const char *key);
 // A flag that may also come as an integer: 1 gives true, any other integer false.
 std::optional<bool> optFlag(const Json &j, const char *key);
-// Any JSON value, kept unchanged (null when absent).
-Json anyValue(const Json &j, const char *key);
 // Any value turned into its text form (the number 2 gives "2"); absent or null gives none.
 std::optional<QString> optTextForm(const Json &j, const char *key);
 // A number or a numeric text; every other value (another text, a flag, an
