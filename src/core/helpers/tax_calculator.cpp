@@ -2,6 +2,7 @@
 
 #include "core/helpers/money.h"
 #include "core/helpers/zatca.h"
+#include "core/model/product.h"
 
 Json TaxBreakdown::toJson() const
 {
@@ -62,4 +63,23 @@ TaxBreakdown getTax(const TaxRates &rates, double price, bool phase2)
 TaxBreakdown getTax(const TaxRates &rates, double price)
 {
     return getTax(rates, price, Zatca::phase2());
+}
+
+TaxRates taxRatesOf(const Product &product)
+{
+    TaxRates rates;
+    rates.rate1 = double(product.taxRate.value_or(0));
+    rates.rate2 = double(product.taxRate2.value_or(0));
+    rates.included1 = product.taxType.value_or(false);
+    rates.included2 = product.taxType2.value_or(false);
+    if (product.minTax)
+        rates.minimum1 = product.minTax->value();
+    if (product.minTax2)
+        rates.minimum2 = product.minTax2->value();
+    return rates;
+}
+
+TaxBreakdown getTax(const Product &product, std::optional<double> price)
+{
+    return getTax(taxRatesOf(product), price ? *price : product.price());
 }

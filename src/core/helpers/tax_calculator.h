@@ -2,6 +2,8 @@
 
 #include "core/model/json_reader.h"
 
+struct Product;
+
 #include <optional>
 
 // A product's two tax rates as the catalogue gives them.
@@ -36,3 +38,9 @@ struct TaxBreakdown
 // form uses the process-wide flag.
 TaxBreakdown getTax(const TaxRates &rates, double price, bool phase2);
 TaxBreakdown getTax(const TaxRates &rates, double price);
+
+// A product's rates: "tax_rate"/"tax_rate_2" (absent: 0), "tax_type"/"tax_type_2"
+// (true: included) and "tax_minimum_1"/"tax_minimum_2".
+TaxRates taxRatesOf(const Product &product);
+// The product's taxes at the given unit price, or at its own (Product::price).
+TaxBreakdown getTax(const Product &product, std::optional<double> price = std::nullopt);
