@@ -739,6 +739,50 @@ private Q_SLOTS:
         AppLocalStorage::close();
     }
 
+    // Each change re-writes only its own line's part of the message; after
+    // any sequence the text equals the whole model written afresh.
+    void displayMessageStaysWhole()
+    {
+        Cart cart;
+        Customer walkIn;
+        Customer wholesale;
+        wholesale.id = 2;
+        wholesale.customPrice = QStringLiteral("wholesale_price");
+        cart.cubit.init({walkIn, wholesale});
+        Product listed = makeProduct(1, 10);
+        listed.prices.insert(QStringLiteral("price"), 10);
+        listed.prices.insert(QStringLiteral("wholesale_price"), 9);
+        Product optional = makeProduct(2, 6);
+        optional.extras = {group("g", {})};
+        cart.catalogue = {listed, optional};
+        cart.options = [](const Product &offered, const std::optional<Product> &line) {
+            Product chosen = offered;
+            chosen.extras = {group("g", {line ? "second" : "first"})};
+            chosen.customPrice = 6.0; // the same price either way
+            return std::optional<Product>(chosen);
+        };
+        const auto same = [&] {
+            return cart.messages.last() == QString::fromStdString(cart.cubit.customerDisplayModel().toJson().dump());
+        };
+        cart.select(listed);
+        cart.select(optional);
+        cart.select(makeProduct(3, 4));
+        QVERIFY(same());
+        cart.cubit.selectCustomer(wholesale, false); // prices follow the price list
+        QVERIFY(same());
+        await(cart.cubit.editProdOptions(1)); // same count and price, other options
+        QVERIFY(cart.messages.last().contains(QStringLiteral("second")));
+        QVERIFY(same());
+        cart.cubit.increaseCounter(2, 0.5);
+        cart.cubit.deleteProduct(0);
+        QVERIFY(same());
+        QCOMPARE(cart.cubit.submitPrice(1, QStringLiteral("4.5")), InvoiceCubit::PriceEdit::accepted);
+        QVERIFY(same());
+        cart.cubit.clearProducts();
+        cart.select(listed);
+        QVERIFY(same());
+    }
+
     void displayMessageReader_data()
     {
         QTest::addColumn<QString>("text");

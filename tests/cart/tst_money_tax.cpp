@@ -70,6 +70,36 @@ private Q_SLOTS:
         QCOMPARE(Zatca::zatcaRound(amount), amount);
     }
 
+    // Every amount of up to three decimals (and a few of four) rounds like
+    // its written decimal text, halves away from zero.
+    void roundingFollowsTheWrittenDecimals()
+    {
+        const auto reference = [](double x) {
+            const QString text = QString::number(x, 'f', QLocale::FloatingPointShortest);
+            const bool negative = text.startsWith('-');
+            const QString digits = negative ? text.mid(1) : text;
+            const qsizetype point = digits.indexOf('.');
+            const QString whole = point < 0 ? digits : digits.left(point);
+            const QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+            qint64 cents = whole.toLongLong() * 100 + (fraction + "00").left(2).toLongLong();
+            if (fraction.size() > 2 && fraction.at(2) >= '5')
+                ++cents;
+            return negative ? -cents : cents;
+        };
+        for (qint64 k = -300000; k <= 300000; ++k) {
+            const double x = double(k) / 1000;
+            QCOMPARE(Money::halalas(x), reference(x));
+        }
+        for (qint64 k = 9999000; k <= 10001000; ++k) { // around the fast path's limit
+            const double x = double(k) + 0.005;
+            QCOMPARE(Money::halalas(x), reference(x));
+        }
+        for (qint64 k = 0; k <= 200000; ++k) {
+            const double x = double(k) / 10000 + 12345.0;
+            QCOMPARE(Money::halalas(x), reference(x));
+        }
+    }
+
     void moneyComparesWholeHalalas()
     {
         QVERIFY(50.10 + 50.20 != 100.30); // the binary sum is off ...

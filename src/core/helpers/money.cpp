@@ -10,12 +10,27 @@ namespace {
 // halala count would no longer fit comfortably in 64 bits.
 constexpr double kLargestRounded = 1e15;
 
+// Below this magnitude the binary product amount * 100 is within 1e-6 of
+// the decimal value times 100, so away from a half the two round alike.
+constexpr double kFastPathLimit = 1e7;
+constexpr double kNearHalf = 1e-4;
+
 // Hundredths of the decimal value, rounded half away from zero; none for
 // values that cannot be rounded (not finite, or too large to matter).
 std::optional<qint64> decimalHalalas(double amount)
 {
     if (!std::isfinite(amount) || std::fabs(amount) >= kLargestRounded)
         return std::nullopt;
+    if (std::fabs(amount) < kFastPathLimit) {
+        // Only a value close to half a halala needs its decimal digits.
+        const double scaled = std::fabs(amount) * 100;
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > kNearHalf) {
+            const qint64 cents = qint64(whole) + (fraction > 0.5 ? 1 : 0);
+            return amount < 0 ? -cents : cents;
+        }
+    }
     // Fixed notation without a precision gives the shortest digits that read
     // back as the same double: the amount's decimal value.
     char buffer[400];
@@ -63,8 +78,19 @@ QString Money::text2(double amount)
     if (!cents)
         return QString::number(amount, 'f', 2);
     const qint64 magnitude = *cents < 0 ? -*cents : *cents;
-    return QStringLiteral("%1%2.%3")
-        .arg(*cents < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 100)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    char text[32];
+    char *end = text + sizeof text;
+    char *p = end;
+    const qint64 fraction = magnitude % 100;
+    *--p = char('0' + fraction % 10);
+    *--p = char('0' + fraction / 10);
+    *--p = '.';
+    qint64 whole = magnitude / 100;
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (*cents < 0)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }

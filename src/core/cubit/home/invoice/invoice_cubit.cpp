@@ -299,6 +299,7 @@ void InvoiceCubit::addLine(const std::shared_ptr<Selection> &run)
     _priceControllers.insert(at, fieldWith(Money::text2(run->copy.price())));
     _counterControllers.insert(at, fieldWith(PriceFormatter::format(start)));
     _selectedProducts.insert(at, run->copy);
+    _lineMessages.insert(at, LineMessage{});
     _counters.insert(at, start);
 
     getTotal();
@@ -381,6 +382,24 @@ void InvoiceCubit::removeLine(qsizetype index)
     _counterControllers.removeAt(index);
     if (index < _linePricing.size())
         _linePricing.removeAt(index);
+    if (index < _lineMessages.size())
+        _lineMessages.removeAt(index);
+}
+
+void InvoiceCubit::clearLines()
+{
+    _selectedProducts = {};
+    _counters = {};
+    _priceControllers = {};
+    _counterControllers = {};
+    _linePricing = {};
+    _lineMessages = {};
+}
+
+void InvoiceCubit::invalidateLineMessage(qsizetype index)
+{
+    if (index < _lineMessages.size())
+        _lineMessages[index] = LineMessage{};
 }
 
 QVariantMap InvoiceCubit::deleteProduct(qsizetype index)
@@ -453,6 +472,7 @@ QFuture<void> InvoiceCubit::editProdOptions(qsizetype index)
                 Product updated = *chosen;
                 updated.count = _selectedProducts[index].count;
                 _selectedProducts[index] = updated;
+                invalidateLineMessage(index);
                 getTotal();
                 emitState(QStringLiteral("EditProductOptions"));
             }
@@ -497,6 +517,7 @@ InvoiceCubit::PriceEdit InvoiceCubit::submitPrice(qsizetype index, const QString
     }
     _selectedProducts[index].oPrice = *typed;
     _selectedProducts[index].customPrice = *typed;
+    invalidateLineMessage(index);
     getTotal();
     resetPrice();
     refreshFocus();
@@ -518,22 +539,14 @@ void InvoiceCubit::clearProducts(bool customer)
     if (_selectedProducts.isEmpty())
         return;
     sound(CartSounds::clearCart);
-    _selectedProducts.clear();
-    _counters.clear();
-    _priceControllers.clear();
-    _counterControllers.clear();
-    _linePricing.clear();
+    clearLines();
     getTotal();
     emitState(QStringLiteral("ClearProducts"));
 }
 
 void InvoiceCubit::deleteData()
 {
-    _selectedProducts = {};
-    _counters = {};
-    _priceControllers = {};
-    _counterControllers = {};
-    _linePricing = {};
+    clearLines();
     selectCustomer(std::nullopt, false);
     emitState(QStringLiteral("DeleteData"));
     getTotal();
@@ -606,17 +619,24 @@ bool InvoiceCubit::allowedDiscount(const Product &product) const
 double InvoiceCubit::applyOffers(const Product &product) const
 {
     const Init *init = startupData();
-    if (!init || !init->offersStore)
+    if (!init || !init->offersStore || init->offersStore->isEmpty())
         return 0;
+    // Offers name products and categories by their ids as texts.
     const QString productId = product.id ? QString::number(*product.id) : QString();
+    QStringList categoryIds;
+    categoryIds.reserve(product.categories.size());
+    for (const Category &category : product.categories) {
+        if (category.id)
+            categoryIds.append(QString::number(*category.id));
+    }
     for (const Offer &offer : *init->offersStore) {
         if (!offer.discount)
             return 0; // an offer without a discount closes the list
         if (!offer.attribute)
             continue;
         bool matches = false;
-        for (const Category &category : product.categories) {
-            if (category.id && offer.attribute->cats.contains(QString::number(*category.id))) {
+        for (const QString &categoryId : std::as_const(categoryIds)) {
+            if (offer.attribute->cats.contains(categoryId)) {
                 matches = true;
                 break;
             }
@@ -663,12 +683,8 @@ void InvoiceCubit::getTotal()
     sendToDisplay();
 }
 
-void InvoiceCubit::sendToDisplay()
+CustomerPOVModel InvoiceCubit::customerDisplayModel() const
 {
-    if (!MultiWindowService::hasDisplayWindow()) {
-        MultiWindowService::emitText({}); // notes that no display is open
-        return;
-    }
     double count = 0;
     for (const double c : _counters)
         count += c;
@@ -680,5 +696,35 @@ void InvoiceCubit::sendToDisplay()
         model.products.last().count = _counters[i];
     }
     model.sliderImages = storedSlider();
-    MultiWindowService::emitText(QString::fromStdString(model.toJson().dump()));
+    return model;
+}
+
+void InvoiceCubit::sendToDisplay()
+{
+    if (!MultiWindowService::hasDisplayWindow()) {
+        MultiWindowService::emitText({}); // notes that no display is open
+        return;
+    }
+    // The same text as customerDisplayModel().toJson().dump(), built from
+    // each line's cached text: a change of one line re-writes only that line.
+    double count = 0;
+    for (const double c : _counters)
+        count += c;
+    const Total total{_total, _subTotal, _discount, PriceFormatter::format(count), _tax};
+    _lineMessages.resize(_selectedProducts.size());
+    std::string text = R"({"total":)" + total.toJson().dump() + R"(,"products":[)";
+    for (qsizetype i = 0; i < _selectedProducts.size(); ++i) {
+        LineMessage &line = _lineMessages[i];
+        const double price = _selectedProducts[i].price(); // follows the customer's price list
+        if (!line.valid || line.count != _counters[i] || line.price != price) {
+            Product copy = _selectedProducts[i];
+            copy.count = _counters[i];
+            line = LineMessage{copy.toJson().dump(), _counters[i], price, true};
+        }
+        if (i > 0)
+            text += ',';
+        text += line.json;
+    }
+    text += R"(],"slider_images":)" + storedSlider().toJson().dump() + "}";
+    MultiWindowService::emitText(QString::fromStdString(text));
 }

@@ -10,6 +10,7 @@
 #include "core/cubit/home/invoice/invoice_cubit_hooks.h"
 #include "core/helpers/line_pricing.h"
 #include "core/model/customer.h"
+#include "core/model/customer_pov_model.h"
 #include "core/model/init/init.h"
 #include "core/model/product.h"
 
@@ -119,6 +120,8 @@ public:
 
     // Prices the cart, emits GetTotal and sends the cart to the customer display.
     void getTotal();
+    // The customer-display message of the cart as it stands.
+    CustomerPOVModel customerDisplayModel() const;
     // The offer discount per unit of a product (0 without an offer).
     double applyOffers(const Product &product) const;
     // Whether the selected customer's discount applies to a product.
@@ -143,12 +146,23 @@ private:
     void showLineAmount(qsizetype index);
     void removeLine(qsizetype index);
     void sendToDisplay();
+    void clearLines();
+    void invalidateLineMessage(qsizetype index);
 
     QList<Product> _selectedProducts;
     QList<double> _counters;
     QList<CartTextField> _priceControllers;
     QList<CartTextField> _counterControllers;
     QList<LinePricing> _linePricing;
+    // Each line's part of the customer-display message, with what it was written for.
+    struct LineMessage
+    {
+        std::string json;
+        double count = 0;
+        double price = 0;
+        bool valid = false;
+    };
+    QList<LineMessage> _lineMessages;
 
     CartTotals _totals;
     QString _subTotal;
