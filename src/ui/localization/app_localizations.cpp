@@ -30,10 +30,12 @@ QString AppLocalizations::assetPathFor(const QString &languageCode)
     return AppSettings::assetPath(QStringLiteral("assets/locales/") + languageCode + QStringLiteral(".json"));
 }
 
-bool AppLocalizations::load()
+bool AppLocalizations::load() { return loadFile(assetPathFor(_languageCode)); }
+
+bool AppLocalizations::loadFile(const QString &path)
 {
     _texts.clear();
-    QFile file(assetPathFor(_languageCode));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcApp) << "locale file missing for" << _languageCode << "- keys are shown as written";
         return false;

@@ -18,6 +18,8 @@ public:
     // missing or is not a JSON object leaves the texts empty (every key then
     // shows as itself) and returns false, so the window still opens.
     bool load();
+    // The same from a given file.
+    bool loadFile(const QString &path);
 
     QString translate(const QString &key) const;
     const QString &languageCode() const { return _languageCode; }

@@ -1,5 +1,6 @@
 #include "ui/widgets/network_image_cache.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -9,6 +10,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <memory>
 
 #include "core/network/api_service.h"
 #include "core/utils/app_settings.h"
@@ -17,6 +19,9 @@
 namespace {
 constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
 constexpr int kMemoryCacheBytes = 64 * 1024 * 1024;
+// A fetched picture is reused from disk for this long, whatever the
+// server's caching headers say; then it is fetched again.
+constexpr int kDiskKeepDays = 30;
 
 QList<QSslCertificate> trustAnchors()
 {
@@ -85,6 +90,12 @@ void NetworkImageCache::fetch(const QUrl &url, QObject *receiver, Callback done)
         return;
 
     ensureDiskCache();
+    const QImage fromDisk = readDisk(url);
+    if (!fromDisk.isNull()) {
+        _memory.insert(key, new QImage(fromDisk), int(std::min<qsizetype>(fromDisk.sizeInBytes(), kMemoryCacheBytes)));
+        QTimer::singleShot(0, this, [this, key, fromDisk] { deliver(key, fromDisk); });
+        return;
+    }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
@@ -111,9 +122,28 @@ void NetworkImageCache::finished(QNetworkReply *reply, const QString &key)
         if (_disk)
             _disk->remove(reply->url());
     }
+    if (!image.isNull() && _disk) {
+        QNetworkCacheMetaData meta = _disk->metaData(reply->url());
+        if (meta.isValid()) {
+            meta.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(kDiskKeepDays));
+            _disk->updateMetaData(meta);
+        }
+    }
     if (!image.isNull())
         _memory.insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), kMemoryCacheBytes)));
     deliver(key, image);
+}
+
+QImage NetworkImageCache::readDisk(const QUrl &url) const
+{
+    if (!_disk)
+        return {};
+    const QNetworkCacheMetaData meta = _disk->metaData(url);
+    if (!meta.isValid() || !meta.expirationDate().isValid()
+        || meta.expirationDate() < QDateTime::currentDateTimeUtc())
+        return {};
+    std::unique_ptr<QIODevice> data(_disk->data(url));
+    return data ? QImage::fromData(data->readAll()) : QImage();
 }
 
 void NetworkImageCache::deliver(const QString &key, const QImage &image)

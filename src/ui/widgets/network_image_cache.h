@@ -37,6 +37,8 @@ public:
 private:
     NetworkImageCache();
     void ensureDiskCache();
+    // The picture kept on disk for the address, when it is still fresh.
+    QImage readDisk(const QUrl &url) const;
     void finished(QNetworkReply *reply, const QString &key);
     void deliver(const QString &key, const QImage &image);
 
