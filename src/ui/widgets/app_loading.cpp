@@ -54,16 +54,25 @@ void AppLoading::paintEvent(QPaintEvent *)
     painter.translate(width() / 2.0, height() / 2.0);
     painter.rotate(45);
     const QColor colour = AppColors::primaryColorOne();
-    const QPointF corners[4] = {{-cube, -cube}, {0, -cube}, {0, 0}, {-cube, 0}};
     for (int i = 0; i < 4; ++i) {
-        double phase = std::fmod(t - i * 0.125 + 1.0, 1.0);
-        // Visible for the first and last part of the cycle, folded in the middle.
-        double visibility = 1.0;
-        if (phase > 0.1 && phase < 0.75)
-            visibility = std::max(0.0, 1.0 - (phase < 0.25 ? (phase - 0.1) / 0.15 : 1.0) + (phase > 0.6 ? (phase - 0.6) / 0.15 : 0.0));
-        visibility = std::clamp(visibility, 0.0, 1.0);
+        // Each cube unfolds (10-25 %), stays (25-75 %), folds away (75-90 %)
+        // and is gone for the rest, a quarter of a second after the one before.
+        const double phase = std::fmod(t - i * 0.125 + 1.0, 1.0);
+        double visibility = 0.0;
+        if (phase >= 0.10 && phase < 0.25)
+            visibility = (phase - 0.10) / 0.15;
+        else if (phase >= 0.25 && phase < 0.75)
+            visibility = 1.0;
+        else if (phase >= 0.75 && phase < 0.90)
+            visibility = 1.0 - (phase - 0.75) / 0.15;
+        if (visibility <= 0.0)
+            continue;
         QColor c = colour;
         c.setAlphaF(float(visibility));
-        painter.fillRect(QRectF(corners[i], QSizeF(cube, cube * std::max(0.05, visibility))), c);
+        painter.save();
+        // Cube i sits in quarter i going round clockwise; it folds towards the centre.
+        painter.rotate(90.0 * i);
+        painter.fillRect(QRectF(-cube, -cube * visibility, cube, cube * visibility), c);
+        painter.restore();
     }
 }
