@@ -131,7 +131,7 @@ private Q_SLOTS:
         const QStringList enKeys = en.keys();
         const QStringList arKeys = ar.keys();
         QCOMPARE(enKeys, arKeys); // both sorted by QJsonObject
-        for (const QString &key : {"thereWasAnError", "tryAgain", "networkError", "login_fail", "splash_slogan",
+        for (const char *key : {"thereWasAnError", "tryAgain", "networkError", "login_fail", "splash_slogan",
                                    "min_8_characters", "open_shift", "synced", "tryAgainLater", "no_access"})
             QVERIFY2(en.contains(key), qPrintable(key));
     }
@@ -179,7 +179,7 @@ private Q_SLOTS:
 
         // A file that is not a JSON object, is broken or is missing leaves
         // every key shown as written, without failing the window.
-        for (const QString &name : {"list.json", "broken.json", "missing.json"}) {
+        for (const char *name : {"list.json", "broken.json", "missing.json"}) {
             AppLocalizations texts("en");
             QVERIFY(!texts.loadFile(dir.filePath(name)));
             QCOMPARE(texts.size(), 0);
