@@ -5,6 +5,7 @@ void registerTestRoutes(BackOffice &bo);
 void registerVersionRoutes(BackOffice &bo);
 void registerSessionRoutes(BackOffice &bo);
 void registerInitDataRoutes(BackOffice &bo);
+void registerImageRoutes(BackOffice &bo);
 
 void registerBackOfficeRoutes(BackOffice &bo)
 {
@@ -12,4 +13,5 @@ void registerBackOfficeRoutes(BackOffice &bo)
     registerVersionRoutes(bo);
     registerSessionRoutes(bo);
     registerInitDataRoutes(bo);
+    registerImageRoutes(bo);
 }
