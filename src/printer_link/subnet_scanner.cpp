@@ -59,7 +59,8 @@ void SubnetScanner::startNext()
         timer->start(_options.timeoutMs);
         socket->connectToHost(ip, _options.port);
     }
-    if (_running == 0 && _next >= _hosts.size()) {
+    if (_running == 0 && _next >= _hosts.size() && !_finished) {
+        _finished = true;
         Q_EMIT finished();
         deleteLater();
     }

@@ -54,4 +54,5 @@ private:
     NetworkScanOptions _options;
     qsizetype _next = 0;
     int _running = 0;
+    bool _finished = false;
 };
