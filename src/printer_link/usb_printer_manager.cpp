@@ -36,7 +36,7 @@ JobOutcome openPrinter(const QString &name)
     }
     cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
     if (!dest) {
-        qCWarning(lcPrinting).noquote() << "can not open" << name << '-' << lastCupsError();
+        qCWarning(lcPrinting) << "can not open" << name << lastCupsError();
         return {ConnectionResponse::printerNotConnected, false};
     }
     cupsFreeDests(1, dest);
@@ -51,7 +51,7 @@ JobOutcome writeJob(const QString &name, const QByteArray &bytes, bool connected
         qCInfo(lcPrinting) << "connect()";
     }
     if (!connected) {
-        qCWarning(lcPrinting).noquote() << "Error : the printer" << name << "is not open";
+        qCWarning(lcPrinting) << "Error : the printer is not open:" << name;
         return {ConnectionResponse::unknown, false};
     }
     const QByteArray queue = name.toUtf8();

@@ -144,6 +144,11 @@ private Q_SLOTS:
         const QByteArray rows = EscPosGenerator::rasterRows(image);
         QCOMPARE(rows.toHex(' '), hex("2D 21").toHex(' '));
 
+        QImage grey(9, 1, QImage::Format_Grayscale8);
+        const uchar levels[9] = {0, 127, 128, 255, 60, 200, 127, 128, 5};
+        memcpy(grey.scanLine(0), levels, 9);
+        QCOMPARE(EscPosGenerator::rasterRows(grey).toHex(' '), hex("CA 80").toHex(' '));
+
         // Through the PNG path: a fully transparent image prints nothing.
         QImage clear(384, 4, QImage::Format_ARGB32);
         clear.fill(qRgba(0, 0, 0, 0));

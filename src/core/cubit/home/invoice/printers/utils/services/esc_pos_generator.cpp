@@ -2,6 +2,8 @@
 
 #include "core/cubit/home/invoice/printers/utils/services/esc_pos_error.h"
 
+#include <vector>
+
 namespace {
 
 constexpr char ESC = 0x1B;
@@ -34,17 +36,16 @@ char alignCode(PosAlign align)
     }
 }
 
-// Grey of the pixel laid over white paper; a fully transparent pixel is white.
-inline bool isDark(QRgb px)
+// A dot is printed where the pixel, laid over white paper, has a grey below
+// 128 of 255. With grey = (11 r + 16 g + 5 b) / 32 and the pixel's alpha a,
+// the grey over white scaled by 32 × 255 is S × a + 8160 × (255 − a), where
+// S = 11 r + 16 g + 5 b; comparing that with 128 × 32 × 255 needs no division
+// and no branch, so the row loop vectorises.
+inline uchar isDark(QRgb px)
 {
-    int r = qRed(px), g = qGreen(px), b = qBlue(px);
-    const int a = qAlpha(px);
-    if (a != 255) {
-        r = (r * a + 255 * (255 - a)) / 255;
-        g = (g * a + 255 * (255 - a)) / 255;
-        b = (b * a + 255 * (255 - a)) / 255;
-    }
-    return qGray(r, g, b) < 128;
+    const int s = 11 * int(qRed(px)) + 16 * int(qGreen(px)) + 5 * int(qBlue(px));
+    const int a = int(qAlpha(px));
+    return uchar(s * a + 8160 * (255 - a) < 128 * 32 * 255);
 }
 
 } // namespace
@@ -84,25 +85,29 @@ QByteArray EscPosGenerator::text(const QString &text, const PosStyles &styles)
 
 QByteArray EscPosGenerator::rasterRows(const QImage &source)
 {
-    const QImage image = source.hasAlphaChannel() ? source.convertToFormat(QImage::Format_ARGB32)
-                                                  : source.convertToFormat(QImage::Format_RGB32);
+    // Grey images are thresholded as they are; everything else is read as
+    // non-premultiplied 32-bit pixels, colour and alpha straight off.
+    const bool grey = source.format() == QImage::Format_Grayscale8;
+    const QImage image = grey ? source : source.convertToFormat(QImage::Format_ARGB32);
     const int width = image.width();
     const int rowBytes = (width + 7) / 8;
     QByteArray out(qsizetype(rowBytes) * image.height(), '\0');
     auto *dst = reinterpret_cast<uchar *>(out.data());
+    std::vector<uchar> dark(size_t(rowBytes) * 8, 0); // padded: fill bits stay 0
     for (int y = 0; y < image.height(); ++y, dst += rowBytes) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        int x = 0;
-        // Whole bytes first: eight dots, leftmost in the top bit.
-        for (int byte = 0; byte < width / 8; ++byte, x += 8) {
-            uchar bits = 0;
-            for (int bit = 0; bit < 8; ++bit)
-                bits = uchar(bits << 1) | uchar(isDark(line[x + bit]));
-            dst[byte] = bits;
+        if (grey) {
+            const uchar *line = image.constScanLine(y);
+            for (int x = 0; x < width; ++x)
+                dark[size_t(x)] = uchar(line[x] < 128);
+        } else {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                dark[size_t(x)] = isDark(line[x]);
         }
-        for (; x < width; ++x)
-            if (isDark(line[x]))
-                dst[x >> 3] |= uchar(0x80 >> (x & 7));
+        // Eight dots per byte, the leftmost in the top bit.
+        const uchar *d = dark.data();
+        for (int byte = 0; byte < rowBytes; ++byte, d += 8)
+            dst[byte] = uchar(d[0] << 7 | d[1] << 6 | d[2] << 5 | d[3] << 4 | d[4] << 3 | d[5] << 2 | d[6] << 1 | d[7]);
     }
     return out;
 }
