@@ -31,11 +31,20 @@ public:
         });
     }
 
+    ~LoopbackPrinter() override
+    {
+        // The server deletes its sockets after this object's members are gone:
+        // nothing of theirs may call back here.
+        for (QTcpSocket *socket : _server.findChildren<QTcpSocket *>())
+            socket->disconnect(this);
+    }
+
     quint16 port() const { return _server.serverPort(); }
     // Drops every open connection from the printer's side.
     void hangUp()
     {
-        for (QTcpSocket *socket : std::as_const(_open))
+        const QList<QTcpSocket *> open = _open; // closing may remove them from _open at once
+        for (QTcpSocket *socket : open)
             socket->disconnectFromHost();
     }
     bool waitForBytes(qsizetype count, int ms = 10000)
