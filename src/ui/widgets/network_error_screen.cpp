@@ -4,6 +4,7 @@
 
 #include "ui/helper/navigator.h"
 #include "ui/resources/app_colors.h"
+#include "ui/helper/screen_util.h"
 #include "ui/resources/size_extension.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_image.h"
@@ -39,8 +40,9 @@ void NetworkErrorScreen::build()
     // The image takes the full width and whatever height the rest leaves.
     _image->setMinimumSize(0, 0);
     _image->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    const int windowWidth = MediaQueryValues::width(this);
-    _button->setFixedWidth(int(windowWidth / 2.5));
+    // The window's width as the screen-size adapter knows it: this page may
+    // not sit in its window yet when it is built.
+    _button->setFixedWidth(int(ScreenUtil::windowSize().width() / 2.5));
 }
 
 void NetworkErrorScreen::tryAgain()
