@@ -11,11 +11,14 @@
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 #include "ui/widgets/dialog/checkout_button.h"
+#include "ui/widgets/dialog/dialog_message.h"
 #include "ui/widgets/no_access_dialog.h"
 
 namespace {
 QString bodyText(const DialogFrame *dialog)
 {
+    if (const auto *message = dialog->body()->findChild<DialogMessage *>())
+        return message->text();
     const auto texts = dialog->body()->findChildren<AppText *>();
     return texts.isEmpty() ? QString() : texts.first()->displayedText();
 }
@@ -78,6 +81,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         DialogFrame *dialog = AppDialogs::showErrorDialog(w->page, ErrorDialogOptions{.error = error});
         QCOMPARE(bodyText(dialog), error);
+        QCOMPARE(dialog->body()->findChild<DialogMessage *>()->textFormat(), Qt::PlainText);
     }
 
     void errorDialogCancelAndOkAction()

@@ -5,7 +5,7 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/utils/log.h"
 #include "ui/helper/bloc_provider.h"
-#include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/dialog_message.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 
 DialogFrame *noAccessDialog(const QWidget *context)
@@ -13,7 +13,7 @@ DialogFrame *noAccessDialog(const QWidget *context)
     QPointer<PayCubit> pay = BlocProvider::of<PayCubit>(context);
     QPointer<const QWidget> caller(context);
     return AppDialogs::showWarningDialog(
-        context, WarningDialogOptions{.body = new AppText(AppTextOptions{.translation = QStringLiteral("no_access")}),
+        context, WarningDialogOptions{.body = new DialogMessage(QStringLiteral("no_access")),
                                       .confirmText = QStringLiteral("update_data"),
                                       .dismissible = true,
                                       .onOkTap =

@@ -15,6 +15,11 @@
 #include "ui/widgets/dialog/checkout_button.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 
+namespace {
+// A comfortable target for the mouse and the touch screen.
+const Length buttonHeight = Length::h(22);
+} // namespace
+
 QSize DialogScrollArea::sizeHint() const
 {
     const QWidget *content = widget();
@@ -106,6 +111,7 @@ QWidget *AppAlertDialog::_buildConfirmButton()
     auto onConfirm = _options.onConfirm;
     _confirm = new AppButton(AppColors::primaryColorAccentLight(),
                              AppButtonOptions{.translation = *_options.confirmText,
+                                              .height = buttonHeight,
                                               .borderRadius = AppCorners::smBorder(),
                                               .onTap =
                                                   [this, onConfirm] {
@@ -123,6 +129,7 @@ AppButton *AppAlertDialog::_buildCancelButton()
     auto onCancel = _options.onCancel;
     _cancel = new AppButton(AppColors::red(),
                             AppButtonOptions{.translation = *_options.cancelText,
+                                             .height = buttonHeight,
                                              .borderRadius = AppCorners::smBorder(),
                                              .onTap =
                                                  [this, onCancel] {

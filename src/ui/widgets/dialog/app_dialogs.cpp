@@ -9,6 +9,7 @@
 #include "ui/resources/app_colors.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/dialog_bloc_scope.h"
+#include "ui/widgets/dialog/dialog_message.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 
 namespace {
@@ -42,7 +43,7 @@ private:
 
 DialogFrame *AppDialogs::showErrorDialog(const QWidget *context, ErrorDialogOptions options)
 {
-    auto *message = new AppText(AppTextOptions{.translation = options.error, .textAlign = Qt::AlignCenter, .maxLines = 1});
+    auto *message = new DialogMessage(options.error);
     DialogFrameOptions frame;
     frame.kind = DialogFrameOptions::Kind::Error;
     frame.margins = [](const QSize &window) {

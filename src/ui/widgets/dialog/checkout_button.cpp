@@ -16,6 +16,7 @@ CheckoutButton::CheckoutButton(Cubit *payCubit, Checkout checkout, QWidget *payC
     layout->setContentsMargins(0, 0, 0, 0);
     _button = new AppButton(AppColors::greenLight(),
                             AppButtonOptions{.translation = QStringLiteral("pay"),
+                                             .height = Length::h(22),
                                              .borderRadius = AppCorners::smBorder(),
                                              .onTap = [this] { tap(); }},
                             this);

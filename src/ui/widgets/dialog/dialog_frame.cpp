@@ -1,5 +1,6 @@
 #include "ui/widgets/dialog/dialog_frame.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -160,7 +161,9 @@ void DialogFrame::showEvent(QShowEvent *event)
         _slide.start();
     }
     placeCard();
-    setFocus(Qt::PopupFocusReason);
+    // Keys go to the dialog (Escape), unless a field inside it took the focus.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::PopupFocusReason);
 }
 
 bool DialogFrame::eventFilter(QObject *watched, QEvent *event)
