@@ -4,6 +4,7 @@
 
 #include "core/repository/settings_repository.h"
 #include "feedback_fixture.h"
+#include "ui/helper/app_feedback.h"
 #include "ui/helper/sound.h"
 #include "ui/resources/app_colors.h"
 #include "ui/widgets/app_button.h"
@@ -117,6 +118,15 @@ private Q_SLOTS:
         QCOMPARE(routes(), 1);
         pressEscape(AppDialogs::showErrorDialog(w->page));
         QCOMPARE(routes(), 1);
+    }
+
+    void errorSinkShowsTheErrorDialogOverTheNavigator()
+    {
+        QSignalSpy sounds(&SoundPlayer::instance(), &SoundPlayer::requested);
+        AppFeedback::errorSink()("Exception: Connection TimeOut");
+        QVERIFY(w->topDialog());
+        QCOMPARE(bodyText(w->topDialog()), QStringLiteral("Exception: Connection TimeOut"));
+        QCOMPARE(sounds.size(), 1);
     }
 
     void errorDialogSilentWhenSoundsOff()

@@ -12,6 +12,8 @@ namespace FeedbackSinks {
 using SoundSink = std::function<void(const QString &asset)>;
 // A short notice: a locale key, or a text shown as it is.
 using NoticeSink = std::function<void(const QString &message)>;
+// The error dialog (with its failure sound): a locale key, or a failure's text.
+using ErrorSink = std::function<void(const QString &error)>;
 // A desktop notification with a title and a subtitle (may be empty).
 using NotificationSink = std::function<void(const QString &title, const QString &subtitle)>;
 } // namespace FeedbackSinks

@@ -2,6 +2,7 @@
 
 #include "ui/helper/app_toast.h"
 #include "ui/helper/sound.h"
+#include "ui/widgets/dialog/app_dialogs.h"
 
 FeedbackSinks::SoundSink AppFeedback::soundSink()
 {
@@ -11,6 +12,11 @@ FeedbackSinks::SoundSink AppFeedback::soundSink()
 FeedbackSinks::NoticeSink AppFeedback::noticeSink()
 {
     return [](const QString &message) { AppToast::toast(message); };
+}
+
+FeedbackSinks::ErrorSink AppFeedback::errorSink()
+{
+    return [](const QString &error) { AppDialogs::showErrorDialog(nullptr, ErrorDialogOptions{.error = error}); };
 }
 
 FeedbackSinks::NotificationSink AppFeedback::notificationSink()

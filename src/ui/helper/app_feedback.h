@@ -7,11 +7,13 @@
 //   queue.setNotice(AppFeedback::noticeSink());
 // The sound sink goes through the one sound player (and its "sounds"
 // switch); the notice sink through AppToast::toast over the navigator's
-// window; the notification sink through AppToast::notification.
+// window; the error sink through AppDialogs::showErrorDialog there; the
+// notification sink through AppToast::notification.
 class AppFeedback
 {
 public:
     static FeedbackSinks::SoundSink soundSink();
     static FeedbackSinks::NoticeSink noticeSink();
+    static FeedbackSinks::ErrorSink errorSink();
     static FeedbackSinks::NotificationSink notificationSink();
 };
