@@ -12,6 +12,7 @@
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
+#include "core/utils/desktop_notifications.h"
 #include "core/utils/log.h"
 #include "core/utils/multi_window_service.h"
 #include "ui/resources/app_fonts.h"
@@ -44,6 +45,11 @@ int runMainWindow(QApplication &app)
         qCWarning(lcPrinting) << "the ESC/POS capability profiles are missing";
 
     packageInfo = {QStringLiteral("Zorvi POS"), QStringLiteral(ZORVI_VERSION)};
+
+    // Asked in the background: notifications wait for the answer, and start-up
+    // goes on without them where the platform has no notification service.
+    DesktopNotifications::instance().initialize(QStringLiteral("Zorvi POS"), QStringLiteral("Zorvi POS"),
+                                                QStringLiteral("zorvi"));
 
     AppFonts::load();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -61,6 +61,9 @@ public:
     // Closes the top route. The last route is never closed (the window would
     // be left blank); returns whether a route was closed.
     bool pop();
+    // Closes the given route wherever it lies in the stack (a dialog under
+    // another one); the last route is never closed. Returns whether it was.
+    bool removeRoute(const Route *route);
 
     int routeCount() const { return int(_routes.size()); }
     Route *topRoute() const;

@@ -20,3 +20,11 @@ std::optional<QRgb> HexColor::parse(const QString &text)
         return std::nullopt;
     return QRgb(value);
 }
+
+QColor HexColor::orFallback(const std::optional<QString> &text, const QColor &fallback)
+{
+    if (!text)
+        return fallback;
+    const auto argb = parse(*text);
+    return argb ? QColor::fromRgba(*argb) : fallback;
+}

@@ -15,4 +15,8 @@ public:
 
     // The ARGB value of the text, or none when it is not hexadecimal.
     static std::optional<QRgb> parse(const QString &text);
+    // The colour of the text, or the fallback (the theme's colour for that
+    // place) when there is no text or it cannot be read: a colour from the
+    // back office never leaves a screen without one.
+    static QColor orFallback(const std::optional<QString> &text, const QColor &fallback);
 };

@@ -1,0 +1,10 @@
+#include "ui/helper/app_name.h"
+
+#include "core/utils/app_globals.h"
+
+QString AppName::translate(const std::optional<QString> &arabic, const std::optional<QString> &english)
+{
+    if (AppGlobals::currentLanguage == QLatin1String("en"))
+        return english ? *english : arabic ? *arabic : noNameEn;
+    return arabic ? *arabic : english ? *english : noNameAr;
+}

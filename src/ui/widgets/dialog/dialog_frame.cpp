@@ -1,0 +1,243 @@
+#include "ui/widgets/dialog/dialog_frame.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPromise>
+#include <QVBoxLayout>
+
+#include "core/utils/log.h"
+#include "ui/helper/navigator.h"
+#include "ui/resources/app_colors.h"
+#include "ui/resources/app_theme.h"
+#include "ui/widgets/app_button.h"
+
+DialogFrame::DialogFrame(QWidget *body, DialogFrameOptions options)
+    : _options(std::move(options)), _body(body), _card(new DialogCard(_options.kind, _options.bare, this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    auto *layout = new QVBoxLayout(_card);
+    if (_options.bare) {
+        layout->setContentsMargins(0, 0, 0, 0);
+    } else {
+        const int inset = 12;
+        layout->setContentsMargins(inset, _card->headerHeight() + inset, inset, inset);
+    }
+    layout->setSpacing(0);
+    if (_body)
+        layout->addWidget(_body);
+    if (_options.cancel || _options.confirm) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        if (_options.cancel)
+            row->addWidget(_cancel = makeButton(*_options.cancel), 1);
+        if (_options.confirm)
+            row->addWidget(_confirm = makeButton(*_options.confirm), 1);
+        layout->addLayout(row);
+    }
+
+    _slide.setStartValue(0.0);
+    _slide.setEndValue(1.0);
+    _slide.setDuration(_options.slideMs);
+    _slide.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&_slide, &QVariantAnimation::valueChanged, this, [this] { placeCard(); });
+}
+
+DialogFrame::~DialogFrame() { finish(); }
+
+AppButton *DialogFrame::makeButton(const DialogFrameButton &button)
+{
+    auto action = button.action;
+    return new AppButton(button.color,
+                         AppButtonOptions{.translation = button.translation,
+                                          .height = Length(36),
+                                          .borderRadius = BorderRadius::all(Length(6)),
+                                          .onTap =
+                                              [this, action] {
+                                                  close();
+                                                  if (action)
+                                                      action();
+                                              }},
+                         _card);
+}
+
+QWidget *DialogFrame::card() const { return _card; }
+
+DialogFrame *DialogFrame::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *frame = qobject_cast<DialogFrame *>(const_cast<QWidget *>(w)))
+            return frame;
+    }
+    return nullptr;
+}
+
+QFuture<void> DialogFrame::open(const QWidget *context)
+{
+    _done = std::make_shared<QPromise<void>>();
+    _done->start();
+    QFuture<void> future = _done->future();
+
+    Navigator *navigator = Navigator::of(context);
+    if (navigator) {
+        navigator->push(std::make_unique<Route>(RouteSettings{}, [this] { return this; }, Route::Kind::Popup));
+    } else {
+        QWidget *window = context ? const_cast<QWidget *>(context)->window() : nullptr;
+        if (!window) {
+            qCWarning(lcApp) << "dialog without a window to show it in";
+            deleteLater();
+            return future;
+        }
+        _overWindow = true;
+        setParent(window);
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+        show();
+        raise();
+    }
+    return future;
+}
+
+void DialogFrame::close()
+{
+    if (_closing)
+        return;
+    _closing = true;
+    Q_EMIT closed();
+    if (!_overWindow) {
+        if (Navigator *navigator = Navigator::of(this)) {
+            if (Route *route = navigator->routeOf(this)) {
+                navigator->removeRoute(route);
+                finish();
+                return;
+            }
+        }
+    }
+    hide();
+    deleteLater();
+    finish();
+}
+
+void DialogFrame::finish()
+{
+    if (_done) {
+        _done->finish();
+        _done.reset();
+    }
+}
+
+QRect DialogFrame::cardGeometry() const
+{
+    const QMargins margins = _options.margins ? _options.margins(size()) : QMargins();
+    const QRect area = rect().marginsRemoved(margins);
+    const int width = std::max(1, area.width());
+    int height = _card->hasHeightForWidth() ? _card->heightForWidth(width) : _card->sizeHint().height();
+    height = std::clamp(height, 1, std::max(1, area.height()));
+    return {area.left(), area.top() + (area.height() - height) / 2, width, height};
+}
+
+void DialogFrame::placeCard()
+{
+    const QRect rest = cardGeometry();
+    const double progress = _slide.state() == QAbstractAnimation::Running ? _slide.currentValue().toDouble() : 1.0;
+    const int offset = int((1.0 - progress) * (height() - rest.top()));
+    _card->setGeometry(rest.translated(0, offset));
+}
+
+void DialogFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeCard();
+}
+
+void DialogFrame::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (_slide.state() != QAbstractAnimation::Running && !property("shownOnce").toBool()) {
+        setProperty("shownOnce", true);
+        _slide.start();
+    }
+    placeCard();
+    // Keys go to the dialog (Escape), unless a field inside it took the focus.
+    if (!isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::PopupFocusReason);
+}
+
+bool DialogFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (_overWindow && watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void DialogFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, backdropAlpha));
+}
+
+void DialogFrame::mousePressEvent(QMouseEvent *event)
+{
+    // Presses inside the card that no child took stay with the dialog.
+    if (_options.dismissible && !_card->geometry().contains(event->position().toPoint()))
+        close();
+    event->accept();
+}
+
+void DialogFrame::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (_options.dismissible)
+            close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+DialogCard::DialogCard(DialogFrameOptions::Kind kind, bool bare, QWidget *parent)
+    : QWidget(parent), _kind(kind), _bare(bare)
+{
+}
+
+int DialogCard::headerHeight() const { return _kind == DialogFrameOptions::Kind::None ? 0 : 56; }
+
+void DialogCard::paintEvent(QPaintEvent *)
+{
+    if (_bare)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int header = headerHeight();
+    const QRectF panel(0, header / 2.0, width(), height() - header / 2.0);
+    QPainterPath path;
+    path.addRoundedRect(panel, 10, 10);
+    painter.fillPath(path, themeOf(this).cardColor);
+    if (_kind == DialogFrameOptions::Kind::None)
+        return;
+
+    // The kind picture: a ring in the card colour around a coloured disc
+    // with a cross (error) or an exclamation mark (warning).
+    const QColor colour = _kind == DialogFrameOptions::Kind::Error ? AppColors::red() : AppColors::deepYellow();
+    const QRectF outer((width() - header) / 2.0, 0, header, header);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(themeOf(this).cardColor);
+    painter.drawEllipse(outer);
+    const QRectF disc = outer.adjusted(5, 5, -5, -5);
+    painter.setBrush(colour);
+    painter.drawEllipse(disc);
+    QPen pen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap);
+    painter.setPen(pen);
+    const QPointF c = disc.center();
+    const double s = disc.width() * 0.2;
+    if (_kind == DialogFrameOptions::Kind::Error) {
+        painter.drawLine(c + QPointF(-s, -s), c + QPointF(s, s));
+        painter.drawLine(c + QPointF(-s, s), c + QPointF(s, -s));
+    } else {
+        painter.drawLine(c + QPointF(0, -s * 1.4), c + QPointF(0, s * 0.4));
+        painter.drawPoint(c + QPointF(0, s * 1.3));
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QColor>
+#include <QFuture>
+#include <QMargins>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+template <typename T>
+class QPromise;
+class AppButton;
+class DialogCard;
+
+// A button of the dialog frame: its locale key, colour and action. The frame
+// closes the dialog first and then runs the action.
+struct DialogFrameButton
+{
+    QString translation;
+    QColor color;
+    std::function<void()> action;
+};
+
+struct DialogFrameOptions
+{
+    enum class Kind { None, Error, Warning };
+
+    Kind kind = Kind::None;
+    // The card's distance from the window's edges, from the window size.
+    std::function<QMargins(const QSize &window)> margins;
+    bool dismissible = true; // closed by a tap outside the card and by Escape
+    // Frame buttons, cancel first and confirm second, each half the row.
+    std::optional<DialogFrameButton> cancel;
+    std::optional<DialogFrameButton> confirm;
+    // Without a kind, buttons or padding: the body draws its own card.
+    bool bare = false;
+    int slideMs = 300;
+};
+
+// A modal dialog over the window: a backdrop of black at 54 % and a card in
+// the middle that slides in from the bottom, with an optional error or
+// warning picture above it and up to two buttons. It lives on a pop-up route
+// of the navigator (or directly over the window where there is none).
+class DialogFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int backdropAlpha = 138; // 54 % of 255
+
+    DialogFrame(QWidget *body, DialogFrameOptions options);
+    ~DialogFrame() override;
+
+    // Shows the frame over the window of the context. Completes when the
+    // dialog has been closed (by a button, a tap outside, Escape, or
+    // navigation that removed it).
+    QFuture<void> open(const QWidget *context);
+    // Closes the dialog (its route). Safe to call more than once.
+    void close();
+    // The dialog around a widget, or null.
+    static DialogFrame *of(const QWidget *widget);
+
+    const DialogFrameOptions &options() const { return _options; }
+    QWidget *body() const { return _body; }
+    QWidget *card() const;
+    AppButton *confirmButton() const { return _confirm; }
+    AppButton *cancelButton() const { return _cancel; }
+    bool isClosing() const { return _closing; }
+    // Where the card rests once it has slid in.
+    QRect cardGeometry() const;
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    AppButton *makeButton(const DialogFrameButton &button);
+    void placeCard();
+    void finish();
+
+    DialogFrameOptions _options;
+    QWidget *_body;
+    DialogCard *_card;
+    AppButton *_confirm = nullptr;
+    AppButton *_cancel = nullptr;
+    QVariantAnimation _slide;
+    bool _closing = false;
+    bool _overWindow = false; // shown without a navigator
+    std::shared_ptr<QPromise<void>> _done;
+};
+
+// The card of a dialog frame: the optional kind picture above a rounded
+// panel that holds the body and the buttons.
+class DialogCard : public QWidget
+{
+    Q_OBJECT
+public:
+    DialogCard(DialogFrameOptions::Kind kind, bool bare, QWidget *parent);
+    int headerHeight() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    DialogFrameOptions::Kind _kind;
+    bool _bare;
+};

@@ -1,0 +1,162 @@
+#include "ui/widgets/floating_bar.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPauseAnimation>
+#include <QPropertyAnimation>
+#include <QSequentialAnimationGroup>
+#include <QVBoxLayout>
+
+#include "ui/widgets/plain_label.h"
+
+FloatingBar::FloatingBar(QWidget *host, FloatingBarOptions options)
+    : QWidget(host), _host(host), _options(std::move(options)), _label(new PlainLabel(_options.text, this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setLayoutDirection(_options.textDirection.value_or(host ? host->layoutDirection() : Qt::LeftToRight));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(_options.padding);
+    _label->setWordWrap(true);
+    QFont font = _label->font();
+    font.setPixelSize(std::max(1, _options.fontSize.rounded()));
+    _label->setFont(font);
+    QPalette p = _label->palette();
+    p.setColor(QPalette::WindowText, _options.textColor);
+    _label->setPalette(p);
+    _label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    layout->addWidget(_label);
+    if (host)
+        host->installEventFilter(this);
+    setGeometry(restingGeometry());
+}
+
+QString FloatingBar::text() const { return _label->text(); }
+
+QRect FloatingBar::restingGeometry() const
+{
+    if (!_host)
+        return {};
+    const QRect area = _host->rect();
+    const QMargins pad = _options.padding;
+    int width = 0;
+    if (_options.place == FloatingBarOptions::Place::BottomCentre) {
+        const int natural = _label->sizeHint().width() + pad.left() + pad.right();
+        width = _options.maxWidth > 0 ? std::min(natural, _options.maxWidth) : natural;
+        width = std::min(width, area.width());
+    } else {
+        width = std::max(1, area.width() / 3 - _options.startGap);
+    }
+    const int textWidth = std::max(1, width - pad.left() - pad.right());
+    const int height = _label->heightForWidth(textWidth) + pad.top() + pad.bottom();
+    const int y = area.height() - _options.bottomGap.rounded() - height;
+    int x = 0;
+    if (_options.place == FloatingBarOptions::Place::BottomCentre)
+        x = (area.width() - width) / 2;
+    else if (_host->layoutDirection() == Qt::RightToLeft)
+        x = area.width() - _options.startGap - width;
+    else
+        x = _options.startGap;
+    return {x, y, width, height};
+}
+
+QPoint FloatingBar::hiddenPosition() const
+{
+    const QRect rest = restingGeometry();
+    return {rest.x(), _host ? _host->height() : rest.bottom()};
+}
+
+void FloatingBar::present()
+{
+    const QRect rest = restingGeometry();
+    resize(rest.size());
+    move(hiddenPosition());
+    show();
+    raise();
+
+    _life = new QSequentialAnimationGroup(this);
+    auto *in = new QPropertyAnimation(this, "pos");
+    in->setDuration(_options.slideMs);
+    in->setStartValue(hiddenPosition());
+    in->setEndValue(rest.topLeft());
+    in->setEasingCurve(_options.curve);
+    auto *out = new QPropertyAnimation(this, "pos");
+    out->setDuration(_options.slideMs);
+    out->setStartValue(rest.topLeft());
+    out->setEndValue(hiddenPosition());
+    out->setEasingCurve(_options.curve);
+    _life->addAnimation(in);
+    _life->addPause(_options.showMs);
+    _life->addAnimation(out);
+    connect(_life, &QAbstractAnimation::finished, this, &QObject::deleteLater);
+    _life->start();
+}
+
+void FloatingBar::swipeAway(int direction)
+{
+    if (_leaving)
+        return;
+    _leaving = true;
+    if (_life)
+        _life->stop();
+    auto *away = new QPropertyAnimation(this, "pos", this);
+    away->setDuration(200);
+    away->setStartValue(pos());
+    const int distance = _host ? _host->width() : width() * 2;
+    away->setEndValue(QPoint(pos().x() + (direction < 0 ? -distance : distance), pos().y()));
+    connect(away, &QAbstractAnimation::finished, this, &QObject::deleteLater);
+    away->start();
+}
+
+void FloatingBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const double radius = _options.radius.px();
+    path.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.fillPath(path, _options.background);
+}
+
+void FloatingBar::mousePressEvent(QMouseEvent *event)
+{
+    _dragStartX = int(event->globalPosition().x());
+    _dragOrigin = pos();
+    if (_life)
+        _life->pause();
+}
+
+void FloatingBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!_dragStartX || _leaving)
+        return;
+    move(_dragOrigin.x() + int(event->globalPosition().x()) - *_dragStartX, _dragOrigin.y());
+}
+
+void FloatingBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!_dragStartX || _leaving)
+        return;
+    const int dx = int(event->globalPosition().x()) - *_dragStartX;
+    _dragStartX.reset();
+    if (std::abs(dx) > width() / 3) {
+        swipeAway(dx);
+        return;
+    }
+    move(_dragOrigin);
+    if (_life)
+        _life->resume();
+}
+
+bool FloatingBar::eventFilter(QObject *watched, QEvent *event)
+{
+    // The bar keeps its place when the window is resized.
+    if (watched == _host && event->type() == QEvent::Resize && !_leaving && _dragStartX == std::nullopt) {
+        const QRect rest = restingGeometry();
+        resize(rest.size());
+        if (_life && _life->currentAnimation() && _life->indexOfAnimation(_life->currentAnimation()) == 1)
+            move(rest.topLeft());
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,33 @@
+#include "ui/widgets/no_access_dialog.h"
+
+#include <QPointer>
+
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/utils/log.h"
+#include "ui/helper/bloc_provider.h"
+#include "ui/widgets/dialog/dialog_message.h"
+#include "ui/widgets/dialog/app_dialogs.h"
+
+DialogFrame *noAccessDialog(const QWidget *context)
+{
+    QPointer<PayCubit> pay = BlocProvider::of<PayCubit>(context);
+    QPointer<const QWidget> caller(context);
+    return AppDialogs::showWarningDialog(
+        context, WarningDialogOptions{.body = new DialogMessage(QStringLiteral("no_access")),
+                                      .confirmText = QStringLiteral("update_data"),
+                                      .dismissible = true,
+                                      .onOkTap =
+                                          [pay, caller] {
+                                              if (!pay) {
+                                                  qCWarning(lcApp) << "no payment holder to reload the start-up data";
+                                                  return;
+                                              }
+                                              pay->getInitData().then(pay, [pay, caller] {
+                                                  // A failed reload is told like any failure.
+                                                  if (pay->state() == QLatin1String("GetInitFailed"))
+                                                      AppDialogs::showErrorDialog(
+                                                          caller.data(),
+                                                          ErrorDialogOptions{.error = pay->errorMessage()});
+                                              });
+                                          }});
+}

@@ -1,0 +1,298 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "core/repository/settings_repository.h"
+#include "feedback_fixture.h"
+#include "ui/helper/app_feedback.h"
+#include "ui/helper/sound.h"
+#include "ui/resources/app_colors.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/app_loading.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/app_dialogs.h"
+#include "ui/widgets/dialog/checkout_button.h"
+#include "ui/widgets/dialog/dialog_message.h"
+#include "ui/widgets/no_access_dialog.h"
+
+namespace {
+QString bodyText(const DialogFrame *dialog)
+{
+    if (const auto *message = dialog->body()->findChild<DialogMessage *>())
+        return message->text();
+    const auto texts = dialog->body()->findChildren<AppText *>();
+    return texts.isEmpty() ? QString() : texts.first()->displayedText();
+}
+QString caption(const AppButton *button) { return button->caption()->displayedText(); }
+void pressOutside(DialogFrame *dialog) { QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3)); }
+void pressEscape(DialogFrame *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }
+} // namespace
+
+class TestFeedbackDialogs : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ShellFixture> fx;
+    std::unique_ptr<FeedbackWindow> w;
+
+    int routes() const { return w->navigator->routeCount(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        fx = std::make_unique<ShellFixture>();
+        w = std::make_unique<FeedbackWindow>("en");
+    }
+    void cleanup()
+    {
+        w.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(SoundPlayer::instance().currentAsset().isEmpty(), 10000);
+        fx.reset();
+    }
+
+    void errorDialogDefaults()
+    {
+        QSignalSpy sounds(&SoundPlayer::instance(), &SoundPlayer::requested);
+        DialogFrame *dialog = AppDialogs::showErrorDialog(w->page);
+        QCOMPARE(w->topDialog(), dialog);
+        QCOMPARE(dialog->options().kind, DialogFrameOptions::Kind::Error);
+        QCOMPARE(bodyText(dialog), QStringLiteral("There was an error, please try again"));
+        QVERIFY(dialog->confirmButton());
+        QVERIFY(!dialog->cancelButton());
+        QCOMPARE(caption(dialog->confirmButton()), QStringLiteral("Try again"));
+        QCOMPARE(dialog->confirmButton()->buttonColor(), AppColors::primaryColorAccentLight());
+        // Then the failure sound ("sounds" never stored: on).
+        QCOMPARE(sounds.size(), 1);
+        QCOMPARE(sounds.first().first().toString(), QStringLiteral("audio/add_to_cart_failed.mp3"));
+
+        // Without onOkTap the button only closes the dialog; the page stays.
+        dialog->confirmButton()->tap();
+        QCOMPARE(routes(), 1);
+        QVERIFY(w->navigator->currentPage() == w->page);
+        QVERIFY(!w->topDialog());
+    }
+
+    void errorDialogShowsOutsideTextUnchanged_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::newRow("failure text") << "Exception: Connection TimeOut";
+        QTest::newRow("back-office markup") << "<b>Refused</b> &amp; <a href='x'>x</a>";
+    }
+    void errorDialogShowsOutsideTextUnchanged()
+    {
+        QFETCH(QString, error);
+        DialogFrame *dialog = AppDialogs::showErrorDialog(w->page, ErrorDialogOptions{.error = error});
+        QCOMPARE(bodyText(dialog), error);
+        QCOMPARE(dialog->body()->findChild<DialogMessage *>()->textFormat(), Qt::PlainText);
+    }
+
+    void errorDialogCancelAndOkAction()
+    {
+        int ok = 0;
+        int routesDuringOk = -1;
+        DialogFrame *dialog = AppDialogs::showErrorDialog(
+            w->page, ErrorDialogOptions{.cancel = true, .onOkTap = [&] {
+                                            ++ok;
+                                            routesDuringOk = routes();
+                                        }});
+        QVERIFY(dialog->cancelButton());
+        QCOMPARE(caption(dialog->cancelButton()), QStringLiteral("Cancel"));
+        QCOMPARE(dialog->cancelButton()->buttonColor(), AppColors::red());
+        // Cancel first, confirm second.
+        QVERIFY(dialog->cancelButton()->mapTo(dialog, QPoint(0, 0)).x() < dialog->confirmButton()->mapTo(dialog, QPoint(0, 0)).x());
+        dialog->cancelButton()->tap();
+        QCOMPARE(ok, 0);
+        QCOMPARE(routes(), 1);
+
+        dialog = AppDialogs::showErrorDialog(w->page, ErrorDialogOptions{.onOkTap = [&] {
+                                                 ++ok;
+                                                 routesDuringOk = routes();
+                                             }});
+        dialog->confirmButton()->tap();
+        QCOMPARE(ok, 1);
+        QCOMPARE(routesDuringOk, 1); // the dialog was closed before the action ran
+    }
+
+    void errorDialogClosesOnTapOutsideAndEscape()
+    {
+        pressOutside(AppDialogs::showErrorDialog(w->page));
+        QCOMPARE(routes(), 1);
+        pressEscape(AppDialogs::showErrorDialog(w->page));
+        QCOMPARE(routes(), 1);
+    }
+
+    void errorSinkShowsTheErrorDialogOverTheNavigator()
+    {
+        QSignalSpy sounds(&SoundPlayer::instance(), &SoundPlayer::requested);
+        AppFeedback::errorSink()("Exception: Connection TimeOut");
+        QVERIFY(w->topDialog());
+        QCOMPARE(bodyText(w->topDialog()), QStringLiteral("Exception: Connection TimeOut"));
+        QCOMPARE(sounds.size(), 1);
+    }
+
+    void errorDialogSilentWhenSoundsOff()
+    {
+        QVERIFY(SettingsRepository().saveSound(false));
+        QSignalSpy sounds(&SoundPlayer::instance(), &SoundPlayer::requested);
+        AppDialogs::showErrorDialog(w->page);
+        QVERIFY(w->topDialog());
+        QCOMPARE(sounds.size(), 0);
+    }
+
+    void warningDialog()
+    {
+        int ok = 0;
+        auto show = [&](bool dismissible) {
+            return AppDialogs::showWarningDialog(
+                w->page, WarningDialogOptions{.body = new AppText(AppTextOptions{.translation = "no_access"}),
+                                              .confirmText = "update_data",
+                                              .dismissible = dismissible,
+                                              .onOkTap = [&] { ++ok; }});
+        };
+        DialogFrame *dialog = show(true);
+        QCOMPARE(dialog->options().kind, DialogFrameOptions::Kind::Warning);
+        QVERIFY(!dialog->cancelButton());
+        QCOMPARE(caption(dialog->confirmButton()), QStringLiteral("Update data"));
+        pressOutside(dialog);
+        QCOMPARE(routes(), 1);
+        QCOMPARE(ok, 0); // a tap outside does not confirm
+
+        dialog = show(false);
+        pressOutside(dialog);
+        pressEscape(dialog);
+        QCOMPARE(w->topDialog(), dialog);
+        dialog->confirmButton()->tap();
+        QCOMPARE(routes(), 1);
+        QCOMPARE(ok, 1);
+    }
+
+    void noAccessDialogAsksToUpdateData()
+    {
+        DialogFrame *dialog = noAccessDialog(w->page);
+        QCOMPARE(dialog->options().kind, DialogFrameOptions::Kind::Warning);
+        QVERIFY(dialog->options().dismissible);
+        QCOMPARE(bodyText(dialog), QStringLiteral("You do not have permission to do this"));
+        QCOMPARE(caption(dialog->confirmButton()), QStringLiteral("Update data"));
+        pressOutside(dialog);
+        QCOMPARE(routes(), 1);
+    }
+
+    void generalDialogParts()
+    {
+        // Empty title: no header. Default cancel text: a cancel button.
+        AppDialogs::showAlertDialog(w->page, AppAlertDialogOptions{.children = {new AppText("body", nullptr)}});
+        auto *dialog = w->topDialog()->findChild<AppAlertDialog *>();
+        QVERIFY(!dialog->header());
+        QVERIFY(!dialog->confirmButton());
+        QVERIFY(dialog->cancelButton());
+        QCOMPARE(caption(dialog->cancelButton()), QStringLiteral("Cancel"));
+        // The single cancel button takes the whole row (less its 10-unit sides).
+        QCoreApplication::processEvents();
+        const int side = Length::w(10).rounded();
+        QVERIFY(qAbs(dialog->cancelButton()->width() - (dialog->width() - 2 * side)) <= 2);
+        dialog->cancelButton()->tap();
+        QCOMPARE(routes(), 1);
+
+        // A title gives the header; hasActions false: no buttons at all.
+        AppDialogs::showAlertDialog(w->page, AppAlertDialogOptions{.title = "open_shift",
+                                                                   .children = {new AppText("body", nullptr)},
+                                                                   .confirmText = QStringLiteral("open"),
+                                                                   .hasActions = false});
+        dialog = w->topDialog()->findChild<AppAlertDialog *>();
+        QVERIFY(dialog->header());
+        QCOMPARE(dialog->titleText()->displayedText(), QStringLiteral("Open a shift"));
+        QVERIFY(!dialog->confirmButton());
+        QVERIFY(!dialog->cancelButton());
+    }
+
+    void generalDialogClosingAndActions()
+    {
+        int confirmed = 0;
+        QFuture<void> closed = AppDialogs::showAlertDialog(
+            w->page, AppAlertDialogOptions{.title = "open_shift",
+                                           .confirmText = QStringLiteral("open"),
+                                           .cancelText = std::nullopt,
+                                           .onConfirm = [&] { ++confirmed; },
+                                           .dismissible = false});
+        auto *dialog = w->topDialog()->findChild<AppAlertDialog *>();
+        QVERIFY(!dialog->cancelButton());
+        // Not dismissible: stays on Escape and on a tap outside.
+        pressEscape(w->topDialog());
+        pressOutside(w->topDialog());
+        QVERIFY(w->topDialog());
+        QVERIFY(!closed.isFinished());
+        // An onConfirm decides for itself: the dialog stays.
+        dialog->confirmButton()->tap();
+        QCOMPARE(confirmed, 1);
+        QVERIFY(w->topDialog());
+        QVERIFY(!closed.isFinished());
+        w->topDialog()->close();
+        QVERIFY(closed.isFinished()); // the operation completes when the dialog is closed
+
+        // Without actions the buttons close the dialog; the future completes.
+        closed = AppDialogs::showAlertDialog(w->page, AppAlertDialogOptions{.confirmText = QStringLiteral("open")});
+        w->topDialog()->findChild<AppAlertDialog *>()->confirmButton()->tap();
+        QTRY_VERIFY(closed.isFinished());
+        QCOMPARE(routes(), 1);
+
+        // Navigation that removes the dialog completes it too.
+        closed = AppDialogs::showAlertDialog(w->page, AppAlertDialogOptions{});
+        w->navigator->pushNamedAndRemoveAll("/");
+        QTRY_VERIFY(closed.isFinished());
+    }
+
+    void checkoutButtonGuardsAgainstADoubleStart()
+    {
+        ScriptedPayCubit pay;
+        int started = 0;
+        AppDialogs::showAlertDialog(w->page, AppAlertDialogOptions{.confirmText = QStringLiteral("pay"),
+                                                                   .isPay = true,
+                                                                   .payCubit = &pay,
+                                                                   .checkout = [&](QWidget *) {
+                                                                       ++started;
+                                                                       pay.emitNow("SaveInvoiceLoading");
+                                                                   }});
+        auto *dialog = w->topDialog()->findChild<AppAlertDialog *>();
+        CheckoutButton *button = dialog->checkoutButton();
+        QVERIFY(button);
+        QCOMPARE(button->button()->buttonColor(), AppColors::greenLight());
+        QCOMPARE(caption(button->button()), QStringLiteral("Pay"));
+        QVERIFY(!button->button()->isLoading());
+
+        button->tap();
+        QCOMPARE(started, 1);
+        QVERIFY(button->button()->isLoading()); // the spinner while the sale is saved
+        QVERIFY(dialog->rebuildCount() >= 1);   // the card follows the holder
+
+        // A second tap, and a click on the spinner, only tell the cashier.
+        button->tap();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(started, 1);
+        QCOMPARE(w->barTexts(), QStringList{"The payment is being saved, please wait"});
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCoreApplication::processEvents();
+        QCOMPARE(started, 1);
+        QCOMPARE(w->bars().size(), 2);
+
+        // Once the holder leaves the saving state the button starts again.
+        pay.emitNow("SaveInvoiceError");
+        QVERIFY(!button->button()->isLoading());
+        button->tap();
+        QCOMPARE(started, 2);
+    }
+
+    void dialogFindsTheCallersHoldersAgain()
+    {
+        ScriptedPayCubit pay;
+        auto *screen = new ProviderPage({&pay});
+        w->navigator->push(std::make_unique<Route>(RouteSettings{}, [screen] { return screen; }));
+        auto *child = new QWidget;
+        AppDialogs::showAlertDialog(screen, AppAlertDialogOptions{.children = {child}, .isPay = true});
+        // The dialog lives outside the screen, yet its content finds the same holder.
+        QCOMPARE(BlocProvider::of<PayCubit>(child), &pay);
+        QCOMPARE(w->topDialog()->findChild<AppAlertDialog *>()->options().payCubit.data(), &pay);
+    }
+};
+
+QTEST_MAIN(TestFeedbackDialogs)
+#include "tst_feedback_dialogs.moc"

@@ -1,0 +1,163 @@
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "../shell/shell_fixture.h"
+#include "core/model/json_reader.h"
+#include "core/repository/language_repository.h"
+#include "core/repository/printers_repo.h"
+#include "core/repository/settings_repository.h"
+#include "core/repository/storage_keys.h"
+#include "core/repository/theme_repository.h"
+
+using Reader = std::function<bool()>;
+using Saver = std::function<bool(bool)>;
+Q_DECLARE_METATYPE(Reader)
+Q_DECLARE_METATYPE(Saver)
+
+// The machine's own switches and choices over a fresh local store.
+class TestFeedbackStores : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ShellFixture> fx;
+
+    static QVariant stored(const QString &key) { return AppLocalStorage::getData(key); }
+
+private Q_SLOTS:
+    void init() { fx = std::make_unique<ShellFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void switches_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("fresh");
+        QTest::addColumn<Reader>("read");
+        QTest::addColumn<Saver>("save");
+        const SettingsRepository repo;
+        QTest::newRow("sounds") << "sounds" << true << Reader([repo] { return repo.getSound(); })
+                                << Saver([repo](bool on) { return repo.saveSound(on); });
+        QTest::newRow("tables_option") << "tables_option" << false << Reader(&SettingsRepository::tables)
+                                       << Saver(&SettingsRepository::saveTables);
+        QTest::newRow("charity") << "charity" << false << Reader(&SettingsRepository::charity)
+                                 << Saver(&SettingsRepository::saveCharity);
+        QTest::newRow("open_drawer") << "open_drawer" << false << Reader(&SettingsRepository::openDrawer)
+                                     << Saver(&SettingsRepository::saveOpenDrawer);
+        QTest::newRow("customer_pov") << "customer_pov" << false << Reader([repo] { return repo.customerPOV(); })
+                                      << Saver([repo](bool on) { return repo.saveCustomerPOV(on); });
+        QTest::newRow("geidea_option") << "geidea_option" << false << Reader(&SettingsRepository::geideaOption)
+                                       << Saver(&SettingsRepository::saveGeideaOption);
+        QTest::newRow("fill_pay_mode") << "fill_pay_mode" << false << Reader([repo] { return repo.fullPayMode(); })
+                                       << Saver([repo](bool on) { return repo.saveFullPayMode(on); });
+    }
+    void switches()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, fresh);
+        QFETCH(Reader, read);
+        QFETCH(Saver, save);
+
+        // Fresh machine: the default, and reading does not store it.
+        QCOMPARE(read(), fresh);
+        QVERIFY(!stored(key).isValid());
+
+        QVERIFY(save(!fresh));
+        QCOMPARE(read(), !fresh);
+        QCOMPARE(stored(key), QVariant(!fresh)); // a boolean, under the key others read directly
+
+        // Survives a restart of the store.
+        AppLocalStorage::close();
+        QVERIFY(AppLocalStorage::init());
+        QCOMPARE(read(), !fresh);
+
+        // A value of another kind is not repaired into a default.
+        QVERIFY(AppLocalStorage::saveData(key, QStringLiteral("yes")));
+        QVERIFY_THROWS_EXCEPTION(StorageError, read());
+        QCOMPARE(stored(key), QVariant(QStringLiteral("yes")));
+    }
+
+    void languageAndThemeStartAbsent()
+    {
+        QCOMPARE(LanguageRepository().getLang(), std::nullopt);
+        QCOMPARE(ThemeRepository().getTheme(), std::nullopt);
+        QVERIFY(LanguageRepository().saveLang("ar"));
+        QVERIFY(ThemeRepository().saveTheme("Light Theme"));
+        QCOMPARE(LanguageRepository().getLang(), std::optional<QString>("ar"));
+        QCOMPARE(ThemeRepository().getTheme(), std::optional<QString>("Light Theme"));
+        QCOMPARE(stored("language").toString(), QStringLiteral("ar"));
+        QCOMPARE(stored("app_theme").toString(), QStringLiteral("Light Theme"));
+    }
+
+    void printersFresh()
+    {
+        const PrintersRepo repo;
+        QCOMPARE(repo.getNetworkPrinter(), QStringList{});
+        QVERIFY(repo.getPrintersCatID().isEmpty());
+        // Never stored: removing leaves the key absent (no "[]" written).
+        QVERIFY(repo.removeNetworkPrinter("192.168.1.20"));
+        QVERIFY(!stored("network_printers").isValid());
+        // Stored null reads as no printers.
+        QVERIFY(AppLocalStorage::saveData("network_printers", QStringLiteral("null")));
+        QCOMPARE(repo.getNetworkPrinter(), QStringList{});
+    }
+
+    void duplicateAddressesAndRemovalByIp()
+    {
+        const PrintersRepo repo;
+        QVERIFY(repo.saveNetworkPrinter("192.168.1.20"));
+        QVERIFY(repo.saveNetworkPrinter("192.168.1.20"));
+        QVERIFY(repo.saveNetworkPrinter("192.168.1.20:9101"));
+        QVERIFY(repo.saveNetworkPrinter("192.168.1.201"));
+        QVERIFY(repo.saveNetworkPrinter("10.0.0.5:9100"));
+        QCOMPARE(repo.getNetworkPrinter(),
+                 (QStringList{"192.168.1.20", "192.168.1.20", "192.168.1.20:9101", "192.168.1.201", "10.0.0.5:9100"}));
+        QCOMPARE(stored("network_printers").toString(),
+                 QStringLiteral(R"(["192.168.1.20","192.168.1.20","192.168.1.20:9101","192.168.1.201","10.0.0.5:9100"])"));
+
+        // Both equal entries and the one with a port go; a longer address
+        // that merely starts with the same digits stays.
+        QVERIFY(repo.removeNetworkPrinter("192.168.1.20"));
+        QCOMPARE(repo.getNetworkPrinter(), (QStringList{"192.168.1.201", "10.0.0.5:9100"}));
+        QVERIFY(repo.removeNetworkPrinter("10.0.0.5"));
+        QCOMPARE(repo.getNetworkPrinter(), (QStringList{"192.168.1.201"}));
+    }
+
+    void printerCategories()
+    {
+        QVERIFY(AppLocalStorage::saveData("printers_cat_id", QStringLiteral(R"({"192.168.1.20": 7, "10.0.0.5:9100": null})")));
+        const auto map = PrintersRepo().getPrintersCatID();
+        QCOMPARE(map.size(), 2);
+        QCOMPARE(map.value("192.168.1.20"), std::optional<qint64>(7));
+        QVERIFY(map.contains("10.0.0.5:9100"));
+        QCOMPARE(map.value("10.0.0.5:9100"), std::nullopt);
+    }
+
+    void malformedStoredValuesFail_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("printers not JSON") << "network_printers" << "[\"1.2.3.4\"";
+        QTest::newRow("printers an object") << "network_printers" << "{\"a\": 1}";
+        QTest::newRow("printer not a text") << "network_printers" << "[\"1.2.3.4\", 5]";
+        QTest::newRow("categories a list") << "printers_cat_id" << "[1, 2]";
+        QTest::newRow("category id a text") << "printers_cat_id" << "{\"1.2.3.4\": \"seven\"}";
+    }
+    void malformedStoredValuesFail()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QVERIFY(AppLocalStorage::saveData(key, text));
+        const PrintersRepo repo;
+        if (key == "network_printers") {
+            QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getNetworkPrinter());
+            // Nothing is written over what cannot be read.
+            QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.saveNetworkPrinter("9.9.9.9"));
+            QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.removeNetworkPrinter("1.2.3.4"));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getPrintersCatID());
+        }
+        QCOMPARE(stored(key).toString(), text);
+    }
+};
+
+QTEST_MAIN(TestFeedbackStores)
+#include "tst_feedback_stores.moc"
