@@ -3,9 +3,13 @@
 // One line per endpoint module; each module lives in its own routes_*.cpp.
 void registerTestRoutes(BackOffice &bo);
 void registerVersionRoutes(BackOffice &bo);
+void registerCatalogueRoutes(BackOffice &bo);
+void registerCustomerRoutes(BackOffice &bo);
 
 void registerBackOfficeRoutes(BackOffice &bo)
 {
     registerTestRoutes(bo);
     registerVersionRoutes(bo);
+    registerCatalogueRoutes(bo);
+    registerCustomerRoutes(bo);
 }
