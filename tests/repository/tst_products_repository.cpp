@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "core/repository/json_cache.h"
+#include "core/model/product_barcode_index.h"
 #include "core/repository/join_error_messages.h"
 #include "core/repository/products_repository.h"
 #include "core/repository/refused_reply_error.h"
@@ -70,6 +70,11 @@ private Q_SLOTS:
             secondTax |= p.taxRate2 == 5;
         }
         QVERIFY(soldByAmount && madeToMeasure && options && secondTax);
+
+        const ProductBarcodeIndex index(*cached);
+        QCOMPARE(index.size(), demo); // every demo barcode is its own
+        QCOMPARE(index.indexOf(*cached->at(57).barcode), 57);
+        QCOMPARE(index.indexOf(QStringLiteral("0000000000000")), -1);
     }
 
     void pagesUntilTheCatalogueIsComplete()

@@ -169,12 +169,9 @@ void ProductsRepository::updateProducts(const QList<Product> &products) const
 
 std::optional<QList<Product>> ProductsRepository::getCachedProducts() const
 {
-    const Json stored = JsonCache::read(productsKey).value_or(Json::array());
-    requireArray(stored, "the stored products");
-    QList<Product> products;
-    products.reserve(qsizetype(stored.size()));
-    for (const Json &p : stored)
-        products.append(Product::fromJson(p));
+    // Large catalogues are parsed and read in parallel (see JsonCache::readElements).
+    const QList<Product> products =
+        JsonCache::readRecords<Product>(productsKey, "the stored products").value_or(QList<Product>());
     State &s = *_state;
     s.products = products;
     s.textValid = false;
