@@ -6,6 +6,8 @@ void registerVersionRoutes(BackOffice &bo);
 void registerSessionRoutes(BackOffice &bo);
 void registerInitDataRoutes(BackOffice &bo);
 void registerImageRoutes(BackOffice &bo);
+void registerCatalogueRoutes(BackOffice &bo);
+void registerCustomerRoutes(BackOffice &bo);
 
 void registerBackOfficeRoutes(BackOffice &bo)
 {
@@ -14,4 +16,6 @@ void registerBackOfficeRoutes(BackOffice &bo)
     registerSessionRoutes(bo);
     registerInitDataRoutes(bo);
     registerImageRoutes(bo);
+    registerCatalogueRoutes(bo);
+    registerCustomerRoutes(bo);
 }

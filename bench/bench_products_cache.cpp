@@ -1,0 +1,150 @@
+// Loading a 100,000-product catalogue from the local store into records, and
+// finding products in it by barcode.
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "core/model/json_number.h"
+#include "core/model/product_barcode_index.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/products_repository.h"
+
+namespace {
+
+constexpr int kProducts = 100000;
+
+QString barcodeOf(int i) { return QString::number(6280000000000LL + i * 7); }
+
+// A catalogue in the cache's own form, with the variety of a real one.
+void storeCatalogue()
+{
+    Json list = Json::array();
+    for (int i = 0; i < kProducts; ++i) {
+        Json p = {{"id", 1000 + i},
+                  {"ar_name", "منتج رقم " + std::to_string(i)},
+                  {"en_name", "Product " + std::to_string(i)},
+                  {"price", 5 + (i % 300) * 0.25},
+                  {"barcode", barcodeOf(i).toStdString()},
+                  {"unit_id", 1 + i % 4},
+                  {"unit_name", "حبة"},
+                  {"en_unit_name", "Piece"},
+                  {"type_id", i % 50 == 0 ? 12 : 1},
+                  {"tax_type", i % 2 == 0},
+                  {"tax_rate", 15},
+                  {"tax_id", 1},
+                  {"available_count", i % 97}};
+        if (i % 5 == 0)
+            p["wholesale_price"] = 4.5 + (i % 300) * 0.2;
+        list.push_back(Product::fromJson(p).toJson());
+    }
+    AppLocalStorage::saveData(ProductsRepository::productsKey, QString::fromStdString(list.dump()));
+}
+
+struct Store
+{
+    QTemporaryDir dir;
+    Store()
+    {
+        AppLocalStorage::init(dir.filePath(QStringLiteral("bench.sqlite")));
+        storeCatalogue();
+    }
+};
+
+Store &store()
+{
+    static Store s;
+    return s;
+}
+
+void BM_LoadProductCache(benchmark::State &state)
+{
+    store();
+    const qsizetype bytes = AppLocalStorage::getData(ProductsRepository::productsKey).toString().toUtf8().size();
+    for (auto _ : state) {
+        const auto products = ProductsRepository().getCachedProducts();
+        benchmark::DoNotOptimize(products);
+        if (!products || products->size() != kProducts)
+            state.SkipWithError("the cache did not load whole");
+    }
+    state.counters["json_MB"] = double(bytes) / (1024 * 1024);
+    state.SetItemsProcessed(state.iterations() * kProducts);
+}
+BENCHMARK(BM_LoadProductCache)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The two halves of a load: parsing the stored text, and reading the records.
+void BM_ParseCacheText(benchmark::State &state)
+{
+    store();
+    const QString text = AppLocalStorage::getData(ProductsRepository::productsKey).toString();
+    for (auto _ : state) {
+        const Json j = JsonRead::parseText(text, "bench");
+        benchmark::DoNotOptimize(j);
+    }
+}
+BENCHMARK(BM_ParseCacheText)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReadRecords(benchmark::State &state)
+{
+    store();
+    const Json j = JsonRead::parseText(AppLocalStorage::getData(ProductsRepository::productsKey).toString(), "bench");
+    for (auto _ : state) {
+        QList<Product> products;
+        products.reserve(qsizetype(j.size()));
+        for (const Json &p : j)
+            products.append(Product::fromJson(p));
+        benchmark::DoNotOptimize(products);
+    }
+}
+BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BuildBarcodeIndex(benchmark::State &state)
+{
+    store();
+    const QList<Product> products = *ProductsRepository().getCachedProducts();
+    for (auto _ : state) {
+        ProductBarcodeIndex index(products);
+        benchmark::DoNotOptimize(index);
+    }
+}
+BENCHMARK(BM_BuildBarcodeIndex)->Unit(benchmark::kMillisecond);
+
+void BM_FindByBarcode(benchmark::State &state)
+{
+    store();
+    const QList<Product> products = *ProductsRepository().getCachedProducts();
+    const ProductBarcodeIndex index(products);
+    int i = 0;
+    for (auto _ : state) {
+        const qsizetype at = index.indexOf(barcodeOf((i++ * 7919) % kProducts));
+        benchmark::DoNotOptimize(at);
+        if (at < 0)
+            state.SkipWithError("a barcode was not found");
+    }
+}
+BENCHMARK(BM_FindByBarcode)->Unit(benchmark::kMicrosecond);
+
+// Without the index: the walk a plain search would make.
+void BM_FindByBarcodeLinear(benchmark::State &state)
+{
+    store();
+    const QList<Product> products = *ProductsRepository().getCachedProducts();
+    const QString last = barcodeOf(kProducts - 1);
+    for (auto _ : state) {
+        const auto it = std::find_if(products.cbegin(), products.cend(),
+                                     [&](const Product &p) { return p.barcode == last; });
+        benchmark::DoNotOptimize(it);
+    }
+}
+BENCHMARK(BM_FindByBarcodeLinear)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_LOGGING_RULES", "zorvi.*.debug=false");
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,70 @@
+#include "core/repository/categories_repository.h"
+
+#include "core/network/api_paths.h"
+#include "core/network/api_service.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/json_cache.h"
+#include "core/utils/log.h"
+
+CategoriesRepository::CategoriesRepository() : _state(std::make_shared<State>()) {}
+
+QFuture<ApiReply> CategoriesRepository::getCategories() const
+{
+    return ApiService::getApi(ApiPaths::url(QStringLiteral("/app/categories")));
+}
+
+QFuture<ApiReply> CategoriesRepository::getProductsCategories() const
+{
+    return ApiService::getApi(ApiPaths::url(QStringLiteral("/app/products-categories")));
+}
+
+QFuture<bool> CategoriesRepository::loadCatalogueStructure() const
+{
+    const CategoriesRepository self = *this;
+    return getCategories()
+        .then([self](const ApiReply &categoriesReply) {
+            return self.getProductsCategories().then([self, categoriesReply](const ApiReply &linksReply) {
+                if (categoriesReply.status >= 300 || linksReply.status >= 300) {
+                    qCWarning(lcNetwork) << "catalogue structure refused:" << categoriesReply.status
+                                         << linksReply.status;
+                    return false;
+                }
+                // Both are read whole before anything is stored.
+                const QList<Category> categories = Categories::fromJson(categoriesReply.body);
+                const QList<CategoryProducts> links = CategoriesProducts::fromJson(linksReply.body);
+                self.saveCategories(categories, links);
+                return true;
+            });
+        })
+        .unwrap();
+}
+
+void CategoriesRepository::saveCategories(const QList<Category> &categories, const QList<CategoryProducts> &links) const
+{
+    _state->categories = categories;
+    _state->links = links;
+    if (!JsonCache::write(categoriesKey, Categories::toJson(categories)))
+        throw StorageError("the categories could not be stored");
+    if (!JsonCache::write(linksKey, CategoriesProducts::toJson(links)))
+        throw StorageError("the category links could not be stored");
+    qCDebug(lcStore) << "----------categories were saved----------";
+}
+
+std::optional<QList<Category>> CategoriesRepository::getCachedCategories() const
+{
+    const std::optional<Json> stored = JsonCache::read(categoriesKey);
+    if (!stored)
+        return std::nullopt;
+    JsonRead::requireArray(*stored, "the stored categories");
+    _state->categories = Categories::fromJson(*stored);
+    qCDebug(lcStore) << "----------categories got----------" << _state->categories.size();
+    return _state->categories;
+}
+
+QList<CategoryProducts> CategoriesRepository::getCachedProductsCategories() const
+{
+    const Json stored = JsonCache::read(linksKey).value_or(Json::array());
+    _state->links = CategoriesProducts::fromJson(stored);
+    qCDebug(lcStore) << "----------products categories got----------" << _state->links.size();
+    return _state->links;
+}

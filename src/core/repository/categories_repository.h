@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+#include <memory>
+#include <optional>
+
+#include "core/model/category.h"
+#include "core/model/category_products.h"
+#include "core/network/api_reply.h"
+
+// Loads the store's categories and category-product links and keeps them
+// under "categories" and "products_categories". Holds the lists it last
+// read from the cache or saved (copies share them).
+class CategoriesRepository
+{
+public:
+    static inline const QString categoriesKey = QStringLiteral("categories");
+    static inline const QString linksKey = QStringLiteral("products_categories");
+
+    CategoriesRepository();
+
+    // The replies, whatever their status.
+    QFuture<ApiReply> getCategories() const;
+    QFuture<ApiReply> getProductsCategories() const;
+
+    // Requests the categories, then the links; when both statuses are below
+    // 300 reads both whole and saves them, giving true; an error status gives
+    // false and stores nothing. A reply of the wrong shape fails with
+    // DataFormatError and stores nothing; request errors travel too.
+    QFuture<bool> loadCatalogueStructure() const;
+
+    // Holds both lists, then stores the categories and, after that, the
+    // links. A storage failure throws StorageError.
+    void saveCategories(const QList<Category> &categories, const QList<CategoryProducts> &links) const;
+    // None when nothing is stored (an empty list when "[]" is).
+    std::optional<QList<Category>> getCachedCategories() const;
+    // Never none: an empty list when nothing is stored.
+    QList<CategoryProducts> getCachedProductsCategories() const;
+
+    const QList<Category> &categories() const { return _state->categories; }
+    const QList<CategoryProducts> &productsCategories() const { return _state->links; }
+
+private:
+    struct State
+    {
+        QList<Category> categories;
+        QList<CategoryProducts> links;
+    };
+    std::shared_ptr<State> _state;
+};

@@ -1,0 +1,284 @@
+#include "core/repository/customers_repository.h"
+
+#include <QPromise>
+#include <functional>
+#include <limits>
+
+#include "core/network/api_paths.h"
+#include "core/network/api_service.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/join_error_messages.h"
+#include "core/repository/json_cache.h"
+#include "core/utils/log.h"
+
+using namespace JsonRead;
+
+namespace {
+
+// One upload of offline customers at a time, whichever repository starts it.
+bool g_uploading = false;
+
+QString customersUrl() { return ApiPaths::url(QStringLiteral("/app/customers")); }
+
+bool isStatusOne(const Json &body)
+{
+    if (!body.is_object())
+        return false;
+    const auto it = body.find("status");
+    return it != body.end() && it->is_number_integer() && it->get<qint64>() == 1;
+}
+
+} // namespace
+
+CustomersRepository::CustomersRepository() : _state(std::make_shared<State>()) {}
+
+QList<CustomerDTO> CustomersRepository::pendingCustomers() const
+{
+    QList<CustomerDTO> pending;
+    const std::optional<Json> stored = JsonCache::read(pendingKey);
+    if (!stored)
+        return pending;
+    requireArray(*stored, "the customers kept offline");
+    for (const Json &e : *stored)
+        pending.append(CustomerDTO::fromJson(e));
+    return pending;
+}
+
+bool CustomersRepository::storePending(const QList<CustomerDTO> &pending)
+{
+    try {
+        if (pending.isEmpty())
+            return AppLocalStorage::removeData(pendingKey);
+        Json list = Json::array();
+        for (const CustomerDTO &d : pending)
+            list.push_back(d.toJson());
+        return JsonCache::write(pendingKey, list);
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the customers kept offline could not be stored:" << e.what();
+        return false;
+    }
+}
+
+QFuture<void> CustomersRepository::uploadPending() const
+{
+    QList<CustomerDTO> pending;
+    try {
+        pending = pendingCustomers();
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the customers kept offline cannot be read:" << e.what();
+    }
+    if (pending.isEmpty() || g_uploading)
+        return QtFuture::makeReadyFuture();
+    g_uploading = true;
+    qCInfo(lcNetwork) << "uploading" << pending.size() << "customers added offline";
+
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const CustomersRepository self = *this;
+    const auto finish = [promise] {
+        g_uploading = false;
+        promise->finish();
+    };
+    // Drops one uploaded body from the stored list (re-read: more may have been added meanwhile).
+    const auto uploaded = [self](const CustomerDTO &done) {
+        QList<CustomerDTO> now = self.pendingCustomers();
+        const std::string key = done.toJson().dump();
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            if (now[i].toJson().dump() == key) {
+                now.removeAt(i);
+                break;
+            }
+        }
+        storePending(now);
+    };
+    // The chain holds itself only through the pending continuation, so it is
+    // freed once the last step has run.
+    auto step = std::make_shared<std::function<void(qsizetype)>>();
+    *step = [self, pending, weakStep = std::weak_ptr(step), finish, uploaded](qsizetype i) {
+        if (i >= pending.size()) {
+            finish();
+            return;
+        }
+        const CustomerDTO body = pending[i];
+        const QString phone = body.phone.trimmed();
+        QFuture<std::optional<Customer>> known = phone.isEmpty()
+                                                     ? QtFuture::makeReadyFuture(std::optional<Customer>())
+                                                     : self.isRegistered(phone);
+        known
+            .then([body](const std::optional<Customer> &registered) {
+                // Already there (e.g. created with a synchronised sale): nothing to post.
+                if (registered)
+                    return QtFuture::makeReadyFuture(true);
+                return ApiService::postApi(customersUrl(), body.toJson()).then([](const ApiReply &reply) {
+                    if (reply.status != 200)
+                        qCWarning(lcNetwork) << "a customer added offline was refused:" << reply.status;
+                    return reply.status == 200;
+                });
+            })
+            .unwrap()
+            .then([next = weakStep.lock(), i, body, uploaded](QFuture<bool> done) {
+                try {
+                    if (done.result())
+                        uploaded(body);
+                    (*next)(i + 1);
+                } catch (...) {
+                    // Offline again: the rest stays kept for the next load.
+                    qCWarning(lcNetwork) << "uploading customers added offline stopped:"
+                                         << errorText(std::current_exception());
+                    (*next)(std::numeric_limits<qsizetype>::max());
+                }
+            });
+    };
+    (*step)(0);
+    return promise->future();
+}
+
+void CustomersRepository::refreshInBackground() const
+{
+    // Started without waiting; its errors reach no caller.
+    getCustomers().onFailed([] {
+        qCWarning(lcNetwork) << "reloading the customers failed:" << errorText(std::current_exception());
+        return CustomersReply{};
+    });
+}
+
+QFuture<CustomersReply> CustomersRepository::getCustomers() const
+{
+    const CustomersRepository self = *this;
+    return uploadPending()
+        .then([] { return ApiService::getApi(customersUrl()); })
+        .unwrap()
+        .then([self](const ApiReply &reply) {
+            CustomersReply result{reply, std::nullopt};
+            if (reply.status != 200)
+                return result;
+            QList<Customer> customers = Customers::fromJson(reply.body);
+            // Customers kept offline and not yet uploaded stay in the list.
+            try {
+                for (const CustomerDTO &body : self.pendingCustomers())
+                    customers.append(body.toModel());
+            } catch (const std::exception &e) {
+                qCWarning(lcStore) << "the customers kept offline cannot be read:" << e.what();
+            }
+            self.saveCustomers(customers);
+            result.customers = customers;
+            return result;
+        });
+}
+
+bool CustomersRepository::saveCustomers(const QList<Customer> &customers) const
+{
+    _state->customers = customers;
+    try {
+        const bool stored = JsonCache::write(customersKey, Customers::toJson(customers));
+        qCDebug(lcStore) << "----------customers were saved----------" << customers.size();
+        return stored;
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the customers could not be stored:" << e.what();
+        return false;
+    }
+}
+
+std::optional<QList<Customer>> CustomersRepository::getCachedCustomers() const
+{
+    const Json stored = JsonCache::read(customersKey).value_or(Json::array());
+    requireArray(stored, "the stored customers");
+    std::optional<QList<Customer>> customers;
+    if (!stored.empty())
+        customers = Customers::fromJson(stored);
+    _state->customers = customers;
+    qCDebug(lcStore) << "----------customers got----------" << (customers ? customers->size() : 0);
+    return customers;
+}
+
+QFuture<ApiReply> CustomersRepository::addCustomer(const CustomerDTO &customer) const
+{
+    const CustomersRepository self = *this;
+    return ApiService::postApi(customersUrl(), customer.toJson()).then([self](const ApiReply &reply) {
+        qCDebug(lcNetwork) << "add customer:" << reply.status;
+        if (reply.status == 200)
+            self.refreshInBackground();
+        return reply;
+    });
+}
+
+QFuture<ApiReply> CustomersRepository::update(const CustomerDTO &customer, qint64 id) const
+{
+    const CustomersRepository self = *this;
+    return ApiService::putApi(ApiPaths::updateCustomer(id), customer.toJson()).then([self](const ApiReply &reply) {
+        qCDebug(lcNetwork) << "update customer:" << reply.status;
+        if (reply.status == 200)
+            self.refreshInBackground();
+        return reply;
+    });
+}
+
+QFuture<std::optional<Customer>> CustomersRepository::isRegistered(const QString &phone) const
+{
+    return ApiService::postApi(ApiPaths::url(QStringLiteral("/api/check-customer")), Json{{"phone", phone.toStdString()}})
+        .then([](const ApiReply &reply) -> std::optional<Customer> {
+            if (reply.status != 200 || !isStatusOne(reply.body))
+                return std::nullopt;
+            const Json *customer = optObject(reply.body, "customer");
+            if (!customer)
+                return std::nullopt;
+            return Customer::fromJson(*customer);
+        });
+}
+
+QFuture<AddNoteResult> CustomersRepository::addNote(qint64 customerId, const QString &note) const
+{
+    const CustomersRepository self = *this;
+    const Json body{{"customer_id", customerId}, {"note", note.toStdString()}};
+    return ApiService::postApi(ApiPaths::url(QStringLiteral("/api/customers-notes-admin")), body)
+        .then([self](QFuture<ApiReply> done) {
+            AddNoteResult result;
+            try {
+                const ApiReply reply = done.result();
+                if (const auto notice = refusalNotice(reply)) {
+                    result.notice = notice;
+                } else if (reply.status == 200) {
+                    result.added = true;
+                    self.refreshInBackground();
+                }
+            } catch (...) {
+                qCWarning(lcNetwork) << "adding a customer note failed:" << errorText(std::current_exception());
+            }
+            return result;
+        });
+}
+
+bool CustomersRepository::addOfflineCustomer(const Customer &customer) const
+{
+    try {
+        QList<Customer> customers;
+        if (_state->customers)
+            customers = *_state->customers;
+        else if (const auto cached = getCachedCustomers())
+            customers = *cached;
+        const QList<CustomerDTO> before = pendingCustomers();
+
+        // Kept for upload first: a customer only in the cache would vanish at the next load.
+        QList<CustomerDTO> pending = before;
+        pending.append(CustomerDTO::fromModel(customer));
+        if (!storePending(pending))
+            return false;
+        customers.append(customer);
+        bool cached = false;
+        try {
+            cached = JsonCache::write(customersKey, Customers::toJson(customers));
+        } catch (const std::exception &e) {
+            qCWarning(lcStore) << "the customers could not be stored:" << e.what();
+        }
+        if (!cached) {
+            storePending(before);
+            return false;
+        }
+        _state->customers = customers;
+        qCDebug(lcStore) << "customer kept offline;" << customers.size() << "customers cached";
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "a customer added offline could not be kept:" << e.what();
+        return false;
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+#include <memory>
+#include <optional>
+
+#include "core/dto/customer_dto.h"
+#include "core/model/customer.h"
+#include "core/network/api_reply.h"
+
+// The customers reply: for status 200 the list read whole (with any
+// customers still waiting to be uploaded appended at the end).
+struct CustomersReply
+{
+    ApiReply reply;
+    std::optional<QList<Customer>> customers;
+};
+
+// What adding a note gave: whether the back office took it, and the notice
+// to show for a refusal (its field errors joined, one per line).
+struct AddNoteResult
+{
+    bool added = false;
+    std::optional<QString> notice;
+};
+
+// Loads, caches (under "customers"), looks up, adds and updates the store's
+// customers and adds notes to them.
+//
+// A customer added while offline is kept twice: at the end of the cached
+// list, and as its request body under "offline_customers" until the back
+// office has it. Every successful load first uploads those (a customer whose
+// phone is already registered counts as uploaded), then re-appends the ones
+// still waiting to the loaded list, so none vanishes from the cache.
+class CustomersRepository
+{
+public:
+    static inline const QString customersKey = QStringLiteral("customers");
+    static inline const QString pendingKey = QStringLiteral("offline_customers");
+
+    CustomersRepository();
+
+    // Uploads customers kept offline, then GETs "/app/customers". A 200 body
+    // must be a list of readable customers, else the call fails with
+    // DataFormatError and nothing is stored; a readable list is saved.
+    QFuture<CustomersReply> getCustomers() const;
+    // Holds the list and stores it; gives whether it reached the disk.
+    bool saveCustomers(const QList<Customer> &customers) const;
+    // None when nothing or an empty list is stored; a stored value that
+    // cannot be read throws DataFormatError.
+    std::optional<QList<Customer>> getCachedCustomers() const;
+
+    // POST the body; on 200 the list is reloaded in the background.
+    QFuture<ApiReply> addCustomer(const CustomerDTO &customer) const;
+    // The update verb on "/api/customers/<id>"; on 200 the list is reloaded.
+    QFuture<ApiReply> update(const CustomerDTO &customer, qint64 id) const;
+    // The customer registered under the phone number, or none.
+    QFuture<std::optional<Customer>> isRegistered(const QString &phone) const;
+    // Never fails: request errors give false (and are logged).
+    QFuture<AddNoteResult> addNote(qint64 customerId, const QString &note) const;
+
+    // Keeps a customer made while offline (cache and upload list). True only
+    // when both writes reached the disk; otherwise nothing is kept.
+    bool addOfflineCustomer(const Customer &customer) const;
+    // Bodies of customers kept offline and not yet on the back office.
+    QList<CustomerDTO> pendingCustomers() const;
+
+    const std::optional<QList<Customer>> &customers() const { return _state->customers; }
+
+private:
+    struct State
+    {
+        std::optional<QList<Customer>> customers;
+    };
+
+    QFuture<void> uploadPending() const;
+    void refreshInBackground() const;
+    static bool storePending(const QList<CustomerDTO> &pending);
+
+    std::shared_ptr<State> _state;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "core/model/json_reader.h"
+
+// Lists kept in the local store as one JSON text each: read whole, changed
+// in memory and written back whole.
+namespace JsonCache {
+
+// The JSON stored under key, or none when the key is absent. A value that is
+// not a text or not JSON throws DataFormatError; the stored value is left as is.
+std::optional<Json> read(const QString &key);
+// Stores the JSON text of value under key; returns whether it reached the disk.
+// A storage refusal throws StorageError.
+bool write(const QString &key, const Json &value);
+
+// The stored text under key as UTF-8, or none when absent (not a text: DataFormatError).
+std::optional<QByteArray> readText(const QString &key);
+
+// Parses each element of a JSON list text and hands it to `read` with its
+// position. Large lists (a catalogue of 100,000 products) are spread over
+// the thread pool, so `read` must be safe to call concurrently for
+// different positions; the call returns once every element is read. A text
+// that is not a JSON list, or any element that fails, throws DataFormatError.
+qsizetype readElements(const QByteArray &utf8, const char *what,
+                       const std::function<void(qsizetype count)> &prepare,
+                       const std::function<void(qsizetype index, const Json &element)> &read);
+
+// A stored list read into records with T::fromJson; none when absent.
+template <typename T>
+std::optional<QList<T>> readRecords(const QString &key, const char *what)
+{
+    const std::optional<QByteArray> text = readText(key);
+    if (!text)
+        return std::nullopt;
+    QList<T> records;
+    T *target = nullptr;
+    readElements(
+        *text, what,
+        [&](qsizetype count) {
+            records.resize(count);
+            target = records.data(); // detached once, before any concurrent write
+        },
+        [&target](qsizetype index, const Json &element) { target[index] = T::fromJson(element); });
+    return records;
+}
+
+} // namespace JsonCache

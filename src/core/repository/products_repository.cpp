@@ -1,0 +1,212 @@
+#include "core/repository/products_repository.h"
+
+#include <QPromise>
+#include <QUrlQuery>
+#include <algorithm>
+#include <functional>
+
+#include "core/network/api_paths.h"
+#include "core/network/api_service.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/json_cache.h"
+#include "core/repository/refused_reply_error.h"
+#include "core/utils/log.h"
+
+using namespace JsonRead;
+
+namespace {
+
+bool isStatusOne(const Json &body)
+{
+    if (!body.is_object())
+        return false;
+    const auto it = body.find("status");
+    return it != body.end() && it->is_number_integer() && it->get<qint64>() == 1;
+}
+
+template <typename T>
+QList<T> readListUnder(const Json &body, const char *key)
+{
+    QList<T> out;
+    if (const Json *list = optArray(body, key)) {
+        out.reserve(qsizetype(list->size()));
+        for (const Json &e : *list)
+            out.append(T::fromJson(e));
+    }
+    return out;
+}
+
+QByteArray joinedText(const QList<Product> &products)
+{
+    QByteArray text;
+    for (const Product &p : products) {
+        if (!text.isEmpty())
+            text += ',';
+        text += QByteArray::fromStdString(p.toJson().dump());
+    }
+    return text;
+}
+
+} // namespace
+
+ProductsRepository::ProductsRepository() : _state(std::make_shared<State>()) {}
+
+QFuture<ProductsPage> ProductsRepository::getProducts(int page) const
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("limit"), QString::number(pageSize));
+    query.addQueryItem(QStringLiteral("page"), QString::number(page));
+    const ProductsRepository self = *this;
+    return ApiService::getApi(ApiPaths::url(QStringLiteral("/app/v2/products")), query)
+        .then([self, page](const ApiReply &reply) {
+            ProductsPage result;
+            result.page = page;
+            result.reply = reply;
+            if (reply.status < 200 || reply.status >= 300)
+                return result;
+            requireObject(reply.body, "the product page");
+            const Json *data = optArray(reply.body, "data");
+            if (!data)
+                throw DataFormatError("data format error: the product page has no \"data\" list");
+            result.products.reserve(qsizetype(data->size()));
+            for (const Json &p : *data)
+                result.products.append(Product::fromJson(p));
+            const Json *meta = optObject(reply.body, "meta");
+            result.total = meta ? optInt(*meta, "total") : std::nullopt;
+            if (!result.total)
+                throw DataFormatError("data format error: the product page has no integer \"total\" in \"meta\"");
+            self.saveProducts(result.products, page, *result.total);
+            return result;
+        });
+}
+
+bool ProductsRepository::hasNextPage(qsizetype pageItems, qsizetype held, std::optional<qint64> total)
+{
+    // A short or empty page is the last one, whatever "total" claims.
+    if (pageItems < pageSize)
+        return false;
+    return held < total.value_or(10000);
+}
+
+QFuture<QList<Product>> ProductsRepository::loadProducts(int firstPage) const
+{
+    auto promise = std::make_shared<QPromise<QList<Product>>>();
+    promise->start();
+    const ProductsRepository self = *this;
+    // The chain holds itself only through the pending continuation, so it is
+    // freed once the last page has been handled.
+    auto step = std::make_shared<std::function<void(int)>>();
+    *step = [self, promise, weakStep = std::weak_ptr(step), firstPage](int page) {
+        self.getProducts(page).then([self, promise, step = weakStep.lock(), page, firstPage](QFuture<ProductsPage> done) {
+            try {
+                const ProductsPage result = done.result();
+                if (!result.accepted())
+                    throw RefusedReplyError(result.reply.status);
+                const qsizetype held = self.products().size();
+                if (hasNextPage(result.products.size(), held, result.total)) {
+                    if (page - firstPage + 1 < maxPages) {
+                        (*step)(page + 1);
+                        return;
+                    }
+                    qCWarning(lcNetwork) << "catalogue paging stopped after" << maxPages << "pages";
+                }
+                qCInfo(lcNetwork) << "catalogue loaded:" << held << "products in" << page << "pages";
+                promise->addResult(self.products());
+                promise->finish();
+            } catch (...) {
+                promise->setException(std::current_exception());
+                promise->finish();
+            }
+        });
+    };
+    (*step)(firstPage);
+    return promise->future();
+}
+
+void ProductsRepository::saveProducts(const QList<Product> &page, int pageNumber, qint64 total) const
+{
+    State &s = *_state;
+    const QByteArray pageText = joinedText(page);
+    if (pageNumber == 1) {
+        s.products = page;
+        s.text = pageText;
+        s.textValid = true;
+    } else {
+        if (!s.textValid) {
+            s.text = joinedText(s.products);
+            s.textValid = true;
+        }
+        s.products += page;
+        if (!s.text.isEmpty() && !pageText.isEmpty())
+            s.text += ',';
+        s.text += pageText;
+    }
+    try {
+        const QString stored = QString::fromUtf8('[' + s.text + ']');
+        if (!AppLocalStorage::saveData(productsKey, stored) || !AppLocalStorage::saveData(totalKey, total)
+            || !AppLocalStorage::saveData(pageKey, pageNumber))
+            qCWarning(lcStore) << "the product cache could not be written completely";
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the product cache could not be written:" << e.what();
+    }
+    qCDebug(lcStore) << "----------products were saved----------: " << s.products.size();
+}
+
+void ProductsRepository::updateProducts(const QList<Product> &products) const
+{
+    State &s = *_state;
+    s.products = products;
+    s.text = joinedText(products);
+    s.textValid = true;
+    try {
+        if (!AppLocalStorage::saveData(productsKey, QString::fromUtf8('[' + s.text + ']')))
+            qCWarning(lcStore) << "the product cache could not be written";
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the product cache could not be written:" << e.what();
+    }
+    qCDebug(lcStore) << "----------products were updated----------: " << products.size();
+}
+
+std::optional<QList<Product>> ProductsRepository::getCachedProducts() const
+{
+    // Large catalogues are parsed and read in parallel (see JsonCache::readElements).
+    const QList<Product> products =
+        JsonCache::readRecords<Product>(productsKey, "the stored products").value_or(QList<Product>());
+    State &s = *_state;
+    s.products = products;
+    s.textValid = false;
+    if (products.isEmpty())
+        return std::nullopt;
+    qCDebug(lcStore) << "----------products got----------" << products.size();
+    return products;
+}
+
+QFuture<ApiReply> ProductsRepository::addProduct(const ProductDTO &product) const
+{
+    qCDebug(lcNetwork) << "adding a product";
+    return ApiService::postApi(ApiPaths::url(QStringLiteral("/api/products")), product.toJson());
+}
+
+QFuture<QList<Unit>> ProductsRepository::getUnits() const
+{
+    return ApiService::getApi(ApiPaths::url(QStringLiteral("/api/unit-selection")))
+        .then([](const ApiReply &reply) {
+            if (reply.status != 200 || !isStatusOne(reply.body))
+                return QList<Unit>();
+            QList<Unit> units = readListUnder<Unit>(reply.body, "units");
+            // The server puts its "choose a unit" entry (no id) last; it goes first.
+            if (!units.isEmpty() && !units.last().id)
+                std::reverse(units.begin(), units.end());
+            return units;
+        });
+}
+
+QFuture<QList<Activity>> ProductsRepository::getActivities() const
+{
+    return ApiService::getApi(ApiPaths::url(QStringLiteral("/api/activity-selection")))
+        .then([](const ApiReply &reply) {
+            if (reply.status != 200 || !isStatusOne(reply.body))
+                return QList<Activity>();
+            return readListUnder<Activity>(reply.body, "activities");
+        });
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDir>
+
+#include "core/network/api_service.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/auth_repository.h"
+#include "core/utils/app_globals.h"
+#include "test_support.h"
+
+// The test back office over real TLS, a signed-in token and a fresh local
+// store in the test's own data folder; one per test function.
+class RepositoryFixture
+{
+public:
+    void start()
+    {
+        bo = std::make_unique<BackOfficeFixture>();
+        await(auth.setToken(bo->backOffice().issueToken(1)));
+        ApiService::init(&auth);
+        AppLocalStorage::init(QDir(bo->dataDir()).filePath(QStringLiteral("store.sqlite")));
+        AppGlobals::currentLanguage = QStringLiteral("en");
+    }
+    void stop()
+    {
+        AppLocalStorage::close();
+        bo.reset();
+    }
+
+    BackOffice &backOffice() { return bo->backOffice(); }
+    BackOffice *operator->() { return &bo->backOffice(); }
+
+    // Answers the next request to the path with this status and body.
+    void answerNext(const QString &method, const QString &path, int status, const Json &body, int skip = 0)
+    {
+        BackOffice::Fault fault;
+        fault.kind = BackOffice::Fault::Kind::Status;
+        fault.status = status;
+        fault.body = body;
+        bo->backOffice().failNext(method, path, fault, 1, skip);
+    }
+
+private:
+    std::unique_ptr<BackOfficeFixture> bo;
+    AuthRepository auth;
+};
+
+// Text of the failure a future ended with, or "" when it gave a result.
+template <typename T>
+QString failureOf(QFuture<T> future)
+{
+    try {
+        await(future);
+        return {};
+    } catch (...) {
+        return errorText(std::current_exception());
+    }
+}

@@ -1,0 +1,245 @@
+#include <QTest>
+
+#include "core/repository/customers_repository.h"
+#include "core/repository/join_error_messages.h"
+#include "repository_fixture.h"
+
+namespace {
+
+CustomerDTO newCustomer(const QString &phone)
+{
+    CustomerDTO d;
+    d.arName = QStringLiteral("عميل جديد");
+    d.enName = QStringLiteral("New Customer");
+    d.phone = phone;
+    d.email = QStringLiteral("new@mail.zorvi.test");
+    return d;
+}
+
+QString phoneOf(const Json &customer) { return QString::fromStdString(customer["phone"].get<std::string>()); }
+
+} // namespace
+
+class TestCustomersRepository : public QObject
+{
+    Q_OBJECT
+    RepositoryFixture bo;
+
+private Q_SLOTS:
+    void init() { bo.start(); }
+    void cleanup() { bo.stop(); }
+
+    void loadsCachesAndLooksUp()
+    {
+        const CustomersRepository repo;
+        QVERIFY(!repo.getCachedCustomers());
+        const CustomersReply reply = await(repo.getCustomers());
+        QCOMPARE(reply.reply.status, 200);
+        const qsizetype count = qsizetype(bo->data(QStringLiteral("customers")).size());
+        QCOMPARE(reply.customers->size(), count);
+        QVERIFY(reply.customers->at(2).email); // the server sends e-mail addresses...
+
+        const auto cached = CustomersRepository().getCachedCustomers();
+        QCOMPARE(cached->size(), count);
+        QVERIFY(!cached->at(2).email); // ...which the cache does not keep
+        QCOMPARE(Customers::toJson(*cached).dump(), Customers::toJson(*reply.customers).dump());
+
+        const Json known = bo->data(QStringLiteral("customers"))[3];
+        const auto found = await(repo.isRegistered(phoneOf(known)));
+        QCOMPARE(found->id, std::optional<qint64>(known["id"].get<qint64>()));
+        QVERIFY(!await(repo.isRegistered(QStringLiteral("0599999999"))));
+        bo.answerNext(QStringLiteral("POST"), QStringLiteral("/api/check-customer"), 200, Json{{"status", 1}, {"customer", nullptr}});
+        QVERIFY(!await(repo.isRegistered(phoneOf(known))));
+        bo.answerNext(QStringLiteral("POST"), QStringLiteral("/api/check-customer"), 200,
+                      Json{{"status", 1}, {"customer", {{"id", "x"}}}});
+        QVERIFY(failureOf(repo.isRegistered(phoneOf(known))).startsWith(QStringLiteral("data format error")));
+    }
+
+    void badRepliesLeaveTheCacheAlone_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("failure"); // "" : a reply without a list
+        QTest::newRow("500") << 500 << R"({"message": "Server Error"})" << "";
+        QTest::newRow("not a list") << 200 << R"({"data": []})" << "data format error";
+        QTest::newRow("unreadable customer") << 200 << R"([{"id": 1}, {"id": "2"}])" << "data format error";
+        QTest::newRow("401") << 401 << "{}" << "Exception";
+    }
+    void badRepliesLeaveTheCacheAlone()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, failure);
+        const CustomersRepository repo;
+        await(repo.getCustomers());
+        const QString before = AppLocalStorage::getData(CustomersRepository::customersKey).toString();
+        bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/customers"), status, Json::parse(body.toStdString()));
+        if (failure.isEmpty()) {
+            const CustomersReply reply = await(repo.getCustomers());
+            QCOMPARE(reply.reply.status, status);
+            QVERIFY(!reply.customers);
+        } else {
+            QVERIFY(failureOf(repo.getCustomers()).startsWith(failure));
+        }
+        QCOMPARE(AppLocalStorage::getData(CustomersRepository::customersKey).toString(), before);
+    }
+
+    void addsAndUpdates()
+    {
+        const CustomersRepository repo;
+        const ApiReply added = await(repo.addCustomer(newCustomer(QStringLiteral("0551112223"))));
+        QCOMPARE(added.status, 200);
+        // The list is reloaded in the background after an addition.
+        QTRY_VERIFY(repo.customers() && repo.customers()->last().phone == QStringLiteral("0551112223"));
+        const qint64 id = *repo.customers()->last().id;
+
+        CustomerDTO changed = newCustomer(QStringLiteral("0551112223"));
+        changed.enName = QStringLiteral("Renamed");
+        const ApiReply updated = await(repo.update(changed, id));
+        QCOMPARE(updated.status, 200);
+        const auto &put = bo->requestsTo(QStringLiteral("/api/customers/%1").arg(id)).last();
+        QCOMPARE(put.verb, QStringLiteral("POST"));
+        QCOMPARE(put.query.queryItemValue(QStringLiteral("_method")), QStringLiteral("put"));
+        QTRY_VERIFY(repo.customers()->last().enName == QStringLiteral("Renamed"));
+        QCOMPARE(await(repo.update(changed, 99999)).status, 404);
+
+        // The same phone again is refused with field errors, one per line.
+        CustomerDTO twice = newCustomer(QStringLiteral("0551112223"));
+        twice.taxNumber = QStringLiteral("123");
+        const ApiReply refused = await(repo.addCustomer(twice));
+        QCOMPARE(refused.status, 422);
+        QCOMPARE(refusalNotice(refused),
+                 std::optional<QString>(QStringLiteral("[The phone has already been taken.]\n"
+                                                       "[The tax number must be 15 digits starting and ending with 3.]")));
+    }
+
+    void notes()
+    {
+        const CustomersRepository repo;
+        const qint64 id = bo->data(QStringLiteral("customers"))[1]["id"].get<qint64>();
+        AddNoteResult r = await(repo.addNote(id, QStringLiteral("Prefers delivery")));
+        QVERIFY(r.added);
+        QVERIFY(!r.notice);
+        QTRY_VERIFY(repo.customers() && repo.customers()->at(1).notes.contains(QStringLiteral("Prefers delivery")));
+
+        r = await(repo.addNote(id, QString(300, QLatin1Char('x'))));
+        QVERIFY(!r.added);
+        QCOMPARE(r.notice, std::optional<QString>(QStringLiteral("[The note may not be greater than 255 characters.]")));
+
+        bo.answerNext(QStringLiteral("POST"), QStringLiteral("/api/customers-notes-admin"), 422,
+                      Json{{"status", 0}, {"errors", {{"note", {"too long"}}}}});
+        QCOMPARE(await(repo.addNote(id, QStringLiteral("n"))).notice, std::optional<QString>(QStringLiteral("[too long]")));
+        bo.answerNext(QStringLiteral("POST"), QStringLiteral("/api/customers-notes-admin"), 500, Json::object());
+        r = await(repo.addNote(id, QStringLiteral("n")));
+        QVERIFY(!r.added && !r.notice);
+        BackOffice::Fault drop;
+        drop.kind = BackOffice::Fault::Kind::Drop;
+        // The transport resends once on a closed connection, so every attempt is dropped.
+        bo->failNext(QStringLiteral("POST"), QStringLiteral("/api/customers-notes-admin"), drop, 5);
+        r = await(repo.addNote(id, QStringLiteral("n")));
+        QVERIFY(!r.added && !r.notice);
+    }
+
+    void offlineCustomerIsUploadedAtTheNextLoad()
+    {
+        const CustomerDTO body = newCustomer(QStringLiteral("0557654321"));
+        // Nothing cached: the list holds the new customer only.
+        QVERIFY(CustomersRepository().addOfflineCustomer(body.toModel()));
+        QCOMPARE(CustomersRepository().getCachedCustomers()->size(), 1);
+
+        const CustomersRepository repo;
+        const CustomersReply reply = await(repo.getCustomers());
+        const auto posts = bo->requestsTo(QStringLiteral("/app/customers"));
+        QCOMPARE(posts.first().method, QStringLiteral("POST"));
+        QCOMPARE(posts.first().json.dump(), body.toJson().dump()); // e-mail and country travel too
+        QVERIFY(repo.pendingCustomers().isEmpty());
+        const Customer uploaded = reply.customers->last();
+        QCOMPARE(uploaded.phone, body.phone);
+        QVERIFY(uploaded.id); // now known to the back office
+        QCOMPARE(CustomersRepository().getCachedCustomers()->size(), reply.customers->size());
+
+        // A later load posts nothing again.
+        bo->clearRequests();
+        await(repo.getCustomers());
+        QCOMPARE(bo->requestsTo(QStringLiteral("/app/customers")).size(), 1);
+    }
+
+    void offlineCustomerIsKeptWhileTheUploadFails()
+    {
+        const CustomersRepository repo;
+        await(repo.getCustomers());
+        const qsizetype serverCount = repo.customers()->size();
+        QVERIFY(repo.addOfflineCustomer(newCustomer(QStringLiteral("0551231234")).toModel()));
+        QCOMPARE(CustomersRepository().getCachedCustomers()->size(), serverCount + 1);
+
+        // The post is cut off: the load still succeeds and the customer stays, last and without an id.
+        BackOffice::Fault drop;
+        drop.kind = BackOffice::Fault::Kind::Drop;
+        bo->failNext(QStringLiteral("POST"), QStringLiteral("/app/customers"), drop, 5);
+        CustomersReply reply = await(repo.getCustomers());
+        bo->clearFaults();
+        QCOMPARE(reply.customers->size(), serverCount + 1);
+        QCOMPARE(reply.customers->last().phone, std::optional<QString>(QStringLiteral("0551231234")));
+        QVERIFY(!reply.customers->last().id);
+        QCOMPARE(CustomersRepository().getCachedCustomers()->size(), serverCount + 1);
+        QCOMPARE(repo.pendingCustomers().size(), 1);
+
+        // Refused by the back office: still kept, never silently dropped.
+        bo.answerNext(QStringLiteral("POST"), QStringLiteral("/app/customers"), 422,
+                      Json{{"status", 0}, {"errors", {{"phone", {"invalid"}}}}});
+        reply = await(repo.getCustomers());
+        QCOMPARE(reply.customers->size(), serverCount + 1);
+        QCOMPARE(repo.pendingCustomers().size(), 1);
+
+        // Back online: uploaded once, with its server id.
+        reply = await(repo.getCustomers());
+        QCOMPARE(reply.customers->size(), serverCount + 1);
+        QVERIFY(reply.customers->last().id);
+        QVERIFY(repo.pendingCustomers().isEmpty());
+    }
+
+    void offlineCustomerAlreadyRegisteredIsNotPostedAgain()
+    {
+        const CustomersRepository repo;
+        const Json known = bo->data(QStringLiteral("customers"))[2];
+        CustomerDTO same = newCustomer(phoneOf(known));
+        QVERIFY(repo.addOfflineCustomer(same.toModel()));
+        const CustomersReply reply = await(repo.getCustomers());
+        QVERIFY(bo->requestsTo(QStringLiteral("/app/customers")).size() == 1); // the GET only
+        QCOMPARE(reply.customers->size(), qsizetype(bo->data(QStringLiteral("customers")).size()));
+        QVERIFY(repo.pendingCustomers().isEmpty());
+    }
+
+    void offlineAddAppendsToTheCachedList()
+    {
+        const CustomersRepository loader;
+        await(loader.getCustomers());
+        const qsizetype count = loader.customers()->size();
+        const CustomersRepository repo; // holds nothing yet: takes the cache
+        QVERIFY(repo.addOfflineCustomer(newCustomer(QStringLiteral("0550000099")).toModel()));
+        const auto cached = CustomersRepository().getCachedCustomers();
+        QCOMPARE(cached->size(), count + 1);
+        QCOMPARE(cached->last().phone, std::optional<QString>(QStringLiteral("0550000099")));
+        QCOMPARE(cached->first().id, loader.customers()->first().id);
+    }
+
+    void joinedErrorMessages_data()
+    {
+        QTest::addColumn<QString>("errors");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two fields") << R"({"phone": ["taken"], "name": ["required"]})" << "[taken]\n[required]";
+        QTest::newRow("two messages") << R"({"phone": ["taken", "short"]})" << "[taken, short]";
+        QTest::newRow("texts and numbers") << R"({"a": "plain", "b": 5, "c": 2.5})" << "plain\n5\n2.5";
+        QTest::newRow("empty") << R"({})" << "";
+        QTest::newRow("absent") << R"(null)" << "";
+    }
+    void joinedErrorMessages()
+    {
+        QFETCH(QString, errors);
+        QFETCH(QString, text);
+        QCOMPARE(joinErrorMessages(Json::parse(errors.toStdString())), text);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCustomersRepository)
+#include "tst_customers_repository.moc"
