@@ -8,6 +8,7 @@
 #include "app/pos.h"
 #include "core/cubit/bloc_observer.h"
 #include "core/network/api_service.h"
+#include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/utils/log.h"
@@ -39,6 +40,7 @@ int runMainWindow(QApplication &app)
     authRepository.loadToken();
 
     packageInfo = {QStringLiteral("Zorvi POS"), QStringLiteral(ZORVI_VERSION)};
+    connectivity().initialise(); // not awaited: the window does not wait for the probe
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Zorvi POS"));

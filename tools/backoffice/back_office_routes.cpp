@@ -3,9 +3,11 @@
 // One line per endpoint module; each module lives in its own routes_*.cpp.
 void registerTestRoutes(BackOffice &bo);
 void registerVersionRoutes(BackOffice &bo);
+void registerInvoiceRoutes(BackOffice &bo);
 
 void registerBackOfficeRoutes(BackOffice &bo)
 {
     registerTestRoutes(bo);
     registerVersionRoutes(bo);
+    registerInvoiceRoutes(bo);
 }
