@@ -3,16 +3,18 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QTimer>
 
-#include "app/pos.h"
-#include "core/cubit/bloc_observer.h"
+#include "app/app_main_bloc_provider.h"
+#include "app/my_bloc_observer.h"
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/utils/log.h"
 #include "core/utils/multi_window_service.h"
+#include "ui/resources/app_fonts.h"
 #include "ui/screens/home/customer_pov.h"
 
 PackageInfo packageInfo;
@@ -42,15 +44,13 @@ int runMainWindow(QApplication &app)
     packageInfo = {QStringLiteral("Zorvi POS"), QStringLiteral(ZORVI_VERSION)};
     connectivity().initialise(); // not awaited: the window does not wait for the probe
 
+    AppFonts::load();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    // The window: never smaller than 1100 x 600, titled, shown maximised once ready.
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Zorvi POS"));
     window.setMinimumSize(1100, 600);
-    auto *root = new POS(&window);
-    window.setCentralWidget(root);
-
-    static BlocObserver observer;
-    BlocObserver::install(&observer);
-
     QTimer::singleShot(0, &window, [&window] {
         // Without a window manager (kiosk set-ups, Xvfb) "maximised" is only a
         // hint, so the window is also given the whole available screen.
@@ -58,6 +58,16 @@ int runMainWindow(QApplication &app)
             window.setGeometry(screen->availableGeometry());
         window.showMaximized();
     });
+
+    // The observer and the root with the app-wide holders, in one run before
+    // the first frame. Building a widget here creates the holders it looks
+    // up, so the observer goes in just before the root: every holder of the
+    // main window reports to it.
+    static MyBlocObserver observer;
+    BlocObserver::install(&observer);
+    auto *root = new AppMainBlocProvider(&window);
+    window.setCentralWidget(root);
+
     const int rc = app.exec();
     BlocObserver::install(nullptr);
     return rc;

@@ -1,12 +1,49 @@
 #pragma once
 
+#include <QPointer>
+#include <QString>
 #include <QWidget>
 
-// The root widget of the main window. For now it shows the home placeholder;
-// the route table and the app-wide holders come with the app shell.
+class Navigator;
+class ScreenInit;
+class NetworkCubit;
+class ThemeCubit;
+class LoginCubit;
+class LanguageCubit;
+
+// The root of the main window. It keeps no state of its own: it builds the
+// application (locale and text direction, theme, title, the navigator with
+// the route table) and builds it again on every state of the language,
+// theme, sign-in and network holders.
 class POS : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int themeAnimationMs = 200;
+
     explicit POS(QWidget *parent = nullptr);
+
+    Navigator *navigator() const { return _navigator; }
+    // The language code the application is built with: currentLanguage
+    // (the platform's until the language holder has started) resolved to a
+    // supported locale, "ar" or "en".
+    QString appLanguage() const;
+    // Resolves a language code to a supported locale ("en" when unsupported).
+    static QString resolveLanguage(const QString &code);
+
+    // Builds the application with the current values.
+    void build();
+
+private:
+    void applyTheme();
+    void fadeFromPreviousLook(const QPixmap &previous);
+
+    NetworkCubit *_network = nullptr;
+    ThemeCubit *_theme = nullptr;
+    LoginCubit *_login = nullptr;
+    LanguageCubit *_language = nullptr;
+    ScreenInit *_screen = nullptr;
+    Navigator *_navigator = nullptr;
+    QString _builtLanguage;
+    QString _builtTheme;
 };

@@ -3,11 +3,17 @@
 // One line per endpoint module; each module lives in its own routes_*.cpp.
 void registerTestRoutes(BackOffice &bo);
 void registerVersionRoutes(BackOffice &bo);
+void registerSessionRoutes(BackOffice &bo);
+void registerInitDataRoutes(BackOffice &bo);
+void registerImageRoutes(BackOffice &bo);
 void registerInvoiceRoutes(BackOffice &bo);
 
 void registerBackOfficeRoutes(BackOffice &bo)
 {
     registerTestRoutes(bo);
     registerVersionRoutes(bo);
+    registerSessionRoutes(bo);
+    registerInitDataRoutes(bo);
+    registerImageRoutes(bo);
     registerInvoiceRoutes(bo);
 }

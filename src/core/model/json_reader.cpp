@@ -126,6 +126,41 @@ void requireArray(const Json &j, const char *what)
         throw DataFormatError(std::string("data format error: ") + what + " should be a list, got " + j.type_name());
 }
 
+const Json &requiredObject(const Json &j, const char *key)
+{
+    const Json *v = optObject(j, key);
+    if (!v)
+        throw DataFormatError(std::string("data format error: \"") + key + "\" is missing");
+    return *v;
+}
+
+Json anyValue(const Json &j, const char *key)
+{
+    const Json *v = find(j, key);
+    return v ? *v : Json(nullptr);
+}
+
+Json numberAsReceived(const Json &j, const char *key)
+{
+    const Json *v = find(j, key);
+    if (!v)
+        return nullptr;
+    if (v->is_number())
+        return *v;
+    wrongKind(key, "a number", *v);
+}
+
+QStringList textList(const Json &j, const char *key)
+{
+    const Json *v = optArray(j, key);
+    QStringList out;
+    if (!v)
+        return out;
+    for (const Json &element : *v)
+        out.append(element.is_string() ? toQString(element) : QString::fromStdString(element.dump()));
+    return out;
+}
+
 } // namespace JsonRead
 
 namespace JsonWrite {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +37,18 @@ std::optional<qint64> intOrText(const Json &j, const char *key);
 // The whole value must be an object (or array); throws otherwise.
 void requireObject(const Json &j, const char *what);
 void requireArray(const Json &j, const char *what);
+
+// The object under key; absent or null fails like a value of another kind.
+const Json &requiredObject(const Json &j, const char *key);
+// Keys whose use the client does not know: whatever arrives (null when
+// absent), written back unchanged.
+Json anyValue(const Json &j, const char *key);
+// A number kept as received, integer or real (null when absent).
+Json numberAsReceived(const Json &j, const char *key);
+// A list whose elements are taken in their text form (texts as they are,
+// numbers and other values as their JSON text); absent or null gives an
+// empty list, a value that is not a list throws.
+QStringList textList(const Json &j, const char *key);
 
 } // namespace JsonRead
 

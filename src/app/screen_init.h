@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+// Wraps a subtree in the screen-size adapter: the subtree is built once by
+// the builder; whenever this widget's size changes the adapter's factors
+// follow it and the subtree is drawn again (RebuildEvent).
+class ScreenInit : public QWidget
+{
+    Q_OBJECT
+public:
+    using Builder = std::function<QWidget *(QWidget *parent)>;
+
+    explicit ScreenInit(const Builder &builder, QWidget *parent = nullptr);
+    QWidget *child() const { return _child; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *_child = nullptr;
+    QTimer _rebuild;
+};

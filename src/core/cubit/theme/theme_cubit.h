@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+
+#include "core/cubit/cubit.h"
+#include "ui/resources/app_theme.h"
+
+// Holds the dark or light theme, stored under "app_theme".
+// States: "ThemeInitial", "OnAppStart", "ToggleTheme".
+class ThemeCubit : public Cubit
+{
+    Q_OBJECT
+public:
+    static const QString storageKey;   // "app_theme"
+    static const QString darkName;     // "Dark Theme"
+    static const QString lightName;    // "Light Theme"
+    static const QString defaultTheme; // "Dark Theme", whatever the platform prefers
+
+    explicit ThemeCubit(QObject *parent = nullptr);
+
+    // The theme data; none until onAppStart has run.
+    const std::optional<AppTheme> &theme() const { return _theme; }
+
+    // Reads the stored name (default "Dark Theme") into currentThemeName,
+    // picks the theme (exactly "Dark Theme" gives the dark one, any other
+    // text the light one), emits, and stores the default when nothing was stored.
+    void onAppStart();
+    // Switches between the two themes, emits, then stores the new name.
+    void toggleTheme();
+
+private:
+    std::optional<AppTheme> _theme;
+};

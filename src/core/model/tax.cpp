@@ -1,0 +1,24 @@
+#include "core/model/tax.h"
+
+using namespace JsonRead;
+
+Tax Tax::fromJson(const Json &j)
+{
+    requireObject(j, "a tax total");
+    Tax t;
+    t.taxNum = optInt(j, "tax_num");
+    t.name = optString(j, "name");
+    t.rate = optInt(j, "rate");
+    t.tax = optNumber(j, "tax");
+    return t;
+}
+
+Json Tax::toJson() const
+{
+    Json j = Json::object();
+    j["tax_num"] = JsonWrite::value(taxNum);
+    j["name"] = JsonWrite::value(name);
+    j["rate"] = JsonWrite::value(rate);
+    j["tax"] = JsonWrite::value(tax);
+    return j;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "core/model/json_reader.h"
+
+// The tax total of a sale for one tax number.
+struct Tax
+{
+    std::optional<qint64> taxNum;
+    std::optional<QString> name;
+    std::optional<qint64> rate; // percent
+    std::optional<double> tax;
+
+    static Tax fromJson(const Json &j);
+    Json toJson() const;
+};

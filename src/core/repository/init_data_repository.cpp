@@ -1,0 +1,88 @@
+#include "core/repository/init_data_repository.h"
+
+#include "core/network/api_paths.h"
+#include "core/network/api_service.h"
+#include "core/repository/app_local_storage.h"
+#include "core/utils/app_globals.h"
+#include "core/utils/log.h"
+
+namespace {
+
+std::optional<Init> &processInit()
+{
+    static std::optional<Init> init;
+    return init;
+}
+
+} // namespace
+
+QFuture<ApiReply> InitDataRepository::getInit()
+{
+    return ApiService::getApi(ApiPaths::url(QStringLiteral("/app/init-data")));
+}
+
+Init InitDataRepository::readReply(const ApiReply &reply)
+{
+    if (reply.status >= 300) {
+        QString message = QStringLiteral("the start-up data could not be loaded (HTTP %1)").arg(reply.status);
+        if (reply.body.is_object() && reply.body.contains("message") && reply.body["message"].is_string())
+            message += QStringLiteral(": ") + toQString(reply.body["message"]);
+        throw InitLoadError(message.toStdString());
+    }
+    if (!reply.bodyIsJson)
+        throw DataFormatError("data format error: the start-up data reply is not JSON");
+    try {
+        return Init::fromJson(reply.body);
+    } catch (const DataFormatError &e) {
+        throw DataFormatError(std::string("the start-up data could not be read: ") + e.what());
+    }
+}
+
+void InitDataRepository::saveInit(const Init &init, const std::optional<qint64> &ownerUserId)
+{
+    // The owner is cleared first: a write that stops half-way leaves a cache
+    // that no user reuses, never one credited to the wrong user.
+    if (!AppLocalStorage::removeData(cacheOwnerKey))
+        throw StorageError("the start-up data could not be stored");
+    if (!AppLocalStorage::saveJson(cacheKey, init.toJson()))
+        throw StorageError("the start-up data could not be stored");
+    if (ownerUserId && !AppLocalStorage::saveData(cacheOwnerKey, QVariant::fromValue<qint64>(*ownerUserId)))
+        throw StorageError("the start-up data could not be stored");
+    _init = init;
+    qCDebug(lcStore) << "----------initData were saved----------";
+}
+
+std::optional<Init> InitDataRepository::getCachedInit(const std::optional<qint64> &userId)
+{
+    const QVariant text = AppLocalStorage::getData(cacheKey);
+    const QVariant owner = AppLocalStorage::getData(cacheOwnerKey);
+    if (!text.isValid() || !userId || !owner.isValid() || owner.toLongLong() != *userId)
+        return std::nullopt;
+    const std::string bytes = text.toString().toStdString();
+    const Json json = Json::parse(bytes, nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        throw DataFormatError("data format error: the cached start-up data is not a JSON object");
+    _init = Init::fromJson(json);
+    return _init;
+}
+
+std::optional<Init> InitDataRepository::getCachedInit()
+{
+    const auto &session = AppGlobals::currentUser;
+    return getCachedInit(session && session->user ? session->user->id : std::nullopt);
+}
+
+const std::optional<Init> &InitDataRepository::current()
+{
+    return processInit();
+}
+
+void InitDataRepository::setCurrent(std::optional<Init> init)
+{
+    processInit() = std::move(init);
+}
+
+UserSettings InitDataRepository::currentRights()
+{
+    return processInit() ? processInit()->userSettings : UserSettings::denyAll();
+}

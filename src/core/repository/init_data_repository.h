@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+#include "core/model/init/init.h"
+#include "core/network/api_reply.h"
+
+// The back office refused the start-up data (a status of 300 or more).
+class InitLoadError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Fetches the store's start-up data and keeps it under "initData_data".
+// The cached copy carries the cashier's rights, so it is handed back only
+// to the user whose load wrote it ("initData_user").
+class InitDataRepository
+{
+public:
+    static inline const QString cacheKey = QStringLiteral("initData_data");
+    static inline const QString cacheOwnerKey = QStringLiteral("initData_user");
+
+    // GET "/app/init-data".
+    QFuture<ApiReply> getInit();
+    // The record of a reply: InitLoadError for a status of 300 or more,
+    // DataFormatError for a body that is not a whole start-up record.
+    static Init readReply(const ApiReply &reply);
+
+    // Stores the record for the given user and remembers it. Throws
+    // StorageError when a write does not reach the disk.
+    void saveInit(const Init &init, const std::optional<qint64> &ownerUserId);
+    // The cached record when it was written for this user, else none. A
+    // cached text that is not a JSON object throws DataFormatError; it stays stored.
+    std::optional<Init> getCachedInit(const std::optional<qint64> &userId);
+    // The same for the signed-in user.
+    std::optional<Init> getCachedInit();
+    const std::optional<Init> &init() const { return _init; }
+
+    // The start-up data in force for this process, once a load succeeded.
+    static const std::optional<Init> &current();
+    static void setCurrent(std::optional<Init> init);
+    // The cashier's rights in force: while no start-up data is loaded every
+    // right is refused.
+    static UserSettings currentRights();
+
+private:
+    std::optional<Init> _init;
+};

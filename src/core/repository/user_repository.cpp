@@ -1,0 +1,206 @@
+#include "core/repository/user_repository.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPromise>
+#include <QSslConfiguration>
+#include <QUrl>
+
+#include "core/network/api_paths.h"
+#include "core/network/api_service.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/auth_repository.h"
+#include "core/utils/app_settings.h"
+#include "core/utils/log.h"
+
+namespace {
+
+QFuture<void> failed(const std::exception_ptr &error)
+{
+    return QtFuture::makeExceptionalFuture(error);
+}
+
+QString messageOf(const Json &body)
+{
+    if (body.is_object()) {
+        const auto it = body.find("message");
+        if (it != body.end() && it->is_string() && !it->get<std::string>().empty())
+            return toQString(*it);
+    }
+    return QStringLiteral("login_fail");
+}
+
+// A picture the receipts can print: decodable, and of sane dimensions.
+bool isImage(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!reader.canRead() || (size.isValid() && (size.width() > 10000 || size.height() > 10000)))
+        return false;
+    return !reader.read().isNull();
+}
+
+} // namespace
+
+UserRepository::UserRepository(AuthRepository *auth) : _auth(auth)
+{
+    if (!_auth) {
+        _ownAuth = std::make_unique<AuthRepository>();
+        _auth = _ownAuth.get();
+    }
+}
+
+UserRepository::~UserRepository() = default;
+
+QFuture<ApiReply> UserRepository::login(const LoginDTO &dto)
+{
+    return ApiService::postApi(ApiPaths::url(QStringLiteral("/app/login")), dto.toJson());
+}
+
+QFuture<ApiReply> UserRepository::changePass(const ChangePassDTO &dto)
+{
+    return ApiService::putApi(ApiPaths::url(QStringLiteral("/api/update-password")), dto.toJson());
+}
+
+LoginOutcome UserRepository::readLoginReply(const ApiReply &reply)
+{
+    if (reply.status >= 300)
+        return LoginOutcome{std::nullopt, messageOf(reply.body)};
+    if (!reply.body.is_object())
+        throw DataFormatError("data format error: the sign-in reply is not a session");
+    // Only the number 0 refuses; any other value goes on to be read.
+    const auto status = reply.body.find("status");
+    if (status != reply.body.end() && status->is_number() && status->get<double>() == 0)
+        return LoginOutcome{std::nullopt, messageOf(reply.body)};
+    UserModel session = UserModel::fromJson(reply.body);
+    if (!session.token || session.token->isEmpty() || !session.user)
+        throw DataFormatError("data format error: the sign-in reply carries no token or no user");
+    return LoginOutcome{std::move(session), {}};
+}
+
+std::optional<UserModel> UserRepository::getUser()
+{
+    std::optional<Json> stored;
+    try {
+        stored = AppLocalStorage::getMap();
+    } catch (const Json::exception &) {
+        throw DataFormatError("data format error: the stored session is not JSON");
+    } catch (const StorageError &) {
+        throw DataFormatError("data format error: the stored session is not a JSON map");
+    }
+    _user = stored ? std::optional<UserModel>(UserModel::fromJson(*stored)) : std::nullopt;
+    return _user;
+}
+
+void UserRepository::setUser(const UserModel &model)
+{
+    _user = model;
+    if (!AppLocalStorage::saveMap(model.toJson()))
+        throw StorageError("the session could not be stored");
+}
+
+void UserRepository::removeUser()
+{
+    _user.reset();
+    if (!AppLocalStorage::removeData(userKey))
+        throw StorageError("the stored session could not be removed");
+}
+
+QFuture<void> UserRepository::saveSession(const UserModel &model)
+{
+    if (!model.token || model.token->isEmpty())
+        return failed(std::make_exception_ptr(DataFormatError("data format error: the session has no token")));
+    try {
+        setUser(model);
+    } catch (...) {
+        return failed(std::current_exception());
+    }
+    return _auth->setToken(*model.token);
+}
+
+QFuture<void> UserRepository::signOut()
+{
+    // The token goes first: whatever else fails, the session cannot be reused.
+    QFuture<void> tokenRemoved = _auth->removeToken();
+    try {
+        _auth->setFirstTime(true);
+        removeUser();
+    } catch (...) {
+        return tokenRemoved.then([error = std::current_exception()] { std::rethrow_exception(error); });
+    }
+    return tokenRemoved;
+}
+
+std::optional<QString> UserRepository::getUserLogo() const
+{
+    const QVariant v = AppLocalStorage::getData(logoKey);
+    if (!v.isValid())
+        return std::nullopt;
+    return v.toString();
+}
+
+QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address)
+{
+    if (!address || address->trimmed().isEmpty())
+        return QtFuture::makeReadyFuture();
+    const QUrl url(address->trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return failed(std::make_exception_ptr(LogoDownloadError("the store logo address is not an https address")));
+    if (!ApiService::isInitialised())
+        ApiService::init();
+
+    QNetworkRequest request(url);
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setCaCertificates(ApiService::trustedCertificates());
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(ssl);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setTransferTimeout(AppSettings::current().replyTimeoutMs);
+
+    auto *manager = new QNetworkAccessManager;
+    QNetworkReply *reply = manager->get(request);
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto oversize = std::make_shared<bool>(false);
+
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, oversize](qint64 received, qint64 total) {
+        if (received > maxLogoBytes || total > maxLogoBytes) {
+            *oversize = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, promise, oversize] {
+        manager->deleteLater();
+        auto fail = [&](const QString &why) {
+            qCWarning(lcNetwork) << "store logo not taken:" << why;
+            promise->setException(std::make_exception_ptr(LogoDownloadError(why.toStdString())));
+            promise->finish();
+        };
+        if (*oversize)
+            return fail(QStringLiteral("the store logo is larger than %1 MB").arg(maxLogoBytes / (1024 * 1024)));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status <= 0)
+            return fail(QStringLiteral("the store logo could not be downloaded: ") + reply->errorString());
+        if (status < 200 || status >= 300)
+            return fail(QStringLiteral("the store logo could not be downloaded (HTTP %1)").arg(status));
+        const QByteArray bytes = reply->readAll();
+        if (bytes.size() > maxLogoBytes)
+            return fail(QStringLiteral("the store logo is larger than %1 MB").arg(maxLogoBytes / (1024 * 1024)));
+        if (!isImage(bytes))
+            return fail(QStringLiteral("the store logo address did not give a picture"));
+        try {
+            if (!AppLocalStorage::saveData(logoKey, QString::fromLatin1(bytes.toBase64())))
+                return fail(QStringLiteral("the store logo could not be stored"));
+        } catch (const std::exception &e) {
+            return fail(QString::fromUtf8(e.what()));
+        }
+        promise->finish();
+    });
+    return promise->future();
+}

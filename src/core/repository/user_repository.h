@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include "core/dto/change_pass_dto.h"
+#include "core/dto/login_dto.h"
+#include "core/model/user_model.h"
+#include "core/network/api_reply.h"
+
+class AuthRepository;
+
+// The store logo could not be taken; the earlier logo stays.
+class LogoDownloadError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a sign-in reply means: a session, or a refusal with the text to show
+// (the back office's "message", else the message key "login_fail").
+struct LoginOutcome
+{
+    std::optional<UserModel> session;
+    QString refusal;
+    bool accepted() const { return session.has_value(); }
+};
+
+// Keeps the signed-in session: the sign-in and password calls, the session
+// record under "user" (never with its token, which goes to the credential
+// store), sign-out, and the store logo used by the receipts.
+class UserRepository
+{
+public:
+    static inline const QString userKey = QStringLiteral("user");
+    static inline const QString logoKey = QStringLiteral("user_logo");
+    // Logos are small pictures; a larger download is refused.
+    static constexpr qint64 maxLogoBytes = 5 * 1024 * 1024;
+
+    // Uses the given credential keeper, or one of its own.
+    explicit UserRepository(AuthRepository *auth = nullptr);
+    ~UserRepository();
+
+    // POST "/app/login"; the caller judges the reply (readLoginReply).
+    QFuture<ApiReply> login(const LoginDTO &dto);
+    // Update call "/api/update-password"; the caller judges the reply.
+    QFuture<ApiReply> changePass(const ChangePassDTO &dto);
+
+    // Status 300 or more, or a body "status" equal to the number 0, is a
+    // refusal. A 2xx body that is not a session with a token and a user
+    // throws DataFormatError, as does a value of the wrong kind.
+    static LoginOutcome readLoginReply(const ApiReply &reply);
+
+    // The stored session, or none; remembered. A stored record that cannot
+    // be read throws DataFormatError and stays stored.
+    std::optional<UserModel> getUser();
+    // Remembers and stores the session without its token. Throws
+    // StorageError when the write did not reach the disk.
+    void setUser(const UserModel &model);
+    // Forgets and removes the stored session.
+    void removeUser();
+    const std::optional<UserModel> &user() const { return _user; }
+
+    // After an accepted sign-in: the session under "user" and its token in
+    // the credential store.
+    QFuture<void> saveSession(const UserModel &model);
+    // Sign-out: the next start is a first run, the session record and the
+    // token are removed. Sales of the offline queue are not touched.
+    QFuture<void> signOut();
+
+    // Downloads the logo (https only, through the back office's trust
+    // anchor, at most maxLogoBytes) and stores its Base64 under "user_logo"
+    // only when a 2xx reply carries a picture; otherwise fails with
+    // LogoDownloadError and the earlier logo stays. No address: nothing changes.
+    QFuture<void> saveUserLogo(const std::optional<QString> &address);
+    std::optional<QString> getUserLogo() const;
+
+private:
+    AuthRepository *_auth;
+    std::unique_ptr<AuthRepository> _ownAuth;
+    std::optional<UserModel> _user;
+};

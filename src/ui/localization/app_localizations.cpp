@@ -1,0 +1,81 @@
+#include "ui/localization/app_localizations.h"
+
+#include <QFile>
+#include <nlohmann/json.hpp>
+
+#include "core/utils/app_settings.h"
+#include "core/utils/log.h"
+#include "ui/helper/navigator.h"
+
+namespace {
+std::shared_ptr<AppLocalizations> &current()
+{
+    static std::shared_ptr<AppLocalizations> instance = std::make_shared<AppLocalizations>(QString());
+    return instance;
+}
+
+// A value that is not a text is kept as its text form ("12", "true", "1.5").
+QString textForm(const nlohmann::ordered_json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+} // namespace
+
+AppLocalizations::AppLocalizations(const QString &languageCode) : _languageCode(languageCode) {}
+
+QString AppLocalizations::assetPathFor(const QString &languageCode)
+{
+    return AppSettings::assetPath(QStringLiteral("assets/locales/") + languageCode + QStringLiteral(".json"));
+}
+
+bool AppLocalizations::load() { return loadFile(assetPathFor(_languageCode)); }
+
+bool AppLocalizations::loadFile(const QString &path)
+{
+    _texts.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcApp) << "locale file missing for" << _languageCode << "- keys are shown as written";
+        return false;
+    }
+    const auto json = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        qCWarning(lcApp) << "locale file for" << _languageCode << "is not a JSON object - keys are shown as written";
+        return false;
+    }
+    for (auto it = json.begin(); it != json.end(); ++it)
+        _texts.insert(QString::fromStdString(it.key()), textForm(it.value()));
+    return true;
+}
+
+QString AppLocalizations::translate(const QString &key) const
+{
+    const auto it = _texts.constFind(key);
+    return it == _texts.constEnd() ? key : *it;
+}
+
+AppLocalizations *AppLocalizations::of(const QWidget *) { return current().get(); }
+
+void AppLocalizations::setCurrent(std::shared_ptr<AppLocalizations> localizations)
+{
+    current() = localizations ? std::move(localizations) : std::make_shared<AppLocalizations>(QString());
+}
+
+bool AppLocalizationsDelegate::isSupported(const QString &languageCode)
+{
+    return languageCode == QLatin1String("en") || languageCode == QLatin1String("ar");
+}
+
+std::shared_ptr<AppLocalizations> AppLocalizationsDelegate::load(const QString &languageCode)
+{
+    auto localizations = std::make_shared<AppLocalizations>(languageCode);
+    localizations->load();
+    return localizations;
+}
+
+QString LocaleEx::tr(const QString &key)
+{
+    return AppLocalizations::of(navigatorKey.currentContext())->translate(key);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkDiskCache;
+class QNetworkReply;
+
+// Pictures from the back office (products, categories, logos), always
+// fetched through a disk cache in the data folder and a small memory cache.
+// Only https addresses are fetched, trusting the same certificate as the
+// REST client; anything else fails at once.
+class NetworkImageCache : public QObject
+{
+    Q_OBJECT
+public:
+    using Callback = std::function<void(const QImage &image)>;
+
+    static NetworkImageCache &instance();
+
+    // Calls `done` on the UI event loop with the picture, or with a null
+    // image when it cannot be had. Nothing is called once `receiver` is gone.
+    void fetch(const QUrl &url, QObject *receiver, Callback done);
+    // The picture when it is already in memory.
+    QImage cached(const QUrl &url) const;
+    // Drops the memory copies (the disk cache stays).
+    void clearMemory();
+    QString cacheDirectory() const;
+
+private:
+    NetworkImageCache();
+    void ensureDiskCache();
+    // The picture kept on disk for the address, when it is still fresh.
+    QImage readDisk(const QUrl &url) const;
+    void finished(QNetworkReply *reply, const QString &key);
+    void deliver(const QString &key, const QImage &image);
+
+    struct Waiter
+    {
+        QPointer<QObject> receiver;
+        Callback done;
+    };
+
+    QNetworkAccessManager *_network;
+    QNetworkDiskCache *_disk = nullptr;
+    QString _diskDirectory;
+    QCache<QString, QImage> _memory;
+    QHash<QString, QList<Waiter>> _waiting;
+};

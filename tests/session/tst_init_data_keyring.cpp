@@ -1,0 +1,261 @@
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/network/api_service.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/auth_repository.h"
+#include "core/repository/init_data_repository.h"
+#include "core/repository/user_repository.h"
+#include "core/utils/app_globals.h"
+#include "test_support.h"
+
+// Loading the store's start-up data through the checkout holder, against the
+// TLS back office: what it stores, what a refused reply leaves alone, and
+// for whom the cached copy (which carries the cashier's rights) is reused.
+class TestInitData : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<BackOfficeFixture> bo;
+    AuthRepository auth;
+    BackOffice &server() { return bo->backOffice(); }
+
+    // A signed-in cashier of the demo site: token from the back office, session as the process holds it.
+    void signInAs(qint64 userId)
+    {
+        await(auth.setToken(server().issueToken(userId)));
+        User user;
+        user.id = userId;
+        AppGlobals::currentUser = UserModel{1, std::nullopt, 10, 7, user};
+    }
+
+    static QStringList statesOf(PayCubit &cubit, const std::function<void()> &run)
+    {
+        QStringList states;
+        const auto c = QObject::connect(&cubit, &Cubit::stateChanged, &cubit, [&](const QString &s) { states.append(s); });
+        run();
+        QObject::disconnect(c);
+        return states;
+    }
+
+    static QVariant stored(const char *key) { return AppLocalStorage::getData(QString::fromLatin1(key)); }
+
+    static QString demoLogoBase64()
+    {
+        QFile f(BackOffice::dataDir() + QStringLiteral("/logo_black.png"));
+        f.open(QIODevice::ReadOnly);
+        return QString::fromLatin1(f.readAll().toBase64());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        bo = std::make_unique<BackOfficeFixture>();
+        AppLocalStorage::close();
+        QVERIFY(AppLocalStorage::init());
+        ApiService::init(&auth);
+        AppGlobals::currentLanguage = QStringLiteral("en");
+        InitDataRepository::setCurrent(std::nullopt);
+        signInAs(1);
+    }
+    void cleanup()
+    {
+        InitDataRepository::setCurrent(std::nullopt);
+        AppGlobals::currentUser.reset();
+        await(auth.removeToken());
+        AppLocalStorage::close();
+        bo.reset();
+    }
+
+    void loadStoresEverything()
+    {
+        QVERIFY(InitDataRepository::currentRights() == UserSettings::denyAll());
+        PayCubit cubit;
+        const QStringList states = statesOf(cubit, [&] { await(cubit.getInitData()); });
+        QCOMPARE(states, (QStringList{QStringLiteral("GetInitLoading"), QStringLiteral("GetInitSuccess")}));
+
+        QVERIFY(cubit.initData());
+        QVERIFY(cubit.initData()->zatcaPhase2);
+        QCOMPARE(cubit.initData()->store->enName, QStringLiteral("Zorvi Demo Store"));
+        QCOMPARE(cubit.initData()->store->arName, QStringLiteral("متجر زورفي التجريبي"));
+        QVERIFY(InitDataRepository::current());
+        QVERIFY(InitDataRepository::currentRights() == cubit.initData()->userSettings);
+        QVERIFY(InitDataRepository::currentRights().mayAddCustomers);
+
+        QCOMPARE(stored("invoice_number").toString(), QStringLiteral("inv-1042"));
+        QCOMPARE(stored("invoice_settings").toString(),
+                 QStringLiteral("[true, true, true, true, false, true, true, true, true, true, false, true, true, false]"));
+        QCOMPARE(stored("print_count").toLongLong(), 2);
+        QCOMPARE(stored("user_logo").toString(), demoLogoBase64());
+        QCOMPARE(stored("initData_user").toLongLong(), 1);
+
+        // The cached copy reads back as the very record, switches and flags included.
+        const auto cached = InitDataRepository().getCachedInit(1);
+        QVERIFY(cached);
+        QVERIFY(cached->toJson() == cubit.initData()->toJson());
+        QCOMPARE(cached->invoiceConfig.switches(), cubit.initData()->invoiceConfig.switches());
+    }
+
+    void absentCopyCountStoresOne()
+    {
+        server().data(QStringLiteral("init_data"))["invoice_config"].erase("print_times");
+        PayCubit cubit;
+        await(cubit.getInitData());
+        QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
+        QCOMPARE(stored("print_count").toLongLong(), 1);
+    }
+
+    void refusedRepliesChangeNothing_data()
+    {
+        QTest::addColumn<int>("faultKind"); // -1: the reply's data is changed instead
+        QTest::addColumn<int>("faultStatus");
+        QTest::addColumn<QString>("change"); // JSON merged into the demo data; "replace:" a whole body
+        QTest::addColumn<QString>("message");
+        using K = BackOffice::Fault::Kind;
+        QTest::newRow("500") << int(K::Status) << 500 << "" << "HTTP 500";
+        QTest::newRow("404") << int(K::Status) << 404 << "" << "HTTP 404";
+        QTest::newRow("401 fails the call") << int(K::Status) << 401 << "" << "Exception";
+        QTest::newRow("403 fails the call") << int(K::Status) << 403 << "" << "Exception";
+        QTest::newRow("malformed 2xx") << int(K::Malformed) << 200 << "" << "not JSON";
+        QTest::newRow("html 2xx") << int(K::Ok2xxGarbage) << 200 << "" << "not JSON";
+        QTest::newRow("dropped") << int(K::Drop) << 0 << "" << "Exception";
+        QTest::newRow("no user_settings") << -1 << 0 << R"({"user_settings": null})" << "\"user_settings\" is missing";
+        QTest::newRow("no invoice_config") << -1 << 0 << R"({"invoice_config": null})" << "\"invoice_config\" is missing";
+        QTest::newRow("phase-2 flag as text") << -1 << 0 << R"({"zatca_phase_2": "yes"})" << "\"zatca_phase_2\"";
+        QTest::newRow("copy count as a word") << -1 << 0 << R"({"invoice_config": {"print_times": "two"}})" << "print_times";
+        QTest::newRow("reply is a list") << -1 << 0 << "replace:[]" << "should be an object";
+    }
+    void refusedRepliesChangeNothing()
+    {
+        QFETCH(int, faultKind);
+        QFETCH(int, faultStatus);
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        PayCubit cubit;
+        await(cubit.getInitData());
+        QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
+        const Json before = cubit.initData()->toJson();
+        const QString cache = stored("initData_data").toString();
+        AppLocalStorage::saveData(QStringLiteral("invoice_number"), QStringLiteral("inv-1050"));
+
+        Json &data = server().data(QStringLiteral("init_data"));
+        data["last_invoice_no"] = "inv-9000"; // would show if a refused reply were applied
+        data["invoice_config"]["print_times"] = 5;
+        if (faultKind >= 0) {
+            BackOffice::Fault fault;
+            fault.kind = BackOffice::Fault::Kind(faultKind);
+            fault.status = faultStatus;
+            server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"), fault,
+                              fault.kind == BackOffice::Fault::Kind::Drop ? 5 : 1);
+        } else if (change.startsWith(QLatin1String("replace:"))) {
+            data = Json::parse(change.mid(8).toStdString());
+        } else {
+            data.merge_patch(Json::parse(change.toStdString()));
+        }
+
+        const QStringList states = statesOf(cubit, [&] { await(cubit.getInitData()); });
+        QCOMPARE(states, (QStringList{QStringLiteral("GetInitLoading"), QStringLiteral("GetInitFailed")}));
+        QVERIFY2(cubit.errorMessage().contains(message), qPrintable(cubit.errorMessage()));
+        QVERIFY(cubit.initData()->toJson() == before);
+        QVERIFY(InitDataRepository::current()->toJson() == before);
+        QCOMPARE(stored("initData_data").toString(), cache);
+        QCOMPARE(stored("invoice_number").toString(), QStringLiteral("inv-1050"));
+        QCOMPARE(stored("print_count").toLongLong(), 2);
+    }
+
+    void logoFailureKeepsTheLoadAndTheEarlierLogo()
+    {
+        AppLocalStorage::saveData(UserRepository::logoKey, QStringLiteral("RUFSTElFUg=="));
+        server().failNext(QStringLiteral("GET"), QStringLiteral("/storage/logo_black.png"),
+                          {BackOffice::Fault::Kind::Status, 404});
+        PayCubit cubit;
+        await(cubit.getInitData());
+        QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
+        QCOMPARE(stored("user_logo").toString(), QStringLiteral("RUFSTElFUg=="));
+        QCOMPARE(stored("invoice_number").toString(), QStringLiteral("inv-1042"));
+    }
+
+    void invoiceNumberNeverGoesBackwards_data()
+    {
+        QTest::addColumn<QString>("local"); // empty: none stored
+        QTest::addColumn<QString>("queue"); // the offline queue's text; empty: none stored
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("nothing stored") << "" << "" << "inv-1042";
+        QTest::newRow("server ahead") << "inv-1000" << "" << "inv-1042";
+        QTest::newRow("local ahead") << "inv-2000" << "" << "inv-2000";
+        QTest::newRow("local ahead, queued sales") << "inv-1043" << R"([{"invoice_no":"inv-1043"}])" << "inv-1043";
+        QTest::newRow("other series, queued sales") << "shop-7" << R"([{"invoice_no":"shop-7"}])" << "shop-7";
+        QTest::newRow("other series, empty queue") << "shop-7" << "[]" << "inv-1042";
+        QTest::newRow("other series, unreadable queue") << "shop-7" << "[{" << "shop-7";
+    }
+    void invoiceNumberNeverGoesBackwards()
+    {
+        QFETCH(QString, local);
+        QFETCH(QString, queue);
+        QFETCH(QString, kept);
+        if (!local.isEmpty())
+            AppLocalStorage::saveData(PayCubit::invoiceNumberKey, local);
+        if (!queue.isEmpty())
+            AppLocalStorage::saveData(PayCubit::offlineQueueKey, queue);
+        PayCubit cubit;
+        await(cubit.getInitData());
+        QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
+        QCOMPARE(stored("invoice_number").toString(), kept);
+        if (!queue.isEmpty())
+            QCOMPARE(stored("invoice").toString(), queue);
+    }
+
+    void cachedDataIsOnlyForTheUserWhoLoadedIt()
+    {
+        PayCubit first;
+        await(first.loadInitData(true)); // nothing cached yet: from the server
+        QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 1);
+        QVERIFY(InitDataRepository().getCachedInit(1));
+        QVERIFY(!InitDataRepository().getCachedInit(2));
+        QVERIFY(!InitDataRepository().getCachedInit(std::nullopt));
+
+        // Another cashier of the same site does not inherit the first one's rights.
+        InitDataRepository::setCurrent(std::nullopt);
+        QVERIFY(!InitDataRepository::currentRights().mayAddCustomers);
+        signInAs(2);
+        PayCubit second;
+        await(second.loadInitData(true));
+        QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 2);
+        QVERIFY(!InitDataRepository::currentRights().mayAddCustomers);
+        QVERIFY(!InitDataRepository::currentRights().allowCloseShift);
+        QVERIFY(!second.initData()->userSettings.mayAddCustomers);
+        QCOMPARE(stored("initData_user").toLongLong(), 2);
+
+        // The same cashier again: the cache serves, no request.
+        PayCubit again;
+        const QStringList states = statesOf(again, [&] { await(again.loadInitData(true)); });
+        QCOMPARE(states, QStringList{QStringLiteral("GetInitSuccess")});
+        QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 2);
+        QVERIFY(again.initData()->toJson() == second.initData()->toJson());
+
+        // A different site (same = false) always reloads.
+        PayCubit otherSite;
+        await(otherSite.loadInitData(false));
+        QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 3);
+    }
+
+    void unreadableCacheIsKeptAndReloaded()
+    {
+        PayCubit cubit;
+        await(cubit.getInitData());
+        AppLocalStorage::saveData(InitDataRepository::cacheKey, QStringLiteral("[1, 2]"));
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, InitDataRepository().getCachedInit(1));
+        QCOMPARE(stored("initData_data").toString(), QStringLiteral("[1, 2]"));
+
+        PayCubit next;
+        await(next.loadInitData(true));
+        QCOMPARE(next.state(), QStringLiteral("GetInitSuccess"));
+        QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 2);
+        QVERIFY(InitDataRepository().getCachedInit(1));
+    }
+};
+
+QTEST_MAIN(TestInitData)
+#include "tst_init_data_keyring.moc"

@@ -1,0 +1,310 @@
+#include <QFile>
+#include <QTest>
+
+#include "core/network/api_service.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/auth_repository.h"
+#include "core/repository/user_repository.h"
+#include "core/utils/app_globals.h"
+#include "test_support.h"
+
+// Signing in, keeping the session across restarts without its token,
+// signing out, and taking the store logo, against the TLS back office.
+class TestUserRepository : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<BackOfficeFixture> bo;
+    AuthRepository auth;
+    BackOffice &server() { return bo->backOffice(); }
+
+    static const inline QString demoEmail = QStringLiteral("cashier@zorvi.test");
+    static const inline QString demoPassword = QStringLiteral("demo-pass-123");
+
+    UserModel signIn(UserRepository &repo)
+    {
+        const LoginOutcome out = UserRepository::readLoginReply(await(repo.login({demoEmail, demoPassword})));
+        if (!out.accepted())
+            qFatal("demo sign-in refused");
+        await(repo.saveSession(*out.session));
+        return *out.session;
+    }
+
+    static bool storePersists()
+    {
+        AppLocalStorage::saveData(QStringLiteral("persist_probe"), true);
+        AppLocalStorage::close();
+        AppLocalStorage::init();
+        const bool kept = AppLocalStorage::getData(QStringLiteral("persist_probe")).isValid();
+        AppLocalStorage::removeData(QStringLiteral("persist_probe"));
+        return kept;
+    }
+
+    static QByteArray demoLogo()
+    {
+        QFile f(BackOffice::dataDir() + QStringLiteral("/logo_black.png"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        bo = std::make_unique<BackOfficeFixture>();
+        AppLocalStorage::close();
+        QVERIFY(AppLocalStorage::init());
+        await(auth.removeToken());
+        ApiService::init(&auth);
+        AppGlobals::currentLanguage = QStringLiteral("en");
+    }
+    void cleanup()
+    {
+        AppLocalStorage::close();
+        bo.reset();
+    }
+
+    void signInKeepsTheSessionWithoutItsToken()
+    {
+        UserRepository repo(&auth);
+        const UserModel session = signIn(repo);
+        QCOMPARE(session.siteId, 10);
+        QCOMPARE(session.user->id, 1);
+        QCOMPARE(session.user->shiftId, 31);
+
+        const QString stored = AppLocalStorage::getData(UserRepository::userKey).toString();
+        QVERIFY(!stored.isEmpty());
+        QVERIFY(!stored.contains(*session.token));
+        QVERIFY(!stored.contains(QStringLiteral("token")));
+        QVERIFY(!AppLocalStorage::getData(AuthRepository::tokenKey).isValid());
+
+        // The token sits in the credential store and the back office takes it.
+        AuthRepository fresh;
+        await(fresh.loadToken());
+        QCOMPARE(fresh.getToken(), session.token);
+        QCOMPARE(server().userOfToken(*auth.getToken()), 1);
+
+        UserRepository later(&auth);
+        UserModel expected = session;
+        expected.token.reset();
+        QCOMPARE(later.getUser(), expected);
+        QCOMPARE(later.user(), expected);
+    }
+
+    void signInRefusals_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("faultKind"); // -1: no fault
+        QTest::addColumn<int>("faultStatus");
+        QTest::addColumn<QString>("faultBody");
+        QTest::addColumn<QString>("outcome"); // refused / format / error
+        QTest::addColumn<QString>("text");
+        using K = BackOffice::Fault::Kind;
+        QTest::newRow("wrong password: status 0 with message")
+            << "wrong-pass" << -1 << 0 << "" << "refused" << "These credentials do not match our records.";
+        QTest::newRow("missing password: 422") << "" << -1 << 0 << "" << "refused" << "The given data was invalid.";
+        QTest::newRow("500 without message") << demoPassword << int(K::Status) << 500 << "{}" << "refused" << "login_fail";
+        QTest::newRow("status 0 as a real number")
+            << demoPassword << int(K::Status) << 200 << R"({"status": 0.0})" << "refused" << "login_fail";
+        QTest::newRow("status 0 as text goes on and fails reading")
+            << demoPassword << int(K::Status) << 200 << R"({"status": "0", "token": "t", "user": {"id": 1}})"
+            << "format" << "\"status\"";
+        QTest::newRow("2xx without token")
+            << demoPassword << int(K::Status) << 200 << R"({"status": 1, "user": {"id": 1}})" << "format" << "token";
+        QTest::newRow("2xx without user")
+            << demoPassword << int(K::Status) << 200 << R"({"status": 1, "token": "t", "user": null})" << "format" << "user";
+        QTest::newRow("malformed 2xx") << demoPassword << int(K::Malformed) << 200 << "" << "format" << "not a session";
+        QTest::newRow("html 2xx") << demoPassword << int(K::Ok2xxGarbage) << 200 << "" << "format" << "not a session";
+        QTest::newRow("401 fails the call") << demoPassword << int(K::Status) << 401 << "{}" << "error" << "Exception";
+        QTest::newRow("dropped connection") << demoPassword << int(K::Drop) << 0 << "" << "error" << "Exception";
+    }
+    void signInRefusals()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, faultKind);
+        QFETCH(int, faultStatus);
+        QFETCH(QString, faultBody);
+        QFETCH(QString, outcome);
+        QFETCH(QString, text);
+        if (faultKind >= 0) {
+            BackOffice::Fault fault;
+            fault.kind = BackOffice::Fault::Kind(faultKind);
+            fault.status = faultStatus;
+            if (!faultBody.isEmpty())
+                fault.body = Json::parse(faultBody.toStdString());
+            // The transport resends once on a closed connection: drop every attempt.
+            server().failNext(QStringLiteral("POST"), QStringLiteral("/app/login"), fault,
+                              fault.kind == BackOffice::Fault::Kind::Drop ? 5 : 1);
+        }
+        UserRepository repo(&auth);
+        QString got;
+        QString message;
+        try {
+            const LoginOutcome out = UserRepository::readLoginReply(await(repo.login({demoEmail, password})));
+            got = out.accepted() ? QStringLiteral("accepted") : QStringLiteral("refused");
+            message = out.refusal;
+        } catch (const DataFormatError &e) {
+            got = QStringLiteral("format");
+            message = QString::fromUtf8(e.what());
+        } catch (const ApiException &e) {
+            got = QStringLiteral("error");
+            message = e.toString();
+        }
+        QCOMPARE(got, outcome);
+        QVERIFY2(message.contains(text), qPrintable(message));
+        QVERIFY(!AppLocalStorage::getData(UserRepository::userKey).isValid());
+        QVERIFY(!auth.getToken());
+    }
+
+    void restartRestoresTheSessionWithoutToken()
+    {
+        if (!storePersists())
+            QSKIP("the local store keeps values in memory only");
+        UserModel session;
+        {
+            UserRepository repo(&auth);
+            session = signIn(repo);
+            auth.setFirstTime(false);
+        }
+        AppLocalStorage::close();
+        QVERIFY(AppLocalStorage::init());
+        UserRepository restarted(&auth);
+        const auto restored = restarted.getUser();
+        QVERIFY(restored);
+        QVERIFY(!restored->token);
+        QCOMPARE(restored->siteId, session.siteId);
+        QCOMPARE(restored->storeId, session.storeId);
+        QCOMPARE(restored->user, session.user);
+        QVERIFY(!AuthRepository().isFirstTime());
+    }
+
+    void signOutRemovesSessionAndToken()
+    {
+        QVERIFY(auth.isFirstTime()); // a fresh machine
+        UserRepository repo(&auth);
+        signIn(repo);
+        auth.setFirstTime(false);
+        QVERIFY(!auth.isFirstTime());
+        const QString queue = QStringLiteral(R"([{"invoice_no":"inv-9"}])");
+        AppLocalStorage::saveData(QStringLiteral("invoice"), queue);
+
+        await(repo.signOut());
+        QVERIFY(!repo.user());
+        QVERIFY(!AppLocalStorage::getData(UserRepository::userKey).isValid());
+        QVERIFY(auth.isFirstTime());
+        QVERIFY(!auth.getToken());
+        AuthRepository fresh;
+        await(fresh.loadToken());
+        QVERIFY(!fresh.getToken());
+        QCOMPARE(AppLocalStorage::getData(QStringLiteral("invoice")).toString(), queue);
+        QVERIFY(!UserRepository(&auth).getUser());
+    }
+
+    void storedSessionReading()
+    {
+        UserRepository repo(&auth);
+        repo.setUser(UserModel{1, std::nullopt, 10, 7, std::nullopt});
+        QVERIFY(repo.user());
+        AppLocalStorage::removeData(UserRepository::userKey);
+        QVERIFY(!repo.getUser());
+        QVERIFY(!repo.user());
+
+        for (const char *bad : {R"({"site_id": "10"})", "not json"}) {
+            AppLocalStorage::saveData(UserRepository::userKey, QString::fromLatin1(bad));
+            QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getUser());
+            QCOMPARE(AppLocalStorage::getData(UserRepository::userKey).toString(), QString::fromLatin1(bad));
+        }
+    }
+
+    void changePassword()
+    {
+        UserRepository repo(&auth);
+        signIn(repo);
+        const ApiReply refused = await(repo.changePass({QStringLiteral("new-pass-1"), QStringLiteral("other-pass")}));
+        QCOMPARE(refused.status, 422);
+        const ApiReply done = await(repo.changePass({QStringLiteral("new-pass-1"), QStringLiteral("new-pass-1")}));
+        QCOMPARE(done.status, 200);
+        const auto put = server().requestsTo(QStringLiteral("/api/update-password"));
+        QCOMPARE(put.size(), 2);
+        QCOMPARE(put.last().method, QStringLiteral("PUT"));
+        const LoginOutcome again = UserRepository::readLoginReply(await(repo.login({demoEmail, QStringLiteral("new-pass-1")})));
+        QVERIFY(again.accepted());
+    }
+
+    void logo_data()
+    {
+        QTest::addColumn<QString>("address"); // "{base}" stands for the back office
+        QTest::addColumn<int>("faultKind");   // -1: no fault
+        QTest::addColumn<int>("faultStatus");
+        QTest::addColumn<QString>("failure"); // empty: the logo is taken
+        using K = BackOffice::Fault::Kind;
+        QTest::newRow("picture") << "{base}/storage/logo_black.png" << -1 << 0 << "";
+        QTest::newRow("2xx that is not a picture") << "{base}/storage/logo_black.png" << int(K::Status) << 200 << "picture";
+        QTest::newRow("html 2xx") << "{base}/storage/logo_black.png" << int(K::Ok2xxGarbage) << 200 << "picture";
+        QTest::newRow("404") << "{base}/storage/logo_black.png" << int(K::Status) << 404 << "HTTP 404";
+        QTest::newRow("dropped") << "{base}/storage/logo_black.png" << int(K::Drop) << 0 << "could not be downloaded";
+        QTest::newRow("larger than the cap") << "{base}/storage/huge_logo.png" << -1 << 0 << "larger";
+        QTest::newRow("plain http refused") << "http://127.0.0.1:1/storage/logo_black.png" << -1 << 0 << "https";
+        QTest::newRow("not an address") << "logo_black.png" << -1 << 0 << "https";
+    }
+    void logo()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, faultKind);
+        QFETCH(int, faultStatus);
+        QFETCH(QString, failure);
+        address.replace(QStringLiteral("{base}"), server().url());
+        if (faultKind >= 0) {
+            BackOffice::Fault fault;
+            fault.kind = BackOffice::Fault::Kind(faultKind);
+            fault.status = faultStatus;
+            fault.body = Json{{"message", "not a picture"}};
+            server().failNext(QStringLiteral("GET"), QStringLiteral("/storage/logo_black.png"), fault,
+                              fault.kind == BackOffice::Fault::Kind::Drop ? 5 : 1);
+        }
+        const QString earlier = QStringLiteral("RUFSTElFUg==");
+        AppLocalStorage::saveData(UserRepository::logoKey, earlier);
+        UserRepository repo(&auth);
+        QString error;
+        try {
+            await(repo.saveUserLogo(address));
+        } catch (const LogoDownloadError &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (failure.isEmpty()) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(repo.getUserLogo(), QString::fromLatin1(demoLogo().toBase64()));
+            // A plain GET: none of the REST client's headers.
+            const auto got = server().requestsTo(QStringLiteral("/storage/logo_black.png"));
+            QCOMPARE(got.size(), 1);
+            QVERIFY(!got.first().headers.contains(QStringLiteral("authorization")));
+        } else {
+            QVERIFY2(error.contains(failure), qPrintable(error));
+            QCOMPARE(repo.getUserLogo(), earlier);
+        }
+    }
+
+    void logoWithoutAddressChangesNothing()
+    {
+        AppLocalStorage::saveData(UserRepository::logoKey, QStringLiteral("RUFSTElFUg=="));
+        UserRepository repo(&auth);
+        await(repo.saveUserLogo(std::nullopt));
+        await(repo.saveUserLogo(QString()));
+        QCOMPARE(repo.getUserLogo(), QStringLiteral("RUFSTElFUg=="));
+        QVERIFY(server().requests().isEmpty());
+    }
+
+    void logoFromAnUntrustedServerIsRefused()
+    {
+        BackOffice foreign;
+        const QString certs = QStringLiteral(ZORVI_TEST_DATA "/foreign/");
+        foreign.setCertificateFiles(certs + QStringLiteral("server.pem"), certs + QStringLiteral("server.key"));
+        QVERIFY(foreign.start(0, -1));
+        UserRepository repo(&auth);
+        QVERIFY_THROWS_EXCEPTION(LogoDownloadError,
+                                 await(repo.saveUserLogo(foreign.url() + QStringLiteral("/storage/logo_black.png"))));
+        QVERIFY(!repo.getUserLogo());
+    }
+};
+
+QTEST_MAIN(TestUserRepository)
+#include "tst_user_repository_keyring.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "core/repository/app_local_storage.h"
+#include "core/utils/app_globals.h"
+#include "test_support.h"
+#include "ui/helper/screen_util.h"
+#include "ui/localization/app_localizations.h"
+#include "ui/resources/app_fonts.h"
+#include "ui/resources/app_theme.h"
+
+// A fresh data folder and local store, the shipped fonts, and the
+// process-wide values back at their start (unset).
+class ShellFixture
+{
+public:
+    ShellFixture()
+    {
+        useFreshDataDir(_dir.path());
+        AppLocalStorage::init();
+        AppFonts::load();
+        AppGlobals::currentLanguage.clear();
+        AppGlobals::currentThemeName.clear();
+        AppGlobals::sameSite = false;
+        AppTheme::setCurrent(darkTheme());
+        AppLocalizations::setCurrent(nullptr);
+        ScreenUtil::setWindowSize(QSizeF(ScreenUtil::designWidth, ScreenUtil::designHeight));
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+    ~ShellFixture() { AppLocalStorage::close(); }
+
+    QString path() const { return _dir.path(); }
+
+private:
+    QTemporaryDir _dir;
+};

@@ -1,0 +1,83 @@
+#include <QMainWindow>
+#include <QScreen>
+#include <QTest>
+#include <memory>
+
+#include "app/app_main_bloc_provider.h"
+#include "app/pos.h"
+#include "shell_fixture.h"
+#include "ui/helper/navigator.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/app_text.h"
+
+// The main window on a real X server, in both looks and at the smallest and
+// a full-HD size: every text fits unclipped inside the window. With
+// ZORVI_SCREENSHOT_DIR set, the window is saved there as PNG.
+class TestShellWindow : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ShellFixture> fx;
+
+private Q_SLOTS:
+    void init() { fx = std::make_unique<ShellFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void window_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("ar-dark-1100x600") << "ar" << "Dark Theme" << "/HomeScreen" << QSize(1100, 600);
+        QTest::newRow("en-light-1100x600") << "en" << "Light Theme" << "/HomeScreen" << QSize(1100, 600);
+        QTest::newRow("ar-dark-1920x1080") << "ar" << "Dark Theme" << "/HomeScreen" << QSize(1920, 1080);
+        QTest::newRow("en-light-1920x1080") << "en" << "Light Theme" << "/HomeScreen" << QSize(1920, 1080);
+        QTest::newRow("ar-light-login-1100x600") << "ar" << "Light Theme" << "/LoginScreen" << QSize(1100, 600);
+        QTest::newRow("en-dark-error-1100x600") << "en" << "Dark Theme" << "/nowhere" << QSize(1100, 600);
+    }
+    void window()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, theme);
+        QFETCH(QString, route);
+        QFETCH(QSize, size);
+        AppLocalStorage::saveData(QStringLiteral("language"), language);
+        AppLocalStorage::saveData(QStringLiteral("app_theme"), theme);
+
+        QMainWindow window;
+        window.setMinimumSize(1100, 600);
+        auto *root = new AppMainBlocProvider(&window);
+        window.setCentralWidget(root);
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        root->pos()->navigator()->pushReplacementNamed(route);
+        QTRY_COMPARE(ScreenUtil::windowSize(), QSizeF(window.centralWidget()->size()));
+        QTest::qWait(100);
+
+        QCOMPARE(window.windowTitle(), QStringLiteral("Zorvi POS"));
+        QCOMPARE(window.layoutDirection(), language == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        const QRect inside = window.rect();
+        int checked = 0;
+        for (AppText *text : window.findChildren<AppText *>()) {
+            if (!text->isVisibleTo(&window) || text->displayedText().isEmpty())
+                continue;
+            ++checked;
+            const QStringList lines = text->visibleLines();
+            for (const QString &line : lines)
+                QVERIFY2(!line.endsWith(QChar(0x2026)), qPrintable("cut: " + text->displayedText()));
+            const QRect at(text->mapTo(&window, QPoint(0, 0)), text->size());
+            QVERIFY2(inside.contains(at), qPrintable("outside the window: " + text->displayedText()));
+        }
+        QVERIFY(checked > 0);
+
+        const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            const QPixmap shot = window.screen()->grabWindow(window.winId());
+            QVERIFY(shot.save(QString::fromLocal8Bit(dir) + "/main-window-" + QTest::currentDataTag() + ".png"));
+        }
+    }
+};
+
+QTEST_MAIN(TestShellWindow)
+#include "tst_shell_window_xvfb.moc"
