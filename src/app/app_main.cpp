@@ -8,6 +8,7 @@
 
 #include "app/app_main_bloc_provider.h"
 #include "app/my_bloc_observer.h"
+#include "core/cubit/network/network_cubit.h"
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
@@ -43,6 +44,7 @@ int runMainWindow(QApplication &app)
 
     packageInfo = {QStringLiteral("Zorvi POS"), QStringLiteral(ZORVI_VERSION)};
     connectivity().initialise(); // not awaited: the window does not wait for the probe
+    NetworkCubit::useMonitor(&connectivity());
 
     AppFonts::load();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -109,7 +109,7 @@ QFuture<void> MyConnectivity::checkStatus(Kind kind)
         // so listeners never wait on a change that produced none.
         const bool found = info.error() == QHostInfo::NoError && !info.addresses().isEmpty()
                            && !info.addresses().constFirst().isNull();
-        Q_EMIT myStream(kind, found);
+        Q_EMIT myStream(kindName(kind), found);
         promise->finish();
     });
     return promise->future();

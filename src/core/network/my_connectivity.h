@@ -22,6 +22,9 @@ class QNetworkInformation;
 class MyConnectivity : public QObject
 {
     Q_OBJECT
+    // The last kind as its name ("none", "wifi", "ethernet", ...), for
+    // holders that know the monitor only as a QObject (NetworkCubit).
+    Q_PROPERTY(QString source READ sourceName)
 public:
     enum class Kind { None, Wifi, Ethernet, Mobile, Bluetooth, Other };
     Q_ENUM(Kind)
@@ -42,6 +45,7 @@ public:
     // True exactly when the last known kind is not None.
     bool isOnline() const { return _source != Kind::None; }
     Kind source() const { return _source; }
+    QString sourceName() const { return kindName(_source); }
 
     // A change of the connection kind, as the platform reports it (public so
     // that a state can be set without a platform backend, as tests do).
@@ -57,10 +61,10 @@ public:
     static QString kindName(Kind kind);
 
 Q_SIGNALS:
-    // After each change (and once at initialise): the kind and whether the
-    // probe host's name could be looked up. Emitted in the order the
-    // look-ups finish.
-    void myStream(MyConnectivity::Kind kind, bool reachable);
+    // After each change (and once at initialise): the kind's name (see
+    // kindName) and whether the probe host's name could be looked up.
+    // Emitted in the order the look-ups finish.
+    void myStream(const QString &kind, bool reachable);
 
 private:
     MyConnectivity();
