@@ -51,36 +51,42 @@ Json parseElement(const AppLocalStorage::ListElement &element)
     return json;
 }
 
-// The day a today's-list element belongs to: its tag (the date noted when it
-// was added), else its "invoice_date".
-QDate elementDate(const AppLocalStorage::ListElement &element)
+// Whether a today's-list element belongs to the day `today` (ISO text): its
+// tag is the date noted when it was added; an element without one (a list
+// written whole) is judged by its "invoice_date".
+bool isOfDay(const AppLocalStorage::ListElement &element, const QString &today)
 {
     if (!element.tag.isEmpty())
-        return QDate::fromString(element.tag, Qt::ISODate);
+        return element.tag == today;
     const Json json = Json::parse(element.item.toStdString(), nullptr, false);
-    return json.is_discarded() ? QDate() : saleDate(json);
+    return !json.is_discarded() && saleDate(json).toString(Qt::ISODate) == today;
 }
 
 // Adds an accepted or queued sale to today's list, first dropping the sales
 // of other days. The list is a view of the day: a failure here is logged and
 // never fails the sale, which is already posted or queued.
-void appendToToday(const Invoice &sale)
+void appendToToday(const Json &sale)
 {
     try {
-        const Json json = sale.toJson();
-        const QDate day = saleDate(json);
+        const QDate day = saleDate(sale);
         if (!day.isValid()) {
             qCWarning(lcStore) << "a sale without a readable date is not added to today's list";
             return;
         }
-        const QDate today = QDate::currentDate();
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
         QList<qint64> stale;
-        for (const auto &element : AppLocalStorage::getList(StorageKeys::todayInvoices))
-            if (elementDate(element) != today)
-                stale.append(element.id);
+        {
+            // Sales are added in time order, so when the oldest is today's the
+            // list holds no other day; reads filter by date in any case.
+            const auto list = AppLocalStorage::getList(StorageKeys::todayInvoices);
+            if (!list.isEmpty() && !isOfDay(list.constFirst(), today))
+                for (const auto &element : list)
+                    if (!isOfDay(element, today))
+                        stale.append(element.id);
+        } // the copy goes before the append, which would otherwise copy the list
         if (!stale.isEmpty() && !AppLocalStorage::removeFromList(StorageKeys::todayInvoices, stale))
             qCWarning(lcStore) << "sales of other days could not be dropped from today's list";
-        if (!AppLocalStorage::appendToList(StorageKeys::todayInvoices, dumpOf(json), day.toString(Qt::ISODate)))
+        if (!AppLocalStorage::appendToList(StorageKeys::todayInvoices, dumpOf(sale), day.toString(Qt::ISODate)))
             qCWarning(lcStore) << "the sale could not be added to today's list";
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "today's list could not be updated:" << e.what();
@@ -88,11 +94,11 @@ void appendToToday(const Invoice &sale)
 }
 
 // Queues the sale under the signed-in store; false when the store refused.
-bool appendToQueue(const Invoice &sale)
+bool appendToQueue(const Json &sale)
 {
     const auto store = InvoiceRepository::signedInStore();
     try {
-        return AppLocalStorage::appendToList(StorageKeys::invoice, dumpOf(sale.toJson()),
+        return AppLocalStorage::appendToList(StorageKeys::invoice, dumpOf(sale),
                                              store ? QString::number(*store) : QString())
             .has_value();
     } catch (const std::exception &e) {
@@ -101,12 +107,13 @@ bool appendToQueue(const Invoice &sale)
     }
 }
 
-SentInvoice queueOffline(const Invoice &sale)
+// `json` is the sale's JSON as written once for this sale.
+SentInvoice queueOffline(const Invoice &sale, const Json &json)
 {
-    if (!appendToQueue(sale))
+    if (!appendToQueue(json))
         throw QueueWriteError(InvoiceRepository::queueWriteFailed.toStdString());
     qCInfo(lcStore) << "----------invoice was queued offline----------";
-    appendToToday(sale);
+    appendToToday(json);
     return SentInvoice{sale, std::nullopt, std::nullopt};
 }
 
@@ -149,7 +156,7 @@ public:
         const auto store = InvoiceRepository::signedInStore();
         const QString mine = store ? QString::number(*store) : QString();
         int kept = 0;
-        for (const auto &element : queue) {
+        for (const auto &element : std::as_const(queue)) {
             if (mine.isEmpty() || element.tag != mine) {
                 ++kept;
                 continue;
@@ -320,15 +327,6 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
 {
     auto promise = std::make_shared<QPromise<SentInvoice>>();
     promise->start();
-    const auto queueInstead = [promise](const Invoice &sale) {
-        try {
-            promise->addResult(queueOffline(sale));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    };
-
     Json json;
     try {
         json = sale.toJson();
@@ -337,6 +335,14 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
         promise->finish();
         return promise->future();
     }
+    const auto queueInstead = [promise, json](const Invoice &sale) {
+        try {
+            promise->addResult(queueOffline(sale, json));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    };
     qCDebug(lcNetwork).noquote() << "invoice:" << dumpOf(json);
 
     if (!connectivity().isOnline()) {
@@ -359,7 +365,7 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
                           } catch (const std::exception &e) {
                               qCWarning(lcNetwork) << "the accepted sale's reply cannot be read:" << e.what();
                           }
-                          appendToToday(out.sale);
+                          appendToToday(out.sale.toJson());
                       } else {
                           qCWarning(lcNetwork) << "the sale was refused with status" << reply.status;
                       }
@@ -386,9 +392,9 @@ bool InvoiceRepository::saveInvoices(const Invoice &sale, const QString &key)
 {
     bool ok = false;
     if (key == StorageKeys::invoice) {
-        ok = appendToQueue(sale);
+        ok = appendToQueue(sale.toJson());
     } else if (key == StorageKeys::todayInvoices) {
-        appendToToday(sale);
+        appendToToday(sale.toJson());
         ok = true;
     } else {
         try {
@@ -407,7 +413,8 @@ QList<Invoice> InvoiceRepository::getCachedInvoices(const QString &key) const
     const bool today = key == StorageKeys::todayInvoices;
     const QDate now = QDate::currentDate();
     QList<Invoice> out;
-    for (const auto &element : AppLocalStorage::getList(key)) {
+    const auto list = AppLocalStorage::getList(key);
+    for (const auto &element : list) {
         const Json json = parseElement(element);
         if (today) {
             const QDate day = saleDate(json);
