@@ -77,7 +77,9 @@ void BM_QueueTenThousandSales(benchmark::State &state)
 
         QList<double> perThousand;
         QElapsedTimer block;
+        QElapsedTimer total;
         block.start();
+        total.start();
         for (int n = 0; n < kSales; ++n) {
             const SentInvoice sent = InvoiceRepository().sendInvoice(sales[n]).result();
             if (!sent.queued())
@@ -88,7 +90,9 @@ void BM_QueueTenThousandSales(benchmark::State &state)
             }
         }
 
+        const double totalMs = double(total.nsecsElapsed()) / 1e6;
         state.PauseTiming();
+        state.counters["ms_per_sale"] = totalMs / kSales;
         if (AppLocalStorage::getList(StorageKeys::invoice).size() != kSales)
             state.SkipWithError("the queue does not hold every sale");
         state.counters["ms_per_sale_first_1000"] = perThousand.first();
@@ -99,9 +103,6 @@ void BM_QueueTenThousandSales(benchmark::State &state)
         state.counters["ms_per_sale_worst_1000"] = worst;
         state.ResumeTiming();
     }
-    state.counters["ms_per_sale"] =
-        benchmark::Counter(double(kSales) * 1e-3 * double(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The queue alone (saveInvoices under "invoice") with 10,000 sales already

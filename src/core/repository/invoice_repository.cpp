@@ -65,13 +65,13 @@ bool isOfDay(const AppLocalStorage::ListElement &element, const QString &today)
 // Adds an accepted or queued sale to today's list, first dropping the sales
 // of other days. The list is a view of the day: a failure here is logged and
 // never fails the sale, which is already posted or queued.
-void appendToToday(const Json &sale)
+bool appendToToday(const Json &sale)
 {
     try {
         const QDate day = saleDate(sale);
         if (!day.isValid()) {
             qCWarning(lcStore) << "a sale without a readable date is not added to today's list";
-            return;
+            return false;
         }
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         QList<qint64> stale;
@@ -86,11 +86,13 @@ void appendToToday(const Json &sale)
         } // the copy goes before the append, which would otherwise copy the list
         if (!stale.isEmpty() && !AppLocalStorage::removeFromList(StorageKeys::todayInvoices, stale))
             qCWarning(lcStore) << "sales of other days could not be dropped from today's list";
-        if (!AppLocalStorage::appendToList(StorageKeys::todayInvoices, dumpOf(sale), day.toString(Qt::ISODate)))
-            qCWarning(lcStore) << "the sale could not be added to today's list";
+        if (AppLocalStorage::appendToList(StorageKeys::todayInvoices, dumpOf(sale), day.toString(Qt::ISODate)))
+            return true;
+        qCWarning(lcStore) << "the sale could not be added to today's list";
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "today's list could not be updated:" << e.what();
     }
+    return false;
 }
 
 // Queues the sale under the signed-in store; false when the store refused.
@@ -218,6 +220,10 @@ private:
             })
             .onFailed(qApp, [self] {
                 qCWarning(lcNetwork) << "synchronisation request failed";
+                self->errorDialog();
+                self->finish();
+            })
+            .onCanceled(qApp, [self] {
                 self->errorDialog();
                 self->finish();
             });
@@ -384,6 +390,10 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
         .onFailed(qApp, [queueInstead, sale] {
             qCWarning(lcNetwork) << "the sale could not be posted and is queued";
             queueInstead(sale);
+        })
+        .onCanceled(qApp, [queueInstead, sale] {
+            qCWarning(lcNetwork) << "the post was abandoned; the sale is queued";
+            queueInstead(sale);
         });
     return promise->future();
 }
@@ -394,8 +404,7 @@ bool InvoiceRepository::saveInvoices(const Invoice &sale, const QString &key)
     if (key == StorageKeys::invoice) {
         ok = appendToQueue(sale.toJson());
     } else if (key == StorageKeys::todayInvoices) {
-        appendToToday(sale.toJson());
-        ok = true;
+        ok = appendToToday(sale.toJson());
     } else {
         try {
             ok = AppLocalStorage::appendToList(key, dumpOf(sale.toJson())).has_value();
