@@ -9,7 +9,9 @@
 #include "app/app_main_bloc_provider.h"
 #include "app/my_bloc_observer.h"
 #include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
+#include "core/cubit/network/network_cubit.h"
 #include "core/network/api_service.h"
+#include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/utils/desktop_notifications.h"
@@ -45,6 +47,8 @@ int runMainWindow(QApplication &app)
         qCWarning(lcPrinting) << "the ESC/POS capability profiles are missing";
 
     packageInfo = {QStringLiteral("Zorvi POS"), QStringLiteral(ZORVI_VERSION)};
+    connectivity().initialise(); // not awaited: the window does not wait for the probe
+    NetworkCubit::useMonitor(&connectivity());
 
     // Asked in the background: notifications wait for the answer, and start-up
     // goes on without them where the platform has no notification service.

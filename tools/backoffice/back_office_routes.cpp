@@ -8,6 +8,7 @@ void registerInitDataRoutes(BackOffice &bo);
 void registerImageRoutes(BackOffice &bo);
 void registerCatalogueRoutes(BackOffice &bo);
 void registerCustomerRoutes(BackOffice &bo);
+void registerInvoiceRoutes(BackOffice &bo);
 
 void registerBackOfficeRoutes(BackOffice &bo)
 {
@@ -18,4 +19,5 @@ void registerBackOfficeRoutes(BackOffice &bo)
     registerImageRoutes(bo);
     registerCatalogueRoutes(bo);
     registerCustomerRoutes(bo);
+    registerInvoiceRoutes(bo);
 }

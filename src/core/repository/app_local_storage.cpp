@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 #include <limits>
 
@@ -28,6 +29,9 @@ struct StoreState
     // Every stored value, loaded at opening and updated after each write
     // has been committed, so reads never touch the disk.
     QHash<QString, QVariant> values;
+    // Keys kept one element per row (kv_list), oldest first. A key is either
+    // here or in `values`, never in both.
+    QHash<QString, QList<AppLocalStorage::ListElement>> lists;
 };
 
 StoreState &state()
@@ -115,7 +119,15 @@ bool openDatabase(const QString &path)
         && exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS kv ("
                                    " key TEXT PRIMARY KEY NOT NULL,"
                                    " kind INTEGER NOT NULL,"
-                                   " value)"));
+                                   " value)"))
+        // AUTOINCREMENT: an id is never handed out twice, so an id read before
+        // a removal can never name an element appended after it.
+        && exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS kv_list ("
+                                   " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                   " key TEXT NOT NULL,"
+                                   " tag TEXT,"
+                                   " item TEXT NOT NULL)"))
+        && exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS kv_list_key ON kv_list (key, id)"));
 }
 
 bool loadValues(QHash<QString, QVariant> &values)
@@ -138,6 +150,104 @@ bool loadValues(QHash<QString, QVariant> &values)
     return true;
 }
 
+bool loadLists(QHash<QString, QList<AppLocalStorage::ListElement>> &lists)
+{
+    QSqlDatabase db = connection();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT key, id, tag, item FROM kv_list ORDER BY id"))) {
+        qCCritical(lcStore) << "cannot read the local store's lists" << sqlError(q);
+        return false;
+    }
+    while (q.next())
+        lists[q.value(0).toString()].append({q.value(1).toLongLong(), q.value(3).toString(), q.value(2).toString()});
+    return true;
+}
+
+// Runs `work` inside one transaction; commits when it returns true, else
+// rolls back. Nothing in memory changes here: callers update it after a commit.
+template <typename Work>
+bool inTransaction(const char *what, const QString &key, Work &&work)
+{
+    QSqlDatabase db = connection();
+    if (!db.transaction()) {
+        qCWarning(lcStore) << what << "failed for key" << key << db.lastError().text();
+        return false;
+    }
+    if (work(db) && db.commit())
+        return true;
+    qCWarning(lcStore) << what << "failed for key" << key << db.lastError().text();
+    db.rollback();
+    return false;
+}
+
+bool insertListRow(QSqlDatabase &db, const QString &key, const QString &item, const QString &tag, qint64 *id)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO kv_list (key, tag, item) VALUES (?, ?, ?)"));
+    q.addBindValue(key);
+    q.addBindValue(tag.isEmpty() ? QVariant() : QVariant(tag));
+    q.addBindValue(item);
+    if (!q.exec()) {
+        qCWarning(lcStore) << "list append failed for key" << key << sqlError(q);
+        return false;
+    }
+    *id = q.lastInsertId().toLongLong();
+    return true;
+}
+
+bool deleteRows(QSqlDatabase &db, const char *table, const QString &key)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE key = ?").arg(QLatin1String(table)));
+    q.addBindValue(key);
+    if (!q.exec()) {
+        qCWarning(lcStore) << "delete failed for key" << key << sqlError(q);
+        return false;
+    }
+    return true;
+}
+
+// The elements of a list that is still kept as one JSON text.
+QStringList splitListText(const QString &key, const QVariant &value)
+{
+    const auto list = nlohmann::ordered_json::parse(value.toString().toStdString(), nullptr, false);
+    if (value.typeId() != QMetaType::QString || list.is_discarded() || !list.is_array())
+        throw StorageError("the stored value is not a JSON list: " + key.toStdString());
+    QStringList items;
+    for (const auto &element : list)
+        items.append(QString::fromStdString(element.dump()));
+    return items;
+}
+
+// Moves a list kept as one JSON text into rows (once, on first use as a
+// list). Throws StorageError when the text is not a JSON list; returns false
+// when the write failed (the text then stays as it was).
+bool ensureRows(const QString &key)
+{
+    auto &s = state();
+    const auto it = s.values.constFind(key);
+    if (it == s.values.constEnd())
+        return true;
+    const QStringList items = splitListText(key, *it);
+    QList<AppLocalStorage::ListElement> elements;
+    const bool ok = inTransaction("list conversion", key, [&](QSqlDatabase &db) {
+        for (const QString &item : items) {
+            qint64 id = 0;
+            if (!insertListRow(db, key, item, {}, &id))
+                return false;
+            elements.append({id, item, {}});
+        }
+        return deleteRows(db, "kv", key);
+    });
+    if (!ok)
+        return false;
+    s.values.remove(key);
+    if (!elements.isEmpty())
+        s.lists.insert(key, elements);
+    return true;
+}
+
 } // namespace
 
 bool AppLocalStorage::init(const QString &filePath)
@@ -149,13 +259,15 @@ bool AppLocalStorage::init(const QString &filePath)
     QDir().mkpath(QFileInfo(path).absolutePath());
 
     QHash<QString, QVariant> values;
-    const bool ok = openDatabase(path) && loadValues(values);
+    QHash<QString, QList<ListElement>> lists;
+    const bool ok = openDatabase(path) && loadValues(values) && loadLists(lists);
     if (!ok) {
         close();
         return false;
     }
     auto &s = state();
     s.values = std::move(values);
+    s.lists = std::move(lists);
     s.open = true;
     qCInfo(lcStore) << "local store opened:" << path;
     return true;
@@ -166,6 +278,7 @@ void AppLocalStorage::close()
     auto &s = state();
     s.open = false;
     s.values.clear();
+    s.lists.clear();
     if (QSqlDatabase::contains(kConnection)) {
         {
             QSqlDatabase db = connection();
@@ -182,7 +295,23 @@ bool AppLocalStorage::isOpen()
 
 QVariant AppLocalStorage::getData(const QString &key)
 {
-    return state().values.value(key);
+    const auto &s = state();
+    const auto list = s.lists.constFind(key);
+    if (list == s.lists.constEnd())
+        return s.values.value(key);
+    qsizetype size = 2;
+    for (const ListElement &e : *list)
+        size += e.item.size() + 1;
+    QString text;
+    text.reserve(size);
+    text += QLatin1Char('[');
+    for (const ListElement &e : *list) {
+        if (text.size() > 1)
+            text += QLatin1Char(',');
+        text += e.item;
+    }
+    text += QLatin1Char(']');
+    return text;
 }
 
 bool AppLocalStorage::getBool(const QString &key, bool fallback)
@@ -222,18 +351,27 @@ bool AppLocalStorage::saveData(const QString &key, const QVariant &value)
     if (!s.open)
         return false;
 
+    const auto write = [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?, ?, ?)"));
+        q.addBindValue(key);
+        q.addBindValue(int(kind));
+        // Bind a null text as an empty one so an empty text stays a text.
+        q.addBindValue(kind == Kind::Text && column.toString().isNull() ? QVariant(QStringLiteral("")) : column);
+        if (!q.exec()) {
+            qCWarning(lcStore) << "write failed for key" << key << sqlError(q);
+            return false;
+        }
+        return true;
+    };
     QSqlDatabase db = connection();
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?, ?, ?)"));
-    q.addBindValue(key);
-    q.addBindValue(int(kind));
-    // Bind a null text as an empty one so an empty text stays a text.
-    q.addBindValue(kind == Kind::Text && column.toString().isNull() ? QVariant(QStringLiteral("")) : column);
-    if (!q.exec()) {
-        // The old value stays in force, in memory as on disk.
-        qCWarning(lcStore) << "write failed for key" << key << sqlError(q);
-        return false;
-    }
+    // A list kept in rows is replaced whole: rows and value change together.
+    const bool ok = s.lists.contains(key)
+        ? inTransaction("write", key, [&](QSqlDatabase &tx) { return deleteRows(tx, "kv_list", key) && write(tx); })
+        : write(db);
+    if (!ok)
+        return false; // the old value stays in force, in memory as on disk
+    s.lists.remove(key);
     s.values.insert(key, fromColumn(kind, column));
     return true;
 }
@@ -250,15 +388,67 @@ bool AppLocalStorage::removeData(const QString &key)
     auto &s = state();
     if (!s.open)
         return false;
-    QSqlDatabase db = connection();
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM kv WHERE key = ?"));
-    q.addBindValue(key);
-    if (!q.exec()) {
-        qCWarning(lcStore) << "remove failed for key" << key << sqlError(q);
+    const bool ok = inTransaction("remove", key, [&](QSqlDatabase &db) {
+        return deleteRows(db, "kv", key) && deleteRows(db, "kv_list", key);
+    });
+    if (!ok)
         return false;
-    }
     s.values.remove(key);
+    s.lists.remove(key);
+    return true;
+}
+
+QList<AppLocalStorage::ListElement> AppLocalStorage::getList(const QString &key)
+{
+    if (state().values.contains(key) && !ensureRows(key))
+        throw StorageError("the stored list could not be opened: " + key.toStdString());
+    return state().lists.value(key);
+}
+
+std::optional<qint64> AppLocalStorage::appendToList(const QString &key, const QString &item, const QString &tag)
+{
+    // The list is read back as "[" + elements + "]", so each must be JSON.
+    if (!nlohmann::ordered_json::accept(item.toStdString()))
+        throw StorageError("a list element must be a JSON text: " + key.toStdString());
+    auto &s = state();
+    if (!s.open || !ensureRows(key))
+        return std::nullopt;
+    qint64 id = 0;
+    if (!inTransaction("list append", key, [&](QSqlDatabase &db) { return insertListRow(db, key, item, tag, &id); }))
+        return std::nullopt;
+    s.lists[key].append({id, item, tag});
+    return id;
+}
+
+bool AppLocalStorage::removeFromList(const QString &key, const QList<qint64> &ids)
+{
+    auto &s = state();
+    if (!s.open)
+        return false;
+    if (ids.isEmpty())
+        return true;
+    const bool ok = inTransaction("list removal", key, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM kv_list WHERE key = ? AND id = ?"));
+        for (const qint64 id : ids) {
+            q.bindValue(0, key);
+            q.bindValue(1, id);
+            if (!q.exec()) {
+                qCWarning(lcStore) << "list removal failed for key" << key << sqlError(q);
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!ok)
+        return false;
+    const auto it = s.lists.find(key);
+    if (it != s.lists.end()) {
+        const QSet<qint64> gone(ids.cbegin(), ids.cend());
+        it->removeIf([&](const ListElement &e) { return gone.contains(e.id); });
+        if (it->isEmpty())
+            s.lists.erase(it);
+    }
     return true;
 }
 

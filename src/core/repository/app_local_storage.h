@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <nlohmann/json.hpp>
@@ -43,6 +44,29 @@ public:
     static bool saveData(const QString &key, const QVariant &value);
     static bool saveJson(const QString &key, const nlohmann::ordered_json &map);
     static bool removeData(const QString &key);
+
+    // Lists that grow one element at a time (the offline queue, the day's
+    // sales) are kept one element per row, so adding to a list of 10,000
+    // costs what adding to a list of 10 does. getData still reads such a key
+    // as the JSON text of the whole list, oldest first; saveData replaces it
+    // whole and removeData removes it, as for any key.
+    struct ListElement
+    {
+        qint64 id = 0;  // unique for the life of the store, rising with each append
+        QString item;   // the element's JSON text
+        QString tag;    // what the appender noted beside the element (not part of the list's JSON)
+    };
+    // The elements of the list under key, oldest first (empty when absent).
+    // A key still holding the list as one JSON text is first split into
+    // elements; a text that is not a JSON list throws StorageError and stays.
+    static QList<ListElement> getList(const QString &key);
+    // Appends one element (a JSON text) as one durable write. Returns its id,
+    // or none when the write did not reach the disk (the list is unchanged).
+    // A text that is not JSON throws StorageError.
+    static std::optional<qint64> appendToList(const QString &key, const QString &item, const QString &tag = {});
+    // Removes the elements with these ids from the list in one durable write
+    // (all or none); ids no longer there are ignored.
+    static bool removeFromList(const QString &key, const QList<qint64> &ids);
 
     // The JSON map stored under "user", or none. A stored text that is not a
     // JSON object throws StorageError (the value stays stored).

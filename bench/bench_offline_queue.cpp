@@ -1,0 +1,156 @@
+// Queuing sales while offline: 10,000 sales are queued one by one through
+// InvoiceRepository::sendInvoice (the offline queue and today's list, each a
+// durable write). The goal is under 5 ms per queued sale at that size, and a
+// cost that does not grow with the queue. For comparison, the cost of one
+// sale when the whole list is read, extended and rewritten at each sale.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include "core/model/invoice.h"
+#include "core/network/my_connectivity.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/invoice_repository.h"
+#include "core/repository/storage_keys.h"
+
+namespace {
+
+constexpr int kSales = 10000;
+
+// A sale of three lines, as checkout builds it (about 2.8 KB of JSON).
+Invoice sale(int n)
+{
+    Invoice i;
+    QList<Product> lines;
+    for (int k = 0; k < 3; ++k)
+        lines.append(Product::fromJson(Json{{"id", 100 + k},
+                                            {"ar_name", "منتج تجريبي"},
+                                            {"en_name", "Sample product"},
+                                            {"price", 12.5},
+                                            {"count", 2.0},
+                                            {"barcode", "6281000012345"},
+                                            {"tax_rate", 15}}));
+    i.products = lines;
+    i.payments = QList<Payments>{Payments{86.25, QStringLiteral("2"), QStringLiteral("7")}};
+    i.customerId = 1;
+    i.subTotal = 75;
+    i.total = 86.25;
+    i.taxesType = {Tax{1, QStringLiteral("VAT"), 15, 11.25}};
+    i.tax = 11.25;
+    i.shiftId = 44;
+    i.paymentStatus = 1;
+    i.type = QStringLiteral("false");
+    i.comingFrom = QStringLiteral("Desktop");
+    i.invoiceDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    i.invoiceNo = QStringLiteral("INV-%1").arg(n, 6, 10, QLatin1Char('0'));
+    return i;
+}
+
+struct FreshStore
+{
+    QTemporaryDir dir;
+    FreshStore()
+    {
+        AppLocalStorage::init(QDir(dir.path()).filePath(QStringLiteral("zorvi_store.sqlite")));
+        AppLocalStorage::saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}});
+    }
+    ~FreshStore() { AppLocalStorage::close(); }
+};
+
+// 10,000 sales queued one by one; the time of each thousand is reported so a
+// cost that grows with the queue shows.
+void BM_QueueTenThousandSales(benchmark::State &state)
+{
+    connectivity().handleChange(MyConnectivity::Kind::None);
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshStore store;
+        QList<Invoice> sales;
+        for (int n = 1; n <= kSales; ++n)
+            sales.append(sale(n));
+        state.ResumeTiming();
+
+        QList<double> perThousand;
+        QElapsedTimer block;
+        QElapsedTimer total;
+        block.start();
+        total.start();
+        for (int n = 0; n < kSales; ++n) {
+            const SentInvoice sent = InvoiceRepository().sendInvoice(sales[n]).result();
+            if (!sent.queued())
+                state.SkipWithError("the sale was not queued");
+            if ((n + 1) % 1000 == 0) {
+                perThousand.append(double(block.nsecsElapsed()) / 1e6 / 1000);
+                block.restart();
+            }
+        }
+
+        const double totalMs = double(total.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        state.counters["ms_per_sale"] = totalMs / kSales;
+        if (AppLocalStorage::getList(StorageKeys::invoice).size() != kSales)
+            state.SkipWithError("the queue does not hold every sale");
+        state.counters["ms_per_sale_first_1000"] = perThousand.first();
+        state.counters["ms_per_sale_last_1000"] = perThousand.last();
+        double worst = 0;
+        for (double v : perThousand)
+            worst = std::max(worst, v);
+        state.counters["ms_per_sale_worst_1000"] = worst;
+        state.ResumeTiming();
+    }
+}
+
+// The queue alone (saveInvoices under "invoice") with 10,000 sales already
+// waiting: one durable append.
+void BM_QueueOneSaleBehindTenThousand(benchmark::State &state)
+{
+    FreshStore store;
+    InvoiceRepository repo;
+    const QString text = QString::fromStdString(sale(0).toJson().dump());
+    for (int n = 1; n <= kSales; ++n)
+        AppLocalStorage::appendToList(StorageKeys::invoice, text, QStringLiteral("7"));
+    const Invoice one = sale(kSales + 1);
+    for (auto _ : state)
+        if (!repo.saveInvoices(one))
+            state.SkipWithError("write failed");
+}
+
+// The form this replaced: read the whole list, add one sale, write it back.
+void BM_WholeListRewrite(benchmark::State &state)
+{
+    FreshStore store;
+    Json list = Json::array();
+    for (int n = 1; n <= state.range(0); ++n)
+        list.push_back(sale(n).toJson());
+    AppLocalStorage::saveData(QStringLiteral("whole_list"), QString::fromStdString(list.dump()));
+    const Json one = sale(0).toJson();
+    for (auto _ : state) {
+        Json current = Json::parse(AppLocalStorage::getData(QStringLiteral("whole_list")).toString().toStdString());
+        current.push_back(one);
+        AppLocalStorage::saveData(QStringLiteral("whole_list"), QString::fromStdString(current.dump()));
+        state.PauseTiming();
+        AppLocalStorage::saveData(QStringLiteral("whole_list"), QString::fromStdString(list.dump()));
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_QueueTenThousandSales)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_QueueOneSaleBehindTenThousand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WholeListRewrite)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("zorvi.*.info=false\nzorvi.*.debug=false"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,455 @@
+#include "core/repository/invoice_repository.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QPromise>
+#include <memory>
+
+#include "core/model/json_reader.h"
+#include "core/network/api_paths.h"
+#include "core/network/api_service.h"
+#include "core/network/my_connectivity.h"
+#include "core/utils/log.h"
+#include "ui/localization/app_localizations.h"
+
+namespace {
+
+bool g_syncing = false;
+
+QString dumpOf(const Json &json)
+{
+    return QString::fromStdString(json.dump());
+}
+
+// The local date of a sale's "invoice_date" ("2024-05-01 13:45:10.123",
+// optionally with microseconds, a "T" or a zone); an invalid date when the
+// text is not a date.
+QDate saleDate(const QString &invoiceDate)
+{
+    QString text = invoiceDate.trimmed();
+    if (text.size() > 10 && text.at(10) == QLatin1Char(' '))
+        text[10] = QLatin1Char('T');
+    const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid())
+        return {};
+    return at.timeSpec() == Qt::LocalTime ? at.date() : at.toLocalTime().date();
+}
+
+QDate saleDate(const Json &sale)
+{
+    if (!sale.is_object() || !sale.contains("invoice_date") || !sale["invoice_date"].is_string())
+        return {};
+    return saleDate(toQString(sale["invoice_date"]));
+}
+
+Json parseElement(const AppLocalStorage::ListElement &element)
+{
+    Json json = Json::parse(element.item.toStdString(), nullptr, false);
+    if (json.is_discarded())
+        throw DataFormatError("data format error: a stored sale is not JSON");
+    return json;
+}
+
+// Whether a today's-list element belongs to the day `today` (ISO text): its
+// tag is the date noted when it was added; an element without one (a list
+// written whole) is judged by its "invoice_date".
+bool isOfDay(const AppLocalStorage::ListElement &element, const QString &today)
+{
+    if (!element.tag.isEmpty())
+        return element.tag == today;
+    const Json json = Json::parse(element.item.toStdString(), nullptr, false);
+    return !json.is_discarded() && saleDate(json).toString(Qt::ISODate) == today;
+}
+
+// Adds an accepted or queued sale to today's list, first dropping the sales
+// of other days. The list is a view of the day: a failure here is logged and
+// never fails the sale, which is already posted or queued.
+bool appendToToday(const Json &sale)
+{
+    try {
+        const QDate day = saleDate(sale);
+        if (!day.isValid()) {
+            qCWarning(lcStore) << "a sale without a readable date is not added to today's list";
+            return false;
+        }
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QList<qint64> stale;
+        {
+            // Sales are added in time order, so when the oldest is today's the
+            // list holds no other day; reads filter by date in any case.
+            const auto list = AppLocalStorage::getList(StorageKeys::todayInvoices);
+            if (!list.isEmpty() && !isOfDay(list.constFirst(), today))
+                for (const auto &element : list)
+                    if (!isOfDay(element, today))
+                        stale.append(element.id);
+        } // the copy goes before the append, which would otherwise copy the list
+        if (!stale.isEmpty() && !AppLocalStorage::removeFromList(StorageKeys::todayInvoices, stale))
+            qCWarning(lcStore) << "sales of other days could not be dropped from today's list";
+        if (AppLocalStorage::appendToList(StorageKeys::todayInvoices, dumpOf(sale), day.toString(Qt::ISODate)))
+            return true;
+        qCWarning(lcStore) << "the sale could not be added to today's list";
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "today's list could not be updated:" << e.what();
+    }
+    return false;
+}
+
+// Queues the sale under the signed-in store; false when the store refused.
+bool appendToQueue(const Json &sale)
+{
+    const auto store = InvoiceRepository::signedInStore();
+    try {
+        return AppLocalStorage::appendToList(StorageKeys::invoice, dumpOf(sale),
+                                             store ? QString::number(*store) : QString())
+            .has_value();
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the offline queue could not be written:" << e.what();
+        return false;
+    }
+}
+
+// `json` is the sale's JSON as written once for this sale.
+SentInvoice queueOffline(const Invoice &sale, const Json &json)
+{
+    if (!appendToQueue(json))
+        throw QueueWriteError(InvoiceRepository::queueWriteFailed.toStdString());
+    qCInfo(lcStore) << "----------invoice was queued offline----------";
+    appendToToday(json);
+    return SentInvoice{sale, std::nullopt, std::nullopt};
+}
+
+// The QR text of an accepted reply ("invoice" -> "new_qr"), read leniently:
+// a reply whose body has no readable QR still means the sale is posted.
+std::optional<QString> qrOfReply(const ApiReply &reply)
+{
+    const Json &body = reply.body;
+    if (!body.is_object() || !body.contains("invoice") || !body["invoice"].is_object())
+        return std::nullopt;
+    const Json &invoice = body["invoice"];
+    if (!invoice.contains("new_qr") || !invoice["new_qr"].is_string())
+        return std::nullopt;
+    return Invoice::lastQrPart(toQString(invoice["new_qr"]));
+}
+
+// One run of the synchronisation; owns itself through the continuations.
+class SyncRun : public std::enable_shared_from_this<SyncRun>
+{
+public:
+    explicit SyncRun(InvoiceFeedback feedback) : _fb(std::move(feedback)) { _promise.start(); }
+
+    QFuture<void> future() { return _promise.future(); }
+
+    void start()
+    {
+        QList<AppLocalStorage::ListElement> queue;
+        try {
+            queue = AppLocalStorage::getList(StorageKeys::invoice);
+        } catch (const std::exception &e) {
+            qCWarning(lcStore) << "the offline queue cannot be read:" << e.what();
+            errorDialog();
+            return finish();
+        }
+        if (queue.isEmpty()) {
+            toast(InvoiceRepository::thereAreNoOfflineInvoices);
+            return finish();
+        }
+
+        const auto store = InvoiceRepository::signedInStore();
+        const QString mine = store ? QString::number(*store) : QString();
+        int kept = 0;
+        for (const auto &element : std::as_const(queue)) {
+            if (mine.isEmpty() || element.tag != mine) {
+                ++kept;
+                continue;
+            }
+            try {
+                _waiting.append({element.id, Invoice::fromJson(parseElement(element)).toJson()});
+            } catch (const std::exception &e) {
+                qCWarning(lcStore) << "a queued sale cannot be read and stays queued:" << e.what();
+                ++kept;
+            }
+        }
+        if (kept > 0)
+            toast(tr(InvoiceRepository::offlineInvoicesKept) + QString::number(kept));
+        if (_waiting.isEmpty())
+            return finish();
+        next();
+    }
+
+private:
+    struct Waiting
+    {
+        qint64 id;
+        Json sale;
+    };
+
+    void next()
+    {
+        // The bound is taken from the shrinking list: 35 go as 10, 10, 15.
+        const int waiting = int(_waiting.size());
+        if (_accepted < waiting / InvoiceRepository::batchSize)
+            post(InvoiceRepository::batchSize, false);
+        else if (waiting > 0)
+            post(waiting, true);
+        else
+            complete();
+    }
+
+    void post(int count, bool last)
+    {
+        Json sales = Json::array();
+        for (int i = 0; i < count; ++i)
+            sales.push_back(_waiting[i].sale);
+        auto self = shared_from_this();
+        ApiService::postApi(ApiPaths::url(InvoiceRepository::syncPath), Json{{"invoices", sales}})
+            .then(qApp,
+                  [self, count, last](const ApiReply &reply) {
+                      try {
+                          self->answered(reply, count, last);
+                      } catch (const std::exception &e) {
+                          qCCritical(lcStore) << "synchronisation stopped:" << e.what();
+                          self->errorDialog();
+                          self->finish();
+                      }
+                  })
+            .onFailed(qApp, [self](const ApiException &e) {
+                qCWarning(lcNetwork) << "synchronisation request failed:" << e.toString();
+                self->errorDialog();
+                self->finish();
+            })
+            .onFailed(qApp, [self] {
+                qCWarning(lcNetwork) << "synchronisation request failed";
+                self->errorDialog();
+                self->finish();
+            })
+            .onCanceled(qApp, [self] {
+                self->errorDialog();
+                self->finish();
+            });
+    }
+
+    void answered(const ApiReply &reply, int count, bool last)
+    {
+        if (reply.status != 200) {
+            qCWarning(lcNetwork) << "synchronisation refused with status" << reply.status;
+            // What was accepted is already out of the stored queue; what is
+            // left there is exactly what no accepted request carried.
+            if (!last && _accepted == 0)
+                toast(InvoiceRepository::syncFailed);
+            else
+                toast(tr(InvoiceRepository::synced) + QString::number(_accepted * InvoiceRepository::batchSize)
+                      + tr(InvoiceRepository::tryAgainLater));
+            return finish();
+        }
+        QList<qint64> ids;
+        for (int i = 0; i < count; ++i)
+            ids.append(_waiting[i].id);
+        if (!AppLocalStorage::removeFromList(StorageKeys::invoice, ids)) {
+            // The back office has them; a later upload repeats them and the
+            // back office answers them as the same sales.
+            qCCritical(lcStore) << "accepted sales could not be removed from the offline queue";
+            errorDialog();
+            return finish();
+        }
+        _waiting.remove(0, count);
+        ++_accepted;
+        qCInfo(lcStore) << "----------offline invoices uploaded----------:" << count;
+        if (last)
+            return complete();
+        next();
+    }
+
+    void complete()
+    {
+        toast(InvoiceRepository::invoicesUploaded);
+        if (_fb.queueUploaded)
+            _fb.queueUploaded();
+        finish();
+    }
+
+    void finish()
+    {
+        if (_finished)
+            return;
+        _finished = true;
+        g_syncing = false;
+        _promise.finish();
+    }
+
+    QString tr(const QString &key) const { return _fb.translate ? _fb.translate(key) : LocaleEx::tr(key); }
+
+    void toast(const QString &message) const
+    {
+        qCInfo(lcStore) << "notice:" << message;
+        if (_fb.toast)
+            _fb.toast(message);
+    }
+
+    void errorDialog() const
+    {
+        qCInfo(lcStore) << "error dialog:" << InvoiceRepository::errorDialogDefault;
+        if (_fb.errorDialog)
+            _fb.errorDialog(InvoiceRepository::errorDialogDefault);
+    }
+
+    InvoiceFeedback _fb;
+    QPromise<void> _promise;
+    QList<Waiting> _waiting;
+    int _accepted = 0;
+    bool _finished = false;
+};
+
+} // namespace
+
+QString SentInvoice::refusalMessage() const
+{
+    if (reply && reply->body.is_object() && reply->body.contains("message") && reply->body["message"].is_string()
+        && !reply->body["message"].get<std::string>().empty())
+        return toQString(reply->body["message"]);
+    return InvoiceRepository::thereWasAnError;
+}
+
+InvoiceRepository::InvoiceRepository(InvoiceFeedback feedback) : _feedback(std::move(feedback)) {}
+
+bool InvoiceRepository::isSyncing()
+{
+    return g_syncing;
+}
+
+std::optional<qint64> InvoiceRepository::signedInStore()
+{
+    try {
+        const auto user = AppLocalStorage::getMap();
+        if (user && user->contains("store_id") && (*user)["store_id"].is_number_integer())
+            return (*user)["store_id"].get<qint64>();
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the stored session cannot be read:" << e.what();
+    }
+    return std::nullopt;
+}
+
+QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
+{
+    auto promise = std::make_shared<QPromise<SentInvoice>>();
+    promise->start();
+    Json json;
+    try {
+        json = sale.toJson();
+    } catch (...) {
+        promise->setException(std::current_exception());
+        promise->finish();
+        return promise->future();
+    }
+    const auto queueInstead = [promise, json](const Invoice &sale) {
+        try {
+            promise->addResult(queueOffline(sale, json));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    };
+    qCDebug(lcNetwork).noquote() << "invoice:" << dumpOf(json);
+
+    if (!connectivity().isOnline()) {
+        queueInstead(sale);
+        return promise->future();
+    }
+
+    ApiService::postApi(ApiPaths::url(invoicePath), json)
+        .then(qApp,
+              [promise, sale](const ApiReply &reply) {
+                  // Nothing may escape from here: the failure handlers below
+                  // would queue a sale that got a reply.
+                  try {
+                      SentInvoice out{sale, reply, std::nullopt};
+                      if (out.accepted()) {
+                          // Posted, whatever the body says: no second copy goes to the queue.
+                          out.sale.zatcaQR = qrOfReply(reply);
+                          try {
+                              out.model = invoice_model::InvoiceModel::fromJson(reply.body);
+                          } catch (const std::exception &e) {
+                              qCWarning(lcNetwork) << "the accepted sale's reply cannot be read:" << e.what();
+                          }
+                          appendToToday(out.sale.toJson());
+                      } else {
+                          qCWarning(lcNetwork) << "the sale was refused with status" << reply.status;
+                      }
+                      promise->addResult(std::move(out));
+                  } catch (...) {
+                      promise->setException(std::current_exception());
+                  }
+                  promise->finish();
+              })
+        .onFailed(qApp, [queueInstead, sale](const ApiException &e) {
+            // No reply at all: it may not have landed, so it is kept; the
+            // back office takes a repeated invoice number as the same sale.
+            qCWarning(lcNetwork) << "the sale could not be posted and is queued:" << e.toString();
+            queueInstead(sale);
+        })
+        .onFailed(qApp, [queueInstead, sale] {
+            qCWarning(lcNetwork) << "the sale could not be posted and is queued";
+            queueInstead(sale);
+        })
+        .onCanceled(qApp, [queueInstead, sale] {
+            qCWarning(lcNetwork) << "the post was abandoned; the sale is queued";
+            queueInstead(sale);
+        });
+    return promise->future();
+}
+
+bool InvoiceRepository::saveInvoices(const Invoice &sale, const QString &key)
+{
+    bool ok = false;
+    if (key == StorageKeys::invoice) {
+        ok = appendToQueue(sale.toJson());
+    } else if (key == StorageKeys::todayInvoices) {
+        ok = appendToToday(sale.toJson());
+    } else {
+        try {
+            ok = AppLocalStorage::appendToList(key, dumpOf(sale.toJson())).has_value();
+        } catch (const std::exception &e) {
+            qCWarning(lcStore) << "the list could not be written:" << e.what();
+        }
+    }
+    if (!ok && _feedback.toast)
+        _feedback.toast(tryAgain);
+    return ok;
+}
+
+QList<Invoice> InvoiceRepository::getCachedInvoices(const QString &key) const
+{
+    const bool today = key == StorageKeys::todayInvoices;
+    const QDate now = QDate::currentDate();
+    QList<Invoice> out;
+    const auto list = AppLocalStorage::getList(key);
+    for (const auto &element : list) {
+        const Json json = parseElement(element);
+        if (today) {
+            const QDate day = saleDate(json);
+            if (!day.isValid())
+                throw DataFormatError("data format error: a sale of today's list has no readable \"invoice_date\"");
+            if (day != now)
+                continue;
+        }
+        out.append(Invoice::fromJson(json));
+    }
+    return out;
+}
+
+QFuture<void> InvoiceRepository::syncInvoices()
+{
+    if (g_syncing) {
+        // A second press while requests are out would post the same sales twice.
+        qCInfo(lcStore) << "a synchronisation is already running";
+        QPromise<void> ready;
+        ready.start();
+        ready.finish();
+        return ready.future();
+    }
+    g_syncing = true;
+    auto run = std::make_shared<SyncRun>(_feedback);
+    QFuture<void> done = run->future();
+    run->start();
+    return done;
+}

@@ -1,0 +1,333 @@
+// Sending sales, the offline queue and its synchronisation, against the TLS
+// back office: a paid sale is accepted or queued, never lost and never doubled.
+#include <QLoggingCategory>
+#include <QTest>
+
+#include "queue_test_support.h"
+#include "routes_invoices.h"
+
+using namespace queue_test;
+using Fault = BackOffice::Fault;
+
+class TestInvoiceQueue : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QueueFixture> fx;
+
+    static SentInvoice send(const Invoice &s) { return await(InvoiceRepository().sendInvoice(s)); }
+    static QStringList queued() { return invoiceNumbers(InvoiceRepository().getCachedInvoices()); }
+    static QStringList today()
+    {
+        return invoiceNumbers(InvoiceRepository().getCachedInvoices(StorageKeys::todayInvoices));
+    }
+    // The HTTP client sends a request again by itself when the connection
+    // closes before any answer, so a drop has to last for its retries.
+    static int faultCount(int fault) { return fault == int(Fault::Kind::Drop) ? 10 : 1; }
+    static void queueOffline(int from, int to)
+    {
+        setOnline(false);
+        for (int n = from; n <= to; ++n)
+            QVERIFY(send(sale(n)).queued());
+        setOnline(true);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The sale's JSON is logged at debug level; keep the test log readable.
+        QLoggingCategory::setFilterRules(QStringLiteral("zorvi.network.debug=false"));
+    }
+    void init()
+    {
+        qputenv("ZORVI_REPLY_TIMEOUT_MS", "700");
+        fx = std::make_unique<QueueFixture>();
+    }
+    void cleanup()
+    {
+        fx.reset();
+        qunsetenv("ZORVI_REPLY_TIMEOUT_MS");
+    }
+
+    void offlineSaleIsQueuedAndListed()
+    {
+        setOnline(false);
+        const SentInvoice sent = send(sale(1));
+        QVERIFY(sent.queued());
+        QVERIFY(!sent.sale.zatcaQR);
+        QCOMPARE(queued(), range(1, 1));
+        QCOMPARE(today(), range(1, 1));
+        QVERIFY(fx->bo->requestsTo(InvoiceRepository::invoicePath).isEmpty());
+        // The queue holds the very JSON of the sale, under the key's list form.
+        const Json stored = Json::parse(AppLocalStorage::getData(StorageKeys::invoice).toString().toStdString());
+        QCOMPARE(stored.size(), size_t(1));
+        QCOMPARE(stored[0]["invoice_no"].get<std::string>(), saleNo(1).toStdString());
+    }
+
+    void acceptedSaleCarriesTheServersQrText()
+    {
+        const SentInvoice sent = send(sale(1));
+        QVERIFY(sent.accepted());
+        QVERIFY(sent.model && sent.model->invoice() && sent.model->invoice()->url());
+        const QString qr = QString::fromStdString(fx->bo->data("invoices")[0]["new_qr"].get<std::string>());
+        QVERIFY(qr.contains(QLatin1Char(',')));
+        QCOMPARE(sent.sale.zatcaQR, qr.section(QLatin1Char(','), -1));
+        QCOMPARE(queued(), QStringList());
+        QCOMPARE(today(), range(1, 1));
+        QCOMPARE(InvoiceRepository().getCachedInvoices(StorageKeys::todayInvoices)[0].zatcaQR, sent.sale.zatcaQR);
+        QCOMPARE(fx->storedNumbers(), range(1, 1));
+    }
+
+    // What the checkout gets for each kind of answer, and where the sale ends up.
+    void sendOutcomes_data()
+    {
+        QTest::addColumn<int>("fault");   // -1: none
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("badSale");
+        QTest::addColumn<QString>("outcome"); // accepted / refused / queued
+        QTest::addColumn<QString>("message");
+        const int none = -1;
+        QTest::newRow("422 refusal with message") << none << 0 << true << "refused" << "The given data was invalid.";
+        QTest::newRow("500 without message") << int(Fault::Kind::Status) << 500 << false << "refused" << "There was an error";
+        QTest::newRow("401 is no reply") << int(Fault::Kind::Status) << 401 << false << "queued" << "";
+        QTest::newRow("time-out") << int(Fault::Kind::Stall) << 0 << false << "queued" << "";
+        QTest::newRow("dropped after the body") << int(Fault::Kind::Drop) << 0 << false << "queued" << "";
+        QTest::newRow("2xx unreadable body") << int(Fault::Kind::Ok2xxGarbage) << 0 << false << "accepted" << "";
+    }
+    void sendOutcomes()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, status);
+        QFETCH(bool, badSale);
+        QFETCH(QString, outcome);
+        QFETCH(QString, message);
+        if (fault >= 0)
+            fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath,
+                             Fault{Fault::Kind(fault), status, Json::object()}, faultCount(fault));
+        Invoice s = sale(1);
+        if (badSale)
+            s.products = QList<Product>{}; // the back office refuses a sale without lines
+
+        const SentInvoice sent = send(s);
+        QCOMPARE(sent.queued(), outcome == "queued");
+        QCOMPARE(sent.accepted(), outcome == "accepted");
+        QCOMPARE(sent.refused(), outcome == "refused");
+        if (sent.refused())
+            QCOMPARE(sent.refusalMessage(), message);
+        QVERIFY(!sent.sale.zatcaQR); // no readable QR text came back in any of these
+        QCOMPARE(queued(), outcome == "queued" ? range(1, 1) : QStringList());
+        // Only accepted or queued sales are today's sales.
+        QCOMPARE(today(), outcome == "refused" ? QStringList() : range(1, 1));
+    }
+
+    // A post whose reply was lost is queued; uploading it later does not make
+    // a second sale on the back office.
+    void retriedSaleIsNotDoubled()
+    {
+        QVERIFY(send(sale(1)).accepted());
+        // The same sale again, as if its reply had been lost and it was queued.
+        setOnline(false);
+        QVERIFY(send(sale(1)).queued());
+        setOnline(true);
+        Feedback fb;
+        await(InvoiceRepository(fb.sinks()).syncInvoices());
+        QCOMPARE(fb.toasts, QStringList{InvoiceRepository::invoicesUploaded});
+        QCOMPARE(fx->storedNumbers(), range(1, 1));
+        QCOMPARE(fx->duplicates(), 1);
+        QCOMPARE(queued(), QStringList());
+    }
+
+    void syncBatches_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("9") << 9 << QList<int>{9};
+        QTest::newRow("10") << 10 << QList<int>{10};
+        QTest::newRow("20") << 20 << QList<int>{10, 10};
+        QTest::newRow("35") << 35 << QList<int>{10, 10, 15};
+        QTest::newRow("100") << 100 << QList<int>{10, 10, 10, 10, 10, 50};
+    }
+    void syncBatches()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<int>, sizes);
+        queueOffline(1, count);
+        Feedback fb;
+        await(InvoiceRepository(fb.sinks()).syncInvoices());
+        QCOMPARE(fx->syncSizes(), sizes);
+        QCOMPARE(fb.toasts, QStringList{InvoiceRepository::invoicesUploaded});
+        QCOMPARE(fb.uploaded, 1);
+        QCOMPARE(queued(), QStringList());
+        QVERIFY(!AppLocalStorage::getData(StorageKeys::invoice).isValid());
+        QCOMPARE(fx->storedNumbers(), range(1, count));
+    }
+
+    void syncFailures_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("failingRequest"); // 1-based
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("dialog");
+        const int status = int(Fault::Kind::Status);
+        QTest::newRow("35, 1st gets 500") << 35 << 1 << status << range(1, 35) << "syncFailed" << "";
+        QTest::newRow("35, 2nd gets 500") << 35 << 2 << status << range(11, 35) << "synced10tryAgainLater" << "";
+        QTest::newRow("35, 3rd gets 500") << 35 << 3 << status << range(21, 35) << "synced20tryAgainLater" << "";
+        QTest::newRow("5, only one gets 500") << 5 << 1 << status << range(1, 5) << "synced0tryAgainLater" << "";
+        QTest::newRow("35, 2nd dropped") << 35 << 2 << int(Fault::Kind::Drop) << range(11, 35) << ""
+                                         << "thereWasAnError";
+        QTest::newRow("35, 3rd times out") << 35 << 3 << int(Fault::Kind::Stall) << range(21, 35) << ""
+                                           << "thereWasAnError";
+    }
+    void syncFailures()
+    {
+        QFETCH(int, count);
+        QFETCH(int, failingRequest);
+        QFETCH(int, fault);
+        QFETCH(QStringList, left);
+        QFETCH(QString, toast);
+        QFETCH(QString, dialog);
+        queueOffline(1, count);
+        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, Fault{Fault::Kind(fault), 500, {}},
+                         faultCount(fault), failingRequest - 1);
+        Feedback fb;
+        await(InvoiceRepository(fb.sinks()).syncInvoices());
+        QCOMPARE(queued(), left);
+        QCOMPARE(fb.toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
+        QCOMPARE(fb.dialogs, dialog.isEmpty() ? QStringList() : QStringList{dialog});
+        QCOMPARE(fb.uploaded, 0);
+        QCOMPARE(fx->storedNumbers().size(), count - left.size());
+
+        // The next upload sends exactly what is left, once.
+        fx->bo->clearFaults();
+        fx->bo->clearRequests();
+        Feedback again;
+        await(InvoiceRepository(again.sinks()).syncInvoices());
+        QCOMPARE(again.toasts, QStringList{InvoiceRepository::invoicesUploaded});
+        QCOMPARE(queued(), QStringList());
+        QCOMPARE(fx->storedNumbers(), range(1, count));
+        int posted = 0;
+        for (int size : fx->syncSizes())
+            posted += size;
+        QCOMPARE(posted, int(left.size()));
+    }
+
+    void emptyQueueSendsNothing()
+    {
+        Feedback fb;
+        await(InvoiceRepository(fb.sinks()).syncInvoices());
+        QCOMPARE(fb.toasts, QStringList{InvoiceRepository::thereAreNoOfflineInvoices});
+        QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
+        QCOMPARE(fb.uploaded, 0);
+    }
+
+    void onlyTheSignedInStoresSalesAreUploaded()
+    {
+        signInStore(8);
+        queueOffline(1, 3);
+        signInStore(7);
+        queueOffline(4, 7);
+        Feedback fb;
+        await(InvoiceRepository(fb.sinks()).syncInvoices());
+        QCOMPARE(fx->storedNumbers(), range(4, 7));
+        QCOMPARE(queued(), range(1, 3));
+        QCOMPARE(fb.toasts, (QStringList{"offlineInvoicesKept3", InvoiceRepository::invoicesUploaded}));
+
+        // Only the other store's sales left: nothing is sent, the cashier is told.
+        fx->bo->clearRequests();
+        Feedback fb2;
+        await(InvoiceRepository(fb2.sinks()).syncInvoices());
+        QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
+        QCOMPARE(fb2.toasts, QStringList{"offlineInvoicesKept3"});
+        // Without a stored session nothing is uploaded at all.
+        AppLocalStorage::removeData(StorageKeys::user);
+        Feedback fb3;
+        await(InvoiceRepository(fb3.sinks()).syncInvoices());
+        QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
+        QCOMPARE(queued(), range(1, 3));
+    }
+
+    // A sale queued while a request is out survives the synchronisation, and a
+    // second press of the sync button sends nothing twice.
+    void saleQueuedDuringSyncSurvives()
+    {
+        queueOffline(1, 12);
+        bool queuedMeanwhile = false;
+        setInvoiceSyncObserver(fx->bo.backOffice(), [&](int request, SyncPoint point) {
+            if (request != 1 || point != SyncPoint::Received)
+                return;
+            setOnline(false);
+            queuedMeanwhile = send(sale(13)).queued();
+            setOnline(true);
+        });
+        Feedback fb;
+        QFuture<void> first = InvoiceRepository(fb.sinks()).syncInvoices();
+        QVERIFY(InvoiceRepository::isSyncing());
+        QFuture<void> second = InvoiceRepository(fb.sinks()).syncInvoices();
+        QVERIFY(second.isFinished());
+        await(first);
+        QVERIFY(queuedMeanwhile);
+        QCOMPARE(fx->syncSizes(), (QList<int>{10, 2}));
+        QCOMPARE(fx->storedNumbers(), range(1, 12));
+        QCOMPARE(queued(), range(13, 13));
+        QCOMPARE(fb.toasts, QStringList{InvoiceRepository::invoicesUploaded});
+        setInvoiceSyncObserver(fx->bo.backOffice(), {});
+    }
+
+    // The store refusing the queue write is reported, never passed off as saved.
+    void failedQueueWriteIsReported_data()
+    {
+        QTest::addColumn<bool>("online");
+        QTest::newRow("offline") << false;
+        QTest::newRow("post dropped") << true;
+    }
+    void failedQueueWriteIsReported()
+    {
+        QFETCH(bool, online);
+        setOnline(online);
+        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{Fault::Kind::Drop, 0, {}},
+                         faultCount(int(Fault::Kind::Drop)));
+        AppLocalStorage::close();
+        try {
+            send(sale(1));
+            QFAIL("a sale that is nowhere was reported as saved");
+        } catch (const QueueWriteError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), InvoiceRepository::queueWriteFailed);
+        }
+        Feedback fb;
+        QVERIFY(!InvoiceRepository(fb.sinks()).saveInvoices(sale(2)));
+        QCOMPARE(fb.toasts, QStringList{InvoiceRepository::tryAgain});
+
+        // A queue that is not a JSON list is never overwritten: the write fails.
+        QVERIFY(AppLocalStorage::init(fx->storeFile));
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::invoice, QStringLiteral("[{\"invoice_no\": tr")));
+        setOnline(false);
+        QVERIFY_THROWS_EXCEPTION(QueueWriteError, send(sale(3)));
+        QCOMPARE(AppLocalStorage::getData(StorageKeys::invoice).toString(), QStringLiteral("[{\"invoice_no\": tr"));
+    }
+
+    // Today's list keeps the sales of today's full local date and drops the others.
+    void todaysListComparesTheFullDate()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const auto &[n, at] : {std::pair{1, now.addDays(-1)}, std::pair{2, now.addMonths(-1)},
+                                    std::pair{3, now.addYears(-1)}, std::pair{4, now}}) {
+            const Json json = sale(n, at).toJson();
+            QVERIFY(AppLocalStorage::appendToList(StorageKeys::todayInvoices, QString::fromStdString(json.dump())));
+        }
+        QCOMPARE(today(), range(4, 4));
+        QCOMPARE(AppLocalStorage::getList(StorageKeys::todayInvoices).size(), 4);
+        // The next sale drops the other days from the stored list.
+        setOnline(false);
+        QVERIFY(send(sale(5)).queued());
+        QCOMPARE(today(), (QStringList{saleNo(4), saleNo(5)}));
+        QCOMPARE(AppLocalStorage::getList(StorageKeys::todayInvoices).size(), 2);
+
+        // A stored entry without a readable date makes reading the list fail.
+        QVERIFY(AppLocalStorage::appendToList(StorageKeys::todayInvoices, QStringLiteral(R"({"invoice_date": "soon"})")));
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, today());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInvoiceQueue)
+#include "tst_invoice_queue.moc"
