@@ -6,6 +6,7 @@ void registerVersionRoutes(BackOffice &bo);
 void registerSessionRoutes(BackOffice &bo);
 void registerInitDataRoutes(BackOffice &bo);
 void registerImageRoutes(BackOffice &bo);
+void registerShiftRoutes(BackOffice &bo);
 
 void registerBackOfficeRoutes(BackOffice &bo)
 {
@@ -14,4 +15,5 @@ void registerBackOfficeRoutes(BackOffice &bo)
     registerSessionRoutes(bo);
     registerInitDataRoutes(bo);
     registerImageRoutes(bo);
+    registerShiftRoutes(bo);
 }

@@ -151,6 +151,22 @@ bool Navigator::pop()
     return true;
 }
 
+bool Navigator::removeRoute(const Route *route)
+{
+    for (auto it = _routes.begin(); it != _routes.end(); ++it) {
+        if (it->get() != route)
+            continue;
+        if (_routes.size() <= 1)
+            return false;
+        std::unique_ptr<Route> removed = std::move(*it);
+        _routes.erase(it);
+        detach(*removed);
+        showRoutes();
+        return true;
+    }
+    return false;
+}
+
 Route *Navigator::topRoute() const { return _routes.empty() ? nullptr : _routes.back().get(); }
 
 Route *Navigator::routeOf(const QWidget *context) const

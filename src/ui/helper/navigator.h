@@ -61,6 +61,9 @@ public:
     // Closes the top route. The last route is never closed (the window would
     // be left blank); returns whether a route was closed.
     bool pop();
+    // Closes the given route wherever it lies in the stack (a dialog closing
+    // itself while another one lies above it); false when it is not there.
+    bool removeRoute(const Route *route);
 
     int routeCount() const { return int(_routes.size()); }
     Route *topRoute() const;
