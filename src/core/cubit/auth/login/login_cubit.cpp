@@ -150,7 +150,16 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
             };
             if (session.user && session.user->shiftId)
                 return finishSignIn();
-            openShift(ctx.data(), false).then(QCoreApplication::instance(), [finishSignIn](QFuture<void>) { finishSignIn(); });
+            openShift(ctx.data(), false).then(QCoreApplication::instance(), [self, done, finishSignIn](QFuture<void>) {
+                // The dialog closes by itself only once a shift is open; gone
+                // any other way (the window closed), the attempt did not end.
+                const auto &user = AppGlobals::currentUser;
+                if (user && user->user && user->user->shiftId)
+                    return finishSignIn();
+                if (self)
+                    self->emitState(QStringLiteral("LoginFailed"));
+                done(false);
+            });
         });
     });
     return promise->future();

@@ -65,7 +65,10 @@ QFuture<void> openShift(QWidget *context, bool allowLogout)
             auto *dialog = new OpenShiftDialog(allowLogout);
             QObject::connect(dialog, &QObject::destroyed, [promise] {
                 showing = false;
-                promise->finish();
+                // Completed on the next turn of the loop: the dialog may go
+                // while the whole window is being taken down.
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [promise] { promise->finish(); },
+                                          Qt::QueuedConnection);
             });
             return dialog;
         },
