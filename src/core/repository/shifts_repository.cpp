@@ -21,7 +21,6 @@ namespace {
 bool openingShift = false;
 bool closingShift = false;
 
-QObject *loop() { return QCoreApplication::instance(); }
 
 qint64 halalas(double amount) { return std::llround(amount * 100.0); }
 
@@ -73,7 +72,7 @@ QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QWidget *context,
     query.addQueryItem(QStringLiteral("shift_id"), QString::number(shiftId));
     query.addQueryItem(QStringLiteral("employee_id"), QString::number(employeeId));
     return ApiService::getApi(ApiPaths::todaySales(), query)
-        .then(loop(), [ctx = Context(context)](QFuture<ApiReply> f) -> std::optional<Sales> {
+        .then(QtFuture::Launch::Sync, [ctx = Context(context)](QFuture<ApiReply> f) -> std::optional<Sales> {
             const ApiReply reply = f.result();
             if (reply.status != 200) {
                 Feedback::toast(serverTrouble, ctx.get());
@@ -171,7 +170,7 @@ QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShif
     const Context ctx(context);
 
     ApiService::postApi(ApiPaths::openShift(), dto.toJson())
-        .then(loop(), [ctx, finish, onOpened](QFuture<ApiReply> f) {
+        .then(QtFuture::Launch::Sync, [ctx, finish, onOpened](QFuture<ApiReply> f) {
             ApiReply reply;
             try {
                 reply = f.result();
@@ -212,7 +211,7 @@ QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShif
             if (onOpened)
                 onOpened();
             const qint64 employeeId = session->user->id.value_or(0);
-            ShiftsRepository().getSales(ctx.get(), employeeId, *shiftId).then(loop(), [ctx, finish](QFuture<std::optional<Sales>> sales) {
+            ShiftsRepository().getSales(ctx.get(), employeeId, *shiftId).then(QtFuture::Launch::Sync, [ctx, finish](QFuture<std::optional<Sales>> sales) {
                 try {
                     sales.waitForFinished();
                 } catch (...) {
@@ -234,7 +233,7 @@ QFuture<bool> ShiftsRepository::closeShift(const QWidget *context, const CloseSh
     closingShift = true;
     qCDebug(lcNetwork).noquote() << "closing shift:" << QString::fromStdString(dto.toJson().dump());
     return ApiService::postApi(ApiPaths::closeShift(), dto.toJson())
-        .then(loop(), [ctx = Context(context)](QFuture<ApiReply> f) {
+        .then(QtFuture::Launch::Sync, [ctx = Context(context)](QFuture<ApiReply> f) {
             bool closed = false;
             try {
                 const ApiReply reply = f.result();

@@ -55,7 +55,7 @@ QFuture<bool> checkVersion(const QWidget *context, bool show)
 {
     QPointer<QWidget> ctx(const_cast<QWidget *>(context));
     return ApiService::getApi(ApiPaths::version())
-        .then(QCoreApplication::instance(),
+        .then(QtFuture::Launch::Sync,
               [ctx, show](QFuture<ApiReply> f) {
                   const ApiReply reply = f.result();
                   if (reply.status != 200) {
@@ -82,11 +82,11 @@ QFuture<bool> checkVersion(const QWidget *context, bool show)
                                           });
                   return true;
               })
-        .onFailed(QCoreApplication::instance(), [](const std::exception &e) {
+        .onFailed([](const std::exception &e) {
             qCWarning(lcNetwork) << "version check failed:" << e.what();
             return false;
         })
-        .onFailed(QCoreApplication::instance(), [] {
+        .onFailed([] {
             qCWarning(lcNetwork) << "version check failed";
             return false;
         });

@@ -195,7 +195,7 @@ void HomeScreen::signOut()
 {
     // A holder of its own for the purpose, as every sign-out place does.
     auto *login = new LoginCubit;
-    login->logout(this).then(QCoreApplication::instance(), [login](QFuture<void>) {
+    login->logout(this).then(QtFuture::Launch::Sync, [login](QFuture<void>) {
         login->close();
         login->deleteLater();
     });

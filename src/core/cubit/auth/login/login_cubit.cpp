@@ -115,7 +115,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
         done(false);
     };
 
-    userRepository().login(dto).then(this, [self, ctx, done, failed](QFuture<ApiReply> posted) {
+    userRepository().login(dto).then(QtFuture::Launch::Sync, [self, ctx, done, failed](QFuture<ApiReply> posted) {
         LoginOutcome outcome;
         try {
             outcome = UserRepository::readLoginReply(posted.result());
@@ -130,7 +130,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
         // Nothing of the new session is in force before it is stored whole:
         // a sign-in that fails here leaves currentUser and sameSite as they
         // were, so the next attempt compares with the last complete session.
-        userRepository().saveSession(session).then(QCoreApplication::instance(), [self, ctx, done, failed, session](QFuture<void> saved) {
+        userRepository().saveSession(session).then(QtFuture::Launch::Sync, [self, ctx, done, failed, session](QFuture<void> saved) {
             try {
                 saved.waitForFinished();
             } catch (...) {
@@ -150,7 +150,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
             };
             if (session.user && session.user->shiftId)
                 return finishSignIn();
-            openShift(ctx.data(), false).then(QCoreApplication::instance(), [self, done, finishSignIn](QFuture<void>) {
+            openShift(ctx.data(), false).then(QtFuture::Launch::Sync, [self, done, finishSignIn](QFuture<void>) {
                 // The dialog closes by itself only once a shift is open; gone
                 // any other way (the window closed), the attempt did not end.
                 const auto &user = AppGlobals::currentUser;
@@ -170,7 +170,7 @@ QFuture<void> LoginCubit::logout(QWidget *context)
     QPointer<QWidget> ctx(context);
     const std::optional<qsizetype> queued = queuedSales();
     clearInvoicesData(queued);
-    return userRepository().signOut().then(QCoreApplication::instance(), [ctx, queued](QFuture<void> signedOut) {
+    return userRepository().signOut().then(QtFuture::Launch::Sync, [ctx, queued](QFuture<void> signedOut) {
         try {
             signedOut.waitForFinished();
         } catch (const std::exception &e) {

@@ -180,7 +180,7 @@ void OpenShiftDialog::cancel()
 {
     close();
     auto *login = new LoginCubit;
-    login->logout(nullptr).then(QCoreApplication::instance(), [login](QFuture<void>) {
+    login->logout(nullptr).then(QtFuture::Launch::Sync, [login](QFuture<void>) {
         login->close();
         login->deleteLater();
     });
@@ -214,6 +214,11 @@ void OpenShiftDialog::placeCard()
     const int width = std::max(260, this->width() - 2 * margin);
     _card->setFixedWidth(std::min(width, std::max(0, this->width() - 20)));
     _card->adjustSize();
+    // The header bar keeps to the card's rounded corners.
+    QPainterPath shape;
+    const double radius = Length::r(7.5).px();
+    shape.addRoundedRect(QRectF(_card->rect()), radius, radius);
+    _card->setMask(QRegion(shape.toFillPolygon().toPolygon()));
     _card->move((this->width() - _card->width()) / 2, (this->height() - _card->height()) / 2);
 }
 

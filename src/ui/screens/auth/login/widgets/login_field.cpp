@@ -1,5 +1,6 @@
 #include "ui/screens/auth/login/widgets/login_field.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -97,7 +98,7 @@ void LoginFields::submit()
     QPointer<QWidget> screen(_screen ? _screen.data() : this);
     // The texts go as typed, without trimming.
     _cubit->login(screen.data(), LoginDTO{_email->edit()->text(), _password->edit()->text()})
-        .then(this, [screen](bool signedIn) {
+        .then(QtFuture::Launch::Sync, [screen](bool signedIn) {
             if (signedIn && screen)
                 pushNameReplacement(screen.data(), QStringLiteral("/HomeScreen"));
         });
