@@ -8,6 +8,7 @@
 
 #include "app/app_main_bloc_provider.h"
 #include "app/my_bloc_observer.h"
+#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
@@ -39,6 +40,8 @@ int runMainWindow(QApplication &app)
     if (!AppLocalStorage::init())
         qCCritical(lcApp) << "the local store cannot be opened; nothing will be kept on this machine";
     authRepository.loadToken();
+    if (!CapabilityProfile::loadProfiles()) // thermal printing then fails with the reason
+        qCWarning(lcPrinting) << "the ESC/POS capability profiles are missing";
 
     packageInfo = {QStringLiteral("Zorvi POS"), QStringLiteral(ZORVI_VERSION)};
 

@@ -1,8 +1,11 @@
 #include "core/utils/multi_window_service.h"
 
+#include "core/utils/log.h"
+
 namespace {
 bool g_isSubWindow = false;
-}
+MultiWindowService::DisplayChannel g_displayChannel;
+} // namespace
 
 bool MultiWindowService::decideSubWindow(const QStringList &arguments)
 {
@@ -17,4 +20,23 @@ void MultiWindowService::init(const QStringList &arguments)
 bool MultiWindowService::isSubWindow()
 {
     return g_isSubWindow;
+}
+
+void MultiWindowService::setDisplayChannel(DisplayChannel channel)
+{
+    g_displayChannel = std::move(channel);
+}
+
+bool MultiWindowService::hasDisplayWindow()
+{
+    return static_cast<bool>(g_displayChannel);
+}
+
+void MultiWindowService::emitText(const QString &jsonText)
+{
+    if (!g_displayChannel) {
+        qCDebug(lcApp) << "there is no second window";
+        return;
+    }
+    g_displayChannel(QStringLiteral("products"), jsonText);
 }

@@ -1,0 +1,66 @@
+// Turning a long 80 mm receipt (576 x 3000 dots) into ESC/POS raster bytes.
+// Goal: under 10 ms per receipt (Release build).
+#include <QBuffer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <benchmark/benchmark.h>
+
+#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
+#include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
+#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
+
+namespace {
+
+// Lines of "text": short dark runs on white, as a rendered receipt looks.
+QImage receiptImage()
+{
+    QImage image(576, 3000, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QRandomGenerator random(7);
+    for (int top = 8; top + 20 < image.height(); top += 28) {
+        int x = 16 + int(random.bounded(40));
+        while (x < 560) {
+            const int w = 6 + int(random.bounded(10));
+            for (int y = top; y < top + 18; ++y)
+                for (int dx = 0; dx < w && x + dx < 576; ++dx)
+                    if (random.bounded(3) != 0)
+                        image.setPixel(x + dx, y, qRgb(0, 0, 0));
+            x += w + 2 + int(random.bounded(12));
+        }
+    }
+    return image;
+}
+
+void BM_RasterFromImage(benchmark::State &state)
+{
+    const QImage image = receiptImage();
+    const CapabilityProfile profile = CapabilityProfile::load();
+    for (auto _ : state) {
+        EscPosGenerator generator(PrinterPaper::mm80, profile);
+        benchmark::DoNotOptimize(generator.imageRaster(image));
+    }
+}
+BENCHMARK(BM_RasterFromImage)->Unit(benchmark::kMillisecond);
+
+// The whole job step: decode the PNG, raster, feed and cut. Most of it is
+// the PNG decoder; an opaque grey PNG decodes much faster than one with alpha.
+void BM_GetBytesFromPng(benchmark::State &state)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage image = receiptImage();
+    if (state.range(0) == 0)
+        image = image.convertToFormat(QImage::Format_Grayscale8);
+    image.save(&buffer, "PNG");
+    state.SetLabel(state.range(0) == 0 ? "grey PNG" : "ARGB PNG");
+    for (auto _ : state) {
+        ESCPrinterService service(png);
+        benchmark::DoNotOptimize(service.bytes(PrinterPaper::mm80));
+    }
+}
+BENCHMARK(BM_GetBytesFromPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

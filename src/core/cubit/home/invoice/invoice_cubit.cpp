@@ -1,0 +1,730 @@
+#include "core/cubit/home/invoice/invoice_cubit.h"
+
+#include <QPromise>
+#include <QTimer>
+#include <cmath>
+
+#include "core/helpers/money.h"
+#include "core/helpers/price_formatter.h"
+#include "core/helpers/scale_barcode.h"
+#include "core/helpers/tax_calculator.h"
+#include "core/model/current_price_list.h"
+#include "core/model/customer_pov_model.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/init_data_repository.h"
+#include "core/utils/log.h"
+#include "core/utils/multi_window_service.h"
+
+namespace {
+
+Customer g_selectedCustomer;
+
+// Counts are compared in thousandths (weights carry three decimals), so a
+// count built as 0.75 + 0.25 is exactly one.
+qint64 thousandths(double count)
+{
+    return std::llround(count * 1000);
+}
+
+// A number typed into a field: digits with one optional point, as the
+// number keyboard gives them. Anything else is not a number.
+std::optional<double> typedNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Cost of a product as the catalogue sends it (a number or a numeric text); 0 otherwise.
+double costOf(const Product &product)
+{
+    if (product.cost.is_number())
+        return product.cost.get<double>();
+    if (product.cost.is_string()) {
+        bool ok = false;
+        const double v = QString::fromStdString(product.cost.get<std::string>()).toDouble(&ok);
+        return ok ? v : 0;
+    }
+    return 0;
+}
+
+// Whether a list of ids as the back office sends them (numbers or numeric
+// texts) names the id.
+bool listNamesId(const Json &list, qint64 id)
+{
+    if (!list.is_array())
+        return false;
+    for (const Json &entry : list) {
+        if (entry.is_number_integer() && entry.get<qint64>() == id)
+            return true;
+        if (entry.is_number_float() && entry.get<double>() == double(id))
+            return true;
+        if (entry.is_string() && QString::fromStdString(entry.get<std::string>()).trimmed() == QString::number(id))
+            return true;
+    }
+    return false;
+}
+
+CartTextField fieldWith(const QString &text)
+{
+    return CartTextField{text, text.size(), text.size()};
+}
+
+Slider storedSlider()
+{
+    const QVariant stored = AppLocalStorage::getData(QStringLiteral("slider"));
+    if (!stored.isValid())
+        return Slider{};
+    try {
+        return Slider::fromJson(JsonRead::parseText(stored.toString(), "\"slider\""));
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "stored slide images cannot be read:" << e.what();
+        return Slider{};
+    }
+}
+
+} // namespace
+
+// One selection in progress: a copy of the product that the pop-ups complete.
+struct InvoiceCubit::Selection
+{
+    Product copy;
+    bool scaleProd = false;
+    bool fromPriceLabel = false;
+    std::optional<qsizetype> specificIdx;
+    QPromise<void> done;
+};
+
+std::optional<Product> getScaleProduct(const QList<Product> &products, const QString &barcode,
+                                       const std::optional<ScaleSettings> &scale)
+{
+    if (barcode.isEmpty())
+        return std::nullopt;
+    std::optional<ScaleBarcode> label;
+    const bool isLabel = scale && scale->startWith && ScaleBarcode::hasPrefix(barcode, *scale->startWith);
+    if (isLabel) {
+        label = ScaleBarcode::parse(barcode, *scale->startWith, scale->type);
+        if (!label)
+            return std::nullopt;
+    }
+    const QString &key = isLabel ? label->itemCode : barcode;
+    const Product *match = nullptr;
+    for (const Product &p : products) {
+        if (p.barcode && *p.barcode == key)
+            match = &p;
+    }
+    if (!match)
+        return std::nullopt;
+    if (!isLabel)
+        return *match;
+    Product copy = match->copyWith();
+    if (scale->type == ScaleType::price) {
+        // The label's price is what the item costs: it must win over the
+        // price lists, which Product::price reads before the base price.
+        copy.oPrice = label->value;
+        copy.customPrice = label->value;
+    } else {
+        copy.count = label->value;
+    }
+    return copy;
+}
+
+InvoiceCubit::InvoiceCubit(QObject *parent)
+    : Cubit(QStringLiteral("InvoiceCubit"), QStringLiteral("InvoiceInitial"), parent)
+    , _subTotal(QStringLiteral("0.00"))
+    , _discount(QStringLiteral("0.00"))
+    , _tax(QStringLiteral("0.00"))
+    , _total(QStringLiteral("0.00"))
+{
+}
+
+InvoiceCubit::~InvoiceCubit() = default;
+
+void InvoiceCubit::setFeedback(CartFeedback *feedback)
+{
+    _feedback = feedback;
+}
+
+void InvoiceCubit::setPrompts(CartPrompts prompts)
+{
+    _prompts = std::move(prompts);
+}
+
+void InvoiceCubit::setContext(CartContext context)
+{
+    _context = std::move(context);
+}
+
+const Customer &InvoiceCubit::selectedCustomerS()
+{
+    return g_selectedCustomer;
+}
+
+const Init *InvoiceCubit::startupData() const
+{
+    if (_context.startupData)
+        return _context.startupData();
+    const std::optional<Init> &current = InitDataRepository::current();
+    return current ? &*current : nullptr;
+}
+
+UserSettings InvoiceCubit::userSettings() const
+{
+    // Without start-up data the cashier's rights are not known: refuse them.
+    const Init *init = startupData();
+    return init ? init->userSettings : UserSettings::denyAll();
+}
+
+bool InvoiceCubit::stockRuleRefuses() const
+{
+    return userSettings().cannotAllowSell;
+}
+
+void InvoiceCubit::sound(const QString &asset)
+{
+    if (_feedback)
+        _feedback->sound(asset);
+}
+
+void InvoiceCubit::toast(const QString &key)
+{
+    if (_feedback)
+        _feedback->toast(key);
+}
+
+// ---- selection ----
+
+QFuture<void> InvoiceCubit::selectProduct(const std::optional<Product> &product, bool scaleProd,
+                                          std::optional<qsizetype> specificIdx)
+{
+    if (!product)
+        return QtFuture::makeReadyFuture();
+
+    auto run = std::make_shared<Selection>();
+    run->copy = product->copyWith(); // the caller's product is never changed
+    run->scaleProd = scaleProd;
+    run->fromPriceLabel = scaleProd && product->customPrice.has_value();
+    run->specificIdx = specificIdx;
+    run->done.start();
+    QFuture<void> future = run->done.future();
+
+    if (run->copy.availableCount < 1 && stockRuleRefuses()) {
+        sound(CartSounds::addToCartFailed);
+        toast(QStringLiteral("exceededProductsCount"));
+        run->done.finish();
+        return future;
+    }
+    if (!Money::isZero(run->copy.price()))
+        sound(CartSounds::addToCart);
+    askOptions(run);
+    return future;
+}
+
+void InvoiceCubit::askOptions(const std::shared_ptr<Selection> &run)
+{
+    if (run->copy.extras.isEmpty())
+        return askSize(run);
+    if (!_prompts.chooseOptions)
+        return run->done.finish();
+    _prompts.chooseOptions(run->copy, std::nullopt)
+        .then(this, [this, run](const std::optional<Product> &chosen) {
+            if (!chosen)
+                return run->done.finish();
+            run->copy = *chosen;
+            askSize(run);
+        })
+        .onFailed(this, [run] { run->done.finish(); });
+}
+
+void InvoiceCubit::askSize(const std::shared_ptr<Selection> &run)
+{
+    if (run->copy.typeId != Product::madeToMeasureType)
+        return countOrAskPrice(run);
+    if (!_prompts.customerSizes)
+        return run->done.finish();
+    _prompts.customerSizes()
+        .then(this, [this, run](const std::optional<Json> &size) {
+            if (!size)
+                return run->done.finish();
+            run->copy.size = *size;
+            countOrAskPrice(run);
+        })
+        .onFailed(this, [run] { run->done.finish(); });
+}
+
+void InvoiceCubit::countOrAskPrice(const std::shared_ptr<Selection> &run)
+{
+    // Looked up only now: while the pop-ups were open the cart may have changed.
+    const double copyPrice = run->copy.price();
+    for (qsizetype i = 0; i < _selectedProducts.size(); ++i) {
+        if (!(_selectedProducts[i] == run->copy))
+            continue;
+        // Two price labels of the same item are one line only at the same price.
+        if (run->fromPriceLabel && !Money::equal(_selectedProducts[i].price(), copyPrice))
+            continue;
+        std::optional<double> amount;
+        if (run->scaleProd)
+            amount = _counters[i] + run->copy.count + (run->copy.count == 0 ? 1 : 0);
+        increaseCounter(i, amount);
+        return run->done.finish();
+    }
+
+    if (!Money::isZero(copyPrice))
+        return addLine(run);
+    if (!_prompts.addPrice)
+        return run->done.finish();
+    _prompts.addPrice()
+        .then(this, [this, run](std::optional<double> price) {
+            if (!price || !Money::greater(*price, 0))
+                return run->done.finish();
+            run->copy.oPrice = *price;
+            run->copy.customPrice = *price;
+            addLine(run);
+        })
+        .onFailed(this, [run] { run->done.finish(); });
+}
+
+void InvoiceCubit::addLine(const std::shared_ptr<Selection> &run)
+{
+    double start = 1;
+    if (run->scaleProd && run->copy.count != 0)
+        start = run->copy.count;
+    run->copy.count = start;
+
+    qsizetype at = _selectedProducts.size();
+    if (run->specificIdx)
+        at = std::clamp<qsizetype>(*run->specificIdx, 0, _selectedProducts.size());
+    _priceControllers.insert(at, fieldWith(Money::text2(run->copy.price())));
+    _counterControllers.insert(at, fieldWith(PriceFormatter::format(start)));
+    _selectedProducts.insert(at, run->copy);
+    _lineMessages.insert(at, LineMessage{});
+    _counters.insert(at, start);
+
+    getTotal();
+    emitState(QStringLiteral("SelectProduct"));
+    run->done.finish();
+}
+
+QFuture<void> InvoiceCubit::scanBarcode(const QString &text)
+{
+    if (text.isEmpty())
+        return QtFuture::makeReadyFuture();
+    const QList<Product> *catalogue = _context.catalogue ? _context.catalogue() : nullptr;
+    if (!catalogue)
+        return QtFuture::makeReadyFuture();
+    std::optional<ScaleSettings> scale;
+    if (const Init *init = startupData(); init && init->store && init->store->posSettings)
+        scale = init->store->posSettings->scaleSettings;
+    return selectProduct(getScaleProduct(*catalogue, text, scale), true);
+}
+
+// ---- counts ----
+
+void InvoiceCubit::setCount(qsizetype index, double count)
+{
+    _counters[index] = count;
+    _counterControllers[index] = fieldWith(PriceFormatter::format(count));
+}
+
+void InvoiceCubit::showLineAmount(qsizetype index)
+{
+    // A line sold by amount shows what its count costs instead of its unit price.
+    if (_selectedProducts[index].typeId == Product::soldByAmountType)
+        _priceControllers[index] = fieldWith(Money::text2(_selectedProducts[index].price() * _counters[index]));
+}
+
+void InvoiceCubit::increaseCounter(qsizetype index, std::optional<double> amount)
+{
+    if (!validIndex(index))
+        return;
+    const double stock = double(_selectedProducts[index].availableCount);
+    if (!amount) {
+        if (_counters[index] >= stock && stockRuleRefuses())
+            toast(QStringLiteral("exceededProductsCount"));
+        else
+            setCount(index, _counters[index] + 1);
+    } else if (!std::isfinite(*amount) || thousandths(*amount) <= 0) {
+        // A count of zero or below is no count: the field shows the line's count again.
+        setCount(index, _counters[index]);
+    } else if (*amount > stock && stockRuleRefuses()) {
+        toast(QStringLiteral("exceededProductsCount"));
+        setCount(index, _counters[index]);
+    } else {
+        setCount(index, *amount);
+    }
+    getTotal();
+    showLineAmount(index);
+    emitState(QStringLiteral("IncreaseCounter"));
+}
+
+void InvoiceCubit::decreaseCounter(qsizetype index)
+{
+    if (!validIndex(index))
+        return;
+    // At one or below (a weighed line of 0.75), one less would be no count: the line goes.
+    if (thousandths(_counters[index]) <= 1000) {
+        deleteProduct(index);
+    } else {
+        setCount(index, _counters[index] - 1);
+        getTotal();
+        showLineAmount(index);
+    }
+    emitState(QStringLiteral("DecreaseCounter"));
+}
+
+void InvoiceCubit::removeLine(qsizetype index)
+{
+    _selectedProducts.removeAt(index);
+    _counters.removeAt(index);
+    _priceControllers.removeAt(index);
+    _counterControllers.removeAt(index);
+    if (index < _linePricing.size())
+        _linePricing.removeAt(index);
+    if (index < _lineMessages.size())
+        _lineMessages.removeAt(index);
+}
+
+void InvoiceCubit::clearLines()
+{
+    _selectedProducts = {};
+    _counters = {};
+    _priceControllers = {};
+    _counterControllers = {};
+    _linePricing = {};
+    _lineMessages = {};
+}
+
+void InvoiceCubit::invalidateLineMessage(qsizetype index)
+{
+    if (index < _lineMessages.size())
+        _lineMessages[index] = LineMessage{};
+}
+
+QVariantMap InvoiceCubit::deleteProduct(qsizetype index)
+{
+    if (!validIndex(index))
+        return {};
+    sound(CartSounds::clearCart);
+    const double count = _counters[index];
+    removeLine(index);
+    getTotal();
+    emitState(QStringLiteral("DeleteProduct"));
+    return QVariantMap{{QStringLiteral("index"), index}, {QStringLiteral("count"), count}};
+}
+
+bool InvoiceCubit::setGASCount(qsizetype index, double amount)
+{
+    if (!validIndex(index))
+        return false;
+    const double unitPrice = _selectedProducts[index].price();
+    // No count can be bought at a price of 0, and no amount below a halala buys one.
+    if (!Money::greater(unitPrice, 0) || !Money::greater(amount, 0)) {
+        sound(CartSounds::addToCartFailed);
+        resetPrice(index);
+        return false;
+    }
+    setCount(index, amount / unitPrice);
+    _priceControllers[index] = fieldWith(Money::text2(amount));
+    getTotal();
+    emitState(QStringLiteral("SetGASCount"));
+    return true;
+}
+
+void InvoiceCubit::resetPrice(std::optional<qsizetype> index)
+{
+    if (index) {
+        if (validIndex(*index))
+            _priceControllers[*index] = fieldWith(Money::text2(_selectedProducts[*index].price()));
+    } else {
+        for (qsizetype i = 0; i < _selectedProducts.size(); ++i)
+            _priceControllers[i] = fieldWith(Money::text2(_selectedProducts[i].price()));
+    }
+    emitState(QStringLiteral("ResetPrice"));
+}
+
+QFuture<void> InvoiceCubit::editProdOptions(qsizetype index)
+{
+    if (!validIndex(index))
+        return QtFuture::makeReadyFuture();
+    const QList<Product> *catalogue = _context.catalogue ? _context.catalogue() : nullptr;
+    const Product &line = _selectedProducts[index];
+    const Product *source = nullptr;
+    if (catalogue) {
+        for (const Product &p : *catalogue) {
+            if (p.id == line.id) {
+                source = &p;
+                break;
+            }
+        }
+    }
+    if (!source || !_prompts.chooseOptions)
+        return QtFuture::makeReadyFuture();
+
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    const std::optional<qint64> lineId = line.id;
+    _prompts.chooseOptions(*source, line.copyWith())
+        .then(this, [this, done, index, lineId](const std::optional<Product> &chosen) {
+            // The cart may have changed meanwhile: write back only onto the same product.
+            if (chosen && validIndex(index) && _selectedProducts[index].id == lineId) {
+                Product updated = *chosen;
+                updated.count = _selectedProducts[index].count;
+                _selectedProducts[index] = updated;
+                invalidateLineMessage(index);
+                getTotal();
+                emitState(QStringLiteral("EditProductOptions"));
+            }
+            done->finish();
+        })
+        .onFailed(this, [done] { done->finish(); });
+    return done->future();
+}
+
+InvoiceCubit::PriceEdit InvoiceCubit::submitPrice(qsizetype index, const QString &text)
+{
+    if (!validIndex(index))
+        return PriceEdit::refused;
+    const Product &line = _selectedProducts[index];
+    const bool soldByAmount = line.typeId == Product::soldByAmountType;
+    const UserSettings rights = userSettings();
+
+    if (!soldByAmount && !rights.canUpdatePrice) {
+        resetPrice(index);
+        if (_feedback)
+            _feedback->noAccess();
+        return PriceEdit::noAccess;
+    }
+    const std::optional<double> typed = typedNumber(text);
+    if (!typed) {
+        resetPrice(index);
+        return PriceEdit::notANumber;
+    }
+    if (Money::less(*typed, 0)) {
+        resetPrice(index);
+        sound(CartSounds::addToCartFailed);
+        return PriceEdit::refused;
+    }
+    if (soldByAmount)
+        return setGASCount(index, *typed) ? PriceEdit::amountSet : PriceEdit::refused;
+    if (!Money::greater(*typed, costOf(line)) && !rights.sealBelowCost) {
+        resetPrice(index);
+        toast(QStringLiteral("priceLessThanCost"));
+        sound(CartSounds::addToCartFailed);
+        refreshFocus();
+        return PriceEdit::belowCost;
+    }
+    _selectedProducts[index].oPrice = *typed;
+    _selectedProducts[index].customPrice = *typed;
+    invalidateLineMessage(index);
+    getTotal();
+    resetPrice();
+    refreshFocus();
+    return PriceEdit::accepted;
+}
+
+void InvoiceCubit::submitCount(qsizetype index, const QString &text)
+{
+    increaseCounter(index, typedNumber(text));
+    refreshFocus();
+}
+
+void InvoiceCubit::clearProducts(bool customer)
+{
+    if (_context.releaseTable)
+        _context.releaseTable();
+    if (customer)
+        selectCustomer(std::nullopt);
+    if (_selectedProducts.isEmpty())
+        return;
+    sound(CartSounds::clearCart);
+    clearLines();
+    getTotal();
+    emitState(QStringLiteral("ClearProducts"));
+}
+
+void InvoiceCubit::deleteData()
+{
+    clearLines();
+    selectCustomer(std::nullopt, false);
+    emitState(QStringLiteral("DeleteData"));
+    getTotal();
+}
+
+void InvoiceCubit::initializeController(const QString &text)
+{
+    _selectAll = CartTextField{text, 0, text.size()};
+    emitState(QStringLiteral("SelectAllText"));
+}
+
+void InvoiceCubit::refreshFocus()
+{
+    emitState(QStringLiteral("RefreshFocus"));
+}
+
+// ---- customer ----
+
+void InvoiceCubit::init(const QList<Customer> &customers, bool offline)
+{
+    _customers = customers;
+    Customer chosen;
+    if (!_customers.isEmpty())
+        chosen = offline ? _customers.last() : _customers.first();
+    _selectedCustomer = chosen;
+    g_selectedCustomer = chosen;
+    CurrentPriceList::set(chosen.customPrice);
+    emitState(QStringLiteral("Init"));
+}
+
+Customer InvoiceCubit::selectCustomer(const std::optional<Customer> &customer, bool withNotes)
+{
+    // Without a customer list the walk-in customer stands in for the default one.
+    const Customer chosen = customer ? *customer : (_customers.isEmpty() ? Customer{} : _customers.first());
+    _customerDiscount = chosen.discount.value();
+    _selectedCustomer = chosen;
+    g_selectedCustomer = chosen;
+    CurrentPriceList::set(chosen.customPrice);
+    getTotal();
+    if (withNotes)
+        showCustomerNotes(false);
+    emitState(QStringLiteral("GetDiscount"));
+    return chosen;
+}
+
+void InvoiceCubit::showCustomerNotes(bool force)
+{
+    // After a short pause, so the customer row shows the new customer first.
+    QTimer::singleShot(100, this, [this, force] {
+        if (_feedback && (force || !_selectedCustomer.notes.isEmpty()))
+            _feedback->customerNotes();
+    });
+}
+
+// ---- pricing ----
+
+bool InvoiceCubit::allowedDiscount(const Product &product) const
+{
+    if (!product.id)
+        return true;
+    if (listNamesId(_selectedCustomer.notAllowProducts, *product.id))
+        return false;
+    for (const Category &category : product.categories) {
+        if (category.id && listNamesId(_selectedCustomer.notAllowCats, *category.id))
+            return false;
+    }
+    return true;
+}
+
+double InvoiceCubit::applyOffers(const Product &product) const
+{
+    const Init *init = startupData();
+    if (!init || !init->offersStore || init->offersStore->isEmpty())
+        return 0;
+    // Offers name products and categories by their ids as texts.
+    const QString productId = product.id ? QString::number(*product.id) : QString();
+    QStringList categoryIds;
+    categoryIds.reserve(product.categories.size());
+    for (const Category &category : product.categories) {
+        if (category.id)
+            categoryIds.append(QString::number(*category.id));
+    }
+    for (const Offer &offer : *init->offersStore) {
+        if (!offer.discount)
+            return 0; // an offer without a discount closes the list
+        if (!offer.attribute)
+            continue;
+        bool matches = false;
+        for (const QString &categoryId : std::as_const(categoryIds)) {
+            if (offer.attribute->cats.contains(categoryId)) {
+                matches = true;
+                break;
+            }
+        }
+        if (!matches && !productId.isEmpty())
+            matches = offer.attribute->products.contains(productId);
+        if (!matches)
+            continue;
+        if (offer.discountType == QLatin1String("rate"))
+            return *offer.discount / 100 * product.price();
+        return *offer.discount;
+    }
+    return 0;
+}
+
+void InvoiceCubit::getTotal()
+{
+    const Init *init = startupData();
+    const bool phase2 = init && init->zatcaPhase2;
+    const double customerRate = _selectedCustomer.discount.value();
+
+    CartTotals totals;
+    _linePricing.resize(_selectedProducts.size());
+    for (qsizetype i = 0; i < _selectedProducts.size(); ++i) {
+        const Product &product = _selectedProducts[i];
+        const double unitPrice = product.price();
+        _priceControllers[i] = fieldWith(Money::text2(unitPrice));
+
+        // An offer replaces the customer's discount; it does not add to it.
+        double perUnit = applyOffers(product);
+        if (Money::isZero(perUnit))
+            perUnit = allowedDiscount(product) ? customerRate / 100 * unitPrice : 0;
+
+        _linePricing[i] = priceLine(LineInput{unitPrice, _counters[i], taxRatesOf(product), perUnit}, phase2);
+        totals.add(_linePricing[i]);
+    }
+    _totals = totals;
+    _grossTotal = totals.grossTotal;
+    _subTotal = Money::text2(totals.subTotal);
+    _discount = Money::text2(totals.discount);
+    _tax = Money::text2(totals.tax);
+    _total = Money::text2(totals.total);
+    emitState(QStringLiteral("GetTotal"));
+    sendToDisplay();
+}
+
+CustomerPOVModel InvoiceCubit::customerDisplayModel() const
+{
+    double count = 0;
+    for (const double c : _counters)
+        count += c;
+    CustomerPOVModel model;
+    model.total = Total{_total, _subTotal, _discount, PriceFormatter::format(count), _tax};
+    model.products.reserve(_selectedProducts.size());
+    for (qsizetype i = 0; i < _selectedProducts.size(); ++i) {
+        model.products.append(_selectedProducts[i]);
+        model.products.last().count = _counters[i];
+    }
+    model.sliderImages = storedSlider();
+    return model;
+}
+
+void InvoiceCubit::sendToDisplay()
+{
+    if (!MultiWindowService::hasDisplayWindow()) {
+        MultiWindowService::emitText({}); // notes that no display is open
+        return;
+    }
+    // The same text as customerDisplayModel().toJson().dump(), built from
+    // each line's cached text: a change of one line re-writes only that line.
+    double count = 0;
+    for (const double c : _counters)
+        count += c;
+    const Total total{_total, _subTotal, _discount, PriceFormatter::format(count), _tax};
+    _lineMessages.resize(_selectedProducts.size());
+    std::string text = R"({"total":)" + total.toJson().dump() + R"(,"products":[)";
+    for (qsizetype i = 0; i < _selectedProducts.size(); ++i) {
+        LineMessage &line = _lineMessages[i];
+        const double price = _selectedProducts[i].price(); // follows the customer's price list
+        if (!line.valid || line.count != _counters[i] || line.price != price) {
+            Product copy = _selectedProducts[i];
+            copy.count = _counters[i];
+            line = LineMessage{copy.toJson().dump(), _counters[i], price, true};
+        }
+        if (i > 0)
+            text += ',';
+        text += line.json;
+    }
+    text += R"(],"slider_images":)" + storedSlider().toJson().dump() + "}";
+    MultiWindowService::emitText(QString::fromStdString(text));
+}

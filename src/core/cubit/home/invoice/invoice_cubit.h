@@ -1,0 +1,184 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+#include "core/cubit/cubit.h"
+#include "core/cubit/home/invoice/invoice_cubit_hooks.h"
+#include "core/helpers/line_pricing.h"
+#include "core/model/customer.h"
+#include "core/model/customer_pov_model.h"
+#include "core/model/init/init.h"
+#include "core/model/product.h"
+
+// A text field of a cart line as the screens bind it: its text and selection.
+struct CartTextField
+{
+    QString text;
+    qsizetype selectionStart = 0;
+    qsizetype selectionEnd = 0;
+};
+
+// The product a scanned barcode names. With scale settings and a barcode
+// that starts with their prefix, the barcode is a scale label: the product
+// whose barcode equals the label's item code, as a copy that carries the
+// label's price (price scale) or weight as its count (weight scale); a label
+// too short for its layout or with a non-numeric value names nothing.
+// Otherwise the product whose barcode equals the whole text. The last match
+// in list order wins.
+std::optional<Product> getScaleProduct(const QList<Product> &products, const QString &barcode,
+                                       const std::optional<ScaleSettings> &scale);
+
+// The cart: its lines (four lists indexed alike: products, counts and the
+// unit-price and count text fields), its customer and its totals. Every
+// change of the lines ends in getTotal, which prices the cart and sends it to
+// the customer display.
+class InvoiceCubit : public Cubit
+{
+    Q_OBJECT
+public:
+    // Outcome of a unit price typed into a line's price field.
+    enum class PriceEdit { accepted, amountSet, noAccess, notANumber, belowCost, refused };
+
+    explicit InvoiceCubit(QObject *parent = nullptr);
+    ~InvoiceCubit() override;
+
+    void setFeedback(CartFeedback *feedback); // not owned; null: silent
+    void setPrompts(CartPrompts prompts);
+    void setContext(CartContext context);
+
+    // Lines.
+    const QList<Product> &selectedProducts() const { return _selectedProducts; }
+    const QList<double> &counters() const { return _counters; }
+    const QList<CartTextField> &priceControllers() const { return _priceControllers; }
+    const QList<CartTextField> &counterControllers() const { return _counterControllers; }
+    // The pricing of each line from the last getTotal (taxes, discount, line total).
+    const QList<LinePricing> &linePricing() const { return _linePricing; }
+
+    // Totals (texts with two decimals) and the amount before discounts.
+    const QString &subTotal() const { return _subTotal; }
+    const QString &discount() const { return _discount; }
+    const QString &tax() const { return _tax; }
+    const QString &total() const { return _total; }
+    double grossTotal() const { return _grossTotal; }
+    const CartTotals &totals() const { return _totals; }
+
+    // Customer.
+    const QList<Customer> &customers() const { return _customers; }
+    const Customer &selectedCustomer() const { return _selectedCustomer; }
+    std::optional<double> customerDiscount() const { return _customerDiscount; }
+    // The process-wide copy of the cart's customer.
+    static const Customer &selectedCustomerS();
+
+    CartTextField &customerSearchController() { return _customerSearch; }
+    CartTextField &productSearchController() { return _productSearch; }
+    const CartTextField &selectAllController() const { return _selectAll; }
+
+    // Adds a product (a copy of it) or counts an equal line once more. Asks
+    // for options, measurements and a price through the pop-ups as the
+    // product needs. scaleProd: the product comes from a scanned barcode and
+    // its own count is a weight. Completes when the cart has been changed or
+    // the selection was refused or dismissed.
+    QFuture<void> selectProduct(const std::optional<Product> &product, bool scaleProd = false,
+                                std::optional<qsizetype> specificIdx = std::nullopt);
+    // A scanned text: finds its product (scale labels included) among the
+    // catalogue and selects it; a text that names nothing does nothing.
+    QFuture<void> scanBarcode(const QString &text);
+
+    // One more (within the stock rule), or the typed count (above 0, within the stock rule).
+    void increaseCounter(qsizetype index, std::optional<double> amount = std::nullopt);
+    // One less; a count of 1 or less removes the line.
+    void decreaseCounter(qsizetype index);
+    // Removes a line; {"index": index, "count": its count}.
+    QVariantMap deleteProduct(qsizetype index);
+    // For a line sold by amount: the count that the money amount buys.
+    // Refused (false) at a unit price of 0 or for an amount of 0 or below.
+    bool setGASCount(qsizetype index, double amount);
+    void resetPrice(std::optional<qsizetype> index = std::nullopt);
+    // Reopens the options pop-up for a line.
+    QFuture<void> editProdOptions(qsizetype index);
+    // A unit price typed into a line's price field, under the cashier's rights.
+    PriceEdit submitPrice(qsizetype index, const QString &text);
+    // A count typed into a line's count field (not a number adds one).
+    void submitCount(qsizetype index, const QString &text);
+    void clearProducts(bool customer = false);
+    void deleteData();
+    void initializeController(const QString &text);
+    void refreshFocus();
+
+    // Takes the store's customers (the first is the default customer) and
+    // selects the first, or with offline the last (a customer just added
+    // while offline).
+    void init(const QList<Customer> &customers, bool offline = false);
+    // Selects a customer (none: the default customer), reprices the cart and,
+    // when withNotes and the customer has notes, shows them.
+    Customer selectCustomer(const std::optional<Customer> &customer = std::nullopt, bool withNotes = true);
+    void showCustomerNotes(bool force = true);
+
+    // Prices the cart, emits GetTotal and sends the cart to the customer display.
+    void getTotal();
+    // The customer-display message of the cart as it stands.
+    CustomerPOVModel customerDisplayModel() const;
+    // The offer discount per unit of a product (0 without an offer).
+    double applyOffers(const Product &product) const;
+    // Whether the selected customer's discount applies to a product.
+    bool allowedDiscount(const Product &product) const;
+
+private:
+    struct Selection;
+
+    const Init *startupData() const;
+    UserSettings userSettings() const;
+    bool stockRuleRefuses() const;
+    void sound(const QString &asset);
+    void toast(const QString &key);
+
+    void askOptions(const std::shared_ptr<Selection> &run);
+    void askSize(const std::shared_ptr<Selection> &run);
+    void countOrAskPrice(const std::shared_ptr<Selection> &run);
+    void addLine(const std::shared_ptr<Selection> &run);
+
+    bool validIndex(qsizetype index) const { return index >= 0 && index < _selectedProducts.size(); }
+    void setCount(qsizetype index, double count);
+    void showLineAmount(qsizetype index);
+    void removeLine(qsizetype index);
+    void sendToDisplay();
+    void clearLines();
+    void invalidateLineMessage(qsizetype index);
+
+    QList<Product> _selectedProducts;
+    QList<double> _counters;
+    QList<CartTextField> _priceControllers;
+    QList<CartTextField> _counterControllers;
+    QList<LinePricing> _linePricing;
+    // Each line's part of the customer-display message, with what it was written for.
+    struct LineMessage
+    {
+        std::string json;
+        double count = 0;
+        double price = 0;
+        bool valid = false;
+    };
+    QList<LineMessage> _lineMessages;
+
+    CartTotals _totals;
+    QString _subTotal;
+    QString _discount;
+    QString _tax;
+    QString _total;
+    double _grossTotal = 0;
+
+    QList<Customer> _customers;
+    Customer _selectedCustomer;
+    std::optional<double> _customerDiscount;
+    CartTextField _customerSearch;
+    CartTextField _productSearch;
+    CartTextField _selectAll;
+
+    CartFeedback *_feedback = nullptr;
+    CartPrompts _prompts;
+    CartContext _context;
+};

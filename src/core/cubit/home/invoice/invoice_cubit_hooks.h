@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "core/model/json_reader.h"
+
+struct Init;
+struct Product;
+
+// Sounds and notices of the cart. The app shell plays and shows them; the
+// default does nothing (a cart without screens).
+class CartFeedback
+{
+public:
+    virtual ~CartFeedback() = default;
+    // Plays a short asset ("audio/add_to_cart.mp3", ...) when sounds are on.
+    virtual void sound(const QString &asset) { Q_UNUSED(asset) }
+    // A short notice with a translation key ("exceededProductsCount", ...).
+    virtual void toast(const QString &key) { Q_UNUSED(key) }
+    // The no-access warning (the cashier lacks the right).
+    virtual void noAccess() {}
+    // The selected customer's notes dialog.
+    virtual void customerNotes() {}
+};
+
+// The cart's pop-ups. Each completes with nothing when it is dismissed; a
+// pop-up that is not provided counts as dismissed.
+struct CartPrompts
+{
+    // Options of a product. With lineProduct (an existing line being edited)
+    // the pop-up starts from that line's choices. The result carries the
+    // chosen options and, as its custom price, the price with the options.
+    std::function<QFuture<std::optional<Product>>(const Product &product, const std::optional<Product> &lineProduct)>
+        chooseOptions;
+    // The customer's measurement set for a made-to-measure product (its JSON object).
+    std::function<QFuture<std::optional<Json>>()> customerSizes;
+    // A unit price for a product whose price is 0.
+    std::function<QFuture<std::optional<double>>()> addPrice;
+};
+
+// What the cart reads of its neighbours, at the moment of use.
+struct CartContext
+{
+    // The store's start-up data; null while none is loaded. Unset: the
+    // process's start-up data (InitDataRepository::current()).
+    std::function<const Init *()> startupData;
+    // Every catalogue product loaded so far, in arrival order; null when none.
+    std::function<const QList<Product> *()> catalogue;
+    // Brings the tables view back and frees the selected table locally.
+    std::function<void()> releaseTable;
+};
+
+// Asset names of the cart's sounds.
+namespace CartSounds {
+inline const QString addToCart = QStringLiteral("audio/add_to_cart.mp3");
+inline const QString addToCartFailed = QStringLiteral("audio/add_to_cart_failed.mp3");
+inline const QString clearCart = QStringLiteral("audio/clear_cart.mp3");
+} // namespace CartSounds

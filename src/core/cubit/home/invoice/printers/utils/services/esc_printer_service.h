@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QImage>
+#include <optional>
+
+#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
+#include "core/cubit/home/invoice/printers/utils/services/printer_paper.h"
+
+// Turns one rendered printout (PNG bytes) into the ESC/POS stream a receipt
+// printer prints: the image as raster sized to the paper, a feed of two
+// lines, a full cut and, when asked for and allowed, the cash-drawer pulse.
+class ESCPrinterService
+{
+public:
+    explicit ESCPrinterService(QByteArray png);
+
+    // Completes at once on the calling thread; fails with EscPosError when
+    // the profile "default" is missing or the image cannot be decoded or
+    // encoded. The pulse is appended only when drawer is true and the stored
+    // switch "open_drawer" is on.
+    QFuture<QByteArray> getBytes(PrinterPaper paper, bool drawer = false);
+    // The same, returning the bytes or throwing.
+    QByteArray bytes(PrinterPaper paper, bool drawer = false);
+
+    // The image scaled to the width in dots, height in proportion (the whole
+    // part, at least one row). An image already that wide is left untouched.
+    static QImage fitToWidth(const QImage &image, int widthDots);
+
+    const QByteArray &image() const { return _image; }
+    std::optional<PrinterPaper> paper() const { return _paper; }
+    const std::optional<CapabilityProfile> &profile() const { return _profile; }
+
+private:
+    QByteArray _image;
+    std::optional<PrinterPaper> _paper;
+    std::optional<CapabilityProfile> _profile;
+};

@@ -1,0 +1,90 @@
+#include "core/cubit/home/invoice/printers/utils/services/network_printer_client.h"
+
+#include <QFuture>
+
+#include "core/utils/log.h"
+#include "printer_link/network_printer_manager.h"
+
+NetworkPrinterClient::NetworkPrinterClient(PrinterPaper paper, CapabilityProfile profile, QObject *parent)
+    : QObject(parent), _generator(paper, std::move(profile)),
+      _connectTimeoutMs(NetworkPrinterManager::defaultConnectTimeoutMs)
+{
+}
+
+NetworkPrinterClient::~NetworkPrinterClient() = default;
+
+bool NetworkPrinterClient::isConnected() const { return _manager && _manager->isConnected(); }
+
+QFuture<ConnectionResponse> NetworkPrinterClient::connect(const QString &address)
+{
+    auto printer = NetWorkPrinter::fromScan(address);
+    _manager = std::make_unique<NetworkPrinterManager>(printer, _port);
+    _manager->setTimeouts(_connectTimeoutMs, NetworkPrinterManager::defaultWriteTimeoutMs);
+    _pending.clear();
+    _writing = false;
+    _failed = false;
+    _closing.reset();
+    return _manager->connect().then(this, [this](ConnectionResponse response) {
+        if (response.isSuccess())
+            send(_generator.reset());
+        return response;
+    });
+}
+
+void NetworkPrinterClient::image(const QImage &image) { send(_generator.imageRaster(image)); }
+
+void NetworkPrinterClient::text(const QString &text, const PosStyles &styles) { send(_generator.text(text, styles)); }
+
+void NetworkPrinterClient::feed(int lines) { send(_generator.feed(lines)); }
+
+void NetworkPrinterClient::cut(PosCutMode mode) { send(_generator.cut(mode)); }
+
+void NetworkPrinterClient::send(const QByteArray &bytes)
+{
+    if (!isConnected() || _closing) {
+        qCWarning(lcPrinting) << "printer command dropped: the network printer is not connected";
+        return;
+    }
+    _pending += bytes;
+    flush();
+}
+
+// One write at a time keeps the commands in call order on the wire.
+void NetworkPrinterClient::flush()
+{
+    if (_writing)
+        return;
+    if (_pending.isEmpty()) {
+        if (_closing && !_closing->future().isFinished()) {
+            auto closing = _closing;
+            const bool failed = _failed;
+            _manager->disconnect().then(this, [closing, failed](ConnectionResponse) {
+                closing->addResult(failed ? ConnectionResponse::printerNotConnected : ConnectionResponse::success);
+                closing->finish();
+            });
+        }
+        return;
+    }
+    _writing = true;
+    const QByteArray bytes = std::exchange(_pending, {});
+    _manager->writeBytes(bytes).then(this, [this](ConnectionResponse response) {
+        _writing = false;
+        if (!response.isSuccess()) {
+            _failed = true;
+            _pending.clear();
+        }
+        flush();
+    });
+}
+
+QFuture<ConnectionResponse> NetworkPrinterClient::disconnect()
+{
+    if (!_manager)
+        return QtFuture::makeReadyFuture(ConnectionResponse(ConnectionResponse::success));
+    if (!_closing) {
+        _closing = std::make_shared<QPromise<ConnectionResponse>>();
+        _closing->start();
+        flush();
+    }
+    return _closing->future();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFuture>
+#include <QImage>
+#include <QObject>
+#include <QPromise>
+#include <memory>
+
+#include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
+#include "printer_link/connection_response.h"
+
+class NetworkPrinterManager;
+
+// An ESC/POS printer on the network driven command by command (kitchen
+// tickets, test prints): connect, then each command goes into the connection
+// as it is called, in call order; disconnect after the last.
+class NetworkPrinterClient : public QObject
+{
+    Q_OBJECT
+public:
+    NetworkPrinterClient(PrinterPaper paper, CapabilityProfile profile, QObject *parent = nullptr);
+    ~NetworkPrinterClient() override;
+
+    // Port 9100 unless set; tests use a free loopback port.
+    void setPort(int port) { _port = port; }
+    void setConnectTimeout(int ms) { _connectTimeoutMs = ms; }
+
+    // 1 when connected (the printer is then initialised with ESC @), else 2.
+    QFuture<ConnectionResponse> connect(const QString &address);
+    bool isConnected() const;
+
+    // Commands. Without a connection they are dropped (and logged).
+    void image(const QImage &image);
+    void text(const QString &text, const PosStyles &styles = {});
+    void feed(int lines);
+    void cut(PosCutMode mode = PosCutMode::full);
+    // Completes once every command handed over before it has been sent and
+    // the connection is closed: 1, or 7 when a command could not be sent.
+    QFuture<ConnectionResponse> disconnect();
+
+private:
+    void send(const QByteArray &bytes);
+    void flush();
+
+    EscPosGenerator _generator;
+    int _port = 9100;
+    int _connectTimeoutMs;
+    std::unique_ptr<NetworkPrinterManager> _manager;
+    QByteArray _pending;
+    bool _writing = false;
+    bool _failed = false;
+    std::shared_ptr<QPromise<ConnectionResponse>> _closing;
+};

@@ -1,0 +1,12 @@
+#include "core/helpers/price_formatter.h"
+
+#include "core/helpers/money.h"
+
+#include <cmath>
+
+QString PriceFormatter::format(double number)
+{
+    if (std::isfinite(number) && std::fmod(number, 1.0) == 0.0)
+        return QString::number(number + 0.0, 'f', 0); // + 0.0 turns -0 into 0
+    return Money::text2(number);
+}

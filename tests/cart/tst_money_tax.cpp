@@ -1,0 +1,323 @@
+#include <QTest>
+
+#include "core/helpers/line_pricing.h"
+#include "core/helpers/money.h"
+#include "core/helpers/price_formatter.h"
+#include "core/helpers/tax_calculator.h"
+#include "core/helpers/zatca.h"
+#include "core/repository/init_data_repository.h"
+
+#include <cmath>
+
+namespace {
+void setPhase2(bool on)
+{
+    Init init;
+    init.zatcaPhase2 = on;
+    InitDataRepository::setCurrent(init);
+}
+
+constexpr double kAbsent = -1; // table marker for "no minimum"
+
+std::optional<double> opt(double v)
+{
+    return v == kAbsent ? std::nullopt : std::optional<double>(v);
+}
+
+bool near(double a, double b)
+{
+    return std::fabs(a - b) < 1e-9;
+}
+} // namespace
+
+class TestMoneyTax : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { InitDataRepository::setCurrent(std::nullopt); }
+
+    void decimalRounding_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("rounded");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("1.005") << 1.005 << 1.01 << "1.01";
+        QTest::newRow("2.675") << 2.675 << 2.68 << "2.68";
+        QTest::newRow("0.125") << 0.125 << 0.13 << "0.13";
+        QTest::newRow("-0.125") << -0.125 << -0.13 << "-0.13";
+        QTest::newRow("1.0049999") << 1.0049999 << 1.0 << "1.00";
+        QTest::newRow("0.1+0.2") << 0.1 + 0.2 << 0.3 << "0.30";
+        QTest::newRow("-0.004 is zero") << -0.004 << 0.0 << "0.00";
+        QTest::newRow("whole") << 100.0 << 100.0 << "100.00";
+        QTest::newRow("large") << 1234567.895 << 1234567.9 << "1234567.90";
+        QTest::newRow("99.995 carries") << 99.995 << 100.0 << "100.00";
+    }
+    void decimalRounding()
+    {
+        QFETCH(double, amount);
+        QFETCH(double, rounded);
+        QFETCH(QString, text);
+        QCOMPARE(Money::round2(amount), rounded);
+        QCOMPARE(Money::text2(amount), text);
+        // Phase 2 rounds with the same rule; before phase 2 amounts stay as they are.
+        QCOMPARE(Zatca::zatcaRound(amount, true), rounded);
+        QCOMPARE(Zatca::zatcaRound(amount, false), amount);
+        setPhase2(true);
+        QCOMPARE(Zatca::zatcaRound(amount), rounded);
+        setPhase2(false);
+        QCOMPARE(Zatca::zatcaRound(amount), amount);
+        InitDataRepository::setCurrent(std::nullopt); // no start-up data: no rounding
+        QCOMPARE(Zatca::zatcaRound(amount), amount);
+    }
+
+    // Every amount of up to three decimals (and a few of four) rounds like
+    // its written decimal text, halves away from zero.
+    void roundingFollowsTheWrittenDecimals()
+    {
+        const auto reference = [](double x) {
+            const QString text = QString::number(x, 'f', QLocale::FloatingPointShortest);
+            const bool negative = text.startsWith('-');
+            const QString digits = negative ? text.mid(1) : text;
+            const qsizetype point = digits.indexOf('.');
+            const QString whole = point < 0 ? digits : digits.left(point);
+            const QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+            qint64 cents = whole.toLongLong() * 100 + (fraction + "00").left(2).toLongLong();
+            if (fraction.size() > 2 && fraction.at(2) >= '5')
+                ++cents;
+            return negative ? -cents : cents;
+        };
+        for (qint64 k = -300000; k <= 300000; ++k) {
+            const double x = double(k) / 1000;
+            QCOMPARE(Money::halalas(x), reference(x));
+        }
+        for (qint64 k = 9999000; k <= 10001000; ++k) { // around the fast path's limit
+            const double x = double(k) + 0.005;
+            QCOMPARE(Money::halalas(x), reference(x));
+        }
+        for (qint64 k = 0; k <= 200000; ++k) {
+            const double x = double(k) / 10000 + 12345.0;
+            QCOMPARE(Money::halalas(x), reference(x));
+        }
+    }
+
+    void moneyComparesWholeHalalas()
+    {
+        QVERIFY(50.10 + 50.20 != 100.30); // the binary sum is off ...
+        QVERIFY(Money::equal(50.10 + 50.20, 100.30)); // ... the money is not
+        QCOMPARE(Money::halalas(1.005), 101);
+        QCOMPARE(Money::halalas(-0.125), -13);
+        QVERIFY(Money::less(10.0, 10.01));
+        QVERIFY(!Money::greater(0.1 + 0.2, 0.3));
+        QVERIFY(Money::isZero(0.004));
+        QCOMPARE(Money::halalas(std::nan("")), 0);
+    }
+
+    void priceFormatter_data()
+    {
+        QTest::addColumn<double>("number");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("3") << 3.0 << "3";
+        QTest::newRow("0.5") << 0.5 << "0.50";
+        QTest::newRow("1.239") << 1.239 << "1.24";
+        QTest::newRow("1.005") << 1.005 << "1.01";
+        QTest::newRow("0") << 0.0 << "0";
+        QTest::newRow("-0") << -0.0 << "0";
+        QTest::newRow("-2") << -2.0 << "-2";
+        QTest::newRow("2.999") << 2.999 << "3.00";
+        QTest::newRow("1e6") << 1e6 << "1000000";
+    }
+    void priceFormatter()
+    {
+        QFETCH(double, number);
+        QFETCH(QString, text);
+        QCOMPARE(PriceFormatter::format(number), text);
+    }
+
+    void getTax_data()
+    {
+        QTest::addColumn<double>("r1");
+        QTest::addColumn<double>("r2");
+        QTest::addColumn<bool>("inc1");
+        QTest::addColumn<bool>("inc2");
+        QTest::addColumn<double>("min1");
+        QTest::addColumn<double>("min2");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<bool>("phase2");
+        // expected: "tax", "price", "included_tax", "tax1", "tax2"
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<double>("net");
+        QTest::addColumn<double>("included");
+        QTest::addColumn<double>("t1");
+        QTest::addColumn<double>("t2");
+
+        QTest::newRow("15 included") << 15.0 << 0.0 << true << false << kAbsent << kAbsent << 115.0 << true
+                                     << 0.0 << 100.0 << 15.0 << 15.0 << 0.0;
+        QTest::newRow("15 added") << 15.0 << 0.0 << false << false << kAbsent << kAbsent << 100.0 << true
+                                  << 15.0 << 100.0 << 0.0 << 15.0 << 0.0;
+        QTest::newRow("15+5 both included") << 15.0 << 5.0 << true << true << kAbsent << kAbsent << 120.0 << true
+                                            << 0.0 << 100.0 << 20.0 << 15.0 << 5.0;
+        QTest::newRow("15 included, 10 added") << 15.0 << 10.0 << true << false << kAbsent << kAbsent << 115.0 << true
+                                               << 10.0 << 100.0 << 15.0 << 15.0 << 10.0;
+        QTest::newRow("10 added, 15 included") << 10.0 << 15.0 << false << true << kAbsent << kAbsent << 115.0 << true
+                                               << 10.0 << 100.0 << 15.0 << 10.0 << 15.0;
+        QTest::newRow("15+5 both added") << 15.0 << 5.0 << false << false << kAbsent << kAbsent << 100.0 << true
+                                         << 20.0 << 100.0 << 0.0 << 15.0 << 5.0;
+        QTest::newRow("added minimum wins") << 15.0 << 0.0 << false << false << 2.0 << kAbsent << 10.0 << true
+                                            << 2.0 << 10.0 << 0.0 << 2.0 << 0.0;
+        QTest::newRow("included minimum keeps net") << 15.0 << 0.0 << true << false << 20.0 << kAbsent << 115.0 << true
+                                                    << 0.0 << 100.0 << 20.0 << 20.0 << 0.0;
+        QTest::newRow("second minimum, both included") << 15.0 << 5.0 << true << true << kAbsent << 10.0 << 120.0 << true
+                                                       << 0.0 << 100.0 << 25.0 << 15.0 << 10.0;
+        QTest::newRow("minimum below tax ignored") << 15.0 << 5.0 << false << false << 1.0 << 0.4 << 100.0 << true
+                                                   << 20.0 << 100.0 << 0.0 << 15.0 << 5.0;
+        QTest::newRow("no rates, phase 2 off") << 0.0 << 0.0 << false << false << kAbsent << kAbsent << 10.005 << false
+                                               << 0.0 << 10.005 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("no rates, phase 2 on") << 0.0 << 0.0 << false << false << kAbsent << kAbsent << 10.005 << true
+                                              << 0.0 << 10.01 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("15 included, phase 2 off") << 15.0 << 0.0 << true << false << kAbsent << kAbsent << 100.0 << false
+                                                  << 0.0 << 100 / 1.15 << 100 - 100 / 1.15 << 100 - 100 / 1.15 << 0.0;
+        QTest::newRow("15 included 10, phase 2") << 15.0 << 0.0 << true << false << kAbsent << kAbsent << 10.0 << true
+                                                 << 0.0 << 8.7 << 1.3 << 1.3 << 0.0;
+    }
+    void getTax()
+    {
+        QFETCH(double, r1);
+        QFETCH(double, r2);
+        QFETCH(bool, inc1);
+        QFETCH(bool, inc2);
+        QFETCH(double, min1);
+        QFETCH(double, min2);
+        QFETCH(double, price);
+        QFETCH(bool, phase2);
+        QFETCH(double, tax);
+        QFETCH(double, net);
+        QFETCH(double, included);
+        QFETCH(double, t1);
+        QFETCH(double, t2);
+
+        const TaxRates rates{r1, r2, inc1, inc2, opt(min1), opt(min2)};
+        const TaxBreakdown b = ::getTax(rates, price, phase2);
+        QVERIFY2(near(b.tax, tax), qPrintable(QString::number(b.tax, 'g', 17)));
+        QVERIFY2(near(b.price, net), qPrintable(QString::number(b.price, 'g', 17)));
+        QVERIFY2(near(b.includedTax, included), qPrintable(QString::number(b.includedTax, 'g', 17)));
+        QVERIFY(near(b.tax1, t1));
+        QVERIFY(near(b.tax2, t2));
+        QVERIFY(near(b.tax1 + b.tax2, b.tax + b.includedTax));
+        if (phase2) // rounded figures are exact decimals
+            QCOMPARE(Money::text2(b.price), Money::text2(net));
+
+        const Json j = b.toJson();
+        QStringList keys;
+        for (auto it = j.begin(); it != j.end(); ++it)
+            keys << QString::fromStdString(it.key());
+        QCOMPARE(keys, QStringList({"tax", "price", "included_tax", "tax1", "tax2"}));
+    }
+
+    void processWideFlagDrivesGetTax()
+    {
+        const TaxRates none;
+        QCOMPARE(::getTax(none, 10.005).price, 10.005);
+        setPhase2(true);
+        QCOMPARE(::getTax(none, 10.005).price, 10.01);
+    }
+
+    // A discount lowers the taxable base; the tax is that of the discounted
+    // price; net - discount + tax = total; gross is before discounts.
+    void linePricing_data()
+    {
+        QTest::addColumn<double>("r1");
+        QTest::addColumn<double>("r2");
+        QTest::addColumn<bool>("inc1");
+        QTest::addColumn<bool>("inc2");
+        QTest::addColumn<double>("min1");
+        QTest::addColumn<double>("unit");
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<bool>("phase2");
+        QTest::addColumn<double>("net");
+        QTest::addColumn<double>("lineDiscount");
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("gross");
+
+        QTest::newRow("added, 10% off") << 15.0 << 0.0 << false << false << kAbsent << 100.0 << 2.0 << 10.0 << true
+                                        << 200.0 << 20.0 << 27.0 << 207.0 << 230.0;
+        QTest::newRow("included, 10% off") << 15.0 << 0.0 << true << false << kAbsent << 115.0 << 1.0 << 11.5 << true
+                                           << 100.0 << 10.0 << 13.5 << 103.5 << 115.0;
+        QTest::newRow("included + added, 10% off") << 15.0 << 10.0 << true << false << kAbsent << 115.0 << 1.0 << 11.5 << true
+                                                   << 100.0 << 10.0 << 22.5 << 112.5 << 125.0;
+        QTest::newRow("added + included, 10% off") << 10.0 << 15.0 << false << true << kAbsent << 115.0 << 1.0 << 11.5 << true
+                                                   << 100.0 << 10.0 << 22.5 << 112.5 << 125.0;
+        QTest::newRow("both included, 10% off") << 15.0 << 5.0 << true << true << kAbsent << 120.0 << 1.0 << 12.0 << true
+                                                << 100.0 << 10.0 << 18.0 << 108.0 << 120.0;
+        QTest::newRow("both added, 10% off, 3") << 15.0 << 5.0 << false << false << kAbsent << 100.0 << 3.0 << 10.0 << true
+                                                << 300.0 << 30.0 << 54.0 << 324.0 << 360.0;
+        QTest::newRow("minimum on discounted base") << 15.0 << 0.0 << false << false << 2.0 << 10.0 << 1.0 << 5.0 << true
+                                                    << 10.0 << 5.0 << 2.0 << 7.0 << 12.0;
+        QTest::newRow("no discount, included") << 15.0 << 0.0 << true << false << kAbsent << 115.0 << 2.0 << 0.0 << true
+                                               << 200.0 << 0.0 << 30.0 << 230.0 << 230.0;
+        QTest::newRow("discount above price is capped") << 0.0 << 0.0 << false << false << kAbsent << 10.0 << 1.0 << 15.0 << true
+                                                        << 10.0 << 10.0 << 0.0 << 0.0 << 10.0;
+        QTest::newRow("negative discount ignored") << 15.0 << 0.0 << false << false << kAbsent << 10.0 << 1.0 << -3.0 << true
+                                                   << 10.0 << 0.0 << 1.5 << 11.5 << 11.5;
+        QTest::newRow("weighed line rounds per line") << 15.0 << 0.0 << false << false << kAbsent << 3.33 << 0.75 << 0.0 << true
+                                                      << 2.5 << 0.0 << 0.38 << 2.88 << 2.88;
+    }
+    void linePricing()
+    {
+        QFETCH(double, r1);
+        QFETCH(double, r2);
+        QFETCH(bool, inc1);
+        QFETCH(bool, inc2);
+        QFETCH(double, min1);
+        QFETCH(double, unit);
+        QFETCH(double, qty);
+        QFETCH(double, discount);
+        QFETCH(bool, phase2);
+        QFETCH(double, net);
+        QFETCH(double, lineDiscount);
+        QFETCH(double, tax);
+        QFETCH(double, total);
+        QFETCH(double, gross);
+
+        const LineInput in{unit, qty, TaxRates{r1, r2, inc1, inc2, opt(min1), {}}, discount};
+        const LinePricing p = priceLine(in, phase2);
+        QCOMPARE(Money::text2(p.net), Money::text2(net));
+        QCOMPARE(Money::text2(p.discount), Money::text2(lineDiscount));
+        QCOMPARE(Money::text2(p.tax), Money::text2(tax));
+        QCOMPARE(Money::text2(p.total), Money::text2(total));
+        QCOMPARE(Money::text2(p.gross), Money::text2(gross));
+        QVERIFY(Money::equal(p.tax, p.addedTax + p.includedTax));
+        QVERIFY(Money::equal(p.tax, p.tax1 + p.tax2));
+        QVERIFY(Money::equal(p.total, p.net - p.discount + p.tax));
+    }
+
+    void cartTotalsAreSumsOfLines()
+    {
+        CartTotals totals;
+        const LinePricing a = priceLine({100, 2, TaxRates{15, 0, false, false, {}, {}}, 10}, true);
+        const LinePricing b = priceLine({115, 1, TaxRates{15, 0, true, false, {}, {}}, 11.5}, true);
+        const LinePricing c = priceLine({3.33, 0.75, TaxRates{15, 0, false, false, {}, {}}, 0}, true);
+        for (const auto &line : {a, b, c})
+            totals.add(line);
+        QCOMPARE(Money::text2(totals.subTotal), QStringLiteral("302.50"));
+        QCOMPARE(Money::text2(totals.discount), QStringLiteral("30.00"));
+        QCOMPARE(Money::text2(totals.tax), QStringLiteral("40.88"));
+        QCOMPARE(Money::text2(totals.total), QStringLiteral("313.38"));
+        QCOMPARE(Money::text2(totals.grossTotal), QStringLiteral("347.88"));
+        QVERIFY(Money::equal(totals.total, totals.subTotal - totals.discount + totals.tax));
+        QVERIFY(Money::equal(totals.tax, a.tax + b.tax + c.tax));
+    }
+
+    void phase2OffKeepsFullPrecisionUntilText()
+    {
+        const LinePricing p = priceLine({100, 1, TaxRates{15, 0, true, false, {}, {}}, 0}, false);
+        QVERIFY(near(p.tax, 100 - 100 / 1.15));
+        QCOMPARE(Money::text2(p.tax), QStringLiteral("13.04"));
+        QCOMPARE(Money::text2(p.net), QStringLiteral("86.96"));
+        QCOMPARE(Money::text2(p.total), QStringLiteral("100.00"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMoneyTax)
+#include "tst_money_tax.moc"

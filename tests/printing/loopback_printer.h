@@ -1,0 +1,72 @@
+#pragma once
+
+// A receipt printer stand-in for the tests: a TCP listener on a loopback
+// address and a free port that keeps every byte it receives.
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+class LoopbackPrinter : public QObject
+{
+public:
+    explicit LoopbackPrinter(const QString &address = QStringLiteral("127.0.0.1"), quint16 port = 0)
+    {
+        if (!_server.listen(QHostAddress(address), port))
+            qFatal("loopback printer cannot listen on %s:%d", qPrintable(address), int(port));
+        connect(&_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = _server.nextPendingConnection()) {
+                ++connections;
+                _open.append(socket);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { received += socket->readAll(); });
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    if (socket->bytesAvailable() > 0)
+                        received += socket->readAll();
+                    ++closed;
+                    _open.removeOne(socket);
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+
+    ~LoopbackPrinter() override
+    {
+        // The server deletes its sockets after this object's members are gone:
+        // nothing of theirs may call back here.
+        for (QTcpSocket *socket : _server.findChildren<QTcpSocket *>())
+            socket->disconnect(this);
+    }
+
+    quint16 port() const { return _server.serverPort(); }
+    // Drops every open connection from the printer's side.
+    void hangUp()
+    {
+        const QList<QTcpSocket *> open = _open; // closing may remove them from _open at once
+        for (QTcpSocket *socket : open)
+            socket->disconnectFromHost();
+    }
+    bool waitForBytes(qsizetype count, int ms = 10000)
+    {
+        return QTest::qWaitFor([&] { return received.size() >= count; }, ms);
+    }
+
+    QByteArray received;
+    int connections = 0;
+    int closed = 0;
+
+private:
+    QTcpServer _server;
+    QList<QTcpSocket *> _open;
+};
+
+// A loopback port that nothing listens on (taken free, then released).
+inline quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
