@@ -1,56 +1,68 @@
 #include "ui/screens/splash_screen/splash_screen.h"
 
-#include <QVBoxLayout>
+#include <QFile>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
 
 #include "core/cubit/auth/feedback_bridge.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/repository/auth_repository.h"
+#include "core/utils/app_globals.h"
+#include "core/utils/app_settings.h"
 #include "ui/helper/navigator.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_images.h"
 #include "ui/resources/app_theme.h"
-#include "ui/resources/size_extension.h"
-#include "ui/widgets/app_image.h"
 #include "ui/widgets/app_text.h"
 
 namespace {
-// AppImage widths are width units; these pictures are given in logical pixels.
-double pxToWidthUnits(double px) { return px / ScreenUtil::scaleWidth(); }
-double pxToHeightUnits(double px) { return px / ScreenUtil::scaleHeight(); }
+
+constexpr QSizeF logoSize(280, 100);
+constexpr double partnerWidth = 50;
+constexpr double productWidth = 80;
+
+QSizeF intrinsic(const QString &asset)
+{
+    const QString path = AppSettings::assetPath(asset);
+    if (asset.endsWith(QLatin1String(".svg")))
+        return QSvgRenderer(path).defaultSize();
+    return QImageReader(path).size();
+}
+
+// Draws an asset scaled to fit inside the rectangle, centred.
+void drawAsset(QPainter &p, const QString &asset, const QRectF &area)
+{
+    const QString path = AppSettings::assetPath(asset);
+    QSizeF size = intrinsic(asset);
+    if (size.isEmpty())
+        return;
+    size.scale(area.size(), Qt::KeepAspectRatio);
+    const QRectF target(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(),
+                        size.height());
+    if (asset.endsWith(QLatin1String(".svg"))) {
+        QSvgRenderer(path).render(&p, target);
+    } else {
+        p.drawImage(target, QImage(path));
+    }
+}
+
+double assetHeightForWidth(const QString &asset, double width)
+{
+    const QSizeF s = intrinsic(asset);
+    return s.width() > 0 ? width * s.height() / s.width() : width;
+}
+
 } // namespace
 
 SplashScreen::SplashScreen(QWidget *parent) : BuildableWidget(parent)
 {
     setObjectName(QStringLiteral("splashScreen"));
-    _bottom = new QWidget(this);
-    auto *bottom = new QVBoxLayout(_bottom);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(0);
-    _partner = new AppImage(AppImageOptions{.imagePath = AppImages::mornelLogo(), .width = pxToWidthUnits(50)}, _bottom);
-    bottom->addWidget(_partner, 0, Qt::AlignHCenter);
-    bottom->addWidget(SizeExtensionBox::heightBox(10, _bottom));
-    _product = new AppImage(AppImageOptions{.imagePath = QStringLiteral("assets/images/from_zorvi.svg"),
-                                            .width = pxToWidthUnits(80),
-                                            .boxFit = BoxFit::ScaleDown,
-                                            .matchTextDirection = false},
-                            _bottom);
-    bottom->addWidget(_product, 0, Qt::AlignHCenter);
-
-    _centre = new QWidget(this);
-    auto *centre = new QVBoxLayout(_centre);
-    centre->setContentsMargins(0, 0, 0, 0);
-    _logo = new AppImage(AppImageOptions{.imagePath = AppImages::splashAnimated(),
-                                         .width = pxToWidthUnits(280),
-                                         .height = pxToHeightUnits(100),
-                                         .boxFit = BoxFit::Contain},
-                         _centre);
-    centre->addWidget(_logo, 0, Qt::AlignHCenter);
     _slogan = new AppText(AppTextOptions{.translation = QStringLiteral("splash_slogan"),
                                          .color = AppColors::primaryColorLight(),
                                          .textAlign = Qt::AlignCenter},
-                          _centre);
-    centre->addWidget(_slogan, 0, Qt::AlignHCenter);
-
+                          this);
     Feedback::playSound(startSound);
     _navigate();
     build();
@@ -68,26 +80,65 @@ void SplashScreen::_navigate()
     _timer.start(splashMs);
 }
 
+QString SplashScreen::partnerLogoPath()
+{
+    const QString path = AppImages::mornelLogo();
+    if (QFile::exists(AppSettings::assetPath(path)))
+        return path;
+    return path.left(path.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/en.png");
+}
+
+QRectF SplashScreen::logoRect() const
+{
+    const double sloganHeight = QFontMetrics(_slogan->textFont()).height() + 4;
+    const double top = (height() - logoSize.height() - sloganHeight) / 2;
+    return QRectF((width() - logoSize.width()) / 2, top, logoSize.width(), logoSize.height());
+}
+
+QRectF SplashScreen::productRect() const
+{
+    const double h = assetHeightForWidth(QStringLiteral("assets/images/from_zorvi.svg"), productWidth);
+    const double left = width() / 2.0 - Length::w(40).px();
+    return QRectF(left, height() - 40 - h, productWidth, h);
+}
+
+QRectF SplashScreen::partnerRect() const
+{
+    const QRectF product = productRect();
+    const double h = assetHeightForWidth(partnerLogoPath(), partnerWidth);
+    // Centred over the product logo, 10 height units above it.
+    return QRectF(product.center().x() - partnerWidth / 2, product.top() - Length::h(10).px() - h, partnerWidth, h);
+}
+
 void SplashScreen::build()
 {
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, themeOf(this).scaffoldBackgroundColor);
     setPalette(p);
-    placeGroups();
+    placeSlogan();
+    update();
+}
+
+void SplashScreen::placeSlogan()
+{
+    // One line across the window under the logo, as tall as its font.
+    const int lineHeight = QFontMetrics(_slogan->textFont()).height() + 4;
+    _slogan->setGeometry(0, int(logoRect().bottom()), width(), lineHeight);
 }
 
 void SplashScreen::resizeEvent(QResizeEvent *event)
 {
     BuildableWidget::resizeEvent(event);
-    placeGroups();
+    placeSlogan();
 }
 
-void SplashScreen::placeGroups()
+void SplashScreen::paintEvent(QPaintEvent *)
 {
-    _bottom->adjustSize();
-    _centre->adjustSize();
-    const int left = width() / 2 - Length::w(40).rounded();
-    _bottom->move(left, height() - 40 - _bottom->height());
-    _centre->move((width() - _centre->width()) / 2, (height() - _centre->height()) / 2);
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawAsset(p, AppImages::splashAnimated(), logoRect());
+    drawAsset(p, partnerLogoPath(), partnerRect());
+    drawAsset(p, QStringLiteral("assets/images/from_zorvi.svg"), productRect());
 }

@@ -4,7 +4,6 @@
 
 #include "ui/helper/rebuild.h"
 
-class AppImage;
 class AppText;
 
 // The first screen of the main window (route "/"): plays the start sound,
@@ -22,20 +21,23 @@ public:
 
     // The pending timer (tests read and shorten it).
     QTimer *timer() { return &_timer; }
+    // Where the three pictures are drawn (logo, partner logo, product logo).
+    QRectF logoRect() const;
+    QRectF partnerRect() const;
+    QRectF productRect() const;
+    // The partner logo for the current theme and language ("en" for a
+    // language without one of its own).
+    static QString partnerLogoPath();
 
 protected:
     void build() override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void _navigate();
-    void placeGroups();
+    void placeSlogan();
 
     QTimer _timer;
-    QWidget *_bottom = nullptr;
-    QWidget *_centre = nullptr;
-    AppImage *_partner = nullptr;
-    AppImage *_product = nullptr;
-    AppImage *_logo = nullptr;
     AppText *_slogan = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/screens/auth/login/image_slider.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,8 +55,13 @@ QStringList ImagesSlider::pictureSources() const
         return english ? _slider->en : _slider->ar;
     }
     QStringList out;
-    for (int i = 0; i < 7; ++i)
-        out << AppImages::slider(i);
+    for (int i = 0; i < 7; ++i) {
+        QString path = AppImages::slider(i);
+        // A language without slides of its own shows the English ones.
+        if (!QFile::exists(AppSettings::assetPath(path)))
+            path = QStringLiteral("assets/images/slider/en/%1.jpg").arg(i + 1);
+        out << path;
+    }
     return out;
 }
 
