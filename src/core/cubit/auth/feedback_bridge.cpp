@@ -56,7 +56,13 @@ bool isOnline()
 {
     const QWidget *context = navigatorKey.currentContext();
     auto *network = context ? BlocProvider::of<NetworkCubit>(context) : nullptr;
-    return network && !network->isDisconnected();
+    if (!network)
+        return false;
+    // With no connectivity monitor installed nothing will ever report a
+    // connection: let the call go and fail on its own if it must.
+    if (!NetworkCubit::monitor() && network->state() == QLatin1String("NetworkInitial"))
+        return true;
+    return !network->isDisconnected();
 }
 
 void setObserver(Observer o)
