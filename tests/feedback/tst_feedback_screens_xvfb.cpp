@@ -2,6 +2,9 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QTest>
+
+#include "core/model/user_model.h"
+#include "core/utils/app_globals.h"
 #include <functional>
 #include <memory>
 
@@ -73,6 +76,14 @@ private Q_SLOTS:
         AppLocalStorage::saveData("language", language);
         AppLocalStorage::saveData("app_theme", theme);
         AppLocalStorage::saveData("sounds", false);
+
+        // A cashier with an open shift, so the home page asks for none.
+        User cashier;
+        cashier.shiftId = 31;
+        UserModel session;
+        session.user = cashier;
+        AppGlobals::currentUser = session;
+        AppLocalStorage::saveMap(session.toJson());
 
         QMainWindow window;
         window.setMinimumSize(1100, 600);

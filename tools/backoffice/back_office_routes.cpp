@@ -9,6 +9,7 @@ void registerImageRoutes(BackOffice &bo);
 void registerCatalogueRoutes(BackOffice &bo);
 void registerCustomerRoutes(BackOffice &bo);
 void registerInvoiceRoutes(BackOffice &bo);
+void registerShiftRoutes(BackOffice &bo);
 
 void registerBackOfficeRoutes(BackOffice &bo)
 {
@@ -20,4 +21,5 @@ void registerBackOfficeRoutes(BackOffice &bo)
     registerCatalogueRoutes(bo);
     registerCustomerRoutes(bo);
     registerInvoiceRoutes(bo);
+    registerShiftRoutes(bo);
 }

@@ -4,9 +4,17 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include "core/cubit/auth/login/login_cubit.h"
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
+#include "core/utils/app_globals.h"
+#include "core/utils/version_check.h"
 #include "ui/helper/bloc_provider.h"
+#include "ui/screens/home/open_shift/open_shift.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_images.h"
 #include "ui/resources/app_theme.h"
@@ -79,6 +87,16 @@ HomeScreen::HomeScreen(QWidget *parent) : BuildableWidget(parent)
                                                               language->changeLanguage();
                                                       }},
                                  _bar));
+    bar->addWidget(SizeExtensionBox::widthBox(5, _bar));
+    _logout = new AppButton(AppColors::red(),
+                            AppButtonOptions{.translation = QStringLiteral("logout"),
+                                             .fontSize = Length::sp(9),
+                                             .width = Length::w(90),
+                                             .height = Length::h(22),
+                                             .onTap = [this] { signOut(); }},
+                            _bar);
+    _logout->setObjectName(QStringLiteral("logoutButton"));
+    bar->addWidget(_logout);
     column->addWidget(_bar);
 
     auto *body = new QWidget(this);
@@ -152,10 +170,47 @@ HomeScreen::HomeScreen(QWidget *parent) : BuildableWidget(parent)
     column->addWidget(body, 1);
 
     build();
+    // Offers a newer version without holding the screen up.
+    VersionCheck::checkVersion(this, true);
+}
+
+bool HomeScreen::userHasShift()
+{
+    const auto &session = AppGlobals::currentUser;
+    return session && session->user && session->user->shiftId;
+}
+
+void HomeScreen::askForShift()
+{
+    // After every build while the cashier has no open shift; a dialog
+    // already showing makes this a no-op.
+    QPointer<HomeScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible() && !userHasShift())
+            openShift(self, true);
+    });
+}
+
+void HomeScreen::signOut()
+{
+    // A holder of its own for the purpose, as every sign-out place does.
+    auto *login = new LoginCubit;
+    login->logout(this).then(QtFuture::Launch::Sync, [login](QFuture<void>) {
+        login->close();
+        login->deleteLater();
+    });
+}
+
+void HomeScreen::showEvent(QShowEvent *event)
+{
+    BuildableWidget::showEvent(event);
+    askForShift();
 }
 
 void HomeScreen::build()
 {
+    if (isVisible())
+        askForShift();
     QPalette p = _bar->palette();
     p.setColor(QPalette::Window, themeOf(this).appBarBackgroundColor);
     _bar->setPalette(p);

@@ -1,17 +1,43 @@
 #pragma once
 
 #include <QTimer>
-#include <QWidget>
 
-// Placeholder of the first screen (route "/"): the slogan, then the sign-in
-// route after the splash time. The real splash screen replaces it.
-class SplashScreen : public QWidget
+#include "ui/helper/rebuild.h"
+
+class AppText;
+
+// The first screen of the main window (route "/"): plays the start sound,
+// restores the stored session, shows the logo and slogan for 6150 ms, then
+// replaces itself with the sign-in screen on a first run (or after a
+// sign-out) and with the home screen otherwise.
+class SplashScreen : public BuildableWidget
 {
     Q_OBJECT
 public:
     static constexpr int splashMs = 6150;
+    static inline const QString startSound = QStringLiteral("audio/starting.wav");
+
     explicit SplashScreen(QWidget *parent = nullptr);
 
+    // The pending timer (tests read and shorten it).
+    QTimer *timer() { return &_timer; }
+    // Where the three pictures are drawn (logo, partner logo, product logo).
+    QRectF logoRect() const;
+    QRectF partnerRect() const;
+    QRectF productRect() const;
+    // The partner logo for the current theme and language ("en" for a
+    // language without one of its own).
+    static QString partnerLogoPath();
+
+protected:
+    void build() override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void _navigate();
+    void placeSlogan();
+
     QTimer _timer;
+    AppText *_slogan = nullptr;
 };

@@ -1,3 +1,187 @@
 #include "core/cubit/auth/login/login_cubit.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPromise>
+#include <QWidget>
+
+#include "core/cubit/auth/feedback_bridge.h"
+#include "core/network/api_exception.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/auth_repository.h"
+#include "core/repository/storage_keys.h"
+#include "core/repository/user_repository.h"
+#include "core/utils/app_globals.h"
+#include "core/utils/log.h"
+#include "ui/helper/navigator.h"
+#include "ui/localization/app_localizations.h"
+#include "ui/screens/home/open_shift/open_shift.h"
+
+namespace {
+
+AuthRepository &authRepository()
+{
+    static AuthRepository repository;
+    return repository;
+}
+
+UserRepository &userRepository()
+{
+    static UserRepository repository(&authRepository());
+    return repository;
+}
+
+// How many sales wait in the offline queue; none when the queue cannot be
+// read (then it is treated as holding sales: nothing may discard it).
+std::optional<qsizetype> queuedSales()
+{
+    const QVariant stored = AppLocalStorage::getData(StorageKeys::invoice);
+    if (!stored.isValid())
+        return 0;
+    const Json queue = Json::parse(stored.toString().toStdString(), nullptr, false);
+    if (!queue.is_array())
+        return std::nullopt;
+    return qsizetype(queue.size());
+}
+
+// The invoice bookkeeping of the signed-out cashier goes; the offline queue
+// stays unless it is empty.
+void clearInvoicesData(const std::optional<qsizetype> &queued)
+{
+    for (const QString &key : {StorageKeys::invoiceNumber, StorageKeys::pendingInvoice, StorageKeys::todayInvoices})
+        if (!AppLocalStorage::removeData(key))
+            qCWarning(lcStore).noquote() << "could not remove" << key << "at sign-out";
+    if (queued && *queued == 0)
+        AppLocalStorage::removeData(StorageKeys::invoice);
+}
+
+} // namespace
+
 LoginCubit::LoginCubit(QObject *parent) : Cubit(QStringLiteral("LoginCubit"), QStringLiteral("LoginInitial"), parent) {}
+
+void LoginCubit::setValidEmail(bool valid)
+{
+    _validEmail = valid;
+    emitState(QStringLiteral("ChangeValidEmail"));
+}
+
+void LoginCubit::setValidPass(bool valid)
+{
+    _validPass = valid;
+    emitState(QStringLiteral("ChangeValidPass"));
+}
+
+void LoginCubit::onAppStart()
+{
+    try {
+        AppGlobals::currentUser = userRepository().getUser();
+    } catch (const std::exception &e) {
+        // An unreadable record is no session: the cashier signs in again.
+        qCWarning(lcStore) << "the stored session cannot be read:" << e.what();
+        AppGlobals::currentUser.reset();
+    }
+}
+
+bool LoginCubit::isSameSite(const std::optional<UserModel> &before, const UserModel &after)
+{
+    return before && before->siteId && after.siteId && *before->siteId == *after.siteId;
+}
+
+void LoginCubit::fail(const QWidget *context, const std::optional<QString> &error)
+{
+    if (error)
+        Feedback::errorDialog(context, *error);
+    else
+        Feedback::loginFailBar(context);
+    emitState(QStringLiteral("LoginFailed"));
+}
+
+QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
+{
+    dismissKeyboard(context);
+    emitState(QStringLiteral("LoginLoading"));
+
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QPointer<QWidget> ctx(context);
+    QPointer<LoginCubit> self(this);
+    auto done = [promise](bool ok) {
+        promise->addResult(ok);
+        promise->finish();
+    };
+    auto failed = [self, ctx, done](const std::optional<QString> &error) {
+        if (self)
+            self->fail(ctx.data(), error);
+        done(false);
+    };
+
+    userRepository().login(dto).then(QtFuture::Launch::Sync, [self, ctx, done, failed](QFuture<ApiReply> posted) {
+        LoginOutcome outcome;
+        try {
+            outcome = UserRepository::readLoginReply(posted.result());
+        } catch (...) {
+            // Also a 2xx reply that is no session: the attempt ends here.
+            return failed(errorText(std::current_exception()));
+        }
+        if (!outcome.accepted())
+            return failed(std::nullopt);
+
+        UserModel session = *outcome.session;
+        // Nothing of the new session is in force before it is stored whole:
+        // a sign-in that fails here leaves currentUser and sameSite as they
+        // were, so the next attempt compares with the last complete session.
+        userRepository().saveSession(session).then(QtFuture::Launch::Sync, [self, ctx, done, failed, session](QFuture<void> saved) {
+            try {
+                saved.waitForFinished();
+            } catch (...) {
+                return failed(errorText(std::current_exception()));
+            }
+            AppGlobals::sameSite = isSameSite(AppGlobals::currentUser, session);
+            AppGlobals::currentUser = session;
+
+            auto finishSignIn = [self, ctx, done] {
+                authRepository().setFirstTime(false);
+                if (!self)
+                    return done(true);
+                self->emitState(QStringLiteral("SetLoginToDone"));
+                Feedback::toast(QStringLiteral("login_success"), ctx.data());
+                self->emitState(QStringLiteral("LoginSuccess"));
+                done(true);
+            };
+            if (session.user && session.user->shiftId)
+                return finishSignIn();
+            openShift(ctx.data(), false).then(QtFuture::Launch::Sync, [self, done, finishSignIn](QFuture<void>) {
+                // The dialog closes by itself only once a shift is open; gone
+                // any other way (the window closed), the attempt did not end.
+                const auto &user = AppGlobals::currentUser;
+                if (user && user->user && user->user->shiftId)
+                    return finishSignIn();
+                if (self)
+                    self->emitState(QStringLiteral("LoginFailed"));
+                done(false);
+            });
+        });
+    });
+    return promise->future();
+}
+
+QFuture<void> LoginCubit::logout(QWidget *context)
+{
+    QPointer<QWidget> ctx(context);
+    const std::optional<qsizetype> queued = queuedSales();
+    clearInvoicesData(queued);
+    return userRepository().signOut().then(QtFuture::Launch::Sync, [ctx, queued](QFuture<void> signedOut) {
+        try {
+            signedOut.waitForFinished();
+        } catch (const std::exception &e) {
+            qCWarning(lcStore) << "sign-out could not remove the stored session:" << e.what();
+        }
+        // Every route goes: nothing of the signed-out session stays below.
+        popAllAndPushName(ctx.data());
+        if (!queued || *queued > 0) {
+            const QString count = queued ? QString::number(*queued) : QStringLiteral("?");
+            Feedback::warningDialog(nullptr, LocaleEx::tr(QStringLiteral("offline_invoices_kept")).arg(count),
+                                    QStringLiteral("ok"));
+        }
+    });
+}

@@ -1,13 +1,63 @@
 #pragma once
 
-#include "core/cubit/cubit.h"
+#include <QFuture>
+#include <QString>
 
-// The sign-in state holder, provided app-wide. For now it only takes its
-// place among the app-wide holders; signing in and out come with the sign-in
-// screen. States: "LoginInitial", ...
+#include "core/cubit/cubit.h"
+#include "core/dto/login_dto.h"
+#include "core/model/user_model.h"
+
+class QWidget;
+
+// The sign-in state holder, provided app-wide. It keeps what the cashier
+// typed on the sign-in screen and the two validity flags, signs in (states
+// "LoginLoading", then "LoginFailed", or "SetLoginToDone" and
+// "LoginSuccess") and signs out (no state). Typing emits "ChangeValidEmail"
+// or "ChangeValidPass" on every change.
 class LoginCubit : public Cubit
 {
     Q_OBJECT
 public:
     explicit LoginCubit(QObject *parent = nullptr);
+
+    // The texts of the sign-in fields (the screen writes them as typed).
+    const QString &email() const { return _email; }
+    const QString &password() const { return _password; }
+    void setEmail(const QString &text) { _email = text; }
+    void setPassword(const QString &text) { _password = text; }
+
+    bool validEmail() const { return _validEmail; }
+    bool validPass() const { return _validPass; }
+    void setValidEmail(bool valid);
+    void setValidPass(bool valid);
+
+    // Restores the stored session into currentUser (none when nothing is
+    // stored or the stored record cannot be read).
+    static void onAppStart();
+
+    // Signs in: posts the credentials, stores the session and its token,
+    // then (only then) makes it the current session and notes whether it
+    // belongs to the same site as the one before; when the user has no open
+    // shift, waits for the open-shift dialog. Gives true when a session was
+    // opened. Refusals show the "login_fail" bar, failures the error dialog;
+    // both end in "LoginFailed" and false.
+    QFuture<bool> login(QWidget *context, const LoginDTO &dto);
+
+    // Signs out: clears the invoice bookkeeping (sales of the offline queue
+    // are kept, and the cashier is told when some wait), marks the next
+    // start as a first run, removes the stored session and the token, and
+    // replaces the current route with the sign-in screen.
+    QFuture<void> logout(QWidget *context);
+
+    // Whether the new session belongs to the same site as the old one: both
+    // known and equal. An unknown site is never the same site.
+    static bool isSameSite(const std::optional<UserModel> &before, const UserModel &after);
+
+private:
+    void fail(const QWidget *context, const std::optional<QString> &error);
+
+    QString _email;
+    QString _password;
+    bool _validEmail = false;
+    bool _validPass = false;
 };

@@ -1,55 +1,36 @@
 #include "ui/screens/auth/login/login_screen.h"
 
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
-#include "core/cubit/language/language_cubit.h"
-#include "core/utils/app_globals.h"
+#include "core/cubit/auth/login/login_cubit.h"
 #include "ui/helper/bloc_provider.h"
-#include "ui/widgets/app_text.h"
+#include "ui/helper/navigator.h"
+#include "ui/resources/app_theme.h"
+#include "ui/screens/auth/login/image_slider.h"
+#include "ui/screens/auth/login/widgets/login_field.h"
 
-namespace {
-// "English" while the interface is English, "العربية" otherwise (literal texts).
-class LanguageSwitch : public AppText
+LoginScreen::LoginScreen(QWidget *parent) : BuildableWidget(parent)
 {
-public:
-    explicit LanguageSwitch(QWidget *parent) : AppText(AppTextOptions{.size = Length::sp(10)}, parent)
-    {
-        setCursor(Qt::PointingHandCursor);
-        setOnTap([this] {
-            if (auto *language = BlocProvider::of<LanguageCubit>(this))
-                language->changeLanguage();
-        });
-        build();
-    }
+    setObjectName(QStringLiteral("loginScreen"));
+    // Built before it joins the window: the app-wide holder is found from
+    // the navigator, which lies under the same providers.
+    const QWidget *context = parent ? static_cast<const QWidget *>(parent) : navigatorKey.currentContext();
+    auto *cubit = context ? BlocProvider::of<LoginCubit>(context) : nullptr;
 
-protected:
-    void build() override
-    {
-        restyle([](AppTextOptions &o) {
-            o.text = AppGlobals::currentLanguage == QLatin1String("en") ? QStringLiteral("English")
-                                                                         : QStringLiteral("العربية");
-        });
-    }
-};
-} // namespace
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    _fields = new LoginFields(cubit, this, this);
+    _slider = new ImagesSlider(false, std::nullopt, this);
+    row->addWidget(_fields, 3);
+    row->addWidget(_slider, 5);
+    build();
+}
 
-LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent)
+void LoginScreen::build()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new LanguageSwitch(this), 0, Qt::AlignLeading | Qt::AlignTop);
-    layout->addStretch(1);
-    layout->addWidget(new AppText(AppTextOptions{.translation = QStringLiteral("welcome_back"),
-                                                 .size = Length::sp(15),
-                                                 .fontWeight = 700,
-                                                 .textAlign = Qt::AlignCenter},
-                                  this),
-                      0, Qt::AlignCenter);
-    layout->addWidget(new AppText(AppTextOptions{.translation = QStringLiteral("login_msg"),
-                                                 .size = Length::sp(10),
-                                                 .textAlign = Qt::AlignCenter,
-                                                 .maxLines = 3,
-                                                 .height = Length(1.5)},
-                                  this),
-                      0, Qt::AlignCenter);
-    layout->addStretch(2);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, themeOf(this).cardColor);
+    setPalette(p);
 }

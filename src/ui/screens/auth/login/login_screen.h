@@ -1,12 +1,30 @@
 #pragma once
 
-#include <QWidget>
+#include <QPointer>
 
-// Placeholder of the sign-in screen (route "/LoginScreen"): the greeting and
-// the language switch. The real sign-in form replaces it.
-class LoginScreen : public QWidget
+#include "ui/helper/rebuild.h"
+
+class ImagesSlider;
+class LoginCubit;
+class LoginFields;
+
+// The sign-in screen (route "/LoginScreen"): the sign-in form on three
+// parts of the width and the picture slider on five. The texts and flags
+// live in the app-wide LoginCubit, so the fields show the last texts when
+// the screen opens again in the same run.
+class LoginScreen : public BuildableWidget
 {
     Q_OBJECT
 public:
     explicit LoginScreen(QWidget *parent = nullptr);
+
+    LoginFields *fields() const { return _fields; }
+    ImagesSlider *slider() const { return _slider; }
+
+protected:
+    void build() override;
+
+private:
+    LoginFields *_fields = nullptr;
+    ImagesSlider *_slider = nullptr;
 };

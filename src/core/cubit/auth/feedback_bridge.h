@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The feedback that signing in, signing out and the shift calls give the
+// cashier, in one place: notices, the sign-in failure bar, the error and
+// warning dialogs, sounds and the online test. Every call is also handed to
+// the observer when one is set (tests read what the cashier was shown).
+namespace Feedback {
+
+void toast(const QString &message, const QWidget *context = nullptr);
+void loginFailBar(const QWidget *context);
+void errorDialog(const QWidget *context, const QString &error);
+void warningDialog(const QWidget *context, const QString &body, const QString &confirmText,
+                   std::function<void()> onOk = {});
+void playSound(const QString &asset);
+// Whether the machine is online for calls that need the back office.
+bool isOnline();
+
+// kind: "toast", "loginFailBar", "errorDialog", "warningDialog", "sound".
+using Observer = std::function<void(const QString &kind, const QString &text)>;
+void setObserver(Observer observer);
+
+} // namespace Feedback

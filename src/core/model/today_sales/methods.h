@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "core/model/json_reader.h"
+
+// The open shift's total for one payment method, as the today's-sales
+// report lists it ("amount" beside "text").
+struct Methods
+{
+    std::optional<QString> statusIn;
+    std::optional<qint64> methodId;
+    std::optional<double> amount;
+    std::optional<QString> text;
+    std::optional<QString> arName;
+    std::optional<QString> enName;
+    std::optional<QString> shortcut;
+
+    static Methods fromJson(const Json &j);
+    Json toJson() const;
+    bool operator==(const Methods &) const = default;
+};

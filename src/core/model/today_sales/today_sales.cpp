@@ -1,0 +1,52 @@
+#include "core/model/today_sales/today_sales.h"
+
+#include "core/utils/log.h"
+
+using namespace JsonRead;
+
+namespace {
+double total(const Json &j, const char *key)
+{
+    return optNumber(j, key).value_or(0.0);
+}
+} // namespace
+
+Sales Sales::fromJson(const Json &j)
+{
+    requireObject(j, "the shift's totals");
+    qCDebug(lcStore).noquote() << "shift totals received:" << QString::fromStdString(j.dump());
+    Sales s;
+    s.openCash = total(j, "open_cash");
+    s.cashSales = total(j, "cashSales");
+    s.totalSales = total(j, "totalSales");
+    s.returnTotalSales = total(j, "returnTotalSales");
+    s.totalCashBox = total(j, "totalCashBox");
+    s.salesFutures = total(j, "salesFutures");
+    s.cashExpenses = total(j, "cashExpenses");
+    if (const Json *list = optArray(j, "methods")) {
+        QList<Methods> methods;
+        for (const Json &m : *list)
+            methods.append(Methods::fromJson(m));
+        s.methods = std::move(methods);
+    }
+    return s;
+}
+
+Json Sales::toJson() const
+{
+    Json j = Json::object();
+    j["open_cash"] = openCash;
+    j["cashSales"] = cashSales;
+    j["totalSales"] = totalSales;
+    j["returnTotalSales"] = returnTotalSales;
+    j["totalCashBox"] = totalCashBox;
+    j["salesFutures"] = salesFutures;
+    j["cashExpenses"] = cashExpenses;
+    if (methods) {
+        Json list = Json::array();
+        for (const Methods &m : *methods)
+            list.push_back(m.toJson());
+        j["methods"] = std::move(list);
+    }
+    return j;
+}

@@ -1,0 +1,252 @@
+#include "core/repository/shifts_repository.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPromise>
+#include <QUrlQuery>
+#include <QWidget>
+#include <cmath>
+
+#include "core/cubit/auth/feedback_bridge.h"
+#include "core/model/json_number.h"
+#include "core/network/api_paths.h"
+#include "core/network/api_service.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/user_repository.h"
+#include "core/utils/app_globals.h"
+#include "core/utils/log.h"
+
+namespace {
+
+bool openingShift = false;
+bool closingShift = false;
+
+
+qint64 halalas(double amount) { return std::llround(amount * 100.0); }
+
+// The reply's "status" when it is the given number.
+bool statusIs(const Json &body, int value)
+{
+    if (!body.is_object())
+        return false;
+    const auto it = body.find("status");
+    return it != body.end() && it->is_number() && it->get<double>() == value;
+}
+
+// Shows the reply's "message" when it is a text; a reply without one shows nothing.
+void toastMessage(const Json &body, const QWidget *context)
+{
+    if (!body.is_object())
+        return;
+    const auto it = body.find("message");
+    if (it != body.end() && it->is_string() && !it->get<std::string>().empty())
+        Feedback::toast(toQString(*it), context);
+}
+
+// A context that may be gone by the time the reply arrives.
+class Context
+{
+public:
+    explicit Context(const QWidget *w) : _w(const_cast<QWidget *>(w)) {}
+    const QWidget *get() const { return _w.data(); }
+
+private:
+    QPointer<QWidget> _w;
+};
+
+// The order counter of the shift starts again with a new shift.
+void resetOrderNo()
+{
+    if (!AppLocalStorage::removeData(StorageKeys::orderNumber))
+        qCWarning(lcStore) << "the order counter could not be reset";
+}
+
+} // namespace
+
+bool ShiftsRepository::isOpeningShift() { return openingShift; }
+bool ShiftsRepository::isClosingShift() { return closingShift; }
+
+QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QWidget *context, qint64 employeeId, qint64 shiftId)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("shift_id"), QString::number(shiftId));
+    query.addQueryItem(QStringLiteral("employee_id"), QString::number(employeeId));
+    return ApiService::getApi(ApiPaths::todaySales(), query)
+        .then(QtFuture::Launch::Sync, [ctx = Context(context)](QFuture<ApiReply> f) -> std::optional<Sales> {
+            const ApiReply reply = f.result();
+            if (reply.status != 200) {
+                Feedback::toast(serverTrouble, ctx.get());
+                return std::nullopt;
+            }
+            if (statusIs(reply.body, 0)) {
+                toastMessage(reply.body, ctx.get());
+                return std::nullopt;
+            }
+            const Json *report = reply.body.is_object() ? JsonRead::optObject(reply.body, "TodaySales") : nullptr;
+            if (!report)
+                throw DataFormatError("data format error: the today's sales report carries no totals");
+            Sales sales = Sales::fromJson(*report);
+            ShiftsRepository().saveSales(sales);
+            return sales;
+        });
+}
+
+void ShiftsRepository::saveSales(const Sales &sales)
+{
+    try {
+        if (!AppLocalStorage::saveData(salesKey, QString::fromStdString(sales.toJson().dump())))
+            qCWarning(lcStore) << "the shift's totals could not be stored";
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the shift's totals could not be stored:" << e.what();
+    }
+    qCDebug(lcStore) << "----------shift were saved----------: ";
+}
+
+std::optional<Sales> ShiftsRepository::getCachedSales()
+{
+    const QVariant stored = AppLocalStorage::getData(salesKey);
+    if (!stored.isValid() || stored.typeId() != QMetaType::QString) {
+        if (stored.isValid())
+            throw DataFormatError("data format error: the stored shift totals are not a text");
+        qCDebug(lcStore) << "---------shift are empty-------------";
+        return std::nullopt;
+    }
+    const Sales sales = Sales::fromJson(JsonRead::parseText(stored.toString(), "the stored shift totals"));
+    qCDebug(lcStore) << "----------shift got----------";
+    return sales;
+}
+
+void ShiftsRepository::updateSales(const QList<Payments> &payments, double saleTotal)
+{
+    std::optional<Sales> stored;
+    try {
+        stored = getCachedSales();
+    } catch (const std::exception &e) {
+        // Unreadable totals are left for the next report to replace.
+        qCWarning(lcStore) << "the shift's totals were not updated:" << e.what();
+        return;
+    }
+    if (!stored)
+        return;
+    Sales sales = *stored;
+    // Whole halalas, so 50.10 + 50.20 against 100.30 leaves exactly nothing.
+    qint64 cash = halalas(sales.cashSales);
+    qint64 remainder = halalas(saleTotal);
+    for (const Payments &p : payments) {
+        const qint64 amount = halalas(p.amount.value_or(0.0));
+        if (p.methodId == cashMethodId)
+            cash += amount;
+        remainder -= amount;
+    }
+    // Paid more than the total: the excess went back to the customer in cash.
+    if (remainder < 0)
+        cash += remainder;
+    sales.totalSales = double(halalas(sales.totalSales) + halalas(saleTotal)) / 100.0;
+    sales.cashSales = double(cash) / 100.0;
+    sales.totalCashBox = double(halalas(sales.openCash) + cash) / 100.0;
+    saveSales(sales);
+}
+
+QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShiftDTO &dto,
+                                          std::function<void()> onOpened)
+{
+    if (openingShift) {
+        Feedback::toast(QStringLiteral("openingShift"), context);
+        qCInfo(lcNetwork) << "Opening shift...";
+        return QtFuture::makeReadyFuture(false);
+    }
+    if (!std::isfinite(dto.openCash) || dto.openCash < 0) {
+        Feedback::toast(QStringLiteral("open_box_negative"), context);
+        return QtFuture::makeReadyFuture(false);
+    }
+    openingShift = true;
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    auto finish = [promise](bool opened) {
+        openingShift = false;
+        promise->addResult(opened);
+        promise->finish();
+    };
+    const Context ctx(context);
+
+    ApiService::postApi(ApiPaths::openShift(), dto.toJson())
+        .then(QtFuture::Launch::Sync, [ctx, finish, onOpened](QFuture<ApiReply> f) {
+            ApiReply reply;
+            try {
+                reply = f.result();
+            } catch (...) {
+                Feedback::toast(errorText(std::current_exception()), ctx.get());
+                return finish(false);
+            }
+            if (reply.status > 200) {
+                Feedback::toast(serverTrouble, ctx.get());
+                return finish(false);
+            }
+            toastMessage(reply.body, ctx.get());
+            if (!statusIs(reply.body, 1))
+                return finish(false);
+
+            std::optional<qint64> shiftId;
+            try {
+                if (const Json *data = JsonRead::optObject(reply.body, "data"))
+                    shiftId = JsonRead::optInt(*data, "id");
+            } catch (const std::exception &) {
+            }
+            auto &session = AppGlobals::currentUser;
+            if (!shiftId || !session || !session->user) {
+                qCWarning(lcNetwork) << "the shift-opening reply carries no shift id";
+                Feedback::toast(serverTrouble, ctx.get());
+                return finish(false);
+            }
+            // The shift is open on the back office from here on: whatever
+            // fails below, the dialog must close and the id must be held.
+            session->user->shiftId = *shiftId;
+            try {
+                UserRepository().setUser(*session);
+            } catch (const std::exception &e) {
+                qCWarning(lcStore) << "the session with its new shift could not be stored:" << e.what();
+                Feedback::toast(QString::fromUtf8(e.what()), ctx.get());
+            }
+            resetOrderNo();
+            if (onOpened)
+                onOpened();
+            const qint64 employeeId = session->user->id.value_or(0);
+            ShiftsRepository().getSales(ctx.get(), employeeId, *shiftId).then(QtFuture::Launch::Sync, [ctx, finish](QFuture<std::optional<Sales>> sales) {
+                try {
+                    sales.waitForFinished();
+                } catch (...) {
+                    Feedback::toast(errorText(std::current_exception()), ctx.get());
+                }
+                finish(true);
+            });
+        });
+    return promise->future();
+}
+
+QFuture<bool> ShiftsRepository::closeShift(const QWidget *context, const CloseShiftDTO &dto)
+{
+    if (closingShift) {
+        Feedback::toast(QStringLiteral("closingShift"), context);
+        qCInfo(lcNetwork) << "Closing shift...";
+        return QtFuture::makeReadyFuture(false);
+    }
+    closingShift = true;
+    qCDebug(lcNetwork).noquote() << "closing shift:" << QString::fromStdString(dto.toJson().dump());
+    return ApiService::postApi(ApiPaths::closeShift(), dto.toJson())
+        .then(QtFuture::Launch::Sync, [ctx = Context(context)](QFuture<ApiReply> f) {
+            bool closed = false;
+            try {
+                const ApiReply reply = f.result();
+                if (reply.status == 200) {
+                    toastMessage(reply.body, ctx.get());
+                    closed = statusIs(reply.body, 1);
+                } else {
+                    Feedback::toast(serverTrouble, ctx.get());
+                }
+            } catch (...) {
+                Feedback::toast(errorText(std::current_exception()), ctx.get());
+            }
+            closingShift = false;
+            return closed;
+        });
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "core/dto/close_shift.h"
+#include "core/dto/open_shift.h"
+#include "core/model/payments.h"
+#include "core/model/today_sales/today_sales.h"
+#include "core/repository/storage_keys.h"
+
+class QWidget;
+
+// Opens and closes the cashier's shift on the back office and keeps the open
+// shift's running totals under the local key "sales". Holds no state of its
+// own; two process-wide flags refuse a second opening or closing while one
+// is on its way. Notices go to the given screen context.
+class ShiftsRepository
+{
+public:
+    static inline const QString salesKey = StorageKeys::sales;
+    static inline const QString serverTrouble = QStringLiteral("Our server is having some troubles, Try again later");
+    // The method id of cash payments.
+    static inline const QString cashMethodId = QStringLiteral("2");
+
+    static bool isOpeningShift();
+    static bool isClosingShift();
+
+    // GET "/app/report-today-sales". A report is stored and returned; a
+    // refusal ("status" 0) or an unexpected status shows a notice and gives
+    // none, leaving the stored totals. Failures of the call (and a report
+    // without readable totals) reach the caller.
+    QFuture<std::optional<Sales>> getSales(const QWidget *context, qint64 employeeId, qint64 shiftId);
+    // Stores the totals; a failed write is logged and dropped.
+    void saveSales(const Sales &sales);
+    // The stored totals, or none. Unreadable stored totals throw DataFormatError.
+    std::optional<Sales> getCachedSales();
+    // After a finished sale: adds it to the stored totals (nothing stored:
+    // nothing happens). Cash is what the cash lines brought in less any
+    // change handed back.
+    void updateSales(const QList<Payments> &payments, double saleTotal);
+
+    // POST "/app/shift". Gives true when the back office opened the shift:
+    // the signed-in user then holds the new shift id and is stored, the
+    // order counter starts again, onOpened has run (the open-shift dialog
+    // closes itself there) and the new shift's totals have been loaded (a
+    // failure of that last step is only shown). Gives false when refused at
+    // once (a request already on its way: "openingShift"; a negative amount)
+    // or when the back office did not open the shift.
+    QFuture<bool> openShift(const QWidget *context, const OpenShiftDTO &dto, std::function<void()> onOpened = {});
+    // POST "/app/close-shift"; true when the back office closed the shift.
+    QFuture<bool> closeShift(const QWidget *context, const CloseShiftDTO &dto);
+};

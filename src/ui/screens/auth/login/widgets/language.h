@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/helper/rebuild.h"
+
+class AppImage;
+class AppText;
+
+// The language switch of the sign-in screen: the Saudi flag with "العربية"
+// while the interface is Arabic, the British flag with "English" while it is
+// English; a tap switches the whole interface.
+class Language : public BuildableWidget
+{
+    Q_OBJECT
+public:
+    explicit Language(QWidget *parent = nullptr);
+
+    QString flagPath() const;
+    QString labelText() const;
+    void tap();
+
+protected:
+    void build() override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    AppImage *_flag = nullptr;
+    AppText *_label = nullptr;
+    QString _shownFlag;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPointer>
+
+#include "ui/helper/rebuild.h"
+
+class AppText;
+class Language;
+class LoginButton;
+class LoginCubit;
+class LoginFormField;
+class Media;
+
+// The sign-in form: logo, greeting, the e-mail and password fields, the
+// forgotten-password link, the sign-in button, the copyright line and the
+// social-media row, with the language switch at the top of the start side.
+class LoginFields : public BuildableWidget
+{
+    Q_OBJECT
+public:
+    // `screen` is the sign-in screen (window size, sign-in and navigation).
+    LoginFields(LoginCubit *cubit, QWidget *screen, QWidget *parent = nullptr);
+
+    LoginFormField *emailField() const { return _email; }
+    LoginFormField *passwordField() const { return _password; }
+    LoginButton *loginButton() const { return _button; }
+    AppText *forgetPasswordLink() const { return _forget; }
+    Language *language() const { return _language; }
+
+    // The sign-in button's action: e-mail form, password form, the online
+    // test, then the sign-in; the home screen replaces the sign-in screen
+    // when it succeeds.
+    void submit();
+    static void launchForgetPass();
+
+protected:
+    void build() override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QPointer<LoginCubit> _cubit;
+    QPointer<QWidget> _screen;
+    QWidget *_column = nullptr;
+    LoginFormField *_email = nullptr;
+    LoginFormField *_password = nullptr;
+    LoginButton *_button = nullptr;
+    AppText *_forget = nullptr;
+    Language *_language = nullptr;
+};

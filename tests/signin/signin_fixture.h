@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QApplication>
+#include <QLineEdit>
+#include <memory>
+
+#include "app/app_main_bloc_provider.h"
+#include "app/pos.h"
+#include "core/cubit/auth/feedback_bridge.h"
+#include "core/cubit/network/network_cubit.h"
+#include "core/network/api_service.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/auth_repository.h"
+#include "core/utils/app_globals.h"
+#include "test_support.h"
+#include "ui/helper/bloc_provider.h"
+#include "ui/helper/navigator.h"
+#include "ui/helper/screen_util.h"
+#include "ui/localization/app_localizations.h"
+#include "ui/resources/app_fonts.h"
+#include "ui/resources/app_theme.h"
+
+// The TLS back office, a fresh local store, no token, the process-wide
+// values unset, and what the cashier was shown (kind, text) recorded.
+// startApp() builds the main window's root on a given route, online.
+class SignInFixture
+{
+public:
+    static inline const QString demoEmail = QStringLiteral("cashier@zorvi.test");
+    static inline const QString demoPassword = QStringLiteral("demo-pass-123");
+    static inline const QString traineeEmail = QStringLiteral("trainee@zorvi.test");
+    static inline const QString traineePassword = QStringLiteral("trainee-pass-456");
+
+    SignInFixture()
+    {
+        AppLocalStorage::close();
+        AppLocalStorage::init();
+        await(auth.removeToken());
+        ApiService::init(&auth);
+        AppFonts::load();
+        AppGlobals::currentLanguage = QStringLiteral("en");
+        AppGlobals::currentThemeName.clear();
+        AppGlobals::sameSite = false;
+        AppGlobals::currentUser.reset();
+        AppTheme::setCurrent(darkTheme());
+        ScreenUtil::setWindowSize(QSizeF(ScreenUtil::designWidth, ScreenUtil::designHeight));
+        Feedback::setObserver([this](const QString &kind, const QString &text) { shown.append({kind, text}); });
+    }
+    ~SignInFixture()
+    {
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Feedback::setObserver({});
+        AppLocalStorage::close();
+    }
+
+    BackOffice &server() { return bo.backOffice(); }
+
+    AppMainBlocProvider *startApp(const QString &route = QStringLiteral("/LoginScreen"), const QString &language = "en",
+                                  QSize size = QSize(1100, 600))
+    {
+        AppLocalStorage::saveData(QStringLiteral("language"), language);
+        app = std::make_unique<AppMainBlocProvider>();
+        app->resize(size);
+        app->show();
+        QCoreApplication::processEvents();
+        if (!route.isEmpty() && route != QLatin1String("/"))
+            navigator()->pushReplacementNamed(route);
+        setOnline(true);
+        QCoreApplication::processEvents();
+        return app.get();
+    }
+    Navigator *navigator() const { return app->pos()->navigator(); }
+    QStringList routes() const { return navigator()->routeNames(); }
+    void setOnline(bool online)
+    {
+        BlocProvider::of<NetworkCubit>(navigator())
+            ->onConnectivityEvent(online ? QStringLiteral("ethernet") : QStringLiteral("none"), online);
+    }
+
+    // Texts shown of one kind ("toast", "loginFailBar", "errorDialog", "warningDialog", "sound").
+    QStringList shownOf(const QString &kind) const
+    {
+        QStringList out;
+        for (const auto &s : shown)
+            if (s.first == kind)
+                out << s.second;
+        return out;
+    }
+
+    // A second store site with a user of its own (site 20).
+    void addOtherSiteUser()
+    {
+        server().data("users").push_back(Json{{"id", 3}, {"email", "other@zorvi.test"}, {"password", "other-pass-789"},
+                                              {"site_id", 20}, {"store_id", 9}, {"en_name", "Other Cashier"},
+                                              {"shift_id", 55}, {"status_shift", 1}});
+    }
+
+    BackOfficeFixture bo;
+    AuthRepository auth;
+    std::unique_ptr<AppMainBlocProvider> app;
+    QList<QPair<QString, QString>> shown;
+};

@@ -1,0 +1,224 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/cubit/auth/login/login_cubit.h"
+#include "core/repository/shifts_repository.h"
+#include "core/repository/storage_keys.h"
+#include "core/repository/user_repository.h"
+#include "signin_fixture.h"
+#include "ui/screens/home/open_shift/open_shift.h"
+
+// Signing in and out with the app-wide holder against the TLS back office:
+// the order of the steps, refusals and failures, the same-site rule and
+// what sign-out keeps.
+class TestLoginCubit : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<SignInFixture> fx;
+
+    LoginCubit *cubit() { return BlocProvider::of<LoginCubit>(fx->navigator()); }
+
+    bool signIn(const QString &email, const QString &password)
+    {
+        return await(cubit()->login(fx->navigator()->currentPage(), LoginDTO{email, password}));
+    }
+    void signOut()
+    {
+        LoginCubit holder;
+        await(holder.logout(fx->navigator()->currentPage()));
+    }
+    // A restart of the program: the process-wide session is gone and the
+    // splash restores it from the store.
+    static void restart()
+    {
+        AppGlobals::currentUser.reset();
+        LoginCubit::onAppStart();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fx = std::make_unique<SignInFixture>();
+        fx->startApp();
+    }
+    void cleanup() { fx.reset(); }
+
+    void signInStoresTheSessionThenSucceeds()
+    {
+        QStringList states;
+        connect(cubit(), &Cubit::stateChanged, this, [&](const QString &s) { states << s; });
+        QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
+        QCOMPARE(states, (QStringList{"LoginLoading", "SetLoginToDone", "LoginSuccess"}));
+        QCOMPARE(fx->shownOf("toast"), QStringList{"login_success"});
+        QCOMPARE(AppGlobals::currentUser->user->email, SignInFixture::demoEmail);
+        QVERIFY(!AppGlobals::sameSite); // nothing stored before: never the same site
+        QCOMPARE(UserRepository().getUser()->siteId, 10);
+        QVERIFY(fx->auth.getToken() && !fx->auth.getToken()->isEmpty());
+        QVERIFY(!AuthRepository().isFirstTime());
+        // The token is never kept with the stored session.
+        QVERIFY(!AppLocalStorage::getData(StorageKeys::user).toString().contains(*fx->auth.getToken()));
+        QVERIFY(!isOpenShiftShowing()); // the demo cashier has a shift open
+    }
+
+    void failedSignIns_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("shownKind");
+        QTest::addColumn<QString>("shownText");
+        using K = BackOffice::Fault::Kind;
+        QTest::newRow("422 field errors") << int(K::Status) << 422
+                                          << R"({"message": "The given data was invalid.", "errors": {"email": ["x"]}})"
+                                          << "loginFailBar" << "login_fail";
+        QTest::newRow("200 status 0") << int(K::Status) << 200 << R"({"status": 0, "message": "Wrong password"})"
+                                      << "loginFailBar" << "login_fail";
+        QTest::newRow("500") << int(K::Status) << 500 << R"({"message": "boom"})" << "loginFailBar" << "login_fail";
+        QTest::newRow("401") << int(K::Status) << 401 << R"({"message": "Unauthenticated."})" << "errorDialog"
+                             << "Exception: The request returned an invalid status code of 401.";
+        QTest::newRow("2xx not JSON") << int(K::Ok2xxGarbage) << 200 << "{}" << "errorDialog"
+                                      << "data format error: the sign-in reply is not a session";
+        QTest::newRow("2xx without token") << int(K::Status) << 200 << R"({"status": 1, "user": {"id": 1}})"
+                                           << "errorDialog"
+                                           << "data format error: the sign-in reply carries no token or no user";
+        QTest::newRow("2xx user of the wrong kind") << int(K::Status) << 200 << R"({"token": "t", "user": "me"})"
+                                                    << "errorDialog" << "";
+        // A text "0" is not the refusal number: the strict reader reports the record instead.
+        QTest::newRow("status 0 as text") << int(K::Status) << 200 << R"({"status": "0", "token": "t", "user": {"id": 1}})"
+                                          << "errorDialog" << "";
+    }
+    void failedSignIns()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, shownKind);
+        QFETCH(QString, shownText);
+        // An earlier complete session of this run.
+        QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
+        signOut();
+        const auto before = AppGlobals::currentUser;
+        AppGlobals::sameSite = false;
+        fx->shown.clear();
+
+        fx->server().failNext("POST", "/app/login",
+                              {BackOffice::Fault::Kind(kind), status, Json::parse(body.toStdString())});
+        QStringList states;
+        connect(cubit(), &Cubit::stateChanged, this, [&](const QString &s) { states << s; });
+        QVERIFY(!signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
+        QCOMPARE(states, (QStringList{"LoginLoading", "LoginFailed"}));
+        QCOMPARE(fx->shown.size(), 1);
+        QCOMPARE(fx->shown.first().first, shownKind);
+        if (!shownText.isEmpty())
+            QCOMPARE(fx->shown.first().second, shownText);
+        else
+            QVERIFY(fx->shown.first().second.startsWith("data format error"));
+        QCOMPARE(AppGlobals::currentUser, before);
+        QVERIFY(!AppGlobals::sameSite);
+        QVERIFY(!UserRepository().getUser());
+        QVERIFY(!fx->auth.getToken());
+        QVERIFY(AuthRepository().isFirstTime());
+    }
+
+    void signInWithoutConnection()
+    {
+        fx->server().failNext("POST", "/app/login", {BackOffice::Fault::Kind::Drop, 0, {}}, 5);
+        QVERIFY(!signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
+        QCOMPARE(cubit()->state(), QStringLiteral("LoginFailed"));
+        QCOMPARE(fx->shownOf("errorDialog").size(), 1);
+        QVERIFY(fx->shownOf("errorDialog").first().startsWith("Exception"));
+        QVERIFY(!AppGlobals::currentUser);
+    }
+
+    void sameSiteFollowsTheLastCompleteSession()
+    {
+        fx->addOtherSiteUser();
+        QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
+        QVERIFY(!AppGlobals::sameSite);
+        // Out and in again on the same site, without a restart.
+        signOut();
+        // The trainee has no shift: the open-shift dialog holds the attempt,
+        // but the session is in force from the moment it is stored.
+        QFuture<bool> attempt = cubit()->login(fx->navigator()->currentPage(),
+                                               LoginDTO{SignInFixture::traineeEmail, SignInFixture::traineePassword});
+        QTRY_VERIFY(isOpenShiftShowing());
+        QVERIFY(!attempt.isFinished());
+        QCOMPARE(cubit()->state(), QStringLiteral("LoginLoading"));
+        QVERIFY(AppGlobals::sameSite);
+        QCOMPARE(AppGlobals::currentUser->user->email, SignInFixture::traineeEmail);
+    }
+
+    void sameSiteAfterRestartAndHalfFailedSignIn()
+    {
+        fx->addOtherSiteUser();
+        QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword)); // site 10
+        signOut();
+        // The other site's sign-in fails while storing the session: nothing
+        // of it is in force.
+        AppLocalStorage::close();
+        QVERIFY(!signIn("other@zorvi.test", "other-pass-789"));
+        QVERIFY(AppLocalStorage::init());
+        QCOMPARE(AppGlobals::currentUser->siteId, 10);
+        QCOMPARE(fx->shownOf("errorDialog").size(), 1);
+        // Its next attempt is not the same site as the last complete session.
+        QVERIFY(signIn("other@zorvi.test", "other-pass-789"));
+        QVERIFY(!AppGlobals::sameSite);
+        QCOMPARE(AppGlobals::currentUser->siteId, 20);
+        // Signed in and restarted: the stored session is restored...
+        restart();
+        QCOMPARE(AppGlobals::currentUser->siteId, 20);
+        // ...but after a sign-out and a restart there is nothing to compare with.
+        signOut();
+        restart();
+        QVERIFY(!AppGlobals::currentUser);
+        QVERIFY(signIn("other@zorvi.test", "other-pass-789"));
+        QVERIFY(!AppGlobals::sameSite);
+    }
+
+    void signOutKeepsQueuedSalesAndWarns_data()
+    {
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("two queued") << R"([{"invoice_no": "A-1"}, {"invoice_no": "A-2"}])" << true
+                                    << "2 offline invoices are kept on this machine. Sign in again to upload them.";
+        QTest::newRow("empty queue") << "[]" << false << "";
+        QTest::newRow("unreadable queue") << "{oops" << true
+                                          << "? offline invoices are kept on this machine. Sign in again to upload them.";
+    }
+    void signOutKeepsQueuedSalesAndWarns()
+    {
+        QFETCH(QString, queue);
+        QFETCH(bool, kept);
+        QFETCH(QString, warning);
+        QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
+        fx->navigator()->pushReplacementNamed("/HomeScreen");
+        AppLocalStorage::saveData(StorageKeys::invoice, queue);
+        AppLocalStorage::saveData(StorageKeys::invoiceNumber, QStringLiteral("A-2"));
+        AppLocalStorage::saveData(StorageKeys::pendingInvoice, QStringLiteral("[]"));
+        AppLocalStorage::saveData(StorageKeys::todayInvoices, QStringLiteral("[]"));
+        AppLocalStorage::saveData(StorageKeys::orderNumber, qint64(4));
+        ShiftsRepository().saveSales(Sales{});
+        fx->shown.clear();
+
+        signOut();
+        QCOMPARE(AppLocalStorage::getData(StorageKeys::invoice).isValid(), kept);
+        if (kept)
+            QCOMPARE(AppLocalStorage::getData(StorageKeys::invoice).toString(), queue);
+        for (const QString &key : {StorageKeys::invoiceNumber, StorageKeys::pendingInvoice, StorageKeys::todayInvoices,
+                                   StorageKeys::user})
+            QVERIFY2(!AppLocalStorage::getData(key).isValid(), qPrintable(key));
+        // The order counter and the shift's totals are not the sign-out's.
+        QCOMPARE(AppLocalStorage::getInt(StorageKeys::orderNumber, 0), 4);
+        QVERIFY(AppLocalStorage::getData(StorageKeys::sales).isValid());
+        QVERIFY(!fx->auth.getToken());
+        QVERIFY(AuthRepository().isFirstTime());
+        QCOMPARE(fx->routes(), QStringList{"/LoginScreen"});
+        QCOMPARE(fx->shownOf("warningDialog"), warning.isEmpty() ? QStringList{} : QStringList{warning});
+        // Sign-out leaves the session of this run in place for the next comparison.
+        QCOMPARE(AppGlobals::currentUser->user->email, SignInFixture::demoEmail);
+    }
+};
+
+QTEST_MAIN(TestLoginCubit)
+#include "tst_login_cubit_keyring.moc"
