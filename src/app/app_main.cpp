@@ -11,6 +11,7 @@
 #include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
 #include "core/cubit/network/network_cubit.h"
 #include "core/network/api_service.h"
+#include "ui/helper/app_feedback.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
@@ -47,6 +48,7 @@ int runMainWindow(QApplication &app)
         qCWarning(lcPrinting) << "the ESC/POS capability profiles are missing";
 
     packageInfo = {QStringLiteral("Zorvi POS"), QStringLiteral(ZORVI_VERSION)};
+    MyConnectivity::setSoundSink(AppFeedback::soundSink());
     connectivity().initialise(); // not awaited: the window does not wait for the probe
     NetworkCubit::useMonitor(&connectivity());
 

@@ -12,6 +12,7 @@
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/utils/app_globals.h"
+#include "core/network/my_connectivity.h"
 #include "test_support.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/helper/navigator.h"
@@ -74,6 +75,7 @@ public:
     QStringList routes() const { return navigator()->routeNames(); }
     void setOnline(bool online)
     {
+        connectivity().handleChange(online ? MyConnectivity::Kind::Ethernet : MyConnectivity::Kind::None);
         BlocProvider::of<NetworkCubit>(navigator())
             ->onConnectivityEvent(online ? QStringLiteral("ethernet") : QStringLiteral("none"), online);
     }

@@ -213,7 +213,9 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::getData(StorageKeys::sales).isValid());
         QVERIFY(!fx->auth.getToken());
         QVERIFY(AuthRepository().isFirstTime());
-        QCOMPARE(fx->routes(), QStringList{"/LoginScreen"});
+        // The sign-in page, with the warning over it when sales are still queued.
+        QCOMPARE(fx->routes().value(0), QStringLiteral("/LoginScreen"));
+        QCOMPARE(fx->routes().size(), warning.isEmpty() ? 1 : 2);
         QCOMPARE(fx->shownOf("warningDialog"), warning.isEmpty() ? QStringList{} : QStringList{warning});
         // Sign-out leaves the session of this run in place for the next comparison.
         QCOMPARE(AppGlobals::currentUser->user->email, SignInFixture::demoEmail);

@@ -1,5 +1,6 @@
 #include "core/network/api_service.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -77,6 +78,13 @@ void ApiService::init(AuthRepository *authRepository)
         c.ownAuth = std::make_unique<AuthRepository>();
         c.auth = c.ownAuth.get();
     }
+    // The manager must go before the application object does, or its
+    // teardown runs against a dead event loop.
+    static const bool teardownRegistered = [] {
+        qAddPostRoutine([] { client().manager.reset(); });
+        return true;
+    }();
+    Q_UNUSED(teardownRegistered);
     c.manager = std::make_unique<QNetworkAccessManager>();
     c.manager->setAutoDeleteReplies(false);
 

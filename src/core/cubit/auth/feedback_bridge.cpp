@@ -2,10 +2,13 @@
 
 #include <QWidget>
 
-#include "core/cubit/network/network_cubit.h"
+#include "core/network/my_connectivity.h"
 #include "core/utils/log.h"
-#include "ui/helper/bloc_provider.h"
-#include "ui/helper/navigator.h"
+#include "ui/helper/app_snack_bar.h"
+#include "ui/helper/app_toast.h"
+#include "ui/helper/sound.h"
+#include "ui/widgets/dialog/app_dialogs.h"
+#include "ui/widgets/dialog/dialog_message.h"
 
 namespace {
 Feedback::Observer &observer()
@@ -23,46 +26,43 @@ void tell(const QString &kind, const QString &text)
 
 namespace Feedback {
 
-void toast(const QString &message, const QWidget *)
+void toast(const QString &message, const QWidget *context)
 {
-    qCInfo(lcApp).noquote() << "notice:" << message;
     tell(QStringLiteral("toast"), message);
+    AppToast::toast(message, context);
 }
 
-void loginFailBar(const QWidget *)
+void loginFailBar(const QWidget *context)
 {
     qCInfo(lcApp) << "sign-in refused";
     tell(QStringLiteral("loginFailBar"), QStringLiteral("login_fail"));
+    AppSnackBar::showSnackBar(context);
 }
 
-void errorDialog(const QWidget *, const QString &error)
+void errorDialog(const QWidget *context, const QString &error)
 {
-    qCWarning(lcApp).noquote() << "error shown:" << error;
     tell(QStringLiteral("errorDialog"), error);
+    AppDialogs::showErrorDialog(context, ErrorDialogOptions{.error = error});
 }
 
-void warningDialog(const QWidget *, const QString &body, const QString &, std::function<void()>)
+void warningDialog(const QWidget *context, const QString &body, const QString &confirmText, std::function<void()> onOk)
 {
-    qCInfo(lcApp).noquote() << "warning shown:" << body;
     tell(QStringLiteral("warningDialog"), body);
+    AppDialogs::showWarningDialog(context, WarningDialogOptions{.body = new DialogMessage(body),
+                                                                .confirmText = confirmText,
+                                                                .dismissible = true,
+                                                                .onOkTap = std::move(onOk)});
 }
 
 void playSound(const QString &asset)
 {
     tell(QStringLiteral("sound"), asset);
+    sound(asset);
 }
 
 bool isOnline()
 {
-    const QWidget *context = navigatorKey.currentContext();
-    auto *network = context ? BlocProvider::of<NetworkCubit>(context) : nullptr;
-    if (!network)
-        return false;
-    // With no connectivity monitor installed nothing will ever report a
-    // connection: let the call go and fail on its own if it must.
-    if (!NetworkCubit::monitor() && network->state() == QLatin1String("NetworkInitial"))
-        return true;
-    return !network->isDisconnected();
+    return connectivity().isOnline();
 }
 
 void setObserver(Observer o)
