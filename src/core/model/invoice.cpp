@@ -4,34 +4,6 @@
 
 using namespace JsonRead;
 
-namespace {
-
-template <typename T>
-std::optional<QList<T>> readList(const Json &j, const char *key)
-{
-    const Json *list = optArray(j, key);
-    if (!list)
-        return std::nullopt;
-    QList<T> out;
-    out.reserve(qsizetype(list->size()));
-    for (const Json &e : *list)
-        out.append(T::fromJson(e));
-    return out;
-}
-
-template <typename T>
-Json writeList(const std::optional<QList<T>> &list)
-{
-    if (!list)
-        return nullptr;
-    Json out = Json::array();
-    for (const T &e : *list)
-        out.push_back(e.toJson());
-    return out;
-}
-
-} // namespace
-
 QString Invoice::lastQrPart(const QString &text)
 {
     const qsizetype comma = text.lastIndexOf(QLatin1Char(','));
@@ -42,11 +14,11 @@ Invoice Invoice::fromJson(const Json &j)
 {
     requireObject(j, "a sale");
     Invoice i;
-    i.products = readList<Product>(j, "products");
-    i.payments = readList<Payments>(j, "payments");
-    i.advancedPayment = readList<AdvancedPayment>(j, "advanced_payment");
+    i.products = optList<Product>(j, "products");
+    i.payments = optList<Payments>(j, "payments");
+    i.advancedPayment = optList<AdvancedPayment>(j, "advanced_payment");
     if (!i.advancedPayment)
-        i.advancedPayment = readList<AdvancedPayment>(j, "payments");
+        i.advancedPayment = optList<AdvancedPayment>(j, "payments");
     i.customerId = optInt(j, "customer_id");
     if (const Json *customer = optObject(j, "offline_customer"))
         i.customer = Customer::fromJson(*customer);
@@ -57,7 +29,7 @@ Invoice Invoice::fromJson(const Json &j)
     i.subTotal = optNumber(j, "sub_total");
     i.total = optNumber(j, "total");
     i.wantedAmount = optNumber(j, "wanted_amount");
-    i.taxesType = readList<Tax>(j, "taxes_type").value_or(QList<Tax>());
+    i.taxesType = optList<Tax>(j, "taxes_type").value_or(QList<Tax>());
     i.tax = optNumber(j, "tax");
     i.taxRate = 15;
     i.discount = optJsonNumber(j, "discount");
@@ -89,9 +61,9 @@ Invoice Invoice::fromJson(const Json &j)
 Json Invoice::toJson() const
 {
     Json j = Json::object();
-    j["products"] = writeList(products);
-    j["payments"] = writeList(payments);
-    j["advanced_payment"] = writeList(advancedPayment);
+    j["products"] = JsonWrite::list(products);
+    j["payments"] = JsonWrite::list(payments);
+    j["advanced_payment"] = JsonWrite::list(advancedPayment);
     j["customer_id"] = JsonWrite::value(customerId);
     j["offline_customer"] = customer ? customer->toJson() : Json(nullptr);
     if (tableId)

@@ -5,23 +5,8 @@
 #include <cmath>
 
 namespace {
-
-[[noreturn]] void wrongKind(const char *key, const char *expected, const Json &value)
-{
-    throw DataFormatError(std::string("data format error: \"") + key + "\" should be " + expected + ", got "
-                          + value.type_name());
-}
-
-const Json *find(const Json &j, const char *key)
-{
-    if (!j.is_object())
-        return nullptr;
-    const auto it = j.find(key);
-    if (it == j.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
+using JsonRead::detail::find;
+using JsonRead::detail::wrongKind;
 } // namespace
 
 JsonNumber JsonNumber::integer(qint64 value)

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-namespace {
+namespace JsonRead::detail {
 
-[[noreturn]] void wrongKind(const char *key, const char *expected, const Json &value)
+void wrongKind(const char *key, const char *expected, const Json &value)
 {
     throw DataFormatError(std::string("data format error: \"") + key + "\" should be " + expected + ", got "
                           + value.type_name());
@@ -20,6 +20,11 @@ const Json *find(const Json &j, const char *key)
     return &*it;
 }
 
+} // namespace JsonRead::detail
+
+namespace {
+using JsonRead::detail::find;
+using JsonRead::detail::wrongKind;
 } // namespace
 
 namespace JsonRead {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json.hpp>
@@ -50,9 +51,42 @@ Json numberAsReceived(const Json &j, const char *key);
 // empty list, a value that is not a list throws.
 QStringList textList(const Json &j, const char *key);
 
+// A list of records under key (none when absent or null); any element of the
+// wrong kind fails the whole list.
+template <typename T>
+std::optional<QList<T>> optList(const Json &j, const char *key)
+{
+    const Json *list = optArray(j, key);
+    if (!list)
+        return std::nullopt;
+    QList<T> out;
+    out.reserve(qsizetype(list->size()));
+    for (const Json &e : *list)
+        out.append(T::fromJson(e));
+    return out;
+}
+
+namespace detail {
+// The value under key, or nullptr when the value is not an object, or the key is absent or null.
+const Json *find(const Json &j, const char *key);
+[[noreturn]] void wrongKind(const char *key, const char *expected, const Json &value);
+} // namespace detail
+
 } // namespace JsonRead
 
 namespace JsonWrite {
+// A list of records, null when absent.
+template <typename T>
+Json list(const std::optional<QList<T>> &records)
+{
+    if (!records)
+        return nullptr;
+    Json out = Json::array();
+    for (const T &e : *records)
+        out.push_back(e.toJson());
+    return out;
+}
+
 // Optional values written as null when absent.
 Json value(const std::optional<qint64> &v);
 Json value(const std::optional<double> &v);

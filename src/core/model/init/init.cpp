@@ -2,33 +2,6 @@
 
 using namespace JsonRead;
 
-namespace {
-
-template <typename T>
-std::optional<QList<T>> readList(const Json &json, const char *key)
-{
-    const Json *list = optArray(json, key);
-    if (!list)
-        return std::nullopt;
-    QList<T> out;
-    for (const Json &element : *list)
-        out.append(T::fromJson(element));
-    return out;
-}
-
-template <typename T>
-Json writeList(const std::optional<QList<T>> &list)
-{
-    if (!list)
-        return nullptr;
-    Json out = Json::array();
-    for (const T &element : *list)
-        out.push_back(element.toJson());
-    return out;
-}
-
-} // namespace
-
 Init Init::fromJson(const Json &json)
 {
     requireObject(json, "the start-up data");
@@ -43,12 +16,12 @@ Init Init::fromJson(const Json &json)
     i.defaultLang = optString(json, "default_lang");
     i.currency = optString(json, "currency");
     i.pointValue = optNumber(json, "point_value");
-    i.offersStore = readList<Offer>(json, "offers_store");
+    i.offersStore = optList<Offer>(json, "offers_store");
     i.lastInvoiceNo = optString(json, "last_invoice_no");
     i.userSettings = UserSettings::fromJson(requiredObject(json, "user_settings"));
     i.invoiceConfig = InvoiceSettings::fromJson(requiredObject(json, "invoice_config"));
-    i.paymentMethods = readList<PaymentMethods>(json, "payment_methods");
-    i.paymentAccounts = readList<PaymentAccounts>(json, "payment_accounts");
+    i.paymentMethods = optList<PaymentMethods>(json, "payment_methods");
+    i.paymentAccounts = optList<PaymentAccounts>(json, "payment_accounts");
     return i;
 }
 
@@ -65,7 +38,7 @@ Json Init::toJson() const
                 {"invoice_config", invoiceConfig.toJson()},
                 {"user_settings", userSettings.toJson()},
                 {"last_invoice_no", value(lastInvoiceNo)},
-                {"payment_methods", writeList(paymentMethods)},
-                {"offers_store", writeList(offersStore)},
-                {"payment_accounts", writeList(paymentAccounts)}};
+                {"payment_methods", JsonWrite::list(paymentMethods)},
+                {"offers_store", JsonWrite::list(offersStore)},
+                {"payment_accounts", JsonWrite::list(paymentAccounts)}};
 }
