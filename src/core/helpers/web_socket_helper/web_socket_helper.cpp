@@ -1,0 +1,304 @@
+#include "web_socket_helper.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+#include <algorithm>
+
+#include "core/network/api_service.h"
+#include "core/repository/user_repository.h"
+#include "core/utils/app_settings.h"
+#include "core/utils/log.h"
+
+using Json = WebSocketHelper::Json;
+
+namespace {
+
+struct Registration
+{
+    QString event;
+    QPointer<QObject> owner;
+    WebSocketHelper::Listener listener;
+};
+
+// The one open channel and the listeners; lives as long as the application
+// object, so listeners outlive every connection.
+class RealtimeChannel : public QObject
+{
+public:
+    static RealtimeChannel &instance()
+    {
+        static QPointer<RealtimeChannel> channel;
+        if (!channel)
+            channel = new RealtimeChannel(QCoreApplication::instance());
+        return *channel;
+    }
+
+    void open(const QUrl &url, const QString &channel, std::optional<qint64> storeId)
+    {
+        ++_generation; // events accepted for an earlier session are not delivered
+        _reopen.stop();
+        _failures = 0;
+        _url = url;
+        _channel = channel;
+        _storeId = storeId;
+        _wanted = true;
+        openSocket();
+    }
+
+    void close()
+    {
+        ++_generation;
+        _wanted = false;
+        _reopen.stop();
+        discardSocket();
+    }
+
+    void subscribe(const QString &channel)
+    {
+        _channel = channel;
+        if (isConnected())
+            sendSubscription();
+    }
+
+    bool listen(const QString &event, QObject *owner, WebSocketHelper::Listener listener)
+    {
+        if (!owner || !listener)
+            return false;
+        _listeners.removeIf([](const Registration &r) { return !r.owner; });
+        for (const auto &r : std::as_const(_listeners))
+            if (r.owner == owner && r.event == event)
+                return false;
+        _listeners.append(Registration{event, owner, std::move(listener)});
+        QObject::connect(owner, &QObject::destroyed, this,
+                         [this] { _listeners.removeIf([](const Registration &r) { return !r.owner; }); });
+        return true;
+    }
+
+    bool isConnected() const { return _socket && _socket->state() == QAbstractSocket::ConnectedState; }
+    const QString &channel() const { return _channel; }
+    int failures() const { return _failures; }
+
+    void setBackOff(std::chrono::milliseconds first, std::chrono::milliseconds cap)
+    {
+        _first = std::max(first, std::chrono::milliseconds(1));
+        _cap = std::max(cap, _first);
+    }
+
+private:
+    explicit RealtimeChannel(QObject *parent) : QObject(parent)
+    {
+        _reopen.setSingleShot(true);
+        QObject::connect(&_reopen, &QTimer::timeout, this, [this] { openSocket(); });
+    }
+
+    void openSocket()
+    {
+        discardSocket();
+        _socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        // Only the back office's own certificate is trusted, as for the REST
+        // client; setting the list also stops on-demand use of system roots.
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setCaCertificates(ApiService::trustedCertificates());
+        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        _socket->setSslConfiguration(ssl);
+
+        QWebSocket *socket = _socket;
+        QObject::connect(socket, &QWebSocket::connected, this, [this] {
+            qCInfo(lcNetwork) << "realtime channel connected";
+            _failures = 0;
+            sendSubscription();
+        });
+        QObject::connect(socket, &QWebSocket::disconnected, this, [this] { scheduleReopen(); });
+        QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket](QAbstractSocket::SocketError) {
+            qCInfo(lcNetwork) << "realtime channel error:" << socket->errorString();
+            if (socket->state() != QAbstractSocket::ConnectedState)
+                scheduleReopen();
+        });
+        QObject::connect(socket, &QWebSocket::sslErrors, this, [](const QList<QSslError> &errors) {
+            for (const auto &e : errors)
+                qCWarning(lcNetwork) << "realtime channel certificate refused:" << e.errorString();
+        });
+        QObject::connect(socket, &QWebSocket::textMessageReceived, this,
+                         [this](const QString &text) { handleFrame(text); });
+        QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
+                         [] { qCDebug(lcNetwork) << "realtime frame dropped: not text"; });
+        qCInfo(lcNetwork).nospace() << "realtime channel opening to " << _url.host() << ":" << _url.port();
+        socket->open(_url);
+    }
+
+    void discardSocket()
+    {
+        if (!_socket)
+            return;
+        QWebSocket *old = _socket;
+        _socket = nullptr;
+        old->disconnect(this); // its closing must not schedule a reopen or deliver frames
+        old->abort();
+        old->deleteLater();
+    }
+
+    void scheduleReopen()
+    {
+        if (!_wanted || _reopen.isActive())
+            return;
+        ++_failures;
+        auto delay = _first;
+        for (int i = 1; i < _failures && delay < _cap; ++i)
+            delay *= 2;
+        delay = std::min(delay, _cap);
+        qCInfo(lcNetwork) << "realtime channel closed; reopening in" << delay.count() << "ms";
+        _reopen.start(delay);
+    }
+
+    void sendSubscription()
+    {
+        if (_socket && !_channel.isEmpty())
+            _socket->sendTextMessage(WebSocketHelper::subscriptionFrame(_channel));
+    }
+
+    void handleFrame(const QString &text)
+    {
+        const Json frame = Json::parse(text.toStdString(), nullptr, false);
+        if (!frame.is_object()) {
+            qCDebug(lcNetwork) << "realtime frame dropped: not a JSON object";
+            return;
+        }
+        const auto name = frame.find("event");
+        if (name == frame.end() || !name->is_string()) {
+            qCDebug(lcNetwork) << "realtime frame dropped: no event name";
+            return;
+        }
+        const QString event = QString::fromStdString(name->get<std::string>());
+        if (event == QLatin1String("pusher:ping")) {
+            if (_socket)
+                _socket->sendTextMessage(QStringLiteral(R"({"event":"pusher:pong","data":{}})"));
+            return;
+        }
+        if (event.contains(QLatin1String("pusher")))
+            return; // the protocol's own messages
+        const auto channel = frame.find("channel");
+        if (channel == frame.end() || !channel->is_string()
+            || QString::fromStdString(channel->get<std::string>()) != _channel) {
+            qCDebug(lcNetwork) << "realtime event dropped: not for the subscribed channel:" << event;
+            return;
+        }
+        if (!_storeId || !event.endsWith(QLatin1Char('-') + QString::number(*_storeId))) {
+            qCDebug(lcNetwork) << "realtime event dropped: not for the signed-in store:" << event;
+            return;
+        }
+        // Listeners run after this handler returns, so one that reconnects
+        // or registers listeners cannot disturb the frame being handled.
+        QMetaObject::invokeMethod(
+            this, [this, frame, event, generation = _generation] { deliver(generation, event, frame); },
+            Qt::QueuedConnection);
+    }
+
+    void deliver(quint64 generation, const QString &event, const Json &frame)
+    {
+        if (generation != _generation)
+            return;
+        const QList<Registration> listeners = _listeners; // a listener may register others
+        for (const auto &r : listeners) {
+            if (r.event != event || !r.owner)
+                continue;
+            try {
+                r.listener(frame);
+            } catch (const std::exception &e) {
+                qCWarning(lcNetwork) << "realtime listener for" << event << "failed:" << e.what();
+            }
+        }
+    }
+
+    QPointer<QWebSocket> _socket;
+    QUrl _url;
+    QString _channel;
+    std::optional<qint64> _storeId;
+    bool _wanted = false;
+    quint64 _generation = 0;
+    QTimer _reopen;
+    int _failures = 0;
+    std::chrono::milliseconds _first{1000};
+    std::chrono::milliseconds _cap{30000};
+    QList<Registration> _listeners;
+};
+
+} // namespace
+
+void WebSocketHelper::connect()
+{
+    if (!ApiService::isInitialised())
+        ApiService::init();
+    const AppSettings &settings = AppSettings::current();
+    const QUrl url(QStringLiteral("wss://") + settings.realtimeHost + QLatin1Char(':')
+                   + QString::number(settings.realtimePort) + QStringLiteral("/app/") + settings.realtimeKey);
+
+    std::optional<UserModel> user;
+    try {
+        user = UserRepository().getUser();
+    } catch (const std::exception &e) {
+        qCWarning(lcNetwork) << "realtime channel: the stored session cannot be read:" << e.what();
+    }
+    const QString site = user && user->siteId ? QString::number(*user->siteId) : QStringLiteral("null");
+    RealtimeChannel::instance().open(url, QStringLiteral("pos-channel-") + site,
+                                     user ? user->storeId : std::nullopt);
+}
+
+void WebSocketHelper::subscribe(const QString &channel)
+{
+    RealtimeChannel::instance().subscribe(channel);
+}
+
+bool WebSocketHelper::listen(const QString &event, QObject *owner, Listener listener)
+{
+    return RealtimeChannel::instance().listen(event, owner, std::move(listener));
+}
+
+void WebSocketHelper::close()
+{
+    RealtimeChannel::instance().close();
+}
+
+QString WebSocketHelper::subscriptionFrame(const QString &channel)
+{
+    // Written by hand: the frame's exact text (one blank after "channel":)
+    // is what the back office expects; the name is escaped as a JSON string.
+    const std::string name = Json(channel.toStdString()).dump();
+    return QStringLiteral(R"({"event":"pusher:subscribe","data":{"channel": )") + QString::fromStdString(name)
+        + QStringLiteral("}}");
+}
+
+std::optional<Json> WebSocketHelper::payloadOf(const Json &event)
+{
+    const auto data = event.find("data");
+    if (data == event.end() || !data->is_string())
+        return std::nullopt;
+    const Json inner = Json::parse(data->get<std::string>(), nullptr, false);
+    if (!inner.is_object() || !inner.contains("data"))
+        return std::nullopt;
+    return inner.at("data");
+}
+
+bool WebSocketHelper::isConnected()
+{
+    return RealtimeChannel::instance().isConnected();
+}
+
+QString WebSocketHelper::channel()
+{
+    return RealtimeChannel::instance().channel();
+}
+
+int WebSocketHelper::failedAttempts()
+{
+    return RealtimeChannel::instance().failures();
+}
+
+void WebSocketHelper::setBackOff(std::chrono::milliseconds first, std::chrono::milliseconds cap)
+{
+    RealtimeChannel::instance().setBackOff(first, cap);
+}

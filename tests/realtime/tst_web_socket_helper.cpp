@@ -1,0 +1,223 @@
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "core/helpers/web_socket_helper/web_socket_helper.h"
+#include "core/model/user_model.h"
+#include "core/repository/app_local_storage.h"
+#include "core/utils/app_settings.h"
+#include "realtime_server.h"
+#include "test_support.h"
+
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+
+namespace {
+const QString siteChannel = QStringLiteral("pos-channel-10");
+
+QString frameText(const Json &frame)
+{
+    return QString::fromStdString(frame.dump());
+}
+
+// A back-office event as the realtime server words it.
+QString eventFrame(const std::string &event, const std::string &channel)
+{
+    return frameText({{"event", event}, {"channel", channel}, {"data", R"({"data":{"id":1}})"}});
+}
+} // namespace
+
+// The realtime channel against the fake back office's wss server.
+class TestWebSocketHelper : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<BackOfficeFixture> _bo;
+
+    RealtimeServer *server() { return (*_bo)->realtime(); }
+
+    static void storeSession(std::optional<qint64> siteId, std::optional<qint64> storeId)
+    {
+        QVERIFY(AppLocalStorage::saveMap(UserModel{1, std::nullopt, siteId, storeId, std::nullopt}.toJson()));
+    }
+
+    // Signs in store 7 of site 10 and waits until the channel is subscribed.
+    void connectStoreSeven()
+    {
+        storeSession(10, 7);
+        WebSocketHelper::connect();
+        QTRY_COMPARE(server()->subscriptions(), QStringList{siteChannel});
+    }
+
+private Q_SLOTS:
+    void initTestCase() { WebSocketHelper::setBackOff(20ms, 200ms); }
+    void init()
+    {
+        _bo = std::make_unique<BackOfficeFixture>(0);
+        QVERIFY(AppLocalStorage::init());
+    }
+    void cleanup()
+    {
+        WebSocketHelper::close();
+        AppLocalStorage::close();
+        _bo.reset();
+    }
+
+    void subscribesToTheStoreSiteChannel_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<std::optional<qint64>>("siteId");
+        QTest::addColumn<QString>("channel");
+        QTest::newRow("signed in") << true << std::optional<qint64>(10) << siteChannel;
+        QTest::newRow("no stored user") << false << std::optional<qint64>() << QStringLiteral("pos-channel-null");
+        QTest::newRow("session without site") << true << std::optional<qint64>() << QStringLiteral("pos-channel-null");
+    }
+
+    void subscribesToTheStoreSiteChannel()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(std::optional<qint64>, siteId);
+        QFETCH(QString, channel);
+        if (signedIn)
+            storeSession(siteId, 7);
+        WebSocketHelper::connect();
+        QTRY_COMPARE(server()->subscriptions(), QStringList{channel});
+        QCOMPARE(WebSocketHelper::channel(), channel);
+        QCOMPARE(WebSocketHelper::subscriptionFrame(channel),
+                 QStringLiteral("{\"event\":\"pusher:subscribe\",\"data\":{\"channel\": \"") + channel
+                     + QStringLiteral("\"}}"));
+    }
+
+    // Each frame is followed by a good event; once that arrived, the frame
+    // before it has been handled and the connection is known to be open.
+    void framesReachOnlyMatchingListeners_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<int>("toStoreSeven");
+        QTest::addColumn<int>("toOtherStores");
+        QTest::addColumn<int>("toPusherNamed");
+        QTest::newRow("event of the store") << eventFrame("newMenuOrder-7", "pos-channel-10") << 1 << 0 << 0;
+        QTest::newRow("another store id") << eventFrame("newMenuOrder-70", "pos-channel-10") << 0 << 0 << 0;
+        QTest::newRow("store id as a tail") << eventFrame("newMenuOrder-17", "pos-channel-10") << 0 << 0 << 0;
+        QTest::newRow("name containing pusher") << eventFrame("pusherEvent-7", "pos-channel-10") << 0 << 0 << 0;
+        QTest::newRow("another channel") << eventFrame("newMenuOrder-7", "pos-channel-11") << 0 << 0 << 0;
+        QTest::newRow("no channel") << frameText({{"event", "newMenuOrder-7"}, {"data", "{}"}}) << 0 << 0 << 0;
+        QTest::newRow("no event") << frameText({{"channel", "pos-channel-10"}, {"data", "{}"}}) << 0 << 0 << 0;
+        QTest::newRow("event not text")
+            << frameText({{"event", 7}, {"channel", "pos-channel-10"}, {"data", "{}"}}) << 0 << 0 << 0;
+        QTest::newRow("not JSON") << QStringLiteral("newMenuOrder-7") << 0 << 0 << 0;
+        QTest::newRow("truncated") << QStringLiteral(R"({"event":"newMenuOrder-7","channel":"pos-channel-10")") << 0
+                                   << 0 << 0;
+        QTest::newRow("not an object") << QStringLiteral(R"(["newMenuOrder-7"])") << 0 << 0 << 0;
+    }
+
+    void framesReachOnlyMatchingListeners()
+    {
+        QFETCH(QString, frame);
+        QFETCH(int, toStoreSeven);
+        QFETCH(int, toOtherStores);
+        QFETCH(int, toPusherNamed);
+        QObject owner;
+        QList<Json> seven;
+        int otherStores = 0, pusherNamed = 0, followUp = 0;
+        WebSocketHelper::listen(QStringLiteral("newMenuOrder-7"), &owner, [&](const Json &e) { seven << e; });
+        WebSocketHelper::listen(QStringLiteral("newMenuOrder-70"), &owner, [&](const Json &) { ++otherStores; });
+        WebSocketHelper::listen(QStringLiteral("newMenuOrder-17"), &owner, [&](const Json &) { ++otherStores; });
+        WebSocketHelper::listen(QStringLiteral("pusherEvent-7"), &owner, [&](const Json &) { ++pusherNamed; });
+        WebSocketHelper::listen(QStringLiteral("reloadPosTable-7"), &owner, [&](const Json &) { ++followUp; });
+        connectStoreSeven();
+
+        server()->sendRaw(frame);
+        QCOMPARE(server()->broadcast(siteChannel, QStringLiteral("reloadPosTable-7"), {{"id", 2}}), 1);
+        QTRY_COMPARE(followUp, 1);
+        QCOMPARE(seven.size(), toStoreSeven);
+        QCOMPARE(otherStores, toOtherStores);
+        QCOMPARE(pusherNamed, toPusherNamed);
+        QVERIFY(WebSocketHelper::isConnected());
+        for (const Json &e : std::as_const(seven))
+            QCOMPARE(WebSocketHelper::payloadOf(e), std::optional<Json>(Json{{"id", 1}}));
+    }
+
+    void listenersRunOnceEachInRegistrationOrder()
+    {
+        QStringList calls;
+        auto first = std::make_unique<QObject>();
+        QObject second;
+        const QString name = QStringLiteral("requestWaiterEvent-7");
+        QVERIFY(WebSocketHelper::listen(name, first.get(), [&](const Json &) { calls << "first"; }));
+        QVERIFY(WebSocketHelper::listen(name, &second, [&](const Json &) { calls << "second"; }));
+        QVERIFY(!WebSocketHelper::listen(name, first.get(), [&](const Json &) { calls << "again"; }));
+        connectStoreSeven();
+
+        server()->broadcast(siteChannel, name, {{"table", 3}});
+        QTRY_COMPARE(calls, (QStringList{"first", "second"}));
+        first.reset(); // a destroyed owner's listeners are gone
+        server()->broadcast(siteChannel, name, {{"table", 3}});
+        QTRY_COMPARE(calls, (QStringList{"first", "second", "second"}));
+    }
+
+    void answersPing()
+    {
+        connectStoreSeven();
+        server()->sendRaw(QStringLiteral(R"({"event":"pusher:ping","data":{}})"));
+        QTRY_COMPARE(server()->pongsReceived(), 1);
+    }
+
+    void reopensADroppedConnectionUntilClosed()
+    {
+        QObject owner;
+        int events = 0;
+        WebSocketHelper::listen(QStringLiteral("reloadPosTable-7"), &owner, [&](const Json &) { ++events; });
+        QSignalSpy subscribed(server(), &RealtimeServer::subscribed);
+        connectStoreSeven();
+        QTRY_COMPARE(subscribed.count(), 1);
+
+        server()->dropAll();
+        QTRY_COMPARE(subscribed.count(), 2);
+        QCOMPARE(server()->subscriptions(), QStringList{siteChannel});
+        QCOMPARE(server()->broadcast(siteChannel, QStringLiteral("reloadPosTable-7"), {{"id", 1}}), 1);
+        QTRY_COMPARE(events, 1);
+
+        WebSocketHelper::close();
+        QTRY_COMPARE(server()->clientCount(), 0);
+        QTest::qWait(300); // well past the back-off
+        QCOMPARE(server()->clientCount(), 0);
+        QCOMPARE(subscribed.count(), 2);
+    }
+
+    void aNewConnectionClosesTheOldOne()
+    {
+        QObject owner;
+        int events = 0;
+        WebSocketHelper::listen(QStringLiteral("newMenuOrder-7"), &owner, [&](const Json &) { ++events; });
+        QSignalSpy subscribed(server(), &RealtimeServer::subscribed);
+        connectStoreSeven();
+        WebSocketHelper::connect();
+        QTRY_COMPARE(subscribed.count(), 2);
+        QTRY_COMPARE(server()->clientCount(), 1);
+
+        QCOMPARE(server()->broadcast(siteChannel, QStringLiteral("newMenuOrder-7"), {{"id", 1}}), 1);
+        QTRY_COMPARE(events, 1);
+    }
+
+    void refusesAServerWithAForeignCertificate()
+    {
+        BackOffice foreign;
+        const QString dir = QStringLiteral(ZORVI_TEST_DATA "/foreign/");
+        foreign.setCertificateFiles(dir + "server.pem", dir + "server.key");
+        QVERIFY(foreign.start(0, 0));
+        qputenv("ZORVI_REALTIME_PORT", QByteArray::number(foreign.realtime()->port()));
+        AppSettings::reload();
+        storeSession(10, 7);
+
+        WebSocketHelper::connect();
+        QTRY_VERIFY(WebSocketHelper::failedAttempts() >= 2); // refused, and refused again on the retry
+        QVERIFY(!WebSocketHelper::isConnected());
+        QCOMPARE(foreign.realtime()->clientCount(), 0);
+        QVERIFY(foreign.realtime()->subscriptions().isEmpty());
+        WebSocketHelper::close();
+    }
+};
+
+QTEST_MAIN(TestWebSocketHelper)
+#include "tst_web_socket_helper.moc"
