@@ -142,12 +142,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error"); // the dialog's text starts with it
         using K = BackOffice::Fault::Kind;
         QTest::newRow("500") << int(K::Status) << 500 << R"({"message": "Server Error"})" << "thereWasAnError";
-        QTest::newRow("403") << int(K::Status) << 403 << "{}" << "thereWasAnError";
+        QTest::newRow("403") << int(K::Status) << 403 << "{}" << "Exception: ";
         QTest::newRow("not a list") << int(K::Status) << 200 << R"({"data": []})" << "data format error";
         QTest::newRow("unreadable customer") << int(K::Status) << 200 << R"([{"id": 1}, {"id": "2"}])"
                                              << "data format error";
-        QTest::newRow("cut body") << int(K::Malformed) << 200 << "{}" << "";
-        QTest::newRow("dropped") << int(K::Drop) << 0 << "{}" << "";
+        QTest::newRow("cut body") << int(K::Malformed) << 200 << "{}" << "data format error";
+        QTest::newRow("html page") << int(K::Ok2xxGarbage) << 200 << "{}" << "data format error";
+        QTest::newRow("dropped") << int(K::Drop) << 0 << "{}" << "Exception: ";
     }
     void failedLoadKeepsTheList()
     {
@@ -165,7 +166,8 @@ private Q_SLOTS:
         fault.kind = BackOffice::Fault::Kind(kind);
         fault.status = status;
         fault.body = Json::parse(body.toStdString());
-        bo->failNext(QStringLiteral("GET"), customersPath, fault);
+        // The network layer sends a dropped GET once more by itself.
+        bo->failNext(QStringLiteral("GET"), customersPath, fault, fault.kind == BackOffice::Fault::Kind::Drop ? 5 : 1);
         cart.states.clear();
         await(cart.cubit.getCustomers());
 
