@@ -56,12 +56,10 @@ struct Fixture
     Fixture()
     {
         cubit.setContext(CartContext{[this]() -> const Init * { return &init; }, {}, {}});
-        Customer walkIn;
         Customer regular;
         regular.id = 1;
         regular.discount = JsonNumber(10.0);
         regular.notAllowCats = Json::array({"3"});
-        cubit.init({walkIn, regular});
         cubit.selectCustomer(regular, false);
         for (int i = 0; i < kLines; ++i)
             cubit.selectProduct(catalogueProduct(i));

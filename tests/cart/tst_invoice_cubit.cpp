@@ -8,6 +8,7 @@
 #include "core/model/current_price_list.h"
 #include "core/model/customer_pov_model.h"
 #include "core/repository/app_local_storage.h"
+#include "core/repository/customers_repository.h"
 #include "core/repository/init_data_repository.h"
 #include "core/utils/multi_window_service.h"
 #include "test_support.h"
@@ -80,6 +81,7 @@ struct Cart
     int priceAsked = 0;
     std::optional<double> typedPrice = 25.0;
     std::function<std::optional<Product>(const Product &, const std::optional<Product> &)> options;
+    std::optional<QTemporaryDir> store;
 
     Cart()
     {
@@ -103,7 +105,24 @@ struct Cart
             messages << text;
         });
     }
-    ~Cart() { MultiWindowService::setDisplayChannel({}); }
+    ~Cart()
+    {
+        MultiWindowService::setDisplayChannel({});
+        if (store)
+            AppLocalStorage::close();
+    }
+
+    // Makes the list the cached customers (in a data folder of the cart's
+    // own) and lets the cart load them.
+    void useCustomers(const QList<Customer> &list)
+    {
+        store.emplace();
+        useFreshDataDir(store->path());
+        QVERIFY(AppLocalStorage::init(store->filePath("store.sqlite")));
+        QVERIFY(CustomersRepository().saveCustomers(list));
+        await(cubit.init());
+        QCOMPARE(cubit.customers().size(), list.size());
+    }
 
     void select(const Product &p, bool scale = false) { await(cubit.selectProduct(p, scale)); }
     Json lastMessage() const { return Json::parse(messages.last().toStdString()); }
@@ -515,7 +534,7 @@ private Q_SLOTS:
             named.notAllowProducts = Json::array({1});
         if (barredCategory)
             named.notAllowCats = Json::array({"30"});
-        cart.cubit.init({walkIn, named});
+        cart.useCustomers({walkIn, named});
         cart.cubit.selectCustomer(named, false);
 
         Product p = makeProduct(1, price);
@@ -538,7 +557,7 @@ private Q_SLOTS:
         wholesale.id = 5;
         wholesale.customPrice = QStringLiteral("wholesale_price");
         wholesale.notes = QStringList{"pays monthly"};
-        cart.cubit.init({walkIn, wholesale});
+        cart.useCustomers({walkIn, wholesale});
         Product p = makeProduct(1, 10);
         p.prices.insert(QStringLiteral("price"), 10);
         p.prices.insert(QStringLiteral("wholesale_price"), 8);
@@ -646,7 +665,7 @@ private Q_SLOTS:
         Customer walkIn;
         Customer named;
         named.id = 3;
-        cart.cubit.init({walkIn, named});
+        cart.useCustomers({walkIn, named});
         cart.cubit.selectCustomer(named, false);
         cart.select(makeProduct(1, 10));
         cart.states.clear();
@@ -748,7 +767,7 @@ private Q_SLOTS:
         Customer wholesale;
         wholesale.id = 2;
         wholesale.customPrice = QStringLiteral("wholesale_price");
-        cart.cubit.init({walkIn, wholesale});
+        cart.useCustomers({walkIn, wholesale});
         Product listed = makeProduct(1, 10);
         listed.prices.insert(QStringLiteral("price"), 10);
         listed.prices.insert(QStringLiteral("wholesale_price"), 9);

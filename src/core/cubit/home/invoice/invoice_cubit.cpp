@@ -1,7 +1,9 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 
+#include <QPointer>
 #include <QPromise>
 #include <QTimer>
+#include <QWidget>
 #include <cmath>
 
 #include "core/helpers/money.h"
@@ -10,6 +12,8 @@
 #include "core/helpers/tax_calculator.h"
 #include "core/model/current_price_list.h"
 #include "core/model/customer_pov_model.h"
+#include "core/network/api_exception.h"
+#include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/init_data_repository.h"
 #include "core/utils/log.h"
@@ -192,6 +196,12 @@ void InvoiceCubit::toast(const QString &key)
 {
     if (_feedback)
         _feedback->toast(key);
+}
+
+void InvoiceCubit::errorDialog(const QWidget *context, const QString &error)
+{
+    if (_feedback)
+        _feedback->errorDialog(context, error);
 }
 
 // ---- selection ----
@@ -565,16 +575,84 @@ void InvoiceCubit::refreshFocus()
 
 // ---- customer ----
 
-void InvoiceCubit::init(const QList<Customer> &customers, bool offline)
+void InvoiceCubit::takeCustomer(const Customer &customer)
 {
-    _customers = customers;
-    Customer chosen;
-    if (!_customers.isEmpty())
-        chosen = offline ? _customers.last() : _customers.first();
-    _selectedCustomer = chosen;
-    g_selectedCustomer = chosen;
-    CurrentPriceList::set(chosen.customPrice);
-    emitState(QStringLiteral("Init"));
+    _selectedCustomer = customer;
+    g_selectedCustomer = customer;
+    CurrentPriceList::set(customer.customPrice);
+}
+
+QFuture<void> InvoiceCubit::init(const QWidget *context, bool offline, bool same)
+{
+    std::optional<QList<Customer>> cached;
+    try {
+        cached = _customersRepository.getCachedCustomers();
+    } catch (const std::exception &e) {
+        // An unreadable cache is no cache: the list is loaded again.
+        qCWarning(lcStore) << "the stored customers cannot be read:" << e.what();
+    }
+
+    const auto finish = [this, offline] {
+        // Without any customer the walk-in customer stands in for the default one.
+        Customer chosen;
+        if (!_customers.isEmpty())
+            chosen = offline ? _customers.last() : _customers.first();
+        takeCustomer(chosen);
+        // A customer chosen while the cart has lines changes their prices and
+        // discounts: the totals must follow the customer shown.
+        if (!_selectedProducts.isEmpty())
+            getTotal();
+        emitState(QStringLiteral("Init"));
+    };
+
+    // Another site's customers are never offered: they are loaded afresh.
+    if (!cached || !same) {
+        if (!connectivity().isOnline() && _feedback)
+            _feedback->showNetworkError(context);
+        // Tried even offline: its failure is reported like any other.
+        return getCustomers(context).then(this, finish);
+    }
+    _customers = *cached;
+    finish();
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> InvoiceCubit::getCustomers(const QWidget *context)
+{
+    emitState(QStringLiteral("GetCustomersLoading"));
+    // The dialog falls back to the main window when the context is gone meanwhile.
+    const QPointer<const QWidget> guard(context);
+    const CustomersRepository repository = _customersRepository;
+    return repository.getCustomers().then(this, [this, guard, repository](QFuture<CustomersReply> done) {
+        try {
+            const CustomersReply reply = done.result();
+            if (reply.reply.status > 299) {
+                qCWarning(lcNetwork) << "the customers could not be loaded:" << reply.reply.status;
+                errorDialog(guard.data(), QStringLiteral("thereWasAnError"));
+                emitState(QStringLiteral("GetCustomersFailed"));
+                return;
+            }
+            QList<Customer> customers;
+            if (reply.customers) {
+                customers = *reply.customers; // read, completed and cached by the repository
+            } else {
+                // Another 2xx reply: its body must be the list all the same.
+                customers = Customers::fromJson(reply.reply.body);
+                for (const CustomerDTO &kept : repository.pendingCustomers())
+                    customers.append(kept.toModel());
+                if (!repository.saveCustomers(customers))
+                    qCWarning(lcStore) << "the loaded customers could not be cached";
+            }
+            _customers = customers;
+            takeCustomer(_customers.isEmpty() ? Customer{} : _customers.first());
+            emitState(QStringLiteral("GetCustomersSuccess"));
+        } catch (...) {
+            const QString text = errorText(std::current_exception());
+            qCWarning(lcNetwork) << "loading the customers failed:" << text;
+            errorDialog(guard.data(), text);
+            emitState(QStringLiteral("GetCustomersFailed"));
+        }
+    });
 }
 
 Customer InvoiceCubit::selectCustomer(const std::optional<Customer> &customer, bool withNotes)

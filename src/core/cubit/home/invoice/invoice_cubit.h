@@ -13,6 +13,7 @@
 #include "core/model/customer_pov_model.h"
 #include "core/model/init/init.h"
 #include "core/model/product.h"
+#include "core/repository/customers_repository.h"
 
 // A text field of a cart line as the screens bind it: its text and selection.
 struct CartTextField
@@ -109,10 +110,16 @@ public:
     void initializeController(const QString &text);
     void refreshFocus();
 
-    // Takes the store's customers (the first is the default customer) and
+    // Loads the store's customers (the first is the default customer) and
     // selects the first, or with offline the last (a customer just added
-    // while offline).
-    void init(const QList<Customer> &customers, bool offline = false);
+    // while offline). The cached list serves when there is one and it is of
+    // the same site (same); otherwise they come from the back office, and
+    // an offline machine shows the network-error screen first. Never fails.
+    QFuture<void> init(const QWidget *context = nullptr, bool offline = false, bool same = true);
+    // Loads the customers from the back office and selects the first. A
+    // failure shows the error dialog and keeps the customers there were.
+    // Never fails.
+    QFuture<void> getCustomers(const QWidget *context = nullptr);
     // Selects a customer (none: the default customer), reprices the cart and,
     // when withNotes and the customer has notes, shows them.
     Customer selectCustomer(const std::optional<Customer> &customer = std::nullopt, bool withNotes = true);
@@ -135,6 +142,8 @@ private:
     bool stockRuleRefuses() const;
     void sound(const QString &asset);
     void toast(const QString &key);
+    void errorDialog(const QWidget *context, const QString &error);
+    void takeCustomer(const Customer &customer);
 
     void askOptions(const std::shared_ptr<Selection> &run);
     void askSize(const std::shared_ptr<Selection> &run);
@@ -171,6 +180,7 @@ private:
     QString _total;
     double _grossTotal = 0;
 
+    CustomersRepository _customersRepository;
     QList<Customer> _customers;
     Customer _selectedCustomer;
     std::optional<double> _customerDiscount;

@@ -8,6 +8,7 @@
 
 #include "core/model/json_reader.h"
 
+class QWidget;
 struct Init;
 struct Product;
 
@@ -25,6 +26,16 @@ public:
     virtual void noAccess() {}
     // The selected customer's notes dialog.
     virtual void customerNotes() {}
+    // The network-error screen, pushed as a page over the context's window
+    // (the machine is offline and the cart has no customers to work with).
+    virtual void showNetworkError(const QWidget *context) { Q_UNUSED(context) }
+    // The error dialog over the context's window: a locale key
+    // ("thereWasAnError") or a failure's text shown as it is.
+    virtual void errorDialog(const QWidget *context, const QString &error)
+    {
+        Q_UNUSED(context)
+        Q_UNUSED(error)
+    }
 };
 
 // The cart's pop-ups. Each completes with nothing when it is dismissed; a

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+#include "core/cubit/home/invoice/invoice_cubit_hooks.h"
+
+// The cart's sounds, notices and dialogs as the main window gives them:
+// sounds through the one player (and its "sounds" switch), notices as toasts,
+// the no-access dialog, the error dialog and the network-error page.
+// The customer-notes dialog is built by the invoice panel, which hands it in.
+class AppCartFeedback : public CartFeedback
+{
+public:
+    explicit AppCartFeedback(std::function<void()> showCustomerNotes = {});
+
+    void sound(const QString &asset) override;
+    void toast(const QString &key) override;
+    void noAccess() override;
+    void customerNotes() override;
+    void showNetworkError(const QWidget *context) override;
+    void errorDialog(const QWidget *context, const QString &error) override;
+
+private:
+    std::function<void()> _showCustomerNotes;
+};

@@ -1,0 +1,225 @@
+#include <QTest>
+
+#include "../repository/repository_fixture.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/model/current_price_list.h"
+#include "core/network/my_connectivity.h"
+#include "core/repository/customers_repository.h"
+#include "core/repository/init_data_repository.h"
+
+namespace {
+
+const QString customersPath = QStringLiteral("/app/customers");
+
+// The dialogs and pages the cart asked for, in order.
+struct Recorder : CartFeedback
+{
+    QStringList errors;
+    int networkErrors = 0;
+    void errorDialog(const QWidget *, const QString &error) override { errors << error; }
+    void showNetworkError(const QWidget *) override { ++networkErrors; }
+};
+
+struct Cart
+{
+    InvoiceCubit cubit;
+    Recorder feedback;
+    Init init;
+    QStringList states;
+
+    Cart()
+    {
+        cubit.setFeedback(&feedback);
+        cubit.setContext(CartContext{[this]() -> const Init * { return &init; }, {}, {}});
+        QObject::connect(&cubit, &Cubit::stateChanged, [this](const QString &s) { states << s; });
+    }
+};
+
+Customer customer(qint64 id, const QString &priceList = QStringLiteral("price"))
+{
+    Customer c;
+    c.id = id;
+    c.enName = QStringLiteral("Customer %1").arg(id);
+    c.customPrice = priceList;
+    return c;
+}
+
+QList<qint64> idsOf(const QList<Customer> &customers)
+{
+    QList<qint64> ids;
+    for (const Customer &c : customers)
+        ids << c.id.value_or(-1);
+    return ids;
+}
+
+Product product(qint64 id, double price)
+{
+    Product p;
+    p.id = id;
+    p.oPrice = price;
+    p.availableCount = 100;
+    return p;
+}
+
+} // namespace
+
+class TestInvoiceCubitCustomers : public QObject
+{
+    Q_OBJECT
+    RepositoryFixture bo;
+
+    qsizetype loads() { return bo->requestsTo(customersPath).size(); }
+    QList<qint64> serverIds()
+    {
+        QList<qint64> ids;
+        for (const Json &c : bo->data(QStringLiteral("customers")))
+            ids << c["id"].get<qint64>();
+        return ids;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        bo.start();
+        InitDataRepository::setCurrent(std::nullopt);
+        CurrentPriceList::reset();
+        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
+    }
+    void cleanup()
+    {
+        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
+        bo.stop();
+    }
+
+    // The cached list serves the same site without a request; another
+    // site's cache is never shown: the list comes from the server.
+    void cacheServesOnlyTheSameSite()
+    {
+        QVERIFY(CustomersRepository().saveCustomers({customer(90), customer(91, "wholesale_price")}));
+        {
+            Cart cart;
+            await(cart.cubit.init());
+            QCOMPARE(cart.states, QStringList{"Init"});
+            QCOMPARE(loads(), 0);
+            QCOMPARE(idsOf(cart.cubit.customers()), QList<qint64>({90, 91}));
+            QCOMPARE(*InvoiceCubit::selectedCustomerS().id, qint64(90));
+        }
+        Cart cart;
+        await(cart.cubit.init(nullptr, false, false));
+        QCOMPARE(cart.states, QStringList({"GetCustomersLoading", "GetCustomersSuccess", "Init"}));
+        QCOMPARE(loads(), 1);
+        QCOMPARE(idsOf(cart.cubit.customers()), serverIds());
+        QCOMPARE(*cart.cubit.selectedCustomer().id, serverIds().first());
+        QCOMPARE(*InvoiceCubit::selectedCustomerS().id, serverIds().first());
+        QCOMPARE(idsOf(*CustomersRepository().getCachedCustomers()), serverIds());
+        QVERIFY(cart.feedback.errors.isEmpty());
+        QCOMPARE(cart.feedback.networkErrors, 0);
+    }
+
+    void offlineWithoutCacheShowsTheErrorAndStillLoads()
+    {
+        connectivity().handleChange(MyConnectivity::Kind::None);
+        Cart cart;
+        await(cart.cubit.init());
+        QCOMPARE(cart.feedback.networkErrors, 1);
+        QCOMPARE(loads(), 1); // tried anyway (loopback still answers)
+        QCOMPARE(cart.states, QStringList({"GetCustomersLoading", "GetCustomersSuccess", "Init"}));
+        QCOMPARE(idsOf(cart.cubit.customers()), serverIds());
+
+        // With a cache, being offline is no matter: the cache serves.
+        Cart again;
+        await(again.cubit.init());
+        QCOMPARE(again.feedback.networkErrors, 0);
+        QCOMPARE(loads(), 1);
+    }
+
+    // A failed load is reported and keeps the list, the customer and the cache there were.
+    void failedLoadKeepsTheList_data()
+    {
+        QTest::addColumn<int>("kind"); // BackOffice::Fault::Kind
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("error"); // the dialog's text starts with it
+        using K = BackOffice::Fault::Kind;
+        QTest::newRow("500") << int(K::Status) << 500 << R"({"message": "Server Error"})" << "thereWasAnError";
+        QTest::newRow("403") << int(K::Status) << 403 << "{}" << "Exception: ";
+        QTest::newRow("not a list") << int(K::Status) << 200 << R"({"data": []})" << "data format error";
+        QTest::newRow("unreadable customer") << int(K::Status) << 200 << R"([{"id": 1}, {"id": "2"}])"
+                                             << "data format error";
+        QTest::newRow("cut body") << int(K::Malformed) << 200 << "{}" << "data format error";
+        QTest::newRow("html page") << int(K::Ok2xxGarbage) << 200 << "{}" << "data format error";
+        QTest::newRow("dropped") << int(K::Drop) << 0 << "{}" << "Exception: ";
+    }
+    void failedLoadKeepsTheList()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, error);
+        Cart cart;
+        await(cart.cubit.getCustomers());
+        cart.cubit.selectCustomer(cart.cubit.customers().at(2), false);
+        const QList<qint64> before = idsOf(cart.cubit.customers());
+        const QString cached = AppLocalStorage::getData(CustomersRepository::customersKey).toString();
+
+        BackOffice::Fault fault;
+        fault.kind = BackOffice::Fault::Kind(kind);
+        fault.status = status;
+        fault.body = Json::parse(body.toStdString());
+        // The network layer sends a dropped GET once more by itself.
+        bo->failNext(QStringLiteral("GET"), customersPath, fault, fault.kind == BackOffice::Fault::Kind::Drop ? 5 : 1);
+        cart.states.clear();
+        await(cart.cubit.getCustomers());
+
+        QCOMPARE(cart.states, QStringList({"GetCustomersLoading", "GetCustomersFailed"}));
+        QCOMPARE(cart.feedback.errors.size(), 1);
+        const QString shown = cart.feedback.errors.first();
+        QVERIFY2(!shown.isEmpty() && shown.startsWith(error), qPrintable(shown));
+        QCOMPARE(idsOf(cart.cubit.customers()), before);
+        QCOMPARE(*cart.cubit.selectedCustomer().id, before.at(2));
+        QCOMPARE(AppLocalStorage::getData(CustomersRepository::customersKey).toString(), cached);
+    }
+
+    // A store without customers: the walk-in customer stands in, nothing breaks.
+    void emptyListSelectsTheWalkInCustomer()
+    {
+        bo->data(QStringLiteral("customers")) = Json::array();
+        Cart cart;
+        CurrentPriceList::set(QStringLiteral("wholesale_price"));
+        await(cart.cubit.init(nullptr, true, false));
+        QCOMPARE(cart.states, QStringList({"GetCustomersLoading", "GetCustomersSuccess", "Init"}));
+        QVERIFY(cart.cubit.customers().isEmpty());
+        QVERIFY(!cart.cubit.selectedCustomer().id);
+        QVERIFY(!InvoiceCubit::selectedCustomerS().id);
+        QCOMPARE(CurrentPriceList::key(), QStringLiteral("price"));
+        QVERIFY(cart.feedback.errors.isEmpty());
+    }
+
+    // A customer added while offline is the last of the cached list and
+    // becomes the cart's customer; the cart's totals follow it.
+    void offlineAddSelectsTheNewCustomer()
+    {
+        bo->data(QStringLiteral("customers"))[1]["discount"] = 10;
+        Cart cart;
+        await(cart.cubit.init());
+        cart.cubit.selectCustomer(cart.cubit.customers().at(1), false);
+        await(cart.cubit.selectProduct(product(1, 100)));
+        QCOMPARE(cart.cubit.total(), QStringLiteral("90.00"));
+
+        connectivity().handleChange(MyConnectivity::Kind::None);
+        const CustomersRepository repository;
+        QVERIFY(repository.addOfflineCustomer(customer(500, "wholesale_price")));
+        cart.states.clear();
+        await(cart.cubit.init(nullptr, true));
+        QCOMPARE(cart.states, QStringList({"GetTotal", "Init"}));
+        QCOMPARE(cart.feedback.networkErrors, 0); // the cache serves
+        QCOMPARE(cart.cubit.customers().size(), serverIds().size() + 1);
+        QCOMPARE(*cart.cubit.selectedCustomer().id, qint64(500));
+        QCOMPARE(*InvoiceCubit::selectedCustomerS().id, qint64(500));
+        QCOMPARE(CurrentPriceList::key(), QStringLiteral("wholesale_price"));
+        QCOMPARE(cart.cubit.total(), QStringLiteral("100.00"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInvoiceCubitCustomers)
+#include "tst_invoice_cubit_customers.moc"
