@@ -136,6 +136,35 @@ private Q_SLOTS:
         QCOMPARE(queued(), QStringList());
     }
 
+    // The pay button pressed twice before the first post is answered: one
+    // post, and the sale is listed (and, when queued, queued) once.
+    void sameSaleSentTwiceAtOnce_data()
+    {
+        QTest::addColumn<int>("fault"); // -1: none
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("accepted") << -1 << "accepted";
+        QTest::newRow("post dropped") << int(Fault::Kind::Drop) << "queued";
+    }
+    void sameSaleSentTwiceAtOnce()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, outcome);
+        if (fault >= 0)
+            fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{Fault::Kind(fault), 0, {}},
+                             faultCount(fault));
+        InvoiceRepository repo;
+        QFuture<SentInvoice> first = repo.sendInvoice(sale(1));
+        QFuture<SentInvoice> second = repo.sendInvoice(sale(1));
+        const SentInvoice a = await(first);
+        const SentInvoice b = await(second);
+        QCOMPARE(a.queued(), outcome == "queued");
+        QCOMPARE(b.queued(), outcome == "queued");
+        QCOMPARE(b.accepted(), outcome == "accepted");
+        QCOMPARE(today(), range(1, 1));
+        QCOMPARE(queued(), outcome == "queued" ? range(1, 1) : QStringList());
+        QCOMPARE(fx->duplicates(), 0);
+    }
+
     void syncBatches_data()
     {
         QTest::addColumn<int>("count");
