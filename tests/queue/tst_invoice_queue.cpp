@@ -1,6 +1,8 @@
 // Sending sales, the offline queue and its synchronisation, against the TLS
 // back office: a paid sale is accepted or queued, never lost and never doubled.
 #include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "queue_test_support.h"
@@ -333,6 +335,26 @@ private Q_SLOTS:
         setOnline(false);
         QVERIFY_THROWS_EXCEPTION(QueueWriteError, send(sale(3)));
         QCOMPARE(AppLocalStorage::getData(StorageKeys::invoice).toString(), QStringLiteral("[{\"invoice_no\": tr"));
+    }
+
+    // A full disk: the sale that cannot be queued is reported, what was queued stays.
+    void fullDiskFailsTheSaleAndKeepsTheQueue()
+    {
+        queueOffline(1, 2);
+        {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toLongLong())));
+        }
+        Invoice big = sale(3);
+        big.employeeNote = QString(64 * 1024, QLatin1Char('n'));
+        setOnline(false);
+        QVERIFY_THROWS_EXCEPTION(QueueWriteError, send(big));
+        QCOMPARE(queued(), range(1, 2));
+        AppLocalStorage::close();
+        QVERIFY(AppLocalStorage::init(fx->storeFile));
+        QCOMPARE(queued(), range(1, 2));
     }
 
     // Today's list keeps the sales of today's full local date and drops the others.
