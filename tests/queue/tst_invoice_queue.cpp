@@ -1,6 +1,8 @@
 // Sending sales, the offline queue and its synchronisation, against the TLS
 // back office: a paid sale is accepted or queued, never lost and never doubled.
 #include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "queue_test_support.h"
@@ -134,6 +136,35 @@ private Q_SLOTS:
         QCOMPARE(fx->storedNumbers(), range(1, 1));
         QCOMPARE(fx->duplicates(), 1);
         QCOMPARE(queued(), QStringList());
+    }
+
+    // The pay button pressed twice before the first post is answered: one
+    // post, and the sale is listed (and, when queued, queued) once.
+    void sameSaleSentTwiceAtOnce_data()
+    {
+        QTest::addColumn<int>("fault"); // -1: none
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("accepted") << -1 << "accepted";
+        QTest::newRow("post dropped") << int(Fault::Kind::Drop) << "queued";
+    }
+    void sameSaleSentTwiceAtOnce()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, outcome);
+        if (fault >= 0)
+            fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{Fault::Kind(fault), 0, {}},
+                             faultCount(fault));
+        InvoiceRepository repo;
+        QFuture<SentInvoice> first = repo.sendInvoice(sale(1));
+        QFuture<SentInvoice> second = repo.sendInvoice(sale(1));
+        const SentInvoice a = await(first);
+        const SentInvoice b = await(second);
+        QCOMPARE(a.queued(), outcome == "queued");
+        QCOMPARE(b.queued(), outcome == "queued");
+        QCOMPARE(b.accepted(), outcome == "accepted");
+        QCOMPARE(today(), range(1, 1));
+        QCOMPARE(queued(), outcome == "queued" ? range(1, 1) : QStringList());
+        QCOMPARE(fx->duplicates(), 0);
     }
 
     void syncBatches_data()
@@ -304,6 +335,26 @@ private Q_SLOTS:
         setOnline(false);
         QVERIFY_THROWS_EXCEPTION(QueueWriteError, send(sale(3)));
         QCOMPARE(AppLocalStorage::getData(StorageKeys::invoice).toString(), QStringLiteral("[{\"invoice_no\": tr"));
+    }
+
+    // A full disk: the sale that cannot be queued is reported, what was queued stays.
+    void fullDiskFailsTheSaleAndKeepsTheQueue()
+    {
+        queueOffline(1, 2);
+        {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toLongLong())));
+        }
+        Invoice big = sale(3);
+        big.employeeNote = QString(64 * 1024, QLatin1Char('n'));
+        setOnline(false);
+        QVERIFY_THROWS_EXCEPTION(QueueWriteError, send(big));
+        QCOMPARE(queued(), range(1, 2));
+        AppLocalStorage::close();
+        QVERIFY(AppLocalStorage::init(fx->storeFile));
+        QCOMPARE(queued(), range(1, 2));
     }
 
     // Today's list keeps the sales of today's full local date and drops the others.

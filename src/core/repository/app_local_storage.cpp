@@ -112,7 +112,14 @@ bool openDatabase(const QString &path)
     // Every write is its own transaction that has reached the disk when it
     // returns: a killed process or a power cut leaves the old or the new
     // value, never a torn one. The WAL is trimmed after big catalogue writes.
+    // One process owns the file while it is open: values are served from
+    // memory, so a second copy of the program would act on a stale view (and,
+    // say, remove a queue that has gained sales since it loaded it). In
+    // exclusive mode the first access takes a file lock held until close; the
+    // OS drops it when the process dies. A second opener gives up after the
+    // busy time-out and runs without a store.
     return exec(db, QStringLiteral("PRAGMA busy_timeout = 5000"))
+        && exec(db, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"))
         && exec(db, QStringLiteral("PRAGMA journal_mode = WAL"))
         && exec(db, QStringLiteral("PRAGMA synchronous = FULL"))
         && exec(db, QStringLiteral("PRAGMA journal_size_limit = 8388608"))

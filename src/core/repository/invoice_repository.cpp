@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QPromise>
 #include <memory>
 
@@ -16,6 +17,46 @@
 namespace {
 
 bool g_syncing = false;
+
+// The sends not yet answered, by invoice number, each with the callers that
+// handed the same sale over again meanwhile (a second press of the pay
+// button): they get the first send's outcome instead of a second post, a
+// second queued copy and a second line in today's list.
+using Follower = std::shared_ptr<QPromise<SentInvoice>>;
+QHash<QString, QList<Follower>> &sendsInFlight()
+{
+    static QHash<QString, QList<Follower>> sends;
+    return sends;
+}
+
+// A future that follows the running send of this sale; none when none runs.
+std::optional<QFuture<SentInvoice>> followSendInFlight(const QString &number)
+{
+    const auto running = sendsInFlight().find(number);
+    if (number.isEmpty() || running == sendsInFlight().end())
+        return std::nullopt;
+    qCInfo(lcNetwork) << "the sale is already being sent; the second send waits for the first";
+    auto follower = std::make_shared<QPromise<SentInvoice>>();
+    follower->start();
+    running->append(follower);
+    return follower->future();
+}
+
+// The send of this sale has finished with `outcome`: its followers get the same.
+void settleFollowers(const QString &number, QFuture<SentInvoice> outcome)
+{
+    if (number.isEmpty())
+        return;
+    const QList<Follower> followers = sendsInFlight().take(number);
+    for (const Follower &follower : followers) {
+        try {
+            follower->addResult(outcome.result());
+        } catch (...) {
+            follower->setException(std::current_exception());
+        }
+        follower->finish();
+    }
+}
 
 QString dumpOf(const Json &json)
 {
@@ -331,6 +372,9 @@ std::optional<qint64> InvoiceRepository::signedInStore()
 
 QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
 {
+    const QString number = sale.invoiceNo.value_or(QString());
+    if (auto follower = followSendInFlight(number))
+        return *follower;
     auto promise = std::make_shared<QPromise<SentInvoice>>();
     promise->start();
     Json json;
@@ -341,15 +385,21 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
         promise->finish();
         return promise->future();
     }
-    const auto queueInstead = [promise, json](const Invoice &sale) {
+    const auto finish = [promise, number] {
+        promise->finish();
+        settleFollowers(number, promise->future());
+    };
+    const auto queueInstead = [promise, json, finish](const Invoice &sale) {
         try {
             promise->addResult(queueOffline(sale, json));
         } catch (...) {
             promise->setException(std::current_exception());
         }
-        promise->finish();
+        finish();
     };
     qCDebug(lcNetwork).noquote() << "invoice:" << dumpOf(json);
+    if (!number.isEmpty())
+        sendsInFlight().insert(number, {});
 
     if (!connectivity().isOnline()) {
         queueInstead(sale);
@@ -358,7 +408,7 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
 
     ApiService::postApi(ApiPaths::url(invoicePath), json)
         .then(qApp,
-              [promise, sale](const ApiReply &reply) {
+              [promise, sale, finish](const ApiReply &reply) {
                   // Nothing may escape from here: the failure handlers below
                   // would queue a sale that got a reply.
                   try {
@@ -379,7 +429,7 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
                   } catch (...) {
                       promise->setException(std::current_exception());
                   }
-                  promise->finish();
+                  finish();
               })
         .onFailed(qApp, [queueInstead, sale](const ApiException &e) {
             // No reply at all: it may not have landed, so it is kept; the

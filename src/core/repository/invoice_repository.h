@@ -98,7 +98,9 @@ public:
     // Accepted and queued sales join today's list; refused ones do not.
     // Fails with QueueWriteError when the sale had to be queued and the
     // local store refused the write: then it is nowhere, and the caller
-    // must not report it as saved.
+    // must not report it as saved. The same sale (invoice number) handed
+    // over again before its send is answered is not sent twice: the second
+    // call completes with the first one's outcome.
     QFuture<SentInvoice> sendInvoice(const Invoice &sale);
 
     // Appends one sale to the list under key ("invoice" or "today_invoices").

@@ -1,0 +1,106 @@
+// A second copy of the program started on the same machine (a double click on
+// the launcher) must not act on the store while the first has it open: its
+// copy of the values is stale, so what it removes or rewrites can take sales
+// the first one queued after it started. The second copy runs as a child.
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <cstring>
+
+#include "core/model/invoice.h"
+#include "core/network/my_connectivity.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/invoice_repository.h"
+#include "core/repository/storage_keys.h"
+#include "test_support.h"
+
+static const char *const kChildArg = "--second-instance";
+
+static Invoice paidSale()
+{
+    Invoice i;
+    i.products = QList<Product>{Product::fromJson(Json::parse(R"({"id": 1, "en_name": "Tea", "price": 10, "count": 2})"))};
+    i.payments = QList<Payments>{Payments{23.0, QStringLiteral("2"), QStringLiteral("7")}};
+    i.subTotal = 20;
+    i.total = 23;
+    i.taxesType = {Tax{1, QStringLiteral("VAT"), 15, 3.0}};
+    i.tax = 3;
+    i.invoiceDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    i.invoiceNo = QStringLiteral("INV-00001");
+    return i;
+}
+
+// Child: opens the store, says whether it could, then on the parent's word
+// signs out as the sign-in screen does: an offline queue it sees as empty is
+// removed.
+static int runSecondInstance(const QString &path)
+{
+    const bool opened = AppLocalStorage::init(path);
+    std::printf("%s\n", opened ? "opened" : "refused");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin))
+        return 2;
+    if (!AppLocalStorage::getData(StorageKeys::invoice).isValid())
+        AppLocalStorage::removeData(StorageKeys::invoice);
+    AppLocalStorage::close();
+    return 0;
+}
+
+class TestQueueSecondInstance : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void secondInstanceCannotTakeQueuedSales()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("zorvi_store.sqlite"));
+        QVERIFY(AppLocalStorage::init(path));
+        AppLocalStorage::saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}});
+
+        QProcess second;
+        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        second.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildArg), path});
+        QVERIFY(second.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return second.canReadLine(); }, 30000));
+        const QByteArray opened = second.readLine().trimmed();
+
+        // The first copy queues a sale after the second one has loaded the store.
+        connectivity().handleChange(MyConnectivity::Kind::None);
+        QVERIFY(await(InvoiceRepository().sendInvoice(paidSale())).queued());
+
+        second.write("go\n");
+        second.closeWriteChannel();
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+
+        AppLocalStorage::close();
+        QVERIFY(AppLocalStorage::init(path));
+        QCOMPARE(AppLocalStorage::getList(StorageKeys::invoice).size(), 1);
+        QCOMPARE(opened, QByteArray("refused"));
+        AppLocalStorage::close();
+
+        // Once the first copy has closed it, the store opens again.
+        QProcess later;
+        later.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildArg), path});
+        QVERIFY(QTest::qWaitFor([&] { return later.canReadLine(); }, 30000));
+        QCOMPARE(later.readLine().trimmed(), QByteArray("opened"));
+        later.write("go\n");
+        later.closeWriteChannel();
+        QVERIFY(later.waitForFinished(30000));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], kChildArg) == 0)
+        return runSecondInstance(QString::fromLocal8Bit(argv[2]));
+    TestQueueSecondInstance test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_queue_second_instance.moc"
