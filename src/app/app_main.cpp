@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
@@ -41,8 +42,15 @@ int runMainWindow(QApplication &app)
     static AuthRepository authRepository; // shared with the REST client for the whole run
     ApiService::init(&authRepository);
 
-    if (!AppLocalStorage::init())
-        qCCritical(lcApp) << "the local store cannot be opened; nothing will be kept on this machine";
+    if (!AppLocalStorage::init()) {
+        // Without its store the program could neither queue a sale nor keep the
+        // session; the usual cause is a second copy already running.
+        qCCritical(lcApp) << "the local store cannot be opened";
+        QMessageBox::critical(nullptr, QStringLiteral("Zorvi POS"),
+                              QStringLiteral("Zorvi POS is already running on this machine, or its data folder "
+                                             "cannot be opened.\n\nClose the other window and start it again."));
+        return 1;
+    }
     authRepository.loadToken();
     if (!CapabilityProfile::loadProfiles()) // thermal printing then fails with the reason
         qCWarning(lcPrinting) << "the ESC/POS capability profiles are missing";

@@ -58,6 +58,34 @@ private Q_SLOTS:
         QVERIFY(runsFor({}, data.path(), 1500));
         QVERIFY(QFileInfo::exists(data.path() + QStringLiteral("/zorvi_store.sqlite")));
     }
+
+    void secondCopyOnTheSameStoreStops()
+    {
+        // The first copy holds the store; a second one must not run without it.
+        QTemporaryDir data;
+        QProcess first;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZORVI_DATA_DIR"), data.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        first.setProcessEnvironment(env);
+        first.start(qEnvironmentVariable("ZORVI_POS_EXE"));
+        QVERIFY(first.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(data.path() + QStringLiteral("/zorvi_store.sqlite")), 5000);
+        QTest::qWait(300);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(qEnvironmentVariable("ZORVI_POS_EXE"));
+        QVERIFY(second.waitForStarted(5000));
+        // The message box waits for the cashier; offscreen nobody answers it,
+        // so the copy must still be up only because of that box, not running a window.
+        QTest::qWait(7000);
+        second.kill();
+        second.waitForFinished(5000);
+        first.kill();
+        first.waitForFinished(5000);
+        QVERIFY(second.readAllStandardError().contains("the local store cannot be opened"));
+    }
 };
 
 QTEST_MAIN(TestStartupRoles)
