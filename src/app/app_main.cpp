@@ -30,9 +30,16 @@ int runCustomerDisplay(QApplication &app)
 {
     // The display owns nothing of the main window: no store, no REST client,
     // no connectivity monitor, no process-wide values.
-    CustomerPOV display;
-    display.setWindowTitle(QStringLiteral("Customer POV"));
-    display.resize(1280, 720);
+    AppFonts::load();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const auto spec = MultiWindowService::windowSpec(QApplication::arguments().mid(2));
+    CustomerPOV display; // listens to the main window from here on
+    display.setWindowTitle(spec.title);
+    // Centred on its screen at its own size, whatever the main window's state.
+    QRect frame(0, 0, spec.width, spec.height);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        frame.moveCenter(screen->availableGeometry().center());
+    display.setGeometry(frame);
     display.show();
     return app.exec();
 }

@@ -50,3 +50,17 @@ Json CustomerPOVModel::toJson() const
     j["slider_images"] = sliderImages ? sliderImages->toJson() : Json(nullptr);
     return j;
 }
+
+CustomerPOVModel CustomerPOVModel::fromJsonText(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const Json json = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+    if (json.is_discarded())
+        throw DataFormatError("data format error: the customer-display message is not JSON");
+    return fromJson(json);
+}
+
+QString CustomerPOVModel::toJsonText() const
+{
+    return QString::fromStdString(toJson().dump());
+}

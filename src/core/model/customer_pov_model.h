@@ -39,4 +39,9 @@ struct CustomerPOVModel
     // {"total": ..., "products": [...], "slider_images": ... or null}; a
     // model without totals writes an object of five nulls.
     Json toJson() const;
+
+    // The message as it crosses between the windows: one JSON text. A text
+    // that is not JSON fails like a record of the wrong kinds.
+    static CustomerPOVModel fromJsonText(const QString &text);
+    QString toJsonText() const;
 };

@@ -1,0 +1,286 @@
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <csignal>
+
+#include "core/model/customer_pov_model.h"
+#include "core/utils/multi_window_service.h"
+#include "test_support.h"
+#include "ui/screens/auth/login/image_slider.h"
+#include "ui/screens/home/customer_pov.h"
+
+namespace {
+Product line(qint64 id, const QString &en, const QString &ar, double count)
+{
+    Product p;
+    p.id = id;
+    p.enName = en;
+    p.arName = ar;
+    p.oPrice = 12.5;
+    p.count = count;
+    return p;
+}
+
+CustomerPOVModel cart()
+{
+    CustomerPOVModel m;
+    m.total = Total{QStringLiteral("57.50"), QStringLiteral("52.17"), QStringLiteral("2.50"), QStringLiteral("3.50"),
+                    QStringLiteral("7.83")};
+    m.products = {line(1, QStringLiteral("Latte"), QStringLiteral("لاتيه"), 2),
+                  line(2, QStringLiteral("Croissant \"butter\"\nwarm"), QStringLiteral("كرواسون"), 1.5)};
+    m.sliderImages = Slider{{QStringLiteral("https://a/1.png")}, {}};
+    return m;
+}
+
+// Whatever the future ended with: its reply, or "failed".
+QString outcome(QFuture<QString> future)
+{
+    try {
+        return await(future, 15000);
+    } catch (const std::exception &) {
+        return QStringLiteral("failed");
+    }
+}
+} // namespace
+
+class TestCustomerDisplay : public QObject
+{
+    Q_OBJECT
+
+    CustomerWindow *openDisplay()
+    {
+        await(MultiWindowService::createWindow(), 15000);
+        CustomerWindow *window = MultiWindowService::customerWindow();
+        return window && window->isRunning() ? window : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString exe = qEnvironmentVariable("ZORVI_POS_EXE");
+        QVERIFY2(QFileInfo(exe).isExecutable(), "ZORVI_POS_EXE must name the program");
+        MultiWindowService::setProgram(exe);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    void cleanup()
+    {
+        if (CustomerWindow *w = MultiWindowService::customerWindow())
+            w->close();
+    }
+
+    // --- the message ---
+
+    void messageRoundTrip()
+    {
+        const CustomerPOVModel sent = cart();
+        const CustomerPOVModel read = CustomerPOVModel::fromJsonText(sent.toJsonText());
+        QCOMPARE(read.total, sent.total);
+        QCOMPARE(read.sliderImages, sent.sliderImages);
+        QCOMPARE(read.products.size(), 2);
+        QCOMPARE(read.products[1].enName, sent.products[1].enName);
+        QVERIFY(read.products[1].count == 1.5);
+        // The catalogue reader fills a line's selling price from "price";
+        // from then on the text is stable.
+        QCOMPARE(CustomerPOVModel::fromJsonText(read.toJsonText()).toJsonText(), read.toJsonText());
+
+        // An opening message: no totals, no lines, no slides.
+        const Json blank = CustomerPOVModel{}.toJson();
+        QCOMPARE(QString::fromStdString(blank.dump()),
+                 QStringLiteral(R"({"total":{"total":null,"sub_total":null,"discount":null,"count":null,"tax":null},)"
+                                R"("products":[],"slider_images":null})"));
+        const CustomerPOVModel back = CustomerPOVModel::fromJson(blank);
+        QCOMPARE(back.total, Total{});
+        QVERIFY(back.products.isEmpty());
+        QVERIFY(!back.sliderImages);
+        QVERIFY(CustomerPOVModel::fromJsonText(R"({"total":{}})").products.isEmpty());
+    }
+
+    void unreadableMessagesFail_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not JSON") << R"({"total":)";
+        QTest::newRow("not an object") << R"([{"total":{}}])";
+        QTest::newRow("no total") << R"({"products":[]})";
+        QTest::newRow("total null") << R"({"total":null})";
+        QTest::newRow("total a text") << R"({"total":"57.50"})";
+        QTest::newRow("total field a number") << R"({"total":{"total":57.5}})";
+        QTest::newRow("products an object") << R"({"total":{},"products":{}})";
+        QTest::newRow("product a number") << R"({"total":{},"products":[1]})";
+        QTest::newRow("product field of the wrong kind") << R"({"total":{},"products":[{"id":"x"}]})";
+        QTest::newRow("slides a list") << R"({"total":{},"slider_images":[]})";
+    }
+    void unreadableMessagesFail()
+    {
+        QFETCH(QString, text);
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, CustomerPOVModel::fromJsonText(text));
+    }
+
+    void oneMessageIsOneLine()
+    {
+        const QByteArray frame =
+            CustomerWindow::frame(MultiWindowService::productsMethod, cart().toJsonText() + "\r\n\n");
+        QCOMPARE(frame.count('\n'), 1);
+        QVERIFY(frame.endsWith('\n'));
+        const Json j = Json::parse(frame.toStdString());
+        QVERIFY(j["method"] == "products");
+        QVERIFY(j["arguments"].get<std::string>().ends_with("\r\n\n"));
+    }
+
+    // --- the real display process ---
+
+    void displayAnswersEachMessage()
+    {
+        QCOMPARE(MultiWindowService::windowArguments().value(0), QStringLiteral("multi_window"));
+        CustomerWindow *window = openDisplay();
+        QVERIFY(window);
+        QVERIFY(MultiWindowService::hasDisplayWindow());
+        QCOMPARE(outcome(MultiWindowService::emitModel(CustomerPOVModel{})), MultiWindowService::successReply);
+        QCOMPARE(outcome(MultiWindowService::emitModel(cart())), MultiWindowService::successReply);
+        // A message the display cannot read: the sender's call fails, the display goes on.
+        QCOMPARE(outcome(MultiWindowService::emitText(R"({"total":null})")), QStringLiteral("failed"));
+        QCOMPARE(outcome(MultiWindowService::emitModel(cart())), MultiWindowService::successReply);
+        QVERIFY(window->isRunning());
+    }
+
+    void displayDropsForeignLines_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("unknown method") << QByteArray("{\"method\":\"shutdown\",\"arguments\":\"{\\\"total\\\":{}}\"}\n");
+        QTest::newRow("method of another case") << QByteArray(R"({"method":"Products","arguments":"{}"})" "\n");
+        QTest::newRow("not JSON") << QByteArray("result success\n");
+        QTest::newRow("not an object") << QByteArray("[\"products\",\"{}\"]\n");
+        QTest::newRow("argument not a text") << QByteArray(R"({"method":"products","arguments":{"total":{}}})" "\n");
+        QTest::newRow("no argument") << QByteArray(R"({"method":"products"})" "\n");
+        QTest::newRow("binary") << QByteArray("\xff\xfe\x00\x01{\n", 6);
+    }
+    void displayDropsForeignLines()
+    {
+        QFETCH(QByteArray, line);
+        CustomerWindow *window = openDisplay();
+        QVERIFY(window);
+        QSignalSpy replies(window, &CustomerWindow::replyReceived);
+        QVERIFY(window->writeRaw(line));
+        // The next real message gets the only answer: the foreign line got none.
+        QCOMPARE(outcome(MultiWindowService::emitModel(cart())), MultiWindowService::successReply);
+        QTest::qWait(200);
+        QCOMPARE(replies.size(), 1);
+        QVERIFY(window->isRunning());
+    }
+
+    void messagesGoToTheNewestWindow()
+    {
+        CustomerWindow *first = openDisplay();
+        QVERIFY(first);
+        QSignalSpy firstReplies(first, &CustomerWindow::replyReceived);
+        CustomerWindow *second = openDisplay();
+        QVERIFY(second && second != first);
+        QVERIFY(first->isRunning()); // the earlier window stays open
+        QSignalSpy secondReplies(second, &CustomerWindow::replyReceived);
+        QCOMPARE(outcome(MultiWindowService::emitModel(cart())), MultiWindowService::successReply);
+        QCOMPARE(secondReplies.size(), 1);
+        QCOMPARE(firstReplies.size(), 0);
+        first->close();
+    }
+
+    void closedDisplayMakesSendingANoOp_data()
+    {
+        QTest::addColumn<bool>("waitForTheEnd");
+        QTest::newRow("after it ended") << true;
+        QTest::newRow("while it is ending") << false;
+    }
+    void closedDisplayMakesSendingANoOp()
+    {
+        QFETCH(bool, waitForTheEnd);
+        CustomerWindow *window = openDisplay();
+        QVERIFY(window);
+        QCOMPARE(outcome(MultiWindowService::emitModel(cart())), MultiWindowService::successReply);
+        ::kill(pid_t(window->processId()), SIGKILL);
+        if (waitForTheEnd) {
+            QTRY_VERIFY(!window->isRunning());
+            QVERIFY(!MultiWindowService::hasDisplayWindow());
+            QFuture<QString> sent = MultiWindowService::emitModel(cart());
+            QVERIFY(sent.isFinished()); // nothing was written, nothing waited for
+            QCOMPARE(sent.result(), QString());
+        } else {
+            // Written into a pipe whose reader is gone: the call fails, this process lives.
+            const QString result = outcome(MultiWindowService::emitModel(cart()));
+            QVERIFY2(result == QStringLiteral("failed") || result.isEmpty(), qPrintable(result));
+            QTRY_VERIFY(!window->isRunning());
+        }
+    }
+
+    void displayEndsWithItsInput()
+    {
+        CustomerWindow *window = openDisplay();
+        QVERIFY(window);
+        QSignalSpy ended(window, &CustomerWindow::finished);
+        window->close(); // closes its input first; it quits on its own
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(!window->isRunning());
+    }
+
+    // --- the screen ---
+
+    void languageFromThePlatform_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Arabic") << "ar_EG" << "ar";
+        QTest::newRow("English") << "en_US" << "en";
+        QTest::newRow("other") << "fr_FR" << "en";
+        QTest::newRow("C") << "C" << "en";
+    }
+    void languageFromThePlatform()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, language);
+        QCOMPARE(CustomerPOV::languageFor(locale), language);
+    }
+
+    void screenShowsTheLastMessage()
+    {
+        BackOfficeFixture office; // serves the slide pictures
+        CustomerPOV screen;
+        screen.resize(MultiWindowService::windowWidth, MultiWindowService::windowHeight);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QVERIFY(screen.lineTexts().isEmpty()); // before the first message
+        QCOMPARE(screen.totalText(QStringLiteral("Total")), QStringLiteral("-"));
+
+        CustomerPOVModel model = cart();
+        model.sliderImages = Slider{{office.url("/storage/images/ar1.png")},
+                                    {office.url("/storage/images/en1.png"), office.url("/storage/images/en2.png")}};
+        screen.showMessage(model.toJsonText());
+        const bool english = screen.language() == QLatin1String("en");
+        QCOMPARE(screen.lineTexts(),
+                 (QStringList{(english ? "Latte" : "لاتيه") + QStringLiteral(" x 2"),
+                              (english ? "Croissant \"butter\"\nwarm" : "كرواسون") + QStringLiteral(" x 1.50")}));
+        QCOMPARE(screen.totalText(QStringLiteral("Total")), QStringLiteral("57.50"));
+        QCOMPARE(screen.totalText(QStringLiteral("Sub Total")), QStringLiteral("52.17"));
+        QCOMPARE(screen.totalText(QStringLiteral("Discount")), QStringLiteral("2.50"));
+        QCOMPARE(screen.totalText(QStringLiteral("Tax")), QStringLiteral("7.83"));
+        QCOMPARE(screen.totalText(QStringLiteral("Count")), QStringLiteral("3.50"));
+        QCOMPARE(screen.slider()->autoPlay()->interval(), 4000);
+        QCOMPARE(screen.slider()->pageCount(), english ? 2 : 1);
+        QTest::qWait(700); // the pictures arrive from the back office
+
+        const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(dir));
+            QVERIFY(screen.grab().save(QString::fromLocal8Bit(dir) + "/customer-pov-" + screen.language() + ".png"));
+        }
+
+        // A message that cannot be read leaves the screen as it was.
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, screen.showMessage(R"({"total":{"total":1}})"));
+        QCOMPARE(screen.lineTexts().size(), 2);
+        QCOMPARE(screen.totalText(QStringLiteral("Total")), QStringLiteral("57.50"));
+
+        // An opening message empties the cart.
+        screen.showMessage(CustomerPOVModel{}.toJsonText());
+        QTRY_VERIFY(screen.lineTexts().isEmpty());
+        QCOMPARE(screen.totalText(QStringLiteral("Total")), QStringLiteral("-"));
+    }
+};
+
+QTEST_MAIN(TestCustomerDisplay)
+#include "tst_customer_display.moc"
