@@ -10,6 +10,8 @@ void registerCatalogueRoutes(BackOffice &bo);
 void registerCustomerRoutes(BackOffice &bo);
 void registerInvoiceRoutes(BackOffice &bo);
 void registerShiftRoutes(BackOffice &bo);
+void registerInvoiceListRoutes(BackOffice &bo);
+void registerCharityRoutes(BackOffice &bo);
 
 void registerBackOfficeRoutes(BackOffice &bo)
 {
@@ -22,4 +24,6 @@ void registerBackOfficeRoutes(BackOffice &bo)
     registerCustomerRoutes(bo);
     registerInvoiceRoutes(bo);
     registerShiftRoutes(bo);
+    registerInvoiceListRoutes(bo);
+    registerCharityRoutes(bo);
 }

@@ -503,3 +503,93 @@ QFuture<void> InvoiceRepository::syncInvoices()
     run->start();
     return done;
 }
+
+// ---- Invoice lists, credit payments and coupon check ----
+
+#include "core/model/coupon.h"
+#include "core/model/credit_invoice.h"
+#include "core/model/init/init.h"
+#include "core/utils/app_globals.h"
+
+QFuture<QList<CreditInvoice>> InvoiceRepository::getInvoices(bool credit, const std::optional<Init> &initData)
+{
+    QUrlQuery params;
+    if (credit) {
+        // Without the store the query would ask for every store's credit.
+        if (!initData || !initData->store || !initData->store->id)
+            return QtFuture::makeExceptionalFuture<QList<CreditInvoice>>(std::make_exception_ptr(
+                InvoiceListError("The store's start-up data is not loaded; the credit invoices cannot be listed.")));
+        params.addQueryItem(QStringLiteral("payment_status"), QStringLiteral("0,3"));
+        params.addQueryItem(QStringLiteral("stores"), QString::number(*initData->store->id));
+    } else {
+        const auto &session = AppGlobals::currentUser;
+        if (!session || !session->user || !session->user->shiftId) {
+            // Without "shift_id" the back office would list more than the shift.
+            qCInfo(lcNetwork) << "no open shift: the shift's invoice list is empty";
+            return QtFuture::makeReadyFuture(QList<CreditInvoice>());
+        }
+        params.addQueryItem(QStringLiteral("shift_id"), QString::number(*session->user->shiftId));
+    }
+    return ApiService::getApi(ApiPaths::url(invoiceListPath), params)
+        .then(qApp,
+              [](const ApiReply &reply) {
+                  qCDebug(lcNetwork).noquote() << "invoice list:" << reply.status << QString::fromUtf8(reply.raw);
+                  if (reply.status != 200)
+                      return QList<CreditInvoice>();
+                  try {
+                      return CreditInvoices::fromReply(reply.body);
+                  } catch (const std::exception &e) {
+                      qCWarning(lcNetwork) << "the invoice list cannot be read:" << e.what();
+                      return QList<CreditInvoice>();
+                  }
+              })
+        .onFailed(qApp, [] {
+            qCWarning(lcNetwork) << "the invoice list could not be loaded:" << errorText(std::current_exception());
+            return QList<CreditInvoice>();
+        });
+}
+
+QFuture<std::optional<ApiReply>> InvoiceRepository::payCredit(const Json &payment)
+{
+    if (!connectivity().isOnline())
+        return QtFuture::makeReadyFuture(std::optional<ApiReply>());
+    return ApiService::postApi(ApiPaths::url(payCreditPath), payment)
+        .then(qApp,
+              [](const ApiReply &reply) {
+                  qCDebug(lcNetwork).noquote() << "########PayCredit Response: " << QString::fromUtf8(reply.raw);
+                  return std::optional<ApiReply>(reply);
+              })
+        .onFailed(qApp, [] {
+            // Not repeated: the payment may have landed.
+            qCWarning(lcNetwork) << "the credit payment got no reply:" << errorText(std::current_exception());
+            return std::optional<ApiReply>();
+        });
+}
+
+QFuture<std::optional<Coupon>> InvoiceRepository::applyCoupon(const QString &code) const
+{
+    if (!connectivity().isOnline())
+        return QtFuture::makeReadyFuture(std::optional<Coupon>());
+    QUrlQuery params;
+    params.addQueryItem(QStringLiteral("code"), code);
+    const auto store = signedInStore();
+    params.addQueryItem(QStringLiteral("store"), store ? QString::number(*store) : QString());
+    const InvoiceFeedback feedback = _feedback;
+    const auto failed = [feedback](const QString &why) {
+        qCWarning(lcNetwork) << "the coupon check failed:" << why;
+        if (feedback.errorDialog)
+            feedback.errorDialog(errorDialogDefault);
+        return std::optional<Coupon>();
+    };
+    return ApiService::getApi(ApiPaths::url(checkCodePath), params)
+        .then(qApp,
+              [failed](const ApiReply &reply) {
+                  qCDebug(lcNetwork).noquote() << "applyCoupon response: " << QString::fromUtf8(reply.raw);
+                  try {
+                      return std::optional<Coupon>(Coupon::fromJson(reply.body));
+                  } catch (const std::exception &e) {
+                      return failed(QString::fromUtf8(e.what()));
+                  }
+              })
+        .onFailed(qApp, [failed] { return failed(errorText(std::current_exception())); });
+}

@@ -21,6 +21,10 @@ public:
     using StorageError::StorageError;
 };
 
+struct CreditInvoice;
+struct Coupon;
+struct Init;
+
 // What became of a sale handed to InvoiceRepository::sendInvoice.
 struct SentInvoice
 {
@@ -128,4 +132,38 @@ public:
 
 private:
     InvoiceFeedback _feedback;
+
+    // ---- Invoice lists, credit payments and coupon check ----
+public:
+    static inline const QString invoiceListPath = QStringLiteral("/app/invoices-v2");
+    static inline const QString payCreditPath = QStringLiteral("/api/pay-invoice");
+    static inline const QString checkCodePath = QStringLiteral("/api/check-code");
+
+    // The rows of an invoice list: with `credit` the unpaid and partly paid
+    // credit invoices of the store in `initData` ("payment_status" "0,3",
+    // "stores"), otherwise the invoices of the signed-in cashier's open
+    // shift ("shift_id"). Any failure of the request or of the reply gives
+    // an empty list. Two cases fail instead of asking too widely: the credit
+    // list without start-up data (InvoiceListError), and the shift list
+    // without an open shift, which gives an empty list without a request.
+    static QFuture<QList<CreditInvoice>> getInvoices(bool credit, const std::optional<Init> &initData);
+
+    // POSTs a credit payment (CreditPaymentDTO::toJson) once and gives the
+    // reply, whatever its status; none when offline (no request) or when
+    // the post got no reply (no connection, time-out, 401).
+    static QFuture<std::optional<ApiReply>> payCredit(const Json &payment);
+
+    // Asks the back office about a coupon code for the signed-in store and
+    // reads the reply as a Coupon whatever its status. None when offline
+    // (no notice), and none after the error dialog when the request or the
+    // reading fails.
+    QFuture<std::optional<Coupon>> applyCoupon(const QString &code) const;
+};
+
+// An invoice list that cannot be asked for: the credit list needs the
+// store's start-up data.
+class InvoiceListError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
 };

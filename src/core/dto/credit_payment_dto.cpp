@@ -1,0 +1,52 @@
+#include "core/dto/credit_payment_dto.h"
+
+#include <cmath>
+
+#include "core/model/credit_invoice.h"
+
+namespace {
+
+qint64 halalas(double amount)
+{
+    return std::llround(amount * 100);
+}
+
+} // namespace
+
+Json CreditPaymentDTO::toJson() const
+{
+    Json j = Json::object();
+    j["invoice_id"] = invoiceId;
+    j["method_id"] = JsonWrite::value(methodId);
+    j["account_id"] = JsonWrite::value(accountId);
+    j["amount"] = amount;
+    j["discount"] = discount;
+    j["created_at"] = createdAt.toStdString();
+    j["payment_shift_id"] = JsonWrite::value(paymentShiftId);
+    return j;
+}
+
+std::optional<QString> CreditPaymentDTO::refusal(const CreditInvoice &invoice) const
+{
+    if (!std::isfinite(amount) || !std::isfinite(discount) || halalas(amount) < 0 || halalas(discount) < 0)
+        return negativeAmount;
+    const qint64 paid = halalas(amount) + halalas(discount);
+    if (paid == 0)
+        return nothingToPay;
+    const auto &due = invoice.wantedAmount ? invoice.wantedAmount : invoice.total;
+    if (due && paid > halalas(due->value()))
+        return moreThanDue;
+    return std::nullopt;
+}
+
+double CreditPaymentDTO::fieldAmount(const QString &typed)
+{
+    bool ok = false;
+    const double value = typed.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString CreditPaymentDTO::timestamp(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+#include "core/model/json_reader.h"
+
+struct CreditInvoice;
+
+// A payment on an earlier credit invoice, as "/api/pay-invoice" takes it.
+struct CreditPaymentDTO
+{
+    static inline const QString negativeAmount = QStringLiteral("The amount and the discount cannot be negative.");
+    static inline const QString nothingToPay = QStringLiteral("Enter an amount to pay.");
+    static inline const QString moreThanDue = QStringLiteral("The payment is more than what is left on this invoice.");
+
+    qint64 invoiceId = 0;
+    std::optional<qint64> methodId;
+    std::optional<qint64> accountId;
+    double amount = 0;
+    double discount = 0;
+    QString createdAt; // the form of a sale's "invoice_date"
+    std::optional<qint64> paymentShiftId;
+
+    Json toJson() const;
+
+    // Why the payment must not be sent, or none. Money is compared in whole
+    // halalas: amount and discount are not negative, not both zero, and
+    // together not more than what is left on the invoice (its
+    // "wanted_amount", else its "total").
+    std::optional<QString> refusal(const CreditInvoice &invoice) const;
+
+    // A typed amount field: 0 when empty or not a number.
+    static double fieldAmount(const QString &typed);
+    static QString timestamp(const QDateTime &at = QDateTime::currentDateTime());
+};

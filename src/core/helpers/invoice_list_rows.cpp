@@ -1,0 +1,96 @@
+#include "core/helpers/invoice_list_rows.h"
+
+#include "ui/helper/app_name.h"
+
+namespace {
+
+std::optional<JsonNumber> numberOf(const std::optional<double> &v)
+{
+    return v ? std::optional<JsonNumber>(JsonNumber(*v)) : std::nullopt;
+}
+
+std::optional<double> valueOf(const std::optional<JsonNumber> &v)
+{
+    return v ? std::optional<double>(v->value()) : std::nullopt;
+}
+
+std::optional<QString> methodNameOf(const Invoice &sale, const QList<PaymentMethods> &methods)
+{
+    if (!sale.payments || sale.payments->isEmpty())
+        return std::nullopt;
+    const std::optional<QString> &methodId = sale.payments->constFirst().methodId;
+    if (!methodId)
+        return std::nullopt;
+    for (const PaymentMethods &m : methods)
+        if (m.id && QString::number(*m.id) == *methodId)
+            return AppName::translate(m.arName, m.enName);
+    return std::nullopt;
+}
+
+} // namespace
+
+CreditInvoice toCreditInvoice(const Invoice &sale, const QList<Customer> &customers,
+                              const QList<PaymentMethods> &methods)
+{
+    CreditInvoice row;
+    row.advancedPayment = sale.advancedPayment;
+    row.approvalCode = sale.approvalCode;
+    if (sale.customerId)
+        for (const Customer &c : customers)
+            if (c.id == sale.customerId) {
+                row.arCustomerName = c.arName;
+                row.enCustomerName = c.enName;
+                break;
+            }
+    row.customerId = sale.customerId;
+    row.discount = sale.discount;
+    row.zatcaQR = sale.zatcaQR;
+    row.wantedAmount = numberOf(sale.wantedAmount);
+    row.taxesType = sale.taxesType;
+    row.taxRate = sale.taxRate;
+    row.tax = numberOf(sale.tax);
+    row.subTotal = numberOf(sale.subTotal);
+    row.shiftId = sale.shiftId;
+    row.products = sale.products;
+    row.points = sale.points;
+    row.payments = sale.payments;
+    row.paymentStatus = sale.paymentStatus;
+    row.orderType = sale.orderType;
+    row.orderNo = sale.orderNo;
+    row.methodName = methodNameOf(sale, methods);
+    row.invoiceNo = sale.invoiceNo;
+    row.invoiceDate = sale.invoiceDate;
+    row.fullTotal = numberOf(sale.total);
+    row.employeeNote = sale.employeeNote;
+    row.discountRate = sale.discountRate;
+    return row;
+}
+
+Invoice toInvoice(const CreditInvoice &row)
+{
+    Invoice sale;
+    sale.products = row.products;
+    sale.payments = row.payments;
+    sale.advancedPayment = row.advancedPayment;
+    sale.customerId = row.customerId;
+    sale.subTotal = valueOf(row.subTotal);
+    sale.total = valueOf(row.fullTotal);
+    sale.wantedAmount = valueOf(row.wantedAmount);
+    sale.taxesType = row.taxesType;
+    sale.tax = valueOf(row.tax);
+    sale.taxRate = row.taxRate;
+    sale.discount = row.discount;
+    sale.discountRate = row.discountRate;
+    sale.shiftId = row.shiftId;
+    sale.paymentStatus = row.paymentStatus;
+    sale.employeeNote = row.employeeNote;
+    sale.comingFrom = QStringLiteral("pos");
+    sale.invoiceDate = row.invoiceDate;
+    sale.invoiceNo = row.invoiceNo;
+    sale.approvalCode = row.approvalCode;
+    sale.orderNo = row.orderNo;
+    sale.orderType = row.orderType;
+    sale.zatcaQR = row.zatcaQR;
+    sale.points = row.points;
+    return sale;
+}

@@ -1,0 +1,70 @@
+#include "core/repository/charities_repo.h"
+
+#include <QCoreApplication>
+
+#include "core/network/api_paths.h"
+#include "core/network/api_service.h"
+#include "core/repository/json_cache.h"
+#include "core/repository/storage_keys.h"
+#include "core/utils/log.h"
+
+namespace {
+
+QList<Charity> &held()
+{
+    static QList<Charity> charities;
+    return charities;
+}
+
+} // namespace
+
+const QList<Charity> &CharitiesRepo::charities()
+{
+    return held();
+}
+
+void CharitiesRepo::reset()
+{
+    held().clear();
+}
+
+QFuture<QList<Charity>> CharitiesRepo::getCharities()
+{
+    return ApiService::getApi(ApiPaths::charities()).then(qApp, [](const ApiReply &reply) {
+        qCDebug(lcNetwork).noquote() << "charities:" << reply.status << QString::fromUtf8(reply.raw);
+        if (reply.status != 200)
+            return QList<Charity>();
+        // Read whole before anything changes: a bad reply keeps the old list.
+        JsonRead::requireObject(reply.body, "the charities reply");
+        const Json *list = JsonRead::optArray(reply.body, "charities");
+        QList<Charity> charities = list ? Charities::fromJson(*list) : QList<Charity>();
+        held() = charities;
+        saveCharities();
+        return charities;
+    });
+}
+
+bool CharitiesRepo::saveCharities()
+{
+    try {
+        const bool stored = JsonCache::write(StorageKeys::charities, Charities::toJson(held()));
+        qCDebug(lcStore) << "----------charities were saved----------";
+        return stored;
+    } catch (const std::exception &e) {
+        // The held list stays in use; the next load stores it again.
+        qCWarning(lcStore) << "the charities could not be stored:" << e.what();
+        return false;
+    }
+}
+
+std::optional<QList<Charity>> CharitiesRepo::getCachedCharities()
+{
+    const Json stored = JsonCache::read(StorageKeys::charities).value_or(Json::array());
+    qCDebug(lcStore).noquote() << "cached charities:" << QString::fromStdString(stored.dump());
+    const QList<Charity> charities = Charities::fromJson(stored);
+    if (charities.isEmpty())
+        return std::nullopt;
+    held() = charities;
+    qCDebug(lcStore) << "----------charities got----------";
+    return charities;
+}
