@@ -147,7 +147,10 @@ private Q_SLOTS:
             return await(InvoiceRepository::payCredit(p.toJson()));
         };
         // 20.30 left, paid as 10.10 and 10.20: settled exactly.
-        auto reply = pay(10.10, 0);
+        const CreditInvoice open = list(true)[1];
+        const CreditPaymentDTO first = CreditPaymentDTO::of(open, 2, 11, QStringLiteral("10.10"), QStringLiteral(""));
+        QCOMPARE(first.paymentShiftId, std::optional<qint64>(31));
+        auto reply = await(InvoiceRepository::payCredit(first, open));
         QCOMPARE(reply->status, 200);
         QVERIFY(reply->body["message"] == Json("Payment saved successfully"));
         QCOMPARE(pay(10.0, 0.20)->status, 200);
@@ -159,7 +162,14 @@ private Q_SLOTS:
         QCOMPARE(reply->status, 422);
         QVERIFY(reply->body["message"].is_string());
 
+        // Checked before sending: what is left is 0.00 now.
         bo->clearRequests();
+        const CreditInvoice row = CreditInvoice::fromJson(bo->data(QStringLiteral("credit_invoices"))[1]);
+        const auto refused = InvoiceRepository::payCredit(
+            CreditPaymentDTO::of(row, 2, 11, QStringLiteral("0.01"), QString()), row);
+        QCOMPARE(failureOf(refused), CreditPaymentDTO::moreThanDue);
+        QVERIFY(requests(InvoiceRepository::payCreditPath).isEmpty());
+
         setOnline(false);
         QVERIFY(!pay(1, 0));
         QVERIFY(requests(InvoiceRepository::payCreditPath).isEmpty());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/model/credit_invoice.h"
+#include "core/utils/app_globals.h"
 
 namespace {
 
@@ -12,6 +13,23 @@ qint64 halalas(double amount)
 }
 
 } // namespace
+
+CreditPaymentDTO CreditPaymentDTO::of(const CreditInvoice &invoice, std::optional<qint64> methodId,
+                                      std::optional<qint64> accountId, const QString &amountText,
+                                      const QString &discountText)
+{
+    CreditPaymentDTO p;
+    p.invoiceId = invoice.id.value_or(0);
+    p.methodId = methodId;
+    p.accountId = accountId;
+    p.amount = fieldAmount(amountText);
+    p.discount = fieldAmount(discountText);
+    p.createdAt = timestamp();
+    const auto &session = AppGlobals::currentUser;
+    if (session && session->user)
+        p.paymentShiftId = session->user->shiftId;
+    return p;
+}
 
 Json CreditPaymentDTO::toJson() const
 {

@@ -8,6 +8,13 @@
 
 struct CreditInvoice;
 
+// A credit payment that must not be sent; what() is the cashier's message.
+class CreditPaymentRefused : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A payment on an earlier credit invoice, as "/api/pay-invoice" takes it.
 struct CreditPaymentDTO
 {
@@ -22,6 +29,13 @@ struct CreditPaymentDTO
     double discount = 0;
     QString createdAt; // the form of a sale's "invoice_date"
     std::optional<qint64> paymentShiftId;
+
+    // The payment of the credit payment dialog: typed amount and discount
+    // (0 when empty or not a number), the time now and the signed-in
+    // cashier's open shift.
+    static CreditPaymentDTO of(const CreditInvoice &invoice, std::optional<qint64> methodId,
+                               std::optional<qint64> accountId, const QString &amountText,
+                               const QString &discountText);
 
     Json toJson() const;
 

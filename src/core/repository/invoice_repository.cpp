@@ -506,6 +506,7 @@ QFuture<void> InvoiceRepository::syncInvoices()
 
 // ---- Invoice lists, credit payments and coupon check ----
 
+#include "core/dto/credit_payment_dto.h"
 #include "core/model/coupon.h"
 #include "core/model/credit_invoice.h"
 #include "core/model/init/init.h"
@@ -564,6 +565,15 @@ QFuture<std::optional<ApiReply>> InvoiceRepository::payCredit(const Json &paymen
             qCWarning(lcNetwork) << "the credit payment got no reply:" << errorText(std::current_exception());
             return std::optional<ApiReply>();
         });
+}
+
+QFuture<std::optional<ApiReply>> InvoiceRepository::payCredit(const CreditPaymentDTO &payment,
+                                                              const CreditInvoice &invoice)
+{
+    if (const auto refusal = payment.refusal(invoice))
+        return QtFuture::makeExceptionalFuture<std::optional<ApiReply>>(
+            std::make_exception_ptr(CreditPaymentRefused(refusal->toStdString())));
+    return payCredit(payment.toJson());
 }
 
 QFuture<std::optional<Coupon>> InvoiceRepository::applyCoupon(const QString &code) const

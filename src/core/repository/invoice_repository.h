@@ -22,6 +22,7 @@ public:
 };
 
 struct CreditInvoice;
+struct CreditPaymentDTO;
 struct Coupon;
 struct Init;
 
@@ -152,6 +153,10 @@ public:
     // reply, whatever its status; none when offline (no request) or when
     // the post got no reply (no connection, time-out, 401).
     static QFuture<std::optional<ApiReply>> payCredit(const Json &payment);
+    // The same for a payment of the dialog, checked first against what is
+    // left on the invoice (CreditPaymentDTO::refusal): a refused payment
+    // fails with CreditPaymentRefused and nothing is sent.
+    static QFuture<std::optional<ApiReply>> payCredit(const CreditPaymentDTO &payment, const CreditInvoice &invoice);
 
     // Asks the back office about a coupon code for the signed-in store and
     // reads the reply as a Coupon whatever its status. None when offline
