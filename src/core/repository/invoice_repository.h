@@ -144,9 +144,9 @@ public:
     // credit invoices of the store in `initData` ("payment_status" "0,3",
     // "stores"), otherwise the invoices of the signed-in cashier's open
     // shift ("shift_id"). Any failure of the request or of the reply gives
-    // an empty list. Two cases fail instead of asking too widely: the credit
-    // list without start-up data (InvoiceListError), and the shift list
-    // without an open shift, which gives an empty list without a request.
+    // an empty list. Neither list is asked for too widely: the credit list
+    // without start-up data fails with InvoiceListError, and the shift list
+    // without an open shift is empty without a request.
     static QFuture<QList<CreditInvoice>> getInvoices(bool credit, const std::optional<Init> &initData);
 
     // POSTs a credit payment (CreditPaymentDTO::toJson) once and gives the
