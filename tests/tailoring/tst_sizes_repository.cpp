@@ -83,8 +83,13 @@ private Q_SLOTS:
         QCOMPARE(removed.verb, QStringLiteral("DELETE"));
         QCOMPARE(removed.body, QByteArray("{}"));
         QVERIFY(!storedSet(id));
-        // Gone: a second delete is refused (404).
+        // Gone: a second delete and an update are refused (404).
         QVERIFY(!await(repository.removeSize(id)));
+        QVERIFY(!await(repository.setSizes(maleBody(QStringLiteral("Eid 3")), id)));
+        // A body without a customer (id 0) or without a name is refused (422).
+        QVERIFY(!await(repository.setSizes(maleBody(QStringLiteral("Eid"), 0))));
+        QVERIFY(!await(repository.setSizes(maleBody(QString()))));
+        QCOMPARE(bo->data(QStringLiteral("tailoring_sizes")).size(), std::size_t(3));
     }
 
     // Every failure is an empty list or false, never an error.
