@@ -93,7 +93,7 @@ struct Cart
         prompts.chooseOptions = [this](const Product &p, const std::optional<Product> &line) {
             return QtFuture::makeReadyFuture(options ? options(p, line) : std::optional<Product>(p));
         };
-        prompts.customerSizes = [] { return QtFuture::makeReadyFuture(std::optional<Json>(Json{{"id", 7}, {"name", "Ali"}})); };
+        prompts.customerSizes = [] { return QtFuture::makeReadyFuture(std::optional<Size>(Size::fromJson(Json{{"id", 7}, {"name", "Ali"}}))); };
         prompts.addPrice = [this] {
             ++priceAsked;
             return QtFuture::makeReadyFuture(typedPrice);
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(cart.cubit.selectedProducts().size(), 1); // the same set both times
         QVERIFY(cart.cubit.selectedProducts().first().sizeId() == Json(7));
         Product other = suit;
-        other.size = Json{{"id", 8}};
+        other.size = Size::fromJson(Json{{"id", 8}});
         QVERIFY(!(other == cart.cubit.selectedProducts().first()));
     }
 

@@ -80,7 +80,7 @@ private Q_SLOTS:
     void roundTripKeepsWhatTheCacheNeeds()
     {
         Product line = Product::fromJson(baseProduct()).copyWith({.customPrice = 9.5});
-        line.size = Json{{"id", 5}, {"name", "Summer"}};
+        line.size = Size::fromJson(Json{{"id", 5}, {"name", "Summer"}});
         const Json written = line.toJson();
         QCOMPARE(written["inv_price"].get<double>(), 9.5);
         QCOMPARE(written["size"]["id"].get<int>(), 5);
@@ -290,12 +290,12 @@ private Q_SLOTS:
         QVERIFY(!(a == otherId));
 
         Product measured = a;
-        measured.size = Json{{"id", 3}};
+        measured.size = Size::fromJson(Json{{"id", 3}});
         QVERIFY(!(a == measured));
         Product measuredToo = b;
-        measuredToo.size = Json{{"id", 3}, {"name", "other copy"}};
+        measuredToo.size = Size::fromJson(Json{{"id", 3}, {"name", "other copy"}});
         QVERIFY(measured == measuredToo);
-        measuredToo.size = Json{{"id", 4}};
+        measuredToo.size = Size::fromJson(Json{{"id", 4}});
         QVERIFY(!(measured == measuredToo));
     }
 };

@@ -12,6 +12,7 @@ void registerInvoiceRoutes(BackOffice &bo);
 void registerShiftRoutes(BackOffice &bo);
 void registerInvoiceListRoutes(BackOffice &bo);
 void registerCharityRoutes(BackOffice &bo);
+void registerTailoringRoutes(BackOffice &bo);
 
 void registerBackOfficeRoutes(BackOffice &bo)
 {
@@ -26,4 +27,5 @@ void registerBackOfficeRoutes(BackOffice &bo)
     registerShiftRoutes(bo);
     registerInvoiceListRoutes(bo);
     registerCharityRoutes(bo);
+    registerTailoringRoutes(bo);
 }

@@ -180,7 +180,7 @@ Json Product::toJson() const
     for (const Category &c : categories)
         categoryList.push_back(c.toJson());
     j["categories"] = std::move(categoryList);
-    j["size"] = size ? *size : Json(nullptr);
+    j["size"] = size ? size->toJson() : Json(nullptr);
     return j;
 }
 
@@ -211,10 +211,7 @@ Product Product::copyWith(const ProductChanges &changes) const
 
 Json Product::sizeId() const
 {
-    if (!size || !size->is_object())
-        return nullptr;
-    const auto it = size->find("id");
-    return it == size->end() ? Json(nullptr) : *it;
+    return size && size->id ? size->id->toJson() : Json(nullptr);
 }
 
 bool Product::operator==(const Product &other) const

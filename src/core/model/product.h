@@ -9,6 +9,7 @@
 #include "core/model/category.h"
 #include "core/model/extras.h"
 #include "core/model/json_number.h"
+#include "core/model/tailoring/size.h"
 
 // A product's price lists: price-list key -> amount, in the order received.
 class PriceList
@@ -95,9 +96,8 @@ struct Product
     std::optional<qint64> rentPeriod;
     bool pinned = false; // "fixed"
     QList<Category> categories;
-    // The measurement set of a made-to-measure cart line, as its JSON object
-    // (the tailoring record's writer form); never read back.
-    std::optional<Json> size;
+    // The measurement set of a made-to-measure cart line; written, never read back.
+    std::optional<Size> size;
 
     static Product fromJson(const Json &j);
     Json toJson() const;

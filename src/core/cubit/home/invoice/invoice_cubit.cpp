@@ -255,7 +255,7 @@ void InvoiceCubit::askSize(const std::shared_ptr<Selection> &run)
     if (!_prompts.customerSizes)
         return run->done.finish();
     _prompts.customerSizes()
-        .then(this, [this, run](const std::optional<Json> &size) {
+        .then(this, [this, run](const std::optional<Size> &size) {
             if (!size)
                 return run->done.finish();
             run->copy.size = *size;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/model/json_reader.h"
+#include "core/model/tailoring/size.h"
 
 class QWidget;
 struct Init;
@@ -47,8 +48,8 @@ struct CartPrompts
     // chosen options and, as its custom price, the price with the options.
     std::function<QFuture<std::optional<Product>>(const Product &product, const std::optional<Product> &lineProduct)>
         chooseOptions;
-    // The customer's measurement set for a made-to-measure product (its JSON object).
-    std::function<QFuture<std::optional<Json>>()> customerSizes;
+    // The customer's measurement set for a made-to-measure product.
+    std::function<QFuture<std::optional<Size>>()> customerSizes;
     // A unit price for a product whose price is 0.
     std::function<QFuture<std::optional<double>>()> addPrice;
 };
