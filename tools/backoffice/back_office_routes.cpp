@@ -13,6 +13,7 @@ void registerShiftRoutes(BackOffice &bo);
 void registerInvoiceListRoutes(BackOffice &bo);
 void registerCharityRoutes(BackOffice &bo);
 void registerTailoringRoutes(BackOffice &bo);
+void registerExpenseRoutes(BackOffice &bo);
 
 void registerBackOfficeRoutes(BackOffice &bo)
 {
@@ -28,4 +29,5 @@ void registerBackOfficeRoutes(BackOffice &bo)
     registerInvoiceListRoutes(bo);
     registerCharityRoutes(bo);
     registerTailoringRoutes(bo);
+    registerExpenseRoutes(bo);
 }

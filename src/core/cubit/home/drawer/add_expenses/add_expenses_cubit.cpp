@@ -1,0 +1,373 @@
+#include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QWidget>
+#include <cmath>
+
+#include "core/cubit/auth/feedback_bridge.h"
+#include "core/helpers/money.h"
+#include "core/helpers/price_formatter.h"
+#include "core/network/api_exception.h"
+#include "core/repository/expenses_repo.h"
+#include "core/repository/init_data_repository.h"
+#include "core/utils/app_globals.h"
+#include "core/utils/log.h"
+
+namespace {
+
+// A typed number; none when the text is not a finite number.
+std::optional<double> parsed(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString halalaText(qint64 halalas) { return Money::text2(double(halalas) / 100.0); }
+
+const QList<PaymentMethods> &methods()
+{
+    static const QList<PaymentMethods> none;
+    const auto &init = InitDataRepository::current();
+    return init && init->paymentMethods ? *init->paymentMethods : none;
+}
+
+const QList<PaymentAccounts> &accounts()
+{
+    static const QList<PaymentAccounts> none;
+    const auto &init = InitDataRepository::current();
+    return init && init->paymentAccounts ? *init->paymentAccounts : none;
+}
+
+template <typename T>
+std::optional<T> firstOf(const QList<T> &list)
+{
+    return list.isEmpty() ? std::nullopt : std::optional<T>(list.first());
+}
+
+template <typename T>
+std::optional<T> lastOf(const QList<T> &list)
+{
+    return list.isEmpty() ? std::nullopt : std::optional<T>(list.last());
+}
+
+std::optional<QString> idText(const std::optional<qint64> &id)
+{
+    return id ? std::optional<QString>(QString::number(*id)) : std::nullopt;
+}
+
+} // namespace
+
+AddExpensesCubit::AddExpensesCubit(QObject *parent)
+    : Cubit(QStringLiteral("AddExpensesCubit"), QStringLiteral("AddExpensesInitial"), parent),
+      _selectedDate(QDate::currentDate())
+{
+}
+
+QFuture<void> AddExpensesCubit::init(const QWidget *context)
+{
+    Q_UNUSED(context)
+    _payments = {ExpensePaymentRow{QString(), firstOf(methods()), lastOf(accounts())}};
+
+    const QPointer<AddExpensesCubit> self(this);
+    return ExpensesRepo().getSuppliers().then([self](QFuture<QList<Supplier>> done) {
+        if (!self || self->isClosed())
+            return;
+        try {
+            const QList<Supplier> suppliers = done.result();
+            self->_suppliers = suppliers;
+            self->_selectedSupplier = firstOf(suppliers);
+        } catch (...) {
+            // The voucher can still be posted without a supplier.
+            qCWarning(lcNetwork) << "the suppliers could not be loaded:" << errorText(std::current_exception());
+            return;
+        }
+        self->emitState(QStringLiteral("GetSuppliers"));
+    });
+}
+
+bool AddExpensesCubit::addProd(const Items &line)
+{
+    const std::optional<double> price = parsed(line.currentPrice);
+    if (!(line.count > 0) || !std::isfinite(line.count) || (!line.currentPrice.trimmed().isEmpty() && !price) ||
+        (price && Money::less(*price, 0))) {
+        Feedback::toast(QStringLiteral("expense_invalid_line"));
+        return false;
+    }
+    if (line.id) {
+        for (qsizetype i = 0; i < _items.size(); ++i)
+            if (_items[i].id == line.id)
+                return increaseCounter(i);
+    }
+    _items.append(line);
+    getTotal();
+    emitState(QStringLiteral("AddProduct"));
+    return true;
+}
+
+bool AddExpensesCubit::increaseCounter(qsizetype index, const std::optional<QString> &amount)
+{
+    if (!validIndex(index))
+        return false;
+    if (amount) {
+        const std::optional<double> count = parsed(*amount);
+        if (!count || !(*count > 0))
+            return false;
+        _items[index].count = *count;
+    } else {
+        _items[index].count += 1;
+    }
+    getTotal();
+    emitState(QStringLiteral("IncreaseCounter"));
+    return true;
+}
+
+void AddExpensesCubit::deleteProduct(qsizetype index)
+{
+    if (!validIndex(index))
+        return;
+    _items.removeAt(index);
+    getTotal();
+    emitState(QStringLiteral("DeleteProduct"));
+}
+
+void AddExpensesCubit::setTax(std::optional<TaxType> type, qsizetype index)
+{
+    if (!type || !validIndex(index))
+        return;
+    Items &line = _items[index];
+    line.taxId = TaxTypeEx::taxId(*type);
+    line.taxStatus = 1;
+    const bool vat = *type == TaxType::vatIncluded || *type == TaxType::vatNotIncluded;
+    line.taxRate = vat ? AddExpenses::taxRate : 0;
+    line.taxType = *type == TaxType::vatIncluded;
+    getTotal();
+}
+
+bool AddExpensesCubit::setPrice(qsizetype index, const QString &price)
+{
+    const std::optional<double> value = parsed(price);
+    if (!validIndex(index) || !value || Money::less(*value, 0))
+        return false;
+    _items[index].currentPrice = price.trimmed();
+    getTotal();
+    return true;
+}
+
+bool AddExpensesCubit::setDiscount(qsizetype index, double discount)
+{
+    if (!validIndex(index) || !std::isfinite(discount) || Money::less(discount, 0))
+        return false;
+    _items[index].disVal = discount;
+    getTotal();
+    return true;
+}
+
+TaxBreakdown AddExpensesCubit::getTax(std::optional<qint64> rate, bool included, double price)
+{
+    TaxRates rates;
+    rates.rate1 = double(rate.value_or(0));
+    rates.included1 = included;
+    // Expense amounts are never ZATCA-rounded.
+    return ::getTax(rates, price, false);
+}
+
+void AddExpensesCubit::getTotal()
+{
+    qint64 net = 0;
+    qint64 tax = 0;
+    qint64 discount = 0;
+    double count = 0;
+    for (Items &line : _items) {
+        const double unit = parsed(line.currentPrice).value_or(0);
+        const TaxBreakdown t = getTax(line.taxRate, line.taxIncluded(), unit);
+        const double c = line.count;
+        // Each line is rounded once; the voucher's figures are sums of the rounded lines.
+        const qint64 lineTax = Money::halalas((t.tax + t.includedTax) * c);
+        const qint64 lineNet = Money::halalas(t.price * c);
+        net += lineNet;
+        tax += lineTax;
+        discount += Money::halalas(line.disVal); // for the whole line, not per unit
+        count += c;
+        line.tax = halalaText(lineTax);
+        line.lineTotal = halalaText(lineNet);
+    }
+    _subTotalText = halalaText(net);
+    _discountText = halalaText(discount);
+    _taxText = halalaText(tax);
+    _totalText = halalaText(net + tax - discount);
+    _countText = PriceFormatter::format(count);
+    resetPayments();
+    emitState(QStringLiteral("GetTotal"));
+}
+
+void AddExpensesCubit::resetPayments()
+{
+    for (ExpensePaymentRow &row : _payments)
+        row.amount = QStringLiteral("0.00");
+    if (!_payments.isEmpty())
+        _payments.first().amount = _totalText;
+    getRemaining();
+}
+
+void AddExpensesCubit::getRemaining()
+{
+    qint64 left = Money::halalas(parsed(_totalText).value_or(0));
+    for (const ExpensePaymentRow &row : _payments)
+        if (!row.amount.trimmed().isEmpty())
+            left -= Money::halalas(parsed(row.amount).value_or(0));
+    _remaining = double(left) / 100.0;
+    emitState(QStringLiteral("GetRemaining"));
+}
+
+bool AddExpensesCubit::setAmount(qsizetype index, const QString &amount)
+{
+    if (!validRow(index))
+        return false;
+    if (!amount.trimmed().isEmpty()) {
+        const std::optional<double> value = parsed(amount);
+        if (!value || Money::less(*value, 0))
+            return false;
+    }
+    _payments[index].amount = amount;
+    getRemaining();
+    return true;
+}
+
+bool AddExpensesCubit::addPayment(const QWidget *context)
+{
+    if (_payments.size() >= maxPayments) {
+        Feedback::toast(QStringLiteral("cantAddPayments"), context);
+        return false;
+    }
+    // An overpaid voucher leaves nothing to pay, never a negative amount.
+    const double left = Money::less(_remaining, 0) ? 0.0 : _remaining;
+    _payments.append(ExpensePaymentRow{Money::text2(left), firstOf(methods()), firstOf(accounts())});
+    emitState(QStringLiteral("AddPayment"));
+    return true;
+}
+
+bool AddExpensesCubit::removePayment(qsizetype index)
+{
+    // A voucher keeps at least one payment row (the total goes there).
+    if (!validRow(index) || _payments.size() <= 1)
+        return false;
+    _payments.removeAt(index);
+    resetPayments();
+    emitState(QStringLiteral("RemovePayment"));
+    return true;
+}
+
+void AddExpensesCubit::setPaymentMethod(const PaymentMethods &method, qsizetype index)
+{
+    if (!validRow(index))
+        return;
+    _payments[index].method = method;
+    emitState(QStringLiteral("SetPaymentMethod"));
+}
+
+void AddExpensesCubit::setPaymentAccounts(const PaymentAccounts &account, qsizetype index)
+{
+    if (!validRow(index))
+        return;
+    _payments[index].account = account;
+    emitState(QStringLiteral("SetPaymentAccounts"));
+}
+
+void AddExpensesCubit::setSupplier(const std::optional<Supplier> &supplier)
+{
+    _selectedSupplier = supplier;
+    emitState(QStringLiteral("SetSupplier"));
+}
+
+void AddExpensesCubit::selectDate(const std::optional<QDate> &date)
+{
+    if (date && date->isValid())
+        _selectedDate = *date;
+    emitState(QStringLiteral("SelectDate"));
+}
+
+void AddExpensesCubit::setInvoice(const std::optional<QByteArray> &image)
+{
+    if (image)
+        _invoiceImage = image;
+    emitState(QStringLiteral("SetInvoice"));
+}
+
+void AddExpensesCubit::setReceipt(const std::optional<QByteArray> &image)
+{
+    if (image)
+        _receiptImage = image;
+    emitState(QStringLiteral("SetReceipt"));
+}
+
+QString AddExpensesCubit::dateText() const
+{
+    // Dates read in United States English in both interface languages.
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(_selectedDate, QStringLiteral("ddd, M/d/yyyy"));
+}
+
+AddExpenses AddExpensesCubit::request() const
+{
+    AddExpenses r;
+    r.items = _items;
+    for (const ExpensePaymentRow &row : _payments) {
+        Payments p;
+        p.amount = parsed(row.amount).value_or(0.0); // an empty amount is 0
+        p.methodId = idText(row.method ? row.method->id : std::nullopt);
+        p.accountId = idText(row.account ? row.account->id : std::nullopt);
+        r.payments.append(p);
+    }
+    r.taxVal = _taxText;
+    if (_selectedSupplier) {
+        r.payedTo = _selectedSupplier->arName ? _selectedSupplier->arName : _selectedSupplier->enName;
+        r.supplierId = _selectedSupplier->id;
+    }
+    r.invoiceNo = _invoiceNo;
+    if (const auto &init = InitDataRepository::current(); init && init->store)
+        r.storeId = init->store->id;
+    r.date = _selectedDate.toString(QStringLiteral("yyyy-MM-dd"));
+    r.count = _countText;
+    r.receiptNumber = _receiptNumber;
+    if (_invoiceImage)
+        r.invoiceImage = QString::fromLatin1(_invoiceImage->toBase64());
+    if (_receiptImage)
+        r.receiptImage = QString::fromLatin1(_receiptImage->toBase64());
+    if (AppGlobals::currentUser && AppGlobals::currentUser->user)
+        r.shiftId = AppGlobals::currentUser->user->shiftId;
+    r.total = _totalText;
+    r.subTotal = _subTotalText;
+    return r;
+}
+
+QFuture<bool> AddExpensesCubit::addExpenses(const QWidget *context)
+{
+    // One post at a time: a second tap must not record the voucher twice.
+    if (_saving)
+        return QtFuture::makeReadyFuture(false);
+    _saving = true;
+    const AddExpenses voucher = request();
+    emitState(QStringLiteral("AddExpensesLoading"));
+
+    const QPointer<AddExpensesCubit> self(this);
+    const QPointer<QWidget> screen(const_cast<QWidget *>(context));
+    const bool hadScreen = context != nullptr;
+    return ExpensesRepo().addExpenses(context, voucher).then([self, screen, hadScreen](bool added) {
+        if (!self || self->isClosed())
+            return added;
+        self->_saving = false;
+        self->emitState(QStringLiteral("AddExpensesDone"));
+        if (!added)
+            return added;
+        self->_invoiceNo.clear();
+        self->_selectedDate = QDate::currentDate();
+        self->_items.clear();
+        self->getTotal();
+        if (!hadScreen || screen)
+            self->init(screen.data());
+        return added;
+    });
+}

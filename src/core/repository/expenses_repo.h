@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+
+#include "core/dto/add_expenses.h"
+#include "core/model/supplier.h"
+
+class QWidget;
+
+// Loads the store's suppliers and posts expense vouchers. Holds nothing.
+class ExpensesRepo
+{
+public:
+    // GET "/api/supplier-selection". The "suppliers" of a 200 reply whose
+    // "status" is 1 (absent: none); any other reply gives an empty list. A
+    // failed call, or a supplier list that cannot be read, fails the future.
+    QFuture<QList<Supplier>> getSuppliers() const;
+
+    // POST "/app/expenses". Never fails: every outcome is shown (notices,
+    // or the error dialog for a failed call) and gives true only when the
+    // back office accepted the voucher (a status below 300).
+    QFuture<bool> addExpenses(const QWidget *context, const AddExpenses &expenses) const;
+};
