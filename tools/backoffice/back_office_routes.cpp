@@ -10,6 +10,7 @@ void registerCatalogueRoutes(BackOffice &bo);
 void registerCustomerRoutes(BackOffice &bo);
 void registerInvoiceRoutes(BackOffice &bo);
 void registerShiftRoutes(BackOffice &bo);
+void registerOrderRoutes(BackOffice &bo);
 
 void registerBackOfficeRoutes(BackOffice &bo)
 {
@@ -22,4 +23,5 @@ void registerBackOfficeRoutes(BackOffice &bo)
     registerCustomerRoutes(bo);
     registerInvoiceRoutes(bo);
     registerShiftRoutes(bo);
+    registerOrderRoutes(bo);
 }
