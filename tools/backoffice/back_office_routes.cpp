@@ -11,6 +11,7 @@ void registerCustomerRoutes(BackOffice &bo);
 void registerInvoiceRoutes(BackOffice &bo);
 void registerShiftRoutes(BackOffice &bo);
 void registerOrderRoutes(BackOffice &bo);
+void registerTableRoutes(BackOffice &bo);
 
 void registerBackOfficeRoutes(BackOffice &bo)
 {
@@ -24,4 +25,5 @@ void registerBackOfficeRoutes(BackOffice &bo)
     registerInvoiceRoutes(bo);
     registerShiftRoutes(bo);
     registerOrderRoutes(bo);
+    registerTableRoutes(bo);
 }
