@@ -713,11 +713,17 @@ std::optional<qsizetype> InvoiceRepository::clearInvoicesData()
     _invoiceNo.reset();
 
     // A queue that cannot be read counts as holding sales: nothing may discard it.
+    // Read only: the stored queue is left exactly as it is.
     std::optional<qsizetype> queued;
-    try {
-        queued = AppLocalStorage::getList(StorageKeys::invoice).size();
-    } catch (const std::exception &e) {
-        qCWarning(lcStore) << "the offline queue cannot be read; it is kept:" << e.what();
+    const QVariant stored = AppLocalStorage::getData(StorageKeys::invoice);
+    if (!stored.isValid()) {
+        queued = 0;
+    } else {
+        const Json queue = Json::parse(stored.toString().toStdString(), nullptr, false);
+        if (queue.is_array())
+            queued = qsizetype(queue.size());
+        else
+            qCWarning(lcStore) << "the offline queue cannot be read; it is kept";
     }
     if (queued && *queued == 0)
         AppLocalStorage::removeData(StorageKeys::invoice);
