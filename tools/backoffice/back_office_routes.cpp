@@ -14,6 +14,8 @@ void registerInvoiceListRoutes(BackOffice &bo);
 void registerCharityRoutes(BackOffice &bo);
 void registerTailoringRoutes(BackOffice &bo);
 void registerExpenseRoutes(BackOffice &bo);
+void registerOrderRoutes(BackOffice &bo);
+void registerTableRoutes(BackOffice &bo);
 
 void registerBackOfficeRoutes(BackOffice &bo)
 {
@@ -30,4 +32,6 @@ void registerBackOfficeRoutes(BackOffice &bo)
     registerCharityRoutes(bo);
     registerTailoringRoutes(bo);
     registerExpenseRoutes(bo);
+    registerOrderRoutes(bo);
+    registerTableRoutes(bo);
 }

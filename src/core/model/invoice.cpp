@@ -1,5 +1,6 @@
 #include "core/model/invoice.h"
 
+#include "core/model/tables/order.h"
 #include "core/utils/app_globals.h"
 
 using namespace JsonRead;
@@ -119,4 +120,9 @@ Json Invoices::toJson(const QList<Invoice> &invoices)
     for (const Invoice &i : invoices)
         list.push_back(i.toJson());
     return list;
+}
+
+Order Invoice::toOrder() const
+{
+    return Order::fromInvoice(*this);
 }

@@ -11,6 +11,8 @@
 #include "core/model/product.h"
 #include "core/model/tax.h"
 
+struct Order;
+
 // One finished sale in the form the back office takes. The same JSON is
 // posted, kept in the offline queue and in the day's list, and read back
 // from there. Writer and reader are deliberately not mirrors: "lang" is
@@ -59,6 +61,9 @@ struct Invoice
 
     // The text after the last "," (the whole text when there is none).
     static QString lastQrPart(const QString &text);
+
+    // The order the sale leaves on its table (Order::fromInvoice).
+    Order toOrder() const;
 };
 
 // A list of sales as the offline queue and the day's list keep it.

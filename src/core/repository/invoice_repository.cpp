@@ -603,3 +603,229 @@ QFuture<std::optional<Coupon>> InvoiceRepository::applyCoupon(const QString &cod
               })
         .onFailed(qApp, [failed] { return failed(errorText(std::current_exception())); });
 }
+
+// ---- Bookkeeping: numbers, suspended carts and print settings ------------
+
+#include "core/repository/invoice_numbering.h"
+
+namespace {
+
+Json pendingListJson(const QList<PendingInvoice> &carts)
+{
+    Json list = Json::array();
+    for (const PendingInvoice &cart : carts)
+        list.push_back(cart.toJson());
+    return list;
+}
+
+QList<PendingInvoice> readPendingInvoices()
+{
+    const QString text = AppLocalStorage::getText(StorageKeys::pendingInvoice, StorageKeys::Defaults::pendingInvoice);
+    const Json list = JsonRead::parseText(text, "the suspended carts");
+    JsonRead::requireArray(list, "the suspended carts");
+    QList<PendingInvoice> carts;
+    for (const Json &entry : list)
+        carts.append(PendingInvoice::fromJson(entry));
+    return carts;
+}
+
+bool writePendingInvoices(const QList<PendingInvoice> &carts)
+{
+    return AppLocalStorage::saveData(StorageKeys::pendingInvoice,
+                                     QString::fromStdString(pendingListJson(carts).dump()));
+}
+
+} // namespace
+
+std::optional<QString> InvoiceRepository::getInvoiceNo()
+{
+    const QVariant stored = AppLocalStorage::getData(StorageKeys::invoiceNumber);
+    _invoiceNo = stored.isValid() ? std::optional<QString>(stored.toString()) : std::nullopt;
+    qCDebug(lcStore).noquote() << "invoice number:" << _invoiceNo.value_or(QStringLiteral("none"));
+    return _invoiceNo;
+}
+
+void InvoiceRepository::saveInvoiceNo(const QString &number)
+{
+    if (!AppLocalStorage::saveData(StorageKeys::invoiceNumber, number))
+        throw StorageError("the invoice number could not be stored");
+    _invoiceNo = number;
+}
+
+QString InvoiceRepository::takeNextInvoiceNo(const std::optional<QString> &serverLast)
+{
+    const QString last = getInvoiceNo().value_or(serverLast.value_or(firstInvoiceBase));
+    const QString next = InvoiceNumbering::next(last);
+    saveInvoiceNo(next);
+    return next;
+}
+
+qint64 InvoiceRepository::getOrderNo() const
+{
+    return AppLocalStorage::getInt(StorageKeys::orderNumber, StorageKeys::Defaults::orderNumber);
+}
+
+void InvoiceRepository::incrementOrderNo()
+{
+    if (!AppLocalStorage::saveData(StorageKeys::orderNumber, QVariant::fromValue<qint64>(getOrderNo() + 1)))
+        throw StorageError("the order number could not be stored");
+}
+
+void InvoiceRepository::resetOrderNo()
+{
+    if (!AppLocalStorage::removeData(StorageKeys::orderNumber))
+        qCWarning(lcStore) << "the order number could not be removed";
+}
+
+QList<PendingInvoice> InvoiceRepository::getPendingInvoices()
+{
+    _pendingInvoices = readPendingInvoices();
+    return _pendingInvoices;
+}
+
+bool InvoiceRepository::savePendingInvoices(const PendingInvoice &cart)
+{
+    syncOrders(cart);
+    try {
+        QList<PendingInvoice> carts = readPendingInvoices();
+        carts.append(cart);
+        // An unreadable stored list is not overwritten: the carts in it stay.
+        if (!writePendingInvoices(carts)) {
+            qCWarning(lcStore) << "the suspended cart could not be stored";
+            return false;
+        }
+        _pendingInvoices = carts;
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the suspended cart could not be stored:" << e.what();
+        return false;
+    }
+}
+
+QList<PendingInvoice> InvoiceRepository::removePendingInvoice(const PendingInvoice &cart)
+{
+    QList<PendingInvoice> carts = readPendingInvoices();
+    for (qsizetype i = 0; i < carts.size(); ++i) {
+        if (carts[i].sameEntry(cart)) {
+            carts.removeAt(i);
+            if (!writePendingInvoices(carts))
+                throw StorageError("the suspended carts could not be stored");
+            break;
+        }
+    }
+    _pendingInvoices = carts;
+    return carts;
+}
+
+void InvoiceRepository::syncOrders(const PendingInvoice &cart)
+{
+    if (!connectivity().isOnline())
+        return;
+    Json body;
+    try {
+        body = cart.toInv().toJson();
+    } catch (const std::exception &e) {
+        qCWarning(lcNetwork) << "the suspended cart cannot be reported:" << e.what();
+        return;
+    }
+    ApiService::postApi(ApiPaths::url(syncOrdersPath), body)
+        .then(QtFuture::Launch::Sync,
+              [](const ApiReply &reply) {
+                  // The body may carry customer data: its text stays at debug level.
+                  qCWarning(lcNetwork) << "suspended cart reported, status" << reply.status;
+                  qCDebug(lcNetwork).noquote() << QString::fromUtf8(reply.raw);
+              })
+        .onFailed([](const std::exception &e) {
+            qCWarning(lcNetwork) << "the suspended cart could not be reported:" << e.what();
+        });
+}
+
+QList<bool> InvoiceRepository::getInvoiceSettings()
+{
+    const QString text = AppLocalStorage::getText(StorageKeys::invoiceSettings, QStringLiteral("[]"));
+    const Json list = JsonRead::parseText(text, "the invoice settings");
+    JsonRead::requireArray(list, "the invoice settings");
+    QList<bool> switches;
+    for (const Json &e : list) {
+        if (!e.is_boolean())
+            JsonRead::detail::wrongKind("invoice_settings", "a list of booleans", e);
+        switches.append(e.get<bool>());
+    }
+    // Readers index the list up to 13: it always has the 14 entries.
+    switches.resize(StorageKeys::Defaults::invoiceSettingsCount, false);
+    _invoiceSettings = switches;
+    return switches;
+}
+
+bool InvoiceRepository::saveInvoiceSettings(const QList<bool> &switches)
+{
+    QStringList parts;
+    for (bool on : switches)
+        parts.append(on ? QStringLiteral("true") : QStringLiteral("false"));
+    _invoiceSettings = switches;
+    return AppLocalStorage::saveData(StorageKeys::invoiceSettings,
+                                     QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']'));
+}
+
+PaperSize InvoiceRepository::getPaperSize() const
+{
+    const qint64 stored = AppLocalStorage::getInt(StorageKeys::paperSize, StorageKeys::Defaults::paperSize);
+    qCDebug(lcStore) << "paper size:" << stored;
+    if (stored == 0)
+        return PaperSize::a4;
+    if (stored == 3)
+        return PaperSize::mm80;
+    return PaperSize::mm58;
+}
+
+qint64 InvoiceRepository::storedPaperSize(PaperSize size)
+{
+    switch (size) {
+    case PaperSize::a4: return 0;
+    case PaperSize::mm80: return 3;
+    case PaperSize::mm58: break;
+    }
+    return 1;
+}
+
+bool InvoiceRepository::savePaperSize(PaperSize size)
+{
+    return AppLocalStorage::saveData(StorageKeys::paperSize, QVariant::fromValue<qint64>(storedPaperSize(size)));
+}
+
+qint64 InvoiceRepository::getPrintCount() const
+{
+    return AppLocalStorage::getInt(StorageKeys::printCount, StorageKeys::Defaults::printCount);
+}
+
+bool InvoiceRepository::savePrintCount(qint64 copies)
+{
+    return AppLocalStorage::saveData(StorageKeys::printCount, QVariant::fromValue<qint64>(copies));
+}
+
+std::optional<qsizetype> InvoiceRepository::clearInvoicesData()
+{
+    for (const QString &key : {StorageKeys::invoiceNumber, StorageKeys::pendingInvoice, StorageKeys::todayInvoices})
+        if (!AppLocalStorage::removeData(key))
+            qCWarning(lcStore).noquote() << "could not remove" << key << "at sign-out";
+    _invoiceSettings.clear();
+    _pendingInvoices.clear();
+    _invoiceNo.reset();
+
+    // A queue that cannot be read counts as holding sales: nothing may discard it.
+    // Read only: the stored queue is left exactly as it is.
+    std::optional<qsizetype> queued;
+    const QVariant stored = AppLocalStorage::getData(StorageKeys::invoice);
+    if (!stored.isValid()) {
+        queued = 0;
+    } else {
+        const Json queue = Json::parse(stored.toString().toStdString(), nullptr, false);
+        if (queue.is_array())
+            queued = qsizetype(queue.size());
+        else
+            qCWarning(lcStore) << "the offline queue cannot be read; it is kept";
+    }
+    if (queued && *queued == 0)
+        AppLocalStorage::removeData(StorageKeys::invoice);
+    return queued;
+}

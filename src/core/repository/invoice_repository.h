@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "core/model/invoice.h"
+#include "core/enums/paper_size.h"
 #include "core/model/invoice/invoice_model.h"
+#include "core/model/invoice/pending_invoice.h"
 #include "core/network/api_reply.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/storage_keys.h"
@@ -131,8 +133,75 @@ public:
     // The store of the stored session ("store_id" of the "user" record).
     static std::optional<qint64> signedInStore();
 
+    // ---- Bookkeeping: numbers, suspended carts and print settings --------
+    // Every read goes to the store afresh; the members below are only the
+    // last values read or saved.
+
+    static inline const QString syncOrdersPath = QStringLiteral("/app/sync-orders");
+    // The counter a first number is derived from when nothing else is known.
+    static inline const QString firstInvoiceBase = QStringLiteral("inv-0");
+
+    // "invoice_number": the last number given out; none when none yet.
+    std::optional<QString> getInvoiceNo();
+    // Stores the number once on disk; throws StorageError when the write did
+    // not land (the number must not be given out then).
+    void saveInvoiceNo(const QString &number);
+    // Takes the next invoice number: after the stored one, else after
+    // `serverLast` (the start-up data's "last_invoice_no"), else after
+    // "inv-0"; stores it and returns it. Throws StorageError like saveInvoiceNo.
+    QString takeNextInvoiceNo(const std::optional<QString> &serverLast = std::nullopt);
+
+    // "order_number": the shift's last order number, 0 when absent.
+    qint64 getOrderNo() const;
+    // Stores the order number plus 1; throws StorageError when it did not land.
+    void incrementOrderNo();
+    // Forgets the order counter (a new shift starts at 1).
+    void resetOrderNo();
+
+    // The suspended carts, oldest first. Throws DataFormatError (or
+    // StorageError) when the stored list cannot be read.
+    QList<PendingInvoice> getPendingInvoices();
+    // Reports the cart to the back office (syncOrders, not awaited) and
+    // appends it to the stored list. Returns whether it is stored; a list
+    // that cannot be read or written is left as it was (logged, false).
+    bool savePendingInvoices(const PendingInvoice &cart);
+    // Removes the stored entry of this very cart (the first entry equal in
+    // every written field, not merely by invoice number) and returns the
+    // list as stored afterwards. Another cart is never removed in its place.
+    // Throws like getPendingInvoices, or StorageError when the write failed.
+    QList<PendingInvoice> removePendingInvoice(const PendingInvoice &cart);
+    // Posts the cart in its sale form to "/app/sync-orders" when online; the
+    // reply is only logged, failures are logged and dropped.
+    void syncOrders(const PendingInvoice &cart);
+
+    // The 14 invoice switches; "[]" or an absent key gives 14 false. A list
+    // of another length is padded with false or cut to 14. Throws
+    // DataFormatError when the text is not a JSON list of booleans.
+    QList<bool> getInvoiceSettings();
+    // Stores the switches as "[true, false, ...]"; returns whether stored.
+    bool saveInvoiceSettings(const QList<bool> &switches);
+
+    // "paper_size": 0 = A4, 3 = 80 mm, anything else (absent too) = 58 mm.
+    PaperSize getPaperSize() const;
+    bool savePaperSize(PaperSize size);
+    static qint64 storedPaperSize(PaperSize size);
+
+    // "print_count": copies of each receipt, 1 when absent.
+    qint64 getPrintCount() const;
+    bool savePrintCount(qint64 copies);
+
+    // Sign-out: removes the invoice number, the suspended carts and today's
+    // sales and forgets them here. The offline queue "invoice" is removed
+    // only when it is certainly empty; sales waiting in it are never
+    // discarded. Returns how many sales stay queued (none when the queue
+    // cannot be read: it is then kept as it is).
+    std::optional<qsizetype> clearInvoicesData();
+
 private:
     InvoiceFeedback _feedback;
+    QList<bool> _invoiceSettings;
+    QList<PendingInvoice> _pendingInvoices;
+    std::optional<QString> _invoiceNo;
 
     // ---- Invoice lists, credit payments and coupon check ----
 public:

@@ -9,6 +9,7 @@
 #include "core/network/api_exception.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
+#include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "core/repository/user_repository.h"
 #include "core/utils/app_globals.h"
@@ -29,30 +30,6 @@ UserRepository &userRepository()
 {
     static UserRepository repository(&authRepository());
     return repository;
-}
-
-// How many sales wait in the offline queue; none when the queue cannot be
-// read (then it is treated as holding sales: nothing may discard it).
-std::optional<qsizetype> queuedSales()
-{
-    const QVariant stored = AppLocalStorage::getData(StorageKeys::invoice);
-    if (!stored.isValid())
-        return 0;
-    const Json queue = Json::parse(stored.toString().toStdString(), nullptr, false);
-    if (!queue.is_array())
-        return std::nullopt;
-    return qsizetype(queue.size());
-}
-
-// The invoice bookkeeping of the signed-out cashier goes; the offline queue
-// stays unless it is empty.
-void clearInvoicesData(const std::optional<qsizetype> &queued)
-{
-    for (const QString &key : {StorageKeys::invoiceNumber, StorageKeys::pendingInvoice, StorageKeys::todayInvoices})
-        if (!AppLocalStorage::removeData(key))
-            qCWarning(lcStore).noquote() << "could not remove" << key << "at sign-out";
-    if (queued && *queued == 0)
-        AppLocalStorage::removeData(StorageKeys::invoice);
 }
 
 } // namespace
@@ -168,8 +145,8 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
 QFuture<void> LoginCubit::logout(QWidget *context)
 {
     QPointer<QWidget> ctx(context);
-    const std::optional<qsizetype> queued = queuedSales();
-    clearInvoicesData(queued);
+    // Sales waiting in the offline queue stay for the next sign-in.
+    const std::optional<qsizetype> queued = InvoiceRepository().clearInvoicesData();
     return userRepository().signOut().then(QtFuture::Launch::Sync, [ctx, queued](QFuture<void> signedOut) {
         try {
             signedOut.waitForFinished();

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "core/model/customer.h"
+#include "core/model/product.h"
+
+struct Invoice;
+struct Order;
+
+// A parked cart: suspended from the sales screen, or made from a table's
+// order or a menu order. Kept in the list "pending_invoice".
+struct PendingInvoice
+{
+    std::optional<Customer> customer; // required for the conversions
+    std::optional<qint64> tableId;
+    std::optional<qint64> orderId;
+    Json total; // as the cart showed it (text) or the order's number; kept as received
+    QList<Product> products;
+    QList<double> counters; // quantity of each line, in the order of products
+    std::optional<QString> date;
+    std::optional<bool> status;
+    std::optional<QString> invoiceNo; // empty for a cart suspended from the sales screen
+
+    // Throws DataFormatError for an entry without a customer map, a counter
+    // that is not a number or a key of another kind.
+    static PendingInvoice fromJson(const Json &j);
+    Json toJson() const;
+
+    // The sale form, as it is printed and reported to the back office.
+    // Throws DataFormatError when the cart has no customer.
+    Invoice toInv() const;
+    // The order the cart leaves on its table. Throws like toInv.
+    Order toOrder() const;
+
+    // Equal by invoice number only (carts suspended from the sales screen all
+    // share the empty number; use sameEntry to tell stored carts apart).
+    bool operator==(const PendingInvoice &other) const { return invoiceNo == other.invoiceNo; }
+    // Every written field equal: the very cart, as stored.
+    bool sameEntry(const PendingInvoice &other) const { return toJson() == other.toJson(); }
+};
+
+inline size_t qHash(const PendingInvoice &p, size_t seed = 0)
+{
+    return ::qHash(p.invoiceNo.value_or(QString()), seed);
+}

@@ -1,0 +1,50 @@
+#include "core/repository/orders_repo.h"
+
+#include "core/cubit/auth/feedback_bridge.h"
+#include "core/model/json_reader.h"
+#include "core/network/api_paths.h"
+#include "core/network/api_service.h"
+#include "core/utils/log.h"
+#include "ui/helper/navigator.h"
+
+namespace {
+
+QFuture<bool> reportMessage(QFuture<ApiReply> call)
+{
+    return call.then(QtFuture::Launch::Sync, [](QFuture<ApiReply> done) {
+        try {
+            const ApiReply reply = done.result();
+            const auto message = reply.body.is_object() ? reply.body.find("message") : reply.body.end();
+            if (!reply.body.is_object() || message == reply.body.end() || !message->is_string()) {
+                qCWarning(lcNetwork) << "order action answered without a message, status" << reply.status;
+                return false;
+            }
+            Feedback::toast(QString::fromStdString(message->get<std::string>()));
+            return reply.status == 200;
+        } catch (const std::exception &e) {
+            qCWarning(lcNetwork) << "order action failed:" << e.what();
+            return false;
+        }
+    });
+}
+
+} // namespace
+
+QFuture<bool> OrdersRepo::changeOrderStatusToReady(qint64 orderId)
+{
+    return reportMessage(ApiService::putApi(ApiPaths::changeOrderStatus(),
+                                            Json{{"id", orderId}, {"status", 3}, {"new_status", 10}, {"type", "order"}}));
+}
+
+QFuture<bool> OrdersRepo::confirmOrder(qint64 orderId)
+{
+    pop();
+    return reportMessage(ApiService::putApi(ApiPaths::confirmOrder(), Json{{"order_id", orderId}}));
+}
+
+QFuture<bool> OrdersRepo::cancelOrder(qint64 orderId)
+{
+    pop();
+    return reportMessage(
+        ApiService::putApi(ApiPaths::cancelOrder(QString::number(orderId)), Json{{"type", "order"}}));
+}

@@ -1,0 +1,43 @@
+#include "core/repository/tables_categories_repository.h"
+
+#include "core/network/api_paths.h"
+#include "core/network/api_service.h"
+#include "core/repository/storage_keys.h"
+#include "core/repository/tables_list_reader.h"
+
+QFuture<QList<Section>> TablesCategoriesRepository::getTablesCategories()
+{
+    return ApiService::getApi(ApiPaths::tablesCategories())
+        .then(QtFuture::Launch::Sync, [](QFuture<ApiReply> done) {
+            ApiReply reply;
+            try {
+                reply = done.result();
+            } catch (const std::exception &e) {
+                qCWarning(lcNetwork) << "sections could not be loaded:" << e.what();
+                return QList<Section>();
+            }
+            if (reply.status != 200)
+                return QList<Section>();
+            const QList<Section> sections = TablesListReader::read<Section>(reply.body, "sections");
+            saveTablesCategories(sections);
+            return sections;
+        });
+}
+
+void TablesCategoriesRepository::saveTablesCategories(const QList<Section> &sections)
+{
+    try {
+        if (!JsonCache::write(StorageKeys::tablesCategories, TablesListReader::write(sections)))
+            qCWarning(lcStore) << "the sections could not be stored";
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the sections could not be stored:" << e.what();
+    }
+    qCDebug(lcStore) << "----------tablesCategories were saved----------: ";
+}
+
+std::optional<QList<Section>> TablesCategoriesRepository::getCachedTablesCategories()
+{
+    const auto sections = TablesListReader::cached<Section>(StorageKeys::tablesCategories, "the stored sections");
+    qCDebug(lcStore) << "----------tablesCategories got----------";
+    return sections;
+}

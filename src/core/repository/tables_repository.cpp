@@ -1,0 +1,64 @@
+#include "core/repository/tables_repository.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/cubit/auth/feedback_bridge.h"
+#include "core/network/api_paths.h"
+#include "core/network/api_service.h"
+#include "core/repository/json_cache.h"
+#include "core/repository/storage_keys.h"
+#include "core/utils/log.h"
+#include "core/repository/tables_list_reader.h"
+
+QFuture<QList<Table>> TablesRepository::getTables(QWidget *context)
+{
+    QPointer<QWidget> ctx(context);
+    const bool hadContext = context != nullptr;
+    return ApiService::getApi(ApiPaths::tables())
+        .then(QtFuture::Launch::Sync, [ctx, hadContext](QFuture<ApiReply> done) {
+            ApiReply reply;
+            try {
+                reply = done.result();
+            } catch (const std::exception &e) {
+                qCWarning(lcNetwork) << "tables could not be loaded:" << e.what();
+                // No notice for a screen that is gone.
+                if (!hadContext || ctx)
+                    Feedback::toast(tablesError, ctx.data());
+                return QList<Table>();
+            }
+            if (reply.status != 200)
+                return QList<Table>();
+            const QList<Table> tables = TablesListReader::read<Table>(reply.body, "tables");
+            saveTables(tables);
+            return tables;
+        });
+}
+
+void TablesRepository::saveTables(const QList<Table> &tables)
+{
+    try {
+        if (!JsonCache::write(StorageKeys::tables, TablesListReader::write(tables)))
+            qCWarning(lcStore) << "the tables could not be stored";
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the tables could not be stored:" << e.what();
+    }
+    qCDebug(lcStore) << "----------tables were saved----------: ";
+}
+
+std::optional<QList<Table>> TablesRepository::getCachedTables()
+{
+    const auto tables = TablesListReader::cached<Table>(StorageKeys::tables, "the stored tables");
+    qCDebug(lcStore) << "----------tables got----------";
+    return tables;
+}
+
+QFuture<bool> TablesRepository::deleteTable(qint64 tableId)
+{
+    return TablesListReader::statusIs200(ApiService::putApi(ApiPaths::deleteTable(tableId), Json::object()));
+}
+
+QFuture<bool> TablesRepository::transferTable(const TransferTableDTO &transfer)
+{
+    return TablesListReader::statusIs200(ApiService::postApi(ApiPaths::transfer(), transfer.toJson()));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFuture>
+#include <QList>
+#include <optional>
+
+#include "core/dto/transfer_table.h"
+#include "core/model/tables/table.h"
+
+class QWidget;
+
+// The store's restaurant tables: loaded from the back office, cached under
+// "tables", freed and moved. Static operations over the one REST client.
+class TablesRepository
+{
+public:
+    static inline const QString tablesError = QStringLiteral("tablesError");
+
+    // The tables of the back office, stored under "tables". A failed call
+    // gives an empty list (and the notice "tablesError" while `context` is
+    // still open); a refused status gives an empty list and stores nothing.
+    // A table of the wrong form fails the future with DataFormatError.
+    static QFuture<QList<Table>> getTables(QWidget *context = nullptr);
+    // Stores the list under "tables"; a storage failure is logged and dropped.
+    static void saveTables(const QList<Table> &tables);
+    // The stored tables; none when nothing or an empty list is stored.
+    // Throws DataFormatError when the stored list cannot be read.
+    static std::optional<QList<Table>> getCachedTables();
+    // Frees the table on the back office; true on status 200.
+    static QFuture<bool> deleteTable(qint64 tableId);
+    // Moves an order to another table; true on status 200.
+    static QFuture<bool> transferTable(const TransferTableDTO &transfer);
+};

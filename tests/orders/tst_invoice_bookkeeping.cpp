@@ -1,0 +1,237 @@
+// The invoice bookkeeping kept in the local store: numbers, suspended carts,
+// switches and print settings, and what signing out clears (never the
+// offline queue's sales).
+#include <QLoggingCategory>
+#include <QTest>
+
+#include "../queue/queue_test_support.h"
+
+using namespace queue_test;
+
+namespace {
+
+PendingInvoice cart(double total, const QString &invoiceNo = QString())
+{
+    PendingInvoice p;
+    p.customer = Customer::fromJson(Json{{"id", 3}});
+    p.products = {Product::fromJson(Json::parse(R"({"id": 1, "price": 10, "count": 2})"))};
+    p.counters = {2.0};
+    p.total = QString::number(total, 'f', 2).toStdString();
+    p.date = QStringLiteral("2026-01-02 10:00:00.000");
+    p.status = true;
+    p.invoiceNo = invoiceNo;
+    return p;
+}
+
+QList<QString> totals(const QList<PendingInvoice> &carts)
+{
+    QList<QString> out;
+    for (const PendingInvoice &c : carts)
+        out << QString::fromStdString(c.total.get<std::string>());
+    return out;
+}
+
+} // namespace
+
+class TestInvoiceBookkeeping : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QueueFixture> fx;
+
+private Q_SLOTS:
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("zorvi.network.debug=false")); }
+    void init() { fx = std::make_unique<QueueFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void nothingStoredGivesTheDefaults()
+    {
+        InvoiceRepository repo;
+        QVERIFY(!repo.getInvoiceNo());
+        QCOMPARE(repo.getOrderNo(), 0);
+        QVERIFY(repo.getPendingInvoices().isEmpty());
+        QCOMPARE(repo.getInvoiceSettings(), QList<bool>(14, false));
+        QCOMPARE(repo.getPaperSize(), PaperSize::mm58);
+        QCOMPARE(repo.getPrintCount(), 1);
+    }
+
+    void nextInvoiceNumber_data()
+    {
+        QTest::addColumn<QString>("stored"); // "" = nothing stored
+        QTest::addColumn<QString>("server"); // "" = none
+        QTest::addColumn<QString>("next");
+        QTest::newRow("leading zeros") << "inv-007" << "" << "inv-8";
+        QTest::newRow("no dash") << "41" << "" << "42";
+        QTest::newRow("stored wins over server") << "A-5" << "A-90" << "A-6";
+        QTest::newRow("server when none stored") << "" << "S-9" << "S-10";
+        QTest::newRow("first number") << "" << "" << "inv-1";
+    }
+    void nextInvoiceNumber()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, server);
+        QFETCH(QString, next);
+        InvoiceRepository repo;
+        if (!stored.isEmpty())
+            repo.saveInvoiceNo(stored);
+        const auto serverLast = server.isEmpty() ? std::nullopt : std::optional<QString>(server);
+        QCOMPARE(repo.takeNextInvoiceNo(serverLast), next);
+        // Taken numbers are stored: a new repository continues from there.
+        QCOMPARE(InvoiceRepository().getInvoiceNo(), next);
+    }
+
+    void orderCounterCountsUpAndResets()
+    {
+        InvoiceRepository repo;
+        repo.incrementOrderNo();
+        repo.incrementOrderNo();
+        QCOMPARE(repo.getOrderNo(), 2);
+        repo.resetOrderNo();
+        QCOMPARE(repo.getOrderNo(), 0);
+        repo.incrementOrderNo();
+        QCOMPARE(repo.getOrderNo(), 1);
+    }
+
+    void invoiceSwitches()
+    {
+        InvoiceRepository repo;
+        AppLocalStorage::saveData(StorageKeys::invoiceSettings, QStringLiteral("[]"));
+        QCOMPARE(repo.getInvoiceSettings(), QList<bool>(14, false));
+
+        QList<bool> on(14, false);
+        on[7] = on[11] = true;
+        QVERIFY(repo.saveInvoiceSettings(on));
+        QCOMPARE(AppLocalStorage::getText(StorageKeys::invoiceSettings),
+                 QStringLiteral("[false, false, false, false, false, false, false, true, false, false, false, true, "
+                                "false, false]"));
+        QCOMPARE(InvoiceRepository().getInvoiceSettings(), on);
+
+        // A short list still gives 14 switches (readers index up to 13).
+        AppLocalStorage::saveData(StorageKeys::invoiceSettings, QStringLiteral("[true]"));
+        QList<bool> first(14, false);
+        first[0] = true;
+        QCOMPARE(repo.getInvoiceSettings(), first);
+
+        for (const char *bad : {"not json", "[1, 0]", "{}"}) {
+            AppLocalStorage::saveData(StorageKeys::invoiceSettings, QString::fromLatin1(bad));
+            QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getInvoiceSettings());
+        }
+    }
+
+    void paperSize_data()
+    {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<PaperSize>("size");
+        QTest::newRow("0 is A4") << qint64(0) << PaperSize::a4;
+        QTest::newRow("3 is 80 mm") << qint64(3) << PaperSize::mm80;
+        QTest::newRow("1 is 58 mm") << qint64(1) << PaperSize::mm58;
+        QTest::newRow("2 is 58 mm") << qint64(2) << PaperSize::mm58;
+        QTest::newRow("5 is 58 mm") << qint64(5) << PaperSize::mm58;
+    }
+    void paperSize()
+    {
+        QFETCH(qint64, stored);
+        QFETCH(PaperSize, size);
+        InvoiceRepository repo;
+        AppLocalStorage::saveData(StorageKeys::paperSize, QVariant::fromValue(stored));
+        QCOMPARE(repo.getPaperSize(), size);
+        QVERIFY(repo.savePaperSize(size));
+        QCOMPARE(AppLocalStorage::getInt(StorageKeys::paperSize, -1), InvoiceRepository::storedPaperSize(size));
+        QCOMPARE(repo.getPaperSize(), size);
+    }
+
+    void printCount()
+    {
+        InvoiceRepository repo;
+        QVERIFY(repo.savePrintCount(3));
+        QCOMPARE(InvoiceRepository().getPrintCount(), 3);
+    }
+
+    void suspendedCartOfflineIsStoredWithoutARequest()
+    {
+        setOnline(false);
+        InvoiceRepository repo;
+        QVERIFY(repo.savePendingInvoices(cart(23)));
+        QVERIFY(repo.savePendingInvoices(cart(40)));
+        QCOMPARE(totals(InvoiceRepository().getPendingInvoices()), (QList<QString>{"23.00", "40.00"}));
+        QTest::qWait(50);
+        QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncOrdersPath).isEmpty());
+    }
+
+    void suspendedCartOnlineIsReportedInItsSaleForm()
+    {
+        QVERIFY(InvoiceRepository().savePendingInvoices(cart(23)));
+        QTRY_COMPARE(fx->bo->requestsTo(InvoiceRepository::syncOrdersPath).size(), 1);
+        const Json posted = fx->bo->requestsTo(InvoiceRepository::syncOrdersPath)[0].json;
+        QCOMPARE(posted["coming_from"].get<std::string>(), std::string("POS"));
+        QCOMPARE(posted["customer_id"].get<qint64>(), 3);
+        QCOMPARE(posted["total"].get<double>(), 20.0);
+        QCOMPARE(InvoiceRepository().getPendingInvoices().size(), 1);
+    }
+
+    void resumingOneOfTwoSameNumberedCartsRemovesOnlyThatOne()
+    {
+        setOnline(false);
+        InvoiceRepository repo;
+        repo.savePendingInvoices(cart(23));
+        repo.savePendingInvoices(cart(40));
+        const QList<PendingInvoice> stored = repo.getPendingInvoices();
+        QVERIFY(stored[0] == stored[1]); // both carry the empty number
+        QCOMPARE(totals(repo.removePendingInvoice(stored[1])), QList<QString>{"23.00"});
+        QCOMPARE(totals(InvoiceRepository().getPendingInvoices()), QList<QString>{"23.00"});
+        // A cart no longer stored removes nothing.
+        QCOMPARE(totals(repo.removePendingInvoice(stored[1])), QList<QString>{"23.00"});
+        QVERIFY(repo.removePendingInvoice(stored[0]).isEmpty());
+        QVERIFY(InvoiceRepository().getPendingInvoices().isEmpty());
+    }
+
+    void unreadableSuspendedCartsAreNotOverwritten()
+    {
+        setOnline(false);
+        const QString broken = QStringLiteral(R"([{"customer": {"id": 3}, "counters": ["x"]}])");
+        AppLocalStorage::saveData(StorageKeys::pendingInvoice, broken);
+        InvoiceRepository repo;
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getPendingInvoices());
+        QVERIFY(!repo.savePendingInvoices(cart(23)));
+        QCOMPARE(AppLocalStorage::getText(StorageKeys::pendingInvoice), broken);
+    }
+
+    void signOutKeepsQueuedSales()
+    {
+        setOnline(false);
+        QVERIFY(await(InvoiceRepository().sendInvoice(sale(1))).queued());
+        QVERIFY(await(InvoiceRepository().sendInvoice(sale(2))).queued());
+        InvoiceRepository repo;
+        repo.saveInvoiceNo(QStringLiteral("INV-00002"));
+        repo.savePendingInvoices(cart(23));
+        repo.incrementOrderNo();
+
+        QCOMPARE(repo.clearInvoicesData(), qsizetype(2));
+        QVERIFY(!repo.getInvoiceNo());
+        QVERIFY(repo.getPendingInvoices().isEmpty());
+        QVERIFY(!AppLocalStorage::getData(StorageKeys::todayInvoices).isValid());
+        QCOMPARE(repo.getOrderNo(), 1); // opening a shift resets it, not signing out
+        QCOMPARE(invoiceNumbers(repo.getCachedInvoices()), range(1, 2));
+
+        // The next session uploads them.
+        setOnline(true);
+        await(InvoiceRepository().syncInvoices());
+        QCOMPARE(fx->storedNumbers(), range(1, 2));
+    }
+
+    void signOutWithAnEmptyQueueRemovesIt()
+    {
+        AppLocalStorage::saveData(StorageKeys::invoice, QStringLiteral("[]"));
+        QCOMPARE(InvoiceRepository().clearInvoicesData(), qsizetype(0));
+        QVERIFY(!AppLocalStorage::getData(StorageKeys::invoice).isValid());
+    }
+
+    void signOutKeepsAnUnreadableQueue()
+    {
+        AppLocalStorage::saveData(StorageKeys::invoice, QStringLiteral("{broken"));
+        QVERIFY(!InvoiceRepository().clearInvoicesData());
+        QCOMPARE(AppLocalStorage::getData(StorageKeys::invoice).toString(), QStringLiteral("{broken"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInvoiceBookkeeping)
+#include "tst_invoice_bookkeeping.moc"
