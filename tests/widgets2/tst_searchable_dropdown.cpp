@@ -230,6 +230,8 @@ private Q_SLOTS:
             {.key = QStringLiteral("CustomerSearchableDropdown"), .discount = 5, .onNoDataTap = [&] { ++addTaps; }});
         dropdown->setFixedSize(300, 30);
         layout->addWidget(dropdown);
+        layout->addStretch();
+        page.resize(340, 120);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTest::qWait(1);
@@ -313,6 +315,7 @@ private Q_SLOTS:
     void screenshot()
     {
         ProductSearch s(catalogue(45));
+        s.page.resize(440, 300);
         s.open();
         s.type("Item 1");
         QTest::qWait(20);

@@ -1,5 +1,6 @@
 #include "ui/widgets/searchable_dropdown.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -309,12 +310,16 @@ void SearchableDropdownState::build()
         _badge->setFixedSize((20_w).rounded(), (13_h).rounded());
         const int pad = (4_r).rounded();
         _badge->layout()->setContentsMargins(pad, 0, pad, 0);
-        _badgeText->setText(badgeText());
-        _badgeText->restyle([this](AppTextOptions &o) {
-            // Scaled down to fit the badge.
-            const double room = std::max(4, _badge->height() - 2);
-            o.size = Length(std::min((14_sp).px(), room * 0.8));
-        });
+        // The text is scaled down until it fits the badge.
+        const QString text = badgeText();
+        const QSizeF room(std::max(1, _badge->width() - 2 * pad), std::max(1, _badge->height()));
+        QFont font = AppTextStyles::regular_14().font();
+        const QFontMetricsF metrics(font);
+        const double scale = std::min({1.0, room.width() / std::max(1.0, metrics.horizontalAdvance(text) + 2),
+                                       room.height() / std::max(1.0, metrics.height())});
+        const double size = std::max(1.0, font.pixelSize() > 0 ? font.pixelSize() * scale : font.pointSizeF() * scale);
+        _badgeText->setText(text);
+        _badgeText->restyle([size](AppTextOptions &o) { o.size = Length(size); });
         _badgeGap->setFixedWidth((2_w).rounded());
     }
     _clear->setVisible(showsClearMark());
@@ -431,6 +436,11 @@ SearchableDropdownMenu::SearchableDropdownMenu(SearchableDropdownState *dropdown
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QWidget#qt_scrollarea_viewport { background: %2; }"
+                                          " QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+                                          " QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 20px; }"
+                                          " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }")
+                               .arg(AppColors::grey().name(), themeOf(dropdown).cardColor.name()));
     panelLayout->addWidget(_scroll);
 
     auto *column = new QWidget;
@@ -469,6 +479,7 @@ SearchableDropdownMenu::SearchableDropdownMenu(SearchableDropdownState *dropdown
     columnLayout->addWidget(_hits);
     columnLayout->addStretch();
     _scroll->setWidget(column);
+    column->setAutoFillBackground(false); // the viewport's card colour shows through
 
     syncFromController();
     connect(_search, &QLineEdit::textEdited, this, [this](const QString &text) {
