@@ -49,6 +49,7 @@ class TestChangePassword : public QObject
     {
         QSignalSpy back(screen.get(), &ChangePassword::returnToSales);
         screen->frame()->saveButton()->tap();
+        screen->frame()->saveButton()->tap(); // a second tap while sending starts nothing
         if (screen->cubit()->state() == "ChangeLoading") {
             if (!QTest::qWaitFor([&] { return screen->cubit()->state() != "ChangeLoading"; }, 20000))
                 return false;

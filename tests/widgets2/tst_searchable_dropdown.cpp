@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "ui/helper/navigator.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/searchable_dropdown.h"
 #include "widgets2_fixture.h"
@@ -310,6 +311,46 @@ private Q_SLOTS:
         s.page.cubit.getTotal();
         QTest::qWait(1);
         QVERIFY(s.dropdown->menu()->rows().first() != firstRow);
+    }
+
+    // On the main window the pop-up is a route of the navigator, closed by
+    // a press outside it without a choice.
+    void popUpIsARouteOfTheNavigator()
+    {
+        QWidget window;
+        window.resize(800, 500);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        TextEditingController controller;
+        SearchableDropdown<Product> *dropdown = nullptr;
+        int choices = 0;
+        auto *navigator = new Navigator(
+            [&](const RouteSettings &settings) {
+                return std::make_unique<Route>(settings, [&]() -> QWidget * {
+                    auto *page = new CartPage;
+                    auto *column = new QVBoxLayout(page);
+                    dropdown = new SearchableDropdown<Product>(
+                        QStringLiteral("Search"), [](const Product &p) { return *p.enName; }, catalogue(3),
+                        QStringLiteral("noProductsFound"), [&](const std::optional<Product> &) { ++choices; },
+                        [](const QString &) { return catalogue(3); }, &controller, {.showSelectedItem = false});
+                    column->addWidget(dropdown);
+                    column->addStretch();
+                    return page;
+                });
+            },
+            QStringLiteral("/"), &window);
+        layout->addWidget(navigator);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(dropdown);
+        QTest::mouseClick(dropdown, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(dropdown->menu());
+        QCOMPARE(navigator->routeCount(), 2);
+        QCOMPARE(dropdown->menu()->rows().size(), 3);
+        QTest::mousePress(dropdown->menu(), Qt::LeftButton, {}, QPoint(790, 490));
+        QTRY_VERIFY(!dropdown->menu());
+        QCOMPARE(navigator->routeCount(), 1);
+        QCOMPARE(choices, 0);
     }
 
     void screenshot()
