@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <any>
 #include <memory>
 #include <optional>
 
@@ -134,6 +135,21 @@ public:
     // Whether the selected customer's discount applies to a product.
     bool allowedDiscount(const Product &product) const;
 
+    // The hits of a searchable drop-down: a list that is not the one kept
+    // from the last call (shared data compared, so a list changed since is
+    // new) is kept and announced with FilteredItems, which makes the open
+    // pop-up and every other listener of the cart rebuild. Returns the list.
+    template <typename T>
+    QList<T> filterItems(const QList<T> &items)
+    {
+        const auto *last = std::any_cast<QList<T>>(&_filteredItems);
+        if (!last || !last->isSharedWith(items)) {
+            _filteredItems = items;
+            emitState(QStringLiteral("FilteredItems"));
+        }
+        return items;
+    }
+
 private:
     struct Selection;
 
@@ -191,4 +207,5 @@ private:
     CartFeedback *_feedback = nullptr;
     CartPrompts _prompts;
     CartContext _context;
+    std::any _filteredItems;
 };

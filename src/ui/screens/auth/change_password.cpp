@@ -1,0 +1,50 @@
+#include "ui/screens/auth/change_password.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/cubit/auth/change_pass/change_pass_cubit.h"
+#include "core/cubit/auth/change_pass/change_pass_state.h"
+#include "ui/localization/app_localizations.h"
+#include "ui/resources/size_extension.h"
+#include "ui/screens/home/drawer_screens/widgets/password.h"
+#include "ui/screens/home/drawer_screens/widgets/tmp.h"
+
+ChangePassword::ChangePassword(QWidget *parent) : BuildableWidget(parent), _cubit(new ChangePassCubit(this))
+{
+    _old = new Password(QStringLiteral("old_password"), &_cubit->oldPasswordKey, _cubit->oldPasswordController());
+    _new = new Password(QStringLiteral("new_password"), &_cubit->newPasswordKey, _cubit->newPasswordController());
+    TextEditingController *newText = _cubit->newPasswordController();
+    _conf = new Password(QStringLiteral("conf_password"), &_cubit->confPasswordKey, _cubit->confPasswordController(),
+                         Password::Action::Done, [newText](const QString &text) -> std::optional<QString> {
+                             if (text.size() < 8)
+                                 return LocaleEx::tr(QStringLiteral("min_8_characters"));
+                             if (text != newText->text())
+                                 return LocaleEx::tr(QStringLiteral("must_match"));
+                             return std::nullopt;
+                         });
+    _frame = new Temp(Temp::Options{.title = QStringLiteral("change_password"),
+                                    .body = {_old, SizeExtensionBox::heightBox(2), _new, SizeExtensionBox::heightBox(2),
+                                             _conf},
+                                    .onSave = [this] { save(); },
+                                    .saveText = QStringLiteral("change_password"),
+                                    .onCancel = [this] { Q_EMIT returnToSales(); }},
+                      this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_frame);
+    connect(_cubit, &Cubit::stateChanged, this,
+            [this](const QString &state) { _frame->setLoading(state == ChangePassState::loading); });
+    build();
+}
+
+ChangePassword::~ChangePassword() { _cubit->close(); }
+
+void ChangePassword::save()
+{
+    QPointer<ChangePassword> self(this);
+    _cubit->changePassword(this).then(this, [self](bool changed) {
+        if (changed && self)
+            Q_EMIT self->returnToSales();
+    });
+}

@@ -1,0 +1,65 @@
+#include "ui/screens/home/drawer_screens/widgets/tmp.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "ui/resources/app_colors.h"
+#include "ui/resources/size_extension.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/app_card.h"
+
+Temp::Temp(Options options, QWidget *parent) : BuildableWidget(parent), _options(std::move(options))
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 12, 12, 12);
+    for (QWidget *w : _options.body)
+        column->addWidget(w);
+    if (_options.onSave) {
+        column->addSpacing(12);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        _save = new AppButton(AppColors::primaryColorLight(),
+                              AppButtonOptions{.translation = _options.saveText,
+                                               .height = Length(36),
+                                               .isLoading = _options.isLoading,
+                                               .onTap = _options.onSave},
+                              content);
+        _cancel = new AppButton(AppColors::deepYellow(),
+                                AppButtonOptions{.translation = QStringLiteral("cancel"),
+                                                 .height = Length(36),
+                                                 .onTap =
+                                                     [this] {
+                                                         if (_options.onCancel)
+                                                             _options.onCancel();
+                                                         Q_EMIT cancelled();
+                                                     }},
+                                content);
+        row->addStretch();
+        row->addWidget(_save);
+        row->addWidget(_cancel);
+        row->addStretch();
+        column->addLayout(row);
+    }
+    column->addStretch();
+    _card = new AppCard(AppCardOptions{.content = content, .fullWidth = true, .title = _options.title}, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_card);
+    build();
+}
+
+void Temp::setLoading(bool loading)
+{
+    _options.isLoading = loading;
+    if (_save)
+        _save->setLoading(loading);
+}
+
+void Temp::build()
+{
+    const int fifth = std::max(60, MediaQueryValues::width(this) / 5);
+    for (AppButton *b : {_save, _cancel})
+        if (b)
+            b->setFixedWidth(fifth);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDir>
+#include <QWidget>
+
+#include "../shell/shell_fixture.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "ui/helper/bloc_provider.h"
+
+// A window that provides the cart's holder to what it holds, as the home
+// screen does.
+class CartPage : public QWidget, public BlocProviderScope
+{
+public:
+    CartPage() { resize(1100, 600); }
+    Cubit *provide(const QMetaObject &type) override
+    {
+        return type.className() == InvoiceCubit::staticMetaObject.className() ? &cubit : nullptr;
+    }
+    InvoiceCubit cubit;
+};
+
+// Saves a picture of a widget when ZORVI_SCREENSHOT_DIR is set.
+inline void saveScreenshot(QWidget *widget, const QString &name)
+{
+    const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    widget->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+}
