@@ -106,7 +106,9 @@ private slots:
         QVERIFY(!first.valid);
 
         QTest::keyClicks(form.edit(), QStringLiteral("01234567"));
-        const Report full = form.awaitReport(9);
+        form.awaitReport(9);
+        QTRY_VERIFY(form.reports.size() == 9 && form.reports.last().valid); // reports follow completion order
+        const Report full = form.reports.last();
         QCOMPARE(full.number, QStringLiteral("+966501234567"));
         QVERIFY(full.valid);
         QCOMPARE(form.controller.text(), QStringLiteral("501234567"));
@@ -223,6 +225,16 @@ private slots:
         form.controller.setText(QStringLiteral("0501234567"));
         QCOMPARE(form.edit()->text(), QStringLiteral("0501234567"));
         QTest::qWait(30);
+        QVERIFY(form.reports.isEmpty());
+    }
+
+    void removedFieldReportsNothing()
+    {
+        CustomerForm form;
+        QTest::keyClicks(form.edit(), QStringLiteral("0501234567"));
+        delete form.field; // checks are still under way
+        form.field = nullptr;
+        QTest::qWait(50);
         QVERIFY(form.reports.isEmpty());
     }
 
