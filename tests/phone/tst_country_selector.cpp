@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -27,6 +28,10 @@ private slots:
         SelectorButton selector(offered, offered.at(9), SelectorConfig{},
                                 [&](const Country &c) { chosen << c.alpha2Code; });
         QVERIFY(selector.menuButton());
+        const auto *face = selector.findChild<Item *>();
+        QVERIFY(face && face->flagOnly());
+        QCOMPARE(face->dialCodeText(), QStringLiteral("+966"));
+        QCOMPARE(face->findChild<QLabel *>()->text(), CountryFlag::emojiFor("SA"));
         const QList<QAction *> items = selector.menu()->actions();
         QCOMPARE(items.size(), 13);
         QVERIFY(items.first()->text().endsWith(QStringLiteral("+973")));

@@ -91,7 +91,10 @@ private slots:
         QCOMPARE(form.field->countries().size(), 13);
         QCOMPARE(form.field->selectedCountry()->alpha2Code, QStringLiteral("SA"));
         QTRY_VERIFY(form.edit()->hasFocus());
+        QApplication::setLayoutDirection(Qt::RightToLeft); // the Arabic interface
         QCOMPARE(form.field->textField()->textDirection(), Qt::LeftToRight);
+        QCOMPARE(form.edit()->layoutDirection(), Qt::LeftToRight);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
         QTest::qWait(20);
         QVERIFY(form.reports.isEmpty()); // no initial number: nothing to report
     }
