@@ -1,0 +1,82 @@
+#include "ui/widgets/phone_number_selector/utils/phone_number_library.h"
+
+#include <phonenumbers/asyoutypeformatter.h>
+#include <phonenumbers/phonenumber.pb.h>
+#include <phonenumbers/phonenumberutil.h>
+
+#include <QList>
+#include <memory>
+
+namespace lib = i18n::phonenumbers;
+
+namespace {
+
+lib::PhoneNumberUtil *util()
+{
+    return lib::PhoneNumberUtil::GetInstance();
+}
+
+std::optional<lib::PhoneNumber> parse(const QString &phoneNumber, const QString &isoCode)
+{
+    lib::PhoneNumber number;
+    if (util()->Parse(phoneNumber.toStdString(), isoCode.toUpper().toStdString(), &number)
+        != lib::PhoneNumberUtil::NO_PARSING_ERROR)
+        return std::nullopt;
+    return number;
+}
+
+QString optionalText(const std::optional<QString> &value)
+{
+    return value ? *value : QStringLiteral("null");
+}
+
+} // namespace
+
+QString RegionInfo::toString() const
+{
+    return QStringLiteral("[RegionInfo prefix=") + optionalText(prefix) + QStringLiteral(", iso=")
+           + optionalText(isoCode) + QStringLiteral(", formatted=") + optionalText(formattedNumber)
+           + QStringLiteral("]");
+}
+
+bool PhoneNumberLibrary::isValidPhoneNumber(const QString &phoneNumber, const QString &isoCode)
+{
+    const auto number = parse(phoneNumber, isoCode);
+    return number && util()->IsValidNumberForRegion(*number, isoCode.toUpper().toStdString());
+}
+
+std::optional<QString> PhoneNumberLibrary::normalizePhoneNumber(const QString &phoneNumber, const QString &isoCode)
+{
+    const auto number = parse(phoneNumber, isoCode);
+    if (!number)
+        return std::nullopt;
+    std::string e164;
+    util()->Format(*number, lib::PhoneNumberUtil::E164, &e164);
+    return QString::fromStdString(e164);
+}
+
+std::optional<QString> PhoneNumberLibrary::formatAsYouType(const QString &phoneNumber, const QString &isoCode)
+{
+    std::unique_ptr<lib::AsYouTypeFormatter> formatter(
+        util()->GetAsYouTypeFormatter(isoCode.toUpper().toStdString()));
+    std::string shown;
+    for (const uint codePoint : phoneNumber.toUcs4())
+        formatter->InputDigit(codePoint, &shown);
+    return QString::fromStdString(shown);
+}
+
+std::optional<RegionInfo> PhoneNumberLibrary::getRegionInfo(const QString &phoneNumber, const QString &isoCode)
+{
+    const auto number = parse(phoneNumber, isoCode);
+    if (!number)
+        return std::nullopt;
+    std::string region;
+    util()->GetRegionCodeForNumber(*number, &region);
+    std::string formatted;
+    util()->Format(*number, lib::PhoneNumberUtil::INTERNATIONAL, &formatted);
+    RegionInfo info;
+    info.prefix = QString::number(number->country_code());
+    info.isoCode = QString::fromStdString(region);
+    info.formattedNumber = QString::fromStdString(formatted);
+    return info;
+}

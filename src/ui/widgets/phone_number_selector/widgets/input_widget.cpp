@@ -1,0 +1,253 @@
+#include "ui/widgets/phone_number_selector/widgets/input_widget.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPromise>
+#include <QRegularExpression>
+
+#include "core/utils/text_editing_controller.h"
+#include "ui/resources/app_colors.h"
+#include "ui/resources/app_theme.h"
+#include "ui/resources/size_extension.h"
+#include "ui/widgets/form_field.h"
+#include "ui/widgets/phone_number_selector/providers/country_provider.h"
+#include "ui/widgets/phone_number_selector/utils/deferred_future.h"
+#include "ui/widgets/phone_number_selector/utils/phone_number_util.h"
+#include "ui/widgets/phone_number_selector/utils/util.h"
+#include "ui/widgets/phone_number_selector/widgets/selector_button.h"
+
+namespace {
+
+class LengthLimitFormatter : public TextInputFormatter
+{
+public:
+    explicit LengthLimitFormatter(int limit) : _limit(limit) {}
+    QString format(const QString &, const QString &newText) const override { return newText.left(_limit); }
+
+private:
+    int _limit;
+};
+
+class DigitsOnlyFormatter : public TextInputFormatter
+{
+public:
+    QString format(const QString &, const QString &newText) const override
+    {
+        QString digits;
+        for (const QChar c : newText)
+            if (c.isDigit())
+                digits += QChar('0' + c.digitValue());
+        return digits;
+    }
+};
+
+QString keepDigitsAndPlus(const QString &text)
+{
+    static const QRegularExpression other(QStringLiteral("[^0-9+]"));
+    return QString(text).remove(other);
+}
+
+} // namespace
+
+PhoneNumberField::PhoneNumberField(PhoneNumberFieldOptions options, QWidget *parent)
+    : BuildableWidget(parent), _options(std::move(options)), _controller(_options.controller),
+      _row(new QHBoxLayout(this))
+{
+    _row->setContentsMargins(0, 0, 0, 0);
+    _row->setSpacing(0);
+    loadCountries();
+
+    auto *divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("phoneDivider"));
+    divider->setFixedWidth(2);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppColors::grey().name()));
+
+    FormFieldOptions field;
+    field.key = _options.formKey;
+    field.text = _controller ? _controller->text() : QString();
+    field.autofocus = true;
+    field.keyboardType = TextInputType{TextInputType::Kind::Phone};
+    field.textDirection = Qt::LeftToRight; // numbers read left to right in Arabic too
+    field.textAlign = Qt::AlignLeading | Qt::AlignVCenter;
+    field.formatters = phoneFormatters();
+    field.validate = _options.validator;
+    field.boxColor = QColor(Qt::transparent);
+    const TextStyle style = _options.textStyle.value_or(AppTextStyles::bold_14());
+    field.size = style.size.value;
+    field.textColor = style.color.value_or(AppTheme::current().primaryColorDark);
+    field.onFieldSubmitted = [this](const QString &text) {
+        if (_options.onSubmitted)
+            _options.onSubmitted(text);
+    };
+    field.onChanged = [this](const QString &text) {
+        if (_settingText)
+            return;
+        if (_controller) {
+            _settingText = true;
+            _controller->setText(text);
+            _settingText = false;
+        }
+        phoneNumberControllerListener();
+    };
+    _field = formField(this, std::move(field));
+
+    _row->addSpacing(12);
+    _row->addWidget(divider);
+    _row->addWidget(_field, 1);
+    rebuildSelector();
+
+    // Text the caller puts into its controller is shown but starts no check.
+    if (_controller)
+        connect(_controller, &TextEditingController::changed, this, [this] {
+            if (!_settingText && _controller->text() != _field->text())
+                showText(_controller->text());
+        });
+    build();
+    initialiseWidget();
+}
+
+TextInputFormatters PhoneNumberField::phoneFormatters()
+{
+    return {std::make_shared<LengthLimitFormatter>(15), std::make_shared<DigitsOnlyFormatter>()};
+}
+
+void PhoneNumberField::build()
+{
+    setFixedHeight(Length::h(48).rounded());
+    update();
+}
+
+void PhoneNumberField::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppTheme::current().primaryColor);
+    const double radius = Length::r(4).px();
+    painter.drawRoundedRect(rect(), radius, radius);
+}
+
+void PhoneNumberField::setOptions(PhoneNumberFieldOptions options)
+{
+    const int oldHash = _options.initialNumber.hash;
+    _options = std::move(options);
+    loadCountries(_selectedCountry);
+    if (oldHash != _options.initialNumber.hash) {
+        if (!_selectedCountry || _selectedCountry->alpha2Code != _options.initialNumber.isoCode.value_or(QString()))
+            loadCountries();
+        initialiseWidget();
+    }
+    rebuildSelector();
+}
+
+void PhoneNumberField::loadCountries(std::optional<Country> previouslySelectedCountry)
+{
+    QList<Country> list = CountryProvider::getCountriesData(_options.allowedCountries);
+    std::optional<Country> chosen = previouslySelectedCountry;
+    if (!chosen && !list.isEmpty())
+        chosen = Utils::getInitialSelectedCountry(list, _options.initialNumber.isoCode.value_or(QString()));
+    QList<Country> unique;
+    for (const Country &country : list)
+        if (!unique.contains(country))
+            unique << country;
+    _countries = unique;
+    _selectedCountry = chosen;
+}
+
+void PhoneNumberField::rebuildSelector()
+{
+    if (_selector) {
+        // The old selector may be the one whose menu is reporting the choice.
+        _selector->hide();
+        _selector->deleteLater();
+    }
+    _selector = new SelectorButton(_countries, _selectedCountry, _options.config,
+                                   [this](const Country &country) { onCountryChanged(country); }, this);
+    _row->insertWidget(0, _selector);
+}
+
+void PhoneNumberField::onCountryChanged(const Country &country)
+{
+    _selectedCountry = country;
+    rebuildSelector();
+    phoneNumberControllerListener();
+}
+
+void PhoneNumberField::showText(const QString &text)
+{
+    _settingText = true;
+    _field->setText(text);
+    _settingText = false;
+}
+
+void PhoneNumberField::initialiseWidget()
+{
+    const PhoneNumber initial = _options.initialNumber;
+    if (!initial.phoneNumber || initial.phoneNumber->isEmpty() || !initial.isoCode)
+        return;
+    // Continuations run in the application's context and check the field is
+    // still there: a check may outlive the field.
+    QPointer<PhoneNumberField> self(this);
+    PhoneNumberUtil::isValidNumber(*initial.phoneNumber, *initial.isoCode).then(QCoreApplication::instance(), [self](bool valid) {
+        if (!self || !valid)
+            return;
+        // The caller may have handed a new initial number meanwhile.
+        PhoneNumber::getParsableNumber(self->_options.initialNumber)
+            .then(QCoreApplication::instance(), [self](const QString &parsable) {
+                if (!self)
+                    return;
+                const QString text = keepDigitsAndPlus(parsable);
+                if (self->_controller) {
+                    self->_settingText = true;
+                    self->_controller->setText(text);
+                    self->_settingText = false;
+                }
+                self->showText(text);
+                self->phoneNumberControllerListener();
+            })
+            .onFailed(QCoreApplication::instance(), [] {}); // the field keeps its text; later edits are checked as usual
+    });
+}
+
+void PhoneNumberField::phoneNumberControllerListener()
+{
+    if (!_selectedCountry)
+        return;
+    const QString digits = keepDigitsAndPlus(_controller ? _controller->text() : _field->text());
+    QPointer<PhoneNumberField> self(this);
+    getParsedPhoneNumber(digits, _selectedCountry->alpha2Code)
+        .then(QCoreApplication::instance(), [self, digits](const std::optional<QString> &normalised) {
+            if (!self || !self->_selectedCountry)
+                return;
+            const Country country = *self->_selectedCountry; // as chosen now, not when the check started
+            const QString number = normalised ? *normalised : country.dialCode + digits;
+            if (self->_options.onNumberChanged)
+                self->_options.onNumberChanged(PhoneNumber(country.alpha2Code, number, country.dialCode));
+            if (self && self->_options.onNumberValidated)
+                self->_options.onNumberValidated(normalised.has_value());
+        });
+}
+
+QFuture<std::optional<QString>> PhoneNumberField::getParsedPhoneNumber(const QString &text, const QString &isoCode)
+{
+    using Result = std::optional<QString>;
+    if (text.isEmpty() || isoCode.isEmpty())
+        return deferredFuture<Result>([] { return Result(); });
+    auto promise = std::make_shared<QPromise<Result>>();
+    promise->start();
+    auto done = [promise](Result result) {
+        promise->addResult(result);
+        promise->finish();
+    };
+    QObject *loop = QCoreApplication::instance();
+    PhoneNumberUtil::isValidNumber(text, isoCode).then(loop, [=](bool valid) {
+        if (!valid)
+            return done(Result());
+        PhoneNumberUtil::normalizePhoneNumber(text, isoCode)
+            .then(loop, [=](const Result &normalised) { done(normalised); })
+            .onFailed(loop, [=] { done(Result()); });
+    });
+    return promise->future();
+}
