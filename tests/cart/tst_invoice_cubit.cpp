@@ -714,6 +714,28 @@ private Q_SLOTS:
         QCOMPARE(*cart.cubit.selectedProducts().first().id, qint64(2));
     }
 
+    void popUpAnsweredAfterTheCartClosed()
+    {
+        // The home screen can go (sign-out) while a pop-up still waits for the
+        // cashier; its late answer must neither crash nor touch the gone cart.
+        QPromise<std::optional<Product>> answer;
+        answer.start();
+        QFuture<void> editing;
+        {
+            auto cart = std::make_unique<Cart>();
+            Product p = makeProduct(1, 10);
+            cart->select(p);
+            CartPrompts prompts;
+            prompts.chooseOptions = [&](const Product &, const std::optional<Product> &) { return answer.future(); };
+            cart->cubit.setPrompts(prompts);
+            editing = cart->cubit.editProdOptions(0);
+        }
+        answer.addResult(std::optional<Product>(makeProduct(1, 10)));
+        answer.finish();
+        QTest::qWait(50);
+        QVERIFY(editing.isFinished());
+    }
+
     void displayMessageFollowsEveryChange()
     {
         QTemporaryDir dir;

@@ -1,5 +1,7 @@
 #include "ui/screens/auth/change_password.h"
 
+#include <QCoreApplication>
+
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -43,7 +45,8 @@ ChangePassword::~ChangePassword() { _cubit->close(); }
 void ChangePassword::save()
 {
     QPointer<ChangePassword> self(this);
-    _cubit->changePassword(this).then(this, [self](bool changed) {
+    // Continued on the application: this page may be gone by the time the reply comes.
+    _cubit->changePassword(this).then(qApp, [self](bool changed) {
         if (changed && self)
             Q_EMIT self->returnToSales();
     });

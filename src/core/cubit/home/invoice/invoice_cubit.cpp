@@ -1,5 +1,6 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QPromise>
 #include <QTimer>
@@ -239,13 +240,13 @@ void InvoiceCubit::askOptions(const std::shared_ptr<Selection> &run)
     if (!_prompts.chooseOptions)
         return run->done.finish();
     _prompts.chooseOptions(run->copy, std::nullopt)
-        .then(this, [this, run](const std::optional<Product> &chosen) {
-            if (!chosen)
+        .then(qApp, [this, self = QPointer<InvoiceCubit>(this), run](const std::optional<Product> &chosen) {
+            if (!self || !chosen)
                 return run->done.finish();
             run->copy = *chosen;
             askSize(run);
         })
-        .onFailed(this, [run] { run->done.finish(); });
+        .onFailed(qApp, [run] { run->done.finish(); });
 }
 
 void InvoiceCubit::askSize(const std::shared_ptr<Selection> &run)
@@ -255,13 +256,13 @@ void InvoiceCubit::askSize(const std::shared_ptr<Selection> &run)
     if (!_prompts.customerSizes)
         return run->done.finish();
     _prompts.customerSizes()
-        .then(this, [this, run](const std::optional<Size> &size) {
-            if (!size)
+        .then(qApp, [this, self = QPointer<InvoiceCubit>(this), run](const std::optional<Size> &size) {
+            if (!self || !size)
                 return run->done.finish();
             run->copy.size = *size;
             countOrAskPrice(run);
         })
-        .onFailed(this, [run] { run->done.finish(); });
+        .onFailed(qApp, [run] { run->done.finish(); });
 }
 
 void InvoiceCubit::countOrAskPrice(const std::shared_ptr<Selection> &run)
@@ -286,14 +287,14 @@ void InvoiceCubit::countOrAskPrice(const std::shared_ptr<Selection> &run)
     if (!_prompts.addPrice)
         return run->done.finish();
     _prompts.addPrice()
-        .then(this, [this, run](std::optional<double> price) {
-            if (!price || !Money::greater(*price, 0))
+        .then(qApp, [this, self = QPointer<InvoiceCubit>(this), run](std::optional<double> price) {
+            if (!self || !price || !Money::greater(*price, 0))
                 return run->done.finish();
             run->copy.oPrice = *price;
             run->copy.customPrice = *price;
             addLine(run);
         })
-        .onFailed(this, [run] { run->done.finish(); });
+        .onFailed(qApp, [run] { run->done.finish(); });
 }
 
 void InvoiceCubit::addLine(const std::shared_ptr<Selection> &run)
@@ -476,9 +477,9 @@ QFuture<void> InvoiceCubit::editProdOptions(qsizetype index)
     done->start();
     const std::optional<qint64> lineId = line.id;
     _prompts.chooseOptions(*source, line.copyWith())
-        .then(this, [this, done, index, lineId](const std::optional<Product> &chosen) {
+        .then(qApp, [this, self = QPointer<InvoiceCubit>(this), done, index, lineId](const std::optional<Product> &chosen) {
             // The cart may have changed meanwhile: write back only onto the same product.
-            if (chosen && validIndex(index) && _selectedProducts[index].id == lineId) {
+            if (self && chosen && validIndex(index) && _selectedProducts[index].id == lineId) {
                 Product updated = *chosen;
                 updated.count = _selectedProducts[index].count;
                 _selectedProducts[index] = updated;
@@ -488,7 +489,7 @@ QFuture<void> InvoiceCubit::editProdOptions(qsizetype index)
             }
             done->finish();
         })
-        .onFailed(this, [done] { done->finish(); });
+        .onFailed(qApp, [done] { done->finish(); });
     return done->future();
 }
 
@@ -610,7 +611,10 @@ QFuture<void> InvoiceCubit::init(const QWidget *context, bool offline, bool same
         if (!connectivity().isOnline() && _feedback)
             _feedback->showNetworkError(context);
         // Tried even offline: its failure is reported like any other.
-        return getCustomers(context).then(this, finish);
+        return getCustomers(context).then(qApp, [self = QPointer<InvoiceCubit>(this), finish] {
+            if (self)
+                finish();
+        });
     }
     _customers = *cached;
     finish();
@@ -623,7 +627,10 @@ QFuture<void> InvoiceCubit::getCustomers(const QWidget *context)
     // The dialog falls back to the main window when the context is gone meanwhile.
     const QPointer<const QWidget> guard(context);
     const CustomersRepository repository = _customersRepository;
-    return repository.getCustomers().then(this, [this, guard, repository](QFuture<CustomersReply> done) {
+    return repository.getCustomers().then(qApp, [this, alive = QPointer<InvoiceCubit>(this), guard,
+                                                  repository](QFuture<CustomersReply> done) {
+        if (!alive)
+            return; // the cart closed while the list was on its way
         try {
             const CustomersReply reply = done.result();
             if (reply.reply.status > 299) {
