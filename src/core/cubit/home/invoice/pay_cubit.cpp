@@ -1,5 +1,7 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QPromise>
 
 #include "core/network/api_exception.h"
@@ -49,7 +51,12 @@ QFuture<void> PayCubit::getInitData()
         promise->finish();
     };
 
-    InitDataRepository().getInit().then(this, [this, finish](QFuture<ApiReply> reply) {
+    // Continued on the application with a guard: the holder may close before the reply.
+    InitDataRepository().getInit().then(qApp, [this, alive = QPointer<PayCubit>(this), finish, promise](QFuture<ApiReply> reply) {
+        if (!alive) {
+            promise->finish();
+            return;
+        }
         std::optional<QString> logoAddress;
         try {
             const Init init = InitDataRepository::readReply(reply.result());
@@ -62,7 +69,11 @@ QFuture<void> PayCubit::getInitData()
         }
         // A logo that cannot be fetched keeps the earlier one; it does not
         // undo the start-up data.
-        UserRepository().saveUserLogo(logoAddress).then(this, [finish](QFuture<void> logo) {
+        UserRepository().saveUserLogo(logoAddress).then(qApp, [alive, finish, promise](QFuture<void> logo) {
+            if (!alive) {
+                promise->finish();
+                return;
+            }
             try {
                 logo.waitForFinished();
             } catch (const std::exception &e) {

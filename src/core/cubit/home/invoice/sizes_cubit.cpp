@@ -1,5 +1,8 @@
 #include "core/cubit/home/invoice/sizes_cubit.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/dto/tailoring/size_dto.h"
 #include "core/model/tailoring/sizes_model.h"
@@ -34,8 +37,8 @@ QFuture<void> SizesCubit::getSizes()
     }
     _loading = true;
     emitState(QStringLiteral("GetSizesLoading"));
-    return _repository.getSizes(*customer.id).then(this, [this, request](const QList<Size> &sizes) {
-        if (request != _listRequest)
+    return _repository.getSizes(*customer.id).then(qApp, [this, alive = QPointer<SizesCubit>(this), request](const QList<Size> &sizes) {
+        if (!alive || request != _listRequest)
             return;
         _sizes = sizes;
         _loading = false;
@@ -105,7 +108,9 @@ QFuture<void> SizesCubit::finish()
 
     _saving = true;
     emitState(QStringLiteral("SaveSizeLoading"));
-    return _repository.setSizes(body, _editedId).then(this, [this](bool saved) {
+    return _repository.setSizes(body, _editedId).then(qApp, [this, alive = QPointer<SizesCubit>(this)](bool saved) {
+        if (!alive)
+            return;
         _saving = false;
         if (!saved) {
             notice(QStringLiteral("thereWasAnError"));
@@ -122,7 +127,9 @@ QFuture<void> SizesCubit::deleteSize(qint64 id)
 {
     emitState(QStringLiteral("DeleteSizeLoading"));
     return _repository.removeSize(id)
-        .then(this, [this](bool removed) {
+        .then(qApp, [this, alive = QPointer<SizesCubit>(this)](bool removed) {
+            if (!alive)
+                return QtFuture::makeReadyFuture();
             if (!removed) {
                 notice(QStringLiteral("thereWasAnError"));
                 emitState(QStringLiteral("DeleteSizeFailed"));

@@ -1,6 +1,8 @@
 #include "core/cubit/home/invoice/printers/utils/services/network_printer_client.h"
 
+#include <QCoreApplication>
 #include <QFuture>
+#include <QPointer>
 
 #include "core/utils/log.h"
 #include "printer_link/network_printer_manager.h"
@@ -24,8 +26,9 @@ QFuture<ConnectionResponse> NetworkPrinterClient::connect(const QString &address
     _writing = false;
     _failed = false;
     _closing.reset();
-    return _manager->connect().then(this, [this](ConnectionResponse response) {
-        if (response.isSuccess())
+    // Continued on the application with a guard: the client may be gone by then.
+    return _manager->connect().then(qApp, [this, alive = QPointer<NetworkPrinterClient>(this)](ConnectionResponse response) {
+        if (alive && response.isSuccess())
             send(_generator.reset());
         return response;
     });
@@ -58,7 +61,7 @@ void NetworkPrinterClient::flush()
         if (_closing && !_closing->future().isFinished()) {
             auto closing = _closing;
             const bool failed = _failed;
-            _manager->disconnect().then(this, [closing, failed](ConnectionResponse) {
+            _manager->disconnect().then(qApp, [closing, failed](ConnectionResponse) {
                 closing->addResult(failed ? ConnectionResponse::printerNotConnected : ConnectionResponse::success);
                 closing->finish();
             });
@@ -67,7 +70,9 @@ void NetworkPrinterClient::flush()
     }
     _writing = true;
     const QByteArray bytes = std::exchange(_pending, {});
-    _manager->writeBytes(bytes).then(this, [this](ConnectionResponse response) {
+    _manager->writeBytes(bytes).then(qApp, [this, alive = QPointer<NetworkPrinterClient>(this)](ConnectionResponse response) {
+        if (!alive)
+            return;
         _writing = false;
         if (!response.isSuccess()) {
             _failed = true;
