@@ -1,5 +1,7 @@
 #include "printer_link/network_printer_manager.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QPromise>
 #include <QTcpSocket>
 #include <QTimer>
@@ -108,7 +110,10 @@ QFuture<ConnectionResponse> NetworkPrinterManager::writeBytes(const QByteArray &
         send(bytes, disconnectAfter, promise);
     } else {
         // The connect answer is not examined: send() sees whether there is a connection.
-        connect().then(this, [this, bytes, disconnectAfter, promise](ConnectionResponse) {
+        connect().then(qApp, [this, alive = QPointer<NetworkPrinterManager>(this), bytes, disconnectAfter,
+                              promise](ConnectionResponse) {
+            if (!alive)
+                return answer(promise, ConnectionResponse::printerNotConnected);
             send(bytes, disconnectAfter, promise);
         });
     }
@@ -153,7 +158,7 @@ void NetworkPrinterManager::send(const QByteArray &bytes, bool disconnectAfter, 
             answer(promise, ConnectionResponse::success);
             return;
         }
-        disconnect().then(this, [promise](ConnectionResponse) { answer(promise, ConnectionResponse::success); });
+        disconnect().then(qApp, [promise](ConnectionResponse) { answer(promise, ConnectionResponse::success); });
     };
     // Hands the next chunk over once everything before it has been taken in.
     auto writeNext = [socket, pump, timer, finish, this] {

@@ -1,5 +1,7 @@
 #include "printer_link/usb_printer_manager.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QtConcurrent>
 #include <cups/cups.h>
 
@@ -99,17 +101,20 @@ QString USBPrinterManager::queueName() const
 
 QFuture<ConnectionResponse> USBPrinterManager::connect()
 {
-    return QtConcurrent::run(openPrinter, queueName()).then(this, [this](const JobOutcome &outcome) {
-        setConnected(outcome.connected);
-        return ConnectionResponse(outcome.code);
-    });
+    return QtConcurrent::run(openPrinter, queueName())
+        .then(qApp, [this, alive = QPointer<USBPrinterManager>(this)](const JobOutcome &outcome) {
+            if (alive)
+                setConnected(outcome.connected);
+            return ConnectionResponse(outcome.code);
+        });
 }
 
 QFuture<ConnectionResponse> USBPrinterManager::writeBytes(const QByteArray &bytes, bool disconnectAfter)
 {
     return QtConcurrent::run(writeJob, queueName(), bytes, isConnected(), disconnectAfter)
-        .then(this, [this](const JobOutcome &outcome) {
-            setConnected(outcome.connected);
+        .then(qApp, [this, alive = QPointer<USBPrinterManager>(this)](const JobOutcome &outcome) {
+            if (alive)
+                setConnected(outcome.connected);
             return ConnectionResponse(outcome.code);
         });
 }
