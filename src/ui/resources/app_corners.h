@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPainterPath>
+#include <QRectF>
+
 #include "ui/helper/screen_util.h"
 
 // Corner radii of the four corners of a box.
@@ -9,6 +12,8 @@ struct BorderRadius
 
     static BorderRadius all(Length radius) { return {radius, radius, radius, radius}; }
     static BorderRadius zero() { return all(Length(0)); }
+    // The outline of a box with these corners, in logical pixels.
+    static QPainterPath roundedPath(const QRectF &r, const BorderRadius &radius);
     bool operator==(const BorderRadius &) const = default;
 };
 

@@ -11,26 +11,6 @@
 #include "ui/widgets/app_loading.h"
 #include "ui/widgets/app_text.h"
 
-namespace {
-QPainterPath roundedPath(const QRectF &rect, const BorderRadius &radius)
-{
-    const double tl = radius.topLeft.px(), tr = radius.topRight.px();
-    const double br = radius.bottomRight.px(), bl = radius.bottomLeft.px();
-    QPainterPath path;
-    path.moveTo(rect.left() + tl, rect.top());
-    path.lineTo(rect.right() - tr, rect.top());
-    path.arcTo(QRectF(rect.right() - 2 * tr, rect.top(), 2 * tr, 2 * tr), 90, -90);
-    path.lineTo(rect.right(), rect.bottom() - br);
-    path.arcTo(QRectF(rect.right() - 2 * br, rect.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
-    path.lineTo(rect.left() + bl, rect.bottom());
-    path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
-    path.lineTo(rect.left(), rect.top() + tl);
-    path.arcTo(QRectF(rect.left(), rect.top(), 2 * tl, 2 * tl), 180, -90);
-    path.closeSubpath();
-    return path;
-}
-} // namespace
-
 AppButton::AppButton(const QColor &color, AppButtonOptions options, QWidget *parent)
     : BuildableWidget(parent), _color(color), _options(std::move(options))
 {
@@ -195,7 +175,7 @@ void AppButtonBox::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const BorderRadius radius = _button->_options.borderRadius.value_or(AppCorners::lgBorder());
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath path = roundedPath(outer, radius);
+    const QPainterPath path = BorderRadius::roundedPath(outer, radius);
     painter.fillPath(path, _button->backgroundColor());
     // The border keeps the button colour, also while hovering.
     painter.setPen(QPen(_button->buttonColor(), 1));

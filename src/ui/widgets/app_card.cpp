@@ -9,26 +9,6 @@
 #include "ui/resources/app_theme.h"
 #include "ui/widgets/app_text.h"
 
-namespace {
-QPainterPath roundedPath(const QRectF &r, const BorderRadius &radius)
-{
-    const double tl = radius.topLeft.px(), tr = radius.topRight.px();
-    const double br = radius.bottomRight.px(), bl = radius.bottomLeft.px();
-    QPainterPath path;
-    path.moveTo(r.left() + tl, r.top());
-    path.lineTo(r.right() - tr, r.top());
-    path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
-    path.lineTo(r.right(), r.bottom() - br);
-    path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
-    path.lineTo(r.left() + bl, r.bottom());
-    path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
-    path.lineTo(r.left(), r.top() + tl);
-    path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
-    path.closeSubpath();
-    return path;
-}
-} // namespace
-
 AppCard::AppCard(AppCardOptions options, QWidget *parent) : BuildableWidget(parent), _options(std::move(options))
 {
     auto *layout = new QVBoxLayout(this);
@@ -84,7 +64,7 @@ void AppCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath card = roundedPath(QRectF(rect()), _options.radius);
+    const QPainterPath card = BorderRadius::roundedPath(QRectF(rect()), _options.radius);
     painter.fillPath(card, cardColor());
     if (_header) {
         QPainterPath strip;
@@ -94,6 +74,6 @@ void AppCard::paintEvent(QPaintEvent *)
     if (_options.border) {
         painter.setPen(*_options.border);
         const double inset = _options.border->widthF() / 2;
-        painter.drawPath(roundedPath(QRectF(rect()).adjusted(inset, inset, -inset, -inset), _options.radius));
+        painter.drawPath(BorderRadius::roundedPath(QRectF(rect()).adjusted(inset, inset, -inset, -inset), _options.radius));
     }
 }
