@@ -69,17 +69,7 @@ std::optional<QString> optTextForm(const Json &j, const char *key)
 std::optional<double> lenientDecimal(const Json &j, const char *key)
 {
     const Json *v = find(j, key);
-    if (!v)
-        return std::nullopt;
-    if (v->is_number())
-        return v->get<double>();
-    if (v->is_string()) {
-        bool ok = false;
-        const double d = toQString(*v).trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return d;
-    }
-    return std::nullopt;
+    return v ? detail::decimalOf(*v) : std::nullopt;
 }
 
 QString textForm(const Json &value)

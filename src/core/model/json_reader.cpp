@@ -20,6 +20,19 @@ const Json *find(const Json &j, const char *key)
     return &*it;
 }
 
+std::optional<double> decimalOf(const Json &value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_string()) {
+        bool ok = false;
+        const double d = toQString(value).trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d))
+            return d;
+    }
+    return std::nullopt;
+}
+
 } // namespace JsonRead::detail
 
 namespace {
@@ -90,15 +103,8 @@ std::optional<double> numberOrText(const Json &j, const char *key)
     const Json *v = find(j, key);
     if (!v)
         return std::nullopt;
-    if (v->is_number())
-        return v->get<double>();
-    if (v->is_string()) {
-        bool ok = false;
-        const double d = toQString(*v).trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return d;
-        return std::nullopt;
-    }
+    if (v->is_number() || v->is_string())
+        return detail::decimalOf(*v);
     wrongKind(key, "a number or a numeric text", *v);
 }
 

@@ -70,6 +70,8 @@ namespace detail {
 // The value under key, or nullptr when the value is not an object, or the key is absent or null.
 const Json *find(const Json &j, const char *key);
 [[noreturn]] void wrongKind(const char *key, const char *expected, const Json &value);
+// A number as is, a numeric text parsed; none for any other text or kind.
+std::optional<double> decimalOf(const Json &value);
 } // namespace detail
 
 } // namespace JsonRead
