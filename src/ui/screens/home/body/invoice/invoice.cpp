@@ -1,0 +1,3 @@
+#include "ui/screens/home/body/invoice/invoice.h"
+
+Invoice::Invoice(QWidget *parent) : QWidget(parent) {}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QWidget>
+
+// The invoice panel of the sales screen: customer and product selectors,
+// cart rows, totals and the pay bar. Finds its holders above its parent.
+class Invoice : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Invoice(QWidget *parent);
+};

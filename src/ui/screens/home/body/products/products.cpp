@@ -1,0 +1,3 @@
+#include "ui/screens/home/body/products/products.h"
+
+Products::Products(QWidget *parent) : QWidget(parent) {}

@@ -1,0 +1,101 @@
+#include "ui/screens/home/home_bloc_provider.h"
+
+#include "core/cubit/home/drawer/drawer_cubit.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/invoice/unit_cubit.h"
+#include "core/cubit/home/products/products_cubit.h"
+#include "core/utils/app_globals.h"
+#include "ui/helper/app_cart_feedback.h"
+#include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
+
+HomeBlocProvider::HomeBlocProvider(bool initialise, QWidget *parent) : QWidget(parent), _initialise(initialise) {}
+
+HomeBlocProvider::~HomeBlocProvider()
+{
+    // The widgets below go first (they read the holders while they close).
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    for (Cubit *cubit : {static_cast<Cubit *>(_unit), static_cast<Cubit *>(_drawer), static_cast<Cubit *>(_products),
+                         static_cast<Cubit *>(_pay), static_cast<Cubit *>(_invoice)}) {
+        if (cubit) {
+            cubit->close();
+            delete cubit;
+        }
+    }
+}
+
+Cubit *HomeBlocProvider::provide(const QMetaObject &type)
+{
+    if (&type == &InvoiceCubit::staticMetaObject)
+        return invoiceCubit();
+    if (&type == &PayCubit::staticMetaObject)
+        return payCubit();
+    if (&type == &ProductsCubit::staticMetaObject)
+        return productsCubit();
+    if (&type == &DrawerCubit::staticMetaObject)
+        return drawerCubit();
+    if (&type == &UnitCubit::staticMetaObject)
+        return unitCubit();
+    return nullptr;
+}
+
+InvoiceCubit *HomeBlocProvider::invoiceCubit()
+{
+    if (!_invoice) {
+        _invoice = new InvoiceCubit;
+        wireCart(_invoice);
+        if (_initialise)
+            _invoice->init(this, false, AppGlobals::sameSite);
+    }
+    return _invoice;
+}
+
+void HomeBlocProvider::wireCart(InvoiceCubit *cart)
+{
+    _cartFeedback = std::make_unique<AppCartFeedback>();
+    cart->setFeedback(_cartFeedback.get());
+    cart->setPrompts(cartPopUps(this));
+    CartContext context;
+    context.startupData = [this]() -> const Init * {
+        const auto &init = payCubit()->initData();
+        return init ? &*init : nullptr;
+    };
+    context.catalogue = [this]() -> const QList<Product> * { return &productsCubit()->products(); };
+    cart->setContext(std::move(context));
+}
+
+PayCubit *HomeBlocProvider::payCubit()
+{
+    if (!_pay) {
+        _pay = new PayCubit;
+        if (_initialise)
+            _pay->loadInitData(AppGlobals::sameSite);
+    }
+    return _pay;
+}
+
+ProductsCubit *HomeBlocProvider::productsCubit()
+{
+    if (!_products) {
+        _products = new ProductsCubit;
+        if (_initialise)
+            _products->init(AppGlobals::sameSite);
+    }
+    return _products;
+}
+
+DrawerCubit *HomeBlocProvider::drawerCubit()
+{
+    if (!_drawer) {
+        _drawer = new DrawerCubit;
+        _drawer->init();
+    }
+    return _drawer;
+}
+
+UnitCubit *HomeBlocProvider::unitCubit()
+{
+    if (!_unit)
+        _unit = new UnitCubit;
+    return _unit;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "ui/helper/bloc_provider.h"
+
+class InvoiceCubit;
+class PayCubit;
+class ProductsCubit;
+class DrawerCubit;
+class UnitCubit;
+class CartFeedback;
+
+// Provides the five holders of a sale to everything below the home screen:
+// InvoiceCubit, PayCubit, ProductsCubit, DrawerCubit and UnitCubit. Each is
+// created on first use and, when `initialise` is set, loads its data with the
+// same-site flag of that moment. They are closed with the provider, newest
+// first. Tests use it on its own as the scope of a pane under test.
+class HomeBlocProvider : public QWidget, public BlocProviderScope
+{
+    Q_OBJECT
+public:
+    explicit HomeBlocProvider(bool initialise, QWidget *parent = nullptr);
+    ~HomeBlocProvider() override;
+
+    Cubit *provide(const QMetaObject &type) override;
+
+    InvoiceCubit *invoiceCubit();
+    PayCubit *payCubit();
+    ProductsCubit *productsCubit();
+    DrawerCubit *drawerCubit();
+    UnitCubit *unitCubit();
+
+private:
+    void wireCart(InvoiceCubit *cart);
+
+    bool _initialise;
+    InvoiceCubit *_invoice = nullptr;
+    PayCubit *_pay = nullptr;
+    ProductsCubit *_products = nullptr;
+    DrawerCubit *_drawer = nullptr;
+    UnitCubit *_unit = nullptr;
+    std::unique_ptr<CartFeedback> _cartFeedback;
+};
