@@ -13,6 +13,8 @@
 #include "ui/screens/auth/login/widgets/login_button.h"
 #include "ui/screens/auth/login/widgets/login_field.h"
 #include "ui/screens/auth/login/widgets/login_form_field.h"
+#include "ui/screens/home/app_bar/my_app_bar.h"
+#include "ui/screens/home/app_bar/profile_popup.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/screens/home/open_shift/open_shift.h"
 #include "ui/screens/splash_screen/splash_screen.h"
@@ -89,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(!isOpenShiftShowing());
 
         // Sign-out from home: the next start opens the sign-in screen.
-        find<HomeScreen>()->logoutButton()->tap();
+        find<HomeScreen>()->appBar()->profileMenu()->logout();
         QTRY_COMPARE(fx->routes(), QStringList{"/LoginScreen"});
         fx->app.reset();
         fx->startApp("/");

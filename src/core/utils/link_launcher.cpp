@@ -1,5 +1,7 @@
 #include "core/utils/link_launcher.h"
 
+#include "core/utils/validation_functions.h"
+
 #include <QDesktopServices>
 
 #include "core/cubit/auth/feedback_bridge.h"
@@ -66,6 +68,17 @@ void launchDownload(const std::optional<QString> &link, const QWidget *context)
     if (link && openHttps(*link))
         return;
     Feedback::toast(QStringLiteral("We're sorry the site isn't available now"), context);
+}
+
+bool openMail(const QString &email)
+{
+    // Only a plain address: no query part can ride along into the mail program.
+    if (!Validation::isEmail(email))
+        return false;
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(email.trimmed());
+    return opener()(url);
 }
 
 void setOpener(Opener o)

@@ -16,6 +16,10 @@ bool isHttps(const QString &address);
 // Opens an https address; false when refused or the platform cannot open it.
 bool openHttps(const QString &address);
 
+// Opens a new mail to the address in the mail program; false when the
+// address is not a plain e-mail address or no mail program opens it.
+bool openMail(const QString &email);
+
 // The vendor's social-media pages (a setting), in the order of the sign-in
 // screen's icons.
 QStringList mediaLinks();

@@ -1,177 +1,170 @@
 #include "ui/screens/home/home_screen.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QTimer>
-
 #include "core/cubit/auth/login/login_cubit.h"
+#include "core/cubit/home/drawer/drawer_cubit.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/invoice/unit_cubit.h"
+#include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/language/language_cubit.h"
-#include "core/cubit/theme/theme_cubit.h"
+#include "core/cubit/network/network_cubit.h"
+#include "core/helpers/web_socket_helper/web_socket_helper.h"
+#include "core/repository/settings_repository.h"
 #include "core/utils/app_globals.h"
+#include "core/utils/log.h"
+#include "core/utils/multi_window_service.h"
 #include "core/utils/version_check.h"
+#include "ui/helper/app_toast.h"
 #include "ui/helper/bloc_provider.h"
-#include "ui/screens/home/open_shift/open_shift.h"
-#include "ui/resources/app_colors.h"
-#include "ui/resources/app_images.h"
 #include "ui/resources/app_theme.h"
-#include "ui/resources/size_extension.h"
-#include "ui/widgets/app_button.h"
-#include "ui/widgets/app_image.h"
-#include "ui/widgets/app_loading.h"
+#include "ui/screens/auth/change_password.h"
+#include "ui/screens/home/app_bar/my_app_bar.h"
+#include "ui/screens/home/home_bloc_provider.h"
+#include "ui/screens/home/home_body.h"
+#include "ui/screens/home/open_shift/open_shift.h"
 #include "ui/widgets/app_text.h"
-
-namespace {
-// A card-coloured panel.
-class Panel : public BuildableWidget
-{
-public:
-    explicit Panel(QWidget *parent) : BuildableWidget(parent)
-    {
-        setAutoFillBackground(true);
-        build();
-    }
-
-protected:
-    void build() override
-    {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, themeOf(this).cardColor);
-        setPalette(p);
-        const int pad = Length::w(10).rounded();
-        setContentsMargins(pad, pad, pad, pad);
-    }
-};
-
-AppText *label(const QString &key, Length size, QWidget *parent, int weight = 400)
-{
-    return new AppText(AppTextOptions{.translation = key, .size = size, .fontWeight = weight}, parent);
-}
-} // namespace
+#include "ui/widgets/no_access_dialog.h"
 
 HomeScreen::HomeScreen(QWidget *parent) : BuildableWidget(parent)
 {
-    auto *column = new QVBoxLayout(this);
+    setObjectName(QStringLiteral("homeScreen"));
+    setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _holders = new HomeBlocProvider(true, this);
+    outer->addWidget(_holders);
+
+    // The holders are created in the provider's order as the screen first asks for them.
+    _holders->invoiceCubit();
+    _holders->payCubit();
+    _holders->productsCubit();
+    _holders->drawerCubit();
+    _holders->unitCubit();
+    wireDrawer();
+
+    auto *column = new QVBoxLayout(_holders);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    _appBar = new MyAppBar(_holders);
+    column->addWidget(_appBar);
+    _bodies = new QStackedWidget(_holders);
+    column->addWidget(_bodies, 1);
+    _screens.resize(DrawerCubit::screenCount);
+    showBody();
 
-    _bar = new QWidget(this);
-    _bar->setAutoFillBackground(true);
-    auto *bar = new QHBoxLayout(_bar);
-    bar->addWidget(new AppText(AppTextOptions{.text = QStringLiteral("Zorvi POS"), .size = Length::sp(14), .fontWeight = 700},
-                               _bar));
-    bar->addStretch(1);
-    bar->addWidget(new AppButton(AppColors::primaryColorLight(),
-                                 AppButtonOptions{.translation = QStringLiteral("change_theme"),
-                                                  .fontSize = Length::sp(9),
-                                                  .width = Length::w(90),
-                                                  .height = Length::h(22),
-                                                  .onTap =
-                                                      [this] {
-                                                          if (auto *theme = BlocProvider::of<ThemeCubit>(this))
-                                                              theme->toggleTheme();
-                                                      }},
-                                 _bar));
-    bar->addWidget(SizeExtensionBox::widthBox(5, _bar));
-    bar->addWidget(new AppButton(AppColors::deepYellow(),
-                                 AppButtonOptions{.translation = QStringLiteral("change_language"),
-                                                  .fontSize = Length::sp(9),
-                                                  .width = Length::w(90),
-                                                  .height = Length::h(22),
-                                                  .onTap =
-                                                      [this] {
-                                                          if (auto *language = BlocProvider::of<LanguageCubit>(this))
-                                                              language->changeLanguage();
-                                                      }},
-                                 _bar));
-    bar->addWidget(SizeExtensionBox::widthBox(5, _bar));
-    _logout = new AppButton(AppColors::red(),
-                            AppButtonOptions{.translation = QStringLiteral("logout"),
-                                             .fontSize = Length::sp(9),
-                                             .width = Length::w(90),
-                                             .height = Length::h(22),
-                                             .onTap = [this] { signOut(); }},
-                            _bar);
-    _logout->setObjectName(QStringLiteral("logoutButton"));
-    bar->addWidget(_logout);
-    column->addWidget(_bar);
+    // Every change of these holders may follow a closed shift or a new
+    // sign-in: the shift is checked again after each.
+    const QList<Cubit *> watched{_holders->drawerCubit(), _holders->invoiceCubit(), _holders->unitCubit(),
+                                 _holders->payCubit()};
+    for (Cubit *holder : watched)
+        connect(holder, &Cubit::stateChanged, this, [this] { askForShift(); });
+    connect(_holders->drawerCubit(), &Cubit::stateChanged, this, [this](const QString &state) {
+        if (state == QStringLiteral("ChangeScreen"))
+            showBody();
+    });
 
-    auto *body = new QWidget(this);
-    auto *grid = new QGridLayout(body);
-    const int gap = Length::w(8).rounded();
-    grid->setContentsMargins(gap, gap, gap, gap);
-    grid->setSpacing(gap);
-
-    // Texts.
-    auto *texts = new Panel(body);
-    auto *textColumn = new QVBoxLayout(texts);
-    textColumn->addWidget(label(QStringLiteral("welcome_back"), Length::sp(15), texts, 700));
-    textColumn->addWidget(new AppText(AppTextOptions{.translation = QStringLiteral("login_msg"),
-                                                     .size = Length::sp(10),
-                                                     .maxLines = 2},
-                                      texts));
-    textColumn->addWidget(new AppText(AppTextOptions{.text = QStringLiteral("125.50 ") + QChar(0xE900),
-                                                     .color = AppColors::deepYellow(),
-                                                     .size = Length::sp(14),
-                                                     .fontWeight = 700},
-                                      texts));
-    textColumn->addWidget(label(QStringLiteral("networkError"), Length::sp(10), texts));
-    textColumn->addStretch(1);
-    grid->addWidget(texts, 0, 0);
-
-    // Buttons in their looks.
-    auto *buttons = new Panel(body);
-    auto *buttonColumn = new QVBoxLayout(buttons);
-    buttonColumn->addWidget(new AppButton(AppColors::primaryColorLight(),
-                                          AppButtonOptions{.translation = QStringLiteral("login"),
-                                                           .hoveringColor = AppColors::primaryColorAccentLight(),
-                                                           .fontSize = Length::sp(11),
-                                                           .height = Length::h(25)},
-                                          buttons));
-    buttonColumn->addWidget(new AppButton(AppColors::greenLight(),
-                                          AppButtonOptions{.translation = QStringLiteral("pay"),
-                                                           .fontSize = Length::sp(11),
-                                                           .height = Length::h(25),
-                                                           .enabled = false},
-                                          buttons));
-    buttonColumn->addWidget(new AppButton(AppColors::deepYellow(),
-                                          AppButtonOptions{.translation = QStringLiteral("save"),
-                                                           .fontSize = Length::sp(11),
-                                                           .centerText = false,
-                                                           .height = Length::h(25)},
-                                          buttons));
-    buttonColumn->addWidget(new AppButton(AppColors::primaryColorLight(),
-                                          AppButtonOptions{.translation = QStringLiteral("open"),
-                                                           .height = Length::h(25),
-                                                           .isLoading = true},
-                                          buttons));
-    buttonColumn->addStretch(1);
-    grid->addWidget(buttons, 0, 1);
-
-    // Pictures and the spinner.
-    auto *pictures = new Panel(body);
-    auto *pictureRow = new QHBoxLayout(pictures);
-    pictureRow->addWidget(new AppImage(AppImageOptions{.width = 60, .backgroundColor = AppColors::primaryColorTwo()},
-                                       pictures));
-    pictureRow->addWidget(new AppImage(AppImageOptions{.imagePath = AppImages::add,
-                                                       .width = 30,
-                                                       .circle = true,
-                                                       .padding = QMargins(6, 6, 6, 6),
-                                                       .color = AppColors::white(),
-                                                       .backgroundColor = AppColors::primaryColorLight()},
-                                       pictures));
-    pictureRow->addWidget(new AppLoading(30, pictures));
-    pictureRow->addStretch(1);
-    grid->addWidget(pictures, 1, 0, 1, 2);
-    grid->setRowStretch(2, 1);
-    column->addWidget(body, 1);
-
+    openingSteps();
     build();
-    // Offers a newer version without holding the screen up.
+}
+
+HomeScreen::~HomeScreen()
+{
+    // Leaving the home screen (sign-out) ends what opening it started.
+    WebSocketHelper::close();
+    if (CustomerWindow *display = MultiWindowService::customerWindow())
+        display->close();
+}
+
+void HomeScreen::openingSteps()
+{
+    // Nothing here is awaited: the cashier can sell at once.
     VersionCheck::checkVersion(this, true);
+    bool display = false;
+    try {
+        display = SettingsRepository().customerPOV();
+    } catch (const std::exception &e) {
+        qCWarning(lcApp) << "customer display switch unreadable:" << e.what();
+    }
+    if (display)
+        MultiWindowService::createWindow();
+    WebSocketHelper::connect();
+}
+
+void HomeScreen::wireDrawer()
+{
+    QPointer<HomeScreen> self(this);
+    DrawerHooks hooks;
+    hooks.noAccess = [self] {
+        if (self)
+            noAccessDialog(self);
+    };
+    hooks.toast = [self](const QString &key) {
+        if (self)
+            AppToast::toast(AppText::translate(self, key), self);
+    };
+    hooks.reloadStoreData = [self]() -> QFuture<void> {
+        if (!self)
+            return QtFuture::makeReadyFuture();
+        self->_holders->invoiceCubit()->getCustomers(self);
+        return self->_holders->payCubit()->getInitData();
+    };
+    hooks.reloadProducts = [self]() -> QFuture<void> {
+        if (!self)
+            return QtFuture::makeReadyFuture();
+        return self->_holders->productsCubit()->init(false);
+    };
+    _holders->drawerCubit()->setHooks(std::move(hooks));
+}
+
+QWidget *HomeScreen::bodyScreen(int index)
+{
+    if (index < 0 || index >= _screens.size())
+        return nullptr;
+    if (_screens[index])
+        return _screens[index];
+    QWidget *screen = nullptr;
+    switch (index) {
+    case DrawerCubit::homeBodyScreen:
+        screen = _homeBody = new HomeBody(_bodies);
+        break;
+    case DrawerCubit::changePasswordScreen:
+        screen = new ChangePassword(_bodies);
+        break;
+    default:
+        break; // the back-office screens join with their own work
+    }
+    if (screen) {
+        _screens[index] = screen;
+        _bodies->addWidget(screen);
+    }
+    return screen;
+}
+
+void HomeScreen::showBody()
+{
+    QWidget *screen = bodyScreen(_holders->drawerCubit()->screenIndex());
+    if (!screen) {
+        AppToast::toast(AppText::translate(this, QStringLiteral("networkError")), this);
+        screen = bodyScreen(DrawerCubit::homeBodyScreen);
+    }
+    if (screen == _homeBody)
+        _homeBody->applySplit();
+    _bodies->setCurrentWidget(screen);
+}
+
+QWidget *HomeScreen::currentBody() const
+{
+    return _bodies->currentWidget();
+}
+
+void HomeScreen::openDrawer()
+{
+    // The side drawer comes with the back-office screens.
 }
 
 bool HomeScreen::userHasShift()
@@ -182,18 +175,22 @@ bool HomeScreen::userHasShift()
 
 void HomeScreen::askForShift()
 {
-    // After every build while the cashier has no open shift; a dialog
-    // already showing makes this a no-op.
+    // Once the current work is done; the dialog's own guard keeps one at a time.
+    if (_shiftCheckQueued)
+        return;
+    _shiftCheckQueued = true;
     QPointer<HomeScreen> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible() && !userHasShift())
+        if (!self)
+            return;
+        self->_shiftCheckQueued = false;
+        if (self->isVisible() && !userHasShift())
             openShift(self, true);
     });
 }
 
 void HomeScreen::signOut()
 {
-    // A holder of its own for the purpose, as every sign-out place does.
     auto *login = new LoginCubit;
     login->logout(this).then(QtFuture::Launch::Sync, [login](QFuture<void>) {
         login->close();
@@ -204,14 +201,23 @@ void HomeScreen::signOut()
 void HomeScreen::showEvent(QShowEvent *event)
 {
     BuildableWidget::showEvent(event);
+    // The app-wide holders are reachable once the screen hangs in the window.
+    if (!_appHoldersWatched) {
+        _appHoldersWatched = true;
+        for (Cubit *holder : {static_cast<Cubit *>(BlocProvider::of<LanguageCubit>(this)),
+                              static_cast<Cubit *>(BlocProvider::of<NetworkCubit>(this))}) {
+            if (holder)
+                connect(holder, &Cubit::stateChanged, this, [this] { askForShift(); });
+        }
+    }
     askForShift();
 }
 
 void HomeScreen::build()
 {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, themeOf(this).scaffoldBackgroundColor);
+    setPalette(p);
     if (isVisible())
         askForShift();
-    QPalette p = _bar->palette();
-    p.setColor(QPalette::Window, themeOf(this).appBarBackgroundColor);
-    _bar->setPalette(p);
 }

@@ -1,31 +1,53 @@
 #pragma once
 
+#include <QPointer>
+
+#include "ui/helper/navigator.h"
 #include "ui/helper/rebuild.h"
 
-class AppButton;
+class HomeBlocProvider;
+class HomeBody;
+class MyAppBar;
+class QStackedWidget;
 
-// Placeholder of the cashier's selling screen (route "/HomeScreen"): a bar
-// with the theme and language switches and the sign-out button over a
-// sample of the shared widgets. While the cashier has no open shift it
-// shows the open-shift dialog after every build; on opening it runs the
-// version check. The selling screen replaces it.
-class HomeScreen : public BuildableWidget
+// The cashier's working screen (route "/HomeScreen"): provides the holders
+// of a sale, shows the app bar over the body screen the drawer holder
+// selects (the sales layout first), and on opening runs the version check,
+// opens the customer display when that switch is on and connects the
+// realtime channel. While the cashier has no open shift it shows the
+// open-shift dialog after every change of its holders.
+class HomeScreen : public BuildableWidget, public DrawerHost
 {
     Q_OBJECT
 public:
     explicit HomeScreen(QWidget *parent = nullptr);
+    ~HomeScreen() override;
 
-    AppButton *logoutButton() const { return _logout; }
+    HomeBlocProvider *holders() const { return _holders; }
+    MyAppBar *appBar() const { return _appBar; }
+    HomeBody *homeBody() const { return _homeBody; }
+    QWidget *currentBody() const;
+
     void signOut();
     static bool userHasShift();
+    void openDrawer() override;
 
 protected:
     void build() override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    void openingSteps();
+    void wireDrawer();
+    void showBody();
+    QWidget *bodyScreen(int index);
     void askForShift();
 
-    QWidget *_bar = nullptr;
-    AppButton *_logout = nullptr;
+    HomeBlocProvider *_holders = nullptr;
+    MyAppBar *_appBar = nullptr;
+    QStackedWidget *_bodies = nullptr;
+    HomeBody *_homeBody = nullptr;
+    QList<QPointer<QWidget>> _screens;
+    bool _shiftCheckQueued = false;
+    bool _appHoldersWatched = false;
 };

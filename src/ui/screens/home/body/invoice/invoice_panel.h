@@ -4,9 +4,9 @@
 
 // The invoice panel of the sales screen: customer and product selectors,
 // cart rows, totals and the pay bar. Finds its holders above its parent.
-class Invoice : public QWidget
+class InvoicePanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Invoice(QWidget *parent);
+    explicit InvoicePanel(QWidget *parent);
 };

@@ -1,0 +1,203 @@
+#include "ui/screens/home/app_bar/my_app_bar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+#include "core/cubit/home/drawer/drawer_cubit.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/language/language_cubit.h"
+#include "core/cubit/network/network_cubit.h"
+#include "core/cubit/theme/theme_cubit.h"
+#include "core/repository/invoice_repository.h"
+#include "core/utils/app_globals.h"
+#include "ui/helper/app_toast.h"
+#include "ui/helper/bloc_provider.h"
+#include "ui/resources/app_images.h"
+#include "ui/resources/app_theme.h"
+#include "ui/resources/size_extension.h"
+#include "ui/screens/home/app_bar/app_bar_action.h"
+#include "ui/screens/home/app_bar/app_bar_icon.h"
+#include "ui/screens/home/app_bar/drawer_icon.h"
+#include "ui/screens/home/app_bar/profile_popup.h"
+#include "ui/screens/home/app_bar/user_icon.h"
+#include "ui/widgets/app_image.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/app_dialogs.h"
+
+namespace {
+QString flagAsset()
+{
+    return AppGlobals::currentLanguage == QStringLiteral("en") ? QStringLiteral("assets/images/uk.svg")
+                                                                 : QStringLiteral("assets/images/ksa.svg");
+}
+} // namespace
+
+MyAppBar::MyAppBar(QWidget *parent) : BuildableWidget(parent)
+{
+    setObjectName(QStringLiteral("myAppBar"));
+    _drawer = BlocProvider::of<DrawerCubit>(parent);
+    _cart = BlocProvider::of<InvoiceCubit>(parent);
+
+    auto *row = new QHBoxLayout(this);
+    row->setSpacing(0);
+    row->addWidget(SizeExtensionBox::widthBox(10, this));
+    row->addWidget(new DrawerIcon(this));
+    row->addWidget(SizeExtensionBox::widthBox(5, this));
+    auto *logo = new AppImage(AppImageOptions{.imagePath = AppImages::splashAnimated(),
+                                              .width = 22,
+                                              .boxFit = BoxFit::ScaleDown,
+                                              .onTap =
+                                                  [drawer = _drawer] {
+                                                      if (drawer)
+                                                          drawer->changeScreen(DrawerCubit::homeBodyScreen, 0);
+                                                  }},
+                              this);
+    logo->setObjectName(QStringLiteral("appBarLogo"));
+    row->addWidget(logo);
+    row->addWidget(SizeExtensionBox::widthBox(15, this));
+    for (int i = 0; i < 4; ++i) {
+        auto *chip = new AppBarAction(i, _drawer, this);
+        _actions << chip;
+        row->addWidget(chip);
+        row->addWidget(SizeExtensionBox::widthBox(5, this));
+    }
+    row->addStretch(1);
+
+    _flag = new AppBarIcon(flagAsset(), 4, 12, [this] {
+        if (auto *language = BlocProvider::of<LanguageCubit>(this))
+            language->changeLanguage();
+    }, this);
+    _flag->setObjectName(QStringLiteral("languageFlag"));
+    row->addWidget(_flag);
+    row->addWidget(SizeExtensionBox::widthBox(5, this));
+    auto *themeIcon = new AppBarIcon(QString(QChar(0xE823)), 3, 15, [this] {
+        if (auto *theme = BlocProvider::of<ThemeCubit>(this))
+            theme->toggleTheme();
+    }, this);
+    themeIcon->setObjectName(QStringLiteral("themeToggle"));
+    row->addWidget(themeIcon);
+    row->addWidget(SizeExtensionBox::widthBox(3, this));
+    row->addWidget(new AppBarIcon(QString(QChar(0xE810)), 1, 15, {}, this));
+    row->addWidget(SizeExtensionBox::widthBox(3, this));
+
+    // The upload button with the number of queued sales over it.
+    auto *syncBox = new QWidget(this);
+    auto *stack = new QGridLayout(syncBox);
+    stack->setContentsMargins(0, 0, 0, 0);
+    _sync = new AppBarIcon(QString(QChar(0xE81E)), 2, 15, [this] { syncInvoices(); }, syncBox);
+    _sync->setObjectName(QStringLiteral("syncButton"));
+    _count = new QLabel(syncBox);
+    _count->setObjectName(QStringLiteral("queueCount"));
+    _count->setAlignment(Qt::AlignCenter);
+    _count->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stack->addWidget(_sync, 0, 0);
+    stack->addWidget(_count, 0, 0, Qt::AlignCenter);
+    syncBox->setToolTip(AppText::translate(this, QStringLiteral("uploadInvoices")));
+    row->addWidget(syncBox);
+    row->addWidget(SizeExtensionBox::widthBox(10, this));
+
+    _user = new UserIcon(this);
+    _profile = new ProfilePopup(_user, this);
+    _profile->setObjectName(QStringLiteral("profilePopup"));
+    row->addWidget(_profile);
+    row->addWidget(SizeExtensionBox::widthBox(10, this));
+
+    // The count follows the cart (an upload ends in a cart state) and the
+    // network (connected once the bar hangs in the window).
+    if (_cart)
+        connect(_cart, &InvoiceCubit::stateChanged, this, [this](const QString &state) {
+            if (state == QStringLiteral("GetCustomersSuccess"))
+                refreshQueueCount();
+        });
+    build();
+}
+
+void MyAppBar::showEvent(QShowEvent *event)
+{
+    BuildableWidget::showEvent(event);
+    if (!_network) {
+        _network = BlocProvider::of<NetworkCubit>(this);
+        if (_network)
+            connect(_network, &NetworkCubit::stateChanged, this, [this] { refreshQueueCount(); });
+    }
+}
+
+AppBarAction *MyAppBar::action(int index) const
+{
+    return index >= 0 && index < _actions.size() ? _actions.at(index) : nullptr;
+}
+
+void MyAppBar::refreshQueueCount()
+{
+    try {
+        _queueCount = int(InvoiceRepository().getCachedInvoices().size());
+    } catch (const std::exception &) {
+        _queueCount = 0; // an unreadable queue is reported by the upload itself
+    }
+    _count->setText(QString::number(_queueCount));
+}
+
+void MyAppBar::syncInvoices()
+{
+    QPointer<MyAppBar> self(this);
+    InvoiceFeedback feedback;
+    feedback.toast = [self](const QString &message) { AppToast::toast(AppText::translate(self, message), self); };
+    feedback.errorDialog = [self](const QString &message) {
+        AppDialogs::showErrorDialog(self, ErrorDialogOptions{.error = message});
+    };
+    feedback.translate = [self](const QString &key) { return AppText::translate(self, key); };
+    feedback.queueUploaded = [self] {
+        if (self)
+            self->refreshQueueCount();
+    };
+    InvoiceRepository(feedback).syncInvoices().then(this, [self](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (const std::exception &e) {
+            if (self)
+                AppDialogs::showErrorDialog(self, ErrorDialogOptions{.error = QString::fromUtf8(e.what())});
+        }
+        if (self)
+            self->refreshQueueCount();
+    });
+}
+
+void MyAppBar::build()
+{
+    const int side = Length::w(5).rounded();
+    setContentsMargins(side, 0, side, Length::h(5).rounded());
+    setFixedHeight(Length::h(32).rounded());
+    _flag->setIcon(flagAsset());
+    QFont font = _count->font();
+    font.setPixelSize(std::max(7, Length::sp(5).rounded()));
+    font.setBold(true);
+    _count->setFont(font);
+    QPalette p = _count->palette();
+    p.setColor(QPalette::WindowText, QColor(0xE5, 0x39, 0x35));
+    _count->setPalette(p);
+    refreshQueueCount();
+    update();
+}
+
+void MyAppBar::paintEvent(QPaintEvent *)
+{
+    // The card colour with the two bottom corners rounded.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(contentsMargins().left(), 0, -contentsMargins().right(),
+                                               -contentsMargins().bottom());
+    QPainterPath path;
+    const double r = 10;
+    path.moveTo(box.topLeft());
+    path.lineTo(box.topRight());
+    path.lineTo(box.right(), box.bottom() - r);
+    path.quadTo(box.bottomRight(), QPointF(box.right() - r, box.bottom()));
+    path.lineTo(box.left() + r, box.bottom());
+    path.quadTo(box.bottomLeft(), QPointF(box.left(), box.bottom() - r));
+    path.closeSubpath();
+    painter.fillPath(path, themeOf(this).cardColor);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+
+#include "ui/helper/rebuild.h"
+
+class AppBarAction;
+class AppBarIcon;
+class DrawerCubit;
+class InvoiceCubit;
+class NetworkCubit;
+class LanguageCubit;
+class ProfilePopup;
+class QLabel;
+class UserIcon;
+
+// The home screen's app bar: drawer button, logo (back to the sales
+// screen), the four action chips, then language, theme, the upload button
+// with the number of queued sales, and the user chip with its menu.
+class MyAppBar : public BuildableWidget
+{
+    Q_OBJECT
+public:
+    explicit MyAppBar(QWidget *parent);
+
+    // Re-reads the number of sales in the offline queue.
+    void refreshQueueCount();
+    int queueCount() const { return _queueCount; }
+    AppBarIcon *syncButton() const { return _sync; }
+    AppBarIcon *languageFlag() const { return _flag; }
+    AppBarAction *action(int index) const;
+    UserIcon *userIcon() const { return _user; }
+    ProfilePopup *profileMenu() const { return _profile; }
+
+    // Uploads the offline queue and redraws the count when it ends.
+    void syncInvoices();
+
+protected:
+    void build() override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QPointer<DrawerCubit> _drawer;
+    QPointer<InvoiceCubit> _cart;
+    QPointer<NetworkCubit> _network;
+    QList<AppBarAction *> _actions;
+    AppBarIcon *_flag = nullptr;
+    AppBarIcon *_sync = nullptr;
+    QLabel *_count = nullptr;
+    UserIcon *_user = nullptr;
+    ProfilePopup *_profile = nullptr;
+    int _queueCount = 0;
+};

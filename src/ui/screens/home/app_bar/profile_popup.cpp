@@ -1,0 +1,140 @@
+#include "ui/screens/home/app_bar/profile_popup.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/cubit/auth/login/login_cubit.h"
+#include "core/cubit/home/drawer/drawer_cubit.h"
+#include "core/utils/app_globals.h"
+#include "core/utils/link_launcher.h"
+#include "ui/helper/app_name.h"
+#include "ui/helper/app_toast.h"
+#include "ui/helper/bloc_provider.h"
+#include "ui/resources/app_theme.h"
+#include "ui/resources/size_extension.h"
+#include "ui/screens/home/app_bar/app_bar_icon.h"
+#include "ui/widgets/app_image.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/custom_popup/anchored_popup_menu.h"
+#include "ui/widgets/custom_popup/anchored_popup_menu_controller.h"
+
+namespace {
+const User *signedInUser()
+{
+    const auto &session = AppGlobals::currentUser;
+    return session && session->user ? &*session->user : nullptr;
+}
+
+// The menu's card: the theme's card colour with rounded corners.
+class MenuCard : public BuildableWidget
+{
+public:
+    using BuildableWidget::BuildableWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(themeOf(this).cardColor);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+};
+
+// A tappable row of the menu.
+class MenuItem : public AppText
+{
+public:
+    MenuItem(const QString &objectName, AppTextOptions options, QWidget *parent) : AppText(std::move(options), parent)
+    {
+        setObjectName(objectName);
+        setCursor(Qt::PointingHandCursor);
+    }
+};
+} // namespace
+
+ProfilePopup::ProfilePopup(QWidget *anchor, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _controller = new AnchoredPopupMenuController(this);
+    _menu = new AnchoredPopupMenu(anchor, _controller, [this] { return buildContent(); }, this);
+    layout->addWidget(_menu);
+}
+
+QWidget *ProfilePopup::buildContent()
+{
+    const User *user = signedInUser();
+    auto *card = new MenuCard;
+    card->setObjectName(QStringLiteral("profileMenu"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(10);
+
+    auto *head = new QHBoxLayout;
+    AppImageOptions picture{.width = 20, .circle = true, .placeholder = QStringLiteral("assets/images/temp_user.svg")};
+    if (user && user->image && !user->image->isEmpty())
+        picture.image = *user->image;
+    else
+        picture.imagePath = QStringLiteral("assets/images/temp_user.svg");
+    head->addWidget(new AppImage(picture, card));
+    head->addSpacing(10);
+    auto *names = new QVBoxLayout;
+    names->addWidget(new AppText(AppTextOptions{.text = user ? AppName::translate(user->arName, user->enName) : QString()},
+                                 card));
+    QPointer<ProfilePopup> self(this);
+    names->addWidget(new MenuItem(QStringLiteral("profileEmail"),
+                                  AppTextOptions{.text = user && user->email ? *user->email : QString(),
+                                                 .size = Length(12),
+                                                 .onTap = [self] { if (self) self->mailUser(); }},
+                                  card));
+    head->addLayout(names);
+    column->addLayout(head);
+
+    column->addWidget(new MenuItem(
+        QStringLiteral("changePasswordItem"),
+        AppTextOptions{.translation = QStringLiteral("change_password"),
+                       .onTap = [self] { if (self) self->changePassword(); },
+                       .preIcon = QIcon(AppBarIcon::iconAsset(0xE801))},
+        card));
+    column->addWidget(new MenuItem(QStringLiteral("logoutItem"),
+                                   AppTextOptions{.translation = QStringLiteral("logout"),
+                                                  .color = QColor(0xE5, 0x39, 0x35),
+                                                  .onTap = [self] { if (self) self->logout(); },
+                                                  .preIcon = QIcon(AppBarIcon::iconAsset(0xE81B))},
+                                   card));
+    return card;
+}
+
+void ProfilePopup::mailUser()
+{
+    const User *user = signedInUser();
+    const QString email = user && user->email ? *user->email : QString();
+    if (LinkLauncher::openMail(email))
+        return;
+    QGuiApplication::clipboard()->setText(email);
+    AppToast::toast(QStringLiteral("An error occurred, email copied to clipboard"), this);
+}
+
+void ProfilePopup::changePassword()
+{
+    _controller->hideMenu();
+    if (auto *drawer = BlocProvider::of<DrawerCubit>(this))
+        drawer->changeScreen(DrawerCubit::changePasswordScreen, 8);
+}
+
+void ProfilePopup::logout()
+{
+    _controller->hideMenu();
+    // A holder of its own for the purpose, as every sign-out place does.
+    auto *login = new LoginCubit;
+    login->logout(this).then(QtFuture::Launch::Sync, [login](QFuture<void>) {
+        login->close();
+        login->deleteLater();
+    });
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class AnchoredPopupMenu;
+class AnchoredPopupMenuController;
+
+// The profile menu under the user chip: the user's e-mail (a new mail, or
+// copied when no mail program opens it), change password, sign out.
+class ProfilePopup : public QWidget
+{
+    Q_OBJECT
+public:
+    // anchor: the user chip (taken over).
+    ProfilePopup(QWidget *anchor, QWidget *parent = nullptr);
+
+    AnchoredPopupMenuController *controller() const { return _controller; }
+    AnchoredPopupMenu *menu() const { return _menu; }
+
+    void mailUser();
+    void changePassword();
+    void logout();
+
+private:
+    QWidget *buildContent();
+
+    AnchoredPopupMenuController *_controller;
+    AnchoredPopupMenu *_menu;
+};

@@ -1,3 +1,0 @@
-#include "ui/screens/home/body/invoice/invoice.h"
-
-Invoice::Invoice(QWidget *parent) : QWidget(parent) {}

@@ -1,0 +1,3 @@
+#include "ui/screens/home/body/invoice/invoice_panel.h"
+
+InvoicePanel::InvoicePanel(QWidget *parent) : QWidget(parent) {}

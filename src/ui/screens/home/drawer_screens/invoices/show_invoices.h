@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "core/model/invoice.h"
+
+class QWidget;
+
+// The invoice-list dialog with the given sales under a title key; with
+// credit the customers' unpaid invoices are loaded from the back office.
+void showInvoices(QWidget *context, const QList<Invoice> &invoices, const QString &titleKey, bool credit = false);

@@ -1,0 +1,6 @@
+#pragma once
+
+class QWidget;
+
+// F9: chooses the printer (the printers dialog) and opens the cash drawer.
+void selectPrinterFromHome(QWidget *context);

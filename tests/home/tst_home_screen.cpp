@@ -1,0 +1,145 @@
+#include <QTest>
+
+#include "../queue/queue_test_support.h"
+#include "../signin/signin_fixture.h"
+#include "core/cubit/auth/login/login_cubit.h"
+#include "core/cubit/home/drawer/drawer_cubit.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/products/products_cubit.h"
+#include "core/helpers/web_socket_helper/web_socket_helper.h"
+#include "core/repository/init_data_repository.h"
+#include "core/repository/invoice_repository.h"
+#include "core/repository/storage_keys.h"
+#include "ui/screens/home/app_bar/app_bar_action.h"
+#include "ui/screens/home/app_bar/app_bar_icon.h"
+#include "ui/screens/home/app_bar/my_app_bar.h"
+#include "ui/screens/home/app_bar/profile_popup.h"
+#include "ui/screens/home/home_bloc_provider.h"
+#include "ui/screens/home/home_body.h"
+#include "ui/screens/home/home_screen.h"
+#include "ui/screens/home/widgets/shortcut_host.h"
+
+// The home screen as the signed-in cashier meets it (offscreen, against the
+// TLS back office): its holders, the key bindings, the app bar's upload
+// button and the profile menu's sign-out.
+class TestHomeScreen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<SignInFixture> fx;
+
+    LoginCubit *login() const { return BlocProvider::of<LoginCubit>(fx->navigator()); }
+    HomeScreen *home() const { return fx->navigator()->findChild<HomeScreen *>(); }
+    InvoiceCubit *cart() const { return home()->holders()->invoiceCubit(); }
+
+    void openHome()
+    {
+        fx->startApp();
+        QVERIFY(await(login()->login(fx->navigator()->currentPage(),
+                                     LoginDTO{SignInFixture::demoEmail, SignInFixture::demoPassword})));
+        fx->navigator()->pushReplacementNamed("/HomeScreen");
+        QVERIFY(home());
+        // The start-up data and the customers load as the holders are created.
+        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!cart()->customers().isEmpty(), 15000);
+    }
+    Product product(double price)
+    {
+        return Product::fromJson(Json{{"id", 7000 + int(price)}, {"en_name", "Tea"}, {"price", price},
+                                      {"available_count", 100}});
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(home()->homeBody()->shortcutHost(), key, modifiers);
+    }
+
+private Q_SLOTS:
+    void init() { fx = std::make_unique<SignInFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void holdersAndSalesLayout()
+    {
+        openHome();
+        auto *holders = home()->holders();
+        QVERIFY(holders->productsCubit() && holders->drawerCubit() && holders->unitCubit());
+        QCOMPARE(home()->currentBody(), static_cast<QWidget *>(home()->homeBody()));
+        QVERIFY(home()->homeBody()->invoicePanel()->isVisibleTo(home()));
+        QVERIFY(home()->homeBody()->productsPane()->isVisibleTo(home()));
+        // The logo brings the sales screen back from another body.
+        QVERIFY(holders->drawerCubit()->changeScreen(DrawerCubit::changePasswordScreen, 8));
+        QVERIFY(home()->currentBody() != home()->homeBody());
+        QVERIFY(holders->drawerCubit()->changeScreen(DrawerCubit::homeBodyScreen, 0));
+        QCOMPARE(home()->currentBody(), static_cast<QWidget *>(home()->homeBody()));
+    }
+
+    void keyBindingsDriveTheLastLine()
+    {
+        openHome();
+        // With an empty cart plus and minus change nothing.
+        press(Qt::Key_Plus);
+        press(Qt::Key_Minus, Qt::KeypadModifier);
+        QVERIFY(cart()->selectedProducts().isEmpty());
+
+        await(cart()->selectProduct(product(10)));
+        await(cart()->selectProduct(product(4)));
+        QCOMPARE(cart()->selectedProducts().size(), 2);
+        press(Qt::Key_Plus);
+        press(Qt::Key_Plus, Qt::KeypadModifier);
+        QCOMPARE(cart()->counters().last(), 3.0);
+        QCOMPARE(cart()->counters().first(), 1.0);
+        press(Qt::Key_Minus);
+        QCOMPARE(cart()->counters().last(), 2.0);
+
+        // F1 toggles the help with every binding; F10 clears the cart.
+        ShortcutHost *host = home()->homeBody()->shortcutHost();
+        press(Qt::Key_F1);
+        QVERIFY(host->helpShown());
+        press(Qt::Key_F1);
+        QVERIFY(!host->helpShown());
+        press(Qt::Key_F10);
+        QVERIFY(cart()->selectedProducts().isEmpty());
+    }
+
+    void guardedScreensFailClosed()
+    {
+        openHome();
+        DrawerCubit *drawer = home()->holders()->drawerCubit();
+        // Without start-up data nobody's rights are known: the guarded screens stay shut.
+        InitDataRepository::setCurrent(std::nullopt);
+        fx->shown.clear();
+        QVERIFY(!drawer->changeScreen(DrawerCubit::addCustomerScreen, 10));
+        QVERIFY(!drawer->changeScreen(DrawerCubit::addProductScreen, 6));
+        QVERIFY(!drawer->changeScreen(DrawerCubit::addExpensesScreen, 7));
+        QCOMPARE(drawer->screenIndex(), int(DrawerCubit::homeBodyScreen));
+    }
+
+    void uploadButtonShowsAndEmptiesTheQueue()
+    {
+        openHome();
+        MyAppBar *bar = home()->appBar();
+        QCOMPARE(bar->queueCount(), 0);
+        // Two sales queued while the network was away.
+        QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(901)));
+        QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(902)));
+        fx->setOnline(true);
+        QCOMPARE(bar->queueCount(), 2);
+        bar->syncButton()->tap();
+        QTRY_COMPARE_WITH_TIMEOUT(bar->queueCount(), 0, 15000);
+        QCOMPARE(fx->server().requestsTo(InvoiceRepository::syncPath).size(), 1);
+        // An empty queue sends nothing.
+        bar->syncButton()->tap();
+        QTest::qWait(200);
+        QCOMPARE(fx->server().requestsTo(InvoiceRepository::syncPath).size(), 1);
+    }
+
+    void profileMenuSignsOutAndClosesTheChannel()
+    {
+        openHome();
+        home()->appBar()->profileMenu()->logout();
+        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/LoginScreen"}, 15000);
+        QVERIFY(!WebSocketHelper::isConnected());
+    }
+};
+
+QTEST_MAIN(TestHomeScreen)
+#include "tst_home_screen.moc"
