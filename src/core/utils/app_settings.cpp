@@ -39,6 +39,8 @@ AppSettings load()
             text("data_dir", s.dataDir);
             number("connect_timeout_ms", s.connectTimeoutMs);
             number("reply_timeout_ms", s.replyTimeoutMs);
+            text("card_terminal", s.cardTerminal);
+            number("card_terminal_timeout_ms", s.cardTerminalTimeoutMs);
             if (j.contains("social_links") && j["social_links"].is_array())
                 for (const auto &v : j["social_links"])
                     if (v.is_string())
@@ -67,6 +69,8 @@ AppSettings load()
     env("ZORVI_DATA_DIR", s.dataDir);
     envInt("ZORVI_CONNECT_TIMEOUT_MS", s.connectTimeoutMs);
     envInt("ZORVI_REPLY_TIMEOUT_MS", s.replyTimeoutMs);
+    env("ZORVI_CARD_TERMINAL", s.cardTerminal);
+    envInt("ZORVI_CARD_TERMINAL_TIMEOUT_MS", s.cardTerminalTimeoutMs);
     while (s.apiServer.endsWith(QLatin1Char('/')))
         s.apiServer.chop(1);
     return s;

@@ -21,6 +21,12 @@ struct AppSettings
     QString dataDir;                                              // ZORVI_DATA_DIR; empty: the platform's app-data folder
     int connectTimeoutMs = 10000;                                 // ZORVI_CONNECT_TIMEOUT_MS
     int replyTimeoutMs = 30000;                                   // ZORVI_REPLY_TIMEOUT_MS
+    // The card terminal's local socket (a path or a server name); empty: no
+    // terminal, card purchases fail with a clear message.
+    QString cardTerminal;                                         // ZORVI_CARD_TERMINAL
+    // How long a card purchase may wait for the terminal's answer (the
+    // customer taps or inserts the card and types the PIN meanwhile).
+    int cardTerminalTimeoutMs = 90000;                            // ZORVI_CARD_TERMINAL_TIMEOUT_MS
 
     // The settings in force; loaded on first use.
     static AppSettings &current();

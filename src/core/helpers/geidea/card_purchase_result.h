@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// What a card purchase came to. Only Approved means the card was charged.
+// authCode, terminalId and retrievalReference are card references: they go
+// into the sale record ("approve_code", "terminal_reference_number",
+// "trans_no") and never into a log.
+struct CardPurchaseResult
+{
+    enum class Outcome { Approved, Declined, Failed };
+
+    Outcome outcome = Outcome::Failed;
+    QString responseCode;       // the terminal's three-digit code ("000"); empty when it failed
+    QString responseText;       // that code's description ("Approved", "Not sufficient funds", "Payment Declined")
+    QString authCode;           // authorisation code
+    QString terminalId;         // the terminal's id
+    QString retrievalReference; // retrieval reference number (trxRrn)
+    QString errorKey;           // Failed only: locale key of what went wrong ("cardTerminalTimeout", ...)
+
+    bool approved() const { return outcome == Outcome::Approved; }
+    bool declined() const { return outcome == Outcome::Declined; }
+    bool failed() const { return outcome == Outcome::Failed; }
+    // The text to show the cashier: the code's description, or the error key.
+    QString message() const { return failed() ? errorKey : responseText; }
+
+    static CardPurchaseResult failure(const QString &errorKey);
+};
