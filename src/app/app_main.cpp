@@ -22,8 +22,6 @@
 #include "ui/resources/app_fonts.h"
 #include "ui/screens/home/customer_pov.h"
 
-PackageInfo packageInfo;
-
 namespace {
 
 int runCustomerDisplay(QApplication &app)

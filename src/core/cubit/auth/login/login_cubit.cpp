@@ -15,7 +15,7 @@
 #include "core/utils/app_globals.h"
 #include "core/utils/log.h"
 #include "ui/helper/navigator.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/screens/home/open_shift/open_shift.h"
 
 namespace {
