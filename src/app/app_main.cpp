@@ -13,6 +13,7 @@
 #include "core/cubit/network/network_cubit.h"
 #include "core/network/api_service.h"
 #include "ui/helper/app_feedback.h"
+#include "ui/helper/core_hooks.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
@@ -21,8 +22,6 @@
 #include "core/utils/multi_window_service.h"
 #include "ui/resources/app_fonts.h"
 #include "ui/screens/home/customer_pov.h"
-
-PackageInfo packageInfo;
 
 namespace {
 
@@ -63,6 +62,7 @@ int runMainWindow(QApplication &app)
         qCWarning(lcPrinting) << "the ESC/POS capability profiles are missing";
 
     packageInfo = {QStringLiteral("Zorvi POS"), QStringLiteral(ZORVI_VERSION)};
+    CoreHooks::install();
     MyConnectivity::setSoundSink(AppFeedback::soundSink());
     connectivity().initialise(); // not awaited: the window does not wait for the probe
     NetworkCubit::useMonitor(&connectivity());

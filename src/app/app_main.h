@@ -1,14 +1,6 @@
 #pragma once
 
-#include <QString>
-
-// The application's version information, read once at start-up of the main window.
-struct PackageInfo
-{
-    QString appName;
-    QString version;
-};
-extern PackageInfo packageInfo;
+#include "core/utils/package_info.h"
 
 // Start-up of either role: the main window, or the customer display when the
 // first argument is exactly "multi_window".

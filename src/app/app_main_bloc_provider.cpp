@@ -8,6 +8,7 @@
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/network/network_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
+#include "ui/screens/home/open_shift/open_shift.h"
 
 AppMainBlocProvider::AppMainBlocProvider(QWidget *parent) : QWidget(parent)
 {
@@ -64,8 +65,12 @@ ThemeCubit *AppMainBlocProvider::themeCubit()
 LoginCubit *AppMainBlocProvider::loginCubit()
 {
     // Its start-up step is run by the splash screen.
-    if (!_login)
+    if (!_login) {
         _login = new LoginCubit;
+        _login->setPrompts(LoginPrompts{.openShift = [](QWidget *context, bool allowLogout) {
+            return openShift(context, allowLogout);
+        }});
+    }
     return _login;
 }
 

@@ -16,7 +16,7 @@
 #include "ui/helper/navigator.h"
 #include "ui/helper/rebuild.h"
 #include "ui/helper/route_generator.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_text_styles.h"
 #include "ui/resources/app_theme.h"
 
@@ -70,7 +70,7 @@ void POS::build()
     QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
 
     QPixmap previousLook;
-    const QString themeName = _theme && _theme->theme() ? _theme->theme()->name : QString();
+    const QString themeName = _theme && _theme->themeName() ? *_theme->themeName() : QString();
     const bool themeChanged = !_builtTheme.isEmpty() && themeName != _builtTheme;
     if (themeChanged && isVisible())
         previousLook = grab();
@@ -87,7 +87,7 @@ void POS::build()
 
 void POS::applyTheme()
 {
-    const AppTheme theme = _theme && _theme->theme() ? *_theme->theme() : darkTheme();
+    const AppTheme theme = _theme && _theme->themeName() ? themeNamed(*_theme->themeName()) : darkTheme();
     AppTheme::setCurrent(theme);
     QApplication::setPalette(theme.palette());
     QFont font = AppTextStyles::regular_12().font();

@@ -4,10 +4,10 @@
 #include <ctime>
 #include <memory>
 
+#include "core/helpers/app_name.h"
 #include "feedback_fixture.h"
 #include "ui/helper/app_date_formatter.h"
 #include "ui/helper/app_feedback.h"
-#include "ui/helper/app_name.h"
 #include "ui/helper/app_snack_bar.h"
 #include "ui/helper/app_toast.h"
 #include "ui/resources/app_colors.h"
@@ -17,7 +17,7 @@
 #include "ui/widgets/app_card.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/form_field.h"
-#include "ui/widgets/form_key.h"
+#include "core/utils/form_key.h"
 #include "ui/widgets/network_error_screen.h"
 #include "ui/widgets/number_input_filter.h"
 #include "ui/widgets/plain_label.h"

@@ -8,7 +8,7 @@
 #include "../shell/shell_fixture.h"
 #include "core/utils/text_editing_controller.h"
 #include "ui/widgets/form_field.h"
-#include "ui/widgets/form_key.h"
+#include "core/utils/form_key.h"
 #include "ui/widgets/phone_number_selector/providers/country_provider.h"
 #include "ui/widgets/phone_number_selector/widgets/input_widget.h"
 #include "ui/widgets/phone_number_selector/widgets/item.h"

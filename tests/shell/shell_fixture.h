@@ -7,7 +7,7 @@
 #include "core/utils/app_globals.h"
 #include "test_support.h"
 #include "ui/helper/screen_util.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_fonts.h"
 #include "ui/resources/app_theme.h"
 

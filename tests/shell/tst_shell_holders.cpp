@@ -9,6 +9,7 @@
 #include "core/cubit/theme/theme_cubit.h"
 #include "core/utils/multi_window_service.h"
 #include "shell_fixture.h"
+#include "ui/resources/app_theme.h"
 
 namespace {
 // Records the observer's lines as the console shows them.
@@ -64,18 +65,18 @@ private Q_SLOTS:
     {
         ThemeCubit theme;
         QSignalSpy states(&theme, &Cubit::stateChanged);
-        QVERIFY(!theme.theme().has_value());
+        QVERIFY(!theme.themeName().has_value());
         theme.onAppStart();
         QCOMPARE(states.takeFirst().at(0).toString(), QStringLiteral("OnAppStart"));
         QCOMPARE(AppGlobals::currentThemeName, QStringLiteral("Dark Theme"));
-        QCOMPARE(theme.theme()->brightness, AppTheme::Brightness::Dark);
+        QCOMPARE(themeNamed(*theme.themeName()).brightness, AppTheme::Brightness::Dark);
         QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Dark Theme"));
 
         // Toggle: the new name is set and emitted, then stored.
         theme.toggleTheme();
         QCOMPARE(theme.state(), QStringLiteral("ToggleTheme"));
         QCOMPARE(AppGlobals::currentThemeName, QStringLiteral("Light Theme"));
-        QCOMPARE(theme.theme()->appBarElevation, 2.0);
+        QCOMPARE(themeNamed(*theme.themeName()).appBarElevation, 2.0);
         QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Light Theme"));
     }
 
@@ -107,7 +108,7 @@ private Q_SLOTS:
         ThemeCubit theme;
         theme.onAppStart();
         QCOMPARE(AppGlobals::currentThemeName, QStringLiteral("Blue Theme"));
-        QCOMPARE(theme.theme()->brightness, AppTheme::Brightness::Light);
+        QCOMPARE(themeNamed(*theme.themeName()).brightness, AppTheme::Brightness::Light);
         QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Blue Theme"));
         theme.toggleTheme();
         QCOMPARE(AppGlobals::currentThemeName, QStringLiteral("Dark Theme"));

@@ -6,7 +6,7 @@
 
 #include "core/utils/app_settings.h"
 #include "shell_fixture.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"
 #include "ui/resources/app_images.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "shell_fixture.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_image.h"

@@ -15,9 +15,10 @@
 #include "core/network/my_connectivity.h"
 #include "test_support.h"
 #include "ui/helper/bloc_provider.h"
+#include "ui/helper/core_hooks.h"
 #include "ui/helper/navigator.h"
 #include "ui/helper/screen_util.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_fonts.h"
 #include "ui/resources/app_theme.h"
 
@@ -46,12 +47,14 @@ public:
         AppTheme::setCurrent(darkTheme());
         ScreenUtil::setWindowSize(QSizeF(ScreenUtil::designWidth, ScreenUtil::designHeight));
         Feedback::setObserver([this](const QString &kind, const QString &text) { shown.append({kind, text}); });
+        CoreHooks::install();
     }
     ~SignInFixture()
     {
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Feedback::setObserver({});
+        CoreHooks::uninstall();
         AppLocalStorage::close();
     }
 

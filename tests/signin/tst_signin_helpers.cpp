@@ -10,7 +10,7 @@
 #include "core/utils/validation_functions.h"
 #include "core/utils/version_check.h"
 #include "test_support.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 
 // The version check, the links (https only) and the input rules.
 class TestSignInHelpers : public QObject

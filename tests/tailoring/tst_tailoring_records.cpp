@@ -3,7 +3,7 @@
 #include "core/dto/tailoring/size_dto.h"
 #include "core/model/tailoring/size.h"
 #include "core/utils/app_globals.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 
 namespace {
 

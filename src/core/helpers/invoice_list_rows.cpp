@@ -1,6 +1,6 @@
 #include "core/helpers/invoice_list_rows.h"
 
-#include "ui/helper/app_name.h"
+#include "core/helpers/app_name.h"
 
 namespace {
 

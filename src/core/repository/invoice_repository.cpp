@@ -12,7 +12,7 @@
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
 #include "core/utils/log.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 
 namespace {
 

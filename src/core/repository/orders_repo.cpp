@@ -4,8 +4,8 @@
 #include "core/model/json_reader.h"
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
+#include "core/utils/app_navigation.h"
 #include "core/utils/log.h"
-#include "ui/helper/navigator.h"
 
 namespace {
 
@@ -38,13 +38,13 @@ QFuture<bool> OrdersRepo::changeOrderStatusToReady(qint64 orderId)
 
 QFuture<bool> OrdersRepo::confirmOrder(qint64 orderId)
 {
-    pop();
+    AppNavigation::pop();
     return reportMessage(ApiService::putApi(ApiPaths::confirmOrder(), Json{{"order_id", orderId}}));
 }
 
 QFuture<bool> OrdersRepo::cancelOrder(qint64 orderId)
 {
-    pop();
+    AppNavigation::pop();
     return reportMessage(
         ApiService::putApi(ApiPaths::cancelOrder(QString::number(orderId)), Json{{"type", "order"}}));
 }

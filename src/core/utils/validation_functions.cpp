@@ -3,7 +3,7 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 
 namespace {
 

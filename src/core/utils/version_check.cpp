@@ -5,13 +5,13 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/app_main.h"
 #include "core/cubit/auth/feedback_bridge.h"
 #include "core/model/json_reader.h"
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/utils/link_launcher.h"
 #include "core/utils/log.h"
+#include "core/utils/package_info.h"
 
 namespace VersionCheck {
 

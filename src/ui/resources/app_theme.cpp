@@ -85,4 +85,9 @@ QPalette AppTheme::palette() const
 const AppTheme &AppTheme::current() { return currentTheme(); }
 void AppTheme::setCurrent(const AppTheme &theme) { currentTheme() = theme; }
 
+AppTheme themeNamed(const QString &name)
+{
+    return name == QLatin1String("Dark Theme") ? darkTheme() : lightTheme();
+}
+
 const AppTheme &themeOf(const QWidget *) { return AppTheme::current(); }

@@ -39,6 +39,8 @@ struct AppTheme
 // Built anew on each call.
 AppTheme darkTheme();
 AppTheme lightTheme();
+// The theme of a name: exactly "Dark Theme" gives the dark one, any other the light one.
+AppTheme themeNamed(const QString &name);
 
 // The theme of the window that holds the context (there is one per process).
 const AppTheme &themeOf(const class QWidget *context = nullptr);

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_theme.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_theme.h"
 #include "ui/widgets/app_text.h"
-#include "ui/widgets/form_key.h"
+#include "core/utils/form_key.h"
 #include "ui/widgets/number_input_filter.h"
 #include "ui/widgets/plain_label.h"
 
@@ -83,7 +83,7 @@ AppFormField::AppFormField(FormFieldOptions options, QWidget *parent)
     if (_options.onTapOutside)
         qApp->installEventFilter(this);
     if (_options.key)
-        _options.key->_field = this;
+        _options.key->attach(this, [this] { return validate(); });
     if (_options.autofocus)
         editor()->setFocus(Qt::OtherFocusReason);
     build();

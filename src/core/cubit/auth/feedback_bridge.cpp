@@ -4,17 +4,25 @@
 
 #include "core/network/my_connectivity.h"
 #include "core/utils/log.h"
-#include "ui/helper/app_snack_bar.h"
-#include "ui/helper/app_toast.h"
-#include "ui/helper/sound.h"
-#include "ui/widgets/dialog/app_dialogs.h"
-#include "ui/widgets/dialog/dialog_message.h"
 
 namespace {
 Feedback::Observer &observer()
 {
     static Feedback::Observer o;
     return o;
+}
+
+Feedback::Screens *&installedScreens()
+{
+    static Feedback::Screens *installed = nullptr;
+    return installed;
+}
+
+Feedback::Screens &screens()
+{
+    static Feedback::Screens none;
+    Feedback::Screens *installed = installedScreens();
+    return installed ? *installed : none;
 }
 
 void tell(const QString &kind, const QString &text)
@@ -29,35 +37,32 @@ namespace Feedback {
 void toast(const QString &message, const QWidget *context)
 {
     tell(QStringLiteral("toast"), message);
-    AppToast::toast(message, context);
+    screens().toast(message, context);
 }
 
 void loginFailBar(const QWidget *context)
 {
     qCInfo(lcApp) << "sign-in refused";
     tell(QStringLiteral("loginFailBar"), QStringLiteral("login_fail"));
-    AppSnackBar::showSnackBar(context);
+    screens().loginFailBar(context);
 }
 
 void errorDialog(const QWidget *context, const QString &error)
 {
     tell(QStringLiteral("errorDialog"), error);
-    AppDialogs::showErrorDialog(context, ErrorDialogOptions{.error = error});
+    screens().errorDialog(context, error);
 }
 
 void warningDialog(const QWidget *context, const QString &body, const QString &confirmText, std::function<void()> onOk)
 {
     tell(QStringLiteral("warningDialog"), body);
-    AppDialogs::showWarningDialog(context, WarningDialogOptions{.body = new DialogMessage(body),
-                                                                .confirmText = confirmText,
-                                                                .dismissible = true,
-                                                                .onOkTap = std::move(onOk)});
+    screens().warningDialog(context, body, confirmText, std::move(onOk));
 }
 
 void playSound(const QString &asset)
 {
     tell(QStringLiteral("sound"), asset);
-    sound(asset);
+    screens().playSound(asset);
 }
 
 bool isOnline()
@@ -68,6 +73,11 @@ bool isOnline()
 void setObserver(Observer o)
 {
     observer() = std::move(o);
+}
+
+void setScreens(Screens *s)
+{
+    installedScreens() = s;
 }
 
 } // namespace Feedback

@@ -24,4 +24,35 @@ bool isOnline();
 using Observer = std::function<void(const QString &kind, const QString &text)>;
 void setObserver(Observer observer);
 
+// What shows and plays the feedback. The app shell installs the real one
+// (AppFeedbackScreens in ui/helper/app_feedback_screens.h); without one
+// nothing is shown or played, and the observer still hears every call.
+class Screens
+{
+public:
+    virtual ~Screens() = default;
+    virtual void toast(const QString &message, const QWidget *context)
+    {
+        Q_UNUSED(message)
+        Q_UNUSED(context)
+    }
+    virtual void loginFailBar(const QWidget *context) { Q_UNUSED(context) }
+    virtual void errorDialog(const QWidget *context, const QString &error)
+    {
+        Q_UNUSED(context)
+        Q_UNUSED(error)
+    }
+    virtual void warningDialog(const QWidget *context, const QString &body, const QString &confirmText,
+                               std::function<void()> onOk)
+    {
+        Q_UNUSED(context)
+        Q_UNUSED(body)
+        Q_UNUSED(confirmText)
+        Q_UNUSED(onOk)
+    }
+    virtual void playSound(const QString &asset) { Q_UNUSED(asset) }
+};
+// Not owned; it must outlive its installation. Null: none.
+void setScreens(Screens *screens);
+
 } // namespace Feedback

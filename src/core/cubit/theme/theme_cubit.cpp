@@ -24,7 +24,7 @@ void ThemeCubit::onAppStart()
     const QVariant stored = AppLocalStorage::getData(storageKey);
     const QString name = stored.isValid() ? stored.toString() : defaultTheme;
     AppGlobals::currentThemeName = name;
-    _theme = name == darkName ? darkTheme() : lightTheme();
+    _themeName = name == darkName ? darkName : lightName;
     emitState(QStringLiteral("OnAppStart"));
     if (!AppLocalStorage::getData(storageKey).isValid())
         store(defaultTheme);
@@ -34,7 +34,7 @@ void ThemeCubit::toggleTheme()
 {
     const QString name = AppGlobals::currentThemeName == darkName ? lightName : darkName;
     AppGlobals::currentThemeName = name;
-    _theme = name == lightName ? lightTheme() : darkTheme();
+    _themeName = name == lightName ? lightName : darkName;
     emitState(QStringLiteral("ToggleTheme"));
     store(name);
 }

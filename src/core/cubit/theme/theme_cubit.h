@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <optional>
 
 #include "core/cubit/cubit.h"
-#include "ui/resources/app_theme.h"
 
 // Holds the dark or light theme, stored under "app_theme".
 // States: "ThemeInitial", "OnAppStart", "ToggleTheme".
@@ -18,8 +18,9 @@ public:
 
     explicit ThemeCubit(QObject *parent = nullptr);
 
-    // The theme data; none until onAppStart has run.
-    const std::optional<AppTheme> &theme() const { return _theme; }
+    // The theme in force, "Dark Theme" or "Light Theme"; none until onAppStart
+    // has run. The screens build its look with themeNamed (ui/resources/app_theme.h).
+    const std::optional<QString> &themeName() const { return _themeName; }
 
     // Reads the stored name (default "Dark Theme") into currentThemeName,
     // picks the theme (exactly "Dark Theme" gives the dark one, any other
@@ -29,5 +30,5 @@ public:
     void toggleTheme();
 
 private:
-    std::optional<AppTheme> _theme;
+    std::optional<QString> _themeName;
 };

@@ -3,7 +3,7 @@
 #include "core/model/tailoring/garment_parts.h"
 #include "core/model/tailoring/sizes_model.h"
 #include "core/utils/app_globals.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/cubit/auth/change_pass/change_pass_cubit.h"
 #include "core/cubit/auth/change_pass/change_pass_state.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/size_extension.h"
 #include "ui/screens/home/drawer_screens/widgets/password.h"
 #include "ui/screens/home/drawer_screens/widgets/tmp.h"

@@ -10,7 +10,7 @@
 #include "core/helpers/price_formatter.h"
 #include "core/utils/log.h"
 #include "core/utils/multi_window_service.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_theme.h"
 #include "ui/screens/auth/login/image_slider.h"

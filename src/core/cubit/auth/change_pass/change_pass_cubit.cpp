@@ -8,8 +8,8 @@
 #include "core/cubit/auth/feedback_bridge.h"
 #include "core/network/api_exception.h"
 #include "core/repository/user_repository.h"
+#include "core/utils/app_navigation.h"
 #include "core/utils/log.h"
-#include "ui/helper/navigator.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ QFuture<bool> ChangePassCubit::changePassword(QWidget *context)
 
 QFuture<bool> ChangePassCubit::changePass(QWidget *context)
 {
-    dismissKeyboard(context);
+    AppNavigation::dismissKeyboard(context);
     emitState(ChangePassState::loading);
 
     auto promise = std::make_shared<QPromise<bool>>();

@@ -4,9 +4,8 @@
 
 #include "core/cubit/cubit.h"
 #include "core/network/api_reply.h"
+#include "core/utils/form_key.h"
 #include "core/utils/text_editing_controller.h"
-#include "ui/widgets/form_field.h"
-#include "ui/widgets/form_key.h"
 
 class QWidget;
 

@@ -13,10 +13,9 @@
 #include "core/repository/storage_keys.h"
 #include "core/repository/user_repository.h"
 #include "core/utils/app_globals.h"
+#include "core/utils/app_localizations.h"
+#include "core/utils/app_navigation.h"
 #include "core/utils/log.h"
-#include "ui/helper/navigator.h"
-#include "ui/localization/app_localizations.h"
-#include "ui/screens/home/open_shift/open_shift.h"
 
 namespace {
 
@@ -64,6 +63,14 @@ bool LoginCubit::isSameSite(const std::optional<UserModel> &before, const UserMo
     return before && before->siteId && after.siteId && *before->siteId == *after.siteId;
 }
 
+QFuture<void> LoginCubit::openShift(const QPointer<LoginCubit> &self, QWidget *context)
+{
+    // Signing in never lets the cashier leave the dialog by signing out.
+    if (self && self->_prompts.openShift)
+        return self->_prompts.openShift(context, false);
+    return QtFuture::makeReadyFuture();
+}
+
 void LoginCubit::fail(const QWidget *context, const std::optional<QString> &error)
 {
     if (error)
@@ -75,7 +82,7 @@ void LoginCubit::fail(const QWidget *context, const std::optional<QString> &erro
 
 QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
 {
-    dismissKeyboard(context);
+    AppNavigation::dismissKeyboard(context);
     emitState(QStringLiteral("LoginLoading"));
 
     auto promise = std::make_shared<QPromise<bool>>();
@@ -127,7 +134,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
             };
             if (session.user && session.user->shiftId)
                 return finishSignIn();
-            openShift(ctx.data(), false).then(QtFuture::Launch::Sync, [self, done, finishSignIn](QFuture<void>) {
+            openShift(self, ctx.data()).then(QtFuture::Launch::Sync, [self, done, finishSignIn](QFuture<void>) {
                 // The dialog closes by itself only once a shift is open; gone
                 // any other way (the window closed), the attempt did not end.
                 const auto &user = AppGlobals::currentUser;
@@ -154,7 +161,7 @@ QFuture<void> LoginCubit::logout(QWidget *context)
             qCWarning(lcStore) << "sign-out could not remove the stored session:" << e.what();
         }
         // Every route goes: nothing of the signed-out session stays below.
-        popAllAndPushName(ctx.data());
+        AppNavigation::popAllAndPushName(ctx.data());
         if (!queued || *queued > 0) {
             const QString count = queued ? QString::number(*queued) : QStringLiteral("?");
             Feedback::warningDialog(nullptr, LocaleEx::tr(QStringLiteral("offline_invoices_kept")).arg(count),

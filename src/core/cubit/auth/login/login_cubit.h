@@ -1,13 +1,24 @@
 #pragma once
 
 #include <QFuture>
+#include <QPointer>
 #include <QString>
+#include <functional>
 
 #include "core/cubit/cubit.h"
 #include "core/dto/login_dto.h"
 #include "core/model/user_model.h"
 
 class QWidget;
+
+// The pop-ups signing in needs. A pop-up that is not provided counts as
+// dismissed at once.
+struct LoginPrompts
+{
+    // The open-shift dialog over the context's window; completes when it has
+    // closed. With allowLogout its "logout" button may close it too.
+    std::function<QFuture<void>(QWidget *context, bool allowLogout)> openShift;
+};
 
 // The sign-in state holder, provided app-wide. It keeps what the cashier
 // typed on the sign-in screen and the two validity flags, signs in (states
@@ -53,11 +64,16 @@ public:
     // known and equal. An unknown site is never the same site.
     static bool isSameSite(const std::optional<UserModel> &before, const UserModel &after);
 
+    // The screens install the pop-ups (the holder has none of its own).
+    void setPrompts(LoginPrompts prompts) { _prompts = std::move(prompts); }
+
 private:
+    static QFuture<void> openShift(const QPointer<LoginCubit> &self, QWidget *context);
     void fail(const QWidget *context, const std::optional<QString> &error);
 
     QString _email;
     QString _password;
     bool _validEmail = false;
     bool _validPass = false;
+    LoginPrompts _prompts;
 };

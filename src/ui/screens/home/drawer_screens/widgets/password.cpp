@@ -7,7 +7,7 @@
 
 #include "core/utils/app_settings.h"
 #include "core/utils/text_editing_controller.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/widgets/form_field.h"
 
 namespace {

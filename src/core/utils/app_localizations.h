@@ -49,8 +49,8 @@ public:
     static bool shouldReload() { return false; }
 };
 
-// Translation for code without a widget at hand: the texts of the main
-// window's navigator (see ui/helper/navigator.h).
+// Translation for code without a widget at hand: the process's current
+// texts, the same that every window of the process shows.
 struct LocaleEx
 {
     static QString tr(const QString &key);

@@ -1,4 +1,4 @@
-#include "ui/helper/app_name.h"
+#include "core/helpers/app_name.h"
 
 #include "core/utils/app_globals.h"
 

@@ -1,11 +1,10 @@
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 
 #include <QFile>
 #include <nlohmann/json.hpp>
 
 #include "core/utils/app_settings.h"
 #include "core/utils/log.h"
-#include "ui/helper/navigator.h"
 
 namespace {
 std::shared_ptr<AppLocalizations> &current()
@@ -77,5 +76,5 @@ std::shared_ptr<AppLocalizations> AppLocalizationsDelegate::load(const QString &
 
 QString LocaleEx::tr(const QString &key)
 {
-    return AppLocalizations::of(navigatorKey.currentContext())->translate(key);
+    return AppLocalizations::of()->translate(key);
 }

@@ -1,0 +1,3 @@
+#include "core/utils/package_info.h"
+
+PackageInfo packageInfo;

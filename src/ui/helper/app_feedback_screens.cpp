@@ -1,0 +1,27 @@
+#include "ui/helper/app_feedback_screens.h"
+
+#include "ui/helper/app_snack_bar.h"
+#include "ui/helper/app_toast.h"
+#include "ui/helper/sound.h"
+#include "ui/widgets/dialog/app_dialogs.h"
+#include "ui/widgets/dialog/dialog_message.h"
+
+void AppFeedbackScreens::toast(const QString &message, const QWidget *context) { AppToast::toast(message, context); }
+
+void AppFeedbackScreens::loginFailBar(const QWidget *context) { AppSnackBar::showSnackBar(context); }
+
+void AppFeedbackScreens::errorDialog(const QWidget *context, const QString &error)
+{
+    AppDialogs::showErrorDialog(context, ErrorDialogOptions{.error = error});
+}
+
+void AppFeedbackScreens::warningDialog(const QWidget *context, const QString &body, const QString &confirmText,
+                                       std::function<void()> onOk)
+{
+    AppDialogs::showWarningDialog(context, WarningDialogOptions{.body = new DialogMessage(body),
+                                                                .confirmText = confirmText,
+                                                                .dismissible = true,
+                                                                .onOkTap = std::move(onOk)});
+}
+
+void AppFeedbackScreens::playSound(const QString &asset) { sound(asset); }

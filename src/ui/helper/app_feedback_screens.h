@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/cubit/auth/feedback_bridge.h"
+
+// The main window's side of Feedback: notices through AppToast, the sign-in
+// failure bar through AppSnackBar, the error and warning dialogs through
+// AppDialogs (a warning is dismissible), sounds through the one sound player.
+class AppFeedbackScreens : public Feedback::Screens
+{
+public:
+    void toast(const QString &message, const QWidget *context) override;
+    void loginFailBar(const QWidget *context) override;
+    void errorDialog(const QWidget *context, const QString &error) override;
+    void warningDialog(const QWidget *context, const QString &body, const QString &confirmText,
+                       std::function<void()> onOk) override;
+    void playSound(const QString &asset) override;
+};

@@ -1,0 +1,27 @@
+#include "ui/helper/core_hooks.h"
+
+#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/app_navigation.h"
+#include "ui/helper/app_feedback_screens.h"
+#include "ui/helper/navigator.h"
+
+namespace CoreHooks {
+
+void install()
+{
+    static AppFeedbackScreens screens;
+    Feedback::setScreens(&screens);
+    AppNavigation::install(AppNavigation::Sinks{
+        .pop = [](const QWidget *context) { pop(context); },
+        .popAllAndPushName = [](const QWidget *context) { popAllAndPushName(context); },
+        .dismissKeyboard = [](const QWidget *context) { dismissKeyboard(context); },
+    });
+}
+
+void uninstall()
+{
+    Feedback::setScreens(nullptr);
+    AppNavigation::install({});
+}
+
+} // namespace CoreHooks
