@@ -50,7 +50,7 @@ public:
     // The channel subscribed by the last connect() or subscribe().
     static QString channel();
     // Connection attempts that failed or were dropped since the last
-    // successful connection (what the back-off is counting).
+    // connection that stayed up (what the back-off is counting).
     static int failedAttempts();
     // Delay before the first reopen, doubled per failure up to the cap; each
     // delay is drawn at random from its upper half so that many tills do not
