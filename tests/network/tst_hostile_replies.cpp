@@ -101,8 +101,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<int>("depth");
         QTest::newRow("bare value") << QByteArray("12") << 0;
-        QTest::newRow("brackets in a text") << QByteArray(R"(["[[[{{{"])") << 1;
-        QTest::newRow("escaped quote") << QByteArray(R"(["\"[[", {"a": []}])") << 3;
+        QTest::newRow("brackets in a text") << QByteArray("[\"[[[{{{\"]") << 1;
+        QTest::newRow("escaped quote") << QByteArray("[\"\\\"[[\", {\"a\": []}]") << 3;
         QTest::newRow("64") << nestedArrays(64) << 64;
         QTest::newRow("objects") << nestedObjects(10) << 10;
     }
