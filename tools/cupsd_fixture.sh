@@ -106,6 +106,18 @@ FILTER
 PPD
 }
 
+# Runs lpadmin with the arguments until it succeeds or the deadline passes;
+# prints the last failure's output when it never succeeds.
+admin_with_retry() {
+  local deadline=$((SECONDS + 20)) pause=0.05 out
+  while :; do
+    if out=$(lpadmin "$@" 2>&1); then return 0; fi
+    if [ $SECONDS -ge $deadline ]; then echo "$out"; return 1; fi
+    sleep "$pause"
+    pause=$(awk -v p="$pause" 'BEGIN { p *= 2; if (p > 1) p = 1; print p }')
+  done
+}
+
 start_cupsd() {
   stop_cupsd # a scheduler left over from an interrupted run
   write_config
@@ -125,13 +137,16 @@ start_cupsd() {
     stop_cupsd
     exit 1
   fi
+  # The scheduler can answer lpstat before it takes admin requests ("lpadmin:
+  # Unable to connect to server: Bad file descriptor"), so each lpadmin call
+  # is retried with a growing pause until it works or 20 s have passed.
   for q in CAPQ CAPQ2; do
     # lpadmin warns that printer drivers are deprecated; only a failure is shown.
-    if ! out=$(lpadmin -p "$q" -v "file://$D/out/$(echo "$q" | tr 'A-Z' 'a-z').bin" -P "$D/capture.ppd" -E 2>&1); then
+    if ! out=$(admin_with_retry -p "$q" -v "file://$D/out/$(echo "$q" | tr 'A-Z' 'a-z').bin" -P "$D/capture.ppd" -E); then
       echo "$out" >&2; stop_cupsd; exit 1
     fi
   done
-  lpadmin -d CAPQ
+  if ! out=$(admin_with_retry -d CAPQ); then echo "$out" >&2; stop_cupsd; exit 1; fi
   echo "private cupsd at $CUPS_SERVER"
 }
 

@@ -19,6 +19,7 @@
 #include "core/repository/auth_repository.h"
 #include "core/utils/desktop_notifications.h"
 #include "core/utils/log.h"
+#include "core/utils/log_settings.h"
 #include "core/utils/multi_window_service.h"
 #include "ui/resources/app_fonts.h"
 #include "ui/screens/home/customer_pov.h"
@@ -108,6 +109,7 @@ int appMain(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zorvi-pos"));
     QApplication::setOrganizationName(QStringLiteral("zorvi"));
+    applyLogSettings();
 
     MultiWindowService::init(QApplication::arguments().mid(1));
     if (MultiWindowService::isSubWindow())

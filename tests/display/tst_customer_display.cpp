@@ -43,6 +43,13 @@ QString outcome(QFuture<QString> future)
 }
 } // namespace
 
+// A cart message whose first line carries a value nested `depth` deep.
+QString deepCart(int depth)
+{
+    return QStringLiteral(R"({"total":{},"products":[{"id":1,"cost":)") + QString(depth, QLatin1Char('['))
+           + QString(depth, QLatin1Char(']')) + QStringLiteral("}]}");
+}
+
 class TestCustomerDisplay : public QObject
 {
     Q_OBJECT
@@ -108,6 +115,8 @@ private Q_SLOTS:
         QTest::newRow("product a number") << R"({"total":{},"products":[1]})";
         QTest::newRow("product field of the wrong kind") << R"({"total":{},"products":[{"id":"x"}]})";
         QTest::newRow("slides a list") << R"({"total":{},"slider_images":[]})";
+        QTest::newRow("nested deeper than 64") << deepCart(100000);
+        QTest::newRow("65 levels") << deepCart(62); // with the message, its list and the line
     }
     void unreadableMessagesFail()
     {
@@ -139,6 +148,9 @@ private Q_SLOTS:
         // A message the display cannot read: the sender's call fails, the display goes on.
         QCOMPARE(outcome(MultiWindowService::emitText(R"({"total":null})")), QStringLiteral("failed"));
         QCOMPARE(outcome(MultiWindowService::emitModel(cart())), MultiWindowService::successReply);
+        // Nesting deep enough to overflow any reader's stack: refused, the display lives on.
+        QCOMPARE(outcome(MultiWindowService::emitText(deepCart(100000))), QStringLiteral("failed"));
+        QCOMPARE(outcome(MultiWindowService::emitModel(cart())), MultiWindowService::successReply);
         QVERIFY(window->isRunning());
     }
 
@@ -152,6 +164,8 @@ private Q_SLOTS:
         QTest::newRow("argument not a text") << QByteArray(R"({"method":"products","arguments":{"total":{}}})" "\n");
         QTest::newRow("no argument") << QByteArray(R"({"method":"products"})" "\n");
         QTest::newRow("binary") << QByteArray("\xff\xfe\x00\x01{\n", 6);
+        QTest::newRow("nested deeper than 64") << QByteArray(R"({"method":"products","arguments":"{}","x":)")
+                                                      + QByteArray(100000, '[') + QByteArray(100000, ']') + "}\n";
     }
     void displayDropsForeignLines()
     {

@@ -66,6 +66,35 @@ private slots:
                  std::optional<QString>(QStringLiteral("+966 50 123 4567")));
     }
 
+    // "00" and a mix of ASCII and Arabic-Indic digits made the library assert
+    // and abort the program; any digits are read as their ASCII digits.
+    void formatsMixedDigitsAsTheirAsciiForm_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<QString>("ascii");
+        auto mixed = [](const char *digits, const QList<int> &arabicAt) {
+            QString s = QString::fromLatin1(digits);
+            for (int i : arabicAt)
+                s[i] = QChar(char16_t(0x0660 + (s[i].unicode() - '0')));
+            return s;
+        };
+        QTest::newRow("IN, found by fuzzing") << mixed("00366055920017941", {3, 4, 9, 10, 11, 15}) << "IN"
+                                             << "00366055920017941";
+        QTest::newRow("SA") << mixed("00966501234567", {3, 5, 7, 9}) << "SA" << "00966501234567";
+        QTest::newRow("Eastern Arabic-Indic") << QStringLiteral("\u06F0\u06F5\u06F0\u06F1\u06F2\u06F3\u06F4\u06F5\u06F6\u06F7")
+                                               << "SA" << "0501234567";
+        QTest::newRow("non-ASCII letters are left out") << QStringLiteral("05\u0639\u06450") << "SA" << "050";
+    }
+    void formatsMixedDigitsAsTheirAsciiForm()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, region);
+        QFETCH(QString, ascii);
+        QCOMPARE(await(PhoneNumberUtil::formatAsYouType(typed, region)),
+                 await(PhoneNumberUtil::formatAsYouType(ascii, region)));
+    }
+
     void regionInfo()
     {
         const RegionInfo info = await(PhoneNumberUtil::getRegionInfo(QStringLiteral("0501234567"), QStringLiteral("SA")));

@@ -199,6 +199,29 @@ private Q_SLOTS:
         QVERIFY(generator.imageRaster(white(8, 1)).startsWith(hex("1B 61 31")));
     }
 
+    // Only a PNG that fits on paper is printed; other pictures are refused
+    // before they are decoded or scaled (a 1 x 1618 strip would become
+    // 576 x 931,968 dots and gigabytes of memory).
+    void refusesWhatNoReceiptIs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("gif") << hex("47 49 46 38 39 61 01 00 01 00 80 00 00 FF FF FF 00 00 00 21 F9 04 01 00 00 00 00"
+                                    "2C 00 00 00 00 01 00 01 00 00 02 02 44 01 00 3B");
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        white(8, 8).save(&buffer, "BMP");
+        QTest::newRow("bmp") << bmp;
+        QTest::newRow("1 x 1618 png") << png(white(1, 1618));
+        QTest::newRow("png taller than any receipt") << png(white(576, 30000));
+    }
+    void refusesWhatNoReceiptIs()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!QImage::fromData(bytes).isNull()); // each is a readable picture
+        QVERIFY_THROWS_EXCEPTION(EscPosError, await(ESCPrinterService(bytes).getBytes(PrinterPaper::mm80)));
+    }
+
     void failuresReachTheCaller()
     {
         QVERIFY_THROWS_EXCEPTION(EscPosError, await(ESCPrinterService("not a png").getBytes(PrinterPaper::mm80)));

@@ -200,6 +200,57 @@ private Q_SLOTS:
         QTRY_COMPARE(events, 1);
     }
 
+    // A frame for our channel and store nested 100,000 deep, with nobody
+    // listening: dropped before any copy of it is made; the channel stays up.
+    void deepFrameIsDropped()
+    {
+        connectStoreSeven();
+        const QString deep = QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'));
+        server()->sendRaw(QStringLiteral(R"({"event":"reloadPosTable-7","channel":"pos-channel-10","data":)") + deep
+                          + QStringLiteral("}"));
+        server()->sendRaw(QStringLiteral(R"({"event":"pusher:ping","data":{}})"));
+        QTRY_COMPARE(server()->pongsReceived(), 1);
+        QVERIFY(WebSocketHelper::isConnected());
+    }
+
+    // A frame over the cap closes the connection before it is kept; the
+    // channel comes back and later events arrive.
+    void oversizedFrameIsRefused()
+    {
+        qputenv("ZORVI_MAX_REALTIME_FRAME_BYTES", QByteArray::number(64 * 1024));
+        AppSettings::reload();
+        QObject owner;
+        QList<Json> events;
+        WebSocketHelper::listen(QStringLiteral("reloadPosTable-7"), &owner, [&](const Json &e) { events << e; });
+        QSignalSpy subscribed(server(), &RealtimeServer::subscribed);
+        connectStoreSeven();
+        QCOMPARE(server()->broadcast(siteChannel, QStringLiteral("reloadPosTable-7"),
+                                     {{"pad", std::string(256 * 1024, 'x')}}),
+                 1);
+        QTRY_COMPARE(subscribed.count(), 2); // dropped and reopened
+        QCOMPARE(server()->broadcast(siteChannel, QStringLiteral("reloadPosTable-7"), {{"id", 2}}), 1);
+        QTRY_COMPARE(events.size(), 1);
+        QCOMPARE(WebSocketHelper::payloadOf(events[0])->value("id", 0), 2);
+        qunsetenv("ZORVI_MAX_REALTIME_FRAME_BYTES");
+        AppSettings::reload();
+    }
+
+    // A server that accepts and drops at once: each reopen waits longer, up
+    // to the cap, with jitter; it was once a second forever.
+    void backsOffWhenTheServerAcceptsAndDrops()
+    {
+        storeSession(10, 7);
+        server()->setDropOnConnect(true);
+        WebSocketHelper::connect();
+        QTRY_VERIFY(WebSocketHelper::failedAttempts() >= 5);
+        QTRY_VERIFY(server()->connectionsAccepted() >= 5);
+        // The fifth delay is past the cap of 200 ms: drawn from 100..200 ms.
+        QVERIFY(WebSocketHelper::lastReopenDelay() >= 100ms);
+        QVERIFY(WebSocketHelper::lastReopenDelay() <= 200ms);
+        server()->setDropOnConnect(false);
+        QTRY_COMPARE(server()->subscriptions(), QStringList{siteChannel});
+    }
+
     void refusesAServerWithAForeignCertificate()
     {
         BackOffice foreign;

@@ -97,7 +97,7 @@ private Q_SLOTS:
         changed.enName = QStringLiteral("Renamed");
         const ApiReply updated = await(repo.update(changed, id));
         QCOMPARE(updated.status, 200);
-        const auto &put = bo->requestsTo(QStringLiteral("/api/customers/%1").arg(id)).last();
+        const BackOffice::Request put = bo->requestsTo(QStringLiteral("/api/customers/%1").arg(id)).last();
         QCOMPARE(put.verb, QStringLiteral("POST"));
         QCOMPARE(put.query.queryItemValue(QStringLiteral("_method")), QStringLiteral("put"));
         QTRY_VERIFY(repo.customers()->last().enName == QStringLiteral("Renamed"));

@@ -26,6 +26,13 @@
 class TestSignInScreens : public QObject
 {
     Q_OBJECT
+
+    // The shift's totals as stored (none until the open shift's totals arrive).
+    static std::optional<double> cachedOpenCash()
+    {
+        const auto sales = ShiftsRepository().getCachedSales();
+        return sales ? std::optional<double>(sales->openCash) : std::nullopt;
+    }
     std::unique_ptr<SignInFixture> fx;
 
     template <typename T>
@@ -148,6 +155,17 @@ private Q_SLOTS:
         QCOMPARE(fields()->passwordField()->edit()->text(), QStringLiteral("wrong-password"));
     }
 
+    // Each switch rebuilds the row: the old flag, spacer and layout items go.
+    void languageSwitchKeepsOneRow()
+    {
+        fx->startApp("/LoginScreen", "ar");
+        Language *language = fields()->language();
+        for (int i = 0; i < 3; ++i)
+            language->tap();
+        QCOMPARE(language->layout()->count(), 3);
+        QCOMPARE(language->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 3); // flag, spacer, label
+    }
+
     void languageSwitchAndSlides()
     {
         fx->startApp("/LoginScreen", "ar");
@@ -242,7 +260,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown.isFinished());
         QCOMPARE(fx->routes(), (QStringList{"/HomeScreen", "other"}));
         QVERIFY(AppGlobals::currentUser->user->shiftId);
-        QCOMPARE(ShiftsRepository().getCachedSales()->openCash, 250.0);
+        QTRY_COMPARE(cachedOpenCash(), std::optional<double>(250.0)); // stored after the dialog closes
     }
 
     void signInWithoutShiftWaitsForTheDialog()
@@ -304,7 +322,7 @@ private Q_SLOTS:
         const qint64 shiftId = *AppGlobals::currentUser->user->shiftId;
         QCOMPARE(UserRepository().getUser()->user->shiftId, shiftId);
         QCOMPARE(fx->server().data("users")[1]["shift_id"].get<qint64>(), shiftId);
-        QCOMPARE(ShiftsRepository().getCachedSales()->openCash, 150.5);
+        QTRY_COMPARE(cachedOpenCash(), std::optional<double>(150.5)); // stored after the dialog closes
         QTest::qWait(50); // the home screen's own check finds the shift
         QVERIFY(!isOpenShiftShowing());
     }

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -281,6 +284,60 @@ private Q_SLOTS:
         const Json blob = Json::parse(AppLocalStorage::getText(QStringLiteral("blob")).toStdString());
         QVERIFY(blob["n"].get<int>() >= lastReported);
         QCOMPARE(blob["pad"].get<std::string>().size(), size_t(kBlobPad));
+    }
+
+    // A write whose transaction fails (here: the disk is full) changes
+    // nothing, in memory or on disk, and the next write goes through.
+    void failedWriteIsRolledBack()
+    {
+        QVERIFY(AppLocalStorage::saveData(QStringLiteral("plain"), QStringLiteral("old")));
+        QVERIFY(AppLocalStorage::appendToList(QStringLiteral("list"), QStringLiteral("1")));
+        QVERIFY(AppLocalStorage::appendToList(QStringLiteral("list"), QStringLiteral("2")));
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
+        QVERIFY(db.isOpen());
+        auto pragma = [&](const QString &sql) {
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        };
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+            pragma(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toLongLong()));
+        }
+        const QString big = QString::fromStdString(Json(std::string(256 * 1024, 'y')).dump());
+        QVERIFY(!AppLocalStorage::saveData(QStringLiteral("plain"), big));
+        QVERIFY(!AppLocalStorage::saveData(QStringLiteral("list"), big)); // rows and value in one transaction
+        QVERIFY(!AppLocalStorage::appendToList(QStringLiteral("list"), big));
+        QCOMPARE(AppLocalStorage::getData(QStringLiteral("plain")).toString(), QStringLiteral("old"));
+        QCOMPARE(AppLocalStorage::getList(QStringLiteral("list")).size(), 2);
+
+        pragma(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+        QVERIFY(AppLocalStorage::saveData(QStringLiteral("next"), QStringLiteral("new")));
+        QVERIFY(AppLocalStorage::appendToList(QStringLiteral("list"), QStringLiteral("3")));
+        reopen();
+        QCOMPARE(AppLocalStorage::getData(QStringLiteral("plain")).toString(), QStringLiteral("old"));
+        QCOMPARE(AppLocalStorage::getData(QStringLiteral("next")).toString(), QStringLiteral("new"));
+        QCOMPARE(AppLocalStorage::getData(QStringLiteral("list")).toString(), QStringLiteral("[1,2,3]"));
+    }
+
+    // The data folder is created for the cashier's account alone, and so are
+    // the store and the files SQLite keeps beside it.
+    void storeIsPrivate()
+    {
+        AppLocalStorage::close();
+        const QString folder = dir->filePath(QStringLiteral("new/data"));
+        useFreshDataDir(folder);
+        QVERIFY(AppLocalStorage::init());
+        QVERIFY(AppLocalStorage::saveData(QStringLiteral("k"), QStringLiteral("v")));
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                            | QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(folder) & others, QFile::Permissions());
+        int files = 0;
+        for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files)) {
+            QVERIFY2((f.permissions() & others) == QFile::Permissions(), qPrintable(f.fileName()));
+            ++files;
+        }
+        QVERIFY(files >= 2); // the store and its write-ahead log
     }
 
     // The store cannot be opened: init says so and every later call fails softly.

@@ -183,7 +183,7 @@ bool BackOffice::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
             _faults.removeAt(i);
         switch (fault.kind) {
         case Fault::Kind::Status:
-            send(request, socket, {fault.status, fault.body, {}});
+            send(request, socket, {fault.status, fault.body, fault.raw});
             return true;
         case Fault::Kind::Malformed:
             send(request, socket, {fault.status, {}, QByteArrayLiteral("{\"status\": 1, \"data\": [tr")});

@@ -48,6 +48,7 @@ public:
         Kind kind = Kind::Status;
         int status = 500;
         Json body = Json::object();
+        QByteArray raw;          // Status: sent instead of body when not empty
     };
 
     using Handler = std::function<Response(BackOffice &, const Request &)>;

@@ -17,6 +17,12 @@ RealtimeServer::RealtimeServer(const QSslCertificate &cert, const QSslKey &key, 
     connect(_server, &QWebSocketServer::newConnection, this, [this] {
         while (QWebSocket *socket = _server->nextPendingConnection()) {
             socket->setParent(this);
+            ++_accepted;
+            if (_dropOnConnect) {
+                socket->close();
+                socket->deleteLater();
+                continue;
+            }
             _clients.append(Client{socket, {}});
             connect(socket, &QWebSocket::textMessageReceived, this,
                     [this, socket](const QString &text) { onText(socket, text); });

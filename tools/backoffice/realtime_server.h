@@ -32,6 +32,11 @@ public:
     // Closes every connection (tests of reconnection).
     void dropAll();
 
+    // Accepts every new connection and closes it at once (a server that
+    // accepts and drops); counts the connections it accepted.
+    void setDropOnConnect(bool drop) { _dropOnConnect = drop; }
+    int connectionsAccepted() const { return _accepted; }
+
     int clientCount() const;
     QStringList subscriptions() const;
     int pongsReceived() const { return _pongs; }
@@ -50,4 +55,6 @@ private:
     QWebSocketServer *_server;
     QList<Client> _clients;
     int _pongs = 0;
+    int _accepted = 0;
+    bool _dropOnConnect = false;
 };

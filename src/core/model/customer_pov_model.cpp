@@ -1,5 +1,7 @@
 #include "core/model/customer_pov_model.h"
 
+#include "core/model/safe_json.h"
+
 Total Total::fromJson(const Json &json)
 {
     using namespace JsonRead;
@@ -54,7 +56,7 @@ Json CustomerPOVModel::toJson() const
 CustomerPOVModel CustomerPOVModel::fromJsonText(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    const Json json = Json::parse(utf8.constData(), utf8.constData() + utf8.size(), nullptr, false);
+    const Json json = SafeJson::parse(utf8);
     if (json.is_discarded())
         throw DataFormatError("data format error: the customer-display message is not JSON");
     return fromJson(json);

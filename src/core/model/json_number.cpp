@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <cmath>
 
+#include "core/model/safe_json.h"
+
 namespace {
 using JsonRead::detail::find;
 using JsonRead::detail::wrongKind;
@@ -99,7 +101,7 @@ QString textForm(const Json &value)
 Json parseText(const QString &text, const char *what)
 {
     const QByteArray bytes = text.toUtf8();
-    Json j = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    Json j = SafeJson::parse(bytes);
     if (j.is_discarded())
         throw DataFormatError(std::string("data format error: ") + what + " is not valid JSON");
     return j;

@@ -8,8 +8,10 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
+#include "core/model/safe_json.h"
 #include "core/repository/auth_repository.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/app_settings.h"
@@ -36,6 +38,72 @@ ClientState &client()
 }
 
 enum class Timeout { None, Connect, Receive };
+
+// Bodies above this size are parsed on a worker thread, so the window keeps
+// drawing while a big catalogue is read.
+constexpr qsizetype kParseOffThreadBytes = 256 * 1024;
+
+// One call in flight. Its future always completes: when the call is dropped
+// without an answer (the client torn down at exit, an abandoned parse) it
+// fails with "Cancelled" rather than being cancelled, because Qt 6.4's
+// .then()/.onFailed() chains read a result from a cancelled future.
+struct PendingCall
+{
+    QPromise<ApiReply> promise;
+    bool convert = true; // GET/POST give ApiException, update/delete TransportException
+    bool done = false;
+
+    void succeed(ApiReply reply)
+    {
+        if (done)
+            return;
+        done = true;
+        promise.addResult(std::move(reply));
+        promise.finish();
+    }
+    void fail(TransportException::Kind kind, QNetworkReply::NetworkError code, const QString &message)
+    {
+        if (done)
+            return;
+        done = true;
+        if (convert)
+            promise.setException(std::make_exception_ptr(ApiException(message)));
+        else
+            promise.setException(std::make_exception_ptr(TransportException(kind, code, message)));
+        promise.finish();
+    }
+    ~PendingCall()
+    {
+        fail(TransportException::Kind::Cancelled, QNetworkReply::OperationCanceledError, QStringLiteral("Cancelled"));
+    }
+};
+
+struct ParsedBody
+{
+    nlohmann::ordered_json body;
+    bool isJson = false;
+    bool tooDeep = false;
+};
+
+ParsedBody parseBody(const QByteArray &raw)
+{
+    ParsedBody out;
+    if (raw.trimmed().isEmpty())
+        return out;
+    out.tooDeep = SafeJson::tooDeep(raw.constBegin(), raw.constEnd());
+    if (out.tooDeep)
+        return out;
+    out.body = nlohmann::ordered_json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
+    out.isJson = !out.body.is_discarded();
+    if (!out.isJson)
+        out.body = nullptr;
+    return out;
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024 * 1024), 'g', 3);
+}
 
 bool accepts(int verbIndex, int status)
 {
@@ -81,7 +149,13 @@ void ApiService::init(AuthRepository *authRepository)
     // The manager must go before the application object does, or its
     // teardown runs against a dead event loop.
     static const bool teardownRegistered = [] {
-        qAddPostRoutine([] { client().manager.reset(); });
+        qAddPostRoutine([] {
+            // Calls still open end as failures before their replies go.
+            if (auto &m = client().manager)
+                for (QNetworkReply *reply : m->findChildren<QNetworkReply *>())
+                    reply->abort();
+            client().manager.reset();
+        });
         return true;
     }();
     Q_UNUSED(teardownRegistered);
@@ -175,10 +249,13 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
     }
     const int verbIndex = static_cast<int>(verb);
 
-    auto promise = std::make_shared<QPromise<ApiReply>>();
-    promise->start();
+    auto call = std::make_shared<PendingCall>();
+    call->convert = verbIndex <= 1;
+    call->promise.start();
     auto timeout = std::make_shared<Timeout>(Timeout::None);
     auto connected = std::make_shared<bool>(false);
+    auto oversize = std::make_shared<bool>(false);
+    const qint64 cap = AppSettings::current().maxReplyBytes;
 
     // Connect time-out: no TLS session and no request on the wire in time.
     auto *connectTimer = new QTimer(reply);
@@ -209,37 +286,62 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
     QObject::connect(reply, &QNetworkReply::requestSent, reply, markConnected);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, markConnected);
 
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, promise, timeout, verbIndex] {
+    // The size cap is checked as the bytes arrive (and against the announced
+    // length), so an oversized body is dropped early, never kept half-read.
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, oversize, cap](qint64 received, qint64 total) {
+                         if (!*oversize && (received > cap || total > cap)) {
+                             *oversize = true;
+                             reply->abort();
+                         }
+                     });
+
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, call, timeout, oversize, cap, verbIndex] {
         reply->deleteLater();
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool gotStatus = statusAttr.isValid() && statusAttr.toInt() > 0 && *timeout == Timeout::None;
-        const bool convert = verbIndex <= 1;
+        const QNetworkReply::NetworkError code = reply->error();
 
-        auto fail = [&](TransportException::Kind kind, const QString &message) {
-            if (convert)
-                promise->setException(std::make_exception_ptr(ApiException(message)));
-            else
-                promise->setException(std::make_exception_ptr(TransportException(kind, reply->error(), message)));
-            promise->finish();
-        };
+        auto fail = [&](TransportException::Kind kind, const QString &message) { call->fail(kind, code, message); };
 
+        if (*oversize) {
+            qCWarning(lcNetwork) << "reply refused: larger than the limit of" << cap << "bytes";
+            fail(TransportException::Kind::BadResponse,
+                 QStringLiteral("The reply is larger than the limit of %1 MB.").arg(megabytes(cap)));
+            return;
+        }
         if (gotStatus) {
-            ApiReply r;
-            r.status = statusAttr.toInt();
-            r.raw = reply->readAll();
-            if (!r.raw.trimmed().isEmpty()) {
-                r.body = nlohmann::ordered_json::parse(r.raw.constBegin(), r.raw.constEnd(), nullptr, false);
-                r.bodyIsJson = !r.body.is_discarded();
-                if (!r.bodyIsJson)
-                    r.body = nullptr;
-            }
-            if (accepts(verbIndex, r.status)) {
-                promise->addResult(std::move(r));
-                promise->finish();
-            } else {
+            const int status = statusAttr.toInt();
+            QByteArray raw = reply->readAll();
+            if (!accepts(verbIndex, status)) {
                 fail(TransportException::Kind::BadResponse,
-                     QStringLiteral("The request returned an invalid status code of %1.").arg(r.status));
+                     QStringLiteral("The request returned an invalid status code of %1.").arg(status));
+                return;
             }
+            auto complete = [call, status, code](QByteArray raw, ParsedBody parsed) {
+                if (parsed.tooDeep) {
+                    qCWarning(lcNetwork) << "reply refused: JSON nested deeper than" << SafeJson::maxDepth << "levels";
+                    call->fail(TransportException::Kind::BadResponse, code,
+                               QStringLiteral("The reply is not readable: its JSON is nested deeper than %1 levels.")
+                                   .arg(SafeJson::maxDepth));
+                    return;
+                }
+                ApiReply r;
+                r.status = status;
+                r.raw = std::move(raw);
+                r.body = std::move(parsed.body);
+                r.bodyIsJson = parsed.isJson;
+                call->succeed(std::move(r));
+            };
+            if (raw.size() <= kParseOffThreadBytes) {
+                ParsedBody parsed = parseBody(raw);
+                complete(std::move(raw), std::move(parsed));
+                return;
+            }
+            // A big body is parsed on a worker; the result is handed over on
+            // the UI loop, where every continuation of the call expects it.
+            QtConcurrent::run([raw] { return parseBody(raw); })
+                .then(QCoreApplication::instance(), [complete, raw](ParsedBody parsed) { complete(raw, std::move(parsed)); });
             return;
         }
         switch (*timeout) {
@@ -252,12 +354,10 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
         case Timeout::None:
             break;
         }
-        const auto kind = reply->error() == QNetworkReply::SslHandshakeFailedError
-                              ? TransportException::Kind::BadCertificate
-                          : reply->error() == QNetworkReply::OperationCanceledError
-                              ? TransportException::Kind::Cancelled
-                              : TransportException::Kind::Connection;
+        const auto kind = code == QNetworkReply::SslHandshakeFailedError ? TransportException::Kind::BadCertificate
+                          : code == QNetworkReply::OperationCanceledError ? TransportException::Kind::Cancelled
+                                                                           : TransportException::Kind::Connection;
         fail(kind, reply->errorString());
     });
-    return promise->future();
+    return call->promise.future();
 }

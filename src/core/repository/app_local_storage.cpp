@@ -1,6 +1,7 @@
 #include "core/repository/app_local_storage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
@@ -99,6 +100,25 @@ QVariant fromColumn(Kind kind, const QVariant &column)
     case Kind::Text: return QVariant(column.toString());
     }
     return {};
+}
+
+// The store and its companions are readable by the cashier's account only.
+// SQLite gives its -wal/-shm/-journal files the database file's mode, so the
+// file is created private before SQLite first opens it; files left by an
+// older version are tightened.
+void makePrivate(const QString &path)
+{
+    const auto privateMode = QFile::ReadOwner | QFile::WriteOwner;
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            file.close();
+    }
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QFileInfo file(path + QLatin1String(suffix));
+        if (file.isFile())
+            QFile::setPermissions(file.filePath(), privateMode);
+    }
 }
 
 bool openDatabase(const QString &path)
@@ -264,6 +284,7 @@ bool AppLocalStorage::init(const QString &filePath)
         ? QDir(AppSettings::current().dataPath()).filePath(kDefaultFile)
         : filePath;
     QDir().mkpath(QFileInfo(path).absolutePath());
+    makePrivate(path);
 
     QHash<QString, QVariant> values;
     QHash<QString, QList<ListElement>> lists;

@@ -31,7 +31,7 @@ void CharitiesRepo::reset()
 QFuture<QList<Charity>> CharitiesRepo::getCharities()
 {
     return ApiService::getApi(ApiPaths::charities()).then(qApp, [](const ApiReply &reply) {
-        qCDebug(lcNetwork).noquote() << "charities:" << reply.status << QString::fromUtf8(reply.raw);
+        qCDebug(lcNetwork) << "charities:" << reply.status;
         if (reply.status != 200)
             return QList<Charity>();
         // Read whole before anything changes: a bad reply keeps the old list.
@@ -60,7 +60,7 @@ bool CharitiesRepo::saveCharities()
 std::optional<QList<Charity>> CharitiesRepo::getCachedCharities()
 {
     const Json stored = JsonCache::read(StorageKeys::charities).value_or(Json::array());
-    qCDebug(lcStore).noquote() << "cached charities:" << QString::fromStdString(stored.dump());
+    qCDebug(lcStore) << "cached charities:" << stored.size();
     const QList<Charity> charities = Charities::fromJson(stored);
     if (charities.isEmpty())
         return std::nullopt;

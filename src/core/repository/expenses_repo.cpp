@@ -40,7 +40,7 @@ QFuture<bool> ExpensesRepo::addExpenses(const QWidget *context, const AddExpense
         .then([ctx](QFuture<ApiReply> done) {
             try {
                 const ApiReply reply = done.result();
-                qCDebug(lcNetwork) << "add expenses:" << reply.status << reply.raw;
+                qCDebug(lcNetwork) << "add expenses:" << reply.status;
                 if (const auto notice = refusalNotice(reply)) {
                     Feedback::toast(*notice, ctx.data());
                     return false;

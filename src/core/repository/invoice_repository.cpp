@@ -397,7 +397,7 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
         }
         finish();
     };
-    qCDebug(lcNetwork).noquote() << "invoice:" << dumpOf(json);
+    qCDebug(lcNetwork) << "invoice:" << json.size() << "fields"; // never its content: customer and card data
     if (!number.isEmpty())
         sendsInFlight().insert(number, {});
 
@@ -534,7 +534,7 @@ QFuture<QList<CreditInvoice>> InvoiceRepository::getInvoices(bool credit, const 
     return ApiService::getApi(ApiPaths::url(invoiceListPath), params)
         .then(qApp,
               [](const ApiReply &reply) {
-                  qCDebug(lcNetwork).noquote() << "invoice list:" << reply.status << QString::fromUtf8(reply.raw);
+                  qCDebug(lcNetwork) << "invoice list:" << reply.status << reply.raw.size() << "bytes";
                   if (reply.status != 200)
                       return QList<CreditInvoice>();
                   try {
@@ -557,7 +557,7 @@ QFuture<std::optional<ApiReply>> InvoiceRepository::payCredit(const Json &paymen
     return ApiService::postApi(ApiPaths::url(payCreditPath), payment)
         .then(qApp,
               [](const ApiReply &reply) {
-                  qCDebug(lcNetwork).noquote() << "########PayCredit Response: " << QString::fromUtf8(reply.raw);
+                  qCDebug(lcNetwork) << "credit payment reply:" << reply.status;
                   return std::optional<ApiReply>(reply);
               })
         .onFailed(qApp, [] {
@@ -594,7 +594,7 @@ QFuture<std::optional<Coupon>> InvoiceRepository::applyCoupon(const QString &cod
     return ApiService::getApi(ApiPaths::url(checkCodePath), params)
         .then(qApp,
               [failed](const ApiReply &reply) {
-                  qCDebug(lcNetwork).noquote() << "applyCoupon response: " << QString::fromUtf8(reply.raw);
+                  qCDebug(lcNetwork) << "coupon reply:" << reply.status;
                   try {
                       return std::optional<Coupon>(Coupon::fromJson(reply.body));
                   } catch (const std::exception &e) {
@@ -731,9 +731,8 @@ void InvoiceRepository::syncOrders(const PendingInvoice &cart)
     ApiService::postApi(ApiPaths::url(syncOrdersPath), body)
         .then(QtFuture::Launch::Sync,
               [](const ApiReply &reply) {
-                  // The body may carry customer data: its text stays at debug level.
+                  // The body may carry customer data: only its status is logged.
                   qCWarning(lcNetwork) << "suspended cart reported, status" << reply.status;
-                  qCDebug(lcNetwork).noquote() << QString::fromUtf8(reply.raw);
               })
         .onFailed([](const std::exception &e) {
             qCWarning(lcNetwork) << "the suspended cart could not be reported:" << e.what();

@@ -8,6 +8,7 @@
 
 #include "core/model/json_number.h"
 #include "core/repository/app_local_storage.h"
+#include "core/model/safe_json.h"
 
 namespace JsonCache {
 
@@ -187,7 +188,7 @@ std::optional<Json> read(const QString &key)
     const std::optional<QByteArray> text = readText(key);
     if (!text)
         return std::nullopt;
-    Json j = Json::parse(text->constBegin(), text->constEnd(), nullptr, false);
+    Json j = SafeJson::parse(text->constBegin(), text->constEnd());
     if (j.is_discarded())
         throw DataFormatError("data format error: the stored \"" + key.toStdString() + "\" is not valid JSON");
     return j;

@@ -29,6 +29,10 @@ AppSettings load()
                 if (j.contains(key) && j[key].is_number_integer())
                     out = j[key].get<int>();
             };
+            auto bytes = [&](const char *key, qint64 &out) {
+                if (j.contains(key) && j[key].is_number_integer() && j[key].get<qint64>() > 0)
+                    out = j[key].get<qint64>();
+            };
             text("api_server", s.apiServer);
             text("certificate", s.certificate);
             text("realtime_host", s.realtimeHost);
@@ -41,6 +45,12 @@ AppSettings load()
             number("reply_timeout_ms", s.replyTimeoutMs);
             text("card_terminal", s.cardTerminal);
             number("card_terminal_timeout_ms", s.cardTerminalTimeoutMs);
+
+            bytes("max_reply_bytes", s.maxReplyBytes);
+            bytes("max_picture_bytes", s.maxPictureBytes);
+            bytes("max_realtime_frame_bytes", s.maxRealtimeFrameBytes);
+            if (j.contains("debug_log") && j["debug_log"].is_boolean())
+                s.debugLog = j["debug_log"].get<bool>();
             if (j.contains("social_links") && j["social_links"].is_array())
                 for (const auto &v : j["social_links"])
                     if (v.is_string())
@@ -71,6 +81,18 @@ AppSettings load()
     envInt("ZORVI_REPLY_TIMEOUT_MS", s.replyTimeoutMs);
     env("ZORVI_CARD_TERMINAL", s.cardTerminal);
     envInt("ZORVI_CARD_TERMINAL_TIMEOUT_MS", s.cardTerminalTimeoutMs);
+
+    auto envBytes = [](const char *name, qint64 &out) {
+        bool ok = false;
+        const qint64 v = qEnvironmentVariable(name).toLongLong(&ok);
+        if (ok && v > 0)
+            out = v;
+    };
+    envBytes("ZORVI_MAX_REPLY_BYTES", s.maxReplyBytes);
+    envBytes("ZORVI_MAX_PICTURE_BYTES", s.maxPictureBytes);
+    envBytes("ZORVI_MAX_REALTIME_FRAME_BYTES", s.maxRealtimeFrameBytes);
+    if (qEnvironmentVariableIsSet("ZORVI_DEBUG_LOG"))
+        s.debugLog = qEnvironmentVariableIntValue("ZORVI_DEBUG_LOG") != 0;
     while (s.apiServer.endsWith(QLatin1Char('/')))
         s.apiServer.chop(1);
     return s;
@@ -108,10 +130,16 @@ QString AppSettings::certificatePath() const { return assetPath(certificate); }
 QString AppSettings::dataPath() const
 {
     QString dir = dataDir;
+    const bool own = dir.isEmpty(); // the platform's folder for this program alone
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (dir.isEmpty())
         dir = QDir::homePath() + QStringLiteral("/.local/share/zorvi-pos");
-    QDir().mkpath(dir);
+    // The folder holds the session, customers and queued sales: only the
+    // cashier's account may enter it. A folder the operator named is
+    // tightened only when we create it.
+    const bool created = !QFileInfo::exists(dir) && QDir().mkpath(dir);
+    if (created || own)
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return dir;
 }

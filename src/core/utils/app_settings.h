@@ -28,6 +28,13 @@ struct AppSettings
     // customer taps or inserts the card and types the PIN meanwhile).
     int cardTerminalTimeoutMs = 90000;                            // ZORVI_CARD_TERMINAL_TIMEOUT_MS
 
+    // Size caps on what comes from outside; a reply over its cap fails.
+    qint64 maxReplyBytes = 64LL * 1024 * 1024;                    // ZORVI_MAX_REPLY_BYTES: one REST body
+    qint64 maxPictureBytes = 16LL * 1024 * 1024;                  // ZORVI_MAX_PICTURE_BYTES: one picture
+    qint64 maxRealtimeFrameBytes = 1024LL * 1024;                 // ZORVI_MAX_REALTIME_FRAME_BYTES: one frame
+    // The program's own debug categories ("zorvi.*"); QT_LOGGING_RULES still wins.
+    bool debugLog = false;                                        // ZORVI_DEBUG_LOG=1
+
     // The settings in force; loaded on first use.
     static AppSettings &current();
     // Reloads from the file and the environment (tests change the environment).

@@ -12,6 +12,7 @@
 #include "core/model/customer_pov_model.h"
 #include "core/model/json_reader.h"
 #include "core/utils/log.h"
+#include "core/model/safe_json.h"
 
 namespace {
 bool g_isSubWindow = false;
@@ -256,7 +257,7 @@ bool MultiWindowService::hasDisplayWindow()
 
 std::optional<QString> MultiWindowService::handleLine(const QByteArray &line, const Listener &callback)
 {
-    const Json message = Json::parse(line.constData(), line.constData() + line.size(), nullptr, false);
+    const Json message = SafeJson::parse(line);
     if (message.is_discarded() || !message.is_object()) {
         qCWarning(lcApp) << "customer display: dropped a line that is not a message";
         return std::nullopt;

@@ -105,6 +105,14 @@ void NetworkImageCache::fetch(const QUrl &url, QObject *receiver, Callback done)
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     request.setSslConfiguration(ssl);
     QNetworkReply *reply = _network->get(request);
+    // A picture over the cap is dropped as its bytes arrive, never kept.
+    const qint64 cap = AppSettings::current().maxPictureBytes;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64 total) {
+        if (received > cap || total > cap) {
+            reply->setProperty("zorviOversize", true);
+            reply->abort();
+        }
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply, key] { finished(reply, key); });
 }
 
@@ -113,7 +121,12 @@ void NetworkImageCache::finished(QNetworkReply *reply, const QString &key)
     reply->deleteLater();
     QImage image;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+    if (reply->property("zorviOversize").toBool()) {
+        qCWarning(lcNetwork) << "picture refused: larger than the limit of"
+                             << AppSettings::current().maxPictureBytes << "bytes";
+        if (_disk)
+            _disk->remove(reply->url());
+    } else if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
         image = QImage::fromData(reply->readAll());
         if (image.isNull())
             qCDebug(lcNetwork) << "picture could not be decoded";

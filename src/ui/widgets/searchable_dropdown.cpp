@@ -366,7 +366,7 @@ void SearchableDropdownState::closeMenu()
 
 void SearchableDropdownState::searchChanged(const QString &text)
 {
-    qCDebug(lcApp).noquote() << "drop-down search:" << text;
+    qCDebug(lcApp) << "drop-down search:" << text.size() << "characters"; // may be a customer's name or phone
     filterShown(text);
     _shownCount = int(std::min<qsizetype>(maxShown, shownSize()));
     build();

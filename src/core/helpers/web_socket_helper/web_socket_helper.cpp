@@ -1,7 +1,9 @@
 #include "web_socket_helper.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QList>
+#include <QRandomGenerator>
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QTimer>
@@ -9,6 +11,7 @@
 #include <QWebSocket>
 #include <algorithm>
 
+#include "core/model/safe_json.h"
 #include "core/network/api_service.h"
 #include "core/repository/user_repository.h"
 #include "core/utils/app_settings.h"
@@ -83,11 +86,13 @@ public:
     const QString &channel() const { return _channel; }
     int failures() const { return _failures; }
 
-    void setBackOff(std::chrono::milliseconds first, std::chrono::milliseconds cap)
+    void setBackOff(std::chrono::milliseconds first, std::chrono::milliseconds cap, std::chrono::milliseconds stable)
     {
         _first = std::max(first, std::chrono::milliseconds(1));
         _cap = std::max(cap, _first);
+        _stable = stable;
     }
+    std::chrono::milliseconds lastDelay() const { return _lastDelay; }
 
 private:
     explicit RealtimeChannel(QObject *parent) : QObject(parent)
@@ -100,6 +105,10 @@ private:
     {
         discardSocket();
         _socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+        // A frame over the cap closes the connection before it is kept whole.
+        const qint64 cap = AppSettings::current().maxRealtimeFrameBytes;
+        _socket->setMaxAllowedIncomingMessageSize(quint64(cap));
+        _socket->setMaxAllowedIncomingFrameSize(quint64(cap));
         // Only the back office's own certificate is trusted, as for the REST
         // client; setting the list also stops on-demand use of system roots.
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
@@ -110,10 +119,14 @@ private:
         QWebSocket *socket = _socket;
         QObject::connect(socket, &QWebSocket::connected, this, [this] {
             qCInfo(lcNetwork) << "realtime channel connected";
-            _failures = 0;
+            _connectedFor.start();
             sendSubscription();
         });
-        QObject::connect(socket, &QWebSocket::disconnected, this, [this] { scheduleReopen(); });
+        QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket, cap] {
+            if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+                qCWarning(lcNetwork) << "realtime frame refused: larger than the limit of" << cap << "bytes";
+            scheduleReopen();
+        });
         QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket](QAbstractSocket::SocketError) {
             qCInfo(lcNetwork) << "realtime channel error:" << socket->errorString();
             if (socket->state() != QAbstractSocket::ConnectedState)
@@ -146,11 +159,18 @@ private:
     {
         if (!_wanted || _reopen.isActive())
             return;
+        // Only a connection that stayed up a while resets the back-off.
+        if (_connectedFor.isValid() && _connectedFor.elapsed() >= _stable.count())
+            _failures = 0;
+        _connectedFor.invalidate();
         ++_failures;
         auto delay = _first;
         for (int i = 1; i < _failures && delay < _cap; ++i)
             delay *= 2;
         delay = std::min(delay, _cap);
+        const qint64 half = delay.count() / 2;
+        delay = std::chrono::milliseconds(delay.count() - half + QRandomGenerator::global()->bounded(half + 1));
+        _lastDelay = delay;
         qCInfo(lcNetwork) << "realtime channel closed; reopening in" << delay.count() << "ms";
         _reopen.start(delay);
     }
@@ -163,7 +183,11 @@ private:
 
     void handleFrame(const QString &text)
     {
-        const Json frame = Json::parse(text.toStdString(), nullptr, false);
+        if (text.size() > AppSettings::current().maxRealtimeFrameBytes) {
+            qCWarning(lcNetwork) << "realtime frame dropped: larger than the limit";
+            return;
+        }
+        const Json frame = SafeJson::parse(text);
         if (!frame.is_object()) {
             qCDebug(lcNetwork) << "realtime frame dropped: not a JSON object";
             return;
@@ -224,6 +248,9 @@ private:
     int _failures = 0;
     std::chrono::milliseconds _first{1000};
     std::chrono::milliseconds _cap{30000};
+    std::chrono::milliseconds _stable{30000};
+    std::chrono::milliseconds _lastDelay{0};
+    QElapsedTimer _connectedFor;
     QList<Registration> _listeners;
 };
 
@@ -277,7 +304,7 @@ std::optional<Json> WebSocketHelper::payloadOf(const Json &event)
     const auto data = event.find("data");
     if (data == event.end() || !data->is_string())
         return std::nullopt;
-    const Json inner = Json::parse(data->get<std::string>(), nullptr, false);
+    const Json inner = SafeJson::parse(data->get<std::string>());
     if (!inner.is_object() || !inner.contains("data"))
         return std::nullopt;
     return inner.at("data");
@@ -298,7 +325,13 @@ int WebSocketHelper::failedAttempts()
     return RealtimeChannel::instance().failures();
 }
 
-void WebSocketHelper::setBackOff(std::chrono::milliseconds first, std::chrono::milliseconds cap)
+void WebSocketHelper::setBackOff(std::chrono::milliseconds first, std::chrono::milliseconds cap,
+                                 std::chrono::milliseconds stable)
 {
-    RealtimeChannel::instance().setBackOff(first, cap);
+    RealtimeChannel::instance().setBackOff(first, cap, stable);
+}
+
+std::chrono::milliseconds WebSocketHelper::lastReopenDelay()
+{
+    return RealtimeChannel::instance().lastDelay();
 }

@@ -50,8 +50,15 @@ public:
     // The channel subscribed by the last connect() or subscribe().
     static QString channel();
     // Connection attempts that failed or were dropped since the last
-    // successful connection (what the back-off is counting).
+    // connection that stayed up (what the back-off is counting).
     static int failedAttempts();
-    // Delay before the first reopen, doubled per failure up to the cap.
-    static void setBackOff(std::chrono::milliseconds first, std::chrono::milliseconds cap);
+    // Delay before the first reopen, doubled per failure up to the cap; each
+    // delay is drawn at random from its upper half so that many tills do not
+    // come back at the same moment. A connection counts as healthy again
+    // only after it stayed up for `stable` (a server that accepts and drops
+    // at once keeps backing off).
+    static void setBackOff(std::chrono::milliseconds first, std::chrono::milliseconds cap,
+                           std::chrono::milliseconds stable = std::chrono::seconds(30));
+    // The delay chosen for the last reopen (zero before the first).
+    static std::chrono::milliseconds lastReopenDelay();
 };

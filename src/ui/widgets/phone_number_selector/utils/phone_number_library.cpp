@@ -25,6 +25,20 @@ std::optional<lib::PhoneNumber> parse(const QString &phoneNumber, const QString 
     return number;
 }
 
+QString asciiDigits(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        const int digit = QChar::digitValue(c);
+        if (digit >= 0 && digit <= 9)
+            out += QLatin1Char(char('0' + digit));
+        else if (c < 0x80)
+            out += QChar(char16_t(c));
+    }
+    return out;
+}
+
 QString optionalText(const std::optional<QString> &value)
 {
     return value ? *value : QStringLiteral("null");
@@ -60,8 +74,12 @@ std::optional<QString> PhoneNumberLibrary::formatAsYouType(const QString &phoneN
     std::unique_ptr<lib::AsYouTypeFormatter> formatter(
         util()->GetAsYouTypeFormatter(isoCode.toUpper().toStdString()));
     std::string shown;
-    for (const uint codePoint : phoneNumber.toUcs4())
-        formatter->InputDigit(codePoint, &shown);
+    // The formatter asserts (and aborts the program) on some mixes of ASCII
+    // and other digits, so it only ever sees ASCII: every decimal digit
+    // (Arabic-Indic, Eastern Arabic-Indic, ...) becomes its ASCII digit, and
+    // other characters outside ASCII are left out.
+    for (const char32_t c : asciiDigits(phoneNumber).toUcs4())
+        formatter->InputDigit(c, &shown);
     return QString::fromStdString(shown);
 }
 

@@ -55,8 +55,14 @@ void Language::build()
         _shownFlag = flagPath();
         _flag = new AppImage(AppImageOptions{.imagePath = _shownFlag, .width = 15, .height = 15, .circle = true}, this);
         _flag->setAttribute(Qt::WA_TransparentForMouseEvents);
-        while (row->count())
-            row->takeAt(0);
+        // The old flag left the row when it was deleted; the old spacer goes
+        // with its layout item, the label is put back below.
+        while (QLayoutItem *item = row->takeAt(0)) {
+            QWidget *widget = item->widget();
+            delete item;
+            if (widget && widget != _label && widget != _flag)
+                delete widget;
+        }
         row->addWidget(_flag);
         row->addWidget(SizeExtensionBox::widthBox(5, this));
         row->addWidget(_label);

@@ -1,6 +1,8 @@
 #include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
 
+#include <QBuffer>
 #include <QFuture>
+#include <QImageReader>
 #include <limits>
 
 #include "core/cubit/home/invoice/printers/utils/services/esc_pos_error.h"
@@ -8,16 +10,61 @@
 #include "core/repository/app_local_storage.h"
 #include "core/utils/log.h"
 
+namespace {
+
+// What a receipt can be: a PNG no wider than a few paper widths at the
+// capture scale, and no taller (once sized to the paper) than a few metres
+// of paper. Anything else is refused before it is decoded or scaled.
+constexpr int kMaxSourceWidth = 8192;
+constexpr int kMaxSourceHeight = 65536;
+constexpr qint64 kMaxPrintHeightDots = 24000; // 3 m at 8 dots per mm
+
+bool isPng(const QByteArray &bytes)
+{
+    return bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n"));
+}
+
+qint64 scaledHeight(int width, int height, int widthDots)
+{
+    return std::max<qint64>(1, qint64(widthDots) * height / width);
+}
+
+} // namespace
+
 ESCPrinterService::ESCPrinterService(QByteArray png) : _image(std::move(png)) {}
+
+QImage ESCPrinterService::decodeReceipt(const QByteArray &png, int widthDots)
+{
+    if (!isPng(png))
+        throw EscPosError("the printout image is not a PNG");
+    QByteArray bytes = png; // the reader needs a device it may seek
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() <= 0 || size.height() <= 0)
+        throw EscPosError("the printout image cannot be decoded");
+    if (size.width() > kMaxSourceWidth || size.height() > kMaxSourceHeight
+        || scaledHeight(size.width(), size.height(), widthDots) > kMaxPrintHeightDots)
+        throw EscPosError("the printout image is too large to print");
+    QImage decoded = reader.read();
+    if (decoded.isNull())
+        throw EscPosError("the printout image cannot be decoded");
+    return decoded;
+}
 
 QImage ESCPrinterService::fitToWidth(const QImage &image, int widthDots)
 {
     // Whole part of width × height / image width, in integers so that
     // 288 × 500 becomes exactly 576 × 1000.
-    const qint64 height = std::max<qint64>(1, qint64(widthDots) * image.height() / image.width());
+    if (image.width() <= 0 || image.height() <= 0)
+        throw EscPosError("the printout image cannot be decoded");
+    const qint64 height = scaledHeight(image.width(), image.height(), widthDots);
     if (image.width() == widthDots && image.height() == height)
         return image;
-    if (height > std::numeric_limits<int>::max() / 4 / widthDots)
+    if (height > kMaxPrintHeightDots)
         throw EscPosError("the image is too tall to print");
     return image.scaled(widthDots, int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
@@ -28,10 +75,8 @@ QByteArray ESCPrinterService::bytes(PrinterPaper paper, bool drawer)
     qCDebug(lcPrinting) << "default";
     _paper = paper;
 
-    const QImage decoded = QImage::fromData(_image, "PNG");
-    if (decoded.isNull())
-        throw EscPosError("the printout image cannot be decoded");
-    const QImage image = fitToWidth(decoded, paperWidthDots(paper));
+    const int widthDots = paperWidthDots(paper);
+    const QImage image = fitToWidth(decodeReceipt(_image, widthDots), widthDots);
 
     EscPosGenerator generator(paper, *_profile);
     QByteArray out = generator.imageRaster(image);

@@ -26,7 +26,12 @@ public:
 
     // The image scaled to the width in dots, height in proportion (the whole
     // part, at least one row). An image already that wide is left untouched.
+    // Throws EscPosError when the scaled height is more than any receipt.
     static QImage fitToWidth(const QImage &image, int widthDots);
+    // Decodes printout bytes: PNG only (by content, whatever the name says),
+    // with its size checked from the header before any pixel is decoded.
+    // Throws EscPosError for anything that is not a receipt.
+    static QImage decodeReceipt(const QByteArray &png, int widthDots);
 
     const QByteArray &image() const { return _image; }
     std::optional<PrinterPaper> paper() const { return _paper; }

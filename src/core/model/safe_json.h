@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <string>
+
+// Parsing JSON that comes from outside the program (REST bodies, realtime
+// frames, customer-display lines). A text nested deeper than maxDepth is
+// refused before any value is built: our record readers, and copying a
+// value, recurse once per level, so a hostile depth would overflow the stack.
+namespace SafeJson {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int maxDepth = 64;
+
+// The deepest nesting of arrays and objects in the text (a bare value is 0;
+// "[[]]" is 2), counting stops once `stopAbove` is passed. Brackets inside
+// strings do not count. Valid JSON is measured exactly; for broken text the
+// figure means nothing, but the parse then fails anyway.
+int depthOf(const char *begin, const char *end, int stopAbove = maxDepth);
+bool tooDeep(const char *begin, const char *end);
+
+// The parsed value, or a discarded value (is_discarded()) when the text is
+// not JSON or is nested deeper than maxDepth. Never throws.
+Json parse(const char *begin, const char *end);
+Json parse(const QByteArray &text);
+Json parse(const std::string &text);
+Json parse(const QString &text);
+
+} // namespace SafeJson
