@@ -88,9 +88,12 @@ private Q_SLOTS:
         QTRY_COMPARE(fx->routes(), QStringList{"/HomeScreen"});
         QVERIFY(!isOpenShiftShowing());
 
-        // Sign-out from home: the next start opens the sign-in screen.
+        // Sign-out from home: an empty sign-in form, and the next start opens
+        // the sign-in screen.
         find<HomeScreen>()->logoutButton()->tap();
         QTRY_COMPARE(fx->routes(), QStringList{"/LoginScreen"});
+        QVERIFY(fields()->emailField()->edit()->text().isEmpty());
+        QVERIFY(fields()->passwordField()->edit()->text().isEmpty());
         fx->app.reset();
         fx->startApp("/");
         find<SplashScreen>()->timer()->start(0);
@@ -138,12 +141,14 @@ private Q_SLOTS:
         QVERIFY(fields()->loginButton()->button()->isLoading());
         QTRY_COMPARE(cubit()->state(), QStringLiteral("LoginFailed"));
         QVERIFY(!fields()->loginButton()->button()->isLoading());
-        QCOMPARE(fx->shownOf("loginFailBar"), QStringList{"login_fail"});
+        QCOMPARE(fx->shownOf("loginFailBar"), QStringList{"These credentials do not match our records."});
         QCOMPARE(fx->routes(), QStringList{"/LoginScreen"});
-        // The texts live in the holder: a new sign-in screen shows them again.
+        // The password is gone once the attempt has ended; the e-mail stays,
+        // also on a new sign-in screen.
+        QVERIFY(fields()->passwordField()->edit()->text().isEmpty());
         fx->navigator()->pushReplacementNamed("/LoginScreen");
         QCOMPARE(fields()->emailField()->edit()->text(), SignInFixture::demoEmail);
-        QCOMPARE(fields()->passwordField()->edit()->text(), QStringLiteral("wrong-password"));
+        QVERIFY(fields()->passwordField()->edit()->text().isEmpty());
     }
 
     void languageSwitchAndSlides()
@@ -161,6 +166,10 @@ private Q_SLOTS:
         QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("en"));
         QCOMPARE(language->flagPath(), QStringLiteral("assets/images/uk.svg"));
         QCOMPARE(language->labelText(), QStringLiteral("English"));
+        // The switch takes the longer name's width: "English" is not cut to "En…".
+        QCoreApplication::processEvents();
+        QVERIFY(language->width() >= language->sizeHint().width());
+        QVERIFY(language->label()->width() >= language->label()->sizeHint().width());
         QVERIFY(slider->sources().first().contains("/slider/en/1.jpg"));
         QCOMPARE(slider->currentIndex(), 3); // the page shown stays
         slider->changePage(7);               // wraps to the first

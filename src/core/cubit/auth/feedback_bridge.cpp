@@ -7,6 +7,7 @@
 #include "ui/helper/app_snack_bar.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/sound.h"
+#include "ui/localization/app_localizations.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 #include "ui/widgets/dialog/dialog_message.h"
 
@@ -32,17 +33,28 @@ void toast(const QString &message, const QWidget *context)
     AppToast::toast(message, context);
 }
 
-void loginFailBar(const QWidget *context)
+void loginFailBar(const QWidget *context, const QString &message)
 {
     qCInfo(lcApp) << "sign-in refused";
-    tell(QStringLiteral("loginFailBar"), QStringLiteral("login_fail"));
-    AppSnackBar::showSnackBar(context);
+    tell(QStringLiteral("loginFailBar"), message);
+    AppSnackBar::showSnackBar(context, message);
+}
+
+// A locale key is shown translated. A failure's own text (the transport's
+// or a reader's, in English) comes under the translated general message,
+// so an Arabic screen never shows an English-only dialog.
+QString dialogText(const QString &error)
+{
+    const QString translated = LocaleEx::tr(error);
+    if (translated != error)
+        return translated;
+    return LocaleEx::tr(QStringLiteral("thereWasAnError")) + QStringLiteral("\n\n") + error;
 }
 
 void errorDialog(const QWidget *context, const QString &error)
 {
     tell(QStringLiteral("errorDialog"), error);
-    AppDialogs::showErrorDialog(context, ErrorDialogOptions{.error = error});
+    AppDialogs::showErrorDialog(context, ErrorDialogOptions{.error = dialogText(error)});
 }
 
 void warningDialog(const QWidget *context, const QString &body, const QString &confirmText, std::function<void()> onOk)
