@@ -17,6 +17,7 @@
 #include "ui/screens/home/open_shift/open_shift.h"
 #include "ui/screens/splash_screen/splash_screen.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/dialog/dialog_message.h"
 
 // The splash, the sign-in screen and the open-shift dialog as the cashier
 // uses them (offscreen), against the TLS back office; and the whole road
@@ -149,6 +150,19 @@ private Q_SLOTS:
         fx->navigator()->pushReplacementNamed("/LoginScreen");
         QCOMPARE(fields()->emailField()->edit()->text(), SignInFixture::demoEmail);
         QVERIFY(fields()->passwordField()->edit()->text().isEmpty());
+    }
+
+    // On an Arabic screen a failure's English text comes under an Arabic heading.
+    void errorDialogIsTranslated()
+    {
+        fx->startApp("/LoginScreen", "ar");
+        fx->server().failNext("POST", "/app/login", {BackOffice::Fault::Kind::Status, 401, Json::object()});
+        QVERIFY(!await(cubit()->login(fx->navigator()->currentPage(),
+                                      LoginDTO{SignInFixture::demoEmail, SignInFixture::demoPassword})));
+        QTRY_VERIFY(fx->app->findChild<DialogMessage *>());
+        const QString shown = fx->app->findChild<DialogMessage *>()->text();
+        QVERIFY2(shown.startsWith(LocaleEx::tr(QStringLiteral("thereWasAnError"))), qPrintable(shown));
+        QVERIFY(shown.contains(QChar(0x062D))); // Arabic letters
     }
 
     void languageSwitchAndSlides()
