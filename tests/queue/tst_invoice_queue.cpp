@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "core/model/coupon.h"
 #include "queue_test_support.h"
 #include "routes_invoices.h"
 

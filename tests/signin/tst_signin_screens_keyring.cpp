@@ -17,6 +17,7 @@
 #include "ui/screens/home/open_shift/open_shift.h"
 #include "ui/screens/splash_screen/splash_screen.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/dialog_message.h"
 
 // The splash, the sign-in screen and the open-shift dialog as the cashier

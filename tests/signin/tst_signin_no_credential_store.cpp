@@ -6,7 +6,7 @@
 
 // No credential store can be reached here (no D-Bus session): the token is
 // kept for this run only, so the next start must ask for sign-in again.
-class TestSignInWithoutKeyring : public QObject
+class TestSignInNoCredentialStore : public QObject
 {
     Q_OBJECT
     std::unique_ptr<SignInFixture> fx;
@@ -45,5 +45,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSignInWithoutKeyring)
-#include "tst_signin_without_keyring.moc"
+QTEST_MAIN(TestSignInNoCredentialStore)
+#include "tst_signin_no_credential_store.moc"
