@@ -46,6 +46,12 @@ int runCustomerDisplay(QApplication &app)
 
 int runMainWindow(QApplication &app)
 {
+    if (const auto problem = ApiService::serverAddressProblem()) {
+        // Nothing is sent in the clear: no window opens on such an address.
+        qCCritical(lcApp).noquote() << *problem;
+        QMessageBox::critical(nullptr, QStringLiteral("Zorvi POS"), *problem);
+        return 1;
+    }
     static AuthRepository authRepository; // shared with the REST client for the whole run
     ApiService::init(&authRepository);
 

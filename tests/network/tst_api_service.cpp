@@ -1,6 +1,9 @@
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
+#include "core/cubit/language/language_cubit.h"
+#include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/auth_repository.h"
 #include "core/utils/app_globals.h"
@@ -13,6 +16,38 @@ static QString str(const Json &j)
 {
     return j.is_string() ? QString::fromStdString(j.get<std::string>()) : QString::fromStdString(j.dump());
 }
+
+// A TCP relay in front of the back office that swallows the first
+// `stalls` connections (they connect, and then nothing: the TLS handshake
+// never completes) and relays every later one, byte for byte.
+class StallingRelay : public QTcpServer
+{
+public:
+    StallingRelay(quint16 target, int stalls) : _target(target), _stalls(stalls)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *in = nextPendingConnection()) {
+                ++connections;
+                if (_stalls > 0) {
+                    --_stalls;
+                    continue; // kept open, never read
+                }
+                auto *out = new QTcpSocket(in);
+                connect(in, &QTcpSocket::readyRead, out, [in, out] { out->write(in->readAll()); });
+                connect(out, &QTcpSocket::readyRead, in, [in, out] { in->write(out->readAll()); });
+                connect(out, &QTcpSocket::connected, in, [in, out] { out->write(in->readAll()); });
+                connect(out, &QTcpSocket::disconnected, in, &QTcpSocket::disconnectFromHost);
+                connect(in, &QTcpSocket::disconnected, out, &QTcpSocket::disconnectFromHost);
+                out->connectToHost(QHostAddress::LocalHost, _target);
+            }
+        });
+    }
+    int connections = 0;
+
+private:
+    quint16 _target;
+    int _stalls;
+};
 
 class TestApiService : public QObject
 {
@@ -186,6 +221,130 @@ private Q_SLOTS:
         QCOMPARE(r.status, 200);
         QVERIFY(!r.bodyIsJson);
         QVERIFY(r.body.is_null());
+    }
+
+    // One stalled TLS handshake must not send every later call to its
+    // time-out: the next call opens a fresh connection and is answered.
+    void stalledHandshakeDoesNotStickToLaterCalls()
+    {
+        StallingRelay relay(bo->backOffice().port(), 1);
+        QVERIFY(relay.listen(QHostAddress::LocalHost));
+        qputenv("ZORVI_CONNECT_TIMEOUT_MS", "2000");
+        AppSettings::reload();
+        const QString url = QStringLiteral("https://127.0.0.1:%1/test/echo").arg(relay.serverPort());
+        QCOMPARE(failureOf(ApiService::postApi(url, Json::object())), QStringLiteral("Exception: Connection TimeOut"));
+        // A call kept waiting on the stalled connection would time out too.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(failureOf(ApiService::postApi(url, Json{{"n", i}})), QString());
+        QCOMPARE(bo->backOffice().requestsTo(QStringLiteral("/test/echo")).size(), 3);
+    }
+
+    // Qt must not post a body again by itself after a dropped connection: a
+    // shift or a customer would be booked twice. Fresh and kept connections.
+    void droppedPostIsNotSentAgain_data()
+    {
+        QTest::addColumn<bool>("keptConnection");
+        QTest::newRow("fresh connection") << false;
+        QTest::newRow("kept connection") << true;
+    }
+    void droppedPostIsNotSentAgain()
+    {
+        QFETCH(bool, keptConnection);
+        await(auth.setToken(bo->backOffice().issueToken(1)));
+        if (keptConnection)
+            QCOMPARE(await(ApiService::getApi(bo->url(QStringLiteral("/test/echo")))).status, 200);
+        const QString shift = QStringLiteral("/app/shift");
+        bo->backOffice().failNext(QString(), shift, {BackOffice::Fault::Kind::Drop}, 5);
+        QVERIFY(!failureOf(ApiService::postApi(bo->url(shift), Json{{"open_cash", 100}})).isEmpty());
+        QVERIFY(failureOf(ApiService::putApi(bo->url(shift), Json{{"open_cash", 100}})).startsWith("transport: "));
+        QTest::qWait(200); // a re-send would be on its way by now
+        QCOMPARE(bo->backOffice().requestsTo(shift).size(), 2);
+        // The client is not stuck afterwards.
+        QCOMPARE(await(ApiService::getApi(bo->url(QStringLiteral("/test/echo")))).status, 200);
+    }
+
+    // A strict back office refuses any other language than "ar" and "en".
+    void languageHeaderIsArabicOrEnglish_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("ar") << "ar" << "ar";
+        QTest::newRow("en") << "en" << "en";
+        QTest::newRow("C (no language)") << "C" << "en";
+        QTest::newRow("fr") << "fr" << "en";
+        QTest::newRow("unset") << "" << "en";
+    }
+    void languageHeaderIsArabicOrEnglish()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, header);
+        AppGlobals::currentLanguage = language;
+        const ApiReply r = await(ApiService::getApi(bo->url(QStringLiteral("/test/echo"))));
+        QCOMPARE(str(r.body["headers"]["lang"]), header);
+    }
+    void programLanguageIsArabicOrEnglish_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("C.UTF-8") << "C.UTF-8" << "en";
+        QTest::newRow("C") << "C" << "en";
+        QTest::newRow("fr_FR") << "fr_FR" << "en";
+        QTest::newRow("en_GB") << "en_GB" << "en";
+        QTest::newRow("ar_SA") << "ar_SA" << "ar";
+    }
+    void programLanguageIsArabicOrEnglish()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, language);
+        LanguageCubit cubit(locale);
+        QCOMPARE(cubit.defaultLanguage(), language);
+    }
+
+    // Nothing goes out in the clear: an http address is refused before any
+    // connection, and the configured server address must be https.
+    void plainHttpIsRefused()
+    {
+        QTcpServer plain;
+        QVERIFY(plain.listen(QHostAddress::LocalHost));
+        const QString url = QStringLiteral("http://127.0.0.1:%1/test/echo").arg(plain.serverPort());
+        QCOMPARE(failureOf(ApiService::getApi(url)), QStringLiteral("Exception: Only https addresses are called"));
+        QVERIFY(failureOf(ApiService::putApi(url)).startsWith("transport: "));
+        QTest::qWait(100);
+        QVERIFY(!plain.hasPendingConnections());
+
+        QVERIFY(!ApiService::serverAddressProblem());
+        qputenv("ZORVI_API_SERVER", QByteArrayLiteral("http://127.0.0.1:8080"));
+        AppSettings::reload();
+        const auto problem = ApiService::serverAddressProblem();
+        QVERIFY(problem && problem->contains("http://127.0.0.1:8080") && problem->contains("https"));
+    }
+
+    // The program ships no trust anchor: the test authority is trusted only
+    // where the demo or a test names it.
+    void noBuiltInTrustAnchor()
+    {
+        qunsetenv("ZORVI_CERTIFICATE");
+        qunsetenv("ZORVI_SETTINGS");
+        AppSettings::reload();
+        QVERIFY(AppSettings::current().certificatePath().isEmpty());
+        ApiService::init(&auth);
+        QVERIFY(ApiService::trustedCertificates().isEmpty());
+        QVERIFY(!failureOf(ApiService::getApi(bo->url(QStringLiteral("/test/echo")))).isEmpty());
+        QVERIFY(bo->backOffice().requests().isEmpty());
+    }
+
+    // Texts typed by the cashier travel as typed.
+    void queryTextsAreSentLiterally()
+    {
+        QUrlQuery q;
+        for (const QString &text : {QStringLiteral("100%25"), QStringLiteral("a+b c"), QStringLiteral("50%"),
+                                    QStringLiteral("x&y=z")})
+            ApiService::addLiteralQueryItem(q, QStringLiteral("code"), text);
+        const ApiReply r = await(ApiService::getApi(bo->url(QStringLiteral("/test/echo")), q));
+        const auto sent = bo->backOffice().requestsTo(QStringLiteral("/test/echo")).last().query;
+        QCOMPARE(sent.allQueryItemValues(QStringLiteral("code"), QUrl::FullyDecoded),
+                 (QStringList{"100%25", "a+b c", "50%", "x&y=z"}));
+        QCOMPARE(r.status, 200);
     }
 };
 

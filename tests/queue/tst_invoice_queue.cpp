@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "core/model/coupon.h"
 #include "queue_test_support.h"
 #include "routes_invoices.h"
 
@@ -93,7 +94,10 @@ private Q_SLOTS:
         QTest::newRow("401 is no reply") << int(Fault::Kind::Status) << 401 << false << "queued" << "";
         QTest::newRow("time-out") << int(Fault::Kind::Stall) << 0 << false << "queued" << "";
         QTest::newRow("dropped after the body") << int(Fault::Kind::Drop) << 0 << false << "queued" << "";
-        QTest::newRow("2xx unreadable body") << int(Fault::Kind::Ok2xxGarbage) << 0 << false << "accepted" << "";
+        // A captive portal's page proves nothing: the sale is kept.
+        QTest::newRow("200 with an HTML page") << int(Fault::Kind::Ok2xxGarbage) << 0 << false << "queued" << "";
+        QTest::newRow("200 with a JSON list") << int(Fault::Kind::Status) << 200 << false << "queued" << "";
+        QTest::newRow("201 with a JSON object") << int(Fault::Kind::Status) << 201 << false << "accepted" << "";
     }
     void sendOutcomes()
     {
@@ -104,7 +108,11 @@ private Q_SLOTS:
         QFETCH(QString, message);
         if (fault >= 0)
             fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath,
-                             Fault{Fault::Kind(fault), status, Json::object()}, faultCount(fault));
+                             Fault{Fault::Kind(fault), status,
+                                   QString::fromLatin1(QTest::currentDataTag()).contains("JSON list")
+                                       ? Json::array({1, 2})
+                                       : Json::object()},
+                             faultCount(fault));
         Invoice s = sale(1);
         if (badSale)
             s.products = QList<Product>{}; // the back office refuses a sale without lines
@@ -209,6 +217,9 @@ private Q_SLOTS:
                                          << "thereWasAnError";
         QTest::newRow("35, 3rd times out") << 35 << 3 << int(Fault::Kind::Stall) << range(21, 35) << ""
                                            << "thereWasAnError";
+        // A 200 that is not a JSON object proves nothing: the batch stays queued.
+        QTest::newRow("35, 2nd gets an HTML page") << 35 << 2 << int(Fault::Kind::Ok2xxGarbage) << range(11, 35)
+                                                   << "synced10tryAgainLater" << "";
     }
     void syncFailures()
     {
@@ -276,6 +287,114 @@ private Q_SLOTS:
         await(InvoiceRepository(fb3.sinks()).syncInvoices());
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
         QCOMPARE(queued(), range(1, 3));
+    }
+
+    // Sales kept in the plain list form, or queued while the session had no
+    // store, go with the next signed-in session; another store's stay.
+    void untaggedSalesGoWithTheNextSession()
+    {
+        Json plain = Json::array();
+        for (int n = 1; n <= 2; ++n)
+            plain.push_back(sale(n).toJson());
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::invoice, QString::fromStdString(plain.dump())));
+        AppLocalStorage::saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", nullptr}, {"user", {{"id", 1}}}});
+        queueOffline(3, 4);
+        signInStore(8);
+        queueOffline(5, 5);
+        signInStore(7);
+        Feedback fb;
+        await(InvoiceRepository(fb.sinks()).syncInvoices());
+        QCOMPARE(fx->storedNumbers(), range(1, 4));
+        QCOMPARE(queued(), range(5, 5));
+        QCOMPARE(fb.toasts, (QStringList{"offlineInvoicesKept1", InvoiceRepository::invoicesUploaded}));
+    }
+
+    // A sale the back office refuses no longer blocks its batch: the batch is
+    // split until it is found, the others go, and it waits in the list of
+    // refused sales until a person retries (or discards) it.
+    void refusedSaleIsSetAsideAndCanBeRetried_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("1 of 1") << 1 << QStringList{saleNo(1)};
+        QTest::newRow("5th of 12") << 12 << QStringList{saleNo(5)};
+        QTest::newRow("2 of 35") << 35 << QStringList{saleNo(3), saleNo(30)};
+    }
+    void refusedSaleIsSetAsideAndCanBeRetried()
+    {
+        QFETCH(int, count);
+        QFETCH(QStringList, refused);
+        queueOffline(1, count);
+        Json numbers = Json::array();
+        for (const QString &n : refused)
+            numbers.push_back(n.toStdString());
+        fx->bo->data(QStringLiteral("refused_invoice_nos")) = numbers;
+
+        Feedback fb;
+        await(InvoiceRepository(fb.sinks()).syncInvoices());
+        QStringList others = range(1, count);
+        for (const QString &n : refused)
+            others.removeAll(n);
+        QCOMPARE(fx->storedNumbers(), others);
+        QCOMPARE(queued(), QStringList());
+        QList<RefusedInvoice> aside = InvoiceRepository().getRefusedInvoices();
+        QCOMPARE(aside.size(), refused.size());
+        for (int i = 0; i < aside.size(); ++i) {
+            QCOMPARE(aside[i].sale.invoiceNo, refused[i]);
+            QCOMPARE(aside[i].status, 422);
+            QCOMPARE(aside[i].message, QStringLiteral("The given data was invalid."));
+            QVERIFY(!aside[i].refusedAt.isEmpty());
+        }
+        QCOMPARE(fb.toasts.size(), 2);
+        QVERIFY(fb.toasts[0].startsWith(InvoiceRepository::invoicesRefused + QString::number(refused.size())));
+        QVERIFY(fb.toasts[0].contains(refused.first() + ": The given data was invalid."));
+        QCOMPARE(fb.toasts[1], InvoiceRepository::invoicesUploaded);
+
+        // Another sync sends nothing: refused sales wait for a person.
+        fx->bo->clearRequests();
+        await(InvoiceRepository().syncInvoices());
+        QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
+        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), refused.size());
+
+        // Retried while still refused: back in the list, nothing lost.
+        QVERIFY(await(InvoiceRepository().retryRefusedInvoice(aside[0].id)));
+        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), refused.size());
+        QCOMPARE(queued(), QStringList());
+
+        // Once the back office takes them, a retry of all uploads them.
+        fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array();
+        QVERIFY(await(InvoiceRepository().retryRefusedInvoices()));
+        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), 0);
+        QCOMPARE(queued(), QStringList());
+        QStringList all = fx->storedNumbers();
+        all.sort();
+        QCOMPARE(all, range(1, count));
+        QCOMPARE(fx->duplicates(), 0);
+        QVERIFY(!await(InvoiceRepository().retryRefusedInvoices())); // nothing left to retry
+    }
+
+    void refusedSaleIsDroppedOnlyByAPerson()
+    {
+        queueOffline(1, 2);
+        fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array({saleNo(2).toStdString()});
+        await(InvoiceRepository().syncInvoices());
+        const QList<RefusedInvoice> aside = InvoiceRepository().getRefusedInvoices();
+        QCOMPARE(aside.size(), 1);
+        // Sign-out keeps it.
+        InvoiceRepository().clearInvoicesData();
+        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), 1);
+        QVERIFY(InvoiceRepository().discardRefusedInvoice(aside[0].id));
+        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), 0);
+        QCOMPARE(fx->storedNumbers(), range(1, 1));
+    }
+
+    // The coupon code goes as typed, "%25" included.
+    void couponCodeIsSentLiterally()
+    {
+        InvoiceRepository().applyCoupon(QStringLiteral("100%25"));
+        QTRY_VERIFY(!fx->bo->requestsTo(InvoiceRepository::checkCodePath).isEmpty());
+        const auto sent = fx->bo->requestsTo(InvoiceRepository::checkCodePath).last().query;
+        QCOMPARE(sent.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded), QStringLiteral("100%25"));
     }
 
     // A sale queued while a request is out survives the synchronisation, and a

@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QTest>
 
 #include "core/network/api_service.h"
@@ -303,6 +305,30 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(LogoDownloadError,
                                  await(repo.saveUserLogo(foreign.url() + QStringLiteral("/storage/logo_black.png"))));
         QVERIFY(!repo.getUserLogo());
+    }
+
+    // A logo on another https host is checked against the system's roots
+    // and its name, as a browser would, not against the back office's anchor.
+    void logoOnAnotherHostUsesTheSystemRoots()
+    {
+        BackOffice other;
+        const QString certs = QStringLiteral(ZORVI_TEST_DATA "/foreign/");
+        other.setCertificateFiles(certs + QStringLiteral("server.pem"), certs + QStringLiteral("server.key"));
+        QVERIFY(other.start(0, -1));
+        // Stands in for a public authority among the system's roots.
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration withRoot = before;
+        withRoot.addCaCertificates(certs + QStringLiteral("ca.pem"));
+        QSslConfiguration::setDefaultConfiguration(withRoot);
+        const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
+
+        UserRepository repo(&auth);
+        const QString port = QString::number(other.port());
+        await(repo.saveUserLogo(QStringLiteral("https://localhost:%1/storage/logo_black.png").arg(port)));
+        QVERIFY(repo.getUserLogo());
+        // The same authority does not vouch for the back office's own host.
+        QVERIFY(!ApiService::sslConfigurationFor(QUrl(server().url())).caCertificates().contains(
+            QSslCertificate::fromPath(certs + QStringLiteral("ca.pem")).value(0)));
     }
 };
 

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "core/cubit/auth/login/login_cubit.h"
+#include "core/repository/init_data_repository.h"
 #include "core/repository/shifts_repository.h"
 #include "core/repository/storage_keys.h"
 #include "core/repository/user_repository.h"
@@ -68,12 +69,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shownKind");
         QTest::addColumn<QString>("shownText");
         using K = BackOffice::Fault::Kind;
+        // A refusal shows the back office's own message; a 5xx is its trouble,
+        // not the cashier's credentials.
         QTest::newRow("422 field errors") << int(K::Status) << 422
                                           << R"({"message": "The given data was invalid.", "errors": {"email": ["x"]}})"
-                                          << "loginFailBar" << "login_fail";
+                                          << "loginFailBar" << "The given data was invalid.";
         QTest::newRow("200 status 0") << int(K::Status) << 200 << R"({"status": 0, "message": "Wrong password"})"
-                                      << "loginFailBar" << "login_fail";
-        QTest::newRow("500") << int(K::Status) << 500 << R"({"message": "boom"})" << "loginFailBar" << "login_fail";
+                                      << "loginFailBar" << "Wrong password";
+        QTest::newRow("disabled account") << int(K::Status) << 403 << R"({"message": "This account is disabled."})"
+                                          << "loginFailBar" << "This account is disabled.";
+        QTest::newRow("refusal without message") << int(K::Status) << 422 << R"({"errors": {}})" << "loginFailBar"
+                                                 << "login_fail";
+        QTest::newRow("500") << int(K::Status) << 500 << R"({"message": "boom"})" << "loginFailBar" << "server_trouble";
+        QTest::newRow("503") << int(K::Status) << 503 << R"({})" << "loginFailBar" << "server_trouble";
         QTest::newRow("401") << int(K::Status) << 401 << R"({"message": "Unauthenticated."})" << "errorDialog"
                              << "Exception: The request returned an invalid status code of 401.";
         QTest::newRow("2xx not JSON") << int(K::Ok2xxGarbage) << 200 << "{}" << "errorDialog"
@@ -219,6 +227,34 @@ private Q_SLOTS:
         QCOMPARE(fx->shownOf("warningDialog"), warning.isEmpty() ? QStringList{} : QStringList{warning});
         // Sign-out leaves the session of this run in place for the next comparison.
         QCOMPARE(AppGlobals::currentUser->user->email, SignInFixture::demoEmail);
+    }
+
+    // Nothing of the cashier who signed out stays in force: no token in the
+    // held session or in the next call, no rights from their start-up data,
+    // no e-mail or password on the sign-in form.
+    void signOutLeavesNothingOfTheCashier()
+    {
+        cubit()->setEmail(SignInFixture::demoEmail);
+        cubit()->setPassword(SignInFixture::demoPassword);
+        QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
+        QVERIFY(cubit()->password().isEmpty()); // gone once the attempt ended
+        Init loaded;
+        loaded.userSettings = UserSettings::denyAll();
+        loaded.userSettings.canUpdatePrice = true;
+        InitDataRepository::setCurrent(loaded);
+        QVERIFY(InitDataRepository::currentRights().canUpdatePrice);
+        QVERIFY(AppGlobals::currentUser->token);
+
+        signOut();
+        QVERIFY(!AppGlobals::currentUser->token);
+        QVERIFY(!InitDataRepository::current());
+        QVERIFY(!InitDataRepository::currentRights().canUpdatePrice);
+        QVERIFY(cubit()->email().isEmpty());
+        QVERIFY(cubit()->password().isEmpty());
+        QVERIFY(!cubit()->validEmail() && !cubit()->validPass());
+        const ApiReply echo = await(ApiService::getApi(fx->bo.url(QStringLiteral("/test/echo"))));
+        QCOMPARE(QString::fromStdString(echo.body["headers"]["authorization"].get<std::string>()),
+                 QStringLiteral("Bearer null"));
     }
 };
 

@@ -19,6 +19,8 @@
 #include "ui/screens/home/open_shift/open_shift.h"
 #include "ui/screens/splash_screen/splash_screen.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/dialog_message.h"
 
 // The splash, the sign-in screen and the open-shift dialog as the cashier
 // uses them (offscreen), against the TLS back office; and the whole road
@@ -97,9 +99,12 @@ private Q_SLOTS:
         QTRY_COMPARE(fx->routes(), QStringList{"/HomeScreen"});
         QVERIFY(!isOpenShiftShowing());
 
-        // Sign-out from home: the next start opens the sign-in screen.
+        // Sign-out from home: an empty sign-in form, and the next start opens
+        // the sign-in screen.
         find<HomeScreen>()->appBar()->profileMenu()->logout();
         QTRY_COMPARE(fx->routes(), QStringList{"/LoginScreen"});
+        QVERIFY(fields()->emailField()->edit()->text().isEmpty());
+        QVERIFY(fields()->passwordField()->edit()->text().isEmpty());
         fx->app.reset();
         fx->startApp("/");
         find<SplashScreen>()->timer()->start(0);
@@ -147,12 +152,27 @@ private Q_SLOTS:
         QVERIFY(fields()->loginButton()->button()->isLoading());
         QTRY_COMPARE(cubit()->state(), QStringLiteral("LoginFailed"));
         QVERIFY(!fields()->loginButton()->button()->isLoading());
-        QCOMPARE(fx->shownOf("loginFailBar"), QStringList{"login_fail"});
+        QCOMPARE(fx->shownOf("loginFailBar"), QStringList{"These credentials do not match our records."});
         QCOMPARE(fx->routes(), QStringList{"/LoginScreen"});
-        // The texts live in the holder: a new sign-in screen shows them again.
+        // The password is gone once the attempt has ended; the e-mail stays,
+        // also on a new sign-in screen.
+        QVERIFY(fields()->passwordField()->edit()->text().isEmpty());
         fx->navigator()->pushReplacementNamed("/LoginScreen");
         QCOMPARE(fields()->emailField()->edit()->text(), SignInFixture::demoEmail);
-        QCOMPARE(fields()->passwordField()->edit()->text(), QStringLiteral("wrong-password"));
+        QVERIFY(fields()->passwordField()->edit()->text().isEmpty());
+    }
+
+    // On an Arabic screen a failure's English text comes under an Arabic heading.
+    void errorDialogIsTranslated()
+    {
+        fx->startApp("/LoginScreen", "ar");
+        fx->server().failNext("POST", "/app/login", {BackOffice::Fault::Kind::Status, 401, Json::object()});
+        QVERIFY(!await(cubit()->login(fx->navigator()->currentPage(),
+                                      LoginDTO{SignInFixture::demoEmail, SignInFixture::demoPassword})));
+        QTRY_VERIFY(fx->app->findChild<DialogMessage *>());
+        const QString shown = fx->app->findChild<DialogMessage *>()->text();
+        QVERIFY2(shown.startsWith(LocaleEx::tr(QStringLiteral("thereWasAnError"))), qPrintable(shown));
+        QVERIFY(shown.contains(QChar(0x062D))); // Arabic letters
     }
 
     // Each switch rebuilds the row: the old flag, spacer and layout items go.
@@ -181,6 +201,10 @@ private Q_SLOTS:
         QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("en"));
         QCOMPARE(language->flagPath(), QStringLiteral("assets/images/uk.svg"));
         QCOMPARE(language->labelText(), QStringLiteral("English"));
+        // The switch takes the longer name's width: "English" is not cut to "En…".
+        QCoreApplication::processEvents();
+        QVERIFY(language->width() >= language->sizeHint().width());
+        QVERIFY(language->label()->width() >= language->label()->sizeHint().width());
         QVERIFY(slider->sources().first().contains("/slider/en/1.jpg"));
         QCOMPARE(slider->currentIndex(), 3); // the page shown stays
         slider->changePage(7);               // wraps to the first

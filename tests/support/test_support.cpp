@@ -17,6 +17,9 @@ BackOfficeFixture::BackOfficeFixture(int realtimePort)
     if (!_backOffice->start(0, realtimePort))
         qFatal("the test back office could not start");
     _dataPath = _dataDir.path();
+    // The test authority is trusted only because the tests say so.
+    if (!qEnvironmentVariableIsSet("ZORVI_CERTIFICATE"))
+        qputenv("ZORVI_CERTIFICATE", QByteArrayLiteral(ZORVI_BACKOFFICE_DIR "/certs/ca.pem"));
     qputenv("ZORVI_API_SERVER", _backOffice->url().toUtf8());
     qputenv("ZORVI_WEB_BASE", _backOffice->url().toUtf8());
     if (_backOffice->realtime())

@@ -235,9 +235,24 @@ Json keep(BackOffice &b, const Seller &seller, const Json &sale)
     return inv;
 }
 
+// A sale whose "invoice_no" a test listed under "refused_invoice_nos" is
+// refused as a real back office refuses a sale it will not book (a closed
+// shift, a product gone): 422 with a message.
+void refuseListed(BackOffice &b, const Json &sale, const std::string &prefix, Json &errors)
+{
+    const Json &refused = b.data(QStringLiteral("refused_invoice_nos"));
+    if (!refused.is_array() || !sale.is_object() || !sale.contains("invoice_no"))
+        return;
+    for (const Json &number : refused)
+        if (number == sale["invoice_no"])
+            addError(errors, prefix + "invoice_no",
+                     "The invoice " + number.get<std::string>() + " cannot be booked: its shift is closed.");
+}
+
 BackOffice::Response postInvoice(BackOffice &b, const BackOffice::Request &r)
 {
-    const Json errors = validate(r.json);
+    Json errors = validate(r.json);
+    refuseListed(b, r.json, {}, errors);
     if (!errors.empty())
         return {422, refusal(errors), {}};
     const Seller seller = sellerOf(b, r);
@@ -269,8 +284,10 @@ BackOffice::Response syncInvoices(BackOffice &b, const BackOffice::Request &r)
         return {422, refusal(Json{{"invoices", Json::array({"The invoices field must be a list."})}}), {}};
     const Json &sales = r.json["invoices"];
     Json errors = Json::object();
-    for (size_t i = 0; i < sales.size(); ++i)
+    for (size_t i = 0; i < sales.size(); ++i) {
         errors.update(validate(sales[i], "invoices." + std::to_string(i) + "."));
+        refuseListed(b, sales[i], "invoices." + std::to_string(i) + ".", errors);
+    }
     if (!errors.empty())
         return {422, refusal(errors), {}};
 

@@ -15,3 +15,4 @@ void setInvoiceSyncObserver(BackOffice &bo, std::function<void(int request, Sync
 // Collections the invoice routes keep in BackOffice::data():
 //   "invoices"            every sale accepted, as stored (one per store and "invoice_no")
 //   "invoice_duplicates"  how many posts repeated an accepted sale (answered as the same sale)
+//   "refused_invoice_nos" set by tests: invoice numbers refused with 422 (alone or in a batch)

@@ -7,8 +7,11 @@
 #include <QPromise>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <QHash>
+#include <QSet>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cstring>
 #include <memory>
 
 #include "core/model/safe_json.h"
@@ -21,20 +24,96 @@ namespace {
 
 struct ClientState
 {
-    std::unique_ptr<QNetworkAccessManager> manager;
+    // The manager new calls go through. After a transport failure it is
+    // retired: calls still running on it finish there, and it is deleted
+    // once the last of them has.
+    QNetworkAccessManager *manager = nullptr;
+    QHash<QNetworkAccessManager *, int> running;
+    QSet<QNetworkAccessManager *> retired;
     QSslConfiguration ssl;
     QList<QSslCertificate> anchors;
     AuthRepository *auth = nullptr;
     std::unique_ptr<AuthRepository> ownAuth;
-    // The shared header map: overwritten by authorize() before every call.
-    QByteArray authorization;
-    QByteArray lang;
 };
 
 ClientState &client()
 {
     static ClientState state;
     return state;
+}
+
+void retire(QNetworkAccessManager *manager)
+{
+    auto &c = client();
+    if (!manager)
+        return;
+    if (c.running.value(manager) > 0) {
+        c.retired.insert(manager);
+        return;
+    }
+    c.running.remove(manager);
+    manager->deleteLater();
+}
+
+void newManager()
+{
+    auto &c = client();
+    retire(c.manager);
+    c.manager = new QNetworkAccessManager;
+    c.manager->setAutoDeleteReplies(false);
+}
+
+void callStarted(QNetworkAccessManager *manager)
+{
+    ++client().running[manager];
+}
+
+void callEnded(QNetworkAccessManager *manager)
+{
+    auto &c = client();
+    if (--c.running[manager] > 0)
+        return;
+    c.running.remove(manager);
+    if (c.retired.remove(manager))
+        manager->deleteLater();
+}
+
+// A request body that can be read once and never rewound. Qt re-sends a
+// request by itself when a kept connection closes before the reply; it
+// must rewind the body for that, so with this body it reports an error
+// instead, and a post that may have reached the back office is never
+// repeated behind the program's back.
+class OneShotBody : public QIODevice
+{
+public:
+    OneShotBody(QByteArray data, QObject *parent) : QIODevice(parent), _data(std::move(data))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return _data.size() - _pos; }
+    qint64 size() const override { return _data.size(); }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        if (_pos >= _data.size())
+            return -1;
+        const qint64 n = std::min<qint64>(max, _data.size() - _pos);
+        std::memcpy(out, _data.constData() + _pos, size_t(n));
+        _pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray _data;
+    qint64 _pos = 0;
+};
+
+QString hostOf(const QString &address)
+{
+    return QUrl(address).host().toLower();
 }
 
 enum class Timeout { None, Connect, Receive };
@@ -146,21 +225,30 @@ void ApiService::init(AuthRepository *authRepository)
         c.ownAuth = std::make_unique<AuthRepository>();
         c.auth = c.ownAuth.get();
     }
-    // The manager must go before the application object does, or its
+    // The managers must go before the application object does, or their
     // teardown runs against a dead event loop.
     static const bool teardownRegistered = [] {
         qAddPostRoutine([] {
             // Calls still open end as failures before their replies go.
-            if (auto &m = client().manager)
+            auto &state = client();
+            QList<QNetworkAccessManager *> managers(state.retired.cbegin(), state.retired.cend());
+            if (state.manager)
+                managers << state.manager;
+            for (QNetworkAccessManager *m : managers)
                 for (QNetworkReply *reply : m->findChildren<QNetworkReply *>())
                     reply->abort();
-            client().manager.reset();
+            auto &state = client();
+            for (QNetworkAccessManager *m : std::as_const(state.retired))
+                delete m;
+            state.retired.clear();
+            state.running.clear();
+            delete state.manager;
+            state.manager = nullptr;
         });
         return true;
     }();
     Q_UNUSED(teardownRegistered);
-    c.manager = std::make_unique<QNetworkAccessManager>();
-    c.manager->setAutoDeleteReplies(false);
+    newManager();
 
     // The trust anchor is installed before any request exists. A missing or
     // unreadable file leaves an empty list: every call then fails the
@@ -170,7 +258,11 @@ void ApiService::init(AuthRepository *authRepository)
     if (pem.open(QIODevice::ReadOnly))
         c.anchors = QSslCertificate::fromData(pem.readAll(), QSsl::Pem);
     if (c.anchors.isEmpty())
-        qCWarning(lcNetwork) << "no usable server certificate; every call will fail:" << pem.fileName();
+        qCWarning(lcNetwork).noquote()
+            << (pem.fileName().isEmpty()
+                    ? QStringLiteral("no server certificate is configured (\"certificate\" in the settings or "
+                                     "ZORVI_CERTIFICATE); every call will fail")
+                    : QStringLiteral("no usable server certificate in %1; every call will fail").arg(pem.fileName()));
     c.ssl = QSslConfiguration::defaultConfiguration();
     c.ssl.setCaCertificates(c.anchors); // also turns off on-demand loading of system roots
     c.ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -186,12 +278,52 @@ QList<QSslCertificate> ApiService::trustedCertificates()
     return client().anchors;
 }
 
-void ApiService::authorize()
+QString ApiService::headerLanguage(const QString &code)
 {
-    auto &c = client();
-    const auto token = c.auth ? c.auth->getToken() : std::nullopt;
-    c.authorization = "Bearer " + (token ? token->toUtf8() : QByteArray("null"));
-    c.lang = AppGlobals::currentLanguage.toUtf8();
+    // A strict back office refuses anything else ("C" on a machine without a language).
+    return code == QLatin1String("ar") ? QStringLiteral("ar") : QStringLiteral("en");
+}
+
+void ApiService::renewConnections()
+{
+    if (isInitialised())
+        newManager();
+}
+
+std::optional<QString> ApiService::serverAddressProblem()
+{
+    const QString address = AppSettings::current().apiServer;
+    const QUrl url(address, QUrl::StrictMode);
+    if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
+        return std::nullopt;
+    return QStringLiteral("The server address \"%1\" is not an https address. Zorvi POS talks to the back office "
+                          "only over https; correct \"api_server\" in the settings (or ZORVI_API_SERVER).")
+        .arg(address);
+}
+
+void ApiService::addLiteralQueryItem(QUrlQuery &query, const QString &key, const QString &value)
+{
+    // QUrlQuery reads "%hh" in what it is given as an escape, and a back
+    // office reads "+" as a space: escape both so the text arrives as typed.
+    auto literal = [](QString text) {
+        text.replace(QLatin1Char('%'), QLatin1String("%25"));
+        text.replace(QLatin1Char('+'), QLatin1String("%2B"));
+        return text;
+    };
+    query.addQueryItem(literal(key), literal(value));
+}
+
+QSslConfiguration ApiService::sslConfigurationFor(const QUrl &url)
+{
+    if (!isInitialised())
+        init();
+    const QString host = url.host().toLower();
+    const AppSettings &settings = AppSettings::current();
+    if (host == hostOf(settings.apiServer) || host == hostOf(settings.webBase))
+        return client().ssl;
+    QSslConfiguration other = QSslConfiguration::defaultConfiguration();
+    other.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return other;
 }
 
 QFuture<ApiReply> ApiService::getApi(const QString &url, const QUrlQuery &params)
@@ -221,9 +353,18 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
     if (!isInitialised())
         init();
     auto &c = client();
-    authorize();
+    const bool convert = verb == Verb::Get || verb == Verb::Post;
 
     QUrl url(address);
+    if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+        // Nothing goes out in the clear, not even the token.
+        const QString message = QStringLiteral("Only https addresses are called");
+        qCWarning(lcNetwork) << message;
+        const auto error = convert ? std::make_exception_ptr(ApiException(message))
+                                   : std::make_exception_ptr(TransportException(
+                                         TransportException::Kind::Connection, QNetworkReply::ProtocolUnknownError, message));
+        return QtFuture::makeExceptionalFuture<ApiReply>(error);
+    }
     if (!params.isEmpty()) {
         QUrlQuery merged(url);
         for (const auto &item : params.queryItems(QUrl::FullyEncoded))
@@ -234,19 +375,30 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
     request.setSslConfiguration(c.ssl);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Authorization", c.authorization);
-    request.setRawHeader("lang", c.lang);
+    // Built for this call only: no copy of the token outlives it here.
+    const auto token = c.auth ? c.auth->getToken() : std::nullopt;
+    request.setRawHeader("Authorization", "Bearer " + (token ? token->toUtf8() : QByteArray("null")));
+    request.setRawHeader("lang", headerLanguage(AppGlobals::currentLanguage).toUtf8());
     request.setRawHeader("Accept", "application/json");
     if (verb != Verb::Get)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
 
+    QNetworkAccessManager *manager = c.manager;
     QNetworkReply *reply = nullptr;
-    switch (verb) {
-    case Verb::Get: reply = c.manager->get(request); break;
-    case Verb::Post:
-    case Verb::Put: reply = c.manager->post(request, body); break;
-    case Verb::Delete: reply = c.manager->sendCustomRequest(request, "DELETE", body); break;
+    OneShotBody *upload = nullptr;
+    if (verb == Verb::Get) {
+        reply = manager->get(request);
+    } else {
+        // Streamed from a body that cannot be rewound (see OneShotBody); the
+        // length is given so Qt does not copy it into a buffer it could replay.
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        upload = new OneShotBody(body, nullptr);
+        reply = verb == Verb::Delete ? manager->sendCustomRequest(request, "DELETE", upload)
+                                     : manager->post(request, upload);
+        upload->setParent(reply);
     }
+    callStarted(manager);
     const int verbIndex = static_cast<int>(verb);
 
     auto call = std::make_shared<PendingCall>();
@@ -296,11 +448,17 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
                          }
                      });
 
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, call, timeout, oversize, cap, verbIndex] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, call, timeout, oversize, cap, verbIndex, manager] {
         reply->deleteLater();
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool gotStatus = statusAttr.isValid() && statusAttr.toInt() > 0 && *timeout == Timeout::None;
         const QNetworkReply::NetworkError code = reply->error();
+        // A stalled handshake, a time-out or a dropped connection can leave
+        // a dead connection in the manager's pool, where the next call would
+        // wait on it: the next call starts on a fresh manager instead.
+        if (!gotStatus && manager == client().manager)
+            renewConnections();
+        callEnded(manager);
 
         auto fail = [&](TransportException::Kind kind, const QString &message) { call->fail(kind, code, message); };
 

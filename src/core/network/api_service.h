@@ -4,13 +4,16 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
+#include <QSslConfiguration>
 #include <QUrlQuery>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "core/network/api_exception.h"
 #include "core/network/api_reply.h"
 
 class QNetworkAccessManager;
+class QUrl;
 class AuthRepository;
 
 // The one client of the back office's REST API. Every call carries the bearer
@@ -21,6 +24,11 @@ class AuthRepository;
 // delete return every status. GET/POST failures are ApiException ("Connection
 // TimeOut" when no connection was made within the connect time-out); update
 // and delete pass the transport's TransportException on unchanged.
+//
+// Only https addresses are called. A body is sent once: after a dropped
+// connection Qt does not post it again by itself (the body cannot be
+// rewound), and after any transport failure the next call opens a fresh
+// connection instead of waiting on one that stalled.
 class ApiService
 {
 public:
@@ -42,8 +50,27 @@ public:
     // The trust anchors loaded by init (empty when the file was missing or broken).
     static QList<QSslCertificate> trustedCertificates();
 
+    // The TLS set-up for a picture or logo address: the back office's own
+    // host (the server or web base address) trusts only the configured
+    // anchors; any other https host is checked against the system's roots
+    // and its name, as a browser would.
+    static QSslConfiguration sslConfigurationFor(const QUrl &url);
+
+    // Why the configured server address cannot be used, or none: it must be
+    // an https address with a host.
+    static std::optional<QString> serverAddressProblem();
+
+    // Adds a text typed by the cashier to a query as it is: "%25" or "+"
+    // arrive as typed, not decoded.
+    static void addLiteralQueryItem(QUrlQuery &query, const QString &key, const QString &value);
+
+    // The "lang" header's value for a language code: "ar" or "en" only.
+    static QString headerLanguage(const QString &code);
+
 private:
     enum class Verb { Get, Post, Put, Delete };
     static QFuture<ApiReply> send(Verb verb, const QString &url, const QUrlQuery &params, const QByteArray &body);
-    static void authorize();
+    // Drops the connections of the current manager: later calls use a new
+    // one, while calls still running on the old one finish there.
+    static void renewConnections();
 };

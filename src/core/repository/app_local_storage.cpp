@@ -1,5 +1,6 @@
 #include "core/repository/app_local_storage.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -478,6 +479,39 @@ bool AppLocalStorage::removeFromList(const QString &key, const QList<qint64> &id
             s.lists.erase(it);
     }
     return true;
+}
+
+std::optional<qint64> AppLocalStorage::moveListElement(const QString &fromKey, qint64 id, const QString &toKey,
+                                                      const QString &item, const QString &tag)
+{
+    if (!nlohmann::ordered_json::accept(item.toStdString()))
+        throw StorageError("a list element must be a JSON text: " + toKey.toStdString());
+    auto &s = state();
+    if (!s.open || !ensureRows(fromKey) || !ensureRows(toKey))
+        return std::nullopt;
+    const auto from = s.lists.find(fromKey);
+    if (from == s.lists.end()
+        || std::none_of(from->cbegin(), from->cend(), [id](const ListElement &e) { return e.id == id; }))
+        return std::nullopt;
+    qint64 newId = 0;
+    const bool ok = inTransaction("list move", fromKey, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM kv_list WHERE key = ? AND id = ?"));
+        q.addBindValue(fromKey);
+        q.addBindValue(id);
+        if (!q.exec() || q.numRowsAffected() != 1) {
+            qCWarning(lcStore) << "list move failed for key" << fromKey << sqlError(q);
+            return false;
+        }
+        return insertListRow(db, toKey, item, tag, &newId);
+    });
+    if (!ok)
+        return std::nullopt;
+    from->removeIf([id](const ListElement &e) { return e.id == id; });
+    if (from->isEmpty())
+        s.lists.erase(from);
+    s.lists[toKey].append({newId, item, tag});
+    return newId;
 }
 
 std::optional<nlohmann::ordered_json> AppLocalStorage::getMap()

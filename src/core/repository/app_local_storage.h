@@ -67,6 +67,12 @@ public:
     // Removes the elements with these ids from the list in one durable write
     // (all or none); ids no longer there are ignored.
     static bool removeFromList(const QString &key, const QList<qint64> &ids);
+    // Moves one element from one list to another in one durable write: the
+    // element with `id` leaves `fromKey` and `item` (its new JSON text) is
+    // appended to `toKey` with `tag`, both or neither. Returns the new id,
+    // or none when the write did not land or `id` is not in `fromKey`.
+    static std::optional<qint64> moveListElement(const QString &fromKey, qint64 id, const QString &toKey,
+                                                 const QString &item, const QString &tag = {});
 
     // The JSON map stored under "user", or none. A stored text that is not a
     // JSON object throws StorageError (the value stays stored).

@@ -13,6 +13,8 @@ namespace {
 struct TokenState
 {
     std::optional<QString> token;
+    // Whether the credential store holds `token` (confirmed by its answer).
+    bool stored = false;
     // Raised by every set and remove, so a slow start-up read cannot bring
     // back a token that was replaced or removed while it was running.
     quint64 generation = 0;
@@ -71,6 +73,7 @@ QFuture<void> AuthRepository::loadToken()
             return; // set or removed meanwhile: the newer value wins
         if (job.error() == QKeychain::NoError) {
             s.token = job.textData();
+            s.stored = true;
         } else if (job.error() != QKeychain::EntryNotFound) {
             warnFailed("read", job, "no token from an earlier run");
         }
@@ -81,12 +84,18 @@ QFuture<void> AuthRepository::setToken(const QString &token)
 {
     auto &s = tokenState();
     s.token = token;
-    ++s.generation;
+    s.stored = false;
+    const quint64 generation = ++s.generation;
     auto *job = new QKeychain::WritePasswordJob(serviceName);
     job->setTextData(token);
-    return runJob(job, [](QKeychain::WritePasswordJob &finished) {
-        if (finished.error() != QKeychain::NoError)
+    return runJob(job, [generation](QKeychain::WritePasswordJob &finished) {
+        if (finished.error() != QKeychain::NoError) {
             warnFailed("write", finished, "the sign-in token is kept for this run only");
+            return;
+        }
+        auto &state = tokenState();
+        if (state.generation == generation)
+            state.stored = true;
     });
 }
 
@@ -94,11 +103,17 @@ QFuture<void> AuthRepository::removeToken()
 {
     auto &s = tokenState();
     s.token.reset();
+    s.stored = false;
     ++s.generation;
     return runJob(new QKeychain::DeletePasswordJob(serviceName), [](QKeychain::DeletePasswordJob &job) {
         if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
             warnFailed("delete", job, "the token is forgotten for this run");
     });
+}
+
+bool AuthRepository::isTokenStored() const
+{
+    return tokenState().token && tokenState().stored;
 }
 
 bool AuthRepository::isFirstTime() const

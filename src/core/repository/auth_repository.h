@@ -31,6 +31,10 @@ public:
     // Forgets the token in memory at once and removes it from the credential
     // store; completes when the credential store has answered.
     QFuture<void> removeToken();
+    // Whether the credential store has the token of this run (false while a
+    // write is pending, after a failed write and after removal). A token that
+    // only lives in memory is lost at exit: the next start must sign in again.
+    bool isTokenStored() const;
 
     // "FirstTime"; true when absent (and when the stored value is unreadable,
     // so the cashier signs in again rather than being let through).

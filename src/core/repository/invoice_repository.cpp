@@ -173,6 +173,22 @@ std::optional<QString> qrOfReply(const ApiReply &reply)
     return Invoice::lastQrPart(toQString(invoice["new_qr"]));
 }
 
+// A reply to a sync request that refuses a sale in it rather than the
+// request as a whole: a 4xx with a message. 401/403 (the session), 408 and
+// 429 (the moment) are no verdict on a sale.
+std::optional<QString> saleRefusal(const ApiReply &reply)
+{
+    if (reply.status < 400 || reply.status >= 500 || reply.status == 401 || reply.status == 403
+        || reply.status == 408 || reply.status == 429)
+        return std::nullopt;
+    if (!reply.body.is_object() || !reply.body.contains("message") || !reply.body["message"].is_string())
+        return std::nullopt;
+    const QString message = toQString(reply.body["message"]).trimmed();
+    if (message.isEmpty())
+        return std::nullopt;
+    return message;
+}
+
 // One run of the synchronisation; owns itself through the continuations.
 class SyncRun : public std::enable_shared_from_this<SyncRun>
 {
@@ -200,12 +216,15 @@ public:
         const QString mine = store ? QString::number(*store) : QString();
         int kept = 0;
         for (const auto &element : std::as_const(queue)) {
-            if (mine.isEmpty() || element.tag != mine) {
+            // Another store's sales wait for that store. Sales queued with no
+            // store known (or kept in the plain list form) go with this
+            // signed-in session: the back office judges them by their shift.
+            if (mine.isEmpty() || (!element.tag.isEmpty() && element.tag != mine)) {
                 ++kept;
                 continue;
             }
             try {
-                _waiting.append({element.id, Invoice::fromJson(parseElement(element)).toJson()});
+                _waiting.append({element.id, Invoice::fromJson(parseElement(element)).toJson(), element.tag});
             } catch (const std::exception &e) {
                 qCWarning(lcStore) << "a queued sale cannot be read and stays queued:" << e.what();
                 ++kept;
@@ -223,31 +242,50 @@ private:
     {
         qint64 id;
         Json sale;
+        QString tag;
+    };
+    struct Refused
+    {
+        QString number;
+        QString message;
     };
 
     void next()
     {
+        // Halves of a refused batch go first, until the refused sale is found.
+        if (!_parts.isEmpty())
+            return post(_parts.takeFirst(), false, true);
         // The bound is taken from the shrinking list: 35 go as 10, 10, 15.
         const int waiting = int(_waiting.size());
-        if (_accepted < waiting / InvoiceRepository::batchSize)
-            post(InvoiceRepository::batchSize, false);
-        else if (waiting > 0)
-            post(waiting, true);
-        else
-            complete();
+        if (waiting == 0)
+            return complete();
+        const bool rest = _accepted >= waiting / InvoiceRepository::batchSize;
+        const int count = rest ? waiting : InvoiceRepository::batchSize;
+        QList<qint64> ids;
+        for (int i = 0; i < count; ++i)
+            ids.append(_waiting[i].id);
+        post(ids, rest, false);
     }
 
-    void post(int count, bool last)
+    const Waiting *waitingOf(qint64 id) const
+    {
+        for (const Waiting &w : _waiting)
+            if (w.id == id)
+                return &w;
+        return nullptr;
+    }
+
+    void post(const QList<qint64> &ids, bool last, bool part)
     {
         Json sales = Json::array();
-        for (int i = 0; i < count; ++i)
-            sales.push_back(_waiting[i].sale);
+        for (const qint64 id : ids)
+            sales.push_back(waitingOf(id)->sale);
         auto self = shared_from_this();
         ApiService::postApi(ApiPaths::url(InvoiceRepository::syncPath), Json{{"invoices", sales}})
             .then(qApp,
-                  [self, count, last](const ApiReply &reply) {
+                  [self, ids, last, part](const ApiReply &reply) {
                       try {
-                          self->answered(reply, count, last);
+                          self->answered(reply, ids, last, part);
                       } catch (const std::exception &e) {
                           qCCritical(lcStore) << "synchronisation stopped:" << e.what();
                           self->errorDialog();
@@ -270,39 +308,93 @@ private:
             });
     }
 
-    void answered(const ApiReply &reply, int count, bool last)
+    void answered(const ApiReply &reply, const QList<qint64> &ids, bool last, bool part)
     {
-        if (reply.status != 200) {
-            qCWarning(lcNetwork) << "synchronisation refused with status" << reply.status;
-            // What was accepted is already out of the stored queue; what is
-            // left there is exactly what no accepted request carried.
-            if (!last && _accepted == 0)
-                toast(InvoiceRepository::syncFailed);
-            else
-                toast(tr(InvoiceRepository::synced) + QString::number(_accepted * InvoiceRepository::batchSize)
-                      + tr(InvoiceRepository::tryAgainLater));
-            return finish();
+        if (reply.status == 200 && reply.body.is_object())
+            return accepted(ids, part);
+        if (const auto refusal = saleRefusal(reply)) {
+            if (ids.size() == 1)
+                return refused(ids.constFirst(), *refusal, reply.status);
+            // One of these is refused: try each half on its own.
+            const qsizetype half = ids.size() / 2;
+            _parts.prepend(ids.mid(half));
+            _parts.prepend(ids.first(half));
+            qCInfo(lcNetwork) << "a batch of" << ids.size() << "sales was refused; trying its halves";
+            return next();
         }
-        QList<qint64> ids;
-        for (int i = 0; i < count; ++i)
-            ids.append(_waiting[i].id);
+        // Anything else proves nothing: what is left stays queued. What was
+        // accepted is already out of the stored queue.
+        qCWarning(lcNetwork) << "synchronisation refused with status" << reply.status
+                             << (reply.body.is_object() ? "" : "(the body is not a JSON object)");
+        if (!last && !part && _uploaded == 0)
+            toast(InvoiceRepository::syncFailed);
+        else
+            toast(tr(InvoiceRepository::synced) + QString::number(_uploaded) + tr(InvoiceRepository::tryAgainLater));
+        reportRefused();
+        finish();
+    }
+
+    void accepted(const QList<qint64> &ids, bool part)
+    {
         if (!AppLocalStorage::removeFromList(StorageKeys::invoice, ids)) {
             // The back office has them; a later upload repeats them and the
             // back office answers them as the same sales.
             qCCritical(lcStore) << "accepted sales could not be removed from the offline queue";
             errorDialog();
+            reportRefused();
             return finish();
         }
-        _waiting.remove(0, count);
-        ++_accepted;
-        qCInfo(lcStore) << "----------offline invoices uploaded----------:" << count;
-        if (last)
-            return complete();
+        forget(ids);
+        _uploaded += int(ids.size());
+        if (!part)
+            ++_accepted;
+        qCInfo(lcStore) << "----------offline invoices uploaded----------:" << ids.size();
         next();
+    }
+
+    // The refused sale leaves the queue for the list of refused sales in one
+    // write, so it is in exactly one of them whatever happens.
+    void refused(qint64 id, const QString &message, int status)
+    {
+        const Waiting *w = waitingOf(id);
+        const QString number = w->sale.contains("invoice_no") && w->sale["invoice_no"].is_string()
+                                   ? toQString(w->sale["invoice_no"])
+                                   : QString();
+        const Json entry{{"message", message.toStdString()},
+                         {"status", status},
+                         {"refused_at", QDateTime::currentDateTime().toString(Qt::ISODate).toStdString()},
+                         {"invoice", w->sale}};
+        if (!AppLocalStorage::moveListElement(StorageKeys::invoice, id, StorageKeys::refusedInvoices,
+                                              dumpOf(entry), w->tag)) {
+            qCCritical(lcStore) << "a refused sale could not be set aside; it stays queued";
+            errorDialog();
+            reportRefused();
+            return finish();
+        }
+        qCWarning(lcNetwork) << "the back office refused a queued sale with status" << status;
+        _refused.append({number, message});
+        forget({id});
+        next();
+    }
+
+    void forget(const QList<qint64> &ids)
+    {
+        _waiting.removeIf([&](const Waiting &w) { return ids.contains(w.id); });
+    }
+
+    void reportRefused()
+    {
+        if (_refused.isEmpty())
+            return;
+        QString text = tr(InvoiceRepository::invoicesRefused) + QString::number(_refused.size());
+        for (const Refused &r : std::as_const(_refused))
+            text += QStringLiteral("\n") + r.number + QStringLiteral(": ") + r.message;
+        toast(text);
     }
 
     void complete()
     {
+        reportRefused();
         toast(InvoiceRepository::invoicesUploaded);
         if (_fb.queueUploaded)
             _fb.queueUploaded();
@@ -337,7 +429,10 @@ private:
     InvoiceFeedback _fb;
     QPromise<void> _promise;
     QList<Waiting> _waiting;
-    int _accepted = 0;
+    QList<QList<qint64>> _parts;
+    QList<Refused> _refused;
+    int _accepted = 0; // requests of the usual schedule accepted
+    int _uploaded = 0; // sales accepted
     bool _finished = false;
 };
 
@@ -408,13 +503,20 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
 
     ApiService::postApi(ApiPaths::url(invoicePath), json)
         .then(qApp,
-              [promise, sale, finish](const ApiReply &reply) {
+              [promise, sale, finish, queueInstead](const ApiReply &reply) {
+                  if (reply.status >= 200 && reply.status < 300 && !reply.body.is_object()) {
+                      // A captive portal's or a proxy's page proves nothing:
+                      // keep the sale; a repeat is the same sale to the back office.
+                      qCWarning(lcNetwork) << "a" << reply.status
+                                           << "reply without a JSON object proves nothing; the sale is queued";
+                      return queueInstead(sale);
+                  }
                   // Nothing may escape from here: the failure handlers below
                   // would queue a sale that got a reply.
                   try {
                       SentInvoice out{sale, reply, std::nullopt};
                       if (out.accepted()) {
-                          // Posted, whatever the body says: no second copy goes to the queue.
+                          // Posted, whatever the object says: no second copy goes to the queue.
                           out.sale.zatcaQR = qrOfReply(reply);
                           try {
                               out.model = invoice_model::InvoiceModel::fromJson(reply.body);
@@ -504,6 +606,77 @@ QFuture<void> InvoiceRepository::syncInvoices()
     return done;
 }
 
+QList<RefusedInvoice> InvoiceRepository::getRefusedInvoices() const
+{
+    QList<RefusedInvoice> out;
+    for (const auto &element : AppLocalStorage::getList(StorageKeys::refusedInvoices)) {
+        const Json entry = parseElement(element);
+        if (!entry.is_object() || !entry.contains("invoice"))
+            throw DataFormatError("data format error: a refused sale has no \"invoice\"");
+        RefusedInvoice r;
+        r.id = element.id;
+        r.sale = Invoice::fromJson(entry["invoice"]);
+        r.message = JsonRead::optString(entry, "message").value_or(QString());
+        r.status = int(JsonRead::optInt(entry, "status").value_or(0));
+        r.refusedAt = JsonRead::optString(entry, "refused_at").value_or(QString());
+        out.append(std::move(r));
+    }
+    return out;
+}
+
+namespace {
+
+// Puts refused sales back into the offline queue, each in one write; the
+// ids of those moved.
+QList<qint64> requeueRefused(const QList<qint64> &ids)
+{
+    QList<qint64> moved;
+    QList<AppLocalStorage::ListElement> refused;
+    try {
+        refused = AppLocalStorage::getList(StorageKeys::refusedInvoices);
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the refused sales cannot be read:" << e.what();
+        return moved;
+    }
+    for (const auto &element : std::as_const(refused)) {
+        if (!ids.isEmpty() && !ids.contains(element.id))
+            continue;
+        try {
+            const Json entry = parseElement(element);
+            if (!entry.is_object() || !entry.contains("invoice") || !entry["invoice"].is_object())
+                continue;
+            if (AppLocalStorage::moveListElement(StorageKeys::refusedInvoices, element.id, StorageKeys::invoice,
+                                                 dumpOf(entry["invoice"]), element.tag))
+                moved.append(element.id);
+        } catch (const std::exception &e) {
+            qCWarning(lcStore) << "a refused sale could not be put back in the queue:" << e.what();
+        }
+    }
+    return moved;
+}
+
+} // namespace
+
+QFuture<bool> InvoiceRepository::retryRefusedInvoice(qint64 id)
+{
+    if (requeueRefused({id}).isEmpty())
+        return QtFuture::makeReadyFuture(false);
+    return syncInvoices().then([] { return true; });
+}
+
+QFuture<bool> InvoiceRepository::retryRefusedInvoices()
+{
+    if (requeueRefused({}).isEmpty())
+        return QtFuture::makeReadyFuture(false);
+    return syncInvoices().then([] { return true; });
+}
+
+bool InvoiceRepository::discardRefusedInvoice(qint64 id)
+{
+    qCInfo(lcStore) << "a refused sale is discarded at the cashier's request";
+    return AppLocalStorage::removeFromList(StorageKeys::refusedInvoices, {id});
+}
+
 // ---- Invoice lists, credit payments and coupon check ----
 
 #include "core/dto/credit_payment_dto.h"
@@ -581,7 +754,7 @@ QFuture<std::optional<Coupon>> InvoiceRepository::applyCoupon(const QString &cod
     if (!connectivity().isOnline())
         return QtFuture::makeReadyFuture(std::optional<Coupon>());
     QUrlQuery params;
-    params.addQueryItem(QStringLiteral("code"), code);
+    ApiService::addLiteralQueryItem(params, QStringLiteral("code"), code);
     const auto store = signedInStore();
     params.addQueryItem(QStringLiteral("store"), store ? QString::number(*store) : QString());
     const InvoiceFeedback feedback = _feedback;

@@ -57,6 +57,10 @@ inline const QString sales = QStringLiteral("sales");           // JSON text of 
 // Invoices.
 inline const QString invoice = QStringLiteral("invoice");                // the offline queue
 inline const QString todayInvoices = QStringLiteral("today_invoices");
+// Sales the back office refused at synchronisation, each as {"message",
+// "status", "refused_at", "invoice": the sale}; kept until a person retries
+// or discards them.
+inline const QString refusedInvoices = QStringLiteral("refused_invoices");
 inline const QString pendingInvoice = QStringLiteral("pending_invoice"); // suspended carts
 inline const QString invoiceNumber = QStringLiteral("invoice_number");   // text: last invoice number
 inline const QString orderNumber = QStringLiteral("order_number");       // int

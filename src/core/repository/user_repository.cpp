@@ -155,10 +155,9 @@ QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address
         ApiService::init();
 
     QNetworkRequest request(url);
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setCaCertificates(ApiService::trustedCertificates());
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    request.setSslConfiguration(ssl);
+    // The back office's own host through its anchor, any other https host
+    // through the system's roots and a host-name check.
+    request.setSslConfiguration(ApiService::sslConfigurationFor(url));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setTransferTimeout(AppSettings::current().replyTimeoutMs);

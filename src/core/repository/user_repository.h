@@ -71,8 +71,9 @@ public:
     // token are removed. Sales of the offline queue are not touched.
     QFuture<void> signOut();
 
-    // Downloads the logo (https only, through the back office's trust
-    // anchor, at most maxLogoBytes) and stores its Base64 under "user_logo"
+    // Downloads the logo (https only: on the back office's host through its
+    // trust anchor, on any other host through the system's roots; at most
+    // maxLogoBytes) and stores its Base64 under "user_logo"
     // only when a 2xx reply carries a picture; otherwise fails with
     // LogoDownloadError and the earlier logo stays. No address: nothing changes.
     QFuture<void> saveUserLogo(const std::optional<QString> &address);

@@ -125,7 +125,10 @@ QString AppSettings::assetPath(const QString &relative)
     return QStringLiteral(ZORVI_SOURCE_ASSETS "/") + rel;
 }
 
-QString AppSettings::certificatePath() const { return assetPath(certificate); }
+QString AppSettings::certificatePath() const
+{
+    return certificate.trimmed().isEmpty() ? QString() : assetPath(certificate);
+}
 
 QString AppSettings::dataPath() const
 {

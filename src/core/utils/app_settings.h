@@ -11,7 +11,9 @@
 struct AppSettings
 {
     QString apiServer = QStringLiteral("https://127.0.0.1:8443"); // ZORVI_API_SERVER
-    QString certificate = QStringLiteral("assets/server.pem");   // ZORVI_CERTIFICATE
+    // The back office's trust anchor (PEM). None is built in: an installation
+    // names its own; the demo and the tests pass the test authority's.
+    QString certificate;                                          // ZORVI_CERTIFICATE
     QString realtimeHost = QStringLiteral("127.0.0.1");          // ZORVI_REALTIME_HOST
     int realtimePort = 6001;                                      // ZORVI_REALTIME_PORT
     QString realtimeKey = QStringLiteral("ZORVI_DEMO_KEY_01");   // ZORVI_REALTIME_KEY

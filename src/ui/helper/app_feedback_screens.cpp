@@ -8,7 +8,10 @@
 
 void AppFeedbackScreens::toast(const QString &message, const QWidget *context) { AppToast::toast(message, context); }
 
-void AppFeedbackScreens::loginFailBar(const QWidget *context) { AppSnackBar::showSnackBar(context); }
+void AppFeedbackScreens::loginFailBar(const QWidget *context, const QString &message)
+{
+    AppSnackBar::showSnackBar(context, message);
+}
 
 void AppFeedbackScreens::errorDialog(const QWidget *context, const QString &error)
 {

@@ -6,7 +6,7 @@
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/floating_bar.h"
 
-FloatingBar *AppSnackBar::showSnackBar(const QWidget *context)
+FloatingBar *AppSnackBar::showSnackBar(const QWidget *context, const QString &message)
 {
     const QWidget *from = context ? context : navigatorKey.currentContext();
     QWidget *host = from ? from->window() : nullptr;
@@ -15,7 +15,7 @@ FloatingBar *AppSnackBar::showSnackBar(const QWidget *context)
         return nullptr;
     }
     FloatingBarOptions options;
-    options.text = AppText::translate(from, QStringLiteral("login_fail"));
+    options.text = AppText::translate(from, message);
     options.background = AppColors::red();
     options.textColor = AppColors::cardLightMode();
     options.fontSize = Length::sp(12);

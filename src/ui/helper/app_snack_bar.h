@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 class FloatingBar;
 
@@ -9,8 +11,9 @@ class AppSnackBar
 public:
     static constexpr int shownMs = 2000;
 
-    // Shows the translation of "login_fail" in white on red across the start
-    // third of the bottom of the context's window (left in English, right in
-    // Arabic) for two seconds; it can be swiped away sideways.
-    static FloatingBar *showSnackBar(const QWidget *context);
+    // Shows the translation of `message` (a locale key, or a text shown as
+    // it is) in white on red across the start third of the bottom of the
+    // context's window (left in English, right in Arabic) for two seconds;
+    // it can be swiped away sideways.
+    static FloatingBar *showSnackBar(const QWidget *context, const QString &message = QStringLiteral("login_fail"));
 };

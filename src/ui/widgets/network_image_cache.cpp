@@ -23,15 +23,6 @@ constexpr int kMemoryCacheBytes = 64 * 1024 * 1024;
 // server's caching headers say; then it is fetched again.
 constexpr int kDiskKeepDays = 30;
 
-QList<QSslCertificate> trustAnchors()
-{
-    if (ApiService::isInitialised())
-        return ApiService::trustedCertificates();
-    QFile file(AppSettings::current().certificatePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-}
 } // namespace
 
 NetworkImageCache &NetworkImageCache::instance()
@@ -100,10 +91,7 @@ void NetworkImageCache::fetch(const QUrl &url, QObject *receiver, Callback done)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
     request.setTransferTimeout(AppSettings::current().replyTimeoutMs);
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setCaCertificates(trustAnchors());
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    request.setSslConfiguration(ssl);
+    request.setSslConfiguration(ApiService::sslConfigurationFor(url));
     QNetworkReply *reply = _network->get(request);
     // A picture over the cap is dropped as its bytes arrive, never kept.
     const qint64 cap = AppSettings::current().maxPictureBytes;

@@ -4,6 +4,7 @@
 
 #include "core/network/my_connectivity.h"
 #include "core/utils/log.h"
+#include "core/utils/app_localizations.h"
 
 namespace {
 Feedback::Observer &observer()
@@ -40,17 +41,28 @@ void toast(const QString &message, const QWidget *context)
     screens().toast(message, context);
 }
 
-void loginFailBar(const QWidget *context)
+void loginFailBar(const QWidget *context, const QString &message)
 {
     qCInfo(lcApp) << "sign-in refused";
-    tell(QStringLiteral("loginFailBar"), QStringLiteral("login_fail"));
-    screens().loginFailBar(context);
+    tell(QStringLiteral("loginFailBar"), message);
+    screens().loginFailBar(context, message);
+}
+
+// A locale key is shown translated. A failure's own text (the transport's
+// or a reader's, in English) comes under the translated general message,
+// so an Arabic screen never shows an English-only dialog.
+QString dialogText(const QString &error)
+{
+    const QString translated = LocaleEx::tr(error);
+    if (translated != error)
+        return translated;
+    return LocaleEx::tr(QStringLiteral("thereWasAnError")) + QStringLiteral("\n\n") + error;
 }
 
 void errorDialog(const QWidget *context, const QString &error)
 {
     tell(QStringLiteral("errorDialog"), error);
-    screens().errorDialog(context, error);
+    screens().errorDialog(context, dialogText(error));
 }
 
 void warningDialog(const QWidget *context, const QString &body, const QString &confirmText, std::function<void()> onOk)

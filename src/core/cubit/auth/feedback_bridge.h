@@ -12,7 +12,8 @@ class QWidget;
 namespace Feedback {
 
 void toast(const QString &message, const QWidget *context = nullptr);
-void loginFailBar(const QWidget *context);
+// `message`: a locale key or the back office's own text.
+void loginFailBar(const QWidget *context, const QString &message = QStringLiteral("login_fail"));
 void errorDialog(const QWidget *context, const QString &error);
 void warningDialog(const QWidget *context, const QString &body, const QString &confirmText,
                    std::function<void()> onOk = {});
@@ -36,7 +37,11 @@ public:
         Q_UNUSED(message)
         Q_UNUSED(context)
     }
-    virtual void loginFailBar(const QWidget *context) { Q_UNUSED(context) }
+    virtual void loginFailBar(const QWidget *context, const QString &message)
+    {
+        Q_UNUSED(context)
+        Q_UNUSED(message)
+    }
     virtual void errorDialog(const QWidget *context, const QString &error)
     {
         Q_UNUSED(context)

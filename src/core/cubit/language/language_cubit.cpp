@@ -8,15 +8,24 @@ const QString LanguageCubit::storageKey = QStringLiteral("language");
 
 LanguageCubit::LanguageCubit(const QString &platformLocaleName, QObject *parent)
     : Cubit(QStringLiteral("LanguageCubit"), QStringLiteral("LanguageInitial"), parent),
-      // A locale name shorter than two letters ("C") gives what it has.
-      _defaultLanguage(platformLocaleName.left(2))
+      _defaultLanguage(supported(platformLocaleName))
 {
+}
+
+QString LanguageCubit::supported(const QString &localeName)
+{
+    // Only Arabic and English exist; any other platform language ("C" on a
+    // machine without one, "fr_FR", ...) is English.
+    return localeName.startsWith(QLatin1String("ar")) ? QStringLiteral("ar") : QStringLiteral("en");
 }
 
 void LanguageCubit::onAppStart()
 {
     const QVariant stored = AppLocalStorage::getData(storageKey);
-    AppGlobals::currentLanguage = stored.isValid() ? stored.toString() : _defaultLanguage;
+    const QString storedCode = stored.isValid() && stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+    AppGlobals::currentLanguage = storedCode == QLatin1String("ar") || storedCode == QLatin1String("en")
+                                      ? storedCode
+                                      : _defaultLanguage;
     qCDebug(lcApp) << "stored language:" << (stored.isValid() ? stored.toString() : QStringLiteral("(none)"));
     emitState(QStringLiteral("OnAppStart"));
 }

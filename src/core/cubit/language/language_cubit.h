@@ -12,14 +12,18 @@ class LanguageCubit : public Cubit
 public:
     static const QString storageKey; // "language"
 
-    // The default language is the first two letters of the platform's
-    // locale name (its language code).
+    // The default language is "ar" for an Arabic platform locale and "en"
+    // for any other (also "C").
     explicit LanguageCubit(const QString &platformLocaleName = QLocale::system().name(), QObject *parent = nullptr);
+
+    // "ar" for a locale name of the Arabic language, else "en".
+    static QString supported(const QString &localeName);
 
     const QString &defaultLanguage() const { return _defaultLanguage; }
 
-    // Reads the stored language (default: the platform's) into
-    // currentLanguage and emits. The default is not stored.
+    // Reads the stored language (default: the platform's; a stored value
+    // other than "ar" or "en" counts as none) into currentLanguage and
+    // emits. The default is not stored.
     void onAppStart();
     // "ar" becomes "en"; anything else becomes "ar". Stores, then emits.
     void changeLanguage();

@@ -73,9 +73,12 @@ void SplashScreen::_navigate()
     LoginCubit::onAppStart();
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, [this] {
-        // A cashier who signed in and did not sign out goes straight home.
-        const bool firstTime = AuthRepository().isFirstTime();
-        pushNameReplacement(this, firstTime ? QStringLiteral("/LoginScreen") : QStringLiteral("/HomeScreen"));
+        // A cashier who signed in and did not sign out goes straight home,
+        // unless the token did not survive (no credential store): no call
+        // may go out as "Bearer null", so the cashier signs in again.
+        const AuthRepository auth;
+        const bool signIn = auth.isFirstTime() || !auth.getToken();
+        pushNameReplacement(this, signIn ? QStringLiteral("/LoginScreen") : QStringLiteral("/HomeScreen"));
     });
     _timer.start(splashMs);
 }

@@ -9,6 +9,7 @@
 #include "core/network/api_exception.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
+#include "core/repository/init_data_repository.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "core/repository/user_repository.h"
@@ -31,9 +32,42 @@ UserRepository &userRepository()
     return repository;
 }
 
+// Every sign-in holder alive: sign-out empties the form of each, whichever
+// holder signs out.
+QList<LoginCubit *> &liveHolders()
+{
+    static QList<LoginCubit *> holders;
+    return holders;
+}
+
+// The text a refused sign-in shows: a 5xx is the back office's trouble, not
+// the cashier's credentials; otherwise its own message.
+QString refusalText(int status, const QString &refusal)
+{
+    if (status >= 500)
+        return QStringLiteral("server_trouble");
+    return refusal.isEmpty() ? QStringLiteral("login_fail") : refusal;
+}
+
 } // namespace
 
-LoginCubit::LoginCubit(QObject *parent) : Cubit(QStringLiteral("LoginCubit"), QStringLiteral("LoginInitial"), parent) {}
+LoginCubit::LoginCubit(QObject *parent) : Cubit(QStringLiteral("LoginCubit"), QStringLiteral("LoginInitial"), parent)
+{
+    liveHolders().append(this);
+}
+
+LoginCubit::~LoginCubit()
+{
+    liveHolders().removeAll(this);
+}
+
+void LoginCubit::forgetCredentials()
+{
+    _email.clear();
+    _password.clear();
+    _validEmail = false;
+    _validPass = false;
+}
 
 void LoginCubit::setValidEmail(bool valid)
 {
@@ -75,8 +109,6 @@ void LoginCubit::fail(const QWidget *context, const std::optional<QString> &erro
 {
     if (error)
         Feedback::errorDialog(context, *error);
-    else
-        Feedback::loginFailBar(context);
     emitState(QStringLiteral("LoginFailed"));
 }
 
@@ -89,6 +121,9 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
     promise->start();
     QPointer<QWidget> ctx(context);
     QPointer<LoginCubit> self(this);
+    // The password lives in the request being sent, not beyond the attempt.
+    _password.clear();
+    _validPass = false;
     auto done = [promise](bool ok) {
         promise->addResult(ok);
         promise->finish();
@@ -101,14 +136,19 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
 
     userRepository().login(dto).then(QtFuture::Launch::Sync, [self, ctx, done, failed](QFuture<ApiReply> posted) {
         LoginOutcome outcome;
+        int status = 0;
         try {
-            outcome = UserRepository::readLoginReply(posted.result());
+            const ApiReply reply = posted.result();
+            status = reply.status;
+            outcome = UserRepository::readLoginReply(reply);
         } catch (...) {
             // Also a 2xx reply that is no session: the attempt ends here.
             return failed(errorText(std::current_exception()));
         }
-        if (!outcome.accepted())
+        if (!outcome.accepted()) {
+            Feedback::loginFailBar(ctx.data(), refusalText(status, outcome.refusal));
             return failed(std::nullopt);
+        }
 
         UserModel session = *outcome.session;
         // Nothing of the new session is in force before it is stored whole:
@@ -124,7 +164,12 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
             AppGlobals::currentUser = session;
 
             auto finishSignIn = [self, ctx, done] {
-                authRepository().setFirstTime(false);
+                // Only a token the credential store keeps lets the next start
+                // skip the sign-in; one kept in memory dies with this run.
+                if (authRepository().isTokenStored())
+                    authRepository().setFirstTime(false);
+                else
+                    qCWarning(lcStore) << "the sign-in token is not kept; the next start asks for sign-in again";
                 if (!self)
                     return done(true);
                 self->emitState(QStringLiteral("SetLoginToDone"));
@@ -154,6 +199,13 @@ QFuture<void> LoginCubit::logout(QWidget *context)
     QPointer<QWidget> ctx(context);
     // Sales waiting in the offline queue stay for the next sign-in.
     const std::optional<qsizetype> queued = InvoiceRepository().clearInvoicesData();
+    // Nothing of the cashier who leaves stays in force: their rights, their
+    // token in the held session, what they typed on the sign-in form.
+    InitDataRepository::setCurrent(std::nullopt);
+    if (AppGlobals::currentUser)
+        AppGlobals::currentUser->token.reset();
+    for (LoginCubit *holder : std::as_const(liveHolders()))
+        holder->forgetCredentials();
     return userRepository().signOut().then(QtFuture::Launch::Sync, [ctx, queued](QFuture<void> signedOut) {
         try {
             signedOut.waitForFinished();

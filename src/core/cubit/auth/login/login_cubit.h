@@ -30,6 +30,7 @@ class LoginCubit : public Cubit
     Q_OBJECT
 public:
     explicit LoginCubit(QObject *parent = nullptr);
+    ~LoginCubit() override;
 
     // The texts of the sign-in fields (the screen writes them as typed).
     const QString &email() const { return _email; }
@@ -50,15 +51,23 @@ public:
     // then (only then) makes it the current session and notes whether it
     // belongs to the same site as the one before; when the user has no open
     // shift, waits for the open-shift dialog. Gives true when a session was
-    // opened. Refusals show the "login_fail" bar, failures the error dialog;
-    // both end in "LoginFailed" and false.
+    // opened. Refusals show the bar with the back office's "message" (else
+    // "login_fail"), a 5xx the "server_trouble" bar, failures the error
+    // dialog; all end in "LoginFailed" and false. The typed password is
+    // forgotten when the attempt ends, whatever its outcome.
     QFuture<bool> login(QWidget *context, const LoginDTO &dto);
 
     // Signs out: clears the invoice bookkeeping (sales of the offline queue
     // are kept, and the cashier is told when some wait), marks the next
-    // start as a first run, removes the stored session and the token, and
-    // replaces the current route with the sign-in screen.
+    // start as a first run, removes the stored session and the token (also
+    // from currentUser), drops the held start-up data (rights fail closed
+    // until the next cashier's own data is loaded), empties the sign-in form
+    // of every sign-in holder, and replaces the current route with the
+    // sign-in screen.
     QFuture<void> logout(QWidget *context);
+
+    // Empties the typed e-mail and password and their validity flags.
+    void forgetCredentials();
 
     // Whether the new session belongs to the same site as the old one: both
     // known and equal. An unknown site is never the same site.

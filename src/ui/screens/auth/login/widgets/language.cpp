@@ -69,4 +69,7 @@ void Language::build()
     }
     _label->setText(labelText());
     setContentsMargins(0, Length::h(10).rounded(), 0, 0);
+    // The other language's name is longer or shorter: take its size now,
+    // or "English" is drawn in the width "العربية" had.
+    adjustSize();
 }

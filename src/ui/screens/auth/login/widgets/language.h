@@ -16,6 +16,7 @@ public:
 
     QString flagPath() const;
     QString labelText() const;
+    AppText *label() const { return _label; }
     void tap();
 
 protected:

@@ -78,8 +78,10 @@ LoginFields::LoginFields(LoginCubit *cubit, QWidget *screen, QWidget *parent)
     outer->addWidget(_column);
     outer->addStretch(1);
 
-    // Laid over the column, at the top of the start side.
+    // Laid over the column, at the top of the start side. It is placed again
+    // whenever its size changes: its label is set after this form's rebuild.
     _language = new Language(this);
+    _language->installEventFilter(this);
     build();
 }
 
@@ -96,9 +98,13 @@ void LoginFields::submit()
     if (!_cubit)
         return;
     QPointer<QWidget> screen(_screen ? _screen.data() : this);
+    QPointer<LoginFormField> password(_password);
     // The texts go as typed, without trimming.
     _cubit->login(screen.data(), LoginDTO{_email->edit()->text(), _password->edit()->text()})
-        .then(QtFuture::Launch::Sync, [screen](bool signedIn) {
+        .then(QtFuture::Launch::Sync, [screen, password](bool signedIn) {
+            // The form keeps no password once the attempt has ended.
+            if (password)
+                password->edit()->clear();
             if (signedIn && screen)
                 pushNameReplacement(screen.data(), QStringLiteral("/HomeScreen"));
         });
@@ -113,12 +119,25 @@ void LoginFields::build()
 {
     const int side = Length::w(25).rounded();
     setContentsMargins(side, 0, side, 0);
-    if (_language) {
-        _language->adjustSize();
-        const int x = layoutDirection() == Qt::RightToLeft ? width() - side - _language->width() : side;
-        _language->move(x, 0);
-        _language->raise();
-    }
+    placeLanguage();
+}
+
+void LoginFields::placeLanguage()
+{
+    if (!_language)
+        return;
+    const int side = Length::w(25).rounded();
+    _language->adjustSize();
+    const int x = layoutDirection() == Qt::RightToLeft ? width() - side - _language->width() : side;
+    _language->move(x, 0);
+    _language->raise();
+}
+
+bool LoginFields::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _language && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+        placeLanguage();
+    return BuildableWidget::eventFilter(watched, event);
 }
 
 void LoginFields::resizeEvent(QResizeEvent *event)

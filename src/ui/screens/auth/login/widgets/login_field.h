@@ -36,8 +36,12 @@ public:
 protected:
     void build() override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Puts the language switch at the top of the start side, at its own size.
+    void placeLanguage();
+
     QPointer<LoginCubit> _cubit;
     QPointer<QWidget> _screen;
     QWidget *_column = nullptr;
