@@ -435,10 +435,14 @@ private Q_SLOTS:
         QCOMPARE(cart.cubit.total(), QStringLiteral("90.00"));
 
         const int before = cart.states.size();
-        await(cart.cubit.scanBarcode(QStringLiteral("21012")));   // too short: silent
-        await(cart.cubit.scanBarcode(QStringLiteral("999999"))); // unknown: silent
+        cart.feedback.sounds.clear();
+        await(cart.cubit.scanBarcode(QStringLiteral("21012")));   // too short: names nothing
+        await(cart.cubit.scanBarcode(QStringLiteral("999999"))); // unknown
         QCOMPARE(cart.states.size(), before);
-        QCOMPARE(cart.feedback.toasts, QStringList());
+        QCOMPARE(cart.count(0), 2.25);
+        QCOMPARE(cart.feedback.toasts, QStringList({QStringLiteral("noProductsFound"), QStringLiteral("noProductsFound")}));
+        QCOMPARE(cart.feedback.sounds, QStringList({QStringLiteral("audio/add_to_cart_failed.mp3"),
+                                                    QStringLiteral("audio/add_to_cart_failed.mp3")}));
     }
 
     void priceLabelsOfOtherPricesStayApart()

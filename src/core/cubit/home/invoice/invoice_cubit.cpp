@@ -323,12 +323,17 @@ QFuture<void> InvoiceCubit::scanBarcode(const QString &text)
     if (text.isEmpty())
         return QtFuture::makeReadyFuture();
     const QList<Product> *catalogue = _context.catalogue ? _context.catalogue() : nullptr;
-    if (!catalogue)
-        return QtFuture::makeReadyFuture();
     std::optional<ScaleSettings> scale;
     if (const Init *init = startupData(); init && init->store && init->store->posSettings)
         scale = init->store->posSettings->scaleSettings;
-    return selectProduct(getScaleProduct(*catalogue, text, scale), true);
+    std::optional<Product> product = catalogue ? getScaleProduct(*catalogue, text, scale) : std::nullopt;
+    if (!product) {
+        // Said aloud: a silent miss looks to the cashier like an added item.
+        sound(CartSounds::addToCartFailed);
+        toast(QStringLiteral("noProductsFound"));
+        return QtFuture::makeReadyFuture();
+    }
+    return selectProduct(product, true);
 }
 
 // ---- counts ----
@@ -684,6 +689,18 @@ void InvoiceCubit::showCustomerNotes(bool force)
         if (_feedback && (force || !_selectedCustomer.notes.isEmpty()))
             _feedback->customerNotes();
     });
+}
+
+void InvoiceCubit::appendCustomerNote(const QString &note)
+{
+    _selectedCustomer.notes.append(note);
+    if (g_selectedCustomer.id == _selectedCustomer.id)
+        g_selectedCustomer.notes.append(note);
+    for (Customer &customer : _customers) {
+        if (customer.id && customer.id == _selectedCustomer.id)
+            customer.notes.append(note);
+    }
+    emitState(QStringLiteral("CustomerNotesChanged"));
 }
 
 // ---- pricing ----

@@ -49,6 +49,7 @@ public:
     ~InvoiceCubit() override;
 
     void setFeedback(CartFeedback *feedback); // not owned; null: silent
+    CartFeedback *feedback() const { return _feedback; }
     void setPrompts(CartPrompts prompts);
     void setContext(CartContext context);
 
@@ -87,7 +88,8 @@ public:
     QFuture<void> selectProduct(const std::optional<Product> &product, bool scaleProd = false,
                                 std::optional<qsizetype> specificIdx = std::nullopt);
     // A scanned text: finds its product (scale labels included) among the
-    // catalogue and selects it; a text that names nothing does nothing.
+    // catalogue and selects it; a text that names nothing changes nothing and
+    // is told with the notice "noProductsFound" and the failure sound.
     QFuture<void> scanBarcode(const QString &text);
 
     // One more (within the stock rule), or the typed count (above 0, within the stock rule).
@@ -125,6 +127,9 @@ public:
     // when withNotes and the customer has notes, shows them.
     Customer selectCustomer(const std::optional<Customer> &customer = std::nullopt, bool withNotes = true);
     void showCustomerNotes(bool force = true);
+    // A note the back office has taken for the selected customer: kept on
+    // that customer here and in the customer list (CustomerNotesChanged).
+    void appendCustomerNote(const QString &note);
 
     // Prices the cart, emits GetTotal and sends the cart to the customer display.
     void getTotal();
