@@ -16,10 +16,10 @@ struct Recorder : CartFeedback
 {
     QStringList toasts;
     QStringList sounds;
-    int noAccess = 0;
+    int noAccesses = 0;
     void toast(const QString &key) override { toasts << key; }
     void sound(const QString &asset) override { sounds << asset; }
-    void noAccess() override { ++noAccess; }
+    void noAccess() override { ++noAccesses; }
 };
 
 Product product(qint64 id, double price, const QString &name = {})
@@ -220,7 +220,7 @@ private Q_SLOTS:
             QCOMPARE(cart.cell(0, CartModel::PriceColumn), priceCell);
         QCOMPARE(cart.cell(0, CartModel::CountColumn), countCell);
         QCOMPARE(cart.feedback.toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
-        QCOMPARE(cart.feedback.noAccess, noAccess);
+        QCOMPARE(cart.feedback.noAccesses, noAccess);
         if (priceCell == QLatin1String("25.50")) {
             QCOMPARE(cart.cubit.selectedProducts().at(0).oPrice, 25.5);
             QCOMPARE(cart.cubit.selectedProducts().at(0).customPrice, std::optional<double>(25.5));

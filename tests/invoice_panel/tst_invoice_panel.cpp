@@ -118,7 +118,11 @@ struct Panel
         QTest::keyClick(host.windowHandle(), Qt::Key_Return);
     }
     QRect cell(int row, int column) { return table()->visualRect(model()->index(row, column)); }
-    void click(const QPoint &at) { QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, at); }
+    void click(const QPoint &at)
+    {
+        QCoreApplication::processEvents(); // the last closed field is settled
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, at);
+    }
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -31,8 +32,11 @@ struct CartTextField
 // too short for its layout or with a non-numeric value names nothing.
 // Otherwise the product whose barcode equals the whole text. The last match
 // in list order wins.
+// With positions (barcode -> position of the last product carrying it, for
+// these products) the product is looked up instead of searched.
 std::optional<Product> getScaleProduct(const QList<Product> &products, const QString &barcode,
-                                       const std::optional<ScaleSettings> &scale);
+                                       const std::optional<ScaleSettings> &scale,
+                                       const QHash<QString, qsizetype> *positions = nullptr);
 
 // The cart: its lines (four lists indexed alike: products, counts and the
 // unit-price and count text fields), its customer and its totals. Every
@@ -208,6 +212,12 @@ private:
     CartTextField _customerSearch;
     CartTextField _productSearch;
     CartTextField _selectAll;
+
+    // Barcode -> last catalogue position, for the catalogue list it was built from.
+    const QHash<QString, qsizetype> &barcodePositions(const QList<Product> &catalogue);
+    const Product *_indexedCatalogue = nullptr;
+    qsizetype _indexedSize = -1;
+    QHash<QString, qsizetype> _barcodePositions;
 
     CartFeedback *_feedback = nullptr;
     CartPrompts _prompts;

@@ -282,6 +282,7 @@ void CartModel::sync()
         Row &row = _rows[oldRow];
         const Row &want = wanted.at(newRow);
         row.line = want.line;
+        row.key = want.key;
         if (row.state != want.state) {
             row.state = want.state;
             fill(row);
