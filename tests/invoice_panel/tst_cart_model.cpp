@@ -169,8 +169,8 @@ private Q_SLOTS:
         cart.add(juice);
         cart.model.setFilter(search);
         QCOMPARE(cart.names(), shown);
-        cart.add(product(3, 9)); // a new line stays filtered
-        QCOMPARE(cart.names(), shown);
+        cart.add(product(3, 9, QStringLiteral("Bread"))); // a new line is filtered too
+        QCOMPARE(cart.names(), search.isEmpty() ? QStringList{"Bread"} + shown : shown);
     }
 
     // A typed unit price goes through the cart's rules; a refused one

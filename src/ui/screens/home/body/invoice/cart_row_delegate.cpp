@@ -144,7 +144,8 @@ int CartRowDelegate::rowHeight(const QString &name, int nameWidth, const QString
 QRect CartRowDelegate::minusRect(const QRect &cell, Qt::LayoutDirection direction)
 {
     const QRect b = band(cell).adjusted(hPad(), 0, -hPad(), 0);
-    const int side = std::min(b.height() - 6, std::max(12, (13_h).rounded()));
+    // Small enough to leave the count its room in a narrow column.
+    const int side = std::max(10, std::min({b.height() - 6, (12_h).rounded(), b.width() / 5}));
     const int top = b.center().y() - side / 2 + 1;
     const int inset = 3;
     return direction == Qt::RightToLeft ? QRect(b.right() - inset - side + 1, top, side, side)
