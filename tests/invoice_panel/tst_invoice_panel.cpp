@@ -25,6 +25,10 @@
 #include "ui/screens/home/body/invoice/invoice_numbers_item.h"
 #include "ui/screens/home/body/invoice/add_button.h"
 #include "ui/screens/home/body/invoice/item_selector.h"
+#include "ui/screens/home/body/invoice/mini_invoice.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/dialog/alert_dialog.h"
+#include "core/model/invoice.h"
 #include "ui/screens/home/body/invoice/pay.h"
 #include "ui/screens/home/body/invoice/pay_segment.h"
 #include "ui/screens/home/body/invoice/product_selector.h"
@@ -316,6 +320,69 @@ private Q_SLOTS:
         QVERIFY(!await(notes->postNote(QStringLiteral("   ")))); // nothing to post
         QCOMPARE(bo->requestsTo(QStringLiteral("/api/customers-notes-admin")).size(), 1);
         DialogFrame::of(notes)->close();
+    }
+
+    // The sale summary: the payment methods by name, and the three ways out.
+    void saleSummary_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("result"); // 0 print, 1 PDF, -1 nothing
+        QTest::addColumn<int>("drawerOpened");
+        QTest::newRow("print") << "miniInvoicePrint" << 0 << 0;
+        QTest::newRow("pdf") << "miniInvoicePdf" << 1 << 0;
+        QTest::newRow("finish without printing") << "finish" << -1 << 1;
+        QTest::newRow("closed outside") << "outside" << -1 << 0;
+    }
+    void saleSummary()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, result);
+        QFETCH(int, drawerOpened);
+        Init init;
+        init.currency = QStringLiteral("SAR");
+        PaymentMethods cash;
+        cash.id = 2;
+        cash.enName = QStringLiteral("Cash");
+        cash.arName = QStringLiteral("نقدي");
+        PaymentMethods card;
+        card.id = 3;
+        card.enName = QStringLiteral("Card");
+        init.paymentMethods = QList<PaymentMethods>{cash, card};
+        ::Invoice sale;
+        sale.total = 57.5;
+        sale.invoiceNo = QStringLiteral("INV-0009");
+        sale.invoiceDate = QStringLiteral("2024-01-05 15:04:05");
+        Payments byCash;
+        byCash.methodId = QStringLiteral("2");
+        Payments byCard;
+        byCard.methodId = QStringLiteral("3");
+        sale.payments = QList<Payments>{byCash, byCard};
+        QCOMPARE(miniInvoicePaymentText(sale, &init, false), QStringLiteral("Cash, Card"));
+        QCOMPARE(miniInvoicePaymentText(sale, &init, true), QString());
+
+        QWidget host;
+        host.resize(1100, 600);
+        host.show();
+        int drawers = 0;
+        auto future = showMiniInvoice(&host, sale, MiniInvoiceOptions{&init, false, [&] { ++drawers; }});
+        AppAlertDialog *dialog = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            dialog = host.window()->findChild<AppAlertDialog *>();
+            if (!dialog)
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if ((dialog = w->findChild<AppAlertDialog *>()))
+                        break;
+            return dialog && dialog->isVisible();
+        }));
+        if (button == QLatin1String("finish"))
+            dialog->cancelButton()->tap();
+        else if (button == QLatin1String("outside"))
+            DialogFrame::of(dialog)->close();
+        else
+            dialog->findChild<AppButton *>(button)->tap();
+        const std::optional<bool> chosen = await(future);
+        QCOMPARE(chosen.has_value() ? int(*chosen) : -1, result);
+        QCOMPARE(drawers, drawerOpened);
     }
 
     void screenshots_data()
