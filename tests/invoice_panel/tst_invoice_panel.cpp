@@ -85,7 +85,7 @@ struct Panel
 {
     HomeBlocProvider host{false};
     QList<Product> products = catalogue();
-    Invoice *invoice = nullptr;
+    invoice_panel::Invoice *invoice = nullptr;
     qint64 now = 1000;
 
     explicit Panel(QSize size = {470, 560})
@@ -101,7 +101,7 @@ struct Panel
         await(cart->getCustomers());
         auto *layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
-        invoice = new Invoice(&host);
+        invoice = new invoice_panel::Invoice(&host);
         layout->addWidget(invoice);
         host.resize(size);
         host.show();

@@ -114,7 +114,9 @@ void ItemSelector::refresh()
         _customers->setItems(_cart->customers());
         _indexed = false;
     }
-    _customers->setLabel(customerText(_cart->selectedCustomer()));
+    const QString label = customerText(_cart->selectedCustomer());
+    if (label != _customers->label())
+        _customers->setLabel(label);
     _customers->setDiscount(_cart->customerDiscount());
 }
 
