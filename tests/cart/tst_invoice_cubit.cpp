@@ -435,10 +435,40 @@ private Q_SLOTS:
         QCOMPARE(cart.cubit.total(), QStringLiteral("90.00"));
 
         const int before = cart.states.size();
-        await(cart.cubit.scanBarcode(QStringLiteral("21012")));   // too short: silent
-        await(cart.cubit.scanBarcode(QStringLiteral("999999"))); // unknown: silent
+        cart.feedback.sounds.clear();
+        await(cart.cubit.scanBarcode(QStringLiteral("21012")));   // too short: names nothing
+        await(cart.cubit.scanBarcode(QStringLiteral("999999"))); // unknown
         QCOMPARE(cart.states.size(), before);
-        QCOMPARE(cart.feedback.toasts, QStringList());
+        QCOMPARE(cart.count(0), 2.25);
+        QCOMPARE(cart.feedback.toasts, QStringList({QStringLiteral("noProductsFound"), QStringLiteral("noProductsFound")}));
+        QCOMPARE(cart.feedback.sounds, QStringList({QStringLiteral("audio/add_to_cart_failed.mp3"),
+                                                    QStringLiteral("audio/add_to_cart_failed.mp3")}));
+    }
+
+    // Scans look barcodes up in an index of the catalogue; the index follows
+    // a new list and a product changed in place, and the last product of a
+    // barcode wins as in a search.
+    void scansFollowTheCatalogue()
+    {
+        Cart cart;
+        Product first = makeProduct(1, 10);
+        first.barcode = QStringLiteral("111");
+        Product second = makeProduct(2, 20);
+        second.barcode = QStringLiteral("111");
+        cart.catalogue = {first, second};
+        await(cart.cubit.scanBarcode(QStringLiteral("111")));
+        QCOMPARE(cart.cubit.selectedProducts().last().id, std::optional<qint64>(2));
+        cart.catalogue[1].barcode = QStringLiteral("222"); // in place: same list, same size
+        await(cart.cubit.scanBarcode(QStringLiteral("222")));
+        QCOMPARE(cart.count(0), 2.0);
+        await(cart.cubit.scanBarcode(QStringLiteral("111")));
+        QCOMPARE(cart.cubit.selectedProducts().size(), 2);
+        QCOMPARE(cart.cubit.selectedProducts().last().id, std::optional<qint64>(1));
+        Product third = makeProduct(3, 30);
+        third.barcode = QStringLiteral("333");
+        cart.catalogue.append(third); // a longer list
+        await(cart.cubit.scanBarcode(QStringLiteral("333")));
+        QCOMPARE(cart.cubit.selectedProducts().size(), 3);
     }
 
     void priceLabelsOfOtherPricesStayApart()

@@ -237,7 +237,6 @@ void ApiService::init(AuthRepository *authRepository)
             for (QNetworkAccessManager *m : managers)
                 for (QNetworkReply *reply : m->findChildren<QNetworkReply *>())
                     reply->abort();
-            auto &state = client();
             for (QNetworkAccessManager *m : std::as_const(state.retired))
                 delete m;
             state.retired.clear();

@@ -135,8 +135,10 @@ QFuture<void> CustomersRepository::uploadPending() const
 
 void CustomersRepository::refreshInBackground() const
 {
-    // Started without waiting; its errors reach no caller.
-    getCustomers().onFailed([] {
+    // Started without waiting; its errors reach no caller. A reload cut off
+    // (the client closed under it) ends quietly: without this step the
+    // failure step would read a result that a cancelled reload never has.
+    getCustomers().onCanceled([] { return CustomersReply{}; }).onFailed([] {
         qCWarning(lcNetwork) << "reloading the customers failed:" << errorText(std::current_exception());
         return CustomersReply{};
     });

@@ -12,6 +12,8 @@ class AppCartFeedback : public CartFeedback
 {
 public:
     explicit AppCartFeedback(std::function<void()> showCustomerNotes = {});
+    // The panel that draws the notes dialog hands it in once it exists.
+    void setShowCustomerNotes(std::function<void()> showCustomerNotes) { _showCustomerNotes = std::move(showCustomerNotes); }
 
     void sound(const QString &asset) override;
     void toast(const QString &key) override;

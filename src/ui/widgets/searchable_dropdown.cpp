@@ -222,6 +222,14 @@ void SearchableDropdownState::setLabel(const QString &label)
     build();
 }
 
+void SearchableDropdownState::setDiscount(std::optional<double> rate)
+{
+    if (rate == _options.discount)
+        return;
+    _options.discount = rate;
+    build();
+}
+
 QStringList SearchableDropdownState::shownTexts() const
 {
     QStringList texts;

@@ -76,6 +76,8 @@ public:
 
     const QString &label() const { return _label; }
     void setLabel(const QString &label);
+    // Customer mode: the selected customer's discount rate for the badge.
+    void setDiscount(std::optional<double> rate);
     const SearchableDropdownOptions &options() const { return _options; }
     TextEditingController *controller() const { return _controller; }
     InvoiceCubit *cartHolder() const { return _cubit; }

@@ -9,7 +9,7 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/helper/screen_util.h"
-#include "ui/screens/home/body/invoice/invoice_panel.h"
+#include "ui/screens/home/body/invoice/invoice.h"
 #include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
 #include "ui/screens/home/body/products/products.h"
 #include "ui/screens/home/widgets/print_routing.h"
@@ -42,7 +42,7 @@ HomeBody::HomeBody(QWidget *parent) : BuildableWidget(parent)
     outer->addWidget(_host);
 
     _row = new QHBoxLayout(_host);
-    _invoice = new InvoicePanel(_host);
+    _invoice = new invoice_panel::Invoice(_host);
     _products = new Products(_host);
     _row->addWidget(_invoice);
     _row->addSpacing(Length::w(8).rounded());

@@ -103,7 +103,8 @@ struct InvoiceCubit::Selection
 };
 
 std::optional<Product> getScaleProduct(const QList<Product> &products, const QString &barcode,
-                                       const std::optional<ScaleSettings> &scale)
+                                       const std::optional<ScaleSettings> &scale,
+                                       const QHash<QString, qsizetype> *positions)
 {
     if (barcode.isEmpty())
         return std::nullopt;
@@ -116,9 +117,16 @@ std::optional<Product> getScaleProduct(const QList<Product> &products, const QSt
     }
     const QString &key = isLabel ? label->itemCode : barcode;
     const Product *match = nullptr;
-    for (const Product &p : products) {
-        if (p.barcode && *p.barcode == key)
-            match = &p;
+    if (positions) {
+        const qsizetype at = positions->value(key, -1);
+        if (at >= 0 && at < products.size() && products.at(at).barcode == key)
+            match = &products.at(at);
+    }
+    if (!match) { // no index, or one older than an in-place change of the list
+        for (const Product &p : products) {
+            if (p.barcode && *p.barcode == key)
+                match = &p;
+        }
     }
     if (!match)
         return std::nullopt;
@@ -323,12 +331,36 @@ QFuture<void> InvoiceCubit::scanBarcode(const QString &text)
     if (text.isEmpty())
         return QtFuture::makeReadyFuture();
     const QList<Product> *catalogue = _context.catalogue ? _context.catalogue() : nullptr;
-    if (!catalogue)
-        return QtFuture::makeReadyFuture();
     std::optional<ScaleSettings> scale;
     if (const Init *init = startupData(); init && init->store && init->store->posSettings)
         scale = init->store->posSettings->scaleSettings;
-    return selectProduct(getScaleProduct(*catalogue, text, scale), true);
+    std::optional<Product> product =
+        catalogue ? getScaleProduct(*catalogue, text, scale, &barcodePositions(*catalogue)) : std::nullopt;
+    if (!product) {
+        // Said aloud: a silent miss looks to the cashier like an added item.
+        sound(CartSounds::addToCartFailed);
+        toast(QStringLiteral("noProductsFound"));
+        return QtFuture::makeReadyFuture();
+    }
+    return selectProduct(product, true);
+}
+
+const QHash<QString, qsizetype> &InvoiceCubit::barcodePositions(const QList<Product> &catalogue)
+{
+    // Built once per catalogue list: a scan must not walk 100,000 products.
+    // A list changed in place without a new buffer or size is caught by the
+    // lookup, which checks the barcode of the position it finds.
+    if (catalogue.constData() != _indexedCatalogue || catalogue.size() != _indexedSize) {
+        _indexedCatalogue = catalogue.constData();
+        _indexedSize = catalogue.size();
+        _barcodePositions.clear();
+        _barcodePositions.reserve(catalogue.size());
+        for (qsizetype i = 0; i < catalogue.size(); ++i) {
+            if (const auto &barcode = catalogue.at(i).barcode)
+                _barcodePositions.insert(*barcode, i); // the last product of a barcode wins
+        }
+    }
+    return _barcodePositions;
 }
 
 // ---- counts ----
@@ -684,6 +716,18 @@ void InvoiceCubit::showCustomerNotes(bool force)
         if (_feedback && (force || !_selectedCustomer.notes.isEmpty()))
             _feedback->customerNotes();
     });
+}
+
+void InvoiceCubit::appendCustomerNote(const QString &note)
+{
+    _selectedCustomer.notes.append(note);
+    if (g_selectedCustomer.id == _selectedCustomer.id)
+        g_selectedCustomer.notes.append(note);
+    for (Customer &customer : _customers) {
+        if (customer.id && customer.id == _selectedCustomer.id)
+            customer.notes.append(note);
+    }
+    emitState(QStringLiteral("CustomerNotesChanged"));
 }
 
 // ---- pricing ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -31,8 +32,11 @@ struct CartTextField
 // too short for its layout or with a non-numeric value names nothing.
 // Otherwise the product whose barcode equals the whole text. The last match
 // in list order wins.
+// With positions (barcode -> position of the last product carrying it, for
+// these products) the product is looked up instead of searched.
 std::optional<Product> getScaleProduct(const QList<Product> &products, const QString &barcode,
-                                       const std::optional<ScaleSettings> &scale);
+                                       const std::optional<ScaleSettings> &scale,
+                                       const QHash<QString, qsizetype> *positions = nullptr);
 
 // The cart: its lines (four lists indexed alike: products, counts and the
 // unit-price and count text fields), its customer and its totals. Every
@@ -49,6 +53,7 @@ public:
     ~InvoiceCubit() override;
 
     void setFeedback(CartFeedback *feedback); // not owned; null: silent
+    CartFeedback *feedback() const { return _feedback; }
     void setPrompts(CartPrompts prompts);
     void setContext(CartContext context);
 
@@ -87,7 +92,8 @@ public:
     QFuture<void> selectProduct(const std::optional<Product> &product, bool scaleProd = false,
                                 std::optional<qsizetype> specificIdx = std::nullopt);
     // A scanned text: finds its product (scale labels included) among the
-    // catalogue and selects it; a text that names nothing does nothing.
+    // catalogue and selects it; a text that names nothing changes nothing and
+    // is told with the notice "noProductsFound" and the failure sound.
     QFuture<void> scanBarcode(const QString &text);
 
     // One more (within the stock rule), or the typed count (above 0, within the stock rule).
@@ -125,6 +131,9 @@ public:
     // when withNotes and the customer has notes, shows them.
     Customer selectCustomer(const std::optional<Customer> &customer = std::nullopt, bool withNotes = true);
     void showCustomerNotes(bool force = true);
+    // A note the back office has taken for the selected customer: kept on
+    // that customer here and in the customer list (CustomerNotesChanged).
+    void appendCustomerNote(const QString &note);
 
     // Prices the cart, emits GetTotal and sends the cart to the customer display.
     void getTotal();
@@ -203,6 +212,12 @@ private:
     CartTextField _customerSearch;
     CartTextField _productSearch;
     CartTextField _selectAll;
+
+    // Barcode -> last catalogue position, for the catalogue list it was built from.
+    const QHash<QString, qsizetype> &barcodePositions(const QList<Product> &catalogue);
+    const Product *_indexedCatalogue = nullptr;
+    qsizetype _indexedSize = -1;
+    QHash<QString, qsizetype> _barcodePositions;
 
     CartFeedback *_feedback = nullptr;
     CartPrompts _prompts;

@@ -11,7 +11,7 @@
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/link_launcher.h"
-#include "ui/helper/app_name.h"
+#include "core/helpers/app_name.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_theme.h"

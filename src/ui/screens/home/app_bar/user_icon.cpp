@@ -5,7 +5,7 @@
 
 #include "core/cubit/network/network_cubit.h"
 #include "core/utils/app_globals.h"
-#include "ui/helper/app_name.h"
+#include "core/helpers/app_name.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_corners.h"
 #include "ui/resources/app_theme.h"

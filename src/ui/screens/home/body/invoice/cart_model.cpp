@@ -1,0 +1,395 @@
+#include "ui/screens/home/body/invoice/cart_model.h"
+
+#include <QHashFunctions>
+#include <limits>
+
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/helpers/money.h"
+#include "ui/helper/app_name.h"
+#include "ui/localization/app_localizations.h"
+
+namespace invoice_panel {
+
+namespace {
+
+// A product id as the catalogue sends a parent id: a number or a numeric text.
+std::optional<qint64> idOf(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (d == double(qint64(d)))
+            return qint64(d);
+        return std::nullopt;
+    }
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 v = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
+        if (ok)
+            return v;
+    }
+    return std::nullopt;
+}
+
+size_t mix(size_t seed, size_t value)
+{
+    return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+size_t hashDouble(double d)
+{
+    return qHash(d);
+}
+
+bool containsText(const std::optional<QString> &field, const QString &needle)
+{
+    return field && field->toLower().contains(needle);
+}
+
+} // namespace
+
+CartModel::CartModel(InvoiceCubit *cart, Catalogue catalogue, QObject *parent)
+    : QAbstractTableModel(parent), _cart(cart), _catalogue(std::move(catalogue))
+{
+    sync();
+}
+
+int CartModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_rows.size());
+}
+
+int CartModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+qsizetype CartModel::lineAt(int row) const
+{
+    return row >= 0 && row < _rows.size() ? _rows.at(row).line : -1;
+}
+
+int CartModel::rowOfLine(qsizetype line) const
+{
+    for (int r = 0; r < _rows.size(); ++r) {
+        if (_rows.at(r).line == line)
+            return r;
+    }
+    return -1;
+}
+
+QVariant CartModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= _rows.size())
+        return {};
+    const Row &row = _rows.at(index.row());
+    if (role == LineRole)
+        return QVariant::fromValue(row.line);
+    if (role == TappableRole) {
+        switch (index.column()) {
+        case NameColumn:
+        case PriceColumn:
+        case CountColumn:
+        case RemoveColumn:
+            return true;
+        case OptionsColumn:
+            return row.optionsTappable;
+        case UnitColumn:
+            return row.unitTappable;
+        default:
+            return false;
+        }
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    switch (index.column()) {
+    case BarcodeColumn:
+        return row.barcode;
+    case NameColumn:
+        return row.name;
+    case OptionsColumn:
+        return row.options;
+    case UnitColumn:
+        return row.unit;
+    case PriceColumn:
+        return row.price;
+    case CountColumn:
+        return row.count;
+    case TotalColumn:
+        return row.total;
+    case TaxColumn:
+        return row.tax;
+    case WithTaxColumn:
+        return row.withTax;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags CartModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled;
+    if (index.column() == PriceColumn || index.column() == CountColumn)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool CartModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!_cart || role != Qt::EditRole || !index.isValid() || index.row() >= _rows.size())
+        return false;
+    const qsizetype line = _rows.at(index.row()).line;
+    const QString text = value.toString();
+    if (index.column() == PriceColumn) {
+        _cart->submitPrice(line, text);
+        return true;
+    }
+    if (index.column() == CountColumn) {
+        _cart->submitCount(line, text);
+        return true;
+    }
+    return false;
+}
+
+void CartModel::setFilter(const QString &text)
+{
+    if (text == _filter)
+        return;
+    _filter = text;
+    sync();
+}
+
+void CartModel::relabel()
+{
+    ++_generation;
+    sync();
+}
+
+quint64 CartModel::lineKey(qsizetype line) const
+{
+    const Product &p = _cart->selectedProducts().at(line);
+    size_t h = qHash(p.id.value_or(-1));
+    for (const Extras &group : p.extras) {
+        h = mix(h, qHash(group.id.value_or(QString())));
+        for (const SupOptions &option : group.supOptions)
+            h = mix(h, qHash(option.arText.value_or(QString())));
+    }
+    if (p.size)
+        h = mix(h, qHash(QString::fromStdString(p.sizeId().dump())));
+    return h;
+}
+
+quint64 CartModel::lineState(qsizetype line) const
+{
+    const InvoiceCubit &cart = *_cart;
+    size_t h = mix(lineKey(line), qHash(_generation));
+    h = mix(h, hashDouble(cart.counters().at(line)));
+    h = mix(h, qHash(cart.priceControllers().at(line).text));
+    h = mix(h, qHash(cart.counterControllers().at(line).text));
+    h = mix(h, hashDouble(cart.selectedProducts().at(line).price()));
+    if (line < cart.linePricing().size()) {
+        const LinePricing &lp = cart.linePricing().at(line);
+        h = mix(h, hashDouble(lp.net));
+        h = mix(h, hashDouble(lp.listTaxes.taxes()));
+    }
+    return h;
+}
+
+QString CartModel::optionsText(const Product &line, const QString &sizeLabel)
+{
+    if (line.size)
+        return sizeLabel + QStringLiteral(": ") + line.size->name.value_or(QString());
+    QString text;
+    for (const Extras &group : line.extras) {
+        QStringList chosen;
+        for (const SupOptions &option : group.supOptions)
+            chosen << AppName::translate(option.arText, option.enText);
+        text += AppName::translate(group.arText, group.enText) + QStringLiteral(": ") + chosen.join(QStringLiteral(", "))
+            + QLatin1Char('\n');
+    }
+    return text.trimmed();
+}
+
+void CartModel::fill(Row &row) const
+{
+    const InvoiceCubit &cart = *_cart;
+    const qsizetype i = row.line;
+    const Product &p = cart.selectedProducts().at(i);
+    const double count = cart.counters().at(i);
+    row.barcode = p.barcode.value_or(QString());
+    row.name = AppName::translate(p.arName, p.enName);
+    row.options = optionsText(p, AppLocalizations::of()->translate(QStringLiteral("size_name")));
+    row.unit = AppName::translate(p.unitName, p.enUnitName);
+    row.price = cart.priceControllers().at(i).text;
+    row.count = cart.counterControllers().at(i).text;
+    const TaxBreakdown taxes = i < cart.linePricing().size() ? cart.linePricing().at(i).listTaxes : getTax(p);
+    row.total = Money::text2(count * taxes.price);
+    row.tax = Money::text2(count * taxes.taxes());
+    // The amount with tax: the price as it is when its tax is included (or
+    // unmarked), the price and the added tax when it is not.
+    const bool added = p.taxType.has_value() && !*p.taxType;
+    row.withTax = Money::text2(count * (added ? p.price() + taxes.tax : p.price()));
+    row.optionsTappable = !p.extras.isEmpty();
+    row.unitTappable = unitFamilySize(i) >= 2;
+}
+
+QList<CartModel::Row> CartModel::wantedRows() const
+{
+    QList<Row> rows;
+    if (!_cart)
+        return rows;
+    const QList<Product> &lines = _cart->selectedProducts();
+    const QString needle = _filter.toLower();
+    rows.reserve(lines.size());
+    // Newest line first.
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (!needle.isEmpty()) {
+            const Product &p = lines.at(i);
+            if (!containsText(p.barcode, needle) && !containsText(p.arName, needle) && !containsText(p.enName, needle))
+                continue;
+        }
+        Row row;
+        row.line = i;
+        row.key = lineKey(i);
+        row.state = lineState(i);
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+void CartModel::sync()
+{
+    QList<Row> wanted = wantedRows();
+
+    // The rows that stay: the common start and end of the two lists.
+    const qsizetype oldSize = _rows.size(), newSize = wanted.size();
+    qsizetype head = 0;
+    while (head < oldSize && head < newSize && _rows.at(head).key == wanted.at(head).key)
+        ++head;
+    qsizetype tail = 0;
+    while (tail < oldSize - head && tail < newSize - head
+           && _rows.at(oldSize - 1 - tail).key == wanted.at(newSize - 1 - tail).key)
+        ++tail;
+    const qsizetype oldMiddle = oldSize - head - tail;
+    const qsizetype newMiddle = newSize - head - tail;
+
+    // Rows kept in place take their line positions and, when changed, their texts.
+    QList<std::pair<int, int>> changed;
+    const auto keep = [&](qsizetype oldRow, qsizetype newRow) {
+        Row &row = _rows[oldRow];
+        const Row &want = wanted.at(newRow);
+        row.line = want.line;
+        row.key = want.key;
+        if (row.state != want.state) {
+            row.state = want.state;
+            fill(row);
+            if (!changed.isEmpty() && changed.last().second == int(newRow) - 1)
+                changed.last().second = int(newRow);
+            else
+                changed.append({int(newRow), int(newRow)});
+        }
+    };
+
+    if (oldMiddle == newMiddle) {
+        for (qsizetype r = 0; r < newSize; ++r)
+            keep(r, r);
+    } else {
+        for (qsizetype r = 0; r < head; ++r)
+            keep(r, r);
+        if (oldMiddle > 0) {
+            beginRemoveRows({}, int(head), int(head + oldMiddle - 1));
+            _rows.remove(head, oldMiddle);
+            endRemoveRows();
+        }
+        if (newMiddle > 0) {
+            beginInsertRows({}, int(head), int(head + newMiddle - 1));
+            for (qsizetype r = head; r < head + newMiddle; ++r) {
+                Row row = wanted.at(r);
+                fill(row);
+                _rows.insert(r, std::move(row));
+            }
+            endInsertRows();
+        }
+        for (qsizetype r = head + newMiddle; r < newSize; ++r)
+            keep(r, r);
+    }
+    for (const auto &[first, last] : std::as_const(changed))
+        Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1));
+}
+
+void CartModel::refreshIndex() const
+{
+    const QList<Product> *catalogue = _catalogue ? _catalogue() : nullptr;
+    const Product *data = catalogue ? catalogue->constData() : nullptr;
+    const qsizetype size = catalogue ? catalogue->size() : 0;
+    if (data == _indexedData && size == _indexedSize)
+        return;
+    _indexedData = data;
+    _indexedSize = size;
+    _parentOf.clear();
+    _childrenOf.clear();
+    _ids.clear();
+    if (!catalogue)
+        return;
+    _ids.reserve(size);
+    for (const Product &p : *catalogue) {
+        if (p.id)
+            _ids.insert(*p.id);
+        const std::optional<qint64> parent = idOf(p.fatherId);
+        if (!parent)
+            continue;
+        if (p.id)
+            _parentOf.insert(*p.id, *parent);
+        ++_childrenOf[*parent];
+    }
+}
+
+int CartModel::unitFamilySize(qsizetype line) const
+{
+    if (!_cart || line < 0 || line >= _cart->selectedProducts().size())
+        return 0;
+    refreshIndex();
+    const Product &p = _cart->selectedProducts().at(line);
+    const std::optional<qint64> parent = idOf(p.fatherId);
+    int others = 0;
+    if (p.id)
+        others += _childrenOf.value(*p.id);
+    if (parent) {
+        others += _childrenOf.value(*parent);
+        // The line's own product is one of its parent's children.
+        if (p.id && _parentOf.value(*p.id, std::numeric_limits<qint64>::min()) == *parent)
+            --others;
+        if (_ids.contains(*parent) && *parent != p.id.value_or(std::numeric_limits<qint64>::min()))
+            ++others;
+    }
+    return 1 + std::max(0, others);
+}
+
+QList<Product> CartModel::unitFamily(qsizetype line) const
+{
+    QList<Product> family;
+    if (!_cart || line < 0 || line >= _cart->selectedProducts().size())
+        return family;
+    const Product &p = _cart->selectedProducts().at(line);
+    family.append(p);
+    const QList<Product> *catalogue = _catalogue ? _catalogue() : nullptr;
+    if (!catalogue)
+        return family;
+    const std::optional<qint64> parent = idOf(p.fatherId);
+    for (const Product &other : *catalogue) {
+        if (other == p)
+            continue;
+        const std::optional<qint64> otherParent = idOf(other.fatherId);
+        const bool sibling = parent && otherParent == parent;
+        const bool isParent = parent && other.id == parent;
+        const bool isChild = p.id && otherParent == p.id;
+        if (sibling || isParent || isChild)
+            family.append(other);
+    }
+    return family;
+}
+
+} // namespace invoice_panel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QFuture>
+#include <QPointer>
+
+#include "ui/helper/rebuild.h"
+
+class AppButton;
+class InvoiceCubit;
+class QVBoxLayout;
+
+namespace invoice_panel {
+
+// The body of the "customer_notes" dialog: the selected customer's notes,
+// one block each, and "add", which asks for a new note and posts it to the
+// back office; a note the back office took is added to the list.
+class CustomerNotes : public BuildableWidget
+{
+    Q_OBJECT
+public:
+    explicit CustomerNotes(InvoiceCubit *cart, QWidget *parent = nullptr);
+
+    // Opens the dialog over the context's window; completes when it closes.
+    static QFuture<void> open(const QWidget *context, InvoiceCubit *cart);
+
+    QStringList shownNotes() const;
+    AppButton *addButton() const { return _add; }
+
+    // Opens the note entry; a note typed and added is posted.
+    void askForNote();
+    // Posts a note for the selected customer; true when the back office took
+    // it (it is then shown). An empty note posts nothing.
+    QFuture<bool> postNote(const QString &note);
+
+Q_SIGNALS:
+    void notesChanged();
+
+protected:
+    void build() override;
+
+private:
+    void showNotes();
+
+    QPointer<InvoiceCubit> _cart;
+    AppButton *_add;
+    QVBoxLayout *_list;
+    QList<QWidget *> _blocks;
+};
+
+} // namespace invoice_panel

@@ -1,0 +1,178 @@
+#include "ui/screens/home/body/invoice/item_selector.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/helpers/money.h"
+#include "core/utils/text_editing_controller.h"
+#include "ui/helper/app_name.h"
+#include "ui/localization/app_localizations.h"
+
+namespace invoice_panel {
+
+namespace {
+
+QString orElse(const std::optional<QString> &first, const std::optional<QString> &second, const QString &last)
+{
+    if (first)
+        return *first;
+    if (second)
+        return *second;
+    return last;
+}
+
+} // namespace
+
+ItemSelector::ItemSelector(InvoiceCubit *cart, const QList<Product> &products, QWidget *parent)
+    : BuildableWidget(parent), _cart(cart), _controller(new TextEditingController(this))
+{
+    setObjectName(QStringLiteral("productSelector"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _products = new SearchableDropdown<Product>(
+        AppLocalizations::of(parent)->translate(QStringLiteral("products")), &ItemSelector::productText, products,
+        QStringLiteral("noProducts"),
+        [this](const std::optional<Product> &product) {
+            if (product)
+                choose(*product);
+        },
+        [this](const QString &query) { return filterProducts(query); }, _controller,
+        SearchableDropdownOptions{.showSelectedItem = false}, this);
+    layout->addWidget(_products);
+}
+
+ItemSelector::ItemSelector(InvoiceCubit *cart, const QList<Customer> &customers, std::function<void()> addCustomer,
+                           QWidget *parent)
+    : BuildableWidget(parent), _cart(cart), _controller(new TextEditingController(this)),
+      _addCustomer(std::move(addCustomer))
+{
+    setObjectName(QStringLiteral("customerSelector"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    SearchableDropdownOptions options;
+    options.key = QStringLiteral("CustomerSearchableDropdown");
+    options.discount = cart ? cart->customerDiscount() : std::nullopt;
+    options.onNoDataTap = [this] {
+        // After the tap has finished: the link lives in the list being closed.
+        QTimer::singleShot(0, this, [this] {
+            if (_customers)
+                _customers->closeMenu();
+            if (_addCustomer)
+                _addCustomer();
+        });
+    };
+    const Customer selected = cart ? cart->selectedCustomer() : Customer{};
+    _customers = new SearchableDropdown<Customer>(
+        customerText(selected), &ItemSelector::customerText, customers, QStringLiteral("noCustomers"),
+        [this](const std::optional<Customer> &customer) {
+            if (_cart)
+                _cart->selectCustomer(customer);
+        },
+        [this](const QString &query) { return filterCustomers(query); }, _controller, std::move(options), this);
+    layout->addWidget(_customers);
+}
+
+void ItemSelector::build()
+{
+    if (_products)
+        _products->setLabel(AppLocalizations::of(this)->translate(QStringLiteral("products")));
+    else
+        refresh();
+}
+
+SearchableDropdownState *ItemSelector::dropdown() const
+{
+    return _products ? static_cast<SearchableDropdownState *>(_products) : _customers;
+}
+
+QString ItemSelector::productText(const Product &product)
+{
+    return AppName::translate(orElse(product.arName, product.enName, QStringLiteral("No Name")),
+                              orElse(product.enName, product.arName, QStringLiteral("NO Name")));
+}
+
+QString ItemSelector::customerText(const Customer &customer)
+{
+    return AppName::translate(customer.arName ? customer.arName : customer.text,
+                              customer.enName ? customer.enName : customer.text);
+}
+
+void ItemSelector::setProducts(const QList<Product> &products)
+{
+    if (!_products || products.isSharedWith(_products->items()))
+        return;
+    _products->setItems(products);
+    _indexed = false;
+}
+
+void ItemSelector::refresh()
+{
+    if (!_customers || !_cart)
+        return;
+    if (!_cart->customers().isSharedWith(_customers->items())) {
+        _customers->setItems(_cart->customers());
+        _indexed = false;
+    }
+    const QString label = customerText(_cart->selectedCustomer());
+    if (label != _customers->label())
+        _customers->setLabel(label);
+    _customers->setDiscount(_cart->customerDiscount());
+}
+
+void ItemSelector::choose(const Product &product)
+{
+    if (!_cart)
+        return;
+    if (Money::isZero(product.price())) {
+        // The price pop-up opens once the list has closed.
+        QTimer::singleShot(0, _cart, [cart = _cart, product] {
+            if (cart)
+                cart->selectProduct(product);
+        });
+        return;
+    }
+    _cart->selectProduct(product);
+}
+
+QList<Product> ItemSelector::filterProducts(const QString &query)
+{
+    if (!_products)
+        return {};
+    const QList<Product> &items = _products->items();
+    if (!_indexed || !items.isSharedWith(_indexedProducts)) {
+        _indexedProducts = items;
+        _fields.clear();
+        _fields.reserve(items.size());
+        for (const Product &p : items)
+            _fields.append(ItemSearch::fields(p.arName.value_or(QString()), p.enName.value_or(QString()),
+                                              p.barcode.value_or(QString())));
+        _indexed = true;
+    }
+    QList<Product> hits;
+    for (const qsizetype i : ItemSearch::rank(_fields, query, SearchableDropdownState::maxShown))
+        hits.append(items.at(i));
+    return hits;
+}
+
+QList<Customer> ItemSelector::filterCustomers(const QString &query)
+{
+    if (!_customers)
+        return {};
+    const QList<Customer> &items = _customers->items();
+    if (!_indexed || !items.isSharedWith(_indexedCustomers)) {
+        _indexedCustomers = items;
+        _fields.clear();
+        _fields.reserve(items.size());
+        for (const Customer &c : items)
+            _fields.append(ItemSearch::fields(c.arName.value_or(QString()), c.enName.value_or(QString()),
+                                              c.phone.value_or(QString())));
+        _indexed = true;
+    }
+    QList<Customer> hits;
+    for (const qsizetype i : ItemSearch::rank(_fields, query, SearchableDropdownState::maxShown))
+        hits.append(items.at(i));
+    return hits;
+}
+
+} // namespace invoice_panel

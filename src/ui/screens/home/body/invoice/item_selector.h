@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <functional>
+
+#include "core/model/customer.h"
+#include "core/model/product.h"
+#include "ui/helper/rebuild.h"
+#include "ui/screens/home/body/invoice/item_search.h"
+#include "ui/widgets/searchable_dropdown.h"
+
+class InvoiceCubit;
+class TextEditingController;
+
+namespace invoice_panel {
+
+// The searchable list through which the cashier picks a product or a
+// customer. Product mode: the catalogue, labelled "products"; it is the
+// keyless drop-down that F2 opens, and a choice goes to the cart
+// (selectProduct). Customer mode: the store's customers, labelled with the
+// selected customer's name and showing its discount; a choice selects the
+// customer, and a search without hits offers the add-customer link.
+// Searches rank hits by their similarity to the typed text.
+class ItemSelector : public BuildableWidget
+{
+    Q_OBJECT
+public:
+    // Product mode.
+    ItemSelector(InvoiceCubit *cart, const QList<Product> &products, QWidget *parent = nullptr);
+    // Customer mode; addCustomer opens the add-customer screen.
+    ItemSelector(InvoiceCubit *cart, const QList<Customer> &customers, std::function<void()> addCustomer,
+                 QWidget *parent = nullptr);
+
+    bool customerMode() const { return _customers != nullptr; }
+    SearchableDropdown<Product> *productDropdown() const { return _products; }
+    SearchableDropdown<Customer> *customerDropdown() const { return _customers; }
+    SearchableDropdownState *dropdown() const;
+    TextEditingController *searchController() const { return _controller; }
+
+    void setProducts(const QList<Product> &products);
+    // Takes the cart's customer list, selected customer and discount.
+    void refresh();
+
+    // What a list row shows.
+    static QString productText(const Product &product);
+    static QString customerText(const Customer &customer);
+
+    // The ranked hits (at most the drop-down's 30).
+    QList<Product> filterProducts(const QString &query);
+    QList<Customer> filterCustomers(const QString &query);
+
+protected:
+    void build() override;
+
+private:
+    void choose(const Product &product);
+
+    QPointer<InvoiceCubit> _cart;
+    TextEditingController *_controller;
+    SearchableDropdown<Product> *_products = nullptr;
+    SearchableDropdown<Customer> *_customers = nullptr;
+    std::function<void()> _addCustomer;
+    // The searched fields, built once per list.
+    QList<Product> _indexedProducts;
+    QList<Customer> _indexedCustomers;
+    QList<ItemSearch::Fields> _fields;
+    bool _indexed = false;
+};
+
+} // namespace invoice_panel

@@ -1,0 +1,428 @@
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "../repository/repository_fixture.h"
+#include "../shell/shell_fixture.h"
+#include "core/cubit/home/drawer/drawer_cubit.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/helpers/money.h"
+#include "core/model/current_price_list.h"
+#include "core/network/my_connectivity.h"
+#include "core/repository/init_data_repository.h"
+#include "ui/screens/home/body/invoice/barcode_scanner_listener.h"
+#include "ui/screens/home/body/invoice/cart_model.h"
+#include "ui/screens/home/body/invoice/cart_row_delegate.h"
+#include "ui/screens/home/body/invoice/cart_table_view.h"
+#include "ui/screens/home/body/invoice/customer_notes.h"
+#include "ui/screens/home/body/invoice/customer_selector.h"
+#include "ui/screens/home/body/invoice/invoice.h"
+#include "ui/screens/home/body/invoice/invoice_numbers_item.h"
+#include "ui/screens/home/body/invoice/add_button.h"
+#include "ui/screens/home/body/invoice/item_selector.h"
+#include "ui/screens/home/body/invoice/mini_invoice.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/dialog/alert_dialog.h"
+#include "core/model/invoice.h"
+#include "ui/screens/home/body/invoice/pay.h"
+#include "ui/screens/home/body/invoice/pay_segment.h"
+#include "ui/screens/home/body/invoice/product_selector.h"
+#include "ui/screens/home/body/invoice/total.h"
+#include "ui/screens/home/home_bloc_provider.h"
+#include "ui/widgets/dialog/dialog_frame.h"
+#include "ui/widgets/form_field.h"
+
+using namespace invoice_panel;
+
+namespace {
+
+Product product(qint64 id, double price, const QString &en, const QString &ar)
+{
+    Product p;
+    p.id = id;
+    p.oPrice = price;
+    p.enName = en;
+    p.arName = ar;
+    p.barcode = QStringLiteral("62810000%1").arg(id, 5, 10, QChar('0'));
+    p.availableCount = 100;
+    p.taxRate = 15;
+    p.taxType = id % 2 == 0;
+    p.cost = 1.0;
+    p.unitName = QStringLiteral("حبة");
+    p.enUnitName = QStringLiteral("Piece");
+    return p;
+}
+
+QList<Product> catalogue()
+{
+    QList<Product> list{
+        product(1, 12.5, "Arabic coffee", "قهوة عربية"),
+        product(2, 18, "Saffron tea with fresh mint leaves and honey", "شاي بالزعفران مع أوراق النعناع الطازجة والعسل"),
+        product(3, 7.25, "Date biscuits", "بسكويت التمر"),
+        product(4, 45, "Cardamom 250 g", "هيل ٢٥٠ غرام"),
+        product(5, 3.5, "Water", "ماء"),
+    };
+    Extras sugar;
+    sugar.id = QStringLiteral("1");
+    sugar.enText = QStringLiteral("Sugar");
+    sugar.arText = QStringLiteral("السكر");
+    SupOptions little;
+    little.enText = QStringLiteral("Little");
+    little.arText = QStringLiteral("قليل");
+    sugar.supOptions = {little};
+    list[0].extras = {sugar};
+    return list;
+}
+
+// The panel inside the home holders' provider, as the home body holds it,
+// with the start-up data and customers from the back office.
+struct Panel
+{
+    HomeBlocProvider host{false};
+    QList<Product> products = catalogue();
+    invoice_panel::Invoice *invoice = nullptr;
+    qint64 now = 1000;
+
+    explicit Panel(QSize size = {470, 560})
+    {
+        await(host.payCubit()->getInitData());
+        InvoiceCubit *cart = host.invoiceCubit();
+        // The catalogue of the test: the scanner finds products here.
+        cart->setContext(CartContext{[this]() -> const Init * {
+                                         const auto &init = host.payCubit()->initData();
+                                         return init ? &*init : nullptr;
+                                     },
+                                     [this]() -> const QList<Product> * { return &products; }, {}});
+        await(cart->getCustomers());
+        auto *layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        invoice = new invoice_panel::Invoice(&host);
+        layout->addWidget(invoice);
+        host.resize(size);
+        host.show();
+        if (!QTest::qWaitForWindowExposed(&host))
+            qWarning("panel not exposed");
+        invoice->scanner()->setClock([this](const QKeyEvent *) { return now; });
+        QCoreApplication::processEvents();
+    }
+    InvoiceCubit *cart() { return host.invoiceCubit(); }
+    CartTableView *table() { return invoice->selectedProducts()->table(); }
+    CartModel *model() { return invoice->selectedProducts()->model(); }
+    void scan(const QString &barcode)
+    {
+        for (const QChar c : barcode) {
+            now += 5;
+            QTest::keyClick(host.windowHandle(), c.toLatin1());
+        }
+        now += 5;
+        QTest::keyClick(host.windowHandle(), Qt::Key_Return);
+    }
+    QRect cell(int row, int column) { return table()->visualRect(model()->index(row, column)); }
+    void click(const QPoint &at)
+    {
+        QCoreApplication::processEvents(); // the last closed field is settled
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, at);
+    }
+};
+
+} // namespace
+
+class TestInvoicePanel : public QObject
+{
+    Q_OBJECT
+    RepositoryFixture bo;
+    std::unique_ptr<ShellFixture> shell;
+
+    void useLanguage(const QString &language, bool dark)
+    {
+        AppGlobals::currentLanguage = language;
+        AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
+        QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        AppTheme::setCurrent(dark ? darkTheme() : lightTheme());
+        QApplication::setPalette(AppTheme::current().palette());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        shell = std::make_unique<ShellFixture>();
+        bo.start();
+        InitDataRepository::setCurrent(std::nullopt);
+        CurrentPriceList::reset();
+        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
+        ScreenUtil::setWindowSize(QSizeF(1100, 600));
+        AppLocalStorage::saveData(QStringLiteral("sounds"), false);
+        useLanguage(QStringLiteral("en"), true);
+    }
+    void cleanup()
+    {
+        bo.stop();
+        shell.reset();
+    }
+
+    // A burst of keys anywhere in the window adds the product; the row and
+    // the totals show what the cart engine computed.
+    void scansReachTheCartAndTotalsMatchTheEngine()
+    {
+        Panel p;
+        QVERIFY(p.invoice->selectedProducts()->showsEmptyCart());
+        QVERIFY(p.invoice->payBar()->paySegment()->dimmed());
+        p.scan(p.products[3].barcode.value());
+        p.scan(p.products[4].barcode.value());
+        p.scan(p.products[4].barcode.value());
+        QCOMPARE(p.cart()->selectedProducts().size(), 2);
+        QVERIFY(!p.invoice->selectedProducts()->showsEmptyCart());
+        QCOMPARE(p.model()->rowCount(), 2);
+        QCOMPARE(p.model()->index(0, CartModel::NameColumn).data().toString(), QStringLiteral("Water"));
+        QCOMPARE(p.model()->index(0, CartModel::CountColumn).data().toString(), QStringLiteral("2"));
+        QVERIFY(!p.invoice->payBar()->paySegment()->dimmed());
+
+        p.scan(QStringLiteral("0000000000000")); // names nothing
+        QCOMPARE(p.cart()->selectedProducts().size(), 2);
+
+        invoice_panel::Total *t = p.invoice->totals();
+        QCOMPARE(t->subTotal()->value(), p.cart()->subTotal());
+        QCOMPARE(t->discount()->value(), p.cart()->discount());
+        QCOMPARE(t->tax()->value(), p.cart()->tax());
+        QCOMPARE(t->finalTotal()->value(), p.cart()->total());
+        QCOMPARE(t->count()->value(), QStringLiteral("3"));
+        // 45 with 15 % included + 2 x 3.50 with 15 % added; sub total - discount + tax = total.
+        QCOMPARE(p.cart()->subTotal(), QStringLiteral("46.13"));
+        QCOMPARE(Money::halalas(t->subTotal()->value().toDouble() - t->discount()->value().toDouble()
+                                + t->tax()->value().toDouble()),
+                 Money::halalas(t->finalTotal()->value().toDouble()));
+        double lines = 0;
+        for (int r = 0; r < p.model()->rowCount(); ++r)
+            lines += p.model()->index(r, CartModel::TotalColumn).data().toString().toDouble();
+        QCOMPARE(QString::number(lines, 'f', 2), p.cart()->subTotal());
+    }
+
+    // The count control's buttons, the remove icon and the typed count.
+    void rowTapsAndTypedCounts()
+    {
+        Panel p;
+        p.scan(p.products[2].barcode.value());
+        const Qt::LayoutDirection dir = p.table()->layoutDirection();
+        const QRect count = p.cell(0, CartModel::CountColumn);
+        p.click(CartRowDelegate::plusRect(count, dir).center());
+        p.click(CartRowDelegate::plusRect(count, dir).center());
+        QCOMPARE(p.cart()->counters().at(0), 3.0);
+        p.click(CartRowDelegate::minusRect(count, dir).center());
+        QCOMPARE(p.cart()->counters().at(0), 2.0);
+
+        // The field opens with its text selected; Enter hands the count over.
+        p.click(CartRowDelegate::fieldRect(count, CartModel::CountColumn, dir).center());
+        QLineEdit *editor = p.table()->rowDelegate()->currentEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->selectedText(), QStringLiteral("2"));
+        QTest::keyClicks(editor, QStringLiteral("0"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(p.cart()->counters().at(0), 2.0); // 0 is refused
+        QCOMPARE(p.model()->index(0, CartModel::CountColumn).data().toString(), QStringLiteral("2"));
+
+        p.click(CartRowDelegate::fieldRect(count, CartModel::CountColumn, dir).center());
+        editor = p.table()->rowDelegate()->currentEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("7"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(p.cart()->counters().at(0), 7.0);
+
+        // A field left without Enter changes nothing.
+        p.click(CartRowDelegate::fieldRect(p.cell(0, CartModel::PriceColumn), CartModel::PriceColumn, dir).center());
+        editor = p.table()->rowDelegate()->currentEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("99"));
+        p.table()->rowDelegate()->dropEditor();
+        QCOMPARE(p.cart()->selectedProducts().at(0).price(), 7.25);
+
+        const QRect remove = p.cell(0, CartModel::RemoveColumn);
+        p.click(remove.center());
+        QVERIFY(p.cart()->selectedProducts().isEmpty());
+        QVERIFY(p.invoice->selectedProducts()->showsEmptyCart());
+    }
+
+    void fullPayModeShowsTheWideTable()
+    {
+        Panel p;
+        p.scan(p.products[2].barcode.value());
+        const auto visibleColumns = [&] {
+            int n = 0;
+            for (int c = 0; c < CartModel::ColumnCount; ++c)
+                n += p.table()->isColumnHidden(c) ? 0 : 1;
+            return n;
+        };
+        QCOMPARE(visibleColumns(), 7);
+        QVERIFY(!p.invoice->selectedProducts()->searchField()->isVisible());
+        p.invoice->setFillPayMode(true);
+        QCOMPARE(visibleColumns(), 10);
+        QVERIFY(p.invoice->selectedProducts()->searchField()->isVisible());
+        // A search that matches nothing leaves an empty table, not the empty-cart picture.
+        p.invoice->selectedProducts()->searchField()->setText(QStringLiteral("zzz"));
+        p.invoice->selectedProducts()->model()->setFilter(QStringLiteral("zzz"));
+        p.invoice->selectedProducts()->refresh();
+        QCOMPARE(p.model()->rowCount(), 0);
+        QVERIFY(!p.invoice->selectedProducts()->showsEmptyCart());
+    }
+
+    // The customers come from the back office; a named customer brings its
+    // notes and edit buttons, and edit hands its phone to the add-customer screen.
+    void customerRowAndPayBar()
+    {
+        Panel p;
+        CustomerSelector *row = p.invoice->customerSelector();
+        QVERIFY(!row->showsLoading());
+        QVERIFY(p.cart()->customers().size() >= 2);
+        QVERIFY(!row->notesButton()->isVisible());
+        QVERIFY(p.invoice->payBar()->suspendSegment()->dimmed()); // the default customer
+        QCOMPARE(row->list()->customerDropdown()->label(), QStringLiteral("Cash Customer"));
+
+        const Customer named = p.cart()->customers().at(1);
+        p.cart()->selectCustomer(named, false);
+        QVERIFY(row->notesButton()->isVisible());
+        QVERIFY(row->editButton()->isVisible());
+        QCOMPARE(row->list()->customerDropdown()->label(), ItemSelector::customerText(named));
+        QVERIFY(!p.invoice->payBar()->suspendSegment()->dimmed());
+
+        row->editButton()->tap();
+        QCOMPARE(p.host.drawerCubit()->customerPhone(), named.phone.value_or(QString()));
+        QCOMPARE(p.host.drawerCubit()->screenIndex(), int(DrawerCubit::addCustomerScreen));
+
+        p.invoice->payBar()->cancelSegment()->tap(); // back to the default customer
+        QCOMPARE(p.cart()->selectedCustomer().id, p.cart()->customers().first().id);
+        QVERIFY(!row->notesButton()->isVisible());
+    }
+
+    // The notes button opens the dialog with the customer's notes; a note
+    // the back office takes is added to the list.
+    void customerNotesAreShownAndAdded()
+    {
+        Panel p;
+        const Customer named = p.cart()->customers().at(1);
+        p.cart()->selectCustomer(named, false);
+        p.invoice->customerSelector()->notesButton()->tap();
+        CustomerNotes *notes = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            for (QWidget *w : QApplication::allWidgets())
+                if ((notes = qobject_cast<CustomerNotes *>(w)) && w->isVisible())
+                    return true;
+            return false;
+        }));
+        const qsizetype before = notes->shownNotes().size();
+        QVERIFY(await(notes->postNote(QStringLiteral("Prefers his coffee without sugar"))));
+        QCOMPARE(notes->shownNotes().size(), before + 1);
+        QCOMPARE(notes->shownNotes().last(), QStringLiteral("Prefers his coffee without sugar"));
+        QCOMPARE(p.cart()->customers().at(1).notes.last(), QStringLiteral("Prefers his coffee without sugar"));
+        QVERIFY(!await(notes->postNote(QStringLiteral("   ")))); // nothing to post
+        QCOMPARE(bo->requestsTo(QStringLiteral("/api/customers-notes-admin")).size(), 1);
+        DialogFrame::of(notes)->close();
+    }
+
+    // The sale summary: the payment methods by name, and the three ways out.
+    void saleSummary_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("result"); // 0 print, 1 PDF, -1 nothing
+        QTest::addColumn<int>("drawerOpened");
+        QTest::newRow("print") << "miniInvoicePrint" << 0 << 0;
+        QTest::newRow("pdf") << "miniInvoicePdf" << 1 << 0;
+        QTest::newRow("finish without printing") << "finish" << -1 << 1;
+        QTest::newRow("closed outside") << "outside" << -1 << 0;
+    }
+    void saleSummary()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, result);
+        QFETCH(int, drawerOpened);
+        Init init;
+        init.currency = QStringLiteral("SAR");
+        PaymentMethods cash;
+        cash.id = 2;
+        cash.enName = QStringLiteral("Cash");
+        cash.arName = QStringLiteral("نقدي");
+        PaymentMethods card;
+        card.id = 3;
+        card.enName = QStringLiteral("Card");
+        init.paymentMethods = QList<PaymentMethods>{cash, card};
+        ::Invoice sale;
+        sale.total = 57.5;
+        sale.invoiceNo = QStringLiteral("INV-0009");
+        sale.invoiceDate = QStringLiteral("2024-01-05 15:04:05");
+        Payments byCash;
+        byCash.methodId = QStringLiteral("2");
+        Payments byCard;
+        byCard.methodId = QStringLiteral("3");
+        sale.payments = QList<Payments>{byCash, byCard};
+        QCOMPARE(miniInvoicePaymentText(sale, &init, false), QStringLiteral("Cash, Card"));
+        QCOMPARE(miniInvoicePaymentText(sale, &init, true), QString());
+
+        QWidget host;
+        host.resize(1100, 600);
+        host.show();
+        int drawers = 0;
+        auto future = showMiniInvoice(&host, sale, MiniInvoiceOptions{&init, false, [&] { ++drawers; }});
+        AppAlertDialog *dialog = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            dialog = host.window()->findChild<AppAlertDialog *>();
+            if (!dialog)
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if ((dialog = w->findChild<AppAlertDialog *>()))
+                        break;
+            return dialog && dialog->isVisible();
+        }));
+        if (button == QLatin1String("finish"))
+            dialog->cancelButton()->tap();
+        else if (button == QLatin1String("outside"))
+            DialogFrame::of(dialog)->close();
+        else
+            dialog->findChild<AppButton *>(button)->tap();
+        const std::optional<bool> chosen = await(future);
+        QCOMPARE(chosen.has_value() ? int(*chosen) : -1, result);
+        QCOMPARE(drawers, drawerOpened);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("ar dark") << "ar" << true;
+        QTest::newRow("en light") << "en" << false;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        useLanguage(language, dark);
+        Panel p;
+        // The options pop-up answers with the product as it was offered.
+        p.cart()->setPrompts(CartPrompts{[](const Product &product, const std::optional<Product> &) {
+                                             return QtFuture::makeReadyFuture(std::optional<Product>(product));
+                                         },
+                                         {}, {}});
+        for (int i : {0, 1, 2, 3, 4, 1})
+            p.scan(p.products[i].barcode.value());
+        p.cart()->increaseCounter(2, 1.75);
+        p.cart()->selectCustomer(p.cart()->customers().at(1), false);
+        QCoreApplication::processEvents();
+        QVERIFY(!p.invoice->selectedProducts()->showsEmptyCart());
+        // Every label is translated: no key shows as itself.
+        for (const QString &key : {"subTotal", "discount", "tax", "finalTotal", "count"}) {
+            auto *item = p.invoice->findChild<InvoiceNumbersItem *>(key);
+            QVERIFY(item);
+            QVERIFY2(item->label() != key, qPrintable(key));
+        }
+        const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(dir));
+            p.host.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/invoice-panel-%1-%2.png")
+                                                               .arg(language, dark ? "dark" : "light"));
+        }
+    }
+};
+
+QTEST_MAIN(TestInvoicePanel)
+#include "tst_invoice_panel.moc"
