@@ -13,7 +13,7 @@
 #include "core/utils/app_globals.h"
 #include "core/utils/app_settings.h"
 #include "ui/helper/screen_util.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_fonts.h"
 #include "ui/screens/home/body/invoice/cart_model.h"
 #include "ui/screens/home/body/invoice/invoice.h"

@@ -5,8 +5,8 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/helpers/money.h"
-#include "ui/helper/app_name.h"
-#include "ui/localization/app_localizations.h"
+#include "core/helpers/app_name.h"
+#include "core/utils/app_localizations.h"
 
 namespace invoice_panel {
 

@@ -6,7 +6,7 @@
 #include <QSvgRenderer>
 
 #include "core/utils/app_settings.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_text_styles.h"
 #include "ui/resources/app_theme.h"

@@ -12,7 +12,7 @@
 #include "core/model/init/init.h"
 #include "core/model/invoice.h"
 #include "ui/helper/app_date_formatter.h"
-#include "ui/helper/app_name.h"
+#include "core/helpers/app_name.h"
 #include "ui/resources/app_colors.h"
 #include "ui/screens/home/body/invoice/pre_invoice_info.h"
 #include "ui/widgets/app_button.h"

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 
 #include "core/utils/app_settings.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_text_styles.h"
 
