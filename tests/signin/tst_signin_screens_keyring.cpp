@@ -1,3 +1,4 @@
+#include <QLayout>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <QDir>
+
 #include "realtime_server.h"
 
 #include "core/network/api_service.h"
@@ -19,7 +21,7 @@ BackOfficeFixture::BackOfficeFixture(int realtimePort)
     _dataPath = _dataDir.path();
     // The test authority is trusted only because the tests say so.
     if (!qEnvironmentVariableIsSet("ZORVI_CERTIFICATE"))
-        qputenv("ZORVI_CERTIFICATE", QByteArrayLiteral(ZORVI_BACKOFFICE_DIR "/certs/ca.pem"));
+        qputenv("ZORVI_CERTIFICATE", QDir(BackOffice::dataDir() + "/../certs").absoluteFilePath("ca.pem").toUtf8());
     qputenv("ZORVI_API_SERVER", _backOffice->url().toUtf8());
     qputenv("ZORVI_WEB_BASE", _backOffice->url().toUtf8());
     if (_backOffice->realtime())

@@ -1,6 +1,7 @@
 #include <QLoggingCategory>
 #include <QTest>
 
+#include "core/utils/app_settings.h"
 #include "../queue/queue_test_support.h"
 #include "core/model/customer.h"
 #include "core/utils/log.h"
