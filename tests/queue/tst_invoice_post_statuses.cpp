@@ -17,17 +17,22 @@ private Q_SLOTS:
     void init() { fx = std::make_unique<QueueFixture>(); }
     void cleanup() { fx.reset(); }
 
-    void successStatusesCountAsPosted_data()
+    void successStatusesAndWhatTheyProve_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("201 with the stored invoice") << 201 << QByteArray(R"({"status":1,"data":{"id":5}})");
-        QTest::newRow("204 without a body") << 204 << QByteArray();
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("201 with the stored invoice") << 201 << QByteArray(R"({"status":1,"data":{"id":5}})") << true;
+        QTest::newRow("200 with an object") << 200 << QByteArray(R"({"status":1})") << true;
+        // Without a JSON object nothing proves the sale was stored: it waits
+        // in the queue (the back office takes a repeated number as the same sale).
+        QTest::newRow("204 without a body") << 204 << QByteArray() << false;
     }
-    void successStatusesCountAsPosted()
+    void successStatusesAndWhatTheyProve()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
+        QFETCH(bool, posted);
         Fault answer;
         answer.kind = Fault::Kind::Status;
         answer.status = status;
@@ -37,10 +42,15 @@ private Q_SLOTS:
         fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, answer);
 
         const SentInvoice sent = await(InvoiceRepository().sendInvoice(sale(1)));
-        QVERIFY(!sent.queued());
-        QVERIFY(sent.accepted());
-        QCOMPARE(sent.reply->status, status);
-        QVERIFY(InvoiceRepository().getCachedInvoices().isEmpty()); // nothing waits to be sent again
+        QCOMPARE(sent.queued(), !posted);
+        if (posted) {
+            QVERIFY(sent.accepted());
+            QCOMPARE(sent.reply->status, status);
+            QVERIFY(InvoiceRepository().getCachedInvoices().isEmpty()); // nothing waits to be sent again
+        } else {
+            QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 1);
+        }
+        // Posted or queued, the sale is among today's.
         QCOMPARE(invoiceNumbers(InvoiceRepository().getCachedInvoices(StorageKeys::todayInvoices)), range(1, 1));
     }
 };

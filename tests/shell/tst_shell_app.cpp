@@ -121,18 +121,18 @@ private Q_SLOTS:
     {
         start();
         QWidget *splash = navigator()->currentPage();
-        pushNameReplacement(splash, QStringLiteral("/HomeScreen"));
-        QCOMPARE(navigator()->routeNames(), QStringList{"/HomeScreen"});
-        QVERIFY(qobject_cast<HomeScreen *>(navigator()->currentPage()));
+        pushNameReplacement(splash, QStringLiteral("/LoginScreen"));
+        QCOMPARE(navigator()->routeNames(), QStringList{"/LoginScreen"});
+        QVERIFY(qobject_cast<LoginScreen *>(navigator()->currentPage()));
 
         // Offline page as a route: "tryAgain" returns to the screen below.
         pushName(navigator()->currentPage());
-        QCOMPARE(navigator()->routeNames(), (QStringList{"/HomeScreen", "/networkError"}));
+        QCOMPARE(navigator()->routeNames(), (QStringList{"/LoginScreen", "/networkError"}));
         auto *offline = qobject_cast<NetworkErrorScreen *>(navigator()->currentPage());
         QVERIFY(offline && offline->shownAsRoute());
         QVERIFY(textShowing(offline, QStringLiteral("No internet connection")));
         offline->tryAgain();
-        QCOMPARE(navigator()->routeNames(), QStringList{"/HomeScreen"});
+        QCOMPARE(navigator()->routeNames(), QStringList{"/LoginScreen"});
 
         // As a plain page: "tryAgain" leaves only the sign-in screen.
         auto *page = new NetworkErrorScreen(false);
@@ -143,8 +143,8 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<LoginScreen *>(navigator()->currentPage()));
 
         // Arguments are ignored; the named way to sign-in clears the stack too.
-        navigator()->pushNamed(QStringLiteral("/HomeScreen"), QVariant(42));
-        QVERIFY(qobject_cast<HomeScreen *>(navigator()->currentPage()));
+        navigator()->pushNamed(QStringLiteral("/LoginScreen"), QVariant(42));
+        QVERIFY(qobject_cast<LoginScreen *>(navigator()->currentPage()));
         popAllAndPushName(navigator()->currentPage());
         QCOMPARE(navigator()->routeNames(), QStringList{"/LoginScreen"});
         QVERIFY(qobject_cast<LoginScreen *>(navigator()->currentPage()));
@@ -176,7 +176,7 @@ private Q_SLOTS:
     void popClosesOnlyWhatLiesAbove()
     {
         start();
-        pushNameReplacement(navigator()->currentPage(), QStringLiteral("/HomeScreen"));
+        pushNameReplacement(navigator()->currentPage(), QStringLiteral("/LoginScreen"));
         QWidget *home = navigator()->currentPage();
         auto *dialog = new QWidget;
         navigator()->push(std::make_unique<Route>(RouteSettings{}, [dialog] { return dialog; }, Route::Kind::Popup));
@@ -194,9 +194,9 @@ private Q_SLOTS:
         // Without a context the top route closes; the last one never does.
         pushName(home);
         pop();
-        QCOMPARE(navigator()->routeNames(), QStringList{"/HomeScreen"});
+        QCOMPARE(navigator()->routeNames(), QStringList{"/LoginScreen"});
         pop();
-        QCOMPARE(navigator()->routeNames(), QStringList{"/HomeScreen"});
+        QCOMPARE(navigator()->routeNames(), QStringList{"/LoginScreen"});
     }
 
     void arabicSwitchesTheWholeWindowRightToLeft()
@@ -226,7 +226,8 @@ private Q_SLOTS:
     void unsupportedLanguageFallsBackToEnglish()
     {
         start(QStringLiteral("fr"));
-        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("fr"));
+        // Only Arabic and English are languages of the program (and of the "lang" header).
+        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("en"));
         QCOMPARE(app->pos()->appLanguage(), QStringLiteral("en"));
         QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
         QCOMPARE(AppLocalizations::of()->translate("tryAgain"), QStringLiteral("Try again"));

@@ -113,11 +113,11 @@ private Q_SLOTS:
         theme.toggleTheme();
         QCOMPARE(AppGlobals::currentThemeName, QStringLiteral("Dark Theme"));
 
-        // A platform language other than ar/en stays until the first toggle makes it "ar".
+        // A platform language other than ar/en is English; the first toggle makes it "ar".
         LanguageCubit language(QStringLiteral("fr_FR"));
-        QCOMPARE(language.defaultLanguage(), QStringLiteral("fr"));
+        QCOMPARE(language.defaultLanguage(), QStringLiteral("en"));
         language.onAppStart();
-        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("fr"));
+        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("en"));
         language.changeLanguage();
         QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("ar"));
 

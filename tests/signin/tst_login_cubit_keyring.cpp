@@ -212,7 +212,8 @@ private Q_SLOTS:
         signOut();
         QCOMPARE(AppLocalStorage::getData(StorageKeys::invoice).isValid(), kept);
         if (kept)
-            QCOMPARE(AppLocalStorage::getData(StorageKeys::invoice).toString(), queue);
+            QCOMPARE(Json::parse(AppLocalStorage::getData(StorageKeys::invoice).toString().toStdString()),
+                     Json::parse(queue.toStdString()));
         for (const QString &key : {StorageKeys::invoiceNumber, StorageKeys::pendingInvoice, StorageKeys::todayInvoices,
                                    StorageKeys::user})
             QVERIFY2(!AppLocalStorage::getData(key).isValid(), qPrintable(key));

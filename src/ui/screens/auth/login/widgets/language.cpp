@@ -70,6 +70,9 @@ void Language::build()
     _label->setText(labelText());
     setContentsMargins(0, Length::h(10).rounded(), 0, 0);
     // The other language's name is longer or shorter: take its size now,
-    // or "English" is drawn in the width "العربية" had.
+    // or "English" is drawn in the width "العربية" had. The layout's cached
+    // size of the label is stale until told.
+    _label->updateGeometry();
+    row->invalidate();
     adjustSize();
 }
