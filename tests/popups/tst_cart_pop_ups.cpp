@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../repository/repository_fixture.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/unit_cubit.h"
 #include "core/utils/app_globals.h"
@@ -15,6 +16,7 @@
 #include "ui/resources/app_theme.h"
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
 #include "ui/screens/home/body/invoice/pop_ups/checkbox_group.h"
+#include "ui/screens/home/body/invoice/pop_ups/customer_sizes_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/price_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/product_info_pop_up.h"
@@ -24,6 +26,7 @@
 #include "ui/screens/home/body/invoice/pop_ups/unit_row.h"
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/alert_dialog.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/floating_bar.h"
@@ -277,6 +280,8 @@ private Q_SLOTS:
         QLineEdit *edit = popUp->field()->lineEdit();
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->text(), shown);
+        if (QTest::currentDataTag() == QLatin1String("price"))
+            home.screenshot(QStringLiteral("popup-price"));
         QTest::keyClick(edit, Qt::Key_Return); // Enter confirms like the button
         if (!refusal.isEmpty()) {
             QTRY_VERIFY(home.toastShown(refusal));
@@ -324,6 +329,38 @@ private Q_SLOTS:
         QTest::keyClick(home.open<DialogFrame>(), Qt::Key_Escape);
         await(dismissed, 10000);
         QCOMPARE(cart->selectedProducts().size(), 2);
+    }
+
+    void madeToMeasureTakesACustomerSet()
+    {
+        RepositoryFixture office;
+        office.start();
+        Home home;
+        InvoiceCubit *cart = home.provider.invoiceCubit();
+        Customer customer;
+        customer.id = 2;
+        cart->selectCustomer(customer, false);
+        Product tailored = unitOf(30, 250, "T1", "Thobe", "ثوب");
+        tailored.typeId = Product::madeToMeasureType;
+
+        QFuture<void> selected = cart->selectProduct(tailored);
+        CustomerSizesPopUp *popUp = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((popUp = home.open<CustomerSizesPopUp>()) && !popUp->isLoading(), 10000);
+        QVERIFY(!popUp->buttons().isEmpty());
+        const QString name = popUp->buttons().first()->caption()->displayedText();
+        QTest::mouseClick(popUp->buttons().first()->box(), Qt::LeftButton);
+        await(selected, 10000);
+        QCOMPARE(cart->selectedProducts().size(), 1);
+        QVERIFY(cart->selectedProducts()[0].size);
+        QCOMPARE(cart->selectedProducts()[0].size->name, std::optional<QString>(name));
+
+        // Dismissed: nothing is added.
+        QFuture<void> dismissed = cart->selectProduct(tailored);
+        QTRY_VERIFY_WITH_TIMEOUT(home.open<CustomerSizesPopUp>(), 10000);
+        QTest::keyClick(home.open<DialogFrame>(), Qt::Key_Escape);
+        await(dismissed, 10000);
+        QCOMPARE(cart->selectedProducts().size(), 1);
+        office.stop();
     }
 
     void unitPopUpReplacesTheLine_data()

@@ -94,7 +94,15 @@ void CustomerPOV::redraw()
 {
     _lines->setLines(_model ? _model->products : QList<Product>{}, _language);
     _totals->setTotal(_model ? _model->total : std::nullopt);
-    _slider->setSlider(_model ? _model->sliderImages : std::nullopt);
+    // The slides of the display's language, given for both: the carousel
+    // reads the platform's, which for a "C" locale is not the display's.
+    std::optional<Slider> slides;
+    if (_model && _model->sliderImages) {
+        const QStringList pictures =
+            _language == QLatin1String("ar") ? _model->sliderImages->ar : _model->sliderImages->en;
+        slides = Slider{pictures, pictures};
+    }
+    _slider->setSlider(slides);
 }
 
 QStringList CustomerPOV::lineTexts() const

@@ -44,7 +44,14 @@ SelectedProductsList::SelectedProductsList(QWidget *parent) : BuildableWidget(pa
     auto *header = new QHBoxLayout(_header);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(0);
-    header->addWidget(headerCell(QStringLiteral("product"), Qt::AlignLeading, _header), 2);
+    // The name's caption at its natural width at the start of its share,
+    // so the row's own mirroring puts it right in Arabic.
+    auto *nameCell = new QWidget(_header);
+    auto *nameRow = new QHBoxLayout(nameCell);
+    nameRow->setContentsMargins(0, 0, 0, 0);
+    nameRow->addWidget(headerCell(QStringLiteral("product"), Qt::AlignLeading, nameCell));
+    nameRow->addStretch(1);
+    header->addWidget(nameCell, 2);
     header->addWidget(headerCell(QStringLiteral("thePrice"), Qt::AlignCenter, _header), 1);
     header->addWidget(headerCell(QStringLiteral("count"), Qt::AlignCenter, _header), 1);
     header->addWidget(headerCell(QStringLiteral("total"), Qt::AlignCenter, _header), 1);
@@ -100,7 +107,7 @@ bool SelectedProductsList::showsEmptyPicture() const
 QStringList SelectedProductsList::headerTexts() const
 {
     QStringList out;
-    for (const AppText *cell : _header->findChildren<AppText *>(Qt::FindDirectChildrenOnly))
+    for (const AppText *cell : _header->findChildren<AppText *>())
         out << cell->displayedText();
     return out;
 }

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/model/product.h"
+#include "ui/screens/home/body/invoice/pop_ups/customer_sizes_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/price_pop_up.h"
 
@@ -15,6 +16,11 @@ CartPrompts cartPopUps(QWidget *context)
         if (!guard)
             return QtFuture::makeReadyFuture(std::optional<Product>{});
         return chooseOptions(guard.data(), product, lineProduct);
+    };
+    prompts.customerSizes = [guard] {
+        if (!guard)
+            return QtFuture::makeReadyFuture(std::optional<Size>{});
+        return chooseCustomerSize(guard.data());
     };
     prompts.addPrice = [guard] {
         if (!guard)

@@ -6,6 +6,6 @@ class QWidget;
 
 // The cart's pop-ups opened over the context's window, with the holders
 // found above the context at the moment each opens: the options pop-up
-// (UnitCubit, PayCubit) and the price pop-up. The measurement sets of
-// made-to-measure products are not provided here yet.
+// (UnitCubit, PayCubit), the measurement sets of the cart customer for a
+// made-to-measure product (InvoiceCubit) and the price pop-up.
 CartPrompts cartPopUps(QWidget *context);

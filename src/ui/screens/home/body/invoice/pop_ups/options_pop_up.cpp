@@ -11,6 +11,7 @@
 #include "ui/helper/app_name.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/bloc_provider.h"
+#include "ui/resources/app_colors.h"
 #include "ui/resources/size_extension.h"
 #include "ui/screens/home/body/invoice/pop_ups/checkbox_group.h"
 #include "ui/screens/home/body/invoice/pop_ups/radio_group.h"
@@ -82,6 +83,8 @@ OptionsPopUp::OptionsPopUp(const Product &product, const std::optional<Product> 
             FormFieldOptions field;
             field.autofocus = true;
             field.radius = Length::r(10).px();
+            // A visible outline on the card in both themes.
+            field.border = FieldBorder{BorderRadius::all(Length::r(10)), QPen(AppColors::grey(), 1)};
             field.maxLines = *group.options == Options::textArea ? 4 : 1;
             field.size = 10;
             if (chosen && !chosen->supOptions.isEmpty())

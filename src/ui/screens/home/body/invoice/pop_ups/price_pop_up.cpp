@@ -11,6 +11,8 @@
 #include "core/helpers/money.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/sound.h"
+#include "ui/resources/app_colors.h"
+#include "ui/resources/app_theme.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/form_field.h"
@@ -25,9 +27,12 @@ PricePopUp::PricePopUp(QWidget *parent) : BuildableWidget(parent)
     options.autofocus = true;
     options.size = 10;
     options.boxHeight = Length::h(30).px();
+    options.contentPadding = QMargins(Length::w(5).rounded(), 0, Length::w(5).rounded(), 0);
+    options.textColor = AppTheme::current().primaryColorDark;
     // The cart-cell look: centred, written left to right; but typed into.
     options.radius = Length::r(5).px();
     options.readOnly = false;
+    options.border = FieldBorder{BorderRadius::all(Length::r(5)), QPen(AppColors::grey(), 1)};
     options.onFieldSubmitted = [this](const QString &) {
         if (_onSubmit)
             _onSubmit();
