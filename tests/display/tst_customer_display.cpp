@@ -8,6 +8,9 @@
 #include "test_support.h"
 #include "ui/screens/auth/login/image_slider.h"
 #include "ui/screens/home/customer_pov.h"
+#include "ui/screens/home/customer_pov/customer_lines_model.h"
+#include "ui/screens/home/customer_pov/selected_products_list.h"
+#include <QListView>
 
 namespace {
 Product line(qint64 id, const QString &en, const QString &ar, double count)
@@ -258,22 +261,36 @@ private Q_SLOTS:
         screen.resize(MultiWindowService::windowWidth, MultiWindowService::windowHeight);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        QVERIFY(screen.lineTexts().isEmpty()); // before the first message
-        QCOMPARE(screen.totalText(QStringLiteral("Total")), QStringLiteral("-"));
+        const bool english = screen.language() == QLatin1String("en");
+        const QString items = english ? QStringLiteral("Items") : QStringLiteral("قطعة");
+        // Before the first message: the empty cart, zero totals, the slider's own pictures.
+        QVERIFY(screen.lineTexts().isEmpty());
+        QVERIFY(screen.lines()->showsEmptyPicture());
+        QCOMPARE(screen.totalText(QStringLiteral("total")), QStringLiteral("0.00 SAR"));
+        QCOMPARE(screen.totalText(QStringLiteral("count")), QStringLiteral("0 ") + items);
+        QCOMPARE(screen.lines()->headerTexts(),
+                 english ? QStringList({"Product", "Price", "Count", "Total"})
+                         : QStringList({"المنتج", "السعر", "العدد", "الإجمالي"}));
+        QCOMPARE(screen.slider()->pageCount(), 7);
 
+        // A message reaches the screen the way the main window sends it.
         CustomerPOVModel model = cart();
         model.sliderImages = Slider{{office.url("/storage/images/ar1.png")},
                                     {office.url("/storage/images/en1.png"), office.url("/storage/images/en2.png")}};
-        screen.showMessage(model.toJsonText());
-        const bool english = screen.language() == QLatin1String("en");
+        const QByteArray line = CustomerWindow::frame(MultiWindowService::productsMethod, model.toJsonText());
+        const auto show = [&screen](const QString &text) { screen.showMessage(text); };
+        QCOMPARE(MultiWindowService::handleLine(line.trimmed(), show), MultiWindowService::successReply);
         QCOMPARE(screen.lineTexts(),
-                 (QStringList{(english ? "Latte" : "لاتيه") + QStringLiteral(" x 2"),
-                              (english ? "Croissant \"butter\"\nwarm" : "كرواسون") + QStringLiteral(" x 1.50")}));
-        QCOMPARE(screen.totalText(QStringLiteral("Total")), QStringLiteral("57.50"));
-        QCOMPARE(screen.totalText(QStringLiteral("Sub Total")), QStringLiteral("52.17"));
-        QCOMPARE(screen.totalText(QStringLiteral("Discount")), QStringLiteral("2.50"));
-        QCOMPARE(screen.totalText(QStringLiteral("Tax")), QStringLiteral("7.83"));
-        QCOMPARE(screen.totalText(QStringLiteral("Count")), QStringLiteral("3.50"));
+                 (QStringList{(english ? "Latte" : "لاتيه") + QStringLiteral(" | 12.50 | 2 | 25.00"),
+                              (english ? "Croissant \"butter\"\nwarm" : "كرواسون") +
+                                  QStringLiteral(" | 12.50 | 1.50 | 18.75")}));
+        QVERIFY(!screen.lines()->showsEmptyPicture());
+        QCOMPARE(screen.lines()->view()->model()->rowCount(), 2);
+        QCOMPARE(screen.totalText(QStringLiteral("total")), QStringLiteral("57.50 SAR"));
+        QCOMPARE(screen.totalText(QStringLiteral("subTotal")), QStringLiteral("52.17 SAR"));
+        QCOMPARE(screen.totalText(QStringLiteral("discount")), QStringLiteral("2.50 SAR"));
+        QCOMPARE(screen.totalText(QStringLiteral("tax")), QStringLiteral("7.83 SAR"));
+        QCOMPARE(screen.totalText(QStringLiteral("count")), QStringLiteral("3.50 ") + items);
         QCOMPARE(screen.slider()->autoPlay()->interval(), 4000);
         QCOMPARE(screen.slider()->pageCount(), english ? 2 : 1);
         QTest::qWait(700); // the pictures arrive from the back office
@@ -284,15 +301,58 @@ private Q_SLOTS:
             QVERIFY(screen.grab().save(QString::fromLocal8Bit(dir) + "/customer-pov-" + screen.language() + ".png"));
         }
 
-        // A message that cannot be read leaves the screen as it was.
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, screen.showMessage(R"({"total":{"total":1}})"));
+        // Another method, or a message that cannot be read, leaves the screen as it was.
+        const QByteArray foreign = CustomerWindow::frame(QStringLiteral("clear"), CustomerPOVModel{}.toJsonText());
+        QCOMPARE(MultiWindowService::handleLine(foreign.trimmed(), show), std::nullopt);
+        QCOMPARE(MultiWindowService::handleLine(
+                     CustomerWindow::frame(MultiWindowService::productsMethod, R"({"total":{"total":1}})").trimmed(), show),
+                 MultiWindowService::errorReply);
         QCOMPARE(screen.lineTexts().size(), 2);
-        QCOMPARE(screen.totalText(QStringLiteral("Total")), QStringLiteral("57.50"));
+        QCOMPARE(screen.totalText(QStringLiteral("total")), QStringLiteral("57.50 SAR"));
 
-        // An opening message empties the cart.
+        // An opening message empties the cart and brings the slider's own pictures back.
         screen.showMessage(CustomerPOVModel{}.toJsonText());
-        QTRY_VERIFY(screen.lineTexts().isEmpty());
-        QCOMPARE(screen.totalText(QStringLiteral("Total")), QStringLiteral("-"));
+        QVERIFY(screen.lineTexts().isEmpty());
+        QVERIFY(screen.lines()->showsEmptyPicture());
+        QCOMPARE(screen.totalText(QStringLiteral("total")), QStringLiteral("0.00 SAR"));
+        QCOMPARE(screen.slider()->pageCount(), 7);
+    }
+
+    void linePricing_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("texts"); // price | count | total
+        QTest::newRow("base price") << R"({"id":1,"price":12.5,"count":2})" << "12.50 | 2 | 25.00";
+        QTest::newRow("price list entry wins") << R"({"id":1,"price":12.5,"prices":{"price":10,"vip":8},"count":1})"
+                                               << "10.00 | 1 | 10.00";
+        QTest::newRow("tax included is taken out") << R"({"id":1,"price":115,"tax_type":true,"tax_rate":15,"count":3})"
+                                                   << "100.00 | 3 | 300.00";
+        QTest::newRow("tax on top stays out") << R"({"id":1,"price":100,"tax_type":false,"tax_rate":15,"count":0.75})"
+                                              << "100.00 | 0.75 | 75.00";
+    }
+    void linePricing()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, texts);
+        const Product line = Product::fromJson(Json::parse(json.toStdString()));
+        QCOMPARE(QStringList({CustomerLinesModel::priceText(line), CustomerLinesModel::countText(line),
+                              CustomerLinesModel::totalText(line)})
+                     .join(" | "),
+                 texts);
+    }
+
+    void namesFollowTheDisplayLanguage()
+    {
+        Product both;
+        both.enName = QStringLiteral("Tea");
+        both.arName = QStringLiteral("شاي");
+        QCOMPARE(CustomerLinesModel::nameOf(both, "en"), QStringLiteral("Tea"));
+        QCOMPARE(CustomerLinesModel::nameOf(both, "ar"), QStringLiteral("شاي"));
+        Product english;
+        english.enName = QStringLiteral("Tea");
+        QCOMPARE(CustomerLinesModel::nameOf(english, "ar"), QStringLiteral("Tea"));
+        QCOMPARE(CustomerLinesModel::nameOf(Product{}, "en"), QStringLiteral("No Name Found"));
+        QCOMPARE(CustomerLinesModel::nameOf(Product{}, "ar"), QStringLiteral("لا يوجد اسم"));
     }
 };
 

@@ -6,15 +6,16 @@
 
 #include "core/model/customer_pov_model.h"
 
-class AppText;
+class CustomerTotals;
 class ImagesSlider;
-class QVBoxLayout;
 class ScreenInit;
+class SelectedProductsList;
 
 // The customer display: the second process's whole window. The store's
-// slides play on the left; the cart's lines and totals, as the main window
-// last sent them, are on the right. It is drawn in the dark theme, in the
-// platform's language (Arabic or English).
+// slides play on one half; the cart's lines (name, price, count, total) and
+// the till's totals, as the main window last sent them, are on the other.
+// It is drawn in the dark theme, in the platform's language (Arabic right to
+// left, else English).
 class CustomerPOV : public QWidget
 {
     Q_OBJECT
@@ -33,26 +34,23 @@ public:
     void setModel(CustomerPOVModel model);
     const std::optional<CustomerPOVModel> &model() const { return _model; }
 
-    // What is shown, for checks: one text per cart line ("name  x count")
-    // and the totals by label.
+    // What is shown, for checks: one text per cart line
+    // ("name | price | count | total") and a total by its label key
+    // ("subTotal", "discount", "count", "tax", "total").
     QStringList lineTexts() const;
-    QString totalText(const QString &label) const;
+    QString totalText(const QString &labelKey) const;
     ImagesSlider *slider() const { return _slider; }
-
-    // The labels of the totals, in order (locale keys shown as written
-    // when there is no entry).
-    static const QStringList &totalLabels();
+    SelectedProductsList *lines() const { return _lines; }
+    CustomerTotals *totals() const { return _totals; }
 
 private:
     QWidget *buildContent(QWidget *parent);
     void redraw();
-    QString lineName(const Product &product) const;
 
     QString _language;
     std::optional<CustomerPOVModel> _model;
     ScreenInit *_screen = nullptr;
     ImagesSlider *_slider = nullptr;
-    QWidget *_lines = nullptr;
-    QVBoxLayout *_linesLayout = nullptr;
-    QList<AppText *> _totalValues;
+    SelectedProductsList *_lines = nullptr;
+    CustomerTotals *_totals = nullptr;
 };

@@ -1,0 +1,424 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "../repository/repository_fixture.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/invoice/unit_cubit.h"
+#include "core/utils/app_globals.h"
+#include "core/utils/multi_window_service.h"
+#include "test_support.h"
+#include "ui/localization/app_localizations.h"
+#include "ui/resources/app_theme.h"
+#include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
+#include "ui/screens/home/body/invoice/pop_ups/checkbox_group.h"
+#include "ui/screens/home/body/invoice/pop_ups/customer_sizes_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/price_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/product_info_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/radio_group.h"
+#include "ui/screens/home/body/invoice/pop_ups/segment.h"
+#include "ui/screens/home/body/invoice/pop_ups/unit_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/unit_row.h"
+#include "ui/screens/home/home_bloc_provider.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/alert_dialog.h"
+#include "ui/widgets/dialog/dialog_frame.h"
+#include "ui/widgets/floating_bar.h"
+#include "ui/widgets/form_field.h"
+
+namespace {
+
+SupOptions choice(const QString &en, const QString &ar, std::optional<double> price)
+{
+    SupOptions o;
+    o.arText = ar;
+    o.enText = en;
+    o.price = price;
+    o.priceType = QStringLiteral("+");
+    return o;
+}
+
+Extras groupOf(const QString &id, const QString &en, const QString &ar, Options kind, const QList<SupOptions> &choices)
+{
+    Extras e;
+    e.id = id;
+    e.enText = en;
+    e.arText = ar;
+    e.options = kind;
+    e.supOptions = choices;
+    return e;
+}
+
+// Price 10: size S (free) or L (+3), extras cheese (+1.5) and sauce (+2), a note.
+Product burger()
+{
+    Product p;
+    p.id = 1;
+    p.enName = QStringLiteral("Burger");
+    p.arName = QStringLiteral("برجر");
+    p.oPrice = 10;
+    p.availableCount = 50;
+    p.extras = {groupOf("size", "Size", "الحجم", Options::radio,
+                        {choice("Small", "صغير", 0), choice("Large", "كبير", 3), choice("Family", "عائلي", 6.5)}),
+                groupOf("extra", "Extras", "إضافات", Options::checkBox,
+                        {choice("Cheese", "جبن", 1.5), choice("Sauce", "صوص", 2)}),
+                groupOf("note", "Note", "ملاحظة", Options::text, {})};
+    return p;
+}
+
+Product unitOf(qint64 id, double price, const QString &barcode, const QString &en, const QString &ar)
+{
+    Product p;
+    p.id = id;
+    p.enName = QStringLiteral("Water");
+    p.arName = QStringLiteral("مياه");
+    p.oPrice = price;
+    p.availableCount = 500;
+    p.barcode = barcode;
+    p.enUnitName = en;
+    p.unitName = ar;
+    return p;
+}
+
+void useLanguage(const QString &language)
+{
+    AppGlobals::currentLanguage = language;
+    AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
+    const bool arabic = language == QLatin1String("ar");
+    QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    AppTheme::setCurrent(arabic ? darkTheme() : lightTheme());
+    QApplication::setPalette(AppTheme::current().palette());
+}
+
+// The home screen's holders in a window of the smallest supported size.
+struct Home
+{
+    HomeBlocProvider provider{false};
+    Home()
+    {
+        ScreenUtil::setWindowSize(QSizeF(1100, 600));
+        provider.resize(1100, 600);
+        QPalette palette = provider.palette();
+        palette.setColor(QPalette::Window, AppTheme::current().scaffoldBackgroundColor);
+        provider.setPalette(palette);
+        provider.setAutoFillBackground(true);
+        provider.show();
+    }
+    // The open pop-up content of that type (not one that is closing).
+    template <typename T>
+    T *open() const
+    {
+        for (T *w : provider.findChildren<T *>()) {
+            DialogFrame *frame = DialogFrame::of(w);
+            if (frame && !frame->isClosing())
+                return w;
+        }
+        return nullptr;
+    }
+    bool anyOpen() const
+    {
+        for (DialogFrame *frame : provider.findChildren<DialogFrame *>())
+            if (!frame->isClosing())
+                return true;
+        return false;
+    }
+    bool toastShown(const QString &key) const
+    {
+        const QString text = AppLocalizations::of(&provider)->translate(key);
+        for (const FloatingBar *bar : provider.findChildren<FloatingBar *>())
+            if (bar->text() == text)
+                return true;
+        return false;
+    }
+    void confirm() const
+    {
+        AppAlertDialog *dialog = open<AppAlertDialog>();
+        QVERIFY(dialog && dialog->confirmButton());
+        QTest::mouseClick(dialog->confirmButton()->box(), Qt::LeftButton);
+    }
+    void screenshot(const QString &name)
+    {
+        const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        // Let the card finish sliding in.
+        DialogFrame *frame = open<DialogFrame>();
+        QVERIFY(frame);
+        QTRY_COMPARE(frame->card()->geometry(), frame->cardGeometry());
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        QVERIFY(provider.grab().save(QString::fromLocal8Bit(dir) + "/" + name + "-" + AppGlobals::currentLanguage + ".png"));
+    }
+};
+
+template <typename T>
+T resultOf(QFuture<T> future)
+{
+    return await(future, 10000);
+}
+
+} // namespace
+
+class TestCartPopUps : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir _data;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useFreshDataDir(_data.path());
+        MultiWindowService::setDisplayChannel({});
+    }
+    void init() { useLanguage(QStringLiteral("en")); }
+
+    void optionsPopUpReturnsTheConfiguredProduct_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Arabic") << "ar";
+    }
+    void optionsPopUpReturnsTheConfiguredProduct()
+    {
+        QFETCH(QString, language);
+        useLanguage(language);
+        Home home;
+        const Product product = burger();
+        QFuture<std::optional<Product>> future = chooseOptions(&home.provider, product);
+        OptionsPopUp *popUp = home.open<OptionsPopUp>();
+        QVERIFY(popUp);
+        auto *radio = popUp->findChild<RadioGroup *>();
+        auto *boxes = popUp->findChild<CheckboxGroup *>();
+        QVERIFY(radio && boxes);
+        // The first size is chosen from the start; a price of 0 reads "Free".
+        QVERIFY(radio->tiles()[0]->isChecked());
+        QVERIFY(radio->tiles()[0]->text().endsWith(AppLocalizations::of(popUp)->translate("Free")));
+        QVERIFY(radio->tiles()[1]->text().endsWith(QStringLiteral("3.0")));
+        QCOMPARE(popUp->priceText(), QStringLiteral("10.00"));
+        QVERIFY(home.open<AppAlertDialog>()->titleText()->displayedText().endsWith(language == "en" ? "Burger" : "برجر"));
+
+        QTest::keyClick(radio->tiles()[1], Qt::Key_Space);
+        QCOMPARE(popUp->priceText(), QStringLiteral("13.00"));
+        QTest::keyClick(boxes->tiles()[0], Qt::Key_Space);
+        QTest::keyClick(boxes->tiles()[1], Qt::Key_Space);
+        QCOMPARE(popUp->priceText(), QStringLiteral("16.50"));
+        QTest::keyClick(boxes->tiles()[1], Qt::Key_Space); // unticked again
+        QCOMPARE(popUp->priceText(), QStringLiteral("14.50"));
+        auto *note = qobject_cast<AppFormField *>(popUp->inputs().value(2));
+        QVERIFY(note);
+        QTest::keyClicks(note->lineEdit(), QStringLiteral("no ice"));
+        QCOMPARE(popUp->priceText(), QStringLiteral("14.50"));
+        home.screenshot(QStringLiteral("popup-options"));
+
+        home.confirm();
+        const std::optional<Product> chosen = resultOf(future);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->customPrice, std::optional<double>(14.5));
+        QCOMPARE(chosen->extras.size(), 3);
+        QCOMPARE(chosen->extras[0].supOptions, QList<SupOptions>{product.extras[0].supOptions[1]});
+        QCOMPARE(chosen->extras[1].supOptions, QList<SupOptions>{product.extras[1].supOptions[0]});
+        QCOMPARE(chosen->extras[2].supOptions.value(0).arText, std::optional<QString>("no ice"));
+        QTRY_VERIFY(!home.anyOpen());
+    }
+
+    void dismissedOptionsPopUpReturnsWhatItWasGiven()
+    {
+        Home home;
+        const Product product = burger();
+        // A new selection: nothing.
+        QFuture<std::optional<Product>> fresh = chooseOptions(&home.provider, product);
+        QVERIFY(home.open<OptionsPopUp>());
+        QTest::keyClick(home.open<DialogFrame>(), Qt::Key_Escape);
+        QCOMPARE(resultOf(fresh), std::nullopt);
+
+        // An edited line: its own choices ticked, its own price, and itself back.
+        Product line = product.copyWith(ProductChanges{.customPrice = 15.0});
+        line.extras[0].supOptions = {product.extras[0].supOptions[1]};
+        line.extras[1].supOptions = {product.extras[1].supOptions[1]};
+        QFuture<std::optional<Product>> edit = chooseOptions(&home.provider, product, line);
+        OptionsPopUp *popUp = home.open<OptionsPopUp>();
+        QVERIFY(popUp);
+        QVERIFY(popUp->findChild<RadioGroup *>()->tiles()[1]->isChecked());
+        QVERIFY(popUp->findChild<CheckboxGroup *>()->tiles()[1]->isChecked());
+        QVERIFY(!popUp->findChild<CheckboxGroup *>()->tiles()[0]->isChecked());
+        QCOMPARE(popUp->priceText(), QStringLiteral("15.00"));
+        QTest::keyClick(home.open<DialogFrame>(), Qt::Key_Escape);
+        const std::optional<Product> back = resultOf(edit);
+        QVERIFY(back);
+        QCOMPARE(back->customPrice, std::optional<double>(15.0));
+    }
+
+    void pricePopUp_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");   // what the field keeps
+        QTest::addColumn<QString>("refusal"); // empty: accepted
+        QTest::addColumn<double>("price");
+        QTest::newRow("empty") << "" << "" << "emptyPrice" << 0.0;
+        QTest::newRow("text") << "abc" << "" << "emptyPrice" << 0.0;
+        QTest::newRow("zero") << "0.00" << "0.00" << "zeroPrice" << 0.0;
+        QTest::newRow("below a halala") << "0.004" << "0.004" << "zeroPrice" << 0.0;
+        QTest::newRow("the minus never gets in") << "-7" << "7" << "" << 7.0;
+        QTest::newRow("one point only") << "12.5.3" << "12.53" << "" << 12.53;
+        QTest::newRow("price") << "12.5" << "12.5" << "" << 12.5;
+    }
+    void pricePopUp()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, refusal);
+        QFETCH(double, price);
+        Home home;
+        QFuture<std::optional<double>> future = addPrice(&home.provider);
+        PricePopUp *popUp = home.open<PricePopUp>();
+        QVERIFY(popUp);
+        QLineEdit *edit = popUp->field()->lineEdit();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), shown);
+        if (QTest::currentDataTag() == QLatin1String("price"))
+            home.screenshot(QStringLiteral("popup-price"));
+        QTest::keyClick(edit, Qt::Key_Return); // Enter confirms like the button
+        if (!refusal.isEmpty()) {
+            QTRY_VERIFY(home.toastShown(refusal));
+            QVERIFY(home.open<PricePopUp>() == popUp); // still open
+            QVERIFY(!future.isFinished());
+            // "cancel" closes with nothing.
+            QTest::mouseClick(home.open<AppAlertDialog>()->cancelButton()->box(), Qt::LeftButton);
+            QCOMPARE(resultOf(future), std::nullopt);
+        } else {
+            QCOMPARE(resultOf(future), std::optional<double>(price));
+        }
+    }
+
+    void cartAddsThroughThePopUps()
+    {
+        Home home;
+        InvoiceCubit *cart = home.provider.invoiceCubit();
+
+        // A product with options goes in with them and their price.
+        QFuture<void> withOptions = cart->selectProduct(burger());
+        OptionsPopUp *options = nullptr;
+        QTRY_VERIFY((options = home.open<OptionsPopUp>()));
+        QTest::keyClick(options->findChild<RadioGroup *>()->tiles()[2], Qt::Key_Space);
+        home.confirm();
+        await(withOptions, 10000);
+        QCOMPARE(cart->selectedProducts().size(), 1);
+        QCOMPARE(cart->selectedProducts()[0].price(), 16.5);
+        QCOMPARE(cart->total(), QStringLiteral("16.50"));
+
+        // A product without a price goes in at the typed one.
+        Product free = unitOf(5, 0, "Z", "Piece", "حبة");
+        QFuture<void> zero = cart->selectProduct(free);
+        PricePopUp *price = nullptr;
+        QTRY_VERIFY((price = home.open<PricePopUp>()));
+        QTest::keyClicks(price->field()->lineEdit(), QStringLiteral("12.5"));
+        QTest::keyClick(price->field()->lineEdit(), Qt::Key_Return);
+        await(zero, 10000);
+        QCOMPARE(cart->selectedProducts().size(), 2);
+        QCOMPARE(cart->selectedProducts()[1].oPrice, 12.5);
+        QCOMPARE(cart->selectedProducts()[1].customPrice, std::optional<double>(12.5));
+
+        // A dismissed pop-up adds nothing.
+        QFuture<void> dismissed = cart->selectProduct(burger());
+        QTRY_VERIFY(home.open<OptionsPopUp>());
+        QTest::keyClick(home.open<DialogFrame>(), Qt::Key_Escape);
+        await(dismissed, 10000);
+        QCOMPARE(cart->selectedProducts().size(), 2);
+    }
+
+    void madeToMeasureTakesACustomerSet()
+    {
+        RepositoryFixture office;
+        office.start();
+        Home home;
+        InvoiceCubit *cart = home.provider.invoiceCubit();
+        Customer customer;
+        customer.id = 2;
+        cart->selectCustomer(customer, false);
+        Product tailored = unitOf(30, 250, "T1", "Thobe", "ثوب");
+        tailored.typeId = Product::madeToMeasureType;
+
+        QFuture<void> selected = cart->selectProduct(tailored);
+        CustomerSizesPopUp *popUp = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((popUp = home.open<CustomerSizesPopUp>()) && !popUp->isLoading(), 10000);
+        QVERIFY(!popUp->buttons().isEmpty());
+        const QString name = popUp->buttons().first()->caption()->displayedText();
+        QTest::mouseClick(popUp->buttons().first()->box(), Qt::LeftButton);
+        await(selected, 10000);
+        QCOMPARE(cart->selectedProducts().size(), 1);
+        QVERIFY(cart->selectedProducts()[0].size);
+        QCOMPARE(cart->selectedProducts()[0].size->name, std::optional<QString>(name));
+
+        // Dismissed: nothing is added.
+        QFuture<void> dismissed = cart->selectProduct(tailored);
+        QTRY_VERIFY_WITH_TIMEOUT(home.open<CustomerSizesPopUp>(), 10000);
+        QTest::keyClick(home.open<DialogFrame>(), Qt::Key_Escape);
+        await(dismissed, 10000);
+        QCOMPARE(cart->selectedProducts().size(), 1);
+        office.stop();
+    }
+
+    void unitPopUpReplacesTheLine_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Arabic") << "ar";
+    }
+    void unitPopUpReplacesTheLine()
+    {
+        QFETCH(QString, language);
+        useLanguage(language);
+        Home home;
+        InvoiceCubit *cart = home.provider.invoiceCubit();
+        await(cart->selectProduct(unitOf(1, 2, "6281000001", "Bottle", "عبوة")));
+        cart->increaseCounter(0, 3);
+        const QList<Product> family{cart->selectedProducts()[0], unitOf(2, 11.5, "6281000002", "Pack of 6", "كرتون 6"),
+                                    unitOf(3, 45, "6281000003", "Box of 24", "صندوق 24")};
+        QFuture<void> closed = onProductUnitTap(&home.provider, family);
+        UnitPopUp *popUp = home.open<UnitPopUp>();
+        QVERIFY(popUp);
+        QCOMPARE(popUp->rows().size(), 3);
+        QVERIFY(popUp->rows()[0]->radio()->isChecked());
+        QVERIFY(!popUp->rows()[2]->radio()->isChecked());
+        QCOMPARE(popUp->rows()[1]->texts(),
+                 (QStringList{"6281000002", language == "en" ? "Pack of 6" : "كرتون 6", "11.50"}));
+        home.screenshot(QStringLiteral("popup-unit"));
+
+        QTest::keyClick(popUp->rows()[2]->radio(), Qt::Key_Space);
+        await(closed, 10000);
+        QCOMPARE(cart->selectedProducts().size(), 1);
+        QCOMPARE(cart->selectedProducts()[0].id, std::optional<qint64>(3));
+        QCOMPARE(cart->counters()[0], 3.0);
+        QCOMPARE(cart->total(), QStringLiteral("135.00"));
+    }
+
+    void productInformation()
+    {
+        Home home;
+        InvoiceCubit *cart = home.provider.invoiceCubit();
+        Product product = unitOf(7, 4, "6281000007", "Bottle", "عبوة");
+        product.cost = 2.75;
+        await(cart->selectProduct(product));
+        cart->increaseCounter(0, 2);
+        QFuture<void> closed = onProdNameTap(&home.provider, cart->selectedProducts()[0], 0);
+        ProductInfoPopUp *popUp = home.open<ProductInfoPopUp>();
+        QVERIFY(popUp);
+        QCOMPARE(cart->selectAllController().text, QStringLiteral("2.0"));
+        QStringList values;
+        for (const Segment *s : popUp->segments())
+            values << s->value();
+        QCOMPARE(values, (QStringList{"Water", product.enType, "6281000007", "500", "2.75"}));
+        product.cost = nullptr;
+        QCOMPARE(ProductInfoPopUp::costText(product), QStringLiteral("-"));
+        QTest::mouseClick(home.open<AppAlertDialog>()->cancelButton()->box(), Qt::LeftButton);
+        await(closed, 10000);
+    }
+};
+
+QTEST_MAIN(TestCartPopUps)
+#include "tst_cart_pop_ups.moc"
