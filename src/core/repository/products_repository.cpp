@@ -9,6 +9,7 @@
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/json_cache.h"
+#include "core/repository/product_cache_reader.h"
 #include "core/repository/refused_reply_error.h"
 #include "core/utils/log.h"
 
@@ -167,14 +168,19 @@ void ProductsRepository::updateProducts(const QList<Product> &products) const
     qCDebug(lcStore) << "----------products were updated----------: " << products.size();
 }
 
-std::optional<QList<Product>> ProductsRepository::getCachedProducts() const
+void ProductsRepository::hold(const QList<Product> &products) const
 {
-    // Large catalogues are parsed and read in parallel (see JsonCache::readElements).
-    const QList<Product> products =
-        JsonCache::readRecords<Product>(productsKey, "the stored products").value_or(QList<Product>());
     State &s = *_state;
     s.products = products;
     s.textValid = false;
+}
+
+std::optional<QList<Product>> ProductsRepository::getCachedProducts() const
+{
+    const std::optional<QByteArray> text = JsonCache::readText(productsKey);
+    const QList<Product> products =
+        text ? ProductCacheReader::read(*text, "the stored products") : QList<Product>();
+    hold(products);
     if (products.isEmpty())
         return std::nullopt;
     qCDebug(lcStore) << "----------products got----------" << products.size();

@@ -61,6 +61,8 @@ public:
     void saveProducts(const QList<Product> &page, int pageNumber, qint64 total) const;
     // Holds and stores the whole catalogue (after pinning or unpinning).
     void updateProducts(const QList<Product> &products) const;
+    // Holds a catalogue read from the store elsewhere (off the UI thread).
+    void hold(const QList<Product> &products) const;
     // The stored catalogue, held; none (and an empty held list) when nothing
     // or an empty list is stored. A stored list that cannot be read throws.
     std::optional<QList<Product>> getCachedProducts() const;

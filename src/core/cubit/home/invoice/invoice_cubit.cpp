@@ -105,6 +105,20 @@ struct InvoiceCubit::Selection
 std::optional<Product> getScaleProduct(const QList<Product> &products, const QString &barcode,
                                        const std::optional<ScaleSettings> &scale)
 {
+    const auto find = [&products](const QString &key) -> const Product * {
+        const Product *match = nullptr;
+        for (const Product &p : products) {
+            if (p.barcode && *p.barcode == key)
+                match = &p;
+        }
+        return match;
+    };
+    return getScaleProduct(find, barcode, scale);
+}
+
+std::optional<Product> getScaleProduct(const std::function<const Product *(const QString &)> &find,
+                                       const QString &barcode, const std::optional<ScaleSettings> &scale)
+{
     if (barcode.isEmpty())
         return std::nullopt;
     std::optional<ScaleBarcode> label;
@@ -115,11 +129,7 @@ std::optional<Product> getScaleProduct(const QList<Product> &products, const QSt
             return std::nullopt;
     }
     const QString &key = isLabel ? label->itemCode : barcode;
-    const Product *match = nullptr;
-    for (const Product &p : products) {
-        if (p.barcode && *p.barcode == key)
-            match = &p;
-    }
+    const Product *match = find(key);
     if (!match)
         return std::nullopt;
     if (!isLabel)
@@ -322,12 +332,14 @@ QFuture<void> InvoiceCubit::scanBarcode(const QString &text)
 {
     if (text.isEmpty())
         return QtFuture::makeReadyFuture();
-    const QList<Product> *catalogue = _context.catalogue ? _context.catalogue() : nullptr;
-    if (!catalogue)
-        return QtFuture::makeReadyFuture();
     std::optional<ScaleSettings> scale;
     if (const Init *init = startupData(); init && init->store && init->store->posSettings)
         scale = init->store->posSettings->scaleSettings;
+    if (_context.findByBarcode)
+        return selectProduct(getScaleProduct(_context.findByBarcode, text, scale), true);
+    const QList<Product> *catalogue = _context.catalogue ? _context.catalogue() : nullptr;
+    if (!catalogue)
+        return QtFuture::makeReadyFuture();
     return selectProduct(getScaleProduct(*catalogue, text, scale), true);
 }
 
