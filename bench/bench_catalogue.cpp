@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <numeric>
 
-#include "core/cubit/home/products/products_cubit.h"
+#include "core/repository/loaded_catalogue.h"
 #include "core/helpers/product_search.h"
 #include "core/model/product_barcode_index.h"
 #include "core/repository/app_local_storage.h"
@@ -82,7 +82,7 @@ void BM_ReadyToScan_Old(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * kProducts);
 }
-BENCHMARK(BM_ReadyToScan_Old)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadyToScan_Old)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 // The new road, as ProductsCubit::init runs it off the UI thread.
 void BM_ReadyToScan_New(benchmark::State &state)
@@ -98,7 +98,7 @@ void BM_ReadyToScan_New(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * kProducts);
 }
-BENCHMARK(BM_ReadyToScan_New)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReadyToScan_New)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 // The search texts, made after the catalogue is ready to scan.
 void BM_SearchKeys(benchmark::State &state)

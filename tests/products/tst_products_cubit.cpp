@@ -226,8 +226,9 @@ private Q_SLOTS:
         cubit.togglePinnedProd(cubit.products()[free].copyWith());
         pinned.append(free);
         QCOMPARE(cubit.pinnedProducts(), pinned);
-        // Survives a restart, in catalogue order.
+        // Survives a restart, in catalogue order (the cache is written in the background).
         std::sort(pinned.begin(), pinned.end());
+        QVERIFY(QTest::qWaitFor([&] { return ProductsRepository().getCachedProducts()->at(free).pinned; }));
         ProductsCubit again;
         await(again.init(true));
         QCOMPARE(again.pinnedProducts(), pinned);

@@ -155,7 +155,7 @@ private Q_SLOTS:
         CategoryBar *bar = pane->categoryBar();
         QCOMPARE(bar->count(), 1 + scope.productsCubit()->categories().size());
         QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(1)).center());
-        QVERIFY(!scope.productsCubit()->isAll());
+        QVERIFY(QTest::qWaitFor([&] { return !scope.productsCubit()->isAll(); }));
         QCOMPARE(grid->model()->rowCount(), scope.productsCubit()->searchedCategoryProducts().size());
     }
 

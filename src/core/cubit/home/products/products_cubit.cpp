@@ -8,7 +8,6 @@
 #include "core/cubit/home/products/products_feedback.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
-#include "core/repository/product_cache_reader.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/log.h"
 
@@ -33,27 +32,6 @@ QFuture<void> ready()
 }
 
 } // namespace
-
-LoadedCatalogue LoadedCatalogue::read(const QString &storedText)
-{
-    LoadedCatalogue c;
-    c.products = ProductCacheReader::read(storedText, "the stored products");
-    c.barcodes.reserve(c.products.size());
-    for (qsizetype i = 0; i < c.products.size(); ++i) {
-        const std::optional<QString> &barcode = c.products[i].barcode;
-        if (barcode && !barcode->isEmpty())
-            c.barcodes.insert(*barcode, i);
-    }
-    return c;
-}
-
-void LoadedCatalogue::buildSearchKeys()
-{
-    searchKeys.clear();
-    searchKeys.reserve(products.size());
-    for (const Product &p : std::as_const(products))
-        searchKeys.append(ProductSearch::Key::of(p));
-}
 
 ProductsCubit::ProductsCubit(QObject *parent)
     : Cubit(QStringLiteral("ProductsCubit"), QStringLiteral("ProductsInitial"), parent)
@@ -432,7 +410,7 @@ void ProductsCubit::togglePinnedProd(const Product &product)
         _pinnedProducts.append(at);
     else
         _pinnedProducts.removeAll(at);
-    _productsRepository.updateProducts(_products);
+    _productsRepository.updateProductsLater(_products);
     emitState(QStringLiteral("TogglePinnedProd"));
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/cubit/cubit.h"
 #include "core/helpers/product_search.h"
+#include "core/repository/loaded_catalogue.h"
 #include "core/model/category.h"
 #include "core/model/category_products.h"
 #include "core/model/product.h"
@@ -16,22 +17,6 @@
 #include "core/repository/products_repository.h"
 
 class ProductsFeedback;
-
-// The catalogue read from the local store, ready to sell from: the records,
-// the barcode index and the search texts.
-struct LoadedCatalogue
-{
-    QList<Product> products;
-    // Barcode -> position; the last product of a barcode wins, as a scan does.
-    QHash<QString, qsizetype> barcodes;
-    QList<ProductSearch::Key> searchKeys;
-
-    // Reads a stored catalogue text (any thread): records and barcode index.
-    // A text that is not a list of products throws DataFormatError.
-    static LoadedCatalogue read(const QString &storedText);
-    // Adds the search texts (kept apart: a scan does not need them).
-    void buildSearchKeys();
-};
 
 // The products pane's state: the catalogue (the local cache first, then the
 // back office page by page), its categories, the chosen category, the search

@@ -74,11 +74,19 @@ CategoryBar::CategoryBar(ProductsCubit *products, QWidget *parent) : QListWidget
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         if (!_products)
             return;
+        // After the click is handled: choosing rebuilds the chips.
         const int position = item->data(kPositionRole).toInt();
-        if (position < 0 || position >= _products->categories().size())
-            _products->chooseCategory(std::nullopt, std::nullopt);
-        else
-            _products->chooseCategory(_products->categories()[position].id, position);
+        QMetaObject::invokeMethod(
+            this,
+            [this, position] {
+                if (!_products)
+                    return;
+                if (position < 0 || position >= _products->categories().size())
+                    _products->chooseCategory(std::nullopt, std::nullopt);
+                else
+                    _products->chooseCategory(_products->categories()[position].id, position);
+            },
+            Qt::QueuedConnection);
     });
     refresh();
 }
