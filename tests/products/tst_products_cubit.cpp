@@ -311,7 +311,7 @@ private Q_SLOTS:
             const std::optional<Product> walked = getScaleProduct(cubit.products(), code, scale);
             QCOMPARE(indexed.has_value(), walked.has_value());
             if (indexed) {
-                QCOMPARE(indexed->toJson(), walked->toJson());
+                QCOMPARE(QString::fromStdString(indexed->toJson().dump()), QString::fromStdString(walked->toJson().dump()));
                 QCOMPARE(indexed->count, walked->count);
             }
         }
@@ -357,7 +357,7 @@ private Q_SLOTS:
         Json back = Json::array();
         for (const Product &p : demoFast)
             back.push_back(p.toJson());
-        QCOMPARE(back, demo);
+        QCOMPARE(QString::fromStdString(back.dump()), QString::fromStdString(demo.dump()));
 
         const QByteArray wrong = QByteArray::fromStdString(Json(Json::array({list[0], list[8]})).dump());
         QVERIFY(!ProductCacheReader::readFast(wrong));

@@ -12,6 +12,7 @@
 #include "core/repository/settings_repository.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_colors.h"
+#include "ui/resources/app_corners.h"
 #include "ui/resources/app_theme.h"
 #include "ui/screens/home/body/products/category_bar.h"
 #include "ui/screens/home/body/products/loader.h"
@@ -62,6 +63,9 @@ Products::Products(QWidget *parent)
     FormFieldOptions searchOptions;
     searchOptions.hint = QStringLiteral("search");
     searchOptions.size = 10;
+    // As high as the category chips.
+    searchOptions.boxHeight = std::max(24.0, Length::h(22).px());
+    searchOptions.contentPadding = QMargins(Length::w(6).rounded(), 0, Length::w(6).rounded(), 0);
     searchOptions.formatters = TextInputFormatters{};
     searchOptions.suffixIcon = new SearchBox;
     searchOptions.onChanged = [this](const QString &text) {
