@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <mutex>
 
 // The price-list key of the cart's current customer ("custom_price"), which
 // Product::price uses when no key is passed. The cart sets it whenever it
@@ -9,11 +10,21 @@
 class CurrentPriceList
 {
 public:
-    static QString key() { return _key; }
-    static void set(const QString &key) { _key = key; }
-    static void reset() { _key = defaultKey(); }
+    // Guarded: the catalogue cache is written (Product::toJson) off the UI thread.
+    static QString key()
+    {
+        const std::lock_guard lock(_mutex);
+        return _key;
+    }
+    static void set(const QString &key)
+    {
+        const std::lock_guard lock(_mutex);
+        _key = key;
+    }
+    static void reset() { set(defaultKey()); }
     static QString defaultKey() { return QStringLiteral("price"); }
 
 private:
     static inline QString _key = QStringLiteral("price");
+    static inline std::mutex _mutex;
 };

@@ -1,6 +1,8 @@
 #include "core/repository/products_repository.h"
 
+#include <QCoreApplication>
 #include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QUrlQuery>
 #include <algorithm>
 #include <functional>
@@ -9,6 +11,7 @@
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/json_cache.h"
+#include "core/repository/product_cache_reader.h"
 #include "core/repository/refused_reply_error.h"
 #include "core/utils/log.h"
 
@@ -126,6 +129,7 @@ QFuture<QList<Product>> ProductsRepository::loadProducts(int firstPage) const
 void ProductsRepository::saveProducts(const QList<Product> &page, int pageNumber, qint64 total) const
 {
     State &s = *_state;
+    ++s.generation;
     const QByteArray pageText = joinedText(page);
     if (pageNumber == 1) {
         s.products = page;
@@ -152,9 +156,33 @@ void ProductsRepository::saveProducts(const QList<Product> &page, int pageNumber
     qCDebug(lcStore) << "----------products were saved----------: " << s.products.size();
 }
 
+QFuture<void> ProductsRepository::updateProductsLater(const QList<Product> &products) const
+{
+    State &s = *_state;
+    s.products = products;
+    s.textValid = false;
+    const quint64 generation = ++s.generation;
+    const std::weak_ptr<State> state = _state;
+    return QtConcurrent::run([products] { return joinedText(products); })
+        .then(qApp, [state, generation](const QByteArray &text) {
+            const std::shared_ptr<State> s = state.lock();
+            if (!s || s->generation != generation)
+                return; // a newer catalogue was stored meanwhile
+            s->text = text;
+            s->textValid = true;
+            try {
+                if (!AppLocalStorage::saveData(productsKey, QString::fromUtf8('[' + text + ']')))
+                    qCWarning(lcStore) << "the product cache could not be written";
+            } catch (const std::exception &e) {
+                qCWarning(lcStore) << "the product cache could not be written:" << e.what();
+            }
+        });
+}
+
 void ProductsRepository::updateProducts(const QList<Product> &products) const
 {
     State &s = *_state;
+    ++s.generation;
     s.products = products;
     s.text = joinedText(products);
     s.textValid = true;
@@ -167,14 +195,19 @@ void ProductsRepository::updateProducts(const QList<Product> &products) const
     qCDebug(lcStore) << "----------products were updated----------: " << products.size();
 }
 
-std::optional<QList<Product>> ProductsRepository::getCachedProducts() const
+void ProductsRepository::hold(const QList<Product> &products) const
 {
-    // Large catalogues are parsed and read in parallel (see JsonCache::readElements).
-    const QList<Product> products =
-        JsonCache::readRecords<Product>(productsKey, "the stored products").value_or(QList<Product>());
     State &s = *_state;
     s.products = products;
     s.textValid = false;
+}
+
+std::optional<QList<Product>> ProductsRepository::getCachedProducts() const
+{
+    const std::optional<QByteArray> text = JsonCache::readText(productsKey);
+    const QList<Product> products =
+        text ? ProductCacheReader::read(*text, "the stored products") : QList<Product>();
+    hold(products);
     if (products.isEmpty())
         return std::nullopt;
     qCDebug(lcStore) << "----------products got----------" << products.size();

@@ -61,6 +61,11 @@ public:
     void saveProducts(const QList<Product> &page, int pageNumber, qint64 total) const;
     // Holds and stores the whole catalogue (after pinning or unpinning).
     void updateProducts(const QList<Product> &products) const;
+    // The same for a large catalogue: held at once, its text made off the UI
+    // thread and then stored, unless the cache was written again meanwhile.
+    QFuture<void> updateProductsLater(const QList<Product> &products) const;
+    // Holds a catalogue read from the store elsewhere (off the UI thread).
+    void hold(const QList<Product> &products) const;
     // The stored catalogue, held; none (and an empty held list) when nothing
     // or an empty list is stored. A stored list that cannot be read throws.
     std::optional<QList<Product>> getCachedProducts() const;
@@ -81,6 +86,8 @@ private:
         // page serialises only that page. Empty when out of step.
         QByteArray text;
         bool textValid = true;
+        // Rises with every write of the cache.
+        quint64 generation = 0;
     };
     std::shared_ptr<State> _state;
 };

@@ -106,6 +106,26 @@ std::optional<Product> getScaleProduct(const QList<Product> &products, const QSt
                                        const std::optional<ScaleSettings> &scale,
                                        const QHash<QString, qsizetype> *positions)
 {
+    const auto find = [&products, positions](const QString &key) -> const Product * {
+        if (positions) {
+            const qsizetype at = positions->value(key, -1);
+            if (at >= 0 && at < products.size() && products.at(at).barcode == key)
+                return &products.at(at);
+        }
+        // No index, or one older than an in-place change of the list.
+        const Product *match = nullptr;
+        for (const Product &p : products) {
+            if (p.barcode && *p.barcode == key)
+                match = &p;
+        }
+        return match;
+    };
+    return getScaleProduct(find, barcode, scale);
+}
+
+std::optional<Product> getScaleProduct(const std::function<const Product *(const QString &)> &find,
+                                       const QString &barcode, const std::optional<ScaleSettings> &scale)
+{
     if (barcode.isEmpty())
         return std::nullopt;
     std::optional<ScaleBarcode> label;
@@ -116,18 +136,7 @@ std::optional<Product> getScaleProduct(const QList<Product> &products, const QSt
             return std::nullopt;
     }
     const QString &key = isLabel ? label->itemCode : barcode;
-    const Product *match = nullptr;
-    if (positions) {
-        const qsizetype at = positions->value(key, -1);
-        if (at >= 0 && at < products.size() && products.at(at).barcode == key)
-            match = &products.at(at);
-    }
-    if (!match) { // no index, or one older than an in-place change of the list
-        for (const Product &p : products) {
-            if (p.barcode && *p.barcode == key)
-                match = &p;
-        }
-    }
+    const Product *match = find(key);
     if (!match)
         return std::nullopt;
     if (!isLabel)
@@ -330,12 +339,15 @@ QFuture<void> InvoiceCubit::scanBarcode(const QString &text)
 {
     if (text.isEmpty())
         return QtFuture::makeReadyFuture();
-    const QList<Product> *catalogue = _context.catalogue ? _context.catalogue() : nullptr;
     std::optional<ScaleSettings> scale;
     if (const Init *init = startupData(); init && init->store && init->store->posSettings)
         scale = init->store->posSettings->scaleSettings;
-    std::optional<Product> product =
-        catalogue ? getScaleProduct(*catalogue, text, scale, &barcodePositions(*catalogue)) : std::nullopt;
+    std::optional<Product> product;
+    if (_context.findByBarcode) {
+        product = getScaleProduct(_context.findByBarcode, text, scale);
+    } else if (const QList<Product> *catalogue = _context.catalogue ? _context.catalogue() : nullptr) {
+        product = getScaleProduct(*catalogue, text, scale, &barcodePositions(*catalogue));
+    }
     if (!product) {
         // Said aloud: a silent miss looks to the cashier like an added item.
         sound(CartSounds::addToCartFailed);

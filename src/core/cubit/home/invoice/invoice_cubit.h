@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <functional>
 #include <QString>
 #include <QVariantMap>
 #include <any>
@@ -37,6 +38,10 @@ struct CartTextField
 std::optional<Product> getScaleProduct(const QList<Product> &products, const QString &barcode,
                                        const std::optional<ScaleSettings> &scale,
                                        const QHash<QString, qsizetype> *positions = nullptr);
+// The same over an index: find gives the product whose barcode equals the
+// text exactly (the last in list order), or null.
+std::optional<Product> getScaleProduct(const std::function<const Product *(const QString &)> &find,
+                                       const QString &barcode, const std::optional<ScaleSettings> &scale);
 
 // The cart: its lines (four lists indexed alike: products, counts and the
 // unit-price and count text fields), its customer and its totals. Every

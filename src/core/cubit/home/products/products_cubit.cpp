@@ -1,15 +1,431 @@
 #include "core/cubit/home/products/products_cubit.h"
 
-#include <QFuture>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <numeric>
+
+#include "core/cubit/home/products/products_feedback.h"
+#include "core/network/my_connectivity.h"
+#include "core/repository/app_local_storage.h"
+#include "core/utils/app_globals.h"
+#include "core/utils/log.h"
+
+namespace {
+
+const QString kFailed = QStringLiteral("thereWasAnError");
+
+QString failureText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+QFuture<void> ready()
+{
+    return QtFuture::makeReadyFuture();
+}
+
+} // namespace
 
 ProductsCubit::ProductsCubit(QObject *parent)
     : Cubit(QStringLiteral("ProductsCubit"), QStringLiteral("ProductsInitial"), parent)
 {
+    const QVariant total = AppLocalStorage::getData(ProductsRepository::totalKey);
+    if (total.typeId() == QMetaType::LongLong)
+        _totalCount = total.toLongLong();
+    const QVariant page = AppLocalStorage::getData(ProductsRepository::pageKey);
+    if (page.typeId() == QMetaType::LongLong && page.toLongLong() >= 1)
+        _page = int(page.toLongLong());
 }
+
+ProductsCubit::~ProductsCubit() = default;
+
+void ProductsCubit::setFeedback(ProductsFeedback *feedback)
+{
+    _feedback = feedback;
+}
+
+void ProductsCubit::setTablesInit(std::function<QFuture<void>(bool)> tablesInit)
+{
+    _tablesInit = std::move(tablesInit);
+}
+
+const Product *ProductsCubit::findByBarcode(const QString &barcode) const
+{
+    const auto it = _barcodes.constFind(barcode);
+    return it == _barcodes.constEnd() ? nullptr : &_products[*it];
+}
+
+// ---- init ----
 
 QFuture<void> ProductsCubit::init(bool same)
 {
-    Q_UNUSED(same)
-    emitState(QStringLiteral("Init"));
-    return QtFuture::makeReadyFuture();
+    const QPointer<ProductsCubit> self(this);
+    const auto failed = [self](const QString &why) {
+        qCWarning(lcState) << "the catalogue could not be set up:" << why;
+        if (!self || self->isClosed())
+            return;
+        if (self->_feedback)
+            self->_feedback->errorDialog(kFailed, {});
+        self->emitState(QStringLiteral("GetProductsFailed"));
+        self->emitState(QStringLiteral("Init"));
+    };
+
+    QFuture<void> categories;
+    try {
+        const std::optional<QList<Category>> cached = _categoriesRepository.getCachedCategories();
+        if (cached && same) {
+            _categories = *cached;
+            _productsCategories = _categoriesRepository.getCachedProductsCategories();
+            categories = ready();
+        } else {
+            _totalCount.reset();
+            if (connectivity().isOnline()) {
+                categories = getCategories();
+            } else {
+                if (_feedback)
+                    _feedback->toast(QStringLiteral("networkError"));
+                categories = ready();
+            }
+        }
+    } catch (...) {
+        failed(failureText(std::current_exception()));
+        return ready();
+    }
+
+    return categories
+        .then(qApp,
+              [self, same]() -> QFuture<void> {
+                  if (!self || self->isClosed())
+                      return ready();
+                  if (same) {
+                      const QVariant stored = AppLocalStorage::getData(ProductsRepository::productsKey);
+                      if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty())
+                          return self->loadCachedProducts();
+                  }
+                  self->_page = 1;
+                  self->_totalCount = 0;
+                  return self->getProducts();
+              })
+        .unwrap()
+        .then(qApp,
+              [self, same]() -> QFuture<void> {
+                  if (!self || self->isClosed())
+                      return ready();
+                  self->_query.clear();
+                  self->_isAll = true;
+                  self->_selectedCategory.reset();
+                  self->refreshViews();
+                  self->resetShownCount();
+                  return self->_tablesInit ? self->_tablesInit(same) : ready();
+              })
+        .unwrap()
+        .then(qApp, [self, failed](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                failed(failureText(std::current_exception()));
+                return;
+            }
+            AppGlobals::sameSite = true;
+            if (self && !self->isClosed())
+                self->emitState(QStringLiteral("Init"));
+        });
+}
+
+QFuture<void> ProductsCubit::loadCachedProducts()
+{
+    // The stored text is shared with the store, not copied; reading it into
+    // records runs off the UI thread.
+    const QString text = AppLocalStorage::getData(ProductsRepository::productsKey).toString();
+    const QPointer<ProductsCubit> self(this);
+    return QtConcurrent::run([text] {
+               LoadedCatalogue catalogue = LoadedCatalogue::read(text);
+               catalogue.buildSearchKeys();
+               return catalogue;
+           })
+        .then(qApp, [self](LoadedCatalogue catalogue) -> QFuture<void> {
+            if (!self || self->isClosed())
+                return ready();
+            if (catalogue.products.isEmpty()) {
+                self->_page = 1;
+                self->_totalCount = 0;
+                return self->getProducts();
+            }
+            self->install(std::move(catalogue));
+            // A catalogue cut short (the program closed while paging) goes on
+            // loading from the page after the last one stored.
+            if (self->_totalCount && self->_products.size() < *self->_totalCount && connectivity().isOnline()) {
+                self->_page += 1;
+                self->getProducts();
+            }
+            return ready();
+        })
+        .unwrap();
+}
+
+void ProductsCubit::install(LoadedCatalogue catalogue)
+{
+    _products = std::move(catalogue.products);
+    _barcodes = std::move(catalogue.barcodes);
+    _searchKeys = std::move(catalogue.searchKeys);
+    _productsRepository.hold(_products);
+    qCInfo(lcState) << "catalogue from the local store:" << _products.size() << "products";
+}
+
+// ---- pages ----
+
+QFuture<void> ProductsCubit::getProducts()
+{
+    // One page request at a time: the background chain and the grid's end
+    // share the one page counter.
+    if (_pageInFlight)
+        return ready();
+    _pageInFlight = true;
+    const int page = _page;
+    if (page == 1)
+        emitState(QStringLiteral("GetProductsLoading"));
+    const QPointer<ProductsCubit> self(this);
+    return _productsRepository.getProducts(page).then(qApp, [self, page](QFuture<ProductsPage> done) {
+        if (!self)
+            return;
+        self->_pageInFlight = false;
+        if (self->isClosed())
+            return;
+        ProductsPage result;
+        try {
+            result = done.result();
+        } catch (const DataFormatError &e) {
+            qCWarning(lcState) << "a catalogue page could not be read:" << e.what();
+            self->pageFailed(false);
+            return;
+        } catch (...) {
+            qCWarning(lcState) << "a catalogue page failed:" << failureText(std::current_exception());
+            self->pageFailed(true);
+            return;
+        }
+        if (!result.accepted()) {
+            qCWarning(lcState) << "a catalogue page was refused:" << result.reply.status;
+            self->pageFailed(true);
+            return;
+        }
+        self->_totalCount = result.total;
+        self->appendPage(result.products, page == 1);
+        self->emitState(QStringLiteral("GetProductsSuccess"));
+        if (!self->_products.isEmpty()
+            && ProductsRepository::hasNextPage(result.products.size(), self->_products.size(), self->_totalCount)
+            && page < ProductsRepository::maxPages) {
+            self->_page = page + 1;
+            self->getProducts();
+        }
+    });
+}
+
+void ProductsCubit::pageFailed(bool retry)
+{
+    if (_feedback) {
+        const QPointer<ProductsCubit> self(this);
+        std::function<void()> again;
+        if (retry)
+            again = [self] {
+                if (self && !self->isClosed())
+                    self->getProducts();
+            };
+        _feedback->errorDialog(kFailed, again);
+        if (_page == 1 && !_products.isEmpty())
+            _feedback->toast(QStringLiteral("catalogueFromCache"));
+    }
+    emitState(QStringLiteral("GetProductsFailed"));
+}
+
+void ProductsCubit::appendPage(const QList<Product> &page, bool replace)
+{
+    if (replace) {
+        _products.clear();
+        _barcodes.clear();
+        _searchKeys.clear();
+    }
+    const qsizetype from = _products.size();
+    _products += page;
+    for (qsizetype i = from; i < _products.size(); ++i) {
+        const std::optional<QString> &barcode = _products[i].barcode;
+        if (barcode && !barcode->isEmpty())
+            _barcodes.insert(*barcode, i);
+        _searchKeys.append(ProductSearch::Key::of(_products[i]));
+    }
+    refreshViews();
+}
+
+QFuture<void> ProductsCubit::increaseProductsCount()
+{
+    const qsizetype n = _searchedProducts.size();
+    const int target = _shownCount + shownStep;
+    if (n < target) {
+        _shownCount = int(n);
+        emitState(QStringLiteral("IncreaseProductsCount"));
+        // Only a catalogue known to be incomplete asks for more: the end of
+        // a complete grid (or an offline one) requests nothing.
+        if (!_pageInFlight && _totalCount && _products.size() < *_totalCount) {
+            _page += 1;
+            return getProducts();
+        }
+        return ready();
+    }
+    _shownCount = target;
+    emitState(QStringLiteral("IncreaseProductsCount"));
+    return ready();
+}
+
+// ---- categories ----
+
+QFuture<void> ProductsCubit::getCategories()
+{
+    emitState(QStringLiteral("GetCategoriesLoading"));
+    const QPointer<ProductsCubit> self(this);
+    return _categoriesRepository.loadCatalogueStructure().then(qApp, [self](QFuture<bool> done) {
+        if (!self || self->isClosed())
+            return;
+        bool ok = false;
+        try {
+            ok = done.result();
+        } catch (...) {
+            qCWarning(lcState) << "the categories failed:" << failureText(std::current_exception());
+        }
+        if (!ok) {
+            if (self->_feedback)
+                self->_feedback->errorDialog(kFailed, {});
+            self->emitState(QStringLiteral("GetCategoriesFailed"));
+            return;
+        }
+        self->_categories = self->_categoriesRepository.categories();
+        self->_productsCategories = self->_categoriesRepository.productsCategories();
+        self->emitState(QStringLiteral("GetCategoriesSuccess"));
+    });
+}
+
+void ProductsCubit::chooseCategory(std::optional<qint64> categoryId, std::optional<int> position)
+{
+    if (!categoryId) {
+        _isAll = true;
+        _selectedCategory.reset();
+    } else {
+        _selectedCategory = position;
+        collectCategory(*categoryId);
+        _isAll = false;
+    }
+    search(QString());
+    emitState(QStringLiteral("ChooseCategory"));
+}
+
+void ProductsCubit::collectCategory(qint64 categoryId)
+{
+    {
+        _categoryProducts.clear();
+        QHash<qint64, QList<qsizetype>> byId;
+        for (qsizetype i = 0; i < _products.size(); ++i)
+            if (_products[i].id)
+                byId[*_products[i].id].append(i);
+        for (const CategoryProducts &link : std::as_const(_productsCategories)) {
+            if (link.categoryId != categoryId || !link.productId)
+                continue;
+            const auto it = byId.constFind(*link.productId);
+            if (it != byId.constEnd())
+                _categoryProducts += *it; // a product linked twice shows twice
+        }
+    }
+}
+
+// ---- search and views ----
+
+void ProductsCubit::search(const QString &query)
+{
+    _query = query;
+    applySearch();
+    resetShownCount();
+    emitState(QStringLiteral("Search"));
+}
+
+void ProductsCubit::applySearch()
+{
+    if (_isAll) {
+        QList<qsizetype> all(_products.size());
+        std::iota(all.begin(), all.end(), qsizetype(0));
+        _searchedProducts = ProductSearch::rank(_searchKeys, all, _query);
+    } else {
+        _searchedCategoryProducts = ProductSearch::rank(_searchKeys, _categoryProducts, _query);
+    }
+}
+
+void ProductsCubit::resetShownCount()
+{
+    _shownCount = int(std::min<qsizetype>(_searchedProducts.size(), shownStep));
+}
+
+void ProductsCubit::refreshViews()
+{
+    _pinnedProducts.clear();
+    for (qsizetype i = 0; i < _products.size(); ++i)
+        if (_products[i].pinned)
+            _pinnedProducts.append(i);
+    if (_isAll && _query.isEmpty()) {
+        _searchedProducts.resize(_products.size());
+        std::iota(_searchedProducts.begin(), _searchedProducts.end(), qsizetype(0));
+    } else if (_isAll) {
+        // A search typed while pages arrive keeps applying to the grown list.
+        applySearch();
+    } else {
+        const std::optional<qint64> id = _selectedCategory && *_selectedCategory < _categories.size()
+            ? _categories[*_selectedCategory].id
+            : std::nullopt;
+        if (id)
+            collectCategory(*id);
+        applySearch();
+    }
+}
+
+void ProductsCubit::togglePinnedProd(const Product &product)
+{
+    qsizetype at = -1;
+    for (const QList<qsizetype> *view : {&_searchedProducts, &_searchedCategoryProducts}) {
+        for (const qsizetype i : *view) {
+            if (_products[i] == product) {
+                at = i;
+                break;
+            }
+        }
+        if (at >= 0)
+            break;
+    }
+    if (at < 0)
+        return;
+    Product &p = _products[at];
+    p.pinned = !p.pinned;
+    if (p.pinned)
+        _pinnedProducts.append(at);
+    else
+        _pinnedProducts.removeAll(at);
+    _productsRepository.updateProductsLater(_products);
+    emitState(QStringLiteral("TogglePinnedProd"));
+}
+
+// ---- tables ----
+
+void ProductsCubit::toggleTables(bool force)
+{
+    if (!force && _selectedTable)
+        return;
+    _showTables = !_showTables;
+    emitState(QStringLiteral("ToggleTables"));
+}
+
+void ProductsCubit::setSelectedTable(const std::optional<Table> &table)
+{
+    _selectedTable = table;
+    emitState(QStringLiteral("SelectTable"));
 }

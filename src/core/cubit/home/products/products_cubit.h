@@ -1,25 +1,121 @@
 #pragma once
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
+#include <functional>
+#include <optional>
 
 #include "core/cubit/cubit.h"
+#include "core/helpers/product_search.h"
+#include "core/repository/loaded_catalogue.h"
+#include "core/model/category.h"
+#include "core/model/category_products.h"
 #include "core/model/product.h"
+#include "core/model/tables/table.h"
+#include "core/repository/categories_repository.h"
+#include "core/repository/products_repository.h"
 
-// The products pane's state: the catalogue, its categories and the search.
+class ProductsFeedback;
+
+// The products pane's state: the catalogue (the local cache first, then the
+// back office page by page), its categories, the chosen category, the search
+// and the pinned products, and the table the cart serves.
+//
+// Views are positions into products() (searchedProducts, categoryProducts,
+// pinnedProducts ...), so a store of 100,000 products is never copied.
 class ProductsCubit : public Cubit
 {
     Q_OBJECT
 public:
-    explicit ProductsCubit(QObject *parent = nullptr);
+    // How many more non-pinned tiles the all-products grid shows at a time.
+    static constexpr int shownStep = 30;
 
-    // Takes the catalogue from the local caches for a user of the same site,
-    // else from the back office.
+    explicit ProductsCubit(QObject *parent = nullptr);
+    ~ProductsCubit() override;
+
+    void setFeedback(ProductsFeedback *feedback); // not owned; null: silent
+    // Tables and realtime listeners of the restaurant mode: init runs this
+    // after the catalogue (with the same-site flag) and waits for it.
+    void setTablesInit(std::function<QFuture<void>(bool same)> tablesInit);
+
+    // Categories and products from the local caches for a user of the same
+    // site, else from the back office; then pins, views and tables. Ends
+    // with "Init" in every case.
     QFuture<void> init(bool same = true);
+    // Requests page() and, once it is in, the pages after it in the background.
+    QFuture<void> getProducts();
+    // The grid reached its end: 30 more tiles, or the next page.
+    QFuture<void> increaseProductsCount();
+    QFuture<void> getCategories();
+    // An absent id returns to all products.
+    void chooseCategory(std::optional<qint64> categoryId, std::optional<int> position);
+    void search(const QString &query);
+    void togglePinnedProd(const Product &product);
+    // Flips between products and tables unless a table is selected (force flips anyway).
+    void toggleTables(bool force = false);
+    void setSelectedTable(const std::optional<Table> &table);
 
     // Every loaded product, in catalogue order.
     const QList<Product> &products() const { return _products; }
+    // The product scanned as this exact barcode (the last of its barcode), or null.
+    const Product *findByBarcode(const QString &barcode) const;
+
+    // Paging: a full reload sets page 1 and total 0 before getProducts.
+    int page() const { return _page; }
+    void setPage(int page) { _page = page; }
+    std::optional<qint64> totalCount() const { return _totalCount; }
+    void setTotalCount(std::optional<qint64> total) { _totalCount = total; }
+    bool isLoadingPage() const { return _pageInFlight; }
+
+    const QList<Category> &categories() const { return _categories; }
+    const QList<CategoryProducts> &productsCategories() const { return _productsCategories; }
+    bool isAll() const { return _isAll; }
+    std::optional<int> selectedCategory() const { return _selectedCategory; }
+    int shownCount() const { return _shownCount; }
+    const QString &query() const { return _query; }
+    // Positions into products().
+    const QList<qsizetype> &searchedProducts() const { return _searchedProducts; }
+    const QList<qsizetype> &categoryProducts() const { return _categoryProducts; }
+    const QList<qsizetype> &searchedCategoryProducts() const { return _searchedCategoryProducts; }
+    const QList<qsizetype> &pinnedProducts() const { return _pinnedProducts; }
+
+    const std::optional<Table> &selectedTable() const { return _selectedTable; }
+    bool showTables() const { return _showTables; }
 
 private:
+    QFuture<void> loadCachedProducts();
+    void install(LoadedCatalogue catalogue);
+    void appendPage(const QList<Product> &page, bool replace);
+    void refreshViews();
+    void applySearch();
+    void collectCategory(qint64 categoryId);
+    void resetShownCount();
+    void pageFailed(bool retry);
+
+    ProductsRepository _productsRepository;
+    CategoriesRepository _categoriesRepository;
+    ProductsFeedback *_feedback = nullptr;
+    std::function<QFuture<void>(bool)> _tablesInit;
+
+    std::optional<qint64> _totalCount;
+    int _page = 1;
+    bool _pageInFlight = false;
     QList<Product> _products;
+    QHash<QString, qsizetype> _barcodes;
+    QList<ProductSearch::Key> _searchKeys;
+
+    QList<Category> _categories;
+    QList<CategoryProducts> _productsCategories;
+    bool _isAll = true;
+    QList<qsizetype> _categoryProducts;
+    std::optional<int> _selectedCategory;
+    int _shownCount = shownStep;
+    QString _query;
+    QList<qsizetype> _searchedProducts;
+    QList<qsizetype> _searchedCategoryProducts;
+    QList<qsizetype> _pinnedProducts;
+
+    std::optional<Table> _selectedTable;
+    bool _showTables = false;
 };

@@ -1,3 +1,170 @@
 #include "ui/screens/home/body/products/products.h"
 
-Products::Products(QWidget *parent) : QWidget(parent) {}
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/cubit/home/drawer/drawer_cubit.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/products/products_cubit.h"
+#include "core/repository/settings_repository.h"
+#include "ui/helper/bloc_provider.h"
+#include "ui/resources/app_colors.h"
+#include "ui/resources/app_corners.h"
+#include "ui/resources/app_theme.h"
+#include "ui/screens/home/body/products/category_bar.h"
+#include "ui/screens/home/body/products/loader.h"
+#include "ui/screens/home/body/products/product_grid_model.h"
+#include "ui/screens/home/body/products/products_item.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/app_card.h"
+#include "ui/widgets/app_loading.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/form_field.h"
+#include "ui/widgets/search_box.h"
+
+namespace {
+enum Page { GridPage, LoadingPage, EmptyPage };
+
+// The add-product screen of the drawer and its drawer item.
+constexpr int kAddProductScreen = 6;
+constexpr int kAddProductItem = 15;
+} // namespace
+
+Products::Products(QWidget *parent)
+    : BuildableWidget(parent)
+    , _products(BlocProvider::of<ProductsCubit>(parent))
+    , _invoice(BlocProvider::of<InvoiceCubit>(parent))
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+
+    _loader = new Loader(_products, content);
+    column->addWidget(_loader);
+
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(4);
+    AppButtonOptions tablesOptions;
+    tablesOptions.translation = QStringLiteral("tables");
+    tablesOptions.fontSize = Length::sp(9);
+    tablesOptions.height = Length::h(20);
+    tablesOptions.onTap = [this] {
+        if (_products)
+            _products->toggleTables();
+    };
+    _tablesButton = new AppButton(AppColors::deepYellow(), tablesOptions, content);
+    bar->addWidget(_tablesButton);
+    _categories = new CategoryBar(_products, content);
+    bar->addWidget(_categories, 4);
+    FormFieldOptions searchOptions;
+    searchOptions.hint = QStringLiteral("search");
+    searchOptions.size = 10;
+    // As high as the category chips.
+    searchOptions.boxHeight = std::max(24.0, Length::h(22).px());
+    searchOptions.contentPadding = QMargins(Length::w(6).rounded(), 0, Length::w(6).rounded(), 0);
+    searchOptions.formatters = TextInputFormatters{};
+    searchOptions.suffixIcon = new SearchBox;
+    searchOptions.onChanged = [this](const QString &text) {
+        if (_products)
+            _products->search(text);
+    };
+    searchOptions.onFieldSubmitted = [this](const QString &) {
+        if (_invoice)
+            _invoice->refreshFocus();
+    };
+    searchOptions.onTapOutside = [this](const QPointF &) {
+        if (_invoice && _search && _search->lineEdit() && _search->lineEdit()->hasFocus())
+            _invoice->refreshFocus();
+    };
+    _search = formField(content, searchOptions);
+    bar->addWidget(_search, 1);
+    column->addLayout(bar);
+
+    _pages = new QStackedWidget(content);
+    _grid = new ProductsItem(_products, _invoice, BlocProvider::of<PayCubit>(parent), _pages);
+    _pages->addWidget(_grid);
+    auto *loading = new QWidget(_pages);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new AppLoading(30, loading), 0, Qt::AlignCenter);
+    _pages->addWidget(loading);
+    auto *empty = new QWidget(_pages);
+    auto *emptyLayout = new QHBoxLayout(empty);
+    emptyLayout->addStretch(1);
+    AppTextOptions noProducts;
+    noProducts.translation = QStringLiteral("noProducts");
+    emptyLayout->addWidget(new AppText(noProducts, empty));
+    AppTextOptions addProduct;
+    addProduct.translation = QStringLiteral("addProduct");
+    addProduct.color = AppColors::deepYellow();
+    addProduct.onTap = [this] {
+        if (auto *drawer = BlocProvider::of<DrawerCubit>(this))
+            drawer->changeScreen(kAddProductScreen, kAddProductItem);
+    };
+    emptyLayout->addWidget(new AppText(addProduct, empty));
+    emptyLayout->addStretch(1);
+    _pages->addWidget(empty);
+    column->addWidget(_pages, 1);
+
+    AppCardOptions card;
+    card.content = content;
+    card.fullWidth = true;
+    card.radius = BorderRadius::all(Length::r(AppCorners::lg));
+    _card = new AppCard(card, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_card);
+
+    if (_products)
+        connect(_products, &Cubit::stateChanged, this, &Products::productsChanged);
+    if (_invoice)
+        connect(_invoice, &Cubit::stateChanged, this, [this] { _grid->gridModel()->pricesChanged(); });
+    productsChanged(_products ? _products->state() : QString());
+    build();
+}
+
+void Products::productsChanged(const QString &state)
+{
+    const bool categoriesChanged = state.startsWith(QStringLiteral("GetCategories"))
+        || state == QStringLiteral("ChooseCategory") || state == QStringLiteral("Init");
+    if (categoriesChanged)
+        _categories->refresh();
+    if (state != QStringLiteral("GetCategoriesLoading") && state != QStringLiteral("Search")
+        && state != QStringLiteral("ChooseCategory"))
+        _loader->refresh();
+    _grid->gridModel()->refresh();
+    if (state == QStringLiteral("Search") || state == QStringLiteral("ChooseCategory"))
+        _grid->scrollToTop();
+    // The search field shows the holder's query (a category resets it).
+    if (_products && _search->text() != _products->query())
+        _search->setText(_products->query());
+    Page page = GridPage;
+    if (state == QStringLiteral("GetProductsLoading"))
+        page = LoadingPage;
+    else if (!_products || _products->products().isEmpty())
+        page = EmptyPage;
+    _pages->setCurrentIndex(page);
+    refreshTablesButton();
+}
+
+void Products::refreshTablesButton()
+{
+    const bool on = SettingsRepository::tables();
+    _tablesButton->setVisible(on);
+    if (!on || !_products)
+        return;
+    // The number of the selected table joins the caption with the tables pane.
+    _tablesButton->setTranslation(_products->selectedTable() ? QStringLiteral("table")
+                                  : _products->showTables()   ? QStringLiteral("products")
+                                                              : QStringLiteral("tables"));
+}
+
+void Products::build()
+{
+    _grid->setLayoutDirection(layoutDirection());
+    _grid->relayout();
+    _categories->refresh();
+}

@@ -1,12 +1,45 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/helper/rebuild.h"
 
-// The products pane of the sales screen: category bar, search and the
-// catalogue grid. Finds ProductsCubit and InvoiceCubit above its parent.
-class Products : public QWidget
+class AppButton;
+class AppCard;
+class AppFormField;
+class CategoryBar;
+class InvoiceCubit;
+class Loader;
+class ProductsCubit;
+class ProductsItem;
+class QStackedWidget;
+
+// The products pane of the sales screen: the loading bar, the category bar
+// with the search field (and the products/tables switch in restaurant mode)
+// and the catalogue grid. Finds ProductsCubit and InvoiceCubit above its parent.
+class Products : public BuildableWidget
 {
     Q_OBJECT
 public:
     explicit Products(QWidget *parent);
+
+    ProductsItem *grid() const { return _grid; }
+    CategoryBar *categoryBar() const { return _categories; }
+    AppFormField *searchField() const { return _search; }
+    Loader *loader() const { return _loader; }
+
+protected:
+    void build() override;
+
+private:
+    void productsChanged(const QString &state);
+    void refreshTablesButton();
+
+    ProductsCubit *_products;
+    InvoiceCubit *_invoice;
+    AppCard *_card = nullptr;
+    Loader *_loader = nullptr;
+    AppButton *_tablesButton = nullptr;
+    CategoryBar *_categories = nullptr;
+    AppFormField *_search = nullptr;
+    QStackedWidget *_pages = nullptr;
+    ProductsItem *_grid = nullptr;
 };

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QListWidget>
+
+class ProductsCubit;
+
+// The category bar: the "all" chip and one chip per category, drawn by a
+// delegate (no widget per chip). A tap chooses the category.
+class CategoryBar : public QListWidget
+{
+    Q_OBJECT
+public:
+    CategoryBar(ProductsCubit *products, QWidget *parent);
+
+    // Rebuilds the chips from the holder (texts follow the language).
+    void refresh();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    ProductsCubit *_products;
+};

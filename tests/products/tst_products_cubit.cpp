@@ -1,0 +1,371 @@
+#include <QSignalSpy>
+#include <QTest>
+
+#include "../repository/repository_fixture.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/products/products_cubit.h"
+#include "core/cubit/home/products/products_feedback.h"
+#include "core/helpers/product_search.h"
+#include "core/model/init/init.h"
+#include "core/model/init/scale_settings.h"
+#include "core/network/my_connectivity.h"
+#include "core/repository/product_cache_reader.h"
+
+namespace {
+
+struct RecordingFeedback : ProductsFeedback
+{
+    QStringList dialogs; // key, then "+retry" when a retry was offered
+    QStringList toasts;
+    std::function<void()> retry;
+    void errorDialog(const QString &key, std::function<void()> again) override
+    {
+        dialogs << key + (again ? QStringLiteral("+retry") : QString());
+        retry = std::move(again);
+    }
+    void toast(const QString &key) override { toasts << key; }
+};
+
+// n products made from the first demo product, with their own ids and barcodes.
+Json catalogue(BackOffice &b, int n, qint64 firstId = 100000)
+{
+    const Json first = b.data(QStringLiteral("products"))[0];
+    Json list = Json::array();
+    for (int i = 0; i < n; ++i) {
+        Json p = first;
+        p["id"] = firstId + i;
+        p["en_name"] = "Item " + std::to_string(i);
+        p["barcode"] = std::to_string(7000000000000LL + i);
+        list.push_back(p);
+    }
+    return list;
+}
+
+QList<Product> records(const Json &list)
+{
+    QList<Product> out;
+    for (const Json &p : list)
+        out.append(Product::fromJson(p));
+    return out;
+}
+
+Product named(qint64 id, const char *ar, const char *en, const char *barcode)
+{
+    Json j = {{"id", id}, {"price", 1.0}};
+    if (ar)
+        j["ar_name"] = ar;
+    if (en)
+        j["en_name"] = en;
+    if (barcode)
+        j["barcode"] = barcode;
+    return Product::fromJson(j);
+}
+
+struct Online
+{
+    explicit Online(bool on)
+    {
+        connectivity().handleChange(on ? MyConnectivity::Kind::Ethernet : MyConnectivity::Kind::None);
+    }
+    ~Online() { connectivity().handleChange(MyConnectivity::Kind::Ethernet); }
+};
+
+} // namespace
+
+class TestProductsCubit : public QObject
+{
+    Q_OBJECT
+    RepositoryFixture bo;
+
+private Q_SLOTS:
+    void init()
+    {
+        bo.start();
+        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
+    }
+    void cleanup() { bo.stop(); }
+
+    // Same site with a stored catalogue: nothing is requested, and the
+    // cache is ready to scan and to search.
+    void cacheFirst()
+    {
+        const QList<Product> stored = records(catalogue(bo.backOffice(), 1500));
+        ProductsRepository().saveProducts(stored, 1, stored.size());
+        CategoriesRepository().saveCategories({Category::fromJson(Json{{"id", 1}, {"en_name", "Drinks"}})}, {});
+
+        ProductsCubit cubit;
+        QStringList states;
+        connect(&cubit, &Cubit::stateChanged, [&](const QString &s) { states << s; });
+        await(cubit.init(true));
+        QCOMPARE(cubit.products().size(), 1500);
+        QCOMPARE(cubit.categories().size(), 1);
+        QVERIFY(bo->requestsTo(QStringLiteral("/app/v2/products")).isEmpty());
+        QVERIFY(bo->requestsTo(QStringLiteral("/app/categories")).isEmpty());
+        QCOMPARE(states, QStringList{QStringLiteral("Init")});
+        QCOMPARE(cubit.shownCount(), 30);
+        QCOMPARE(cubit.searchedProducts().size(), 1500);
+        QVERIFY(cubit.findByBarcode(QStringLiteral("7000000001499")));
+        QCOMPARE(*cubit.findByBarcode(QStringLiteral("7000000001499"))->id, 101499);
+        cubit.search(QStringLiteral("item 149"));
+        QCOMPARE(cubit.searchedProducts().size(), 11); // 149 and 1490..1499
+    }
+
+    // Another site: pages load one after the other in the background and
+    // the cache follows; the grid's end shows 30 more each time.
+    void pagingInTheBackground()
+    {
+        bo->data(QStringLiteral("products")) = catalogue(bo.backOffice(), 2345);
+        ProductsCubit cubit;
+        await(cubit.init(false));
+        QVERIFY(cubit.products().size() >= 1000);
+        QVERIFY(QTest::qWaitFor([&] { return cubit.products().size() == 2345 && !cubit.isLoadingPage(); }, 20000));
+        QList<int> pages;
+        for (const auto &r : bo->requestsTo(QStringLiteral("/app/v2/products")))
+            pages << r.query.queryItemValue(QStringLiteral("page")).toInt();
+        QCOMPARE(pages, (QList<int>{1, 2, 3}));
+        QCOMPARE(cubit.totalCount(), std::optional<qint64>(2345));
+        QCOMPARE(ProductsRepository().getCachedProducts()->size(), 2345);
+
+        QCOMPARE(cubit.shownCount(), 30);
+        await(cubit.increaseProductsCount());
+        QCOMPARE(cubit.shownCount(), 60);
+        // A complete catalogue asks for no page at its end.
+        cubit.search(QStringLiteral("item 2344"));
+        await(cubit.increaseProductsCount());
+        QCOMPARE(cubit.shownCount(), 1);
+        QCOMPARE(bo->requestsTo(QStringLiteral("/app/v2/products")).size(), 3);
+    }
+
+    // A failed catalogue reply keeps the cached catalogue and says so; its
+    // retry loads the page again.
+    void failedReplyKeepsTheCache_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("server error") << 500 << "thereWasAnError+retry";
+        QTest::newRow("unreadable page") << 200 << "thereWasAnError";
+    }
+    void failedReplyKeepsTheCache()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, dialog);
+        const QList<Product> stored = records(catalogue(bo.backOffice(), 40));
+        ProductsRepository().saveProducts(stored, 1, stored.size());
+        ProductsCubit cubit;
+        RecordingFeedback feedback;
+        cubit.setFeedback(&feedback);
+        await(cubit.init(true));
+        QCOMPARE(cubit.products().size(), 40);
+
+        // The drawer's catalogue refresh.
+        bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"), status,
+                      status == 200 ? Json{{"data", "not a list"}} : Json{{"message", "down"}});
+        QSignalSpy states(&cubit, &Cubit::stateChanged);
+        cubit.setPage(1);
+        cubit.setTotalCount(0);
+        await(cubit.getProducts());
+        QCOMPARE(states.last().first().toString(), QStringLiteral("GetProductsFailed"));
+        QCOMPARE(cubit.products().size(), 40);
+        QVERIFY(cubit.findByBarcode(QStringLiteral("7000000000039")));
+        QCOMPARE(ProductsRepository().getCachedProducts()->size(), 40);
+        QCOMPARE(feedback.dialogs, QStringList{dialog});
+        QCOMPARE(feedback.toasts, QStringList{QStringLiteral("catalogueFromCache")});
+
+        if (feedback.retry) {
+            feedback.retry();
+            QVERIFY(QTest::qWaitFor([&] { return cubit.products().size() > 40 && !cubit.isLoadingPage(); }));
+            QCOMPARE(cubit.products().size(), qsizetype(bo->data(QStringLiteral("products")).size()));
+        }
+    }
+
+    // Offline: no categories (a notice), the cached catalogue sells.
+    void offlineUsesTheCache()
+    {
+        const QList<Product> stored = records(catalogue(bo.backOffice(), 25));
+        ProductsRepository().saveProducts(stored, 1, stored.size());
+        Online offline(false);
+        ProductsCubit cubit;
+        RecordingFeedback feedback;
+        cubit.setFeedback(&feedback);
+        await(cubit.init(true));
+        QCOMPARE(feedback.toasts, QStringList{QStringLiteral("networkError")});
+        QCOMPARE(cubit.products().size(), 25);
+        QVERIFY(bo->requestsTo(QStringLiteral("/app/categories")).isEmpty());
+
+        InvoiceCubit cart;
+        const Init startup;
+        CartContext context;
+        context.startupData = [&startup] { return &startup; };
+        context.findByBarcode = [&cubit](const QString &code) { return cubit.findByBarcode(code); };
+        cart.setContext(context);
+        await(cart.scanBarcode(QStringLiteral("7000000000007")));
+        QCOMPARE(cart.selectedProducts().size(), 1);
+        QCOMPARE(*cart.selectedProducts()[0].id, 100007);
+    }
+
+    void categoriesAndPins()
+    {
+        ProductsCubit cubit;
+        await(cubit.init(false)); // the demo catalogue and categories
+        QVERIFY(!cubit.categories().isEmpty());
+        const int position = 0;
+        const qint64 id = *cubit.categories()[position].id;
+        qsizetype linked = 0;
+        for (const CategoryProducts &l : cubit.productsCategories())
+            linked += l.categoryId == id;
+        cubit.chooseCategory(id, position);
+        QVERIFY(!cubit.isAll());
+        QCOMPARE(cubit.searchedCategoryProducts().size(), linked);
+        cubit.chooseCategory(std::nullopt, std::nullopt);
+        QVERIFY(cubit.isAll());
+
+        qsizetype free = 0;
+        while (cubit.products()[free].pinned)
+            ++free;
+        QList<qsizetype> pinned = cubit.pinnedProducts();
+        cubit.togglePinnedProd(cubit.products()[free].copyWith());
+        pinned.append(free);
+        QCOMPARE(cubit.pinnedProducts(), pinned);
+        // Survives a restart, in catalogue order (the cache is written in the background).
+        std::sort(pinned.begin(), pinned.end());
+        QVERIFY(QTest::qWaitFor([&] { return ProductsRepository().getCachedProducts()->at(free).pinned; }));
+        ProductsCubit again;
+        await(again.init(true));
+        QCOMPARE(again.pinnedProducts(), pinned);
+    }
+
+    void ranking_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<qint64>>("ids");
+        // 1 Coca Cola, 2 Cola, 3 Pepsi (no barcode), 4 نعناع, 5 no names
+        QTest::newRow("closest first") << "cola" << QList<qint64>{2, 1};
+        QTest::newRow("capitals find, rank as typed") << "COLA" << QList<qint64>{1, 2};
+        QTest::newRow("by barcode") << "6281" << QList<qint64>{1, 2};
+        QTest::newRow("no barcode, found by name") << "pepsi" << QList<qint64>{3};
+        QTest::newRow("arabic") << "نعن" << QList<qint64>{4};
+        QTest::newRow("empty query: empty texts first") << "" << QList<qint64>{5, 3, 1, 2, 4};
+        QTest::newRow("nothing") << "xyz" << QList<qint64>{};
+    }
+    void ranking()
+    {
+        QFETCH(QString, query);
+        QFETCH(QList<qint64>, ids);
+        const QList<Product> products = {named(1, "كوكا كولا", "Coca Cola", "62810001"),
+                                         named(2, "كولا", "Cola", "62810002"), named(3, "بيبسي", "Pepsi", nullptr),
+                                         named(4, "نعناع", "Mint", "555"), named(5, nullptr, nullptr, nullptr)};
+        QList<ProductSearch::Key> keys;
+        QList<qsizetype> all;
+        for (const Product &p : products) {
+            keys << ProductSearch::Key::of(p);
+            all << all.size();
+        }
+        QList<qint64> got;
+        for (const qsizetype i : ProductSearch::rank(keys, all, query))
+            got << *products[i].id;
+        QCOMPARE(got, ids);
+    }
+
+    void similarity_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<double>("score");
+        QTest::newRow("both empty") << "" << "" << 1.0;
+        QTest::newRow("one empty") << "abc" << "" << 0.0;
+        QTest::newRow("equal short") << "a" << "a" << 1.0;
+        QTest::newRow("short") << "a" << "ab" << 0.0;
+        QTest::newRow("pairs") << "night" << "nacht" << 0.25;
+        QTest::newRow("whitespace removed") << "ab c" << "abc" << 1.0;
+        QTest::newRow("multiset") << "aaaa" << "aa" << 0.5; // 2*1/(3+1)
+    }
+    void similarity()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(double, score);
+        QCOMPARE(ProductSearch::similarity(a, b), score);
+    }
+
+    // The index gives what a walk of the list gives: the last product of a
+    // barcode, scale labels as copies with the label's price or weight.
+    void barcodeIndex()
+    {
+        Json list = catalogue(bo.backOffice(), 6);
+        list[4]["barcode"] = "01234";
+        list[5]["barcode"] = "01234"; // the last one wins
+        list[2]["barcode"] = "2200001";
+        ProductsRepository().saveProducts(records(list), 1, 6);
+        ProductsCubit cubit;
+        await(cubit.init(true));
+        const auto find = [&cubit](const QString &code) { return cubit.findByBarcode(code); };
+        const ScaleSettings price{ScaleType::price, true, 21};
+        const ScaleSettings weight{ScaleType::weight, true, 21};
+        for (const auto &[code, scale] : {std::pair{QStringLiteral("2101234007507"), price},
+                                         std::pair{QStringLiteral("2101234012509"), weight},
+                                         std::pair{QStringLiteral("01234"), price},
+                                         std::pair{QStringLiteral("2200001"), price},
+                                         std::pair{QStringLiteral("21012"), price},
+                                         std::pair{QStringLiteral("999"), weight}}) {
+            const std::optional<Product> indexed = getScaleProduct(find, code, scale);
+            const std::optional<Product> walked = getScaleProduct(cubit.products(), code, scale);
+            QCOMPARE(indexed.has_value(), walked.has_value());
+            if (indexed) {
+                QCOMPARE(QString::fromStdString(indexed->toJson().dump()), QString::fromStdString(walked->toJson().dump()));
+                QCOMPARE(indexed->count, walked->count);
+            }
+        }
+        const std::optional<Product> label = getScaleProduct(find, QStringLiteral("2101234007507"), price);
+        QCOMPARE(*label->id, 100005);
+        QCOMPARE(label->price(), 7.5);
+        QCOMPARE(getScaleProduct(find, QStringLiteral("2101234012509"), weight)->count, 1.25);
+    }
+
+    // The fast cache reader gives exactly the strict reader's records, and
+    // leaves anything unusual to it (its errors included).
+    void fastReaderMatchesTheStrictReader()
+    {
+        Json list = bo->data(QStringLiteral("products"));
+        list[0]["fixed"] = 1;
+        list[1]["price"] = 12; // an integer price
+        list[2]["prices"] = Json{{"price", 3.5}, {"vip", nullptr}};
+        list[3]["extra"] = "";
+        list[4]["ar_name"] = "\"quoted\" \\ \u00e9";
+        list[5]["id"] = nullptr;
+        list[6]["tax_type"] = 0;
+        list[7]["cost"] = Json{{"a", Json::array({1, 2})}};
+        list[8]["barcode"] = 123; // the wrong kind
+        const QByteArray good = QByteArray::fromStdString(Json(Json::array({list[0], list[1], list[2], list[3], list[4],
+                                                                              list[5], list[6], list[7]}))
+                                                              .dump());
+        const std::optional<QList<Product>> fast = ProductCacheReader::readFast(good);
+        QVERIFY(fast);
+        Json strict = Json::array();
+        for (const Json &p : Json::parse(good.toStdString()))
+            strict.push_back(Product::fromJson(p).toJson());
+        Json got = Json::array();
+        for (const Product &p : *fast)
+            got.push_back(p.toJson());
+        QCOMPARE(QString::fromStdString(got.dump()), QString::fromStdString(strict.dump()));
+
+        // The whole demo catalogue, as stored.
+        Json demo = Json::array();
+        for (const Json &p : bo->data(QStringLiteral("products")))
+            demo.push_back(Product::fromJson(p).toJson());
+        const QString demoText = QString::fromStdString(demo.dump());
+        const QList<Product> demoFast = *ProductCacheReader::readFast(demoText);
+        Json back = Json::array();
+        for (const Product &p : demoFast)
+            back.push_back(p.toJson());
+        QCOMPARE(QString::fromStdString(back.dump()), QString::fromStdString(demo.dump()));
+
+        const QByteArray wrong = QByteArray::fromStdString(Json(Json::array({list[0], list[8]})).dump());
+        QVERIFY(!ProductCacheReader::readFast(wrong));
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, ProductCacheReader::read(wrong, "the stored products"));
+        QVERIFY(!ProductCacheReader::readFast(QByteArray("[{\"id\":1}]"))); // no price
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, ProductCacheReader::read(QByteArray("[1,"), "the stored products"));
+    }
+};
+
+QTEST_MAIN(TestProductsCubit)
+#include "tst_products_cubit.moc"

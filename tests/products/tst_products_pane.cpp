@@ -1,0 +1,195 @@
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include "../repository/repository_fixture.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/products/products_cubit.h"
+#include "core/network/my_connectivity.h"
+#include "ui/helper/screen_util.h"
+#include "ui/localization/app_localizations.h"
+#include "ui/resources/app_fonts.h"
+#include "ui/resources/app_theme.h"
+#include "ui/screens/home/body/products/category_bar.h"
+#include "ui/screens/home/body/products/loader.h"
+#include "ui/screens/home/body/products/product_grid_model.h"
+#include "ui/screens/home/body/products/product_tile_delegate.h"
+#include "ui/screens/home/body/products/products.h"
+#include "ui/screens/home/body/products/products_item.h"
+#include "ui/screens/home/home_bloc_provider.h"
+#include "ui/widgets/form_field.h"
+
+namespace {
+
+// A stored catalogue of n products written as text (quick to make for 100,000).
+void storeCatalogue(int n, int pinnedEvery = 0)
+{
+    QString text = QStringLiteral("[");
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            text += QLatin1Char(',');
+        text += QStringLiteral(R"({"id":%1,"ar_name":"منتج %2","en_name":"Product %2","price":%3,)"
+                               R"("barcode":"%4","available_count":%5,"fixed":%6})")
+                    .arg(1000 + i)
+                    .arg(i)
+                    .arg(5 + (i % 40) * 0.25)
+                    .arg(6280000000000LL + i)
+                    .arg(i % 7)
+                    .arg(pinnedEvery && i % pinnedEvery == 0 ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    text += QLatin1Char(']');
+    AppLocalStorage::saveData(ProductsRepository::productsKey, text);
+    AppLocalStorage::saveData(ProductsRepository::totalKey, qint64(n));
+}
+
+void useLook(const QString &language, bool dark)
+{
+    AppGlobals::currentLanguage = language;
+    AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
+    AppTheme::setCurrent(dark ? darkTheme() : lightTheme());
+    QApplication::setPalette(AppTheme::current().palette());
+    QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+} // namespace
+
+class TestProductsPane : public QObject
+{
+    Q_OBJECT
+    RepositoryFixture bo;
+
+private Q_SLOTS:
+    void initTestCase() { AppFonts::load(); }
+    void init()
+    {
+        bo.start();
+        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
+        ScreenUtil::setWindowSize(QSizeF(1100, 600));
+        useLook(QStringLiteral("en"), false);
+    }
+    void cleanup() { bo.stop(); }
+
+    // 100,000 products: the grid model holds positions, shows the pinned
+    // ones and then 30 at a time, and searches the whole catalogue.
+    void bigCatalogueModel()
+    {
+        storeCatalogue(100000, 10000);
+        CategoriesRepository().saveCategories({}, {});
+        ProductsCubit cubit;
+        await(cubit.init(true), 60000);
+        QCOMPARE(cubit.products().size(), 100000);
+        ProductGridModel model(&cubit);
+        QCOMPARE(model.rowCount(), 10 + 30);
+        QCOMPARE(model.index(0).data().toString(), QStringLiteral("Product 0"));
+        QCOMPARE(model.index(0).data(ProductGridModel::PinnedRole).toBool(), true);
+        QCOMPARE(model.index(10).data().toString(), QStringLiteral("Product 1"));
+        QCOMPARE(model.index(10).data(ProductGridModel::BarcodeRole).toString(), QStringLiteral("6280000000001"));
+        QCOMPARE(model.index(10).data(ProductGridModel::PriceRole).toDouble(), 5.25);
+        QVERIFY(model.canFetchMore({}));
+        model.fetchMore({});
+        model.refresh();
+        QCOMPARE(model.rowCount(), 10 + 60);
+
+        cubit.search(QStringLiteral("product 9999"));
+        model.refresh();
+        // 9999 and 99990..99999, the closest first; pinned ones stay in front.
+        QCOMPARE(model.rowCount(), 10 + 11);
+        QCOMPARE(model.index(10).data().toString(), QStringLiteral("Product 9999"));
+        AppGlobals::currentLanguage = QStringLiteral("ar");
+        QCOMPARE(model.index(10).data().toString(), QStringLiteral("منتج 9999"));
+    }
+
+    void columns()
+    {
+        QCOMPARE(ProductsItem::columnsFor(1200, false), 5);
+        QCOMPARE(ProductsItem::columnsFor(1300, false), 6);
+        QCOMPARE(ProductsItem::columnsFor(1300, true), 3);
+        QCOMPARE(ProductsItem::columnsFor(1500, false), 7);
+        QCOMPARE(ProductsItem::columnsFor(1500, true), 4);
+        QCOMPARE(Loader::ratio(1000, 5000), 0.2);
+        QCOMPARE(Loader::ratio(0, 5000), 0.0);
+        QCOMPARE(Loader::ratio(10, std::nullopt), 10.0);
+    }
+
+    // The pane over the demo back office: a tap adds to the cart, the pin
+    // pins, a category filters, the search field searches.
+    void paneSells()
+    {
+        HomeBlocProvider scope(false);
+        scope.resize(700, 560);
+        await(scope.productsCubit()->init(false));
+        auto *pane = new Products(&scope);
+        pane->setGeometry(0, 0, 700, 560);
+        scope.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scope));
+        ProductsItem *grid = pane->grid();
+        QCOMPARE(grid->columns(), 5);
+        QCOMPARE(grid->model()->rowCount(), 30 + int(scope.productsCubit()->pinnedProducts().size()));
+
+        const QModelIndex first = grid->model()->index(0, 0);
+        const auto *product = static_cast<const Product *>(first.data(ProductGridModel::ProductRole).value<const void *>());
+        QVERIFY(product);
+        const qint64 id = *product->id;
+        QVERIFY(product->extras.isEmpty() && product->price() > 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+        QVERIFY(QTest::qWaitFor([&] { return scope.invoiceCubit()->selectedProducts().size() == 1; }));
+        QCOMPARE(*scope.invoiceCubit()->selectedProducts()[0].id, id);
+
+        // The pin of a tile that is not pinned.
+        const int row = int(scope.productsCubit()->pinnedProducts().size());
+        const QModelIndex loose = grid->model()->index(row, 0);
+        QVERIFY(!loose.data(ProductGridModel::PinnedRole).toBool());
+        const QRect pin = ProductTileDelegate::pinRect(grid->visualRect(loose), grid->layoutDirection());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, pin.center());
+        QCOMPARE(scope.invoiceCubit()->selectedProducts().size(), 1);
+        QCOMPARE(grid->model()->index(row, 0).data(ProductGridModel::PinnedRole).toBool(), true);
+
+        // Search through the field.
+        QTest::keyClicks(pane->searchField()->lineEdit(), QStringLiteral("zzzz-none"));
+        QCOMPARE(grid->model()->rowCount(), int(scope.productsCubit()->pinnedProducts().size()));
+        pane->searchField()->lineEdit()->clear();
+
+        // A category chip.
+        CategoryBar *bar = pane->categoryBar();
+        QCOMPARE(bar->count(), 1 + scope.productsCubit()->categories().size());
+        QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(1)).center());
+        QVERIFY(QTest::qWaitFor([&] { return !scope.productsCubit()->isAll(); }));
+        QCOMPARE(grid->model()->rowCount(), scope.productsCubit()->searchedCategoryProducts().size());
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("ar-dark") << "ar" << true;
+        QTest::newRow("en-light") << "en" << false;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, dark);
+        useLook(language, dark);
+        ScreenUtil::setWindowSize(QSizeF(1366, 768));
+        bo->data(QStringLiteral("products_meta")) = Json{{"total", 5000}};
+        HomeBlocProvider scope(false);
+        scope.setLayoutDirection(QApplication::layoutDirection());
+        scope.resize(760, 640);
+        await(scope.productsCubit()->init(false));
+        auto *pane = new Products(&scope);
+        pane->setGeometry(0, 0, 760, 640);
+        scope.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scope));
+        QVERIFY(pane->loader()->isVisible()); // 199 of 5000
+        QTest::qWait(300);
+        const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(dir));
+            QVERIFY(pane->grab().save(QString::fromLocal8Bit(dir) + "/products-pane-" + QTest::currentDataTag() + ".png"));
+        }
+    }
+};
+
+QTEST_MAIN(TestProductsPane)
+#include "tst_products_pane.moc"
