@@ -181,7 +181,7 @@ private Q_SLOTS:
         checkSums(sale);
         QCOMPARE(h(sale["discount"]), 0);
         QCOMPARE(h(sale["total"]), 1150);
-        QCOMPARE(sale["payments"][0]["method_id"].get<int>(), 16);
+        QCOMPARE(QString::fromStdString(sale["payments"][0]["method_id"].get<std::string>()), QStringLiteral("16"));
         QCOMPARE(h(sale["payments"][0]["amount"]), 500);
         const auto stored = CustomersRepository().getCachedCustomers();
         QVERIFY(stored);
@@ -378,10 +378,10 @@ private Q_SLOTS:
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
         const Json sale = fx->lastPosted();
         QCOMPARE(sale["payments"].size(), size_t(2));
-        QCOMPARE(sale["payments"][0]["method_id"].get<int>(), 2);
-        QCOMPARE(sale["payments"][0]["account_id"].get<int>(), 12); // the last account, as for the cash tile
-        QCOMPARE(sale["payments"][1]["method_id"].get<int>(), 3);
-        QCOMPARE(sale["payments"][1]["account_id"].get<int>(), 11);
+        QCOMPARE(QString::fromStdString(sale["payments"][0]["method_id"].get<std::string>()), QStringLiteral("2"));
+        QCOMPARE(QString::fromStdString(sale["payments"][0]["account_id"].get<std::string>()), QStringLiteral("12")); // the last account, as for the cash tile
+        QCOMPARE(QString::fromStdString(sale["payments"][1]["method_id"].get<std::string>()), QStringLiteral("3"));
+        QCOMPARE(QString::fromStdString(sale["payments"][1]["account_id"].get<std::string>()), QStringLiteral("11"));
         QCOMPARE(h(sale["payments"][0]["amount"]) + h(sale["payments"][1]["amount"]), h(sale["total"]));
     }
 };

@@ -4,6 +4,7 @@
 
 #include "../feedback/feedback_fixture.h"
 #include "pay_fixture.h"
+#include "ui/helper/app_pay_feedback.h"
 #include "ui/resources/app_fonts.h"
 #include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
@@ -33,6 +34,8 @@ class TestPayDialogs : public QObject
         home = new ProviderPage({&fx->cart, &fx->pay}, win->page);
         home->resize(win->page->size());
         home->show();
+        fx->pay.setFeedback(AppPayFeedback::instance()); // the real dialogs and notices
+        QApplication::setActiveWindow(win->window.get());
     }
     template <typename T>
     T *find(const QString &name) const
@@ -91,8 +94,10 @@ private Q_SLOTS:
         QTest::keyClicks(cash, "60");
         QCOMPARE(cash->text(), QStringLiteral("6"));
         QCOMPARE(edit("cardField")->text(), QStringLiteral("44.00"));
-        QTest::keyClicks(cash, "1.5.");
+        QTest::keyClicks(cash, "1");
         QCOMPARE(cash->text(), QStringLiteral("6")); // 61 is over the total too
+        QTest::keyClicks(cash, ".255");
+        QCOMPARE(cash->text(), QStringLiteral("6.25")); // two decimals at most
         cash->selectAll();
         QTest::keyClicks(cash, "50");
         QCOMPARE(edit("cardField")->text(), QStringLiteral("0.00"));
@@ -131,7 +136,8 @@ private Q_SLOTS:
         QTRY_VERIFY(find<QWidget>("paymentRow0"));
         QLineEdit *amount = find<QWidget>("paymentRow0")->findChild<PayFormField *>("amountField")->lineEdit();
         amount->selectAll();
-        QTest::keyClicks(amount, "-3x");
+        QTest::keyClick(amount, Qt::Key_Backspace);
+        QTest::keyClicks(amount, "-x");
         QCOMPARE(amount->text(), QString());
         QTest::keyClicks(amount, "100");
         find<AppButton>("addPayment")->tap();

@@ -93,7 +93,7 @@ private Q_SLOTS:
         QTest::newRow("401 is no reply") << int(Fault::Kind::Status) << 401 << false << "queued" << "";
         QTest::newRow("time-out") << int(Fault::Kind::Stall) << 0 << false << "queued" << "";
         QTest::newRow("dropped after the body") << int(Fault::Kind::Drop) << 0 << false << "queued" << "";
-        QTest::newRow("2xx unreadable body") << int(Fault::Kind::Ok2xxGarbage) << 0 << false << "accepted" << "";
+        QTest::newRow("2xx page that is not the back office's") << int(Fault::Kind::Ok2xxGarbage) << 0 << false << "queued" << "";
     }
     void sendOutcomes()
     {

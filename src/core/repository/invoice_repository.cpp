@@ -397,7 +397,8 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
         }
         finish();
     };
-    qCDebug(lcNetwork).noquote() << "invoice:" << dumpOf(json);
+    // The sale carries customer data and card references: only its number is logged.
+    qCDebug(lcNetwork).noquote() << "invoice:" << number;
     if (!number.isEmpty())
         sendsInFlight().insert(number, {});
 
@@ -408,7 +409,16 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
 
     ApiService::postApi(ApiPaths::url(invoicePath), json)
         .then(qApp,
-              [promise, sale, finish](const ApiReply &reply) {
+              [promise, sale, finish, queueInstead](const ApiReply &reply) {
+                  // A 2xx whose body is not a JSON object (a captive portal's
+                  // or a proxy's page) proves nothing: the sale is queued; a
+                  // repeat is safe, the back office takes a repeated number as
+                  // the same sale.
+                  if (reply.status >= 200 && reply.status < 300 && !(reply.bodyIsJson && reply.body.is_object())) {
+                      qCWarning(lcNetwork) << "the sale's reply is not the back office's; it is queued";
+                      queueInstead(sale);
+                      return;
+                  }
                   // Nothing may escape from here: the failure handlers below
                   // would queue a sale that got a reply.
                   try {

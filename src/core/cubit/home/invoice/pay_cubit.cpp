@@ -1112,9 +1112,13 @@ void PayCubit::checkoutDone(const std::shared_ptr<Checkout> &run)
         const auto user = signedInUserId();
         const auto shift = signedInShiftId();
         if (user && shift)
-            shifts.getSales(nullptr, *user, *shift).onFailed(qApp, [](const std::exception &e) {
-                qCWarning(lcNetwork) << "shift sales not refreshed:" << e.what();
-                return std::optional<Sales>();
+            shifts.getSales(nullptr, *user, *shift).then(qApp, [](QFuture<std::optional<Sales>> report) {
+                // Only the failure matters here; the report stores itself.
+                try {
+                    report.waitForFinished();
+                } catch (const std::exception &e) {
+                    qCWarning(lcNetwork) << "shift sales not refreshed:" << e.what();
+                }
             });
     }
     shifts.updateSales(run->sale.payments.value_or(QList<Payments>{}), run->sale.total.value_or(0));

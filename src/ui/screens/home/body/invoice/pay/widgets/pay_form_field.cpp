@@ -73,7 +73,7 @@ void PayFormField::submitted(const QString &text)
     if (_next)
         _next->focusInput();
     else
-        editor()->focusNextChild();
+        editor()->nextInFocusChain()->setFocus(Qt::TabFocusReason);
 }
 
 void PayFormField::setLabel(const QString &key)
