@@ -262,7 +262,7 @@ QWidget *orderTypes(PayCubit *pay, QWidget *parent)
         view->setVisible(switchOn(InvoiceSettings::ShowOrderNumber));
         for (const auto &[kind, tile] : tiles) {
             const bool chosen = pay->orderType() == kind;
-            tile->setColor(chosen ? AppColors::primaryColorAccentLight() : themeOf(view).primaryColor);
+            tile->setColor(chosen ? AppColors::primaryColorAccentLight() : AppColors::grey());
         }
     });
     return view;
@@ -344,7 +344,7 @@ QWidget *paymentMethods(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
         view->setVisible(!tiles.isEmpty() && pay->state() != QStringLiteral("SaveInvoiceLoading"));
         for (const auto &[kind, tile] : tiles) {
             const bool chosen = PaymentMethodsEx::id(kind) == PaymentMethodsEx::id(pay->paymentMethod());
-            tile->setColor(chosen ? AppColors::primaryColorAccentLight() : themeOf(view).primaryColor);
+            tile->setColor(chosen ? AppColors::primaryColorAccentLight() : AppColors::grey());
         }
     });
     return view;
