@@ -1,16 +1,38 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QPointer>
 #include <QPromise>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <cmath>
 
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/invoice/print_request.h"
+#include "core/dto/credit_payment_dto.h"
+#include "core/helpers/invoice_discount.h"
+#include "core/helpers/money.h"
+#include "core/helpers/tax_calculator.h"
+#include "core/model/coupon.h"
+#include "core/model/credit_invoice.h"
+#include "core/model/customer_pov_model.h"
 #include "core/network/api_exception.h"
+#include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
+#include "core/repository/charities_repo.h"
+#include "core/repository/customers_repository.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/invoice_numbering.h"
+#include "core/repository/invoice_repository.h"
+#include "core/repository/settings_repository.h"
+#include "core/repository/shifts_repository.h"
+#include "core/repository/storage_keys.h"
 #include "core/repository/user_repository.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/log.h"
+#include "core/utils/multi_window_service.h"
 
 namespace {
 
@@ -18,6 +40,12 @@ std::optional<qint64> signedInUserId()
 {
     const auto &session = AppGlobals::currentUser;
     return session && session->user ? session->user->id : std::nullopt;
+}
+
+std::optional<qint64> signedInShiftId()
+{
+    const auto &session = AppGlobals::currentUser;
+    return session && session->user ? session->user->shiftId : std::nullopt;
 }
 
 // Whether sales wait in the offline queue. A queue that cannot be read is
@@ -31,9 +59,86 @@ bool offlineQueueHasSales()
     return !(queue.is_array() && queue.empty());
 }
 
+double fromHalalas(qint64 h)
+{
+    return double(h) / 100.0;
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+// "0.00"-style amount text; a sign is never shown for nothing.
+QString money2(double amount)
+{
+    return Money::text2(amount);
+}
+
 } // namespace
 
+// One run of finishPayment, from its first check to its last state.
+struct PayCubit::Checkout
+{
+    QPointer<const QWidget> context;
+    QPointer<QWidget> window;
+    bool printing = true;
+    std::shared_ptr<QPromise<void>> promise;
+    QString invoiceNo;
+    qint64 orderNo = 0;
+    double creditSum = 0;
+    int creditCount = 0;
+    double cardSum = 0;
+    std::optional<CardTerminalReply> terminal;
+    Invoice sale;
+    std::optional<SentInvoice> sent;
+};
+
 PayCubit::PayCubit(QObject *parent) : Cubit(QStringLiteral("PayCubit"), QStringLiteral("PayInitial"), parent) {}
+
+PayCubit::~PayCubit() = default;
+
+void PayCubit::setCart(InvoiceCubit *cart)
+{
+    _cart = cart;
+}
+
+void PayCubit::setFeedback(PayFeedback *feedback)
+{
+    _feedback = feedback;
+}
+
+void PayCubit::sound(const QString &asset)
+{
+    if (_feedback)
+        _feedback->sound(asset);
+}
+
+void PayCubit::toast(const QString &message)
+{
+    if (_feedback)
+        _feedback->toast(message);
+}
+
+void PayCubit::errorDialog(const QWidget *context, const QString &error)
+{
+    if (_feedback)
+        _feedback->errorDialog(context, error);
+}
+
+std::optional<double> PayCubit::amountOf(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || Money::less(value, 0))
+        return std::nullopt;
+    return value;
+}
+
+// ---- Start-up data ---------------------------------------------------------
 
 QFuture<void> PayCubit::getInitData()
 {
@@ -123,4 +228,1025 @@ void PayCubit::storeInvoiceNumber(const QString &serverNumber)
     const QString kept = InvoiceNumbering::reconcile(local, serverNumber, offlineQueueHasSales());
     if (kept != local && !AppLocalStorage::saveData(invoiceNumberKey, kept))
         throw StorageError("the invoice number could not be stored");
+}
+
+void PayCubit::storeSlider()
+{
+    // Without pictures nothing is stored (the store refuses an empty value):
+    // the display keeps showing its empty-cart picture.
+    if (!_init || !_init->sliderImages)
+        return;
+    if (!AppLocalStorage::saveData(StorageKeys::slider, QString::fromStdString(_init->sliderImages->toJson().dump())))
+        qCWarning(lcStore) << "the slide pictures could not be stored";
+}
+
+QFuture<void> PayCubit::init(const QWidget *context, bool loadInitData, bool same)
+{
+    if (!loadInitData) {
+        prepareCheckout();
+        return QtFuture::makeReadyFuture();
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> load;
+    bool cached = false;
+    if (same) {
+        try {
+            if (auto init = InitDataRepository().getCachedInit(signedInUserId())) {
+                _init = init;
+                InitDataRepository::setCurrent(std::move(init));
+                cached = true;
+            }
+        } catch (const std::exception &e) {
+            qCWarning(lcStore) << "cached start-up data unusable, loading it again:" << e.what();
+        }
+    }
+    if (cached) {
+        load = QtFuture::makeReadyFuture();
+    } else {
+        if (!connectivity().isOnline() && _feedback)
+            _feedback->showNetworkError(context);
+        load = getInitData();
+    }
+    load.then(qApp, [this, alive = QPointer<PayCubit>(this), promise, same] {
+        if (!alive) {
+            promise->finish();
+            return;
+        }
+        storeSlider();
+        // The display opens on the store's pictures with an empty cart.
+        QTimer::singleShot(0, qApp, [] {
+            CustomerPOVModel opening;
+            const QVariant stored = AppLocalStorage::getData(StorageKeys::slider);
+            if (stored.isValid()) {
+                try {
+                    opening.sliderImages = Slider::fromJson(JsonRead::parseText(stored.toString(), "\"slider\""));
+                } catch (const std::exception &e) {
+                    qCWarning(lcStore) << "stored slide pictures cannot be read:" << e.what();
+                }
+            }
+            MultiWindowService::emitModel(opening);
+        });
+        std::optional<QList<Charity>> cachedCharities;
+        if (same) {
+            try {
+                cachedCharities = CharitiesRepo::getCachedCharities();
+            } catch (const std::exception &e) {
+                qCWarning(lcStore) << "cached charities unusable:" << e.what();
+            }
+        }
+        if (cachedCharities)
+            _charities = cachedCharities;
+        else if (connectivity().isOnline())
+            getCharities();
+        prepareCheckout();
+        promise->finish();
+    });
+    return promise->future();
+}
+
+QFuture<void> PayCubit::getCharities()
+{
+    return CharitiesRepo::getCharities()
+        .then(qApp,
+              [this, alive = QPointer<PayCubit>(this)](const QList<Charity> &list) {
+                  if (!alive)
+                      return;
+                  _charities = list;
+                  emitState(QStringLiteral("GotCharities"));
+              })
+        .onFailed(qApp, [this, alive = QPointer<PayCubit>(this)] {
+            if (!alive)
+                return;
+            qCWarning(lcNetwork) << "the charities could not be loaded:" << errorText(std::current_exception());
+            _charities = QList<Charity>{};
+            emitState(QStringLiteral("GotCharities"));
+        });
+}
+
+// ---- Rows ------------------------------------------------------------------
+
+const Customer *PayCubit::selectedCustomer() const
+{
+    return _cart ? &_cart->selectedCustomer() : nullptr;
+}
+
+QList<PaymentMethods> PayCubit::offeredMethods() const
+{
+    return _init && _init->paymentMethods ? *_init->paymentMethods : QList<PaymentMethods>{};
+}
+
+QList<PaymentAccounts> PayCubit::offeredAccounts() const
+{
+    return _init && _init->paymentAccounts ? *_init->paymentAccounts : QList<PaymentAccounts>{};
+}
+
+std::optional<PaymentMethods> PayCubit::offeredMethod(qint64 id) const
+{
+    for (const PaymentMethods &m : offeredMethods())
+        if (m.id == id)
+            return m;
+    return std::nullopt;
+}
+
+PaymentMethods PayCubit::methodOrSecond(qint64 id) const
+{
+    if (auto m = offeredMethod(id))
+        return *m;
+    const auto methods = offeredMethods();
+    if (methods.size() > 1)
+        return methods[1];
+    return methods.isEmpty() ? PaymentMethods{} : methods.first();
+}
+
+double PayCubit::balanceWorth() const
+{
+    const Customer *customer = selectedCustomer();
+    const double pointValue = _init ? _init->pointValue.value_or(0) : 0;
+    if (!customer || Money::isZero(pointValue))
+        return 0;
+    return Money::round2(customer->points.value() * pointValue);
+}
+
+double PayCubit::requiredPoints() const
+{
+    const Customer *customer = selectedCustomer();
+    const double pointValue = _init ? _init->pointValue.value_or(0) : 0;
+    if (!customer || pointValue <= 0)
+        return 0;
+    return std::min(customer->points.value(), _totalAfterDiscount / pointValue);
+}
+
+QList<LinePricing> PayCubit::pricedLines() const
+{
+    if (!_cart)
+        return {};
+    if (Money::isZero(_invoiceDiscount))
+        return _cart->linePricing();
+    QList<LineInput> lines;
+    const auto &products = _cart->selectedProducts();
+    lines.reserve(products.size());
+    for (qsizetype i = 0; i < products.size(); ++i)
+        lines.append(LineInput{products[i].price(), _cart->counters().value(i), taxRatesOf(products[i]), 0});
+    return spreadInvoiceDiscount(lines, _invoiceDiscount, _init && _init->zatcaPhase2);
+}
+
+void PayCubit::setTotalFromLines()
+{
+    qint64 total = 0;
+    for (const LinePricing &line : pricedLines())
+        total += Money::halalas(line.total);
+    _totalAfterDiscount = fromHalalas(total);
+}
+
+void PayCubit::resetAmounts(double first)
+{
+    for (QString &a : _amounts)
+        a = QStringLiteral("0.00");
+    if (!_amounts.isEmpty())
+        _amounts[0] = money2(first);
+}
+
+void PayCubit::prepareCheckout()
+{
+    // The balance method is offered only to a named customer with points.
+    if (_init && _cart) {
+        QList<PaymentMethods> methods = offeredMethods();
+        const Customer &customer = _cart->selectedCustomer();
+        const bool hasBalance = offeredMethod(balanceMethodId).has_value();
+        if (hasBalance && customer.id == 1) {
+            methods.removeIf([](const PaymentMethods &m) { return m.id == balanceMethodId; });
+            _init->paymentMethods = methods;
+        } else if (!hasBalance && customer.points.value() > 0) {
+            PaymentMethods balance;
+            balance.id = balanceMethodId;
+            balance.type = 0;
+            balance.arName = QStringLiteral("دفع من الرصيد");
+            balance.enName = QStringLiteral("Pay from Balance");
+            methods.append(balance);
+            _init->paymentMethods = methods;
+        }
+    }
+    _payments.clear();
+    const auto methods = offeredMethods();
+    const auto accounts = offeredAccounts();
+    _paymentMethods = {methods.isEmpty() ? PaymentMethods{} : methods.first()};
+    _paymentAccounts = {accounts.isEmpty() ? PaymentAccounts{} : accounts.last()};
+
+    _invoiceDiscount = 0;
+    _loyaltyValue = 0;
+    _discountType = DiscountType::rate;
+    _discountTexts[0].clear();
+    _discountTexts[1].clear();
+    if (_cart)
+        _cart->getTotal();
+    setTotalFromLines();
+    _remaining = 0;
+
+    const QString t = money2(_totalAfterDiscount);
+    if (_isQuickPay)
+        _amounts = _cashFirst ? QList<QString>{t, QString(), t} : QList<QString>{QString(), t, t};
+    else
+        _amounts = {t};
+
+    const Customer *customer = selectedCustomer();
+    const bool storeTax = _init && _init->store && _init->store->hasTaxNumber();
+    _invoiceType = customer && customer->taxNumber && storeTax ? QStringLiteral("true") : QStringLiteral("false");
+
+    _paymentMethod = PaymentMethod::cash;
+    _points.clear();
+    _coupon.clear();
+    _approvalCode.clear();
+    _donation.clear();
+    _orderType = OrderType::pickUpOrder;
+    emitState(QStringLiteral("Init"));
+}
+
+void PayCubit::setQuickPay(bool quick, bool cashFirst)
+{
+    _isQuickPay = quick;
+    _cashFirst = cashFirst;
+}
+
+void PayCubit::addPayment()
+{
+    if (_amounts.size() >= 2) {
+        sound(PaySounds::failed);
+        toast(QStringLiteral("cantAddPayments"));
+        return;
+    }
+    const auto methods = offeredMethods();
+    const auto accounts = offeredAccounts();
+    _amounts.append(money2(std::max(0.0, _remaining)));
+    _paymentMethods.append(methods.isEmpty() ? PaymentMethods{} : methods.first());
+    _paymentAccounts.append(accounts.isEmpty() ? PaymentAccounts{} : accounts.first());
+    getRemaining();
+    emitState(QStringLiteral("AddPayment"));
+}
+
+void PayCubit::removePayment(qsizetype index)
+{
+    if (index < 0 || index >= _amounts.size() || _amounts.size() <= 1)
+        return;
+    _amounts.removeAt(index);
+    if (index < _paymentMethods.size())
+        _paymentMethods.removeAt(index);
+    if (index < _paymentAccounts.size())
+        _paymentAccounts.removeAt(index);
+    getRemaining();
+    emitState(QStringLiteral("RemovePayment"));
+}
+
+void PayCubit::setPaymentMethod(const PaymentMethods &method, qsizetype index)
+{
+    if (index < 0 || index >= _paymentMethods.size())
+        return;
+    _paymentMethods[index] = method;
+    emitState(QStringLiteral("SetPaymentMethod"));
+}
+
+void PayCubit::setPaymentAccounts(const PaymentAccounts &account, qsizetype index)
+{
+    if (index < 0 || index >= _paymentAccounts.size())
+        return;
+    _paymentAccounts[index] = account;
+    emitState(QStringLiteral("SetPaymentAccounts"));
+}
+
+void PayCubit::selectPaymentMethod(PaymentMethod kind)
+{
+    _paymentMethod = kind;
+    const auto accounts = offeredAccounts();
+    const PaymentAccounts first = accounts.isEmpty() ? PaymentAccounts{} : accounts.first();
+    const PaymentAccounts last = accounts.isEmpty() ? PaymentAccounts{} : accounts.last();
+    const double worth = balanceWorth();
+    const auto balance = offeredMethod(balanceMethodId);
+    if (kind == PaymentMethod::balance && balance && Money::less(worth, _totalAfterDiscount)) {
+        // The balance does not cover the sale: the rest goes on a second row.
+        _paymentMethod = PaymentMethod::multipayment;
+        const auto methods = offeredMethods();
+        PaymentMethods second = methods.size() > 1 ? methods[1] : methods.first();
+        if (second.id == balanceMethodId)
+            second = methods.first();
+        _paymentMethods = {*balance, second};
+        _paymentAccounts = {first, last};
+        _amounts = {money2(worth), money2(_totalAfterDiscount - worth)};
+    } else {
+        const int id = PaymentMethodsEx::id(kind);
+        _paymentMethods = {methodOrSecond(id)};
+        _paymentAccounts = {kind == PaymentMethod::cash ? last : first};
+        _amounts = {money2(_totalAfterDiscount)};
+    }
+    getRemaining();
+    emitState(QStringLiteral("SetPaymentMethod"));
+}
+
+void PayCubit::getRemaining()
+{
+    qint64 left = Money::halalas(_totalAfterDiscount);
+    for (const QString &a : std::as_const(_amounts))
+        left -= Money::halalas(amountOf(a).value_or(0));
+    _remaining = fromHalalas(left);
+    emitState(QStringLiteral("GetRemaining"));
+}
+
+void PayCubit::getQuickRemaining(std::optional<bool> first)
+{
+    if (_amounts.size() < 3)
+        return;
+    const qint64 total = Money::halalas(_totalAfterDiscount);
+    if (first.has_value()) {
+        const int from = *first ? 0 : 1;
+        const int to = *first ? 1 : 0;
+        const qint64 typed = Money::halalas(amountOf(_amounts[from]).value_or(0));
+        _amounts[to] = money2(fromHalalas(std::max<qint64>(0, total - typed)));
+    }
+    qint64 change = Money::halalas(amountOf(_amounts[2]).value_or(0));
+    for (int i = 0; i < 2; ++i)
+        change -= Money::halalas(amountOf(_amounts[i]).value_or(0));
+    _remaining = fromHalalas(change);
+    emitState(QStringLiteral("GetRemaining"));
+}
+
+void PayCubit::setInvoiceType(const QString &choice)
+{
+    _invoiceType = choice == QStringLiteral("taxInvoice") ? QStringLiteral("true") : QStringLiteral("false");
+    qCDebug(lcState) << "invoice type" << _invoiceType;
+    emitState(QStringLiteral("SetInvoiceType"));
+}
+
+void PayCubit::chooseOrderType(std::optional<OrderType> kind)
+{
+    if (!kind)
+        return;
+    _orderType = *kind;
+    emitState(QStringLiteral("ChangeOrderType"));
+}
+
+void PayCubit::setAmountText(qsizetype index, const QString &text)
+{
+    if (index >= 0 && index < _amounts.size())
+        _amounts[index] = text;
+}
+
+void PayCubit::setDiscountText(qsizetype index, const QString &text)
+{
+    if (index == 0 || index == 1)
+        _discountTexts[index] = text;
+}
+
+void PayCubit::setPointsText(const QString &text)
+{
+    _points = text;
+}
+
+void PayCubit::setCouponText(const QString &text)
+{
+    _coupon = text.toUpper();
+}
+
+std::optional<QString> PayCubit::approvalCodeError() const
+{
+    // With the card terminal on, the terminal's own approval is the proof.
+    if (SettingsRepository::geideaOption() && _cardPurchase)
+        return std::nullopt;
+    const double card = _amounts.size() > 1 ? amountOf(_amounts[1]).value_or(0) : 0;
+    if (Money::greater(card, 0) && _approvalCode.trimmed().isEmpty())
+        return QStringLiteral("must_enter_approval_code");
+    return std::nullopt;
+}
+
+// ---- Invoice discount, coupon, loyalty, donation ---------------------------
+
+void PayCubit::setDiscountType(DiscountType type)
+{
+    _discountType = type;
+    emitState(QStringLiteral("SetDiscountType"));
+}
+
+void PayCubit::changeDiscount()
+{
+    if (!_cart)
+        return;
+    const double gross = _cart->grossTotal();
+    const int typed = _discountType == DiscountType::rate ? 0 : 1;
+    const auto value = amountOf(_discountTexts[typed]);
+    if (_discountTexts[typed].trimmed().isEmpty() || !value) {
+        _invoiceDiscount = 0;
+        if (_discountTexts[typed].trimmed().isEmpty()) {
+            _discountTexts[0] = QStringLiteral("0");
+            _discountTexts[1] = QStringLiteral("0");
+        }
+    } else if (_discountType == DiscountType::rate) {
+        const double rate = std::min(*value, 100.0);
+        _invoiceDiscount = Money::round2(rate / 100.0 * gross);
+        _discountTexts[1] = money2(_invoiceDiscount);
+    } else {
+        // Never more than the sale is worth.
+        _invoiceDiscount = Money::greater(*value, gross) ? gross : *value;
+        _discountTexts[0] = gross > 0 ? QString::number(std::trunc(_invoiceDiscount / gross * 100)) : QStringLiteral("0");
+    }
+    setTotalFromLines();
+    _points.clear();
+    // The invoice discount replaces the loyalty split: one cash row.
+    selectPaymentMethod(PaymentMethod::cash);
+    resetAmounts(_totalAfterDiscount);
+    getRemaining();
+    emitState(QStringLiteral("ChangeDiscount"));
+}
+
+bool PayCubit::allowedCouponDiscount(const Coupon &coupon) const
+{
+    if (!coupon.code)
+        return true;
+    const Code &code = *coupon.code;
+    if (_cart) {
+        for (const Product &p : _cart->selectedProducts()) {
+            if (p.id && code.notAllowProducts.contains(*p.id))
+                return false;
+            for (const Category &c : p.categories)
+                if (c.id && code.notAllowCats.contains(*c.id))
+                    return false;
+        }
+        const Customer &customer = _cart->selectedCustomer();
+        if (customer.classId && code.notAllowClass.contains(*customer.classId))
+            return false;
+    }
+    return true;
+}
+
+QFuture<void> PayCubit::applyCoupon()
+{
+    InvoiceFeedback feedback;
+    feedback.toast = [this, alive = QPointer<PayCubit>(this)](const QString &m) {
+        if (alive)
+            toast(m);
+    };
+    feedback.errorDialog = [this, alive = QPointer<PayCubit>(this)](const QString &m) {
+        if (alive)
+            errorDialog(nullptr, m);
+    };
+    return InvoiceRepository(feedback)
+        .applyCoupon(_coupon.trimmed())
+        .then(qApp, [this, alive = QPointer<PayCubit>(this)](const std::optional<Coupon> &coupon) {
+            if (!alive || !coupon || !_cart)
+                return;
+            // A code the back office answers as not valid (expired, another
+            // store's, unknown) gives no discount.
+            const bool refusedByServer = coupon->status && Money::isZero(coupon->status->value());
+            if (refusedByServer || !allowedCouponDiscount(*coupon)) {
+                sound(PaySounds::failed);
+                toast(refusedByServer && coupon->message ? *coupon->message : QStringLiteral("cannot_apply_coupon"));
+                return;
+            }
+            toast(coupon->message.value_or(QString()));
+            // Loyalty is a payment, not a discount: the coupon's base is the sale's value.
+            const double base = _cart->grossTotal();
+            _invoiceDiscount = coupon->code ? coupon->code->discountOn(base) : 0;
+            setTotalFromLines();
+            selectPaymentMethod(PaymentMethod::cash);
+            resetAmounts(_totalAfterDiscount);
+            _discountTexts[0].clear();
+            _discountTexts[1].clear();
+            getRemaining();
+            emitState(QStringLiteral("LoyaltyDiscount"));
+        });
+}
+
+void PayCubit::loyaltyDiscount(std::optional<qsizetype> index)
+{
+    const double pointValue = _init ? _init->pointValue.value_or(0) : 0;
+    const double points = amountOf(_points).value_or(0);
+    // No point value: points are worth nothing and nothing is divided by it.
+    _loyaltyValue = pointValue > 0 ? Money::round2(points * pointValue) : 0;
+    if (Money::greater(_loyaltyValue, balanceWorth()))
+        _loyaltyValue = balanceWorth();
+    if (_paymentMethod != PaymentMethod::multipayment)
+        selectPaymentMethod(PaymentMethod::balance);
+    const qint64 rest = Money::halalas(_totalAfterDiscount) - Money::halalas(_loyaltyValue);
+    if (rest > 0 && _paymentMethod == PaymentMethod::multipayment && _amounts.size() >= 2) {
+        if (index != 0)
+            _amounts[0] = money2(_loyaltyValue);
+        if (index != 1)
+            _amounts[1] = money2(fromHalalas(rest));
+    } else {
+        resetAmounts(_loyaltyValue);
+    }
+    getRemaining();
+    emitState(QStringLiteral("LoyaltyDiscount"));
+}
+
+void PayCubit::selectCharity(const std::optional<Charity> &charity)
+{
+    if (charity)
+        _charity = charity;
+    emitState(QStringLiteral("CharitySelected"));
+}
+
+void PayCubit::changeDonationAmount(const QString &text)
+{
+    _donation = text;
+    emitState(QStringLiteral("Donate"));
+}
+
+QFuture<void> PayCubit::donate(const QWidget *context, bool whole)
+{
+    if (_saving) {
+        toast(QStringLiteral("paying"));
+        return QtFuture::makeReadyFuture();
+    }
+    const qint64 change = Money::halalas(_remaining);
+    const qint64 amount = whole ? change : change % 100;
+    _donation = money2(fromHalalas(std::max<qint64>(0, amount)));
+    emitState(QStringLiteral("Donate"));
+    return finishPayment(context, true);
+}
+
+// ---- Checkout --------------------------------------------------------------
+
+QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
+{
+    // One sale is charged once: a second press, a held key or F10 while a
+    // run is on its way starts nothing.
+    if (_saving) {
+        toast(QStringLiteral("paying"));
+        return QtFuture::makeReadyFuture();
+    }
+    _saving = true;
+    auto run = std::make_shared<Checkout>();
+    run->context = context;
+    run->window = context ? context->window() : nullptr;
+    run->printing = printing;
+    run->promise = std::make_shared<QPromise<void>>();
+    run->promise->start();
+    emitState(QStringLiteral("SaveInvoiceLoading"));
+
+    // The spinner gets its frame before the work starts.
+    QTimer::singleShot(50, this, [this, run] {
+        if (!_cart || _cart->selectedProducts().isEmpty()) {
+            checkoutFailed(run, QStringLiteral("thereAreNoSelectedProducts"), true);
+            return;
+        }
+        const qint64 total = Money::halalas(_totalAfterDiscount);
+        const qint64 remaining = Money::halalas(_remaining);
+        // Every amount field holds an amount or nothing: text or a negative
+        // amount is refused, never read as 0.
+        for (qsizetype i = 0; i < _amounts.size(); ++i) {
+            if (!_amounts[i].trimmed().isEmpty() && !amountOf(_amounts[i])) {
+                checkoutFailed(run, QStringLiteral("invalidAmount"), true);
+                return;
+            }
+        }
+        if (_isQuickPay) {
+            if (_amounts.size() < 3) {
+                checkoutFailed(run, QStringLiteral("paidLessThanTotal"), true);
+                return;
+            }
+            const qint64 paid = Money::halalas(amountOf(_amounts[0]).value_or(0)) + Money::halalas(amountOf(_amounts[1]).value_or(0));
+            if (remaining < 0 || paid < total) {
+                checkoutFailed(run, QStringLiteral("paidLessThanTotal"), true);
+                return;
+            }
+            if (paid > total) {
+                checkoutFailed(run, QStringLiteral("paidMoreThanTotal"), true);
+                return;
+            }
+        } else if (remaining > 0) {
+            checkoutFailed(run, QStringLiteral("paidLessThanTotal"), true);
+            return;
+        }
+        if (!_donation.trimmed().isEmpty()) {
+            const auto donation = amountOf(_donation);
+            if (!_charity) {
+                checkoutFailed(run, QStringLiteral("please_select_charity"), true);
+                return;
+            }
+            // The donation comes out of the change.
+            if (!donation || (_isQuickPay && Money::halalas(*donation) > remaining)) {
+                checkoutFailed(run, QStringLiteral("donation_limit_exceed"), true);
+                return;
+            }
+        }
+        if (!_isQuickPay && remaining < 0) {
+            checkoutFailed(run, QStringLiteral("paidMoreThanTotal"), true);
+            return;
+        }
+        if (_isQuickPay) {
+            if (auto invalid = approvalCodeError()) {
+                checkoutFailed(run, *invalid, false);
+                return;
+            }
+        }
+
+        // Payment lines.
+        _payments.clear();
+        const auto accounts = offeredAccounts();
+        const auto accountText = [](const PaymentAccounts &a) { return a.id ? QString::number(*a.id) : QString(); };
+        if (_isQuickPay) {
+            // Booked by the same rule as the pay dialog's method tiles.
+            const PaymentMethods cash = methodOrSecond(cashMethodId);
+            const PaymentMethods card = methodOrSecond(madaMethodId);
+            const QString cashAccount = accounts.isEmpty() ? QString() : accountText(accounts.last());
+            const QString cardAccount = accounts.isEmpty() ? QString() : accountText(accounts.first());
+            const double cashAmount = Money::round2(amountOf(_amounts[0]).value_or(0));
+            const double cardAmount = Money::round2(amountOf(_amounts[1]).value_or(0));
+            _payments.append(Payments{cashAmount, QString::number(cash.id.value_or(cashMethodId)), cashAccount});
+            _payments.append(Payments{cardAmount, QString::number(card.id.value_or(madaMethodId)), cardAccount});
+            run->cardSum = cardAmount;
+        } else {
+            qint64 credit = 0;
+            qint64 card = 0;
+            for (qsizetype i = 0; i < _amounts.size(); ++i) {
+                const double amount = Money::round2(amountOf(_amounts[i]).value_or(0));
+                const PaymentMethods method = _paymentMethods.value(i);
+                const PaymentAccounts account = _paymentAccounts.value(i);
+                _payments.append(Payments{amount, method.id ? QString::number(*method.id) : QString(), accountText(account)});
+                if (method.id == creditMethodId) {
+                    credit += Money::halalas(amount);
+                    ++run->creditCount;
+                } else if (method.id == madaMethodId) {
+                    card += Money::halalas(amount);
+                }
+            }
+            run->creditSum = fromHalalas(credit);
+            run->cardSum = fromHalalas(card);
+        }
+
+        // Credit limit (none or 0: no ceiling).
+        const Customer &customer = _cart->selectedCustomer();
+        if (Money::greater(run->creditSum, 0)) {
+            if (!customer.id) {
+                checkoutFailed(run, QStringLiteral("selectCustomerFirst"), true);
+                return;
+            }
+            const double limit = customer.creditLimit ? customer.creditLimit->value() : 0;
+            const double wanted = customer.wantedAmount ? customer.wantedAmount->value() : 0;
+            if (!Money::isZero(limit) && Money::halalas(wanted) + Money::halalas(run->creditSum) > Money::halalas(limit)) {
+                checkoutFailed(run, QStringLiteral("customerExceededCreditLimit"), true);
+                return;
+            }
+        }
+        // The balance paid cannot be more than the customer holds.
+        qint64 fromBalance = 0;
+        for (const Payments &p : std::as_const(_payments))
+            if (p.methodId == QString::number(balanceMethodId))
+                fromBalance += Money::halalas(p.amount.value_or(0));
+        if (fromBalance > Money::halalas(balanceWorth())) {
+            checkoutFailed(run, QStringLiteral("loyaltyPointsExceed"), true);
+            return;
+        }
+
+        // The numbers are used up from here on, also when a later step stops.
+        try {
+            InvoiceRepository repository;
+            run->invoiceNo = repository.takeNextInvoiceNo(_init ? _init->lastInvoiceNo : std::nullopt);
+            repository.incrementOrderNo();
+            run->orderNo = repository.getOrderNo();
+        } catch (const std::exception &e) {
+            errorDialog(run->context, QString::fromUtf8(e.what()));
+            checkoutFailed(run, std::nullopt, false);
+            return;
+        }
+        qCInfo(lcState) << "checkout: invoice" << run->invoiceNo;
+
+        // Card terminal.
+        if (Money::greater(run->cardSum, 0) && SettingsRepository::geideaOption()) {
+            const qint64 cardHalalas = Money::halalas(run->cardSum);
+            if (_approval && _approval->cardHalalas == cardHalalas) {
+                // Approved before and not recorded yet: not charged again.
+                run->terminal = _approval->reply;
+                checkoutCharged(run);
+                return;
+            }
+            if (!_cardPurchase) {
+                toast(QStringLiteral("An Error Occurred"));
+                checkoutFailed(run, std::nullopt, true);
+                return;
+            }
+            _cardPurchase(run->cardSum)
+                .then(this,
+                      [this, run, cardHalalas](const CardTerminalReply &reply) {
+                          toast(reply.responseText.isEmpty() ? QStringLiteral("Unknown") : reply.responseText);
+                          if (!reply.approved) {
+                              checkoutFailed(run, std::nullopt, true);
+                              return;
+                          }
+                          _approval = Approval{cardHalalas, reply};
+                          run->terminal = reply;
+                          checkoutCharged(run);
+                      })
+                .onFailed(this, [this, run] {
+                    qCWarning(lcState) << "the card terminal gave no reply";
+                    toast(QStringLiteral("An Error Occurred"));
+                    checkoutFailed(run, std::nullopt, true);
+                });
+            return;
+        }
+        checkoutCharged(run);
+    });
+    return run->promise->future();
+}
+
+void PayCubit::checkoutFailed(const std::shared_ptr<Checkout> &run, const std::optional<QString> &toastText, bool failSound)
+{
+    if (toastText)
+        toast(*toastText);
+    if (failSound)
+        sound(PaySounds::failed);
+    _saving = false;
+    emitState(QStringLiteral("SaveInvoiceError"));
+    run->promise->finish();
+}
+
+void PayCubit::checkoutCharged(const std::shared_ptr<Checkout> &run)
+{
+    // Lines, by the one line computation.
+    const QList<LinePricing> lines = pricedLines();
+    QList<Product> products = _cart->selectedProducts();
+    QList<Tax> taxes;
+    const auto addTax = [&taxes](const std::optional<qint64> &id, const std::optional<QString> &name, std::optional<qint64> rate, double amount) {
+        if (!id && Money::isZero(amount))
+            return;
+        for (Tax &t : taxes) {
+            if (t.taxNum == id && (id || t.rate == rate)) {
+                t.tax = Money::round2(t.tax.value_or(0) + amount);
+                return;
+            }
+        }
+        taxes.append(Tax{id, name, rate, Money::round2(amount)});
+    };
+    qint64 subTotal = 0, discount = 0, tax = 0, total = 0;
+    for (qsizetype i = 0; i < products.size() && i < lines.size(); ++i) {
+        Product &p = products[i];
+        const LinePricing &line = lines[i];
+        p.count = line.quantity;
+        p.tax = JsonNumber(line.soldTaxes.tax1);
+        p.tax2 = JsonNumber(line.soldTaxes.tax2);
+        p.sellingPrice = line.soldTaxes.price;
+        // A tax without a tax id still counts in the sale's tax: it gets
+        // an entry of its own, so "tax" is the sum of the entries.
+        addTax(p.taxNum, p.taxName, p.taxRate, line.tax1);
+        addTax(p.taxNum2, p.taxName2, p.taxRate2, line.tax2);
+        subTotal += Money::halalas(line.net);
+        discount += Money::halalas(line.discount);
+        tax += Money::halalas(line.tax);
+        total += Money::halalas(line.total);
+    }
+
+    const Customer &customer = _cart->selectedCustomer();
+    Invoice sale;
+    sale.comingFrom = QStringLiteral("Desktop");
+    if (customer.id)
+        sale.customerId = customer.id;
+    else
+        sale.customer = customer;
+    sale.discount = JsonNumber(fromHalalas(discount));
+    const double gross = _cart->grossTotal();
+    sale.discountRate = JsonNumber(gross > 0 ? fromHalalas(discount) / gross * 100 : 0.0);
+    sale.invoiceDate = nowText();
+    sale.invoiceNo = run->invoiceNo;
+    sale.products = products;
+    sale.subTotal = fromHalalas(subTotal);
+    sale.tax = fromHalalas(tax);
+    sale.taxesType = taxes;
+    sale.total = fromHalalas(total);
+    sale.payments = _payments;
+    if (_neighbours.tableId)
+        sale.tableId = _neighbours.tableId();
+    if (_neighbours.orderId && sale.tableId)
+        sale.orderId = _neighbours.orderId();
+    sale.wantedAmount = run->creditSum;
+    sale.couponId = _coupon.trimmed();
+    sale.shiftId = signedInShiftId();
+    if (_isQuickPay || run->creditCount == 0)
+        sale.paymentStatus = 1;
+    else if (run->creditCount == _payments.size())
+        sale.paymentStatus = 0;
+    else
+        sale.paymentStatus = 3;
+    sale.employeeNote = _notes;
+    sale.type = _invoiceType;
+    sale.orderNo = run->orderNo;
+    if (run->terminal) {
+        sale.approvalCode = run->terminal->authCode;
+        sale.referenceNo = run->terminal->terminalId;
+        sale.transactionNo = run->terminal->retrievalReference;
+    } else if (_isQuickPay && !_approvalCode.trimmed().isEmpty()) {
+        sale.approvalCode = _approvalCode.trimmed();
+    }
+    sale.orderType = _orderType;
+    if (_charity && _charity->accountId)
+        sale.charityAccountId = JsonRead::textForm(_charity->accountId->toJson());
+    if (auto donation = amountOf(_donation))
+        sale.donationValue = JsonNumber(*donation);
+    sale.points = amountOf(_points).value_or(0);
+    run->sale = sale;
+
+    InvoiceRepository().sendInvoice(sale).then(this, [this, run](const SentInvoice &sent) {
+        run->sent = sent;
+        checkoutSent(run);
+    }).onFailed(this, [this, run] {
+        // Neither posted nor queued (the local store refused the queue
+        // write): nothing is recorded, the cart stays.
+        const QString why = errorText(std::current_exception());
+        qCWarning(lcState) << "checkout failed:" << why;
+        errorDialog(run->context, why);
+        checkoutFailed(run, std::nullopt, false);
+    });
+}
+
+void PayCubit::checkoutSent(const std::shared_ptr<Checkout> &run)
+{
+    const SentInvoice &sent = *run->sent;
+    if (sent.refused()) {
+        checkoutFailed(run, sent.refusalMessage(), true);
+        return;
+    }
+    _approval.reset();
+    sound(PaySounds::done);
+    deductFromBalance();
+    run->sale = sent.sale;
+    if (sent.accepted()) {
+        _invoiceModel = sent.model;
+        const std::optional<invoice_model::Invoice> replyInvoice = sent.model ? sent.model->invoice() : std::nullopt;
+        if (replyInvoice && replyInvoice->url())
+            run->sale.url = replyInvoice->url();
+        toast(sent.model && sent.model->message() ? *sent.model->message() : QStringLiteral("invoiceSaved"));
+    } else {
+        toast(QStringLiteral("invoiceSaved"));
+    }
+    _lastSale = std::make_shared<const Invoice>(run->sale);
+    if (_feedback)
+        _feedback->closePayDialog(run->context);
+
+    QFuture<void> table = _neighbours.updateTable ? _neighbours.updateTable(run->sale) : QtFuture::makeReadyFuture();
+    table.then(this, [this, run] {
+             if (!run->printing)
+                 return QtFuture::makeReadyFuture();
+             const bool taxInvoice = run->sale.type == QStringLiteral("true") || run->sale.type == QStringLiteral("1");
+             if (run->sent->accepted() && taxInvoice) {
+                 // The back office's page of a tax invoice is opened instead of a print.
+                 const QUrl url(run->sale.url.value_or(QString()));
+                 if (url.isValid() && url.scheme() == QStringLiteral("https") && _feedback)
+                     _feedback->openUrl(url.toString());
+                 return QtFuture::makeReadyFuture();
+             }
+             PrintRequest request;
+             request.invData = run->sale;
+             return selectPrinter(run->window, request);
+         })
+        .unwrap()
+        .then(this, [this, run] { checkoutDone(run); })
+        .onFailed(this, [this, run] {
+            qCWarning(lcState) << "after the sale:" << errorText(std::current_exception());
+            checkoutDone(run);
+        });
+}
+
+void PayCubit::checkoutDone(const std::shared_ptr<Checkout> &run)
+{
+    if (_cart && !_cart->selectedProducts().isEmpty())
+        _cart->deleteData();
+    ShiftsRepository shifts;
+    if (run->sent->accepted()) {
+        const auto user = signedInUserId();
+        const auto shift = signedInShiftId();
+        if (user && shift)
+            shifts.getSales(nullptr, *user, *shift).then(qApp, [](QFuture<std::optional<Sales>> report) {
+                // Only the failure matters here; the report stores itself.
+                try {
+                    report.waitForFinished();
+                } catch (const std::exception &e) {
+                    qCWarning(lcNetwork) << "shift sales not refreshed:" << e.what();
+                }
+            });
+    }
+    shifts.updateSales(run->sale.payments.value_or(QList<Payments>{}), run->sale.total.value_or(0));
+    _saving = false;
+    emitState(QStringLiteral("SaveInvoiceSuccess"));
+    run->promise->finish();
+}
+
+void PayCubit::deductFromBalance()
+{
+    if (!_cart)
+        return;
+    const double pointValue = _init ? _init->pointValue.value_or(0) : 0;
+    qint64 spent = 0;
+    for (const Payments &p : std::as_const(_payments))
+        if (p.methodId == QString::number(balanceMethodId))
+            spent += Money::halalas(p.amount.value_or(0));
+    // Without a point value the balance is worth nothing and nothing is divided by it.
+    if (spent <= 0 || pointValue <= 0)
+        return;
+    const Customer &selected = _cart->selectedCustomer();
+    if (!selected.id)
+        return;
+    QList<Customer> customers = _cart->customers();
+    for (Customer &c : customers) {
+        if (c.id == selected.id) {
+            c.points = JsonNumber(std::max(0.0, c.points.value() - fromHalalas(spent) / pointValue));
+            if (!CustomersRepository().saveCustomers(customers))
+                qCWarning(lcStore) << "the customers' points could not be stored";
+            return;
+        }
+    }
+}
+
+QFuture<void> PayCubit::selectPrinter(const QWidget *context, const PrintRequest &request)
+{
+    const auto clearCart = [this, alive = QPointer<PayCubit>(this)] {
+        if (alive && _cart && !_cart->selectedProducts().isEmpty())
+            _cart->deleteData();
+    };
+    InvoiceRepository repository;
+    if (repository.getPaperSize() == PaperSize::a4 && request.invData) {
+        if (_printing.printA4)
+            _printing.printA4(context, *request.invData);
+        else
+            qCInfo(lcPrinting) << "A4 printing is not available yet";
+        return QtFuture::makeReadyFuture();
+    }
+    QList<bool> switches;
+    try {
+        switches = repository.getInvoiceSettings();
+    } catch (const std::exception &e) {
+        qCWarning(lcPrinting) << "invoice switches unreadable:" << e.what();
+    }
+    const bool autoPrint = switches.value(InvoiceSettings::AutoPrint, false);
+    QPointer<const QWidget> where(context);
+    auto print = [this, where, request, clearCart]() -> QFuture<void> {
+        const bool chosen = _printing.hasSelectedPrinter && _printing.hasSelectedPrinter();
+        const auto step = request.openBox || !chosen ? _printing.printersDialog : _printing.printInvoice;
+        if (!step) {
+            qCInfo(lcPrinting) << "printing is not available yet; the sale is recorded";
+            clearCart();
+            return QtFuture::makeReadyFuture();
+        }
+        return step(where, request).then(this, [clearCart] { clearCart(); });
+    };
+    if (request.invData && !request.fromSaved && !autoPrint && _printing.showMiniInvoice) {
+        return _printing.showMiniInvoice(context, *request.invData)
+            .then(this, [this, where, request, clearCart, print](const std::optional<bool> &answer) -> QFuture<void> {
+                if (!answer) {
+                    clearCart();
+                    return QtFuture::makeReadyFuture();
+                }
+                if (*answer) {
+                    if (_printing.showPdf)
+                        _printing.showPdf(where, *request.invData);
+                    return QtFuture::makeReadyFuture();
+                }
+                return print();
+            })
+            .unwrap();
+    }
+    return print();
+}
+
+QFuture<void> PayCubit::payCredit(const QWidget *context, const CreditInvoice &invoice)
+{
+    if (_paying)
+        return QtFuture::makeReadyFuture();
+    const auto method = _paymentMethods.value(0).id;
+    const auto account = _paymentAccounts.value(0).id;
+    const CreditPaymentDTO payment = CreditPaymentDTO::of(invoice, method, account, _amounts.value(0), _discountTexts[0]);
+    _paying = true;
+    emitState(QStringLiteral("PayCreditLoading"));
+    QPointer<const QWidget> where(context);
+    const auto fail = [this](const QString &message) {
+        sound(PaySounds::failed);
+        toast(message);
+        _paying = false;
+        emitState(QStringLiteral("PayCreditError"));
+    };
+    return InvoiceRepository::payCredit(payment, invoice)
+        .then(this,
+              [this, where, fail](const std::optional<ApiReply> &reply) {
+                  if (!reply || reply->status != 200) {
+                      const Json *body = reply ? &reply->body : nullptr;
+                      const bool hasMessage = body && body->is_object() && body->contains("message") && (*body)["message"].is_string();
+                      fail(hasMessage ? QString::fromStdString((*body)["message"].get<std::string>())
+                                      : QStringLiteral("There was an error"));
+                      return;
+                  }
+                  sound(PaySounds::done);
+                  const Json &body = reply->body;
+                  const bool hasMessage = body.is_object() && body.contains("message") && body["message"].is_string();
+                  toast(hasMessage ? QString::fromStdString(body["message"].get<std::string>()) : QStringLiteral("invoiceSaved"));
+                  if (_feedback)
+                      _feedback->closePayDialog(where);
+                  _paying = false;
+                  emitState(QStringLiteral("PayCreditSuccess"));
+              })
+        .onFailed(this, [this, where, fail] {
+            const QString why = errorText(std::current_exception());
+            if (!connectivity().isOnline() || why.contains(QStringLiteral("Connection TimeOut"))) {
+                fail(QStringLiteral("login_try_again"));
+                return;
+            }
+            errorDialog(where, why);
+            _paying = false;
+            emitState(QStringLiteral("PayCreditError"));
+        });
 }

@@ -1,16 +1,43 @@
 #pragma once
 
 #include <QFuture>
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "core/cubit/cubit.h"
+#include "core/cubit/home/invoice/pay_cubit_hooks.h"
+#include "core/enums/discount_type.h"
+#include "core/enums/order_type.h"
+#include "core/enums/payment_method.h"
+#include "core/helpers/line_pricing.h"
+#include "core/model/charity.h"
+#include "core/model/customer.h"
+#include "core/model/payments.h"
 #include "core/model/init/init.h"
+#include "core/model/invoice/invoice_model.h"
 
-// The checkout state holder. For now it holds the store's start-up data and
-// loads it; the checkout itself joins it later.
+class InvoiceCubit;
+struct Coupon;
+struct CreditInvoice;
+struct Invoice;
+
+// The checkout state holder: the store's start-up data, the payment rows of
+// the pay dialogs, the amount due after the invoice discount, the remaining
+// amount, the loyalty, coupon, donation and note entries, and checkout.
 //
-// States: "PayInitial", "GetInitLoading", "GetInitSuccess", "GetInitFailed".
+// Money is compared in whole halalas. The dialogs bind their fields to the
+// texts held here (set...Text) and call the operations; every change is
+// announced by a state (screens rebuild on any of them):
+// "PayInitial", "Init", "GetInitLoading", "GetInitSuccess", "GetInitFailed",
+// "SaveInvoiceLoading", "SaveInvoiceSuccess", "SaveInvoiceError",
+// "PayCreditLoading", "PayCreditSuccess", "PayCreditError", "GotCharities",
+// "CharitySelected", "Donate", "LoyaltyDiscount", "GetRemaining",
+// "SetDiscountType", "ChangeDiscount", "SetPaymentMethod",
+// "SetPaymentAccounts", "SetInvoiceType", "ChangeOrderType",
+// "RemovePayment", "AddPayment", "FieldChanged".
 class PayCubit : public Cubit
 {
     Q_OBJECT
@@ -19,9 +46,27 @@ public:
     static inline const QString invoiceSettingsKey = QStringLiteral("invoice_settings");
     static inline const QString printCountKey = QStringLiteral("print_count");
     static inline const QString offlineQueueKey = QStringLiteral("invoice");
+    // The method ids checkout treats specially.
+    static constexpr qint64 creditMethodId = 1;
+    static constexpr qint64 cashMethodId = 2;
+    static constexpr qint64 madaMethodId = 3;
+    static constexpr qint64 balanceMethodId = 16;
 
     explicit PayCubit(QObject *parent = nullptr);
+    ~PayCubit() override;
 
+    // ---- Neighbours (set by the screen that creates the holder) ----
+    void setCart(InvoiceCubit *cart);
+    InvoiceCubit *cart() const { return _cart; }
+    void setFeedback(PayFeedback *feedback); // not owned; null: silent
+    PayFeedback *feedback() const { return _feedback; }
+    // The card terminal; unset while none is configured (a card part then
+    // cannot be charged while "geidea_option" is on).
+    void setCardTerminal(CardPurchase purchase) { _cardPurchase = std::move(purchase); }
+    void setPrinting(PayPrinting printing) { _printing = std::move(printing); }
+    void setNeighbours(PayNeighbours neighbours) { _neighbours = std::move(neighbours); }
+
+    // ---- Start-up data ----
     // Loads the start-up data from the back office: on success it becomes
     // this holder's and the process's start-up data, is cached, the store
     // logo is fetched and the local invoice number, switches and copy count
@@ -32,15 +77,177 @@ public:
     // Takes the cached start-up data when `same` and it was loaded for the
     // signed-in user; otherwise loads it from the back office.
     QFuture<void> loadInitData(bool same);
+    // Sets the holder up for a sale. With loadInitData: the start-up data
+    // (cached for the same site, else from the back office; offline without
+    // a cache shows the network-error page first), the slide pictures for
+    // the customer display and the charities. Then the rows, amounts and
+    // entries start afresh (the note, the "po" text and the charity stay)
+    // and "Init" is emitted. Completes after "Init".
+    QFuture<void> init(const QWidget *context = nullptr, bool loadInitData = true, bool same = true);
+    // Loads the donation targets (empty on failure); emits GotCharities.
+    QFuture<void> getCharities();
 
+    // ---- Payment rows ----
+    void addPayment();
+    void removePayment(qsizetype index);
+    void setPaymentMethod(const PaymentMethods &method, qsizetype index);
+    void setPaymentAccounts(const PaymentAccounts &account, qsizetype index);
+    void selectPaymentMethod(PaymentMethod kind);
+    void getRemaining();
+    // Quick pay: first true after a cash edit (card = total - cash), false
+    // after a card edit (cash = total - card), none: only the change.
+    void getQuickRemaining(std::optional<bool> first = std::nullopt);
+    void setInvoiceType(const QString &choice); // "taxInvoice" or "simpleInvoice"
+    void chooseOrderType(std::optional<OrderType> kind);
+    // Set by the dialogs before the rows are built.
+    void setQuickPay(bool quick, bool cashFirst = false);
+
+    // ---- Invoice discount, coupon, loyalty, donation ----
+    void setDiscountType(DiscountType type);
+    // Recomputes the invoice discount from the discount fields.
+    void changeDiscount();
+    // Checks the coupon code with the back office and applies it.
+    QFuture<void> applyCoupon();
+    bool allowedCouponDiscount(const Coupon &coupon) const;
+    // Applies the points typed; index: the payment row being edited.
+    void loyaltyDiscount(std::optional<qsizetype> index = std::nullopt);
+    void selectCharity(const std::optional<Charity> &charity);
+    void changeDonationAmount(const QString &text);
+    // Donates the whole change (true) or its fraction, then checks out.
+    QFuture<void> donate(const QWidget *context, bool whole);
+
+    // ---- Checkout ----
+    // Records the sale of the cart. One run at a time: a call while one
+    // runs only shows "paying". Ends in SaveInvoiceSuccess (recorded: posted
+    // or queued; the dialog closed, the cart cleared) or SaveInvoiceError
+    // (nothing recorded; cart and rows as they were).
+    QFuture<void> finishPayment(const QWidget *context, bool printing = true);
+    bool isSaving() const { return _saving; }
+    // After a recorded sale: the balance spent leaves the customer's points.
+    void deductFromBalance();
+    // Hands a sale, an earlier invoice or the day's sales to printing.
+    QFuture<void> selectPrinter(const QWidget *context, const PrintRequest &request);
+    // Pays on an earlier credit invoice from the first row.
+    QFuture<void> payCredit(const QWidget *context, const CreditInvoice &invoice);
+
+    // ---- Entry texts the dialogs bind to ----
+    void setAmountText(qsizetype index, const QString &text);
+    void setDiscountText(qsizetype index, const QString &text); // 0 rate, 1 amount
+    void setPointsText(const QString &text);
+    void setCouponText(const QString &text);
+    void setNotesText(const QString &text) { _notes = text; }
+    void setPoText(const QString &text) { _po = text; }
+    void setApprovalCode(const QString &text) { _approvalCode = text; }
+    // The quick-pay form's check: the message key, or none when valid.
+    std::optional<QString> approvalCodeError() const;
+
+    // ---- Read access ----
     const std::optional<Init> &initData() const { return _init; }
-    // The text of the last failure, for the error dialog.
     const QString &errorMessage() const { return _errorMessage; }
+    const QList<PaymentMethods> &paymentMethods() const { return _paymentMethods; }
+    const QList<PaymentAccounts> &paymentAccounts() const { return _paymentAccounts; }
+    const QList<QString> &amountTexts() const { return _amounts; }
+    const QList<Payments> &payments() const { return _payments; }
+    const QString &invoiceType() const { return _invoiceType; }
+    PaymentMethod paymentMethod() const { return _paymentMethod; }
+    double totalAfterDiscount() const { return _totalAfterDiscount; }
+    double remaining() const { return _remaining; }
+    bool isQuickPay() const { return _isQuickPay; }
+    bool cashFirst() const { return _cashFirst; }
+    const QString &discountText(qsizetype index) const { return _discountTexts[index]; }
+    double invoiceDiscount() const { return _invoiceDiscount; }
+    DiscountType discountType() const { return _discountType; }
+    OrderType orderType() const { return _orderType; }
+    double loyaltyValue() const { return _loyaltyValue; }
+    const QString &pointsText() const { return _points; }
+    const QString &couponText() const { return _coupon; }
+    const QString &notesText() const { return _notes; }
+    const QString &poText() const { return _po; }
+    const QString &approvalCode() const { return _approvalCode; }
+    const QString &donationText() const { return _donation; }
+    const std::optional<QList<Charity>> &charities() const { return _charities; }
+    const std::optional<Charity> &charity() const { return _charity; }
+    const std::optional<invoice_model::InvoiceModel> &invoiceModel() const { return _invoiceModel; }
+    // The last sale recorded (posted or queued); null before the first.
+    const Invoice *lastSale() const { return _lastSale.get(); }
+    // The customer's balance in money (points x point value; 0 without a point value).
+    double balanceWorth() const;
+    // The points that cover the amount due, at most the customer's points.
+    double requiredPoints() const;
+    // Whether the start-up data offers a method with that id.
+    std::optional<PaymentMethods> offeredMethod(qint64 id) const;
+    // The lines as checkout prices them (the invoice discount spread, or the
+    // cart's own discounts).
+    QList<LinePricing> pricedLines() const;
+
+    // Reads a money text: none when it is empty, not a number or negative.
+    static std::optional<double> amountOf(const QString &text);
 
 private:
+    struct Checkout;
+    struct Approval
+    {
+        qint64 cardHalalas = 0;
+        CardTerminalReply reply;
+    };
+
+    const Customer *selectedCustomer() const;
+    QList<PaymentMethods> offeredMethods() const;
+    QList<PaymentAccounts> offeredAccounts() const;
+    PaymentMethods methodOrSecond(qint64 id) const;
+    void prepareCheckout();
+    void setTotalFromLines();
+    void resetAmounts(double first);
+    void sound(const QString &asset);
+    void toast(const QString &message);
+    void errorDialog(const QWidget *context, const QString &error);
     void applyServerInit(const Init &init);
     void storeInvoiceNumber(const QString &serverNumber);
+    void storeSlider();
+
+    // Checkout steps.
+    void checkoutFailed(const std::shared_ptr<Checkout> &run, const std::optional<QString> &toastText, bool failSound);
+    void checkoutCharged(const std::shared_ptr<Checkout> &run);
+    void checkoutSent(const std::shared_ptr<Checkout> &run);
+    void checkoutDone(const std::shared_ptr<Checkout> &run);
+
+    InvoiceCubit *_cart = nullptr;
+    PayFeedback *_feedback = nullptr;
+    CardPurchase _cardPurchase;
+    PayPrinting _printing;
+    PayNeighbours _neighbours;
 
     std::optional<Init> _init;
     QString _errorMessage;
+    QList<PaymentMethods> _paymentMethods;
+    QList<PaymentAccounts> _paymentAccounts;
+    QString _invoiceType = QStringLiteral("false");
+    QString _po;
+    QList<Payments> _payments;
+    QList<QString> _amounts;
+    PaymentMethod _paymentMethod = PaymentMethod::cash;
+    double _totalAfterDiscount = 0;
+    double _remaining = 0;
+    bool _isQuickPay = false;
+    bool _cashFirst = false;
+    QString _discountTexts[2];
+    double _invoiceDiscount = 0;
+    DiscountType _discountType = DiscountType::rate;
+    OrderType _orderType = OrderType::pickUpOrder;
+    double _loyaltyValue = 0;
+    QString _points;
+    QString _coupon;
+    QString _notes;
+    QString _approvalCode;
+    std::optional<QList<Charity>> _charities;
+    std::optional<Charity> _charity;
+    QString _donation;
+    std::optional<invoice_model::InvoiceModel> _invoiceModel;
+    std::shared_ptr<const Invoice> _lastSale;
+
+    bool _saving = false;
+    bool _paying = false; // a credit payment on its way
+    // A terminal approval whose sale is not recorded yet: a retry of the
+    // same card amount uses it instead of charging the card again.
+    std::optional<Approval> _approval;
 };

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <functional>
+#include <optional>
+
+
+class QWidget;
+struct Invoice;
+struct PrintRequest;
+
+// The card terminal's answer to one purchase. `approved` is the terminal
+// layer's reading of the response code; `responseText` is what the cashier
+// is shown for it ("Approved", "Do not honor", ...). The approval code and
+// the references go into the sale record and are never logged.
+struct CardTerminalReply
+{
+    QString responseCode;       // "rspCode"
+    QString authCode;           // "authCode"
+    QString terminalId;         // "terminalId"
+    QString retrievalReference; // "trxRrn"
+    QString responseText;
+    bool approved = false;
+};
+
+// Charges the card part of a sale (the amount in riyals). The future fails
+// when the exchange itself failed (no terminal, time-out, garbled reply).
+using CardPurchase = std::function<QFuture<CardTerminalReply>(double amount)>;
+
+// Sounds, notices and dialogs of paying. The app shell gives the real ones;
+// the default does nothing (a holder without screens, as in tests).
+class PayFeedback
+{
+public:
+    virtual ~PayFeedback() = default;
+    virtual void sound(const QString &asset) { Q_UNUSED(asset) }
+    // A short notice: a locale key, or a text shown as it is.
+    virtual void toast(const QString &message) { Q_UNUSED(message) }
+    // The error dialog over the context's window (a locale key or a text).
+    virtual void errorDialog(const QWidget *context, const QString &error)
+    {
+        Q_UNUSED(context)
+        Q_UNUSED(error)
+    }
+    // The network-error page (start-up data wanted while offline).
+    virtual void showNetworkError(const QWidget *context) { Q_UNUSED(context) }
+    // Closes the pay dialog that holds the context, if any.
+    virtual void closePayDialog(const QWidget *context) { Q_UNUSED(context) }
+    // Opens an https address with the system (the tax invoice's page).
+    virtual void openUrl(const QString &url) { Q_UNUSED(url) }
+};
+
+// The print steps the routing hands over to. Printing lands in its own
+// change; until a step is given it is skipped (logged), and the routing
+// still clears the cart as after a print.
+struct PayPrinting
+{
+    std::function<void(const QWidget *context, const Invoice &invoice)> printA4;
+    // The after-payment preview: none = finished without printing, true =
+    // share as PDF, false = print.
+    std::function<QFuture<std::optional<bool>>(const QWidget *context, const Invoice &invoice)> showMiniInvoice;
+    std::function<void(const QWidget *context, const Invoice &invoice)> showPdf;
+    std::function<bool()> hasSelectedPrinter;
+    std::function<QFuture<void>(const QWidget *context, const PrintRequest &request)> printersDialog;
+    std::function<QFuture<void>(const QWidget *context, const PrintRequest &request)> printInvoice;
+};
+
+// What checkout reads of and hands to its neighbours, at the moment of use.
+struct PayNeighbours
+{
+    // The selected restaurant table and its current order; none without one.
+    std::function<std::optional<qint64>()> tableId;
+    std::function<std::optional<qint64>()> orderId;
+    // Hands the finished sale to its table.
+    std::function<QFuture<void>(const Invoice &sale)> updateTable;
+};
+
+// Asset names of paying's sounds.
+namespace PaySounds {
+inline const QString done = QStringLiteral("audio/checkout_done.mp3");
+inline const QString failed = QStringLiteral("audio/add_to_cart_failed.mp3");
+} // namespace PaySounds

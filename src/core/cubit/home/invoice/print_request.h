@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+
+#include "core/model/invoice.h"
+#include "core/model/today_sales/today_sales.h"
+
+// What a print request carries through the print routing.
+struct PrintRequest
+{
+    bool fromSaved = false;           // an earlier invoice printed again
+    std::optional<Invoice> invData;   // the sale; none for the day's sales
+    bool openBox = false;             // open the cash drawer / printers dialog
+    std::optional<Sales> todaysSales; // the day's sales report
+};

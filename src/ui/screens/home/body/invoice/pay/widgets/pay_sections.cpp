@@ -1,0 +1,497 @@
+#include "ui/screens/home/body/invoice/pay/widgets/pay_sections.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/helpers/money.h"
+#include "core/helpers/price_formatter.h"
+#include "core/repository/invoice_repository.h"
+#include "ui/helper/app_name.h"
+#include "ui/helper/app_toast.h"
+#include "ui/resources/app_colors.h"
+#include "ui/resources/app_corners.h"
+#include "ui/resources/app_theme.h"
+#include "ui/resources/size_extension.h"
+#include "ui/screens/home/body/invoice/pay/widgets/limit_input_filter.h"
+#include "ui/screens/home/body/invoice/pay/widgets/money_input_filter.h"
+#include "ui/screens/home/body/invoice/pay/widgets/pay_dropdown.h"
+#include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
+#include "ui/screens/home/body/invoice/pay/widgets/pay_view.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/app_text.h"
+
+namespace {
+
+QVBoxLayout *column(QWidget *w)
+{
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(Length::h(4).rounded());
+    return l;
+}
+
+bool switchOn(int index)
+{
+    try {
+        return InvoiceRepository().getInvoiceSettings().value(index, false);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// An account's name for the current language ("text" when a name is absent).
+QString accountName(const PaymentAccounts &a)
+{
+    return AppName::translate(a.arName ? a.arName : a.text, a.enName ? a.enName : a.text);
+}
+
+} // namespace
+
+namespace PaySections {
+
+QWidget *discountAndInvoiceType(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
+{
+    auto *view = new PayView(parent);
+    auto *layout = column(view);
+    auto *radios = new QWidget(view);
+    auto *radioRow = new QHBoxLayout(radios);
+    radioRow->setContentsMargins(0, 0, 0, 0);
+    auto *rate = new QRadioButton(radios);
+    auto *amount = new QRadioButton(radios);
+    rate->setObjectName(QStringLiteral("discountRate"));
+    amount->setObjectName(QStringLiteral("discountAmount"));
+    rate->setChecked(true);
+    auto *group = new QButtonGroup(radios);
+    group->addButton(rate);
+    group->addButton(amount);
+    radioRow->addWidget(rate);
+    radioRow->addWidget(amount);
+    radioRow->addStretch(1);
+    QObject::connect(rate, &QRadioButton::toggled, view, [pay](bool on) {
+        if (on)
+            pay->setDiscountType(DiscountType::rate);
+    });
+    QObject::connect(amount, &QRadioButton::toggled, view, [pay](bool on) {
+        if (on)
+            pay->setDiscountType(DiscountType::amount);
+    });
+    layout->addWidget(radios);
+
+    const auto typed = [pay] { return pay->discountType() == DiscountType::rate ? 0 : 1; };
+    PayFormFieldOptions o;
+    o.label = QStringLiteral("discountRate");
+    o.percent = true;
+    // A rate above 100 or an amount above the sale is refused as typed.
+    o.formatters.push_back(std::make_shared<LimitInputFilter>([pay, cart] {
+        return pay->discountType() == DiscountType::rate ? 100.0 : cart->grossTotal();
+    }));
+    o.source = [pay, typed] { return pay->discountText(typed()); };
+    o.onChanged = [pay, typed](const QString &text) {
+        pay->setDiscountText(typed(), text);
+        pay->changeDiscount();
+    };
+    auto *field = new PayFormField(o, view);
+    field->setObjectName(QStringLiteral("discountField"));
+    layout->addWidget(field);
+
+    view->setRefresh([view, pay, cart, rate, amount, field] {
+        rate->setText(AppText::translate(view, QStringLiteral("discountRate")));
+        amount->setText(AppText::translate(view, QStringLiteral("discountAmount")));
+        const bool isRate = pay->discountType() == DiscountType::rate;
+        field->setLabel(isRate ? QStringLiteral("discountRate") : QStringLiteral("discountAmount"));
+        field->setPercent(isRate);
+        const double gross = cart->grossTotal();
+        const double discount = cart->totals().discount;
+        field->setHint(isRate ? (gross > 0 ? Money::text2(discount / gross * 100) : QStringLiteral("0")) : Money::text2(discount));
+    });
+    return view;
+}
+
+QWidget *coupon(PayCubit *pay, QWidget *parent)
+{
+    PayFormFieldOptions o;
+    o.label = QStringLiteral("discountCoupon");
+    o.number = false;
+    o.source = [pay] { return pay->couponText(); };
+    o.onChanged = [pay](const QString &text) { pay->setCouponText(text); };
+    o.onSubmitted = [pay](const QString &) { pay->applyCoupon(); };
+    auto *field = new PayFormField(o, parent);
+    field->setObjectName(QStringLiteral("couponField"));
+    // Codes are shown as the back office writes them: in capitals.
+    QObject::connect(field->lineEdit(), &QLineEdit::textEdited, field, [field, pay](const QString &) {
+        field->showText(pay->couponText());
+    });
+    return field;
+}
+
+QWidget *loyaltyPoints(PayCubit *pay, QWidget *parent)
+{
+    auto *view = new PayView(parent);
+    auto *row = new QHBoxLayout(view);
+    row->setContentsMargins(0, 0, 0, 0);
+    PayFormFieldOptions o;
+    o.label = QStringLiteral("loyaltyPoints");
+    o.subLabel = QString();
+    QPointer<QWidget> where(view);
+    o.formatters.push_back(std::make_shared<LimitInputFilter>(
+        [pay] { return pay->cart() ? pay->cart()->selectedCustomer().points.value() : 0.0; },
+        [where] { AppToast::toast(QStringLiteral("loyaltyPointsExceed"), where); }));
+    o.source = [pay] { return pay->pointsText(); };
+    o.onChanged = [pay](const QString &text) {
+        pay->setPointsText(text);
+        pay->loyaltyDiscount();
+    };
+    auto *field = new PayFormField(o, view);
+    field->setObjectName(QStringLiteral("pointsField"));
+    auto *button = new AppButton(QColor::fromRgba(0xFF43D98D),
+                                 AppButtonOptions{.translation = QStringLiteral("payWithPoints"),
+                                                  .fontSize = Length::sp(10),
+                                                  .height = Length::h(23),
+                                                  .borderRadius = AppCorners::smBorder(),
+                                                  .onTap =
+                                                      [pay] {
+                                                          pay->setPointsText(PriceFormatter::format(pay->requiredPoints()));
+                                                          pay->loyaltyDiscount();
+                                                      }},
+                                 view);
+    button->setObjectName(QStringLiteral("payWithPoints"));
+    row->addWidget(field, 1);
+    row->addWidget(button);
+    view->setRefresh([pay, field, button] {
+        const double points = pay->cart() ? pay->cart()->selectedCustomer().points.value() : 0;
+        field->setSubLabel(PriceFormatter::format(points) + QStringLiteral(" 🌟"));
+        button->setTranslation(QStringLiteral("payWithPoints"));
+        button->setToolTip(PriceFormatter::format(pay->requiredPoints()));
+    });
+    return view;
+}
+
+QWidget *donation(PayCubit *pay, QWidget *parent)
+{
+    auto *view = new PayView(parent);
+    auto *row = new QHBoxLayout(view);
+    row->setContentsMargins(0, 0, 0, 0);
+    PayFormFieldOptions o;
+    o.label = QStringLiteral("donation_amount");
+    QPointer<QWidget> where(view);
+    o.formatters.push_back(std::make_shared<LimitInputFilter>(
+        [pay] { return std::max(0.0, pay->remaining()); },
+        [where] { AppToast::toast(QStringLiteral("donation_limit_exceed"), where); }));
+    o.source = [pay] { return pay->donationText(); };
+    o.onChanged = [pay](const QString &text) { pay->changeDonationAmount(text); };
+    auto *field = new PayFormField(o, view);
+    field->setObjectName(QStringLiteral("donationField"));
+    PayDropdown::Options d;
+    d.label = QStringLiteral("charity");
+    d.translate = false;
+    d.onChanged = [pay](int index) {
+        if (pay->charities() && index >= 0 && index < pay->charities()->size())
+            pay->selectCharity(pay->charities()->at(index));
+    };
+    auto *charities = new PayDropdown(d, view);
+    charities->setObjectName(QStringLiteral("charityDropdown"));
+    row->addWidget(field, 1);
+    row->addWidget(charities, 1);
+    view->setRefresh([view, pay, charities] {
+        QStringList names;
+        if (pay->charities())
+            for (const Charity &c : *pay->charities())
+                names << c.text.value_or(QString());
+        // Before a choice the bar invites one.
+        if (!names.isEmpty() && !pay->charity())
+            names.prepend(AppText::translate(view, QStringLiteral("select_charity")));
+        charities->setEntries(names);
+    });
+    return view;
+}
+
+QWidget *poAndInvoiceType(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PayFormFieldOptions o;
+    o.label = QStringLiteral("po");
+    o.number = false;
+    o.source = [pay] { return pay->poText(); };
+    o.onChanged = [pay](const QString &text) { pay->setPoText(text); };
+    auto *po = new PayFormField(o, row);
+    po->setObjectName(QStringLiteral("poField"));
+    const auto &init = pay->initData();
+    const bool taxFirst = cart->selectedCustomer().taxNumber && init && init->store && init->store->hasTaxNumber();
+    const QStringList entries = taxFirst ? QStringList{QStringLiteral("taxInvoice"), QStringLiteral("simpleInvoice")}
+                                         : QStringList{QStringLiteral("simpleInvoice"), QStringLiteral("taxInvoice")};
+    PayDropdown::Options d;
+    d.entries = entries;
+    d.onChanged = [pay, entries](int index) { pay->setInvoiceType(entries.value(index)); };
+    auto *type = new PayDropdown(d, row);
+    type->setObjectName(QStringLiteral("invoiceTypeDropdown"));
+    layout->addWidget(po, 1);
+    layout->addWidget(type, 1);
+    return row;
+}
+
+QWidget *orderTypes(PayCubit *pay, QWidget *parent)
+{
+    auto *view = new PayView(parent);
+    auto *row = new QHBoxLayout(view);
+    row->setContentsMargins(0, 0, 0, 0);
+    QList<std::pair<OrderType, AppButton *>> tiles;
+    for (OrderType kind : {OrderType::pickUpOrder, OrderType::localOrder, OrderType::deliveryOrder}) {
+        auto *tile = new AppButton(themeOf(view).primaryColor,
+                                   AppButtonOptions{.translation = OrderTypeEx::name(kind),
+                                                    .fontSize = Length::sp(10),
+                                                    .width = Length::w(140),
+                                                    .height = Length::h(35),
+                                                    .borderRadius = AppCorners::smBorder(),
+                                                    .onTap = [pay, kind] { pay->chooseOrderType(kind); }},
+                                   view);
+        tile->setObjectName(OrderTypeEx::name(kind));
+        row->addWidget(tile);
+        tiles.append({kind, tile});
+    }
+    row->addStretch(1);
+    view->setRefresh([view, pay, tiles] {
+        view->setVisible(switchOn(InvoiceSettings::ShowOrderNumber));
+        for (const auto &[kind, tile] : tiles) {
+            const bool chosen = pay->orderType() == kind;
+            tile->setColor(chosen ? AppColors::primaryColorAccentLight() : AppColors::grey());
+        }
+    });
+    return view;
+}
+
+QWidget *notes(PayCubit *pay, QWidget *parent)
+{
+    PayFormFieldOptions o;
+    o.label = QStringLiteral("notes");
+    o.number = false;
+    o.maxLines = 3;
+    o.source = [pay] { return pay->notesText(); };
+    o.onChanged = [pay](const QString &text) { pay->setNotesText(text); };
+    auto *field = new PayFormField(o, parent);
+    field->setObjectName(QStringLiteral("notesField"));
+    return field;
+}
+
+QWidget *amount(PayCubit *pay, QWidget *parent)
+{
+    auto *view = new PayView(parent);
+    auto *row = new QHBoxLayout(view);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *totalLabel = new AppText(AppTextOptions{.translation = QStringLiteral("totalAmount"), .size = Length::sp(11)}, view);
+    auto *total = new AppText(AppTextOptions{.size = Length::sp(11), .fontWeight = 700}, view);
+    auto *remainingLabel = new AppText(AppTextOptions{.translation = QStringLiteral("remaining_amount"), .size = Length::sp(11)}, view);
+    auto *remaining = new AppText(AppTextOptions{.size = Length::sp(11), .fontWeight = 700}, view);
+    total->setObjectName(QStringLiteral("totalValue"));
+    remaining->setObjectName(QStringLiteral("remainingValue"));
+    row->addWidget(totalLabel);
+    row->addWidget(total);
+    row->addStretch(1);
+    row->addWidget(remainingLabel);
+    row->addWidget(remaining);
+    view->setRefresh([pay, total, remaining] {
+        total->setText(Money::text2(pay->totalAfterDiscount()));
+        remaining->setText(Money::text2(pay->remaining()));
+        remaining->setColor(Money::less(pay->remaining(), 0) ? std::optional<QColor>(AppColors::red()) : std::nullopt);
+    });
+    return view;
+}
+
+QWidget *paymentMethods(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
+{
+    auto *view = new PayView(parent);
+    auto *grid = new QGridLayout(view);
+    grid->setContentsMargins(0, 0, 0, 0);
+    QList<PaymentMethod> kinds;
+    if (const auto &init = pay->initData(); init && init->paymentMethods) {
+        const bool defaultCustomer = !cart->customers().isEmpty() && cart->selectedCustomer().id == cart->customers().first().id;
+        for (const PaymentMethods &m : *init->paymentMethods) {
+            const auto kind = m.id ? PaymentMethodsEx::fromId(int(*m.id)) : std::nullopt;
+            // Paying from the balance goes through the loyalty part; credit needs a named customer.
+            if (!kind || *kind == PaymentMethod::balance || (*kind == PaymentMethod::credit && defaultCustomer))
+                continue;
+            if (!kinds.contains(*kind))
+                kinds.append(*kind);
+        }
+        if (!init->paymentMethods->isEmpty())
+            kinds.append(PaymentMethod::multipayment);
+    }
+    QList<std::pair<PaymentMethod, AppButton *>> tiles;
+    const int perRow = 6;
+    for (PaymentMethod kind : kinds) {
+        auto *tile = new AppButton(themeOf(view).primaryColor,
+                                   AppButtonOptions{.translation = PaymentMethodsEx::name(kind),
+                                                    .fontSize = Length::sp(10),
+                                                    .width = Length::w(70),
+                                                    .height = Length::h(35),
+                                                    .borderRadius = AppCorners::smBorder(),
+                                                    .onTap = [pay, kind] { pay->selectPaymentMethod(kind); }},
+                                   view);
+        tile->setObjectName(QStringLiteral("method_") + PaymentMethodsEx::name(kind));
+        const int n = int(tiles.size());
+        grid->addWidget(tile, n / perRow, n % perRow);
+        tiles.append({kind, tile});
+    }
+    view->setRefresh([view, pay, tiles] {
+        view->setVisible(!tiles.isEmpty() && pay->state() != QStringLiteral("SaveInvoiceLoading"));
+        for (const auto &[kind, tile] : tiles) {
+            const bool chosen = PaymentMethodsEx::id(kind) == PaymentMethodsEx::id(pay->paymentMethod());
+            tile->setColor(chosen ? AppColors::primaryColorAccentLight() : AppColors::grey());
+        }
+    });
+    return view;
+}
+
+QWidget *payment(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
+{
+    auto *view = new PayView(parent);
+    auto *rows = column(view);
+    auto shown = std::make_shared<int>(-1);
+    const auto methodEntries = [pay, cart]() -> QList<PaymentMethods> {
+        const auto &init = pay->initData();
+        if (!init || !init->paymentMethods)
+            return pay->paymentMethods();
+        QList<PaymentMethods> list = *init->paymentMethods;
+        const bool defaultCustomer = !cart->customers().isEmpty() && cart->selectedCustomer().id == cart->customers().first().id;
+        if (defaultCustomer)
+            list.removeIf([](const PaymentMethods &m) { return m.id == PayCubit::creditMethodId; });
+        return list;
+    };
+    const auto accountEntries = [pay, cart](qsizetype i) -> QList<PaymentAccounts> {
+        const PaymentMethods method = pay->paymentMethods().value(i);
+        if (method.id == PayCubit::creditMethodId || method.id == PayCubit::balanceMethodId) {
+            const Customer &c = cart->selectedCustomer();
+            PaymentAccounts own;
+            own.arName = c.arName;
+            own.enName = c.enName;
+            own.text = c.text;
+            return {own};
+        }
+        const auto &init = pay->initData();
+        if (!init || !init->paymentAccounts)
+            return pay->paymentAccounts();
+        QList<PaymentAccounts> all = *init->paymentAccounts;
+        if (all.isEmpty())
+            return all;
+        if (method.type == 0)
+            return {all.last()};
+        all.removeLast();
+        return all;
+    };
+    view->setRefresh([=] {
+        const bool multi = pay->paymentMethod() == PaymentMethod::multipayment;
+        view->setVisible(multi);
+        if (!multi)
+            return;
+        const int count = int(pay->amountTexts().size());
+        if (*shown != count) {
+            // Rows are made again only when their number changes, so typing keeps its field.
+            while (QLayoutItem *item = rows->takeAt(0)) {
+                if (item->widget())
+                    item->widget()->deleteLater();
+                delete item;
+            }
+            *shown = count;
+            for (int i = 0; i < count; ++i) {
+                auto *row = new PayView(view);
+                row->setObjectName(QStringLiteral("paymentRow%1").arg(i));
+                auto *grid = new QGridLayout(row);
+                grid->setContentsMargins(0, 0, 0, 0);
+                PayDropdown::Options md;
+                md.label = QStringLiteral("paymentMethod");
+                md.translate = false;
+                const auto methods = methodEntries();
+                md.initial = int(methods.indexOf(pay->paymentMethods().value(i)));
+                md.onChanged = [pay, methodEntries, i](int index) {
+                    const auto list = methodEntries();
+                    if (index >= 0 && index < list.size())
+                        pay->setPaymentMethod(list[index], i);
+                };
+                auto *method = new PayDropdown(md, row);
+                method->setObjectName(QStringLiteral("methodDropdown"));
+                PayDropdown::Options ad;
+                ad.label = QStringLiteral("paymentAccount");
+                ad.translate = false;
+                ad.onChanged = [pay, accountEntries, i](int index) {
+                    const PaymentMethods m = pay->paymentMethods().value(i);
+                    if (m.id == PayCubit::creditMethodId || m.id == PayCubit::balanceMethodId)
+                        return;
+                    const auto list = accountEntries(i);
+                    if (index >= 0 && index < list.size())
+                        pay->setPaymentAccounts(list[index], i);
+                };
+                auto *account = new PayDropdown(ad, row);
+                account->setObjectName(QStringLiteral("accountDropdown"));
+                PayFormFieldOptions fo;
+                fo.label = QStringLiteral("theAmount");
+                fo.hint = QStringLiteral("0.00");
+                fo.autofocus = i == count - 1;
+                QPointer<QWidget> where(row);
+                fo.formatters.push_back(std::make_shared<LimitInputFilter>(
+                    [pay, i] {
+                        // Only a balance row is limited, by what the balance is worth.
+                        return pay->paymentMethods().value(i).id == PayCubit::balanceMethodId ? pay->balanceWorth()
+                                                                                               : 1e15;
+                    },
+                    [where] { AppToast::toast(QStringLiteral("loyaltyPointsExceed"), where); }));
+                fo.source = [pay, i] { return pay->amountTexts().value(i); };
+                fo.onChanged = [pay, i](const QString &text) {
+                    pay->setAmountText(i, text);
+                    if (pay->paymentMethods().value(i).id == PayCubit::balanceMethodId) {
+                        const double pointValue = pay->initData() ? pay->initData()->pointValue.value_or(0) : 0;
+                        if (pointValue > 0) {
+                            pay->setPointsText(Money::text2(PayCubit::amountOf(text).value_or(0) / pointValue));
+                            pay->loyaltyDiscount(i);
+                        }
+                    }
+                    pay->getRemaining();
+                };
+                auto *amountField = new PayFormField(fo, row);
+                amountField->setObjectName(QStringLiteral("amountField"));
+                const bool last = i == count - 1;
+                auto *action = new AppButton(last ? AppColors::primaryColorAccentLight() : AppColors::deepRed(),
+                                             AppButtonOptions{.translation = last ? QStringLiteral("addPaymentMethod")
+                                                                                  : QStringLiteral("removePaymentMethod"),
+                                                              .fontSize = Length::sp(10),
+                                                              .height = Length::h(25),
+                                                              .borderRadius = AppCorners::smBorder(),
+                                                              .onTap =
+                                                                  [pay, i, last] {
+                                                                      if (last)
+                                                                          pay->addPayment();
+                                                                      else
+                                                                          pay->removePayment(i);
+                                                                  }},
+                                             row);
+                action->setObjectName(last ? QStringLiteral("addPayment") : QStringLiteral("removePayment"));
+                grid->addWidget(method, 0, 0);
+                grid->addWidget(account, 0, 1);
+                grid->addWidget(amountField, 1, 0);
+                grid->addWidget(action, 1, 1);
+                row->setRefresh([pay, methodEntries, accountEntries, method, account, i] {
+                    QStringList m;
+                    for (const PaymentMethods &e : methodEntries())
+                        m << AppName::translate(e.arName, e.enName);
+                    method->setEntries(m);
+                    QStringList a;
+                    for (const PaymentAccounts &e : accountEntries(i))
+                        a << accountName(e);
+                    account->setEntries(a);
+                    Q_UNUSED(pay)
+                });
+                rows->addWidget(row);
+            }
+        }
+    });
+    return view;
+}
+
+} // namespace PaySections

@@ -1,0 +1,228 @@
+#include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/helpers/money.h"
+#include "core/repository/settings_repository.h"
+#include "ui/resources/app_colors.h"
+#include "ui/resources/app_corners.h"
+#include "ui/resources/size_extension.h"
+#include "ui/screens/home/body/invoice/pay/widgets/limit_input_filter.h"
+#include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
+#include "ui/screens/home/body/invoice/pay/widgets/pay_sections.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/dialog_frame.h"
+
+namespace {
+
+AppText *bigText(QWidget *parent, const QString &key = {})
+{
+    return new AppText(AppTextOptions{.translation = key, .size = Length::sp(16), .fontWeight = 700}, parent);
+}
+
+} // namespace
+
+QuickPayBody::QuickPayBody(PayCubit *pay, InvoiceCubit *cart, QWidget *parent) : PayView(parent), _pay(pay)
+{
+    Q_UNUSED(cart)
+    const auto &init = pay->initData();
+    _currency = QStringLiteral(" ") + (init && init->currency ? *init->currency : QStringLiteral(" "));
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(Length::h(5).rounded());
+
+    auto *totalRow = new QHBoxLayout;
+    totalRow->addWidget(bigText(this, QStringLiteral("totalAmount")));
+    totalRow->addStretch(1);
+    _total = bigText(this);
+    _total->setObjectName(QStringLiteral("quickTotal"));
+    totalRow->addWidget(_total);
+    layout->addLayout(totalRow);
+
+    const auto overTotal = [pay] { return pay->totalAfterDiscount(); };
+    PayFormFieldOptions received;
+    received.label = QStringLiteral("paid");
+    received.hint = QStringLiteral("0.00");
+    received.source = [pay] { return pay->amountTexts().value(2); };
+    received.onChanged = [pay](const QString &text) {
+        pay->setAmountText(2, text);
+        pay->getQuickRemaining();
+    };
+    _received = new PayFormField(received, this);
+    _received->setObjectName(QStringLiteral("receivedField"));
+    layout->addWidget(_received);
+
+    auto *amounts = new QHBoxLayout;
+    PayFormFieldOptions cash;
+    cash.label = QStringLiteral("cash");
+    cash.hint = QStringLiteral("0.00");
+    cash.formatters.push_back(std::make_shared<LimitInputFilter>(overTotal));
+    cash.source = [pay] { return pay->amountTexts().value(0); };
+    cash.onChanged = [pay](const QString &text) {
+        pay->setAmountText(0, text);
+        pay->getQuickRemaining(true);
+    };
+    cash.onSubmitted = [this, pay](const QString &) {
+        // With the whole sale on cash, Enter here finishes it.
+        if (pay->cashFirst() && pay->amountTexts().value(1).isEmpty())
+            finish(true);
+        else
+            _card->focusInput();
+    };
+    _cash = new PayFormField(cash, this);
+    _cash->setObjectName(QStringLiteral("cashField"));
+    PayFormFieldOptions card;
+    card.label = QStringLiteral("mada");
+    card.hint = QStringLiteral("0.00");
+    card.formatters.push_back(std::make_shared<LimitInputFilter>(overTotal));
+    card.source = [pay] { return pay->amountTexts().value(1); };
+    card.onChanged = [pay](const QString &text) {
+        pay->setAmountText(1, text);
+        pay->getQuickRemaining(false);
+    };
+    _card = new PayFormField(card, this);
+    _card->setObjectName(QStringLiteral("cardField"));
+    amounts->addWidget(_cash, 1);
+    amounts->addWidget(_card, 1);
+    layout->addLayout(amounts);
+
+    if (SettingsRepository::charity())
+        layout->addWidget(PaySections::donation(pay, this));
+
+    PayFormFieldOptions approval;
+    approval.label = QStringLiteral("approval_code");
+    approval.number = false;
+    approval.done = true;
+    approval.source = [pay] { return pay->approvalCode(); };
+    approval.onChanged = [pay](const QString &text) { pay->setApprovalCode(text); };
+    approval.onSubmitted = [this](const QString &) { finish(true); };
+    approval.validate = [this, pay](const QString &) -> std::optional<QString> {
+        if (auto key = pay->approvalCodeError())
+            return AppText::translate(this, *key);
+        return std::nullopt;
+    };
+    _approval = new PayFormField(approval, this);
+    _approval->setObjectName(QStringLiteral("approvalField"));
+    layout->addWidget(_approval);
+
+    _received->setNext(_cash);
+    _cash->setNext(_card);
+    _card->setNext(_approval);
+    setTabOrder(_received->editor(), _cash->editor());
+    setTabOrder(_cash->editor(), _card->editor());
+    setTabOrder(_card->editor(), _approval->editor());
+
+    auto *remainingRow = new QHBoxLayout;
+    remainingRow->addWidget(bigText(this, QStringLiteral("remaining_amount")));
+    remainingRow->addStretch(1);
+    _remaining = bigText(this);
+    _remaining->setObjectName(QStringLiteral("quickRemaining"));
+    remainingRow->addWidget(_remaining);
+    layout->addLayout(remainingRow);
+
+    _buttons = new QHBoxLayout;
+    const auto button = [this](const QColor &color, const QString &key, std::function<void()> tap) {
+        return new AppButton(color,
+                             AppButtonOptions{.translation = key,
+                                              .fontSize = Length::sp(11),
+                                              .height = Length::h(22),
+                                              .borderRadius = AppCorners::smBorder(),
+                                              .onTap = std::move(tap)},
+                             this);
+    };
+    _finishWithoutPrinting = button(AppColors::primaryColorAccentLight(), QStringLiteral("finish_wo_printing"), [this] { finish(false); });
+    _finishWithoutPrinting->setObjectName(QStringLiteral("finishWithoutPrinting"));
+    _finish = button(AppColors::greenLight(), QStringLiteral("finishPay"), [this] { finish(true); });
+    _finish->setObjectName(QStringLiteral("finishPay"));
+    _exit = button(AppColors::red(), QStringLiteral("exit"), [this] {
+        if (DialogFrame *frame = DialogFrame::of(this))
+            frame->close();
+    });
+    _exit->setObjectName(QStringLiteral("exit"));
+    _buttons->addWidget(_finishWithoutPrinting, 1);
+    _buttons->addWidget(_finish, 1);
+    _buttons->addWidget(_exit, 1);
+    layout->addLayout(_buttons);
+
+    // F10: finish without printing. A held key repeats; the holder refuses
+    // every press while a sale is on its way.
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WidgetWithChildrenShortcut);
+    f10->setAutoRepeat(false);
+    connect(f10, &QShortcut::activated, this, [this] { finish(false); });
+    setToolTip(QStringLiteral("F10: ") + AppText::translate(this, QStringLiteral("no printing")));
+
+    setRefresh([this] { redraw(); });
+}
+
+void QuickPayBody::focusFirst()
+{
+    if (_pay->cashFirst())
+        _received->focusInput();
+    else
+        _approval->focusInput();
+}
+
+void QuickPayBody::finish(bool printing)
+{
+    if (_pay->isSaving()) {
+        _pay->finishPayment(this, printing); // only says "paying"
+        return;
+    }
+    _approval->validate();
+    _pay->finishPayment(this, printing);
+}
+
+void QuickPayBody::redraw()
+{
+    _total->setText(Money::text2(_pay->totalAfterDiscount()) + _currency);
+    const double donation = PayCubit::amountOf(_pay->donationText()).value_or(0);
+    const double change = Money::round2(_pay->remaining() - donation);
+    _remaining->setText(Money::text2(change) + _currency);
+    _remaining->setColor(Money::less(change, 0) ? std::optional<QColor>(AppColors::red()) : std::nullopt);
+    const bool saving = _pay->state() == QStringLiteral("SaveInvoiceLoading");
+    _finish->setEnabledLook(!saving);
+    _finish->setLoading(saving);
+
+    // The donation buttons carry their amounts: made again when those change.
+    if (SettingsRepository::charity()) {
+        const qint64 left = Money::halalas(_pay->remaining());
+        const qint64 fraction = left % 100;
+        if (left == _donatedFor && saving == _donateSaving)
+            return;
+        _donatedFor = left;
+        _donateSaving = saving;
+        if (_donateRemaining)
+            _donateRemaining->deleteLater();
+        if (_donateFraction)
+            _donateFraction->deleteLater();
+        _donateRemaining = nullptr;
+        _donateFraction = nullptr;
+        const auto make = [this, saving](const QString &key, qint64 amount, bool whole) {
+            auto *b = new AppButton(AppColors::primaryColorAccentLight(),
+                                    AppButtonOptions{.translation = key,
+                                                     .suffixTranslation = QStringLiteral("(%1)").arg(Money::text2(double(amount) / 100)),
+                                                     .fontSize = Length::sp(11),
+                                                     .height = Length::h(22),
+                                                     .borderRadius = AppCorners::smBorder(),
+                                                     .enabled = !saving,
+                                                     .onTap = [this, whole] { _pay->donate(this, whole); }},
+                                    this);
+            b->setObjectName(whole ? QStringLiteral("donateRemaining") : QStringLiteral("donateFraction"));
+            return b;
+        };
+        if (left != 0) {
+            _donateRemaining = make(QStringLiteral("donate_remaining"), left, true);
+            _buttons->insertWidget(0, _donateRemaining, 1);
+        }
+        if (fraction != 0) {
+            _donateFraction = make(QStringLiteral("donate_fractures"), fraction, false);
+            _buttons->insertWidget(_donateRemaining ? 1 : 0, _donateFraction, 1);
+        }
+    }
+}

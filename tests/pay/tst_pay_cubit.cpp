@@ -1,0 +1,390 @@
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "core/model/invoice.h"
+#include "pay_fixture.h"
+
+using namespace pay_test;
+using Fault = BackOffice::Fault;
+
+namespace {
+
+Customer customer(qint64 id, double points = 0, double discount = 0)
+{
+    Customer c;
+    c.id = id;
+    c.enName = QStringLiteral("Customer %1").arg(id);
+    c.points = JsonNumber(points);
+    c.discount = JsonNumber(discount);
+    return c;
+}
+
+qint64 sumOf(const Json &list, const char *key)
+{
+    qint64 s = 0;
+    for (const Json &e : list)
+        s += h(e[key]);
+    return s;
+}
+
+} // namespace
+
+class TestPayCubit : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PayFixture> fx;
+
+    // The posted sale adds up: sub total - discount + tax = total, "tax" is
+    // the sum of the tax entries, the payments cover the total.
+    static void checkSums(const Json &sale)
+    {
+        QCOMPARE(h(sale["sub_total"]) - h(sale["discount"]) + h(sale["tax"]), h(sale["total"]));
+        QCOMPARE(sumOf(sale["taxes_type"], "tax"), h(sale["tax"]));
+        QVERIFY(sumOf(sale["payments"], "amount") >= h(sale["total"]));
+    }
+
+private Q_SLOTS:
+    void init() { fx = std::make_unique<PayFixture>(); }
+    void cleanup()
+    {
+        SettingsRepository::saveGeideaOption(false);
+        fx.reset();
+    }
+
+    // 100.30 paid as 50.10 + 50.20 is exact; a halala short is refused.
+    void splitPaymentIsExactInHalalas()
+    {
+        fx->add(product(1, 100.30, true));
+        fx->openPay();
+        QCOMPARE(fx->pay.amountTexts(), QList<QString>{"100.30"});
+        fx->pay.selectPaymentMethod(PaymentMethod::multipayment);
+        fx->pay.setAmountText(0, "50.10");
+        fx->pay.getRemaining();
+        fx->pay.addPayment();
+        QCOMPARE(fx->pay.amountTexts(), (QList<QString>{"50.10", "50.20"}));
+        fx->pay.addPayment(); // a third row is refused
+        QCOMPARE(fx->pay.amountTexts().size(), 2);
+        QVERIFY(fx->feedback.toasts.contains("cantAddPayments"));
+
+        fx->pay.setAmountText(1, "50.19");
+        fx->pay.getRemaining();
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+        QVERIFY(fx->feedback.toasts.contains("paidLessThanTotal"));
+        QVERIFY(fx->posts().isEmpty());
+
+        fx->pay.setAmountText(1, "50.20");
+        fx->pay.getRemaining();
+        QCOMPARE(fx->pay.remaining(), 0.0);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        const Json sale = fx->lastPosted();
+        QCOMPARE(h(sale["total"]), 10030);
+        QCOMPARE(sumOf(sale["payments"], "amount"), 10030);
+        QCOMPARE(sale["payment_status"].get<int>(), 1);
+        QCOMPARE(QString::fromStdString(sale["invoice_no"].get<std::string>()), QStringLiteral("inv-1043"));
+        checkSums(sale);
+        QVERIFY(fx->cart.selectedProducts().isEmpty());
+        QCOMPARE(fx->feedback.closed, 1);
+    }
+
+    // The invoice discount is spread over the lines by their value and
+    // replaces the customer's discount; everything posted adds up.
+    void invoiceDiscountIsSpreadOverTheLines()
+    {
+        fx->useCustomers({customer(1), customer(9, 0, 5)});
+        fx->cart.selectCustomer(fx->cart.customers().at(1), false);
+        fx->add(product(1, 100));           // 115.00 with tax added
+        fx->add(product(2, 57.5, true), 2); // 115.00 with tax included
+        fx->openPay();
+        QCOMPARE(fx->cart.grossTotal(), 230.0);
+        QVERIFY(fx->pay.totalAfterDiscount() < 230.0); // the customer's 5 %
+
+        fx->pay.setDiscountText(0, "10");
+        fx->pay.changeDiscount();
+        QCOMPARE(fx->pay.invoiceDiscount(), 23.0);
+        QCOMPARE(fx->pay.discountText(1), QStringLiteral("23.00"));
+        QCOMPARE(fx->pay.totalAfterDiscount(), 207.0);
+        QCOMPARE(fx->pay.amountTexts(), QList<QString>{"207.00"});
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        const Json sale = fx->lastPosted();
+        checkSums(sale);
+        QCOMPARE(h(sale["total"]), 20700);
+        QCOMPARE(h(sale["tax"]), 2700); // 15 % of 180.00 taxable
+        const Json &lines = sale["products"];
+        QCOMPARE(lines[0]["selling_price"].get<double>(), 90.0); // 100 less its 10.00 share of the base
+        QCOMPARE(lines[1]["selling_price"].get<double>(), 45.0);
+
+        // An amount above the sale's value gives it away, no more.
+        fx->add(product(1, 100));
+        fx->openPay();
+        fx->pay.setDiscountType(DiscountType::amount);
+        fx->pay.setDiscountText(1, "500");
+        fx->pay.changeDiscount();
+        QCOMPARE(fx->pay.invoiceDiscount(), 115.0);
+        QCOMPARE(fx->pay.totalAfterDiscount(), 0.0);
+        QCOMPARE(fx->pay.discountText(0), QStringLiteral("100"));
+    }
+
+    void couponIsCheckedAndClamped()
+    {
+        fx->add(product(1, 20, true));
+        fx->openPay();
+        fx->pay.setCouponText("minus25");
+        QCOMPARE(fx->pay.couponText(), QStringLiteral("MINUS25"));
+        await(fx->pay.applyCoupon());
+        QCOMPARE(fx->pay.invoiceDiscount(), 20.0); // 25.50 off a sale of 20.00
+        QCOMPARE(fx->pay.totalAfterDiscount(), 0.0);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        const Json sale = fx->lastPosted();
+        QCOMPARE(h(sale["total"]), 0);
+        QCOMPARE(QString::fromStdString(sale["coupon_id"].get<std::string>()), QStringLiteral("MINUS25"));
+        checkSums(sale);
+
+        // A barred category, and an expired code, give nothing.
+        fx->add(product(2, 20, true, 3));
+        for (const char *code : {"SAVE10", "OLD2020"}) {
+            fx->openPay();
+            fx->pay.setCouponText(code);
+            await(fx->pay.applyCoupon());
+            QCOMPARE(fx->pay.invoiceDiscount(), 0.0);
+            QCOMPARE(fx->pay.totalAfterDiscount(), 20.0);
+        }
+        QVERIFY(fx->feedback.toasts.contains("cannot_apply_coupon"));
+        QVERIFY(fx->feedback.toasts.contains("Coupon expired"));
+    }
+
+    // Points are a payment from the balance, not a discount.
+    void loyaltyIsAPaymentFromTheBalance()
+    {
+        fx->useCustomers({customer(1), customer(9, 100)}); // 100 points x 0.05 = 5.00
+        fx->cart.selectCustomer(fx->cart.customers().at(1), false);
+        fx->add(product(1, 10)); // 11.50
+        fx->openPay();
+        QVERIFY(fx->pay.offeredMethod(PayCubit::balanceMethodId));
+        QCOMPARE(fx->pay.requiredPoints(), 100.0);
+        fx->pay.setPointsText("300"); // more than the balance: its worth only
+        fx->pay.loyaltyDiscount();
+        QCOMPARE(fx->pay.loyaltyValue(), 5.0);
+        QCOMPARE(fx->pay.paymentMethod(), PaymentMethod::multipayment);
+        QCOMPARE(fx->pay.amountTexts(), (QList<QString>{"5.00", "6.50"}));
+        QCOMPARE(fx->pay.totalAfterDiscount(), 11.5);
+        QCOMPARE(fx->pay.remaining(), 0.0);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        const Json sale = fx->lastPosted();
+        checkSums(sale);
+        QCOMPARE(h(sale["discount"]), 0);
+        QCOMPARE(h(sale["total"]), 1150);
+        QCOMPARE(QString::fromStdString(sale["payments"][0]["method_id"].get<std::string>()), QStringLiteral("16"));
+        QCOMPARE(h(sale["payments"][0]["amount"]), 500);
+        const auto stored = CustomersRepository().getCachedCustomers();
+        QVERIFY(stored);
+        QCOMPARE(stored->at(1).points.value(), 0.0);
+    }
+
+    void creditSales_data()
+    {
+        QTest::addColumn<QStringList>("amounts");
+        QTest::addColumn<QList<int>>("methods");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("status");
+        QTest::newRow("all credit") << QStringList{"11.50"} << QList<int>{1} << "SaveInvoiceSuccess" << 0;
+        QTest::newRow("part credit") << QStringList{"5.00", "6.50"} << QList<int>{2, 1} << "SaveInvoiceSuccess" << 3;
+        QTest::newRow("over the limit") << QStringList{"11.50"} << QList<int>{1} << "limit" << -1;
+    }
+    void creditSales()
+    {
+        QFETCH(QStringList, amounts);
+        QFETCH(QList<int>, methods);
+        QFETCH(QString, outcome);
+        QFETCH(int, status);
+        Customer debtor = customer(9);
+        debtor.creditLimit = JsonNumber(outcome == "limit" ? 20.0 : 0.0);
+        debtor.wantedAmount = JsonNumber(10.0);
+        fx->useCustomers({customer(1), debtor});
+        fx->cart.selectCustomer(fx->cart.customers().at(1), false);
+        fx->add(product(1, 10));
+        fx->openPay();
+        fx->pay.selectPaymentMethod(PaymentMethod::multipayment);
+        if (amounts.size() == 2)
+            fx->pay.addPayment();
+        for (int i = 0; i < amounts.size(); ++i) {
+            fx->pay.setAmountText(i, amounts[i]);
+            fx->pay.setPaymentMethod(*fx->pay.offeredMethod(methods[i]), i);
+        }
+        fx->pay.getRemaining();
+        fx->finish();
+        if (status < 0) {
+            QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+            QVERIFY(fx->feedback.toasts.contains("customerExceededCreditLimit"));
+            QVERIFY(fx->posts().isEmpty());
+            QCOMPARE(fx->cart.selectedProducts().size(), 1);
+            return;
+        }
+        QCOMPARE(fx->pay.state(), outcome);
+        const Json sale = fx->lastPosted();
+        QCOMPARE(sale["payment_status"].get<int>(), status);
+        qint64 credit = 0;
+        for (int i = 0; i < amounts.size(); ++i)
+            if (methods[i] == 1)
+                credit += Money::halalas(amounts[i].toDouble());
+        QCOMPARE(h(sale["wanted_amount"]), credit);
+    }
+
+    // Posted, or queued when nothing proves it was posted; refused sales
+    // stay in the cart and are not queued.
+    void postedOrQueued_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("accepted") << -1 << 200 << "SaveInvoiceSuccess" << false;
+        QTest::newRow("captive portal page") << int(Fault::Kind::Ok2xxGarbage) << 200 << "SaveInvoiceSuccess" << true;
+        QTest::newRow("dropped connection") << int(Fault::Kind::Drop) << 0 << "SaveInvoiceSuccess" << true;
+        QTest::newRow("422") << int(Fault::Kind::Status) << 422 << "SaveInvoiceError" << false;
+        QTest::newRow("500") << int(Fault::Kind::Status) << 500 << "SaveInvoiceError" << false;
+    }
+    void postedOrQueued()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, status);
+        QFETCH(QString, outcome);
+        QFETCH(bool, queued);
+        if (fault >= 0)
+            fx->bo->failNext("POST", InvoiceRepository::invoicePath,
+                             Fault{Fault::Kind(fault), status, Json{{"message", "Refused for a test"}}},
+                             fault == int(Fault::Kind::Drop) ? 10 : 1);
+        fx->add(product(1, 10));
+        fx->openPay();
+        fx->finish();
+        QCOMPARE(fx->pay.state(), outcome);
+        QCOMPARE(fx->queuedNumbers().size(), queued ? 1 : 0);
+        const bool recorded = outcome == "SaveInvoiceSuccess";
+        QCOMPARE(fx->cart.selectedProducts().isEmpty(), recorded);
+        QCOMPARE(fx->storedNumbers().size(), fault < 0 ? 1 : 0);
+        QCOMPARE(fx->duplicates(), 0);
+        if (!recorded) {
+            QVERIFY(fx->feedback.toasts.contains("Refused for a test"));
+            QCOMPARE(fx->pay.amountTexts(), QList<QString>{"11.50"}); // the rows as they were
+        }
+    }
+
+    // A full disk: the sale is nowhere, so it is not reported as saved.
+    void queueWriteFailureKeepsTheCart()
+    {
+        fx->add(product(1, 10));
+        fx->openPay();
+        fx->pay.setNotesText(QString(64 * 1024, QLatin1Char('n')));
+        {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toLongLong() + 2)));
+        }
+        queue_test::setOnline(false);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+        QCOMPARE(fx->cart.selectedProducts().size(), 1);
+        QVERIFY(!fx->feedback.dialogs.isEmpty());
+        QVERIFY(!fx->feedback.toasts.contains("invoiceSaved"));
+        QCOMPARE(fx->feedback.closed, 0);
+    }
+
+    // A second press, a held Enter or F10 while the sale is on its way starts nothing.
+    void oneSaleIsChargedOnce()
+    {
+        SettingsRepository::saveGeideaOption(true);
+        Terminal terminal;
+        fx->pay.setCardTerminal(terminal.purchase());
+        fx->add(product(1, 10));
+        fx->openPay(true, false); // the whole sale on the card
+        QList<QFuture<void>> runs;
+        for (int i = 0; i < 5; ++i)
+            runs << fx->pay.finishPayment(nullptr, false);
+        for (auto &run : runs)
+            await(run);
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QCOMPARE(fx->posts().size(), 1);
+        QCOMPARE(terminal.charged, QList<double>{11.5});
+        QCOMPARE(fx->states.count("SaveInvoiceLoading"), 1);
+        QCOMPARE(fx->feedback.toasts.count("paying"), 4);
+        // After the sale the cart is empty: a late key press records nothing.
+        fx->finish();
+        QCOMPARE(fx->posts().size(), 1);
+    }
+
+    void cardTerminal()
+    {
+        SettingsRepository::saveGeideaOption(true);
+        Terminal terminal;
+        fx->pay.setCardTerminal(terminal.purchase());
+        fx->add(product(1, 10));
+
+        // Declined or no reply: nothing recorded, cart and rows as they were.
+        for (auto answer : {Terminal::Answer::decline, Terminal::Answer::fail}) {
+            terminal.answer = answer;
+            fx->openPay(true, false);
+            fx->finish();
+            QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+            QCOMPARE(fx->pay.amountTexts(), (QList<QString>{"", "11.50", "11.50"}));
+            QCOMPARE(fx->cart.selectedProducts().size(), 1);
+        }
+        QVERIFY(fx->feedback.toasts.contains("Not sufficient funds"));
+        QVERIFY(fx->feedback.toasts.contains("An Error Occurred"));
+        QVERIFY(fx->posts().isEmpty());
+
+        // Approved, then refused by the back office: the retry is not charged again.
+        terminal.answer = Terminal::Answer::approve;
+        terminal.charged.clear();
+        fx->bo->failNext("POST", InvoiceRepository::invoicePath, Fault{Fault::Kind::Status, 500, Json::object()});
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+        // Approved and the back office unreachable: queued with the approval.
+        queue_test::setOnline(false);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QCOMPARE(terminal.charged, QList<double>{11.5});
+        const QList<Invoice> queued = InvoiceRepository().getCachedInvoices(StorageKeys::invoice);
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued[0].approvalCode, QStringLiteral("A1B2C3"));
+        QCOMPARE(queued[0].transactionNo, QStringLiteral("RRN-900"));
+        QCOMPARE(queued[0].referenceNo, QStringLiteral("T-77"));
+        QCOMPARE(queued[0].payments->at(1).amount, 11.5);
+    }
+
+    // Quick pay: the change, cash and card kept to the total, accounts by the rule.
+    void quickPay()
+    {
+        fx->add(product(1, 43.48)); // 50.00
+        fx->openPay(true, true);
+        QCOMPARE(fx->pay.amountTexts(), (QList<QString>{"50.00", "", "50.00"}));
+        fx->pay.setAmountText(2, "100");
+        fx->pay.getQuickRemaining();
+        QCOMPARE(fx->pay.remaining(), 50.0);
+        fx->pay.setAmountText(0, "20");
+        fx->pay.getQuickRemaining(true);
+        QCOMPARE(fx->pay.amountTexts()[1], QStringLiteral("30.00"));
+        fx->finish(); // a card part needs its approval code
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+        fx->pay.setApprovalCode("778899");
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        const Json sale = fx->lastPosted();
+        QCOMPARE(sale["payments"].size(), size_t(2));
+        QCOMPARE(QString::fromStdString(sale["payments"][0]["method_id"].get<std::string>()), QStringLiteral("2"));
+        QCOMPARE(QString::fromStdString(sale["payments"][0]["account_id"].get<std::string>()), QStringLiteral("12")); // the last account, as for the cash tile
+        QCOMPARE(QString::fromStdString(sale["payments"][1]["method_id"].get<std::string>()), QStringLiteral("3"));
+        QCOMPARE(QString::fromStdString(sale["payments"][1]["account_id"].get<std::string>()), QStringLiteral("11"));
+        QCOMPARE(h(sale["payments"][0]["amount"]) + h(sale["payments"][1]["amount"]), h(sale["total"]));
+    }
+};
+
+QTEST_MAIN(TestPayCubit)
+#include "tst_pay_cubit.moc"

@@ -1,0 +1,191 @@
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+#include "../feedback/feedback_fixture.h"
+#include "pay_fixture.h"
+#include "ui/helper/app_pay_feedback.h"
+#include "ui/resources/app_fonts.h"
+#include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
+#include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
+#include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/alert_dialog.h"
+#include "ui/widgets/dialog/checkout_button.h"
+
+using namespace pay_test;
+
+// The pay dialogs driven with the keyboard and the mouse over the home
+// screen's holders, against the TLS back office.
+class TestPayDialogs : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PayFixture> fx;
+    std::unique_ptr<FeedbackWindow> win;
+    ProviderPage *home = nullptr;
+
+    void open(const QString &language, bool dark)
+    {
+        AppFonts::load();
+        AppTheme::setCurrent(dark ? darkTheme() : lightTheme());
+        win = std::make_unique<FeedbackWindow>(language, QSize(1280, 800));
+        home = new ProviderPage({&fx->cart, &fx->pay}, win->page);
+        home->resize(win->page->size());
+        home->show();
+        fx->pay.setFeedback(AppPayFeedback::instance()); // the real dialogs and notices
+        QApplication::setActiveWindow(win->window.get());
+    }
+    template <typename T>
+    T *find(const QString &name) const
+    {
+        DialogFrame *dialog = win->topDialog();
+        return dialog ? dialog->findChild<T *>(name) : nullptr;
+    }
+    QLineEdit *edit(const QString &field) const
+    {
+        auto *f = find<PayFormField>(field);
+        return f ? f->lineEdit() : nullptr;
+    }
+    void saveShot(const QString &name)
+    {
+        const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QTest::qWait(100);
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        QVERIFY(win->window->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
+    }
+
+private Q_SLOTS:
+    void init() { fx = std::make_unique<PayFixture>(); }
+    void cleanup()
+    {
+        win.reset();
+        fx.reset();
+        AppLocalizations::setCurrent(nullptr);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+    void quickPayByKeyboard()
+    {
+        open("en", false);
+        fx->add(product(1, 43.48)); // 50.00
+        quickPay(home, true);
+        QTRY_VERIFY(find<QuickPayBody>("quickPayBody"));
+        auto *body = find<QuickPayBody>("quickPayBody");
+        QTRY_VERIFY(edit("receivedField")->hasFocus());
+        QCOMPARE(edit("cashField")->text(), QStringLiteral("50.00"));
+        QCOMPARE(edit("cardField")->text(), QString());
+
+        QTest::keyClicks(edit("receivedField"), "100"); // replaces the selected total
+        QCOMPARE(edit("receivedField")->text(), QStringLiteral("100"));
+        QCOMPARE(body->remainingText()->displayedText(), QStringLiteral("50.00 SAR"));
+
+        // Negative amounts, text and more than the total are refused as typed.
+        QLineEdit *cash = edit("cashField");
+        cash->selectAll();
+        QTest::keyClick(cash, Qt::Key_Backspace);
+        QCOMPARE(edit("cardField")->text(), QStringLiteral("50.00"));
+        QTest::keyClicks(cash, "-");
+        QTest::keyClicks(cash, "a");
+        QCOMPARE(cash->text(), QString());
+        QTest::keyClicks(cash, "60");
+        QCOMPARE(cash->text(), QStringLiteral("6"));
+        QCOMPARE(edit("cardField")->text(), QStringLiteral("44.00"));
+        QTest::keyClicks(cash, "1");
+        QCOMPARE(cash->text(), QStringLiteral("6")); // 61 is over the total too
+        QTest::keyClicks(cash, ".255");
+        QCOMPARE(cash->text(), QStringLiteral("6.25")); // two decimals at most
+        cash->selectAll();
+        QTest::keyClicks(cash, "50");
+        QCOMPARE(edit("cardField")->text(), QStringLiteral("0.00"));
+        saveShot("quick-pay-en-light");
+
+        // F10 finishes without printing; repeated presses start nothing more.
+        QTest::keyClick(cash, Qt::Key_F10);
+        QTest::keyClick(cash, Qt::Key_F10);
+        QTest::keyClick(cash, Qt::Key_Return);
+        QTRY_COMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QTRY_VERIFY(!win->topDialog());
+        QCOMPARE(fx->posts().size(), 1);
+        const Json sale = fx->lastPosted();
+        QCOMPARE(h(sale["payments"][0]["amount"]), 5000);
+        QCOMPARE(h(sale["payments"][1]["amount"]), 0);
+        QVERIFY(fx->cart.selectedProducts().isEmpty());
+    }
+
+    void payDialogWithMouseAndKeys()
+    {
+        open("en", false);
+        fx->add(product(1, 100)); // 115.00
+        pay(home);
+        QTRY_VERIFY(find<QWidget>("payDialogBody"));
+        // A rate above 100 is refused; 10 takes 11.50 off.
+        QLineEdit *rate = edit("discountField");
+        QTest::keyClicks(rate, "150");
+        QCOMPARE(rate->text(), QStringLiteral("15"));
+        rate->selectAll();
+        QTest::keyClicks(rate, "10");
+        QCOMPARE(fx->pay.totalAfterDiscount(), 103.5);
+        QCOMPARE(find<AppText>("totalValue")->displayedText(), QStringLiteral("103.50"));
+
+        // Split: the rows appear and refuse what is not an amount.
+        find<AppButton>("method_multipayment")->tap();
+        QTRY_VERIFY(find<QWidget>("paymentRow0"));
+        QLineEdit *amount = find<QWidget>("paymentRow0")->findChild<PayFormField *>("amountField")->lineEdit();
+        amount->selectAll();
+        QTest::keyClick(amount, Qt::Key_Backspace);
+        QTest::keyClicks(amount, "-x");
+        QCOMPARE(amount->text(), QString());
+        QTest::keyClicks(amount, "100");
+        find<AppButton>("addPayment")->tap();
+        QTRY_VERIFY(find<QWidget>("paymentRow1"));
+        QCOMPARE(fx->pay.amountTexts(), (QList<QString>{"100", "3.50"}));
+        QCOMPARE(find<AppText>("remainingValue")->displayedText(), QStringLiteral("0.00"));
+        saveShot("pay-dialog-en-light");
+
+        auto *dialog = win->topDialog()->findChild<AppAlertDialog *>();
+        dialog->checkoutButton()->tap();
+        dialog->checkoutButton()->tap(); // while saving: only "paying"
+        QTRY_COMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QTRY_VERIFY(!win->topDialog());
+        QCOMPARE(fx->posts().size(), 1);
+        QCOMPARE(h(fx->lastPosted()["total"]), 10350);
+    }
+
+    void emptyCartOpensNothing()
+    {
+        open("en", false);
+        pay(home);
+        quickPay(home, false);
+        QTest::qWait(20);
+        QVERIFY(!win->topDialog());
+        QVERIFY(win->barTexts().contains(QStringLiteral("There are no products in the cart")));
+    }
+
+    // Arabic, dark: right to left, translated, nothing raw.
+    void arabicDarkScreenshots()
+    {
+        open("ar", true);
+        fx->add(product(1, 43.48));
+        fx->add(product(2, 20, true));
+        quickPay(home, false);
+        QTRY_VERIFY(find<QuickPayBody>("quickPayBody"));
+        QTRY_VERIFY(edit("approvalField")->hasFocus());
+        QCOMPARE(find<QuickPayBody>("quickPayBody")->layoutDirection(), Qt::RightToLeft);
+        saveShot("quick-pay-ar-dark");
+        find<AppButton>("exit")->tap();
+        QTRY_VERIFY(!win->topDialog());
+        pay(home);
+        QTRY_VERIFY(find<QWidget>("payDialogBody"));
+        find<AppButton>("method_multipayment")->tap();
+        QTRY_VERIFY(find<QWidget>("paymentRow0"));
+        saveShot("pay-dialog-ar-dark");
+        QVERIFY(fx->posts().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPayDialogs)
+#include "tst_pay_dialogs.moc"
