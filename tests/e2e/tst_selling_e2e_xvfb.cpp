@@ -20,7 +20,20 @@
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/screens/home/open_shift/open_shift.h"
+#include "ui/screens/home/body/invoice/invoice.h"
+#include "ui/screens/home/body/invoice/invoice_numbers_item.h"
+#include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/price_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/radio_group.h"
+#include "ui/screens/home/body/invoice/total.h"
+#include "ui/screens/home/body/products/product_grid_model.h"
+#include "ui/screens/home/body/products/products.h"
+#include "ui/screens/home/body/products/products_item.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/alert_dialog.h"
+#include "ui/widgets/floating_bar.h"
+#include "ui/widgets/form_field.h"
 
 // The cashier's road in the real window on a real X server, against the
 // local back office over TLS: sign in through the form, open the shift,
@@ -53,6 +66,55 @@ class TestSellingE2E : public QObject
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : home()->window();
         QTest::keyClicks(target, code);
         QTest::keyClick(target, Qt::Key_Return);
+    }
+    Products *pane() const { return qobject_cast<Products *>(home()->homeBody()->productsPane()); }
+    invoice_panel::Invoice *panel() const
+    {
+        return qobject_cast<invoice_panel::Invoice *>(home()->homeBody()->invoicePanel());
+    }
+    double itemsInCart() const
+    {
+        double n = 0;
+        for (double c : cart()->counters())
+            n += c;
+        return n;
+    }
+    template <typename T>
+    T *openDialog() const
+    {
+        for (T *w : fx->app->window()->findChildren<T *>())
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    void confirmDialog()
+    {
+        AppAlertDialog *dialog = openDialog<AppAlertDialog>();
+        QVERIFY(dialog && dialog->confirmButton());
+        QTest::mouseClick(dialog->confirmButton()->box(), Qt::LeftButton);
+    }
+    bool toastShown(const QString &key) const
+    {
+        const QString text = AppText::translate(fx->app.get(), key);
+        for (const FloatingBar *bar : fx->app->window()->findChildren<FloatingBar *>())
+            if (bar->text() == text)
+                return true;
+        return false;
+    }
+    // Every text on screen lies inside the window and none is cut short.
+    void nothingClipped()
+    {
+        QWidget *window = fx->app->window();
+        const QRect inside = window->rect();
+        int checked = 0;
+        for (AppText *text : window->findChildren<AppText *>()) {
+            if (!text->isVisibleTo(window) || text->displayedText().isEmpty())
+                continue;
+            ++checked;
+            const QRect at(text->mapTo(window, QPoint(0, 0)), text->size());
+            QVERIFY2(inside.contains(at), qPrintable("outside the window: " + text->displayedText()));
+        }
+        QVERIFY(checked > 10);
     }
     void saveShot(const QString &name)
     {
@@ -110,19 +172,92 @@ private Q_SLOTS:
         signInAndOpenShift();
         QTRY_VERIFY_WITH_TIMEOUT(MultiWindowService::hasDisplayWindow(), 20000);
 
-        // By typed barcode burst, wherever the focus is.
-        scan("6280000010016");
+        // By a tap on a tile of the grid.
+        ProductsItem *grid = pane()->grid();
+        QTRY_VERIFY(grid->model()->rowCount() > 0);
+        const Product *first = grid->gridModel()->productAt(0);
+        QVERIFY(first);
+        const qint64 tapped = first->id.value_or(-1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
         QTRY_COMPARE(cart()->selectedProducts().size(), 1);
-        QCOMPARE(cart()->selectedProducts().first().id, std::optional<qint64>(1001));
+        QCOMPARE(cart()->selectedProducts().first().id.value_or(-2), tapped);
+
+        // By search: the best hit comes first.
+        QLineEdit *search = pane()->searchField()->lineEdit();
+        search->setFocus();
+        QTest::keyClicks(search, QStringLiteral("Tomatoes"));
+        QTRY_VERIFY(grid->gridModel()->productAt(0) && grid->gridModel()->productAt(0)->id == std::optional<qint64>(1200));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        QTRY_COMPARE(cart()->selectedProducts().size(), 2);
+        search->clear();
+
+        // By a keyboard-wedge burst, wherever the focus is (here the search field).
+        search->setFocus();
+        scan("6280000010023");
+        QTRY_COMPARE(cart()->selectedProducts().size(), 3);
+        QVERIFY(search->text().isEmpty()); // the burst went to the cart, not into the field
 
         // By a price label of the scale: prefix 27, item 20001, 6.50 riyals.
-        scan("272000100650" + QStringLiteral("7"));
-        QTRY_COMPARE(cart()->selectedProducts().size(), 2);
+        scan("27200010006507");
+        QTRY_COMPARE(cart()->selectedProducts().size(), 4);
+        QCOMPARE(cart()->priceControllers().last().text.isEmpty(), false);
+
+        // A product with options: the pop-up asks, the cashier picks "Large".
+        scan("6280000011778");
+        OptionsPopUp *options = nullptr;
+        QTRY_VERIFY((options = openDialog<OptionsPopUp>()));
+        auto *sizes = options->findChild<RadioGroup *>();
+        QVERIFY(sizes);
+        QTest::keyClick(sizes->tiles()[2], Qt::Key_Space);
+        confirmDialog();
+        QTRY_COMPARE(cart()->selectedProducts().size(), 5);
+
+        // A product without a price: the price pop-up takes 25.
+        scan("6280000011990");
+        PricePopUp *price = nullptr;
+        QTRY_VERIFY((price = openDialog<PricePopUp>()));
+        QTest::keyClicks(price->field()->lineEdit(), QStringLiteral("25"));
+        confirmDialog();
+        QTRY_COMPARE(cart()->selectedProducts().size(), 6);
+
+        // An unknown code adds nothing and says so.
+        scan("9999999999999");
+        QTRY_VERIFY(toastShown(QStringLiteral("noProductsFound")));
+        QCOMPARE(cart()->selectedProducts().size(), 6);
+
+        // Counts and prices under the cashier's rights (this cashier may change prices).
+        const qsizetype line = cart()->selectedProducts().size() - 1;
+        cart()->submitCount(line, QStringLiteral("3"));
+        QCOMPARE(cart()->counters().at(line), 3.0);
+        QCOMPARE(cart()->submitPrice(line, QStringLiteral("20")), InvoiceCubit::PriceEdit::accepted);
+
+        // The panel shows the engine's totals.
+        invoice_panel::Total *totals = panel()->totals();
+        QTRY_COMPARE(totals->finalTotal()->value(), cart()->total());
+        QCOMPARE(totals->subTotal()->value(), cart()->subTotal());
+        QCOMPARE(totals->tax()->value(), cart()->tax());
+
+        // Offline, selling goes on from the catalogue in memory.
+        fx->setOnline(false);
+        const double before = itemsInCart();
+        scan("6280000010016");
+        QTRY_COMPARE(itemsInCart(), before + 1);
+        fx->setOnline(true);
 
         // The display process took the cart as it stands.
         QCOMPARE(await(MultiWindowService::emitModel(cart()->customerDisplayModel()), 15000),
                  MultiWindowService::successReply);
+        nothingClipped();
         saveShot("selling-en-light-1100x600");
+
+        // Arabic, dark, full HD: the same cart, right to left.
+        BlocProvider::of<LanguageCubit>(home())->changeLanguage();
+        BlocProvider::of<ThemeCubit>(home())->toggleTheme();
+        fx->app->window()->resize(1920, 1080);
+        QTRY_COMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        QTest::qWait(300);
+        nothingClipped();
+        saveShot("selling-ar-dark-1920x1080");
     }
 };
 

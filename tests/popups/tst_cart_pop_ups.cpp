@@ -12,7 +12,7 @@
 #include "core/utils/app_globals.h"
 #include "core/utils/multi_window_service.h"
 #include "test_support.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_theme.h"
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
 #include "ui/screens/home/body/invoice/pop_ups/checkbox_group.h"

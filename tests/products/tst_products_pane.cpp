@@ -9,7 +9,7 @@
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/network/my_connectivity.h"
 #include "ui/helper/screen_util.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_fonts.h"
 #include "ui/resources/app_theme.h"
 #include "ui/screens/home/body/products/category_bar.h"

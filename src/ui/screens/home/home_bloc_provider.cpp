@@ -6,7 +6,11 @@
 #include "core/cubit/home/invoice/unit_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/utils/app_globals.h"
+#include "core/helpers/geidea/geidea_helper.h"
 #include "ui/helper/app_cart_feedback.h"
+#include "ui/helper/app_feedback.h"
+#include "ui/helper/app_pay_feedback.h"
+#include "ui/helper/app_products_feedback.h"
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
 
 HomeBlocProvider::HomeBlocProvider(bool initialise, QWidget *parent) : QWidget(parent), _initialise(initialise) {}
@@ -61,6 +65,7 @@ void HomeBlocProvider::wireCart(InvoiceCubit *cart)
         return init ? &*init : nullptr;
     };
     context.catalogue = [this]() -> const QList<Product> * { return &productsCubit()->products(); };
+    context.findByBarcode = [this](const QString &barcode) { return productsCubit()->findByBarcode(barcode); };
     cart->setContext(std::move(context));
 }
 
@@ -68,8 +73,11 @@ PayCubit *HomeBlocProvider::payCubit()
 {
     if (!_pay) {
         _pay = new PayCubit;
+        _pay->setCart(invoiceCubit());
+        _pay->setFeedback(AppPayFeedback::instance());
+        _pay->setCardTerminal(cardTerminal());
         if (_initialise)
-            _pay->loadInitData(AppGlobals::sameSite);
+            _pay->init(this, true, AppGlobals::sameSite);
     }
     return _pay;
 }
@@ -78,6 +86,8 @@ ProductsCubit *HomeBlocProvider::productsCubit()
 {
     if (!_products) {
         _products = new ProductsCubit;
+        _productsFeedback = std::make_unique<AppProductsFeedback>(this);
+        _products->setFeedback(_productsFeedback.get());
         if (_initialise)
             _products->init(AppGlobals::sameSite);
     }
@@ -91,6 +101,27 @@ DrawerCubit *HomeBlocProvider::drawerCubit()
         _drawer->init();
     }
     return _drawer;
+}
+
+CardPurchase HomeBlocProvider::cardTerminal()
+{
+    // The card part goes to the terminal the settings name; its outcome
+    // reaches checkout as the terminal's reply, approved or not.
+    return [](double amount) -> QFuture<CardTerminalReply> {
+        return GeideaHelper::purchaseOnce(amount, AppFeedback::noticeSink())
+            .then([](const CardPurchaseResult &result) {
+                if (result.failed())
+                    throw std::runtime_error(result.message().toStdString());
+                CardTerminalReply reply;
+                reply.responseCode = result.responseCode;
+                reply.authCode = result.authCode;
+                reply.terminalId = result.terminalId;
+                reply.retrievalReference = result.retrievalReference;
+                reply.responseText = result.responseText;
+                reply.approved = result.approved();
+                return reply;
+            });
+    };
 }
 
 UnitCubit *HomeBlocProvider::unitCubit()

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/cubit/home/invoice/pay_cubit_hooks.h"
 #include "ui/helper/bloc_provider.h"
 
 class InvoiceCubit;
@@ -11,6 +12,7 @@ class ProductsCubit;
 class DrawerCubit;
 class UnitCubit;
 class CartFeedback;
+class ProductsFeedback;
 
 // Provides the five holders of a sale to everything below the home screen:
 // InvoiceCubit, PayCubit, ProductsCubit, DrawerCubit and UnitCubit. Each is
@@ -34,6 +36,7 @@ public:
 
 private:
     void wireCart(InvoiceCubit *cart);
+    static CardPurchase cardTerminal();
 
     bool _initialise;
     InvoiceCubit *_invoice = nullptr;
@@ -42,4 +45,5 @@ private:
     DrawerCubit *_drawer = nullptr;
     UnitCubit *_unit = nullptr;
     std::unique_ptr<CartFeedback> _cartFeedback;
+    std::unique_ptr<ProductsFeedback> _productsFeedback;
 };

@@ -11,6 +11,8 @@
 #include "ui/helper/screen_util.h"
 #include "ui/screens/home/body/invoice/invoice.h"
 #include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
+#include "ui/screens/home/body/invoice/pop_ups/product_info_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/unit_pop_up.h"
 #include "ui/screens/home/body/products/products.h"
 #include "ui/screens/home/widgets/print_routing.h"
 #include "ui/screens/home/widgets/shortcut_host.h"
@@ -42,7 +44,13 @@ HomeBody::HomeBody(QWidget *parent) : BuildableWidget(parent)
     outer->addWidget(_host);
 
     _row = new QHBoxLayout(_host);
-    _invoice = new invoice_panel::Invoice(_host);
+    auto *panel = new invoice_panel::Invoice(_host);
+    panel->setCartRowHooks(invoice_panel::CartRowHooks{
+        .onProdNameTap = [](QWidget *context, const Product &product, qsizetype line) {
+            onProdNameTap(context, product, line);
+        },
+        .onProductUnitTap = [](QWidget *context, const QList<Product> &family) { onProductUnitTap(context, family); }});
+    _invoice = panel;
     _products = new Products(_host);
     _row->addWidget(_invoice);
     _row->addSpacing(Length::w(8).rounded());

@@ -4,7 +4,7 @@
 #include "core/helpers/price_formatter.h"
 #include "core/helpers/tax_calculator.h"
 #include "core/model/current_price_list.h"
-#include "ui/helper/app_name.h"
+#include "core/helpers/app_name.h"
 
 CustomerLinesModel::CustomerLinesModel(QObject *parent) : QAbstractTableModel(parent) {}
 

@@ -1,9 +1,11 @@
 #include "ui/screens/home/widgets/print_routing.h"
 
-#include "ui/helper/app_toast.h"
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/invoice/print_request.h"
+#include "ui/helper/bloc_provider.h"
 
 void selectPrinterFromHome(QWidget *context)
 {
-    // Printing comes with its own screens; the key answers meanwhile.
-    AppToast::toast(QStringLiteral("printers"), context);
+    if (auto *pay = BlocProvider::of<PayCubit>(context))
+        pay->selectPrinter(context, PrintRequest{.openBox = true});
 }

@@ -6,9 +6,9 @@
 #include <QStyledItemDelegate>
 
 #include "core/cubit/home/products/products_cubit.h"
-#include "ui/helper/app_name.h"
+#include "core/helpers/app_name.h"
 #include "ui/helper/rebuild.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_text_styles.h"
 #include "ui/resources/app_theme.h"

@@ -4,7 +4,7 @@
 #include <QUrl>
 
 #include "core/cubit/home/products/products_cubit.h"
-#include "ui/helper/app_name.h"
+#include "core/helpers/app_name.h"
 #include "ui/widgets/network_image_cache.h"
 
 ProductGridModel::ProductGridModel(ProductsCubit *products, QObject *parent)

@@ -12,7 +12,7 @@
 #include "core/model/json_number.h"
 #include "core/model/product.h"
 #include "core/utils/app_settings.h"
-#include "ui/localization/app_localizations.h"
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"
 #include "ui/resources/app_text_styles.h"

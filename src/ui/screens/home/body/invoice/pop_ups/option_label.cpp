@@ -4,7 +4,7 @@
 
 #include "core/helpers/money.h"
 #include "core/model/sup_options.h"
-#include "ui/helper/app_name.h"
+#include "core/helpers/app_name.h"
 #include "ui/widgets/app_text.h"
 
 QString OptionLabel::priceText(const SupOptions &option, const QWidget *context)

@@ -8,7 +8,7 @@
 #include "core/cubit/home/invoice/unit_cubit.h"
 #include "core/helpers/money.h"
 #include "core/utils/log.h"
-#include "ui/helper/app_name.h"
+#include "core/helpers/app_name.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_colors.h"

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "ui/helper/app_name.h"
+#include "core/helpers/app_name.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/size_extension.h"
 #include "ui/screens/home/body/invoice/pop_ups/segment.h"

@@ -8,7 +8,7 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/unit_cubit.h"
 #include "core/helpers/money.h"
-#include "ui/helper/app_name.h"
+#include "core/helpers/app_name.h"
 #include "ui/resources/app_theme.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/dialog_frame.h"

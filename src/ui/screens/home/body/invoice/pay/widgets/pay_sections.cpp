@@ -13,7 +13,7 @@
 #include "core/helpers/money.h"
 #include "core/helpers/price_formatter.h"
 #include "core/repository/invoice_repository.h"
-#include "ui/helper/app_name.h"
+#include "core/helpers/app_name.h"
 #include "ui/helper/app_toast.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"
