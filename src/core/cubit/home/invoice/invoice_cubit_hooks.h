@@ -62,12 +62,12 @@ struct CartContext
     std::function<const Init *()> startupData;
     // Every catalogue product loaded so far, in arrival order; null when none.
     std::function<const QList<Product> *()> catalogue;
+    // Brings the tables view back and frees the selected table locally.
+    std::function<void()> releaseTable;
     // The catalogue product whose barcode is exactly this text (the last of
     // its barcode), or null; an indexed look-up, so a scan never walks the
     // catalogue. Unset: scans search `catalogue`.
     std::function<const Product *(const QString &barcode)> findByBarcode;
-    // Brings the tables view back and frees the selected table locally.
-    std::function<void()> releaseTable;
 };
 
 // Asset names of the cart's sounds.
