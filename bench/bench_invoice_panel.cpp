@@ -51,7 +51,7 @@ struct Scene
     QList<Product> catalogue;
     Init init;
     std::unique_ptr<HomeBlocProvider> host;
-    Invoice *panel = nullptr;
+    invoice_panel::Invoice *panel = nullptr;
 
     Scene()
     {
@@ -74,7 +74,7 @@ struct Scene
                                      [this]() -> const QList<Product> * { return &catalogue; }, {}});
         auto *layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        panel = new Invoice(host.get());
+        panel = new invoice_panel::Invoice(host.get());
         layout->addWidget(panel);
         host->resize(760, 1000);
         host->show();

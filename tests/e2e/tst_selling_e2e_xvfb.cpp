@@ -208,7 +208,7 @@ private Q_SLOTS:
         QTRY_VERIFY((options = openDialog<OptionsPopUp>()));
         auto *sizes = options->findChild<RadioGroup *>();
         QVERIFY(sizes);
-        QTest::keyClick(sizes->tiles()[2], Qt::Key_Space);
+        sizes->tiles()[2]->click();
         confirmDialog();
         QTRY_COMPARE(cart()->selectedProducts().size(), 5);
 
