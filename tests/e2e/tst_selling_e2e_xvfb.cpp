@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include "../signin/signin_fixture.h"

@@ -212,8 +212,8 @@ private Q_SLOTS:
         signOut();
         QCOMPARE(AppLocalStorage::getData(StorageKeys::invoice).isValid(), kept);
         if (kept)
-            QCOMPARE(Json::parse(AppLocalStorage::getData(StorageKeys::invoice).toString().toStdString()),
-                     Json::parse(queue.toStdString()));
+            QVERIFY(Json::parse(AppLocalStorage::getData(StorageKeys::invoice).toString().toStdString())
+                    == Json::parse(queue.toStdString()));
         for (const QString &key : {StorageKeys::invoiceNumber, StorageKeys::pendingInvoice, StorageKeys::todayInvoices,
                                    StorageKeys::user})
             QVERIFY2(!AppLocalStorage::getData(key).isValid(), qPrintable(key));
