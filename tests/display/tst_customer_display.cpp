@@ -269,8 +269,8 @@ private Q_SLOTS:
         QCOMPARE(screen.totalText(QStringLiteral("total")), QStringLiteral("0.00 SAR"));
         QCOMPARE(screen.totalText(QStringLiteral("count")), QStringLiteral("0 ") + items);
         QCOMPARE(screen.lines()->headerTexts(),
-                 english ? QStringList({"Product", "Price", "Count", "Total"})
-                         : QStringList({"المنتج", "السعر", "العدد", "الإجمالي"}));
+                 english ? QStringList({"Product", "Price", "Quantity", "Total"})
+                         : QStringList({"المنتج", "السعر", "الكمية", "الإجمالي"}));
         QCOMPARE(screen.slider()->pageCount(), 7);
 
         // A message reaches the screen the way the main window sends it.

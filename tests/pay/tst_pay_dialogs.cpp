@@ -2,6 +2,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/utils/app_localizations.h"
+
 #include "../feedback/feedback_fixture.h"
 #include "pay_fixture.h"
 #include "ui/helper/app_pay_feedback.h"
@@ -162,7 +164,7 @@ private Q_SLOTS:
         quickPay(home, false);
         QTest::qWait(20);
         QVERIFY(!win->topDialog());
-        QVERIFY(win->barTexts().contains(QStringLiteral("There are no products in the cart")));
+        QVERIFY(win->barTexts().contains(LocaleEx::tr(QStringLiteral("thereAreNoSelectedProducts"))));
     }
 
     // Arabic, dark: right to left, translated, nothing raw.

@@ -121,11 +121,11 @@ private Q_SLOTS:
         language.changeLanguage();
         QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("ar"));
 
-        // So does a stored one.
+        // A stored language other than ar/en is not taken either.
         AppLocalStorage::saveData("language", QStringLiteral("de"));
         LanguageCubit stored(QStringLiteral("en_US"));
         stored.onAppStart();
-        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("de"));
+        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("en"));
     }
 
     void networkFollowsMonitor()

@@ -211,9 +211,12 @@ private Q_SLOTS:
 
         signOut();
         QCOMPARE(AppLocalStorage::getData(StorageKeys::invoice).isValid(), kept);
-        if (kept)
-            QVERIFY(Json::parse(AppLocalStorage::getData(StorageKeys::invoice).toString().toStdString())
-                    == Json::parse(queue.toStdString()));
+        if (kept) {
+            // The same sales, whichever way the store writes the list out.
+            const QString stored = AppLocalStorage::getData(StorageKeys::invoice).toString();
+            const Json read = Json::parse(stored.toStdString(), nullptr, false);
+            QVERIFY(read.is_discarded() ? stored == queue : read == Json::parse(queue.toStdString()));
+        }
         for (const QString &key : {StorageKeys::invoiceNumber, StorageKeys::pendingInvoice, StorageKeys::todayInvoices,
                                    StorageKeys::user})
             QVERIFY2(!AppLocalStorage::getData(key).isValid(), qPrintable(key));

@@ -214,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(language->labelText(), QStringLiteral("English"));
         // The switch takes the longer name's width: "English" is not cut to "En…".
         QCoreApplication::processEvents();
-        QVERIFY(language->width() >= language->sizeHint().width());
+        QTRY_VERIFY(language->width() >= language->sizeHint().width());
         QVERIFY(language->label()->width() >= language->label()->sizeHint().width());
         QVERIFY(slider->sources().first().contains("/slider/en/1.jpg"));
         QCOMPARE(slider->currentIndex(), 3); // the page shown stays
