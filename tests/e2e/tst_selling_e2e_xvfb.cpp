@@ -241,16 +241,16 @@ private Q_SLOTS:
         QCOMPARE(await(MultiWindowService::emitModel(cart()->customerDisplayModel()), 15000),
                  MultiWindowService::successReply);
         nothingClipped();
-        saveShot("selling-en-light-1100x600");
+        saveShot("selling-en-dark-1100x600");
 
-        // Arabic, dark, full HD: the same cart, right to left.
+        // Arabic, light, full HD: the same cart, right to left.
         BlocProvider::of<LanguageCubit>(home())->changeLanguage();
         BlocProvider::of<ThemeCubit>(home())->toggleTheme();
         fx->app->window()->resize(1920, 1080);
         QTRY_COMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
         QTest::qWait(300);
         nothingClipped();
-        saveShot("selling-ar-dark-1920x1080");
+        saveShot("selling-ar-light-1920x1080");
     }
 };
 
