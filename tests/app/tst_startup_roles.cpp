@@ -79,12 +79,14 @@ private Q_SLOTS:
         QVERIFY(second.waitForStarted(5000));
         // The message box waits for the cashier; offscreen nobody answers it,
         // so the copy must still be up only because of that box, not running a window.
-        QTest::qWait(7000);
+        // Its reason reaches the console first (slow under sanitizers and load: wait for it).
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += second.readAllStandardError()).contains("the local store cannot be opened"),
+                                 60000);
         second.kill();
         second.waitForFinished(5000);
         first.kill();
         first.waitForFinished(5000);
-        QVERIFY(second.readAllStandardError().contains("the local store cannot be opened"));
     }
 };
 

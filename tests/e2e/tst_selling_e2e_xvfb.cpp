@@ -23,6 +23,7 @@
 #include "ui/screens/home/widgets/shortcut_host.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/screens/home/open_shift/open_shift.h"
+#include "ui/screens/home/body/invoice/barcode_scanner_listener.h"
 #include "ui/screens/home/body/invoice/invoice.h"
 #include "ui/screens/home/body/invoice/invoice_numbers_item.h"
 #include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
@@ -66,11 +67,15 @@ class TestSellingE2E : public QObject
     // into whatever holds the focus.
     void scan(const QString &code)
     {
-        // Through the window, as the X server delivers a scanner's keys.
+        // Through the window, as the X server delivers a scanner's keys; the
+        // listener hears them 10 ms apart whatever the load of the machine.
+        qint64 at = 0;
+        panel()->scanner()->setClock([&at](const QKeyEvent *) { return at += 10; });
         QWindow *window = home()->window()->windowHandle();
         for (const QChar c : code)
             QTest::keyClick(window, c.toLatin1());
         QTest::keyClick(window, Qt::Key_Return);
+        panel()->scanner()->setClock({});
     }
     Products *pane() const { return qobject_cast<Products *>(home()->homeBody()->productsPane()); }
     invoice_panel::Invoice *panel() const
