@@ -1,3 +1,5 @@
+#include <functional>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,7 +12,10 @@ class TestStartupRoles : public QObject
 {
     Q_OBJECT
 
-    static bool runsFor(const QStringList &args, const QString &dataDir, int ms)
+    // Runs the program until `ms` have passed or, when given, until `done`
+    // holds (waited for up to a minute: start-up is slow under sanitizers).
+    static bool runsFor(const QStringList &args, const QString &dataDir, int ms,
+                        const std::function<bool()> &done = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -20,7 +25,14 @@ class TestStartupRoles : public QObject
         p.start(qEnvironmentVariable("ZORVI_POS_EXE"), args);
         if (!p.waitForStarted(5000))
             return false;
-        const bool stillRunning = !p.waitForFinished(ms);
+        bool stillRunning = !p.waitForFinished(ms);
+        if (stillRunning && done) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!done() && p.state() == QProcess::Running && waited.elapsed() < 60000)
+                p.waitForFinished(100);
+            stillRunning = p.state() == QProcess::Running;
+        }
         p.kill();
         p.waitForFinished(5000);
         return stillRunning;
@@ -55,8 +67,9 @@ private Q_SLOTS:
     void mainWindowOpensTheStore()
     {
         QTemporaryDir data;
-        QVERIFY(runsFor({}, data.path(), 1500));
-        QVERIFY(QFileInfo::exists(data.path() + QStringLiteral("/zorvi_store.sqlite")));
+        const QString store = data.path() + QStringLiteral("/zorvi_store.sqlite");
+        QVERIFY(runsFor({}, data.path(), 1500, [&store] { return QFileInfo::exists(store); }));
+        QVERIFY(QFileInfo::exists(store));
     }
 
     void secondCopyOnTheSameStoreStops()
