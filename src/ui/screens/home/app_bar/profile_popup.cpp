@@ -17,18 +17,13 @@
 #include "ui/resources/app_theme.h"
 #include "ui/resources/size_extension.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
+#include "ui/screens/home/app_bar/signed_in_user.h"
 #include "ui/widgets/app_image.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/custom_popup/anchored_popup_menu.h"
 #include "ui/widgets/custom_popup/anchored_popup_menu_controller.h"
 
 namespace {
-const User *signedInUser()
-{
-    const auto &session = AppGlobals::currentUser;
-    return session && session->user ? &*session->user : nullptr;
-}
-
 // The menu's card: the theme's card colour with rounded corners.
 class MenuCard : public BuildableWidget
 {
@@ -77,11 +72,7 @@ QWidget *ProfilePopup::buildContent()
     column->setSpacing(10);
 
     auto *head = new QHBoxLayout;
-    AppImageOptions picture{.width = 20, .circle = true, .placeholder = QStringLiteral("assets/images/temp_user.svg")};
-    if (user && user->image && !user->image->isEmpty())
-        picture.image = *user->image;
-    else
-        picture.imagePath = QStringLiteral("assets/images/temp_user.svg");
+    const AppImageOptions picture = signedInUserPicture(20);
     head->addWidget(new AppImage(picture, card));
     head->addSpacing(10);
     auto *names = new QVBoxLayout;

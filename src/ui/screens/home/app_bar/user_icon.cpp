@@ -10,26 +10,15 @@
 #include "ui/resources/app_corners.h"
 #include "ui/resources/app_theme.h"
 #include "ui/resources/size_extension.h"
+#include "ui/screens/home/app_bar/signed_in_user.h"
 #include "ui/widgets/app_image.h"
 #include "ui/widgets/app_text.h"
-
-namespace {
-const User *signedInUser()
-{
-    const auto &session = AppGlobals::currentUser;
-    return session && session->user ? &*session->user : nullptr;
-}
-} // namespace
 
 UserIcon::UserIcon(QWidget *parent) : AppBarChip(Length::r(AppCorners::xxxl), parent)
 {
     setObjectName(QStringLiteral("userIcon"));
     const User *user = signedInUser();
-    AppImageOptions picture{.width = 16, .circle = true, .placeholder = QStringLiteral("assets/images/temp_user.svg")};
-    if (user && user->image && !user->image->isEmpty())
-        picture.image = *user->image;
-    else
-        picture.imagePath = QStringLiteral("assets/images/temp_user.svg");
+    const AppImageOptions picture = signedInUserPicture(16);
     _picture = new AppImage(picture, this);
     _name = new AppText(AppTextOptions{.text = user ? AppName::translate(user->arName, user->enName) : QString(),
                                        .size = Length::sp(7)},

@@ -54,14 +54,5 @@ void CheckboxGroup::toggle(qsizetype position, bool ticked)
 
 void CheckboxGroup::build()
 {
-    const QFont font = AppTextStyles::regular_12().font();
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, themeOf(this).primaryColorDark);
-    palette.setColor(QPalette::ButtonText, themeOf(this).primaryColorDark);
-    for (qsizetype i = 0; i < _tiles.size(); ++i) {
-        _tiles[i]->setFont(font);
-        _tiles[i]->setPalette(palette);
-        _tiles[i]->setText(OptionLabel::tileText(_options[i], this));
-        _tiles[i]->setMinimumHeight(QFontMetrics(font).height() + 6);
-    }
+    OptionLabel::styleTiles(QList<QAbstractButton *>(_tiles.cbegin(), _tiles.cend()), _options, this);
 }

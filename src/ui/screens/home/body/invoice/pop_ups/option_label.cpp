@@ -1,10 +1,14 @@
 #include "ui/screens/home/body/invoice/pop_ups/option_label.h"
 
+#include <QAbstractButton>
+#include <QFontMetrics>
 #include <QLocale>
 
 #include "core/helpers/money.h"
 #include "core/model/sup_options.h"
 #include "core/helpers/app_name.h"
+#include "ui/resources/app_text_styles.h"
+#include "ui/resources/app_theme.h"
 #include "ui/widgets/app_text.h"
 
 QString OptionLabel::priceText(const SupOptions &option, const QWidget *context)
@@ -24,4 +28,19 @@ QString OptionLabel::tileText(const SupOptions &option, const QWidget *context)
     const QString price = priceText(option, context);
     const QString name = AppName::translate(option.arText, option.enText);
     return price.isEmpty() ? name : name + QStringLiteral("  ") + price;
+}
+
+void OptionLabel::styleTiles(const QList<QAbstractButton *> &tiles, const QList<SupOptions> &options,
+                             const QWidget *context)
+{
+    const QFont font = AppTextStyles::regular_12().font();
+    QPalette palette = context->palette();
+    palette.setColor(QPalette::WindowText, themeOf(context).primaryColorDark);
+    palette.setColor(QPalette::ButtonText, themeOf(context).primaryColorDark);
+    for (qsizetype i = 0; i < tiles.size() && i < options.size(); ++i) {
+        tiles[i]->setFont(font);
+        tiles[i]->setPalette(palette);
+        tiles[i]->setText(tileText(options[i], context));
+        tiles[i]->setMinimumHeight(QFontMetrics(font).height() + 6);
+    }
 }
