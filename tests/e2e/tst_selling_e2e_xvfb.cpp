@@ -230,6 +230,31 @@ private Q_SLOTS:
         QTRY_VERIFY(toastShown(QStringLiteral("noProductsFound")));
         QCOMPARE(cart()->selectedProducts().size(), lines + 1);
 
+        // A weighing-scale price label: prefix 27, item 20001, 9.75 riyals, check
+        // digit. The tomatoes already in the cart cost 6.50, so this is a line of its own.
+        scan(QStringLiteral("27200010009757"));
+        QTRY_COMPARE(cart()->selectedProducts().size(), lines + 2);
+        QCOMPARE(cart()->selectedProducts().last().id.value_or(-1), 1200);
+        QCOMPARE(cart()->selectedProducts().last().price(), 9.75);
+
+        // A product sold at a price the cashier types: the price pop-up asks.
+        scan(QStringLiteral("6280000011990"));
+        PricePopUp *price = nullptr;
+        QTRY_VERIFY((price = openDialog<PricePopUp>()));
+        type(price->field()->lineEdit(), QStringLiteral("12.5"));
+        QTest::keyClick(price->field()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(cart()->selectedProducts().size(), lines + 3);
+        QCOMPARE(cart()->selectedProducts().last().id.value_or(-1), 1199);
+        QCOMPARE(cart()->selectedProducts().last().price(), 12.5);
+
+        // The scanner keeps working with the network gone: the catalogue is local.
+        fx->setOnline(false);
+        const double before = itemsInCart();
+        home()->homeBody()->shortcutHost()->takeFocus();
+        scan(QStringLiteral("6280000010023"));
+        QTRY_COMPARE(itemsInCart(), before + 1);
+        fx->setOnline(true);
+
         // Counts and prices under the cashier's rights (this cashier may change prices).
         const qsizetype line = cart()->selectedProducts().size() - 1;
         cart()->submitCount(line, QStringLiteral("3"));
@@ -245,17 +270,20 @@ private Q_SLOTS:
         // The display process took the cart as it stands.
         QCOMPARE(await(MultiWindowService::emitModel(cart()->customerDisplayModel()), 15000),
                  MultiWindowService::successReply);
+        // English in the light theme at the smallest size.
+        BlocProvider::of<ThemeCubit>(home())->toggleTheme();
+        QTest::qWait(1000);
         nothingClipped();
-        saveShot("selling-en-dark-1100x600");
+        saveShot("selling-en-light-1100x600");
 
-        // Arabic, light, full HD: the same cart, right to left.
+        // Arabic, dark, full HD: the same cart, right to left.
         BlocProvider::of<LanguageCubit>(home())->changeLanguage();
         BlocProvider::of<ThemeCubit>(home())->toggleTheme();
         fx->app->window()->resize(1920, 1080);
         QTRY_COMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
-        QTest::qWait(300);
+        QTest::qWait(1000);
         nothingClipped();
-        saveShot("selling-ar-light-1920x1080");
+        saveShot("selling-ar-dark-1920x1080");
     }
 };
 

@@ -2,18 +2,31 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QVBoxLayout>
 
-#include "ui/resources/app_colors.h"
+#include "core/utils/app_settings.h"
 #include "ui/helper/screen_util.h"
-#include "ui/widgets/app_image.h"
+#include "ui/resources/app_colors.h"
 
-SearchBox::SearchBox(QWidget *parent) : BuildableWidget(parent)
+SearchBox::SearchBox(QWidget *parent)
+    : BuildableWidget(parent), _picture(AppSettings::assetPath(iconPath))
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    _image = new AppImage(AppImageOptions{.imagePath = iconPath}, this);
-    layout->addWidget(_image, 0, Qt::AlignCenter);
+    setMinimumSize(16, 16);
+}
+
+QSize SearchBox::sizeHint() const
+{
+    const int side = std::max(20, Length::h(18).rounded());
+    return QSize(side, side);
+}
+
+QRectF SearchBox::pictureRect() const
+{
+    const QSizeF natural = _picture.isValid() ? QSizeF(_picture.defaultSize()) : QSizeF(1, 1);
+    const double side = std::min(width(), height()) * 0.7;
+    QSizeF fitted = natural.scaled(QSizeF(side, side), Qt::KeepAspectRatio);
+    QRectF placed(QPointF(0, 0), fitted);
+    placed.moveCenter(QRectF(rect()).center());
+    return placed;
 }
 
 void SearchBox::paintEvent(QPaintEvent *)
@@ -24,4 +37,6 @@ void SearchBox::paintEvent(QPaintEvent *)
     const double radius = Length::r(6).px();
     box.addRoundedRect(QRectF(rect()), radius, radius);
     painter.fillPath(box, AppColors::deepYellow());
+    if (_picture.isValid())
+        _picture.render(&painter, pictureRect());
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QSvgRenderer>
+
 #include "ui/helper/rebuild.h"
 
-class AppImage;
-
 // The search icon at the end of the search fields: a yellow box with
-// rounded corners around the search picture.
+// rounded corners around the search picture. The picture is drawn to fit the
+// box, which the field sizes (a fixed picture size overflowed short boxes).
 class SearchBox : public BuildableWidget
 {
     Q_OBJECT
@@ -13,11 +14,13 @@ public:
     static inline const QString iconPath = QStringLiteral("assets/icons/search_box.svg");
 
     explicit SearchBox(QWidget *parent = nullptr);
-    AppImage *image() const { return _image; }
+    // Where the picture is drawn, for checks.
+    QRectF pictureRect() const;
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    AppImage *_image;
+    QSvgRenderer _picture;
 };

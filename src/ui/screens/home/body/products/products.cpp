@@ -82,6 +82,13 @@ Products::Products(QWidget *parent)
     };
     _search = formField(content, searchOptions);
     bar->addWidget(_search, 1);
+    // Four fifths and one fifth, whatever the chips' or the field's own
+    // preferred widths (a long Arabic chip row otherwise squeezed the field).
+    for (QWidget *part : {static_cast<QWidget *>(_categories), static_cast<QWidget *>(_search)}) {
+        QSizePolicy policy = part->sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Ignored);
+        part->setSizePolicy(policy);
+    }
     column->addLayout(bar);
 
     _pages = new QStackedWidget(content);

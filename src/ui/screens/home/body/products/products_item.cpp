@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
@@ -65,7 +66,12 @@ void ProductsItem::relayout()
     const int width = viewport()->width();
     if (width <= 0)
         return;
-    const int cell = width / _columns;
+    // The vertical bar's width is kept free even while it is hidden: a grid
+    // that grows a bar otherwise loses a column to the narrower viewport.
+    const int bar = verticalScrollBar()->isVisible()
+                        ? 0
+                        : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    const int cell = std::max(1, (width - bar) / _columns);
     setGridSize(QSize(cell, int(std::lround(cell / 0.7142857142857143))));
     doItemsLayout();
 }
