@@ -1,42 +1,18 @@
-#include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QTest>
-#include <QWindow>
+#include "pos_session.h"
 
-#include "../signin/signin_fixture.h"
-#include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/cubit/home/invoice/pay_cubit.h"
-#include "core/cubit/home/products/products_cubit.h"
+#include <QRadioButton>
+
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
 #include "core/repository/settings_repository.h"
 #include "core/utils/multi_window_service.h"
-#include "ui/screens/auth/login/login_screen.h"
-#include "ui/screens/auth/login/widgets/login_button.h"
-#include "ui/screens/auth/login/widgets/login_field.h"
-#include "ui/screens/auth/login/widgets/login_form_field.h"
-#include "ui/screens/home/home_bloc_provider.h"
-#include "ui/screens/home/home_body.h"
-#include "ui/screens/home/widgets/shortcut_host.h"
-#include "ui/screens/home/home_screen.h"
-#include "ui/screens/home/open_shift/open_shift.h"
-#include "ui/screens/home/body/invoice/barcode_scanner_listener.h"
-#include "ui/screens/home/body/invoice/invoice.h"
 #include "ui/screens/home/body/invoice/invoice_numbers_item.h"
 #include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/price_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/radio_group.h"
 #include "ui/screens/home/body/invoice/total.h"
 #include "ui/screens/home/body/products/product_grid_model.h"
-#include "ui/screens/home/body/products/products.h"
 #include "ui/screens/home/body/products/products_item.h"
-#include "ui/widgets/app_button.h"
-#include "ui/widgets/app_text.h"
-#include "ui/widgets/dialog/alert_dialog.h"
-#include "ui/widgets/floating_bar.h"
 #include "ui/widgets/form_field.h"
 
 // The cashier's road in the real window on a real X server, against the
@@ -46,114 +22,22 @@
 class TestSellingE2E : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<SignInFixture> fx;
+    std::unique_ptr<PosSession> s;
 
+    InvoiceCubit *cart() const { return s->cart(); }
+    ProductsCubit *catalogue() const { return s->catalogue(); }
+    HomeScreen *home() const { return s->home(); }
+    Products *pane() const { return s->pane(); }
+    invoice_panel::Invoice *panel() const { return s->panel(); }
+    void scan(const QString &code) { s->scan(code); }
+    static void type(QLineEdit *edit, const QString &text) { PosSession::type(edit, text); }
+    double itemsInCart() const { return s->itemsInCart(); }
     template <typename T>
-    T *find() const
-    {
-        return fx->navigator()->findChild<T *>();
-    }
-    HomeScreen *home() const { return find<HomeScreen>(); }
-    InvoiceCubit *cart() const { return home()->holders()->invoiceCubit(); }
-    ProductsCubit *catalogue() const { return home()->holders()->productsCubit(); }
-
-    void type(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-    // A keyboard-wedge scanner: the whole code at machine speed, then Enter,
-    // into whatever holds the focus.
-    void scan(const QString &code)
-    {
-        // Through the window, as the X server delivers a scanner's keys; the
-        // listener hears them 10 ms apart whatever the load of the machine.
-        qint64 at = 0;
-        panel()->scanner()->setClock([&at](const QKeyEvent *) { return at += 10; });
-        QWindow *window = home()->window()->windowHandle();
-        for (const QChar c : code)
-            QTest::keyClick(window, c.toLatin1());
-        QTest::keyClick(window, Qt::Key_Return);
-        panel()->scanner()->setClock({});
-    }
-    Products *pane() const { return qobject_cast<Products *>(home()->homeBody()->productsPane()); }
-    invoice_panel::Invoice *panel() const
-    {
-        return qobject_cast<invoice_panel::Invoice *>(home()->homeBody()->invoicePanel());
-    }
-    double itemsInCart() const
-    {
-        double n = 0;
-        for (double c : cart()->counters())
-            n += c;
-        return n;
-    }
-    template <typename T>
-    T *openDialog() const
-    {
-        for (T *w : fx->app->window()->findChildren<T *>())
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-    void confirmDialog()
-    {
-        AppAlertDialog *dialog = openDialog<AppAlertDialog>();
-        QVERIFY(dialog && dialog->confirmButton());
-        QTest::mouseClick(dialog->confirmButton()->box(), Qt::LeftButton);
-    }
-    bool toastShown(const QString &key) const
-    {
-        const QString text = AppText::translate(fx->app.get(), key);
-        for (const FloatingBar *bar : fx->app->window()->findChildren<FloatingBar *>())
-            if (bar->text() == text)
-                return true;
-        return false;
-    }
-    // Every text on screen lies inside the window and none is cut short.
-    void nothingClipped()
-    {
-        QWidget *window = fx->app->window();
-        const QRect inside = window->rect();
-        int checked = 0;
-        for (AppText *text : window->findChildren<AppText *>()) {
-            if (!text->isVisibleTo(window) || text->displayedText().isEmpty())
-                continue;
-            ++checked;
-            const QRect at(text->mapTo(window, QPoint(0, 0)), text->size());
-            QVERIFY2(inside.contains(at), qPrintable("outside the window: " + text->displayedText()));
-        }
-        QVERIFY(checked > 3);
-    }
-    void saveShot(const QString &name)
-    {
-        const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(QString::fromLocal8Bit(dir));
-        QCoreApplication::processEvents();
-        QVERIFY(fx->app->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
-    }
-
-    // Signs in through the form and opens the shift through its dialog.
-    void signInAndOpenShift()
-    {
-        LoginFields *form = find<LoginScreen>()->fields();
-        type(form->emailField()->edit(), SignInFixture::demoEmail);
-        type(form->passwordField()->edit(), SignInFixture::demoPassword);
-        form->loginButton()->button()->tap();
-        QTRY_VERIFY_WITH_TIMEOUT(find<OpenShiftDialog>(), 20000);
-        type(find<OpenShiftDialog>()->amountField(), "150");
-        find<OpenShiftDialog>()->confirmButton()->tap();
-        QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 20000);
-        QVERIFY(HomeScreen::userHasShift());
-        // Start-up data, customers and the catalogue arrive from the back office.
-        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!cart()->customers().isEmpty(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(catalogue()->products().size() >= 199, 20000);
-    }
+    T *openDialog() const { return s->openDialog<T>(); }
+    void confirmDialog() { s->confirmDialog(); }
+    bool toastShown(const QString &key) const { return s->toastShown(key); }
+    void nothingClipped() { s->nothingClipped(); }
+    void saveShot(const QString &name) { s->saveShot(name); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -164,22 +48,22 @@ private Q_SLOTS:
     }
     void init()
     {
-        fx = std::make_unique<SignInFixture>();
+        s = std::make_unique<PosSession>();
         // The demo cashier arrives without an open shift.
-        fx->server().data("users")[0]["shift_id"] = nullptr;
+        s->fx->server().data("users")[0]["shift_id"] = nullptr;
     }
     void cleanup()
     {
         if (CustomerWindow *w = MultiWindowService::customerWindow())
             w->close();
-        fx.reset();
+        s.reset();
     }
 
     void sellByEveryRoad()
     {
         QVERIFY(SettingsRepository().saveCustomerPOV(true));
-        fx->startApp("/LoginScreen", "en", QSize(1100, 600));
-        signInAndOpenShift();
+        s->fx->startApp("/LoginScreen", "en", QSize(1100, 600));
+        s->signIn(true);
         QTRY_VERIFY_WITH_TIMEOUT(MultiWindowService::hasDisplayWindow(), 20000);
 
         // By a tap on a tile of the grid.
@@ -248,12 +132,12 @@ private Q_SLOTS:
         QCOMPARE(cart()->selectedProducts().last().price(), 12.5);
 
         // The scanner keeps working with the network gone: the catalogue is local.
-        fx->setOnline(false);
+        s->fx->setOnline(false);
         const double before = itemsInCart();
         home()->homeBody()->shortcutHost()->takeFocus();
         scan(QStringLiteral("6280000010023"));
         QTRY_COMPARE(itemsInCart(), before + 1);
-        fx->setOnline(true);
+        s->fx->setOnline(true);
 
         // Counts and prices under the cashier's rights (this cashier may change prices).
         const qsizetype line = cart()->selectedProducts().size() - 1;
@@ -279,7 +163,7 @@ private Q_SLOTS:
         // Arabic, dark, full HD: the same cart, right to left.
         BlocProvider::of<LanguageCubit>(home())->changeLanguage();
         BlocProvider::of<ThemeCubit>(home())->toggleTheme();
-        fx->app->window()->resize(1920, 1080);
+        s->fx->app->window()->resize(1920, 1080);
         QTRY_COMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
         QTest::qWait(1000);
         nothingClipped();

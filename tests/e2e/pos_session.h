@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <QWindow>
+
+#include "../signin/signin_fixture.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/products/products_cubit.h"
+#include "ui/screens/auth/login/login_screen.h"
+#include "ui/screens/auth/login/widgets/login_button.h"
+#include "ui/screens/auth/login/widgets/login_field.h"
+#include "ui/screens/auth/login/widgets/login_form_field.h"
+#include "ui/screens/home/body/invoice/barcode_scanner_listener.h"
+#include "ui/screens/home/body/invoice/invoice.h"
+#include "ui/screens/home/body/products/products.h"
+#include "ui/screens/home/home_bloc_provider.h"
+#include "ui/screens/home/home_body.h"
+#include "ui/screens/home/home_screen.h"
+#include "ui/screens/home/open_shift/open_shift.h"
+#include "ui/screens/home/widgets/shortcut_host.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/alert_dialog.h"
+#include "ui/widgets/floating_bar.h"
+
+// The real program's window driven as a cashier drives it: the sign-in form,
+// the open-shift dialog, a keyboard-wedge scanner, dialogs and notices. The
+// local back office runs over TLS; the program's own classes are not mocked.
+class PosSession
+{
+public:
+    PosSession() : fx(std::make_unique<SignInFixture>()) {}
+
+    template <typename T>
+    T *find() const
+    {
+        return fx->navigator()->findChild<T *>();
+    }
+    HomeScreen *home() const { return find<HomeScreen>(); }
+    InvoiceCubit *cart() const { return home()->holders()->invoiceCubit(); }
+    PayCubit *payment() const { return home()->holders()->payCubit(); }
+    ProductsCubit *catalogue() const { return home()->holders()->productsCubit(); }
+    Products *pane() const { return qobject_cast<Products *>(home()->homeBody()->productsPane()); }
+    invoice_panel::Invoice *panel() const
+    {
+        return qobject_cast<invoice_panel::Invoice *>(home()->homeBody()->invoicePanel());
+    }
+
+    static void type(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    // A keyboard-wedge scanner: the whole code at machine speed, then Enter,
+    // through the window as the X server delivers it; the listener hears the
+    // keys 10 ms apart whatever the load of the machine.
+    void scan(const QString &code) const
+    {
+        qint64 at = 0;
+        panel()->scanner()->setClock([&at](const QKeyEvent *) { return at += 10; });
+        QWindow *window = home()->window()->windowHandle();
+        for (const QChar c : code)
+            QTest::keyClick(window, c.toLatin1());
+        QTest::keyClick(window, Qt::Key_Return);
+        panel()->scanner()->setClock({});
+    }
+    // A function key pressed on the selling screen.
+    void press(Qt::Key key) const
+    {
+        home()->homeBody()->shortcutHost()->takeFocus();
+        QTest::keyClick(home()->window()->windowHandle(), key);
+    }
+    double itemsInCart() const
+    {
+        double n = 0;
+        for (double c : cart()->counters())
+            n += c;
+        return n;
+    }
+    template <typename T>
+    T *openDialog() const
+    {
+        for (T *w : fx->app->window()->findChildren<T *>())
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    void confirmDialog() const
+    {
+        AppAlertDialog *dialog = openDialog<AppAlertDialog>();
+        QVERIFY(dialog && dialog->confirmButton());
+        QTest::mouseClick(dialog->confirmButton()->box(), Qt::LeftButton);
+    }
+    bool toastShown(const QString &key) const
+    {
+        const QString text = AppText::translate(fx->app.get(), key);
+        for (const FloatingBar *bar : fx->app->window()->findChildren<FloatingBar *>())
+            if (bar->text() == text)
+                return true;
+        return false;
+    }
+    // Every text on screen lies inside the window.
+    void nothingClipped() const
+    {
+        QWidget *window = fx->app->window();
+        const QRect inside = window->rect();
+        int checked = 0;
+        for (AppText *text : window->findChildren<AppText *>()) {
+            if (!text->isVisibleTo(window) || text->displayedText().isEmpty())
+                continue;
+            ++checked;
+            const QRect at(text->mapTo(window, QPoint(0, 0)), text->size());
+            QVERIFY2(inside.contains(at), qPrintable("outside the window: " + text->displayedText()));
+        }
+        QVERIFY(checked > 3);
+    }
+    // Saved only when ZORVI_SCREENSHOT_DIR names a folder.
+    void saveShot(const QString &name) const
+    {
+        const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        QCoreApplication::processEvents();
+        QVERIFY(fx->app->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
+    }
+
+    // Signs in through the form, opens the shift through its dialog when the
+    // cashier has none, and returns when the start-up data, customers and
+    // the catalogue have arrived.
+    void signIn(bool opensShift, const QString &email = SignInFixture::demoEmail,
+                const QString &password = SignInFixture::demoPassword) const
+    {
+        LoginFields *form = find<LoginScreen>()->fields();
+        type(form->emailField()->edit(), email);
+        type(form->passwordField()->edit(), password);
+        form->loginButton()->button()->tap();
+        if (opensShift) {
+            QTRY_VERIFY_WITH_TIMEOUT(find<OpenShiftDialog>(), 20000);
+            type(find<OpenShiftDialog>()->amountField(), "150");
+            find<OpenShiftDialog>()->confirmButton()->tap();
+            QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 20000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 20000);
+        QVERIFY(HomeScreen::userHasShift());
+        QTRY_VERIFY_WITH_TIMEOUT(payment()->initData().has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!cart()->customers().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(catalogue()->products().size() >= 199, 20000);
+    }
+
+    std::unique_ptr<SignInFixture> fx;
+};
