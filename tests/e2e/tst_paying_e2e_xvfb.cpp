@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include "core/helpers/money.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/settings_repository.h"
 #include "core/utils/app_settings.h"
@@ -63,6 +64,12 @@ class TestPayingE2E : public QObject
         s->scan(barcode);
         [&] { QTRY_COMPARE(s->cart()->selectedProducts().size(), before + 1); }();
         return h(s->cart()->total().toDouble());
+    }
+    // The n-th sale posted and the cart emptied for the next.
+    void awaitSaved(qsizetype n)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(posts().size(), n, 20000);
+        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
     }
     // F7 (cash first), F10: finish without printing.
     void quickPayCash()
@@ -157,6 +164,72 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceError"), 20000);
         QCOMPARE(posts().size(), 3);
         QCOMPARE(s->cart()->selectedProducts().size(), lines);
+    }
+
+    // The pay dialog's adjustments, each posted as the dialog showed it.
+    void changeDiscountCouponAndLoyalty()
+    {
+        startAndSignIn(false);
+
+        // Cash with change: 100 received, the cash row books the total only.
+        qint64 due = sellOne(QStringLiteral("6280000010023"));
+        s->press(Qt::Key_F7);
+        QTRY_VERIFY(field("receivedField"));
+        field("receivedField")->selectAll();
+        QTest::keyClicks(field("receivedField"), "100");
+        QTRY_COMPARE(qobject_cast<AppText *>(dialogNamed("quickRemaining"))->displayedText(),
+                     Money::text2((10000 - due) / 100.0) + QStringLiteral(" SAR"));
+        QTest::keyClick(field("receivedField"), Qt::Key_F10);
+        awaitSaved(1);
+        QCOMPARE(h(posts().last().json["payments"][0]["amount"]), due);
+
+        // An invoice discount of 10 %: the posted total is the dialog's.
+        sellOne(QStringLiteral("6280000011235"));
+        s->press(Qt::Key_F8);
+        QTRY_VERIFY(field("discountField"));
+        QTest::keyClicks(field("discountField"), "10");
+        QTRY_VERIFY(s->payment()->totalAfterDiscount() < s->cart()->grossTotal());
+        due = h(s->payment()->totalAfterDiscount());
+        QCOMPARE(qobject_cast<AppText *>(dialogNamed("totalValue"))->displayedText(), Money::text2(due / 100.0));
+        s->saveShot("paying-discount-en");
+        s->openDialog<AppAlertDialog>()->checkoutButton()->tap();
+        awaitSaved(2);
+        BackOffice::Json sale = posts().last().json;
+        QCOMPARE(h(sale["total"]), due);
+        QVERIFY(h(sale["discount"]) > 0);
+
+        // A coupon checked by the back office: 10 % off.
+        sellOne(QStringLiteral("6280000011235"));
+        s->press(Qt::Key_F8);
+        QTRY_VERIFY(field("couponField"));
+        const double before = s->payment()->totalAfterDiscount();
+        QTest::keyClicks(field("couponField"), "SAVE10");
+        QTest::keyClick(field("couponField"), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(s->payment()->totalAfterDiscount() < before, 20000);
+        due = h(s->payment()->totalAfterDiscount());
+        s->openDialog<AppAlertDialog>()->checkoutButton()->tap();
+        awaitSaved(3);
+        QCOMPARE(h(posts().last().json["total"]), due);
+
+        // Loyalty: Sara's 120 points at 0.05 pay 6.00 from her balance, the
+        // rest in cash; the total is not lowered by them.
+        for (const Customer &c : s->cart()->customers())
+            if (c.id == std::optional<qint64>(3))
+                s->cart()->selectCustomer(c, false);
+        QCOMPARE(s->cart()->selectedCustomer().id.value_or(-1), 3);
+        due = sellOne(QStringLiteral("6280000011235"));
+        s->press(Qt::Key_F8);
+        QTRY_VERIFY(field("pointsField"));
+        qobject_cast<AppButton *>(dialogNamed("payWithPoints"))->tap();
+        QTRY_COMPARE(h(s->payment()->loyaltyValue()), 600);
+        s->saveShot("paying-loyalty-en");
+        s->openDialog<AppAlertDialog>()->checkoutButton()->tap();
+        awaitSaved(4);
+        sale = posts().last().json;
+        QCOMPARE(h(sale["total"]), due);
+        QCOMPARE(QString::fromStdString(sale["payments"][0]["method_id"].get<std::string>()), QStringLiteral("16"));
+        QCOMPARE(h(sale["payments"][0]["amount"]), 600);
+        QCOMPARE(h(sale["payments"][0]["amount"]) + h(sale["payments"][1]["amount"]), due);
     }
 
     void offlineSaleSurvivesRestartAndSyncsOnce()
