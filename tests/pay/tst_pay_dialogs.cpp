@@ -55,7 +55,7 @@ class TestPayDialogs : public QObject
         const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
         if (dir.isEmpty())
             return;
-        QTest::qWait(100);
+        QTest::qWait(600); // the dialog's slide-in has ended
         QDir().mkpath(QString::fromLocal8Bit(dir));
         QVERIFY(win->window->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
     }

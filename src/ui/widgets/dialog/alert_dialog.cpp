@@ -89,6 +89,9 @@ QWidget *AppAlertDialog::_buildPopUpContent()
     _scroll->viewport()->setAutoFillBackground(false);
     _column = new QWidget;
     _column->setAutoFillBackground(false);
+    // Never squeezed below its preferred height: a short window scrolls the
+    // content instead of crushing its rows into each other.
+    _column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     auto *column = new QVBoxLayout(_column);
     column->setSpacing(0);
     for (QWidget *child : std::as_const(_options.children))

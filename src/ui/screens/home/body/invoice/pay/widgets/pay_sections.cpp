@@ -488,6 +488,9 @@ QWidget *payment(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
                     Q_UNUSED(pay)
                 });
                 rows->addWidget(row);
+                // Shown at once, so the dialog makes room for it now rather
+                // than laying out around a row it still counts as hidden.
+                row->show();
             }
         }
     });
