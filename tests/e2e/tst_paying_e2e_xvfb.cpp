@@ -1,5 +1,6 @@
 #include "pos_session.h"
 
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "core/helpers/money.h"
@@ -267,6 +268,41 @@ private Q_SLOTS:
         for (const auto &sale : server().data("invoices"))
             if (sale.value("invoice_no", std::string()) == number.toStdString())
                 QCOMPARE(h(sale["total"]), due);
+    }
+
+    // A queued sale the back office refuses at upload is put in front of the
+    // cashier with its reason and goes once sent again.
+    void refusedSaleIsShownAndSentAgain()
+    {
+        startAndSignIn(false);
+        server().failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath,
+                          BackOffice::Fault{BackOffice::Fault::Kind::Drop}, 100);
+        sellOne(QStringLiteral("6280000010023"));
+        quickPayCash();
+        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().size(), 1, 30000);
+        const QString number = InvoiceRepository().getCachedInvoices().first().invoiceNo.value_or(QString());
+        server().clearFaults();
+        BackOffice::Fault refusal{BackOffice::Fault::Kind::Status, 422, {{"message", "The shift of this sale is closed"}}};
+        server().failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, refusal);
+
+        QTest::mouseClick(s->find<MyAppBar>()->syncButton(), Qt::LeftButton);
+        QTableView *table = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((table = qobject_cast<QTableView *>(dialogNamed("refusedInvoicesTable"))), 20000);
+        QCOMPARE(table->model()->rowCount(), 1);
+        QVERIFY(!s->toastShown(InvoiceRepository::invoicesUploaded)); // nothing went up
+        QCOMPARE(table->model()->index(0, 0).data().toString(), number);
+        QCOMPARE(table->model()->index(0, 3).data().toString(), QStringLiteral("The shift of this sale is closed"));
+        QCOMPARE(table->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Reason"));
+        QCOMPARE(storedWith(number), 0);
+        QTest::qWait(600); // the dialog's slide-in has ended
+        s->saveShot("refused-sales-en");
+
+        table->selectRow(0);
+        qobject_cast<AppButton *>(dialogNamed("retrySelected"))->tap();
+        QTRY_COMPARE_WITH_TIMEOUT(storedWith(number), 1, 20000);
+        QTRY_VERIFY(dialogNamed("noRefusedInvoices"));
+        QVERIFY(InvoiceRepository().getRefusedInvoices().isEmpty());
+        QVERIFY(InvoiceRepository().getCachedInvoices().isEmpty());
     }
 };
 

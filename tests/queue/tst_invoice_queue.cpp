@@ -345,10 +345,12 @@ private Q_SLOTS:
             QCOMPARE(aside[i].message, QStringLiteral("The given data was invalid."));
             QVERIFY(!aside[i].refusedAt.isEmpty());
         }
-        QCOMPARE(fb.toasts.size(), 2);
+        // "Uploaded" only when some sale went up.
+        QCOMPARE(fb.toasts.size(), others.isEmpty() ? 1 : 2);
         QVERIFY(fb.toasts[0].startsWith(InvoiceRepository::invoicesRefused + QString::number(refused.size())));
         QVERIFY(fb.toasts[0].contains(refused.first() + ": The given data was invalid."));
-        QCOMPARE(fb.toasts[1], InvoiceRepository::invoicesUploaded);
+        if (!others.isEmpty())
+            QCOMPARE(fb.toasts[1], InvoiceRepository::invoicesUploaded);
 
         // Another sync sends nothing: refused sales wait for a person.
         fx->bo->clearRequests();

@@ -395,7 +395,10 @@ private:
     void complete()
     {
         reportRefused();
-        toast(InvoiceRepository::invoicesUploaded);
+        // "Uploaded" only when something was: a run whose every sale was
+        // refused must not read as a success.
+        if (_uploaded > 0)
+            toast(InvoiceRepository::invoicesUploaded);
         if (_fb.queueUploaded)
             _fb.queueUploaded();
         finish();

@@ -1,4 +1,5 @@
 #include "ui/screens/home/app_bar/my_app_bar.h"
+#include "ui/screens/home/refused_invoices/refused_invoices_dialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -141,6 +142,17 @@ void MyAppBar::refreshQueueCount()
     _count->setText(QString::number(_queueCount));
 }
 
+namespace {
+qsizetype refusedCount()
+{
+    try {
+        return InvoiceRepository().getRefusedInvoices().size();
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+} // namespace
+
 void MyAppBar::syncInvoices()
 {
     QPointer<MyAppBar> self(this);
@@ -154,15 +166,21 @@ void MyAppBar::syncInvoices()
         if (self)
             self->refreshQueueCount();
     };
-    InvoiceRepository(feedback).syncInvoices().then(this, [self](QFuture<void> done) {
+    const qsizetype refusedBefore = refusedCount();
+    InvoiceRepository(feedback).syncInvoices().then(this, [self, refusedBefore](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (const std::exception &e) {
             if (self)
                 AppDialogs::showErrorDialog(self, ErrorDialogOptions{.error = QString::fromUtf8(e.what())});
         }
-        if (self)
-            self->refreshQueueCount();
+        if (!self)
+            return;
+        self->refreshQueueCount();
+        // Newly refused sales are put in front of the cashier with the back
+        // office's reasons, not left to a notice that fades.
+        if (refusedCount() > refusedBefore)
+            showRefusedInvoices(self->window());
     });
 }
 

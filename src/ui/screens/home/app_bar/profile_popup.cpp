@@ -1,4 +1,5 @@
 #include "ui/screens/home/app_bar/profile_popup.h"
+#include "ui/screens/home/refused_invoices/refused_invoices_dialog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -93,6 +94,10 @@ QWidget *ProfilePopup::buildContent()
                        .onTap = [self] { if (self) self->changePassword(); },
                        .preIcon = QIcon(AppBarIcon::iconAsset(0xE801))},
         card));
+    column->addWidget(new MenuItem(QStringLiteral("refusedInvoicesItem"),
+                                   AppTextOptions{.translation = QStringLiteral("refusedInvoices"),
+                                                  .onTap = [self] { if (self) self->refusedInvoices(); }},
+                                   card));
     column->addWidget(new MenuItem(QStringLiteral("logoutItem"),
                                    AppTextOptions{.translation = QStringLiteral("logout"),
                                                   .color = QColor(0xE5, 0x39, 0x35),
@@ -110,6 +115,12 @@ void ProfilePopup::mailUser()
         return;
     QGuiApplication::clipboard()->setText(email);
     AppToast::toast(QStringLiteral("An error occurred, email copied to clipboard"), this);
+}
+
+void ProfilePopup::refusedInvoices()
+{
+    _controller->hideMenu();
+    showRefusedInvoices(parentWidget() ? parentWidget() : this);
 }
 
 void ProfilePopup::changePassword()

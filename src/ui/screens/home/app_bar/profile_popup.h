@@ -6,7 +6,8 @@ class AnchoredPopupMenu;
 class AnchoredPopupMenuController;
 
 // The profile menu under the user chip: the user's e-mail (a new mail, or
-// copied when no mail program opens it), change password, sign out.
+// copied when no mail program opens it), change password, the refused
+// sales, sign out.
 class ProfilePopup : public QWidget
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ public:
 
     void mailUser();
     void changePassword();
+    // The sales the back office refused, to send again or drop.
+    void refusedInvoices();
     void logout();
 
 private:

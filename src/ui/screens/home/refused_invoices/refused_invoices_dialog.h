@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QFuture>
+
+class QWidget;
+
+// The refused sales: each with the back office's message, to send again
+// (one or all) or, after a confirmation, to drop for good. Nothing leaves
+// the list without a person's action.
+QFuture<void> showRefusedInvoices(QWidget *context);

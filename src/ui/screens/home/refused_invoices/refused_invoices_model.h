@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "core/repository/invoice_repository.h"
+
+// The sales the back office refused at synchronisation, one row each: the
+// invoice number, when it was refused, its total and the back office's
+// message.
+class RefusedInvoicesModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { numberColumn, refusedAtColumn, totalColumn, messageColumn, columnCount_ };
+
+    explicit RefusedInvoicesModel(QObject *parent = nullptr);
+
+    // Reads the stored list again. False (and the old rows kept) when it
+    // cannot be read.
+    bool reload();
+    const RefusedInvoice *at(int row) const;
+    // The column titles, in the screen's language.
+    void setTitles(const QStringList &titles);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QList<RefusedInvoice> _rows;
+    QStringList _titles;
+};
