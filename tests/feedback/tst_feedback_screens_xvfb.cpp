@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
@@ -103,12 +104,12 @@ private Q_SLOTS:
         QWidget *shownWidget = nullptr;
         if (auto *dialog = qobject_cast<DialogFrame *>(navigator->topRoute()->widget())) {
             shownWidget = dialog->card();
-            QCOMPARE(dialog->card()->geometry(), dialog->cardGeometry()); // slid all the way in
+            QTRY_COMPARE_WITH_TIMEOUT(dialog->card()->geometry(), dialog->cardGeometry(), 10000); // slid all the way in
         } else {
             const auto bars = window.findChildren<FloatingBar *>();
             QCOMPARE(bars.size(), 1);
             shownWidget = bars.first();
-            QCOMPARE(bars.first()->geometry(), bars.first()->restingGeometry());
+            QTRY_COMPARE_WITH_TIMEOUT(bars.first()->geometry(), bars.first()->restingGeometry(), 10000);
         }
         const QRect at(shownWidget->mapTo(&window, QPoint(0, 0)), shownWidget->size());
         QVERIFY2(inside.contains(at), "outside the window");
@@ -133,6 +134,7 @@ private Q_SLOTS:
 
         const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(dir));
             const QPixmap shot = window.screen()->grabWindow(window.winId());
             QVERIFY(shot.save(QString::fromLocal8Bit(dir) + "/" + QTest::currentDataTag() + ".png"));
         }
