@@ -1,4 +1,5 @@
 #include "ui/screens/home/app_bar/my_app_bar.h"
+#include "ui/helper/invoice_feedback_for.h"
 #include "ui/screens/home/refused_invoices/refused_invoices_dialog.h"
 
 #include <QGridLayout>
@@ -156,12 +157,7 @@ qsizetype refusedCount()
 void MyAppBar::syncInvoices()
 {
     QPointer<MyAppBar> self(this);
-    InvoiceFeedback feedback;
-    feedback.toast = [self](const QString &message) { AppToast::toast(AppText::translate(self, message), self); };
-    feedback.errorDialog = [self](const QString &message) {
-        AppDialogs::showErrorDialog(self, ErrorDialogOptions{.error = message});
-    };
-    feedback.translate = [self](const QString &key) { return AppText::translate(self, key); };
+    InvoiceFeedback feedback = invoiceFeedbackFor(this);
     feedback.queueUploaded = [self] {
         if (self)
             self->refreshQueueCount();

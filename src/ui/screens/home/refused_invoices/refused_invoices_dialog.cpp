@@ -8,6 +8,7 @@
 
 #include "core/repository/invoice_repository.h"
 #include "ui/helper/app_toast.h"
+#include "ui/helper/invoice_feedback_for.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"
 #include "ui/resources/size_extension.h"
@@ -17,19 +18,6 @@
 #include "ui/widgets/dialog/app_dialogs.h"
 
 namespace {
-
-// The repository's notices go to the program's toasts and error dialogs.
-InvoiceFeedback feedbackFor(QWidget *where)
-{
-    QPointer<QWidget> self(where);
-    InvoiceFeedback feedback;
-    feedback.toast = [self](const QString &message) { AppToast::toast(AppText::translate(self, message), self); };
-    feedback.errorDialog = [self](const QString &message) {
-        AppDialogs::showErrorDialog(self, ErrorDialogOptions{.error = message});
-    };
-    feedback.translate = [self](const QString &key) { return AppText::translate(self, key); };
-    return feedback;
-}
 
 // The table's column titles follow the language.
 class RefusedInvoicesTable : public QTableView
@@ -114,34 +102,34 @@ QFuture<void> showRefusedInvoices(QWidget *context)
         empty->setVisible(model->rowCount() == 0);
         table->setVisible(model->rowCount() > 0);
     };
-    const auto selected = [model, table]() -> const RefusedInvoice * {
+    // The chosen row, or none after asking the cashier to choose one.
+    const auto selected = [self, model, table]() -> const RefusedInvoice * {
         const QModelIndexList rows = table->selectionModel()->selectedRows();
-        return rows.isEmpty() ? nullptr : model->at(rows.first().row());
+        const RefusedInvoice *entry = rows.isEmpty() ? nullptr : model->at(rows.first().row());
+        if (!entry)
+            AppToast::toast(AppText::translate(self, QStringLiteral("selectRefusedInvoice")), self);
+        return entry;
     };
     auto *retry = actionButton(QStringLiteral("retrySelected"), AppColors::primaryColorAccentLight(), content,
                                [self, selected, refresh] {
                                    const RefusedInvoice *entry = selected();
-                                   if (!entry) {
-                                       AppToast::toast(AppText::translate(self, QStringLiteral("selectRefusedInvoice")), self);
+                                   if (!entry)
                                        return;
-                                   }
-                                   InvoiceRepository(feedbackFor(self)).retryRefusedInvoice(entry->id).then(self, [refresh](bool) {
+                                   InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(self, [refresh](bool) {
                                        refresh();
                                    });
                                });
     auto *retryAll = actionButton(QStringLiteral("retryAll"), AppColors::primaryColorAccentLight(), content,
                                   [self, refresh] {
-                                      InvoiceRepository(feedbackFor(self)).retryRefusedInvoices().then(self, [refresh](bool) {
+                                      InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoices().then(self, [refresh](bool) {
                                           refresh();
                                       });
                                   });
     auto *discard = actionButton(QStringLiteral("discardRefused"), AppColors::deepRed(), content,
                                  [self, selected, refresh] {
                                      const RefusedInvoice *entry = selected();
-                                     if (!entry) {
-                                         AppToast::toast(AppText::translate(self, QStringLiteral("selectRefusedInvoice")), self);
+                                     if (!entry)
                                          return;
-                                     }
                                      const qint64 id = entry->id;
                                      auto *question = new AppText(
                                          AppTextOptions{.translation = QStringLiteral("discardRefusedConfirm"), .maxLines = 4});
