@@ -206,6 +206,7 @@ private Q_SLOTS:
         QVERIFY(failure.reprint);
 
         // The printer is back: the reprint prints the receipt exactly once.
+        till.reset(); // the port is free again first
         till = std::make_unique<LoopbackPrinter>(QStringLiteral("127.0.0.1"), port);
         feedback.failures.clear();
         failure.reprint();

@@ -137,8 +137,9 @@ private Q_SLOTS:
             image.save(&buffer, "PNG");
             return QtFuture::makeReadyFuture(png);
         });
-        list.tapName(0);
-        QVERIFY(QTest::qWaitFor([&] { return printers->selectedPrinter() != nullptr && device.statusRequests == 1; }, 20000));
+        await(list.tapName(0), 30000);
+        QVERIFY(printers->selectedPrinter() != nullptr);
+        QCOMPARE(device.statusRequests, 1); // the connection receipt, confirmed
         QVERIFY(list.model()->data(list.model()->index(0), PrinterListModel::ChosenRole).toBool());
     }
 };

@@ -33,11 +33,16 @@ QRectF receiptPlacementOnA4(const QSize &imageSize)
 QString safePdfName(const QString &name)
 {
     QString out;
-    for (const QChar c : name)
-        if (c.unicode() >= 0x20 && c != QLatin1Char('/') && c != QLatin1Char('\\') && c.unicode() != 0x7F)
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            out += QLatin1Char('_');
+        else if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
             out += c;
+    }
+    while (out.startsWith(QLatin1Char('.')))
+        out.remove(0, 1);
     out = out.trimmed();
-    if (out.isEmpty() || out == QLatin1String(".pdf") || out.startsWith(QLatin1Char('.')))
+    if (out.isEmpty() || out == QLatin1String("pdf"))
         out = QStringLiteral("Invoice.pdf");
     return out;
 }

@@ -17,6 +17,6 @@ QString convertImageToPdf(const QByteArray &png, const QString &fileName = QStri
 // high, aspect ratio kept.
 QRectF receiptPlacementOnA4(const QSize &imageSize);
 
-// A file name that is safe inside our folder: the name's own characters
-// except path separators and control characters; "Invoice.pdf" when nothing is left.
+// A file name that stays inside our folder: path separators become "_",
+// control characters and leading dots go; "Invoice.pdf" when nothing is left.
 QString safePdfName(const QString &name);

@@ -127,6 +127,10 @@ QImage InvoiceHelper::getBarcode(const QString &text, int width, int height)
                                    int(data.size()));
     if (rc >= ZINT_ERROR)
         throw ReceiptError(std::string("the barcode cannot hold the text: ") + symbol.s->errtxt);
+    // Whole dots per module, at least two: narrower bars no scanner reads
+    // (a 58 mm receipt's third is 128 dots for some 100 modules).
+    const int moduleDots = std::max(2, int(std::lround(qreal(width) / symbol.s->width)));
+    width = moduleDots * symbol.s->width;
     QImage image(width, height, QImage::Format_Grayscale8);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -355,7 +359,9 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     b.addText(QStringLiteral("E-Invoice - الفاتورة الالكترونية"), Qt::AlignHCenter, M, W7);
     if (on(S::ShowBarcodeSimple) && !invoiceNo.isEmpty()) {
         try {
-            b.addImage(getBarcode(invoiceNo, D / 3, 60), D / 3);
+            const QImage barcode = getBarcode(invoiceNo, D / 3, 60);
+            if (barcode.width() <= b.innerWidth())
+                b.addImage(barcode, barcode.width());
         } catch (const ReceiptError &) {
             // left out when the number cannot be drawn as a barcode
         }

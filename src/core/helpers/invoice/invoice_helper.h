@@ -37,7 +37,8 @@ public:
                                   const QString &vatTotal, const QString &vatNumber);
     // A square QR code (level L, automatic version), black on white, size × size.
     static QImage getQRImage(const QString &text, int size);
-    // Code 128 of the text with the text beneath the bars, width × height.
+    // Code 128 of the text with the text beneath the bars, about width wide
+    // (whole dots per bar module, never under two) and height high.
     static QImage getBarcode(const QString &text, int width, int height);
     // "Pickup / طلب سفري", "Dine in / طلب محلي", "Delivery / طلب توصيل".
     static QString getOrderType(OrderType type);

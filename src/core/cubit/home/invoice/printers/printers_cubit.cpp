@@ -30,19 +30,19 @@ using Step = std::function<QFuture<void>()>;
 
 // Runs the steps one after another; each starts once the one before has
 // ended, however it ended, so one failed printout never stops the rest.
-QFuture<void> sequence(QObject *context, QList<Step> steps)
+struct Sequence : std::enable_shared_from_this<Sequence>
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    auto queue = std::make_shared<QList<Step>>(std::move(steps));
-    auto next = std::make_shared<std::function<void()>>();
-    *next = [context, promise, queue, next] {
-        if (queue->isEmpty()) {
-            promise->finish();
-            *next = nullptr; // breaks the self-reference
+    QPointer<QObject> context;
+    QList<Step> steps;
+    QPromise<void> promise;
+
+    void next()
+    {
+        if (steps.isEmpty() || !context) {
+            promise.finish();
             return;
         }
-        const Step step = queue->takeFirst();
+        const Step step = steps.takeFirst();
         QFuture<void> f;
         try {
             f = step();
@@ -50,21 +50,20 @@ QFuture<void> sequence(QObject *context, QList<Step> steps)
             qCWarning(lcPrinting) << "print step failed:" << e.what();
             f = QtFuture::makeReadyFuture();
         }
-        f.then(context, [next] { (*next)(); }).onFailed(context, [next] { (*next)(); });
-    };
-    QMetaObject::invokeMethod(context, [next] { (*next)(); }, Qt::QueuedConnection);
-    return promise->future();
-}
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
+        auto self = shared_from_this();
+        f.then(context.data(), [self] { self->next(); }).onFailed(context.data(), [self] { self->next(); });
     }
+};
+
+QFuture<void> sequence(QObject *context, QList<Step> steps)
+{
+    auto run = std::make_shared<Sequence>();
+    run->context = context;
+    run->steps = std::move(steps);
+    run->promise.start();
+    QFuture<void> done = run->promise.future();
+    QMetaObject::invokeMethod(context, [run] { run->next(); }, Qt::QueuedConnection);
+    return done;
 }
 
 QString reasonOf(PrinterManager *manager, const ConnectionResponse &result)
@@ -175,23 +174,30 @@ QFuture<void> PrintersCubit::init() { return onStartScan(); }
 
 QFuture<void> PrintersCubit::onStartScan()
 {
+    // The scan outlives a closed screen, and may outlive this holder at
+    // exit: it continues on the application and looks for the holder first.
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    auto done = [this, promise](const QString &failure) {
+    const QPointer<PrintersCubit> self(this);
+    const NetworkScanOptions options = _scanOptions;
+    auto done = [self, promise](const QString &failure) {
         if (!failure.isEmpty())
             qCWarning(lcPrinting).noquote() << failure;
-        qCInfo(lcPrinting) << "Found " << _usbPrinters.size() + _networkPrinters.size() << " printers";
-        emitState(QStringLiteral("StartScanDevices"));
+        if (self) {
+            qCInfo(lcPrinting) << "Found " << self->_usbPrinters.size() + self->_networkPrinters.size() << " printers";
+            self->emitState(QStringLiteral("StartScanDevices"));
+        }
         promise->finish();
     };
     USBPrinterManager::discover()
-        .then(this, [this](const QList<POSPrinterPtr> &found) { _usbPrinters = found; })
-        .onFailed(this, [](const std::exception &e) {
-            qCInfo(lcPrinting) << "spooler printers not listed:" << e.what();
+        .then(qApp, [self](const QList<POSPrinterPtr> &found) {
+            if (self)
+                self->_usbPrinters = found;
         })
-        .then(this, [this] { return NetworkPrinterManager::discover(_scanOptions); })
+        .onFailed(qApp, [](const std::exception &e) { qCInfo(lcPrinting) << "spooler printers not listed:" << e.what(); })
+        .then(qApp, [options] { return NetworkPrinterManager::discover(options); })
         .unwrap()
-        .then(this, [this, done](const QList<POSPrinterPtr> &found) {
+        .then(qApp, [self, done](const QList<POSPrinterPtr> &found) {
             QList<POSPrinterPtr> all = found;
             try {
                 for (const QString &entry : PrintersRepo().getNetworkPrinter())
@@ -199,10 +205,11 @@ QFuture<void> PrintersCubit::onStartScan()
             } catch (const std::exception &e) {
                 qCWarning(lcPrinting) << "manual printers unreadable:" << e.what();
             }
-            _networkPrinters = all;
+            if (self)
+                self->_networkPrinters = all;
             done({});
         })
-        .onFailed(this, [done](const std::exception &e) { done(QString::fromUtf8(e.what())); });
+        .onFailed(qApp, [done](const std::exception &e) { done(QString::fromUtf8(e.what())); });
     return promise->future();
 }
 
@@ -332,6 +339,7 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
         auto bytes = std::make_shared<QByteArray>();
         // The receipt is drawn once; every copy sends the same bytes.
         steps << [this, job, sale, paper, settings, bytes, name]() -> QFuture<void> {
+            toast(QStringLiteral("generatingInvoice"));
             try {
                 QByteArray png = InvoiceHelper::generateInvoice(sale, paper, settings, job->data);
                 if (settings.value(InvoiceSettings::ShowSeal, false))

@@ -78,16 +78,18 @@ void Printers::showEvent(QShowEvent *event)
     });
 }
 
-void Printers::tapName(int row)
+QFuture<void> Printers::tapName(int row)
 {
     if (_printers && _openBox)
-        _printers->connect(_model->printerAt(row));
+        return _printers->connect(_model->printerAt(row));
+    return QtFuture::makeReadyFuture();
 }
 
-void Printers::tapTest(int row)
+QFuture<void> Printers::tapTest(int row)
 {
     if (_printers && _openBox)
-        _printers->testPrint(_model->printerAt(row));
+        return _printers->testPrint(_model->printerAt(row));
+    return QtFuture::makeReadyFuture();
 }
 
 void Printers::tapDelete(int row)

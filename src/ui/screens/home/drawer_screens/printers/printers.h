@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QPointer>
 #include <optional>
 
@@ -28,8 +29,9 @@ public:
     std::function<void(int row)> onPrintRow;
 
     // Row actions, as the delegate's hit areas call them.
-    void tapName(int row);
-    void tapTest(int row);
+    // Completes when the printer's connection (or test print) has ended.
+    QFuture<void> tapName(int row);
+    QFuture<void> tapTest(int row);
     void tapDelete(int row);
 
 protected:
