@@ -8,6 +8,7 @@
 #include "../widgets2/widgets2_fixture.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/repository/app_local_storage.h"
+#include "core/utils/app_localizations.h"
 #include "core/repository/printers_repo.h"
 #include "core/repository/storage_keys.h"
 #include "loopback_printer.h"
@@ -100,6 +101,8 @@ private Q_SLOTS:
     void categoryMap()
     {
         QVERIFY(AppLocalStorage::saveData(StorageKeys::categories, QStringLiteral(R"([{"id":7,"ar_name":"مشروبات","en_name":"Drinks"}])")));
+        AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("ar")));
+        QApplication::setLayoutDirection(Qt::RightToLeft);
         PrintersScreen screen(printers.get());
         screen.resize(1100, 600);
         screen.show();
@@ -114,6 +117,8 @@ private Q_SLOTS:
         saveScreenshot(&screen, QStringLiteral("printers_screen"));
         screen.deleteMapping(QStringLiteral("10.0.0.9"));
         QVERIFY(PrintersRepo().getPrintersCatID().isEmpty());
+        AppLocalizations::setCurrent(nullptr);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
     }
 
     // A scan lists the printers that answer on the machine's own subnet; a

@@ -5,21 +5,56 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTextLayout>
+#include <memory>
 
 #include "core/helpers/invoice/receipt_fonts.h"
 #include "core/utils/app_settings.h"
 
 namespace {
 
-constexpr int kWrap = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 constexpr qreal kGap = 8; // between the two texts of a left/right line
+
+// Lays the text out in the width: breaks at word boundaries, and inside a
+// word only when the word alone is wider than the line (an Arabic word
+// broken in the middle loses its joined forms). Line breaks in the text start
+// new lines. Every text runs left to right inside its block.
+struct Laid
+{
+    QList<std::shared_ptr<QTextLayout>> paragraphs;
+    qreal height = 0;
+};
+
+Laid layOut(const QFont &font, const QString &text, qreal width, Qt::Alignment alignment)
+{
+    Laid laid;
+    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LeftToRight);
+    const qreal lineHeight = QFontMetricsF(font).height();
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        auto layout = std::make_shared<QTextLayout>(paragraph, font);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        for (;;) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, laid.height));
+            laid.height += std::max(line.height(), lineHeight);
+        }
+        layout->endLayout();
+        if (paragraph.isEmpty() && layout->lineCount() == 0)
+            laid.height += lineHeight;
+        laid.paragraphs.append(layout);
+    }
+    return laid;
+}
 
 int textHeight(const QFont &font, const QString &text, qreal width, int flags)
 {
-    if (text.isEmpty())
-        return int(std::ceil(QFontMetricsF(font).height()));
-    const QRectF box = QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), flags | kWrap, text);
-    return int(std::ceil(std::max(box.height(), QFontMetricsF(font).height())));
+    return int(std::ceil(std::max(layOut(font, text, width, Qt::Alignment(flags)).height, QFontMetricsF(font).height())));
 }
 
 qreal naturalWidth(const QFont &font, const QString &text)
@@ -33,8 +68,10 @@ qreal naturalWidth(const QFont &font, const QString &text)
 
 void drawText(QPainter &painter, const QFont &font, const QRectF &box, int flags, const QString &text)
 {
+    const Laid laid = layOut(font, text, box.width(), Qt::Alignment(flags));
     painter.setFont(font);
-    painter.drawText(box, flags | kWrap, text);
+    for (const auto &layout : laid.paragraphs)
+        layout->draw(&painter, box.topLeft());
 }
 
 // How a left/right line shares the width: each text keeps its natural width

@@ -79,6 +79,7 @@ PrintersScreen::PrintersScreen(PrintersCubit *printers, QWidget *parent) : Build
     auto *scroll = new QScrollArea(mapBox);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     _rows = new QWidget;
     _rowsLayout = new QVBoxLayout(_rows);
     _rowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -189,6 +190,7 @@ void PrintersScreen::rebuildRows()
         connect(remove, &QToolButton::clicked, this, [this, address] { deleteMapping(address); });
         line->addWidget(remove);
         _rowsLayout->addWidget(row);
+        row->show(); // rows made while the screen is up show at once
     }
     _rowsLayout->addStretch(1);
     _noMappings->setVisible(_map.isEmpty());
