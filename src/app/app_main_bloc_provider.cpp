@@ -8,6 +8,7 @@
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/network/network_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
+#include "ui/helper/app_printers_feedback.h"
 #include "ui/screens/home/open_shift/open_shift.h"
 
 AppMainBlocProvider::AppMainBlocProvider(QWidget *parent) : QWidget(parent)
@@ -87,6 +88,7 @@ PrintersCubit *AppMainBlocProvider::printersCubit()
 {
     if (!_printers) {
         _printers = new PrintersCubit;
+        _printers->setFeedback(AppPrintersFeedback::instance());
         _printers->init();
     }
     return _printers;

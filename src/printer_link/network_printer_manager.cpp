@@ -41,10 +41,11 @@ NetworkPrinterManager::~NetworkPrinterManager()
         _socket->abort();
 }
 
-void NetworkPrinterManager::setTimeouts(int connectMs, int writeMs)
+void NetworkPrinterManager::setTimeouts(int connectMs, int writeMs, int statusMs)
 {
     _connectTimeoutMs = connectMs;
     _writeTimeoutMs = writeMs;
+    _statusTimeoutMs = statusMs;
 }
 
 void NetworkPrinterManager::dropSocket()
@@ -62,6 +63,7 @@ QFuture<ConnectionResponse> NetworkPrinterManager::connect()
     dropSocket();
     if (address().isEmpty() || port() < 1 || port() > 65535) {
         qCWarning(lcPrinting) << "Error : no usable printer address or port" << port();
+        _lastError = QStringLiteral("no usable printer address or port");
         return answered(ConnectionResponse::timeout);
     }
 
@@ -88,6 +90,7 @@ QFuture<ConnectionResponse> NetworkPrinterManager::connect()
             });
         } else {
             qCInfo(lcPrinting).noquote() << "Error : connecting to the printer failed:" << why;
+            _lastError = why;
             if (_socket == socket)
                 dropSocket();
         }
@@ -125,6 +128,8 @@ void NetworkPrinterManager::send(const QByteArray &bytes, bool disconnectAfter, 
     QTcpSocket *socket = _socket;
     if (!isConnected() || !socket || socket->state() != QAbstractSocket::ConnectedState) {
         qCWarning(lcPrinting).noquote() << "Error : printer" << address() << "is not connected";
+        if (_lastError.isEmpty())
+            _lastError = QStringLiteral("the printer is not connected");
         answer(promise, ConnectionResponse::printerNotConnected);
         return;
     }
@@ -134,6 +139,7 @@ void NetworkPrinterManager::send(const QByteArray &bytes, bool disconnectAfter, 
     {
         QList<QByteArray> chunks;
         qsizetype next = 0;
+        bool asked = false; // the status request is out
     };
     auto pump = std::make_shared<Pump>();
     for (const QByteArray &chunk : IntParsing::chunkBy(bytes))
@@ -150,22 +156,29 @@ void NetworkPrinterManager::send(const QByteArray &bytes, bool disconnectAfter, 
         phase->deleteLater();
         if (!ok) {
             qCWarning(lcPrinting).noquote() << "Error : " + why;
+            _lastError = why;
             dropSocket();
             answer(promise, ConnectionResponse::printerNotConnected);
             return;
         }
+        _lastError.clear();
         if (!disconnectAfter) {
             answer(promise, ConnectionResponse::success);
             return;
         }
         disconnect().then(qApp, [promise](ConnectionResponse) { answer(promise, ConnectionResponse::success); });
     };
-    // Hands the next chunk over once everything before it has been taken in.
+    // Hands the next chunk over once everything before it has been taken in;
+    // after the last, asks the printer for its status.
     auto writeNext = [socket, pump, timer, finish, this] {
-        if (socket->bytesToWrite() > 0)
+        if (socket->bytesToWrite() > 0 || pump->asked)
             return;
         if (pump->next == pump->chunks.size()) {
-            finish(true, {});
+            pump->asked = true;
+            socket->readAll(); // anything the printer said before the request is not its answer
+            timer->start(_statusTimeoutMs);
+            if (socket->write(statusRequest) != statusRequest.size())
+                finish(false, socket->errorString());
             return;
         }
         const QByteArray &chunk = pump->chunks.at(pump->next++);
@@ -174,12 +187,20 @@ void NetworkPrinterManager::send(const QByteArray &bytes, bool disconnectAfter, 
             finish(false, socket->errorString());
     };
     QObject::connect(socket, &QTcpSocket::bytesWritten, phase, writeNext);
+    QObject::connect(socket, &QTcpSocket::readyRead, phase, [socket, pump, finish] {
+        if (!pump->asked)
+            return; // unsolicited status bytes; left for the request's own drain
+        if (!socket->readAll().isEmpty())
+            finish(true, {});
+    });
     QObject::connect(socket, &QTcpSocket::errorOccurred, phase,
                      [finish, socket](QAbstractSocket::SocketError) { finish(false, socket->errorString()); });
     QObject::connect(socket, &QTcpSocket::disconnected, phase,
                      [finish] { finish(false, QStringLiteral("the printer closed the connection")); });
-    QObject::connect(timer, &QTimer::timeout, phase,
-                     [finish] { finish(false, QStringLiteral("the printer stopped taking data")); });
+    QObject::connect(timer, &QTimer::timeout, phase, [finish, pump] {
+        finish(false, pump->asked ? QStringLiteral("the printer did not confirm the job")
+                                  : QStringLiteral("the printer stopped taking data"));
+    });
     writeNext();
 }
 

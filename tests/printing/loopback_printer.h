@@ -1,7 +1,12 @@
 #pragma once
 
 // A receipt printer stand-in for the tests: a TCP listener on a loopback
-// address and a free port that keeps every byte it receives.
+// address and a free port that keeps every byte it receives. Like a real
+// printer it answers the real-time status request DLE EOT n (10 04 n) with
+// one status byte once it has taken everything sent before it; the requests
+// are counted and left out of `received`. Its faults: `answerStatus` false
+// takes the bytes but never answers (a stalled printer whose buffer still
+// fills), `closeAfter` hangs up once that many bytes have arrived.
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -19,10 +24,10 @@ public:
             while (QTcpSocket *socket = _server.nextPendingConnection()) {
                 ++connections;
                 _open.append(socket);
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { received += socket->readAll(); });
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { take(socket, socket->readAll()); });
                 connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                     if (socket->bytesAvailable() > 0)
-                        received += socket->readAll();
+                        take(socket, socket->readAll());
                     ++closed;
                     _open.removeOne(socket);
                     socket->deleteLater();
@@ -55,8 +60,27 @@ public:
     QByteArray received;
     int connections = 0;
     int closed = 0;
+    int statusRequests = 0;
+    bool answerStatus = true;
+    qsizetype closeAfter = -1;
 
 private:
+    // A status request is recognised at the end of what has arrived: the
+    // sender waits for its answer, so nothing follows it until then.
+    void take(QTcpSocket *socket, const QByteArray &bytes)
+    {
+        received += bytes;
+        if (received.size() >= 3 && received.at(received.size() - 3) == 0x10 && received.at(received.size() - 2) == 0x04
+            && uchar(received.back()) <= 4) {
+            received.chop(3);
+            ++statusRequests;
+            if (answerStatus && socket->state() == QAbstractSocket::ConnectedState)
+                socket->write(QByteArray(1, char(0x12))); // on line, no error
+        }
+        if (closeAfter >= 0 && received.size() >= closeAfter && socket->state() == QAbstractSocket::ConnectedState)
+            socket->abort();
+    }
+
     QTcpServer _server;
     QList<QTcpSocket *> _open;
 };

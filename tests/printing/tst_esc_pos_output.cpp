@@ -191,6 +191,9 @@ private Q_SLOTS:
         QCOMPARE(generator.text(QStringLiteral("x"), boldCentre).toHex(' '), hex("1B 24 00 00 1C 2E 78 0A").toHex(' '));
         QCOMPARE(generator.text(QStringLiteral("é→")).toHex(' '), hex("1B 24 00 00 1B 61 30 1B 45 00 1C 2E E9 3F 0A").toHex(' '));
         QCOMPARE(generator.text(QStringLiteral("r"), {false, PosAlign::right}).mid(4, 3).toHex(' '), hex("1B 61 32").toHex(' '));
+        // A name carrying the drawer pulse, a cut, a line feed or a C1 byte prints as plain text.
+        const QString hostile = QStringLiteral("A\x1B" "p0\x33\x30" "B\x1D" "V0\nC\x7F\u0085" "D");
+        QCOMPARE(generator.text(hostile).toHex(' '), hex("1B 24 00 00 1B 61 30 1C 2E 41 70 30 33 30 42 56 30 43 44 0A").toHex(' '));
         QCOMPARE(generator.feed(2).toHex(' '), hex("1B 64 02").toHex(' '));
         QCOMPARE(generator.cut(PosCutMode::partial).toHex(' '), hex("0A 0A 0A 0A 0A 1D 56 31").toHex(' '));
         QCOMPARE(generator.drawer(PosDrawer::pin5).toHex(' '), hex("1B 70 31 33 30").toHex(' '));

@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -188,6 +189,61 @@ private Q_SLOTS:
         QCOMPARE(await(manager.disconnect()).code(), 1);
     }
 
+    // A job counts only when the printer answered the status request sent
+    // after it; a printer that takes the bytes into its buffer and then
+    // stalls, or hangs up mid-job, fails within the time-outs.
+    void jobConfirmedByPrinter_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<int>("closeAfter");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("answers") << true << -1 << 1 << "";
+        QTest::newRow("takes the job, never answers") << false << -1 << 7 << "the printer did not confirm the job";
+        QTest::newRow("closes mid-job") << true << 20000 << 7 << "";
+    }
+    void jobConfirmedByPrinter()
+    {
+        QFETCH(bool, answers);
+        QFETCH(int, closeAfter);
+        QFETCH(int, code);
+        QFETCH(QString, why);
+        LoopbackPrinter device;
+        device.answerStatus = answers;
+        device.closeAfter = closeAfter;
+        NetworkPrinterManager manager(printerAt(QStringLiteral("127.0.0.1"), device.port()));
+        manager.setTimeouts(3000, 3000, 1500);
+        QElapsedTimer clock;
+        clock.start();
+        const ConnectionResponse result = await(manager.writeBytes(QByteArray(60000, 'x')));
+        QCOMPARE(result.code(), code);
+        QVERIFY(clock.elapsed() < 8000);
+        if (!why.isEmpty())
+            QCOMPARE(manager.lastError(), why);
+        if (code == 1) {
+            QCOMPARE(device.statusRequests, 1);
+            QCOMPARE(device.received, QByteArray(60000, 'x')); // the request itself is not printed
+        } else {
+            QVERIFY(!manager.isConnected());
+            QVERIFY(!manager.lastError().isEmpty());
+        }
+    }
+
+    // The command-by-command client fails the ticket the same way.
+    void clientReportsUnconfirmedTicket()
+    {
+        LoopbackPrinter device;
+        device.answerStatus = false;
+        NetworkPrinterClient client(PrinterPaper::mm80, CapabilityProfile::load());
+        client.setPort(device.port());
+        client.setTimeouts(3000, 3000, 1000);
+        QCOMPARE(await(client.connect(QStringLiteral("127.0.0.1"))).code(), 1);
+        client.feed(1);
+        client.cut(PosCutMode::partial);
+        QCOMPARE(await(client.disconnect()).code(), 7);
+        QCOMPARE(client.lastError(), QStringLiteral("the printer did not confirm the job"));
+    }
+
     void responseTexts()
     {
         const QStringList texts{"Success", "Error. Printer connection timeout", "Error. Printer not selected",
@@ -228,7 +284,8 @@ private Q_SLOTS:
         unreachable.setPort(closedPort());
         QCOMPARE(await(unreachable.connect(QStringLiteral("127.0.0.1"))).code(), 2);
         unreachable.feed(1); // dropped, not queued for a later connection
-        QCOMPARE(await(unreachable.disconnect()).code(), 1);
+        // Nothing was printed: closing does not call that a success.
+        QCOMPARE(await(unreachable.disconnect()).code(), 7);
     }
 };
 

@@ -45,6 +45,7 @@ AppSettings load()
             number("reply_timeout_ms", s.replyTimeoutMs);
             text("card_terminal", s.cardTerminal);
             number("card_terminal_timeout_ms", s.cardTerminalTimeoutMs);
+            text("browser", s.browser);
 
             bytes("max_reply_bytes", s.maxReplyBytes);
             bytes("max_picture_bytes", s.maxPictureBytes);
@@ -81,6 +82,7 @@ AppSettings load()
     envInt("ZORVI_REPLY_TIMEOUT_MS", s.replyTimeoutMs);
     env("ZORVI_CARD_TERMINAL", s.cardTerminal);
     envInt("ZORVI_CARD_TERMINAL_TIMEOUT_MS", s.cardTerminalTimeoutMs);
+    env("ZORVI_BROWSER", s.browser);
 
     auto envBytes = [](const char *name, qint64 &out) {
         bool ok = false;

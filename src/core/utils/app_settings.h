@@ -29,6 +29,9 @@ struct AppSettings
     // How long a card purchase may wait for the terminal's answer (the
     // customer taps or inserts the card and types the PIN meanwhile).
     int cardTerminalTimeoutMs = 90000;                            // ZORVI_CARD_TERMINAL_TIMEOUT_MS
+    // The headless browser HTML printouts are rendered with (an executable
+    // file, started directly with an argument list, never through a shell).
+    QString browser = QStringLiteral("/usr/bin/chromium");        // ZORVI_BROWSER
 
     // Size caps on what comes from outside; a reply over its cap fails.
     qint64 maxReplyBytes = 64LL * 1024 * 1024;                    // ZORVI_MAX_REPLY_BYTES: one REST body

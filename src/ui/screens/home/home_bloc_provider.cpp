@@ -12,6 +12,7 @@
 #include "ui/helper/app_pay_feedback.h"
 #include "ui/helper/app_products_feedback.h"
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
+#include "ui/screens/home/widgets/print_routing.h"
 
 HomeBlocProvider::HomeBlocProvider(bool initialise, QWidget *parent) : QWidget(parent), _initialise(initialise) {}
 
@@ -76,6 +77,7 @@ PayCubit *HomeBlocProvider::payCubit()
         _pay->setCart(invoiceCubit());
         _pay->setFeedback(AppPayFeedback::instance());
         _pay->setCardTerminal(cardTerminal());
+        _pay->setPrinting(homePrinting(this));
         if (_initialise)
             _pay->init(this, true, AppGlobals::sameSite);
     }

@@ -9,6 +9,7 @@
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/cubit/home/invoice/unit_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/language/language_cubit.h"
@@ -25,6 +26,7 @@
 #include "ui/screens/auth/change_password.h"
 #include "ui/screens/home/app_bar/my_app_bar.h"
 #include "ui/screens/home/home_bloc_provider.h"
+#include "ui/screens/home/drawer_screens/printers/printers_screen.h"
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/open_shift/open_shift.h"
 #include "ui/widgets/app_text.h"
@@ -134,6 +136,9 @@ QWidget *HomeScreen::bodyScreen(int index)
         break;
     case DrawerCubit::changePasswordScreen:
         screen = new ChangePassword(_bodies);
+        break;
+    case DrawerCubit::printersScreen:
+        screen = new PrintersScreen(BlocProvider::of<PrintersCubit>(this), _bodies);
         break;
     default:
         break; // the back-office screens join with their own work

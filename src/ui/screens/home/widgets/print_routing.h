@@ -1,6 +1,22 @@
 #pragma once
 
+#include "core/cubit/home/invoice/pay_cubit_hooks.h"
+#include "core/helpers/invoice/receipt_data.h"
+
 class QWidget;
+class PrintersCubit;
 
 // F9: chooses the printer (the printers dialog) and opens the cash drawer.
 void selectPrinterFromHome(QWidget *context);
+
+// The print steps checkout hands a sale to, over the app-wide printing
+// holder found above `home`. Every step returns at once: the sale is
+// already saved, and printing runs on while the cashier goes on.
+PayPrinting homePrinting(QWidget *home);
+
+// What a printout reads of the home holders above the context, taken now.
+ReceiptData receiptDataFrom(const QWidget *context);
+
+// The printers dialog: management mode (openBox) or a tap that prints the
+// request on that printer.
+void showPrintersDialog(const QWidget *context, PrintersCubit *printers, const PrintRequest &request);

@@ -1,8 +1,565 @@
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QPromise>
+#include <QSet>
+
+#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
+#include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
+#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
+#include "core/cubit/home/invoice/printers/utils/services/network_printer_client.h"
+#include "core/helpers/invoice/convert_image_to_pdf.h"
+#include "core/helpers/invoice/display_paid.h"
+#include "core/helpers/invoice/invoice_helper.h"
+#include "core/helpers/invoice/mini_invoice_generator.h"
+#include "core/helpers/invoice/receipt_section_text.h"
+#include "core/helpers/invoice/todays_sales.h"
+#include "core/model/init/invoice_settings.h"
+#include "core/repository/invoice_repository.h"
+#include "core/repository/printers_repo.h"
+#include "core/utils/log.h"
+#include "html_snapshot/html_snapshot.h"
+#include "printer_link/network_printer_manager.h"
+#include "printer_link/usb_printer_manager.h"
+
+namespace {
+
+using Step = std::function<QFuture<void>()>;
+
+// Runs the steps one after another; each starts once the one before has
+// ended, however it ended, so one failed printout never stops the rest.
+struct Sequence : std::enable_shared_from_this<Sequence>
+{
+    QPointer<QObject> context;
+    QList<Step> steps;
+    QPromise<void> promise;
+
+    void next()
+    {
+        if (steps.isEmpty() || !context) {
+            promise.finish();
+            return;
+        }
+        const Step step = steps.takeFirst();
+        QFuture<void> f;
+        try {
+            f = step();
+        } catch (const std::exception &e) {
+            qCWarning(lcPrinting) << "print step failed:" << e.what();
+            f = QtFuture::makeReadyFuture();
+        }
+        auto self = shared_from_this();
+        f.then(context.data(), [self] { self->next(); }).onFailed(context.data(), [self] { self->next(); });
+    }
+};
+
+QFuture<void> sequence(QObject *context, QList<Step> steps)
+{
+    auto run = std::make_shared<Sequence>();
+    run->context = context;
+    run->steps = std::move(steps);
+    run->promise.start();
+    QFuture<void> done = run->promise.future();
+    QMetaObject::invokeMethod(context, [run] { run->next(); }, Qt::QueuedConnection);
+    return done;
+}
+
+QString reasonOf(PrinterManager *manager, const ConnectionResponse &result)
+{
+    QString why = result.msg();
+    if (auto *network = qobject_cast<NetworkPrinterManager *>(manager); network && !network->lastError().isEmpty())
+        why += QStringLiteral(" (") + network->lastError() + QLatin1Char(')');
+    return why;
+}
+
+QList<bool> storedSettings()
+{
+    try {
+        return InvoiceRepository().getInvoiceSettings();
+    } catch (const std::exception &e) {
+        qCWarning(lcPrinting) << "invoice switches unreadable:" << e.what();
+        return QList<bool>(InvoiceSettings::SwitchCount, false);
+    }
+}
+
+} // namespace
+
+struct PrintersCubit::Job
+{
+    PrintRequest request;
+    ReceiptData data;
+    POSPrinterPtr printer;
+    std::shared_ptr<QPromise<void>> promise;
+};
+
 PrintersCubit::PrintersCubit(QObject *parent)
-    : Cubit(QStringLiteral("PrintersCubit"), QStringLiteral("PrintersInitial"), parent)
+    : Cubit(QStringLiteral("PrintersCubit"), QStringLiteral("PrintersInitial"), parent), _invoiceSettings(storedSettings())
 {
 }
 
-void PrintersCubit::init() {}
+PrintersCubit::~PrintersCubit()
+{
+    for (const auto &job : std::as_const(_jobs))
+        job->promise->finish();
+}
+
+void PrintersCubit::setFeedback(PrintersFeedback *feedback) { _feedback = feedback; }
+
+void PrintersCubit::setTimeouts(int connectMs, int writeMs, int statusMs)
+{
+    _connectTimeoutMs = connectMs;
+    _writeTimeoutMs = writeMs;
+    _statusTimeoutMs = statusMs;
+}
+
+void PrintersCubit::setHtmlRenderer(std::function<QFuture<QByteArray>(const QString &)> renderer)
+{
+    _renderer = std::move(renderer);
+}
+
+void PrintersCubit::toast(const QString &message)
+{
+    if (_feedback)
+        _feedback->toast(message);
+}
+
+void PrintersCubit::failed(const QString &printer, const QString &why, std::function<void()> again)
+{
+    qCWarning(lcPrinting).noquote() << "printout failed on" << printer << ":" << why;
+    if (_feedback)
+        _feedback->printFailed(printer, why, std::move(again));
+}
+
+QString PrintersCubit::displayName(const POSPrinterPtr &printer)
+{
+    if (!printer)
+        return {};
+    return printer->name.value_or(printer->address.value_or(QString()));
+}
+
+PrinterPaper PrintersCubit::getPaper()
+{
+    return InvoiceRepository().getPaperSize() == PaperSize::mm80 ? PrinterPaper::mm80 : PrinterPaper::mm58;
+}
+
+QMap<QString, std::optional<qint64>> PrintersCubit::categoryMap()
+{
+    try {
+        return PrintersRepo().getPrintersCatID();
+    } catch (const std::exception &e) {
+        qCWarning(lcPrinting) << "printer-to-category map unreadable:" << e.what();
+        return {};
+    }
+}
+
+QFuture<QByteArray> PrintersCubit::renderHtml(const QString &html)
+{
+    if (_renderer)
+        return _renderer(html);
+    return HtmlSnapshot::instance().contentToImage(html, 576);
+}
+
+PrinterManager *PrintersCubit::makeManager(const POSPrinterPtr &printer)
+{
+    if (printer && printer->kind() == POSPrinter::Kind::spooler)
+        return new USBPrinterManager(printer);
+    auto *manager = new NetworkPrinterManager(printer, printer && printer->port ? std::nullopt : std::optional<int>(_networkPort));
+    manager->setTimeouts(_connectTimeoutMs, _writeTimeoutMs, _statusTimeoutMs);
+    return manager;
+}
+
+QFuture<void> PrintersCubit::init() { return onStartScan(); }
+
+QFuture<void> PrintersCubit::onStartScan()
+{
+    // The scan outlives a closed screen, and may outlive this holder at
+    // exit: it continues on the application and looks for the holder first.
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const QPointer<PrintersCubit> self(this);
+    const NetworkScanOptions options = _scanOptions;
+    auto done = [self, promise](const QString &failure) {
+        if (!failure.isEmpty())
+            qCWarning(lcPrinting).noquote() << failure;
+        if (self) {
+            qCInfo(lcPrinting) << "Found " << self->_usbPrinters.size() + self->_networkPrinters.size() << " printers";
+            self->emitState(QStringLiteral("StartScanDevices"));
+        }
+        promise->finish();
+    };
+    USBPrinterManager::discover()
+        .then(qApp, [self](const QList<POSPrinterPtr> &found) {
+            if (self)
+                self->_usbPrinters = found;
+        })
+        .onFailed(qApp, [](const std::exception &e) { qCInfo(lcPrinting) << "spooler printers not listed:" << e.what(); })
+        .then(qApp, [options] { return NetworkPrinterManager::discover(options); })
+        .unwrap()
+        .then(qApp, [self, done](const QList<POSPrinterPtr> &found) {
+            QList<POSPrinterPtr> all = found;
+            try {
+                for (const QString &entry : PrintersRepo().getNetworkPrinter())
+                    all.append(NetWorkPrinter::fromManualEntry(entry));
+            } catch (const std::exception &e) {
+                qCWarning(lcPrinting) << "manual printers unreadable:" << e.what();
+            }
+            if (self)
+                self->_networkPrinters = all;
+            done({});
+        })
+        .onFailed(qApp, [done](const std::exception &e) { done(QString::fromUtf8(e.what())); });
+    return promise->future();
+}
+
+QFuture<void> PrintersCubit::connect(const POSPrinterPtr &printer)
+{
+    if (!printer || printer == _selected)
+        return QtFuture::makeReadyFuture();
+    if (!_selected)
+        _selected = printer;
+    PrinterManager *manager = makeManager(printer);
+    const PrinterPaper paper = getPaper();
+    return manager->connect()
+        .then(this,
+              [this, manager, printer, paper](ConnectionResponse result) -> QFuture<void> {
+                  if (!result.isSuccess()) {
+                      toast(QStringLiteral("connectionFailed"));
+                      return QtFuture::makeReadyFuture();
+                  }
+                  _selected = printer;
+                  emitState(QStringLiteral("SelectDevice"));
+                  toast(QStringLiteral("connected"));
+                  return renderHtml(connectedReceipt(false))
+                      .then(this, [paper](const QByteArray &png) { return ESCPrinterService(png).bytes(paper); })
+                      .then(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("connection receipt")); })
+                      .unwrap()
+                      .then(this, [](ConnectionResponse) {})
+                      .onFailed(this, [this](const std::exception &e) { toast(QString::fromUtf8(e.what())); });
+              })
+        .unwrap()
+        .then(this, [manager] { manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); }); });
+}
+
+QString PrintersCubit::connectedReceipt(bool isSales)
+{
+    ReceiptSectionText page;
+    page.addText(isSales ? QStringLiteral("Box Opened!") : QStringLiteral("Printer Connected!"));
+    return page.content();
+}
+
+QFuture<ConnectionResponse> PrintersCubit::write(PrinterManager *manager, const QByteArray &bytes, const QString &what)
+{
+    const POSPrinterPtr printer = manager->printer();
+    return manager->writeBytes(bytes, false).then(this, [this, manager, printer, bytes, what](ConnectionResponse result) {
+        toast(result.msg());
+        if (!result.isSuccess()) {
+            QPointer<PrintersCubit> self(this);
+            failed(displayName(printer), what + QStringLiteral(": ") + reasonOf(manager, result), [self, printer, bytes, what] {
+                if (self)
+                    self->reprint(printer, bytes, what);
+            });
+        }
+        return result;
+    });
+}
+
+void PrintersCubit::reprint(const POSPrinterPtr &printer, const QByteArray &bytes, const QString &what)
+{
+    PrinterManager *manager = makeManager(printer);
+    write(manager, bytes, what).then(this, [manager](ConnectionResponse) {
+        manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); });
+    });
+}
+
+QFuture<void> PrintersCubit::printInvoice(const PrintRequest &request, const ReceiptData &data, const POSPrinterPtr &printer)
+{
+    auto job = std::make_shared<Job>(Job{request, data, printer, std::make_shared<QPromise<void>>()});
+    job->promise->start();
+    _jobs.append(job);
+    if (_printing)
+        toast(QStringLiteral("printing")); // it prints once the running job ends
+    else
+        runNext();
+    return job->promise->future();
+}
+
+void PrintersCubit::runNext()
+{
+    if (_printing || _jobs.isEmpty())
+        return;
+    const std::shared_ptr<Job> job = _jobs.takeFirst();
+    _printing = true;
+    runJob(job)
+        .onFailed(this, [](const std::exception &e) { qCWarning(lcPrinting) << "print job ended early:" << e.what(); })
+        .then(this, [this, job] {
+            _printing = false;
+            job->promise->finish();
+            runNext();
+        });
+}
+
+QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
+{
+    _invoiceSettings = storedSettings();
+    const QList<bool> settings = _invoiceSettings;
+    const qint64 copies = InvoiceRepository().getPrintCount();
+    if (!_selected) {
+        _firstConnection = true;
+        _selected = job->printer;
+    }
+    if (!_selected) {
+        toast(ConnectionResponse(ConnectionResponse::printerNotSelected).msg());
+        return QtFuture::makeReadyFuture();
+    }
+    const POSPrinterPtr printer = _selected;
+    const PrinterPaper paper = getPaper();
+    PrinterManager *manager = makeManager(printer);
+    const QString name = displayName(printer);
+    const bool isSales = job->request.todaysSales.has_value();
+    QList<Step> steps;
+    steps << [manager] { return manager->connect().then([](ConnectionResponse) {}); };
+
+    if (_firstConnection) {
+        steps << [this, manager, isSales, paper]() -> QFuture<void> {
+            toast(QStringLiteral("connected"));
+            _firstConnection = false;
+            return renderHtml(connectedReceipt(isSales))
+                .then(this, [paper](const QByteArray &png) { return ESCPrinterService(png).bytes(paper); })
+                .then(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("connection receipt")); })
+                .unwrap()
+                .then([](ConnectionResponse) {})
+                .onFailed(this, [this](const std::exception &e) { toast(QString::fromUtf8(e.what())); });
+        };
+    }
+
+    if (!isSales && job->request.invData) {
+        const Invoice sale = *job->request.invData;
+        auto bytes = std::make_shared<QByteArray>();
+        // The receipt is drawn once; every copy sends the same bytes.
+        steps << [this, job, sale, paper, settings, bytes, name]() -> QFuture<void> {
+            toast(QStringLiteral("generatingInvoice"));
+            try {
+                QByteArray png = InvoiceHelper::generateInvoice(sale, paper, settings, job->data);
+                if (settings.value(InvoiceSettings::ShowSeal, false))
+                    png = displayPaid(png, sale.paymentStatus);
+                bool drawer = false;
+                for (const Payments &p : sale.payments.value_or(QList<Payments>{}))
+                    drawer = drawer || p.methodId == cashMethodId;
+                *bytes = ESCPrinterService(png).bytes(paper, drawer);
+                qCInfo(lcPrinting) << "receipt ready:" << bytes->size() << "bytes";
+            } catch (const std::exception &e) {
+                QPointer<PrintersCubit> self(this);
+                PrintRequest again = job->request;
+                again.fromSaved = true;
+                const ReceiptData data = job->data;
+                const POSPrinterPtr printer = job->printer;
+                failed(name, QStringLiteral("receipt: ") + QString::fromUtf8(e.what()), [self, again, data, printer] {
+                    if (self)
+                        self->printInvoice(again, data, printer);
+                });
+            }
+            return QtFuture::makeReadyFuture();
+        };
+        for (qint64 copy = 0; copy < copies; ++copy)
+            steps << [this, manager, bytes]() -> QFuture<void> {
+                if (bytes->isEmpty())
+                    return QtFuture::makeReadyFuture();
+                return write(manager, *bytes, QStringLiteral("receipt")).then([](ConnectionResponse) {});
+            };
+        if (!job->request.fromSaved) {
+            for (const TicketGroup &group : ticketGroups(sale.products.value_or(QList<Product>{}))) {
+                steps << [this, job, sale, group, settings, manager, paper]() -> QFuture<void> {
+                    QList<Step> tickets;
+                    auto ticket = [job, sale, group, settings](PrinterPaper p) {
+                        return MiniInvoiceGenerator::generateMiniInvoice(group.category, sale, p, group.products,
+                                                                         settings, job->data);
+                    };
+                    const QString name = displayName(manager->printer());
+                    if (settings.value(InvoiceSettings::PrintCats, false))
+                        tickets << [this, manager, ticket, paper, name]() -> QFuture<void> {
+                            QByteArray bytes;
+                            try {
+                                bytes = ESCPrinterService(ticket(paper)).bytes(paper);
+                            } catch (const std::exception &e) {
+                                failed(name, QStringLiteral("kitchen ticket: ") + QString::fromUtf8(e.what()), {});
+                                return QtFuture::makeReadyFuture();
+                            }
+                            return write(manager, bytes, QStringLiteral("kitchen ticket")).then([](ConnectionResponse) {});
+                        };
+                    const QMap<QString, std::optional<qint64>> map = categoryMap();
+                    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                        const std::optional<qint64> value = it.value();
+                        if (!value || (*value != allCategories && value != group.category.id))
+                            continue;
+                        const QString address = it.key();
+                        tickets << [this, address, ticket]() -> QFuture<void> {
+                            QByteArray png;
+                            try {
+                                png = ticket(PrinterPaper::mm80);
+                            } catch (const std::exception &e) {
+                                failed(address, QStringLiteral("kitchen ticket: ") + QString::fromUtf8(e.what()), {});
+                                return QtFuture::makeReadyFuture();
+                            }
+                            return networkPrint(address, png).then([](ConnectionResponse) {});
+                        };
+                    }
+                    return sequence(this, tickets);
+                };
+            }
+        }
+    } else if (isSales) {
+        const Sales sales = *job->request.todaysSales;
+        steps << [this, job, sales, manager, paper]() -> QFuture<void> {
+            return renderHtml(getTodaysSales(sales, job->data.init, job->data.logoBase64))
+                .then(this, [paper](const QByteArray &png) { return ESCPrinterService(png).bytes(paper); })
+                .then(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("today's sales")); })
+                .unwrap()
+                .then([](ConnectionResponse) {})
+                .onFailed(this, [this, manager](const std::exception &e) {
+                    failed(displayName(manager->printer()), QStringLiteral("today's sales: ") + QString::fromUtf8(e.what()), {});
+                });
+        };
+    }
+    // The job's connection is released once its last write is done.
+    steps << [manager]() -> QFuture<void> {
+        return manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); });
+    };
+    return sequence(this, steps);
+}
+
+QList<PrintersCubit::TicketGroup> PrintersCubit::ticketGroups(const QList<Product> &products)
+{
+    QList<TicketGroup> groups;
+    for (const Product &p : products) {
+        for (const Category &c : p.categories) {
+            auto it = std::find_if(groups.begin(), groups.end(), [&c](const TicketGroup &g) { return g.category.id == c.id; });
+            if (it == groups.end()) {
+                groups.append(TicketGroup{c, {p}});
+            } else {
+                it->products.append(p);
+            }
+        }
+    }
+    return groups;
+}
+
+QFuture<ConnectionResponse> PrintersCubit::networkPrint(const QString &address, const QByteArray &png)
+{
+    auto client = std::make_shared<NetworkPrinterClient>(PrinterPaper::mm80, CapabilityProfile::load());
+    client->setPort(_networkPort);
+    client->setTimeouts(_connectTimeoutMs, _writeTimeoutMs, _statusTimeoutMs);
+    toast(address + QLatin1Char(' ') + QStringLiteral("connected"));
+    QImage image;
+    try {
+        image = ESCPrinterService::fitToWidth(ESCPrinterService::decodeReceipt(png, 576), 576);
+    } catch (const std::exception &e) {
+        failed(address, QStringLiteral("kitchen ticket: ") + QString::fromUtf8(e.what()), {});
+        return QtFuture::makeReadyFuture(ConnectionResponse(ConnectionResponse::unknown));
+    }
+    QPointer<PrintersCubit> self(this);
+    return client->connect(address)
+        .then(this, [this, client, image, address](ConnectionResponse result) {
+            toast(result.msg());
+            if (result.isSuccess()) {
+                toast(QStringLiteral("printing") + QLatin1Char(' ') + address);
+                client->image(image);
+                client->feed(2);
+                client->cut(PosCutMode::partial);
+            }
+            return client->disconnect();
+        })
+        .unwrap()
+        .then(this, [this, client, address, png, self](ConnectionResponse result) {
+            if (!result.isSuccess())
+                failed(address, QStringLiteral("kitchen ticket: ") + result.msg()
+                                    + (client->lastError().isEmpty() ? QString() : QStringLiteral(" (") + client->lastError() + QLatin1Char(')')),
+                       [self, address, png] {
+                           if (self)
+                               self->kitchenReprint(address, png);
+                       });
+            return result;
+        });
+}
+
+void PrintersCubit::kitchenReprint(const QString &address, const QByteArray &png) { networkPrint(address, png); }
+
+QFuture<void> PrintersCubit::networkTestPrint(const QString &address)
+{
+    auto client = std::make_shared<NetworkPrinterClient>(getPaper(), CapabilityProfile::load());
+    client->setPort(_networkPort);
+    client->setTimeouts(_connectTimeoutMs, _writeTimeoutMs, _statusTimeoutMs);
+    return client->connect(address)
+        .then(this, [this, client](ConnectionResponse result) {
+            toast(result.msg());
+            if (result.isSuccess()) {
+                client->text(QStringLiteral("Test Receipt!!"), {true, PosAlign::center});
+                client->feed(2);
+                client->cut(PosCutMode::full);
+            }
+            return client->disconnect();
+        })
+        .unwrap()
+        .then(this, [this, client, address](ConnectionResponse result) {
+            if (!result.isSuccess())
+                failed(address, QStringLiteral("test receipt: ") + result.msg(), {});
+        });
+}
+
+QFuture<void> PrintersCubit::testPrint(const POSPrinterPtr &printer)
+{
+    if (!printer)
+        return QtFuture::makeReadyFuture();
+    const PrinterPaper paper = getPaper();
+    PrinterManager *manager = makeManager(printer);
+    ReceiptSectionText page;
+    page.addText(QStringLiteral("Test Receipt!!"));
+    return manager->connect()
+        .then(this, [this, page](ConnectionResponse) {
+            toast(QStringLiteral("connected"));
+            return renderHtml(page.content());
+        })
+        .unwrap()
+        .then(this, [paper](const QByteArray &png) { return ESCPrinterService(png).bytes(paper); })
+        .then(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("test receipt")); })
+        .unwrap()
+        .then([](ConnectionResponse) {})
+        .onFailed(this, [this, printer](const std::exception &e) {
+            failed(displayName(printer), QStringLiteral("test receipt: ") + QString::fromUtf8(e.what()), {});
+        })
+        .then(this, [manager] {
+            manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); });
+        });
+}
+
+QFuture<void> PrintersCubit::openDrawer()
+{
+    if (!_selected)
+        return QtFuture::makeReadyFuture();
+    PrinterManager *manager = makeManager(_selected);
+    EscPosGenerator generator(getPaper(), CapabilityProfile::load());
+    return manager->writeBytes(generator.drawer(), false).then(this, [manager](ConnectionResponse) {
+        manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); });
+    });
+}
+
+QFuture<QString> PrintersCubit::showPDF(const Invoice &invoice, const ReceiptData &data)
+{
+    _invoiceSettings = storedSettings();
+    try {
+        QByteArray png = InvoiceHelper::generateInvoice(invoice, getPaper(), _invoiceSettings, data);
+        if (_invoiceSettings.value(InvoiceSettings::ShowSeal, false))
+            png = displayPaid(png, invoice.paymentStatus);
+        const QString name = invoice.invoiceNo && !invoice.invoiceNo->isEmpty()
+            ? *invoice.invoiceNo + QStringLiteral(".pdf")
+            : QStringLiteral("Invoice-") + invoice.invoiceDate.value_or(QString()) + QStringLiteral(".pdf");
+        const QString path = convertImageToPdf(png, name);
+        if (_feedback)
+            _feedback->openPdf(path);
+        return QtFuture::makeReadyFuture(path);
+    } catch (const std::exception &e) {
+        failed(QStringLiteral("PDF"), QString::fromUtf8(e.what()), {});
+        return QtFuture::makeReadyFuture(QString());
+    }
+}

@@ -1,12 +1,132 @@
 #pragma once
 
-#include "core/cubit/cubit.h"
+#include <QFuture>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
 
-// The printing state holder (app-wide). Empty until the printing work lands.
+#include "core/cubit/cubit.h"
+#include "core/cubit/home/invoice/print_request.h"
+#include "core/cubit/home/invoice/printers/printers_feedback.h"
+#include "core/cubit/home/invoice/printers/utils/services/printer_paper.h"
+#include "core/helpers/invoice/receipt_data.h"
+#include "printer_link/connection_response.h"
+#include "printer_link/pos_printer.h"
+#include "printer_link/subnet_scanner.h"
+
+class PrinterManager;
+
+// The app-wide printing state: the printers found by the last scan, the
+// chosen printer (in memory only) and every print job. A sale is saved
+// before it reaches here; printing runs after it and never holds the
+// cashier up. Jobs run one after another in the order handed over: a sale
+// finished while another prints waits for its turn, it is never dropped.
+// A printout that fails says which printer and why and offers a reprint;
+// nothing is printed again by itself.
+//
+// States: PrintersInitial, StartScanDevices (end of every scan), SelectDevice
+// (a printer connected and chosen).
 class PrintersCubit : public Cubit
 {
     Q_OBJECT
 public:
+    // "Every category" in the printer-to-category map.
+    static constexpr qint64 allCategories = 123123;
+    // The method id of cash: a sale paid partly in cash opens the drawer.
+    static inline const QString cashMethodId = QStringLiteral("2");
+
     explicit PrintersCubit(QObject *parent = nullptr);
-    void init();
+    ~PrintersCubit() override;
+
+    void setFeedback(PrintersFeedback *feedback); // not owned; null: silent
+    // How the subnet scan probes (tests keep it on the loopback network).
+    void setScanOptions(NetworkScanOptions options) { _scanOptions = std::move(options); }
+    // The port of network printers that have none of their own (9100).
+    void setNetworkPort(int port) { _networkPort = port; }
+    // Time limits of network printers: connect, a stalled write, the status answer.
+    void setTimeouts(int connectMs, int writeMs, int statusMs);
+    // Renders an HTML printout to PNG (the headless browser unless set).
+    void setHtmlRenderer(std::function<QFuture<QByteArray>(const QString &html)> renderer);
+
+    const std::shared_ptr<POSPrinter> &selectedPrinter() const { return _selected; }
+    const QList<POSPrinterPtr> &usbPrinters() const { return _usbPrinters; }
+    const QList<POSPrinterPtr> &networkPrinters() const { return _networkPrinters; }
+    QList<POSPrinterPtr> &networkPrinters() { return _networkPrinters; }
+    const QList<bool> &invoiceSettings() const { return _invoiceSettings; }
+    bool isPrinting() const { return _printing; }
+    bool firstConnection() const { return _firstConnection; }
+    // Jobs waiting behind the running one.
+    qsizetype waitingJobs() const { return _jobs.size(); }
+
+    // The lists were edited by a screen (a manual printer added): the views redraw.
+    void listChanged() { emitState(QStringLiteral("StartScanDevices")); }
+
+    // Rescans (no permissions to ask on the desktop).
+    QFuture<void> init();
+    QFuture<void> onStartScan();
+    // Connects the printer and, when that works, makes it the chosen one and
+    // prints the connection receipt on it. The chosen object again: nothing.
+    QFuture<void> connect(const POSPrinterPtr &printer);
+    // The sale's receipt with its copies, drawer pulse and kitchen tickets, or
+    // the day's sales report. `printer` is used when none is chosen yet.
+    // Completes when the job has ended (queued jobs complete in order).
+    QFuture<void> printInvoice(const PrintRequest &request, const ReceiptData &data, const POSPrinterPtr &printer = nullptr);
+    // The connection receipt's page ("Box Opened!" / "Printer Connected!").
+    static QString connectedReceipt(bool isSales);
+    // The paper of the jobs: 80 mm for a stored 80 mm, else 58 mm.
+    static PrinterPaper getPaper();
+    // A kitchen ticket to a mapped network printer (the paper is 80 mm).
+    QFuture<ConnectionResponse> networkPrint(const QString &address, const QByteArray &png);
+    QFuture<void> networkTestPrint(const QString &address);
+    QFuture<void> testPrint(const POSPrinterPtr &printer);
+    // A bare drawer pulse on the chosen printer; nothing without one.
+    QFuture<void> openDrawer();
+    // The receipt as a one-page PDF in a private folder, handed to the
+    // desktop; completes with the file's path (empty after a failure).
+    QFuture<QString> showPDF(const Invoice &invoice, const ReceiptData &data);
+
+    // Kitchen-ticket groups of a sale: per category, in the order met, the
+    // products that carry it.
+    struct TicketGroup
+    {
+        Category category;
+        QList<Product> products;
+    };
+    static QList<TicketGroup> ticketGroups(const QList<Product> &products);
+    // The stored printer-to-category map (empty when unreadable).
+    static QMap<QString, std::optional<qint64>> categoryMap();
+    // The printer's name for the cashier: its name, else its address.
+    static QString displayName(const POSPrinterPtr &printer);
+
+private:
+    struct Job;
+    void runNext();
+    QFuture<void> runJob(const std::shared_ptr<Job> &job);
+    PrinterManager *makeManager(const POSPrinterPtr &printer);
+    QFuture<QByteArray> renderHtml(const QString &html);
+    // Writes on the manager; a failure is told with a reprint that sends the
+    // same bytes to the same printer once more.
+    QFuture<ConnectionResponse> write(PrinterManager *manager, const QByteArray &bytes, const QString &what);
+    void reprint(const POSPrinterPtr &printer, const QByteArray &bytes, const QString &what);
+    void kitchenReprint(const QString &address, const QByteArray &png);
+    void toast(const QString &message);
+    void failed(const QString &printer, const QString &why, std::function<void()> reprint);
+
+    PrintersFeedback *_feedback = nullptr;
+    NetworkScanOptions _scanOptions;
+    int _networkPort = 9100;
+    int _connectTimeoutMs = 10000;
+    int _writeTimeoutMs = 30000;
+    int _statusTimeoutMs = 10000;
+    std::function<QFuture<QByteArray>(const QString &)> _renderer;
+    std::shared_ptr<POSPrinter> _selected;
+    QList<POSPrinterPtr> _usbPrinters;
+    QList<POSPrinterPtr> _networkPrinters;
+    QList<bool> _invoiceSettings;
+    bool _printing = false;
+    bool _firstConnection = false;
+    QList<std::shared_ptr<Job>> _jobs;
 };

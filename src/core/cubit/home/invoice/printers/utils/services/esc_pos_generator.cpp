@@ -78,7 +78,14 @@ QByteArray EscPosGenerator::text(const QString &text, const PosStyles &styles)
     QByteArray out = bytes({ESC, '$', 0, 0});
     out += setStyles(styles);
     out += bytes({FS, '.'}); // leave Kanji mode so single bytes print as Latin-1
-    out += text.toLatin1();
+    // Control characters (C0, DEL, C1) are dropped: a name holding ESC p or
+    // GS V would otherwise open the drawer or cut the paper.
+    QByteArray latin = text.toLatin1();
+    latin.removeIf([](char c) {
+        const auto u = uchar(c);
+        return u < 0x20 || (u >= 0x7F && u <= 0x9F);
+    });
+    out += latin;
     out += LF;
     return out;
 }

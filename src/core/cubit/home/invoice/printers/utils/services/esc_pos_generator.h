@@ -30,7 +30,8 @@ public:
 
     // ESC @: the printer back to its defaults.
     QByteArray reset();
-    // A line of Latin-1 text from column 0; characters outside Latin-1 print as "?".
+    // A line of Latin-1 text from column 0; characters outside Latin-1 print
+    // as "?", control characters are removed.
     QByteArray text(const QString &text, const PosStyles &styles = {});
     // The image centred as GS v 0 raster, one dot per pixel, dark where the
     // pixel's grey (on white, for transparent pixels) is below 128. Rows are

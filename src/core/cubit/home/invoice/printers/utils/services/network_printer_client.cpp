@@ -21,15 +21,19 @@ QFuture<ConnectionResponse> NetworkPrinterClient::connect(const QString &address
 {
     auto printer = NetWorkPrinter::fromScan(address);
     _manager = std::make_unique<NetworkPrinterManager>(printer, _port);
-    _manager->setTimeouts(_connectTimeoutMs, NetworkPrinterManager::defaultWriteTimeoutMs);
+    _manager->setTimeouts(_connectTimeoutMs, _writeTimeoutMs, _statusTimeoutMs);
     _pending.clear();
     _writing = false;
     _failed = false;
     _closing.reset();
     // Continued on the application with a guard: the client may be gone by then.
     return _manager->connect().then(qApp, [this, alive = QPointer<NetworkPrinterClient>(this)](ConnectionResponse response) {
-        if (alive && response.isSuccess())
+        if (!alive)
+            return response;
+        if (response.isSuccess())
             send(_generator.reset());
+        else
+            _failed = true; // nothing of this ticket can reach the printer
         return response;
     });
 }
@@ -46,6 +50,7 @@ void NetworkPrinterClient::send(const QByteArray &bytes)
 {
     if (!isConnected() || _closing) {
         qCWarning(lcPrinting) << "printer command dropped: the network printer is not connected";
+        _failed = true;
         return;
     }
     _pending += bytes;
@@ -62,6 +67,7 @@ void NetworkPrinterClient::flush()
             auto closing = _closing;
             const bool failed = _failed;
             _manager->disconnect().then(qApp, [closing, failed](ConnectionResponse) {
+                // A ticket whose connection failed, or lost a command, was not printed.
                 closing->addResult(failed ? ConnectionResponse::printerNotConnected : ConnectionResponse::success);
                 closing->finish();
             });
@@ -92,4 +98,9 @@ QFuture<ConnectionResponse> NetworkPrinterClient::disconnect()
         flush();
     }
     return _closing->future();
+}
+
+QString NetworkPrinterClient::lastError() const
+{
+    return _manager ? _manager->lastError() : QString();
 }

@@ -24,6 +24,14 @@ public:
     // Port 9100 unless set; tests use a free loopback port.
     void setPort(int port) { _port = port; }
     void setConnectTimeout(int ms) { _connectTimeoutMs = ms; }
+    void setTimeouts(int connectMs, int writeMs, int statusMs)
+    {
+        _connectTimeoutMs = connectMs;
+        _writeTimeoutMs = writeMs;
+        _statusTimeoutMs = statusMs;
+    }
+    // Why the connection or the last write failed, in plain words.
+    QString lastError() const;
 
     // 1 when connected (the printer is then initialised with ESC @), else 2.
     QFuture<ConnectionResponse> connect(const QString &address);
@@ -34,8 +42,9 @@ public:
     void text(const QString &text, const PosStyles &styles = {});
     void feed(int lines);
     void cut(PosCutMode mode = PosCutMode::full);
-    // Completes once every command handed over before it has been sent and
-    // the connection is closed: 1, or 7 when a command could not be sent.
+    // Completes once every command handed over before it has been sent (and
+    // confirmed by the printer) and the connection is closed: 1, or 7 when a
+    // command could not be sent, the connection never came up included.
     QFuture<ConnectionResponse> disconnect();
 
 private:
@@ -45,6 +54,8 @@ private:
     EscPosGenerator _generator;
     int _port = 9100;
     int _connectTimeoutMs;
+    int _writeTimeoutMs = 30000;
+    int _statusTimeoutMs = 10000;
     std::unique_ptr<NetworkPrinterManager> _manager;
     QByteArray _pending;
     bool _writing = false;

@@ -1,0 +1,91 @@
+// A 40-line sale on 80 mm paper, from the posted record to the ESC/POS bytes
+// a printer gets (layout, QR, PNG, raster). Goal: at most 150 ms (Release).
+// And a long printout's PNG (576 x 3000) to bytes: at most 5 ms.
+#include <QApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
+#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
+#include "core/helpers/invoice/invoice_helper.h"
+#include "core/helpers/invoice/receipt_builder.h"
+#include "core/model/init/invoice_settings.h"
+
+namespace {
+
+Invoice fortyLines()
+{
+    Invoice sale;
+    sale.invoiceNo = QStringLiteral("INV-100040");
+    sale.invoiceDate = QStringLiteral("2026-12-14 10:30:00.000");
+    QList<Product> products;
+    for (int i = 0; i < 40; ++i) {
+        Product p;
+        p.id = i;
+        p.arName = QStringLiteral("منتج رقم %1 بالهيل").arg(i);
+        p.enName = QStringLiteral("Product number %1").arg(i);
+        p.count = 1 + i % 3;
+        p.sellingPrice = 10.5 + i;
+        products.append(p);
+    }
+    sale.products = products;
+    sale.subTotal = 2000;
+    sale.tax = 300;
+    sale.total = 2300;
+    Payments cash;
+    cash.amount = 2300;
+    cash.methodId = QStringLiteral("2");
+    sale.payments = QList<Payments>{cash};
+    return sale;
+}
+
+ReceiptData storeData()
+{
+    ReceiptData d;
+    Init init;
+    Store store;
+    store.arName = QStringLiteral("متجر زورفي");
+    store.taxNumber = Json("310123456700003");
+    init.store = store;
+    init.currency = QStringLiteral("SAR");
+    d.init = init;
+    return d;
+}
+
+void BM_SaleToEscPos(benchmark::State &state)
+{
+    const Invoice sale = fortyLines();
+    const ReceiptData data = storeData();
+    QList<bool> settings(InvoiceSettings::SwitchCount, false);
+    settings[InvoiceSettings::ShowBarcodeSimple] = true;
+    settings[InvoiceSettings::ShowUnit] = true;
+    for (auto _ : state) {
+        const QByteArray png = InvoiceHelper::generateInvoice(sale, PrinterPaper::mm80, settings, data);
+        benchmark::DoNotOptimize(ESCPrinterService(png).bytes(PrinterPaper::mm80, true));
+    }
+}
+BENCHMARK(BM_SaleToEscPos)->Unit(benchmark::kMillisecond);
+
+void BM_LongPrintoutPngToBytes(benchmark::State &state)
+{
+    ReceiptBuilder b(PrinterPaper::mm80);
+    while (b.image().height() < 3000 && b.blockCount() < 200)
+        b.addLeftRightText(QStringLiteral("SAR 12.50"), QStringLiteral("اجمالي المبيعات / Total sales"));
+    QImage image = b.image().copy(0, 0, 576, 3000);
+    const QByteArray png = ReceiptBuilder::greyPng(image);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ESCPrinterService(png).bytes(PrinterPaper::mm80));
+}
+BENCHMARK(BM_LongPrintoutPngToBytes)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CapabilityProfile::loadProfiles();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,386 @@
+#include "core/helpers/invoice/invoice_helper.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <memory>
+#include <zint.h>
+
+#include "core/helpers/invoice/receipt_builder.h"
+#include "core/helpers/invoice/receipt_fonts.h"
+#include "core/helpers/money.h"
+#include "core/helpers/price_formatter.h"
+#include "core/model/init/invoice_settings.h"
+
+namespace {
+
+using S = InvoiceSettings;
+
+QString jsonText(const Json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    if (value.is_number())
+        return QString::number(value.get<double>(), 'g', 15);
+    return {};
+}
+
+QString opt(const std::optional<QString> &text) { return text.value_or(QString()); }
+
+// One byte tag, one byte length, the UTF-8 value cut to 255 bytes on a
+// character boundary (a length byte cannot say more).
+QByteArray tlv(char tag, const QString &value)
+{
+    QByteArray bytes = value.toUtf8();
+    if (bytes.size() > 255) {
+        qsizetype end = 255;
+        while (end > 0 && (uchar(bytes.at(end)) & 0xC0) == 0x80)
+            --end; // never split a character
+        bytes.truncate(end);
+    }
+    QByteArray out;
+    out.append(tag);
+    out.append(char(uchar(bytes.size())));
+    out.append(bytes);
+    return out;
+}
+
+struct Symbol
+{
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> s{ZBarcode_Create(), ZBarcode_Delete};
+    bool module(int row, int col) const { return (s->encoded_data[row][col >> 3] >> (col & 7)) & 1; }
+};
+
+QString localNow() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
+
+} // namespace
+
+QString InvoiceHelper::checkEnglish(const QString &english, const QString &arabic)
+{
+    return english + (arabic.isEmpty() ? QStringLiteral(" ") : arabic);
+}
+
+QString InvoiceHelper::getOrderType(OrderType type)
+{
+    switch (type) {
+    case OrderType::pickUpOrder: return QStringLiteral("Pickup / طلب سفري");
+    case OrderType::localOrder: return QStringLiteral("Dine in / طلب محلي");
+    case OrderType::deliveryOrder: return QStringLiteral("Delivery / طلب توصيل");
+    }
+    return {};
+}
+
+QString InvoiceHelper::shortestWithFraction(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString InvoiceHelper::generateQrCode(const QString &invoiceTime, const QString &total, const QString &sellerName,
+                                      const QString &vatTotal, const QString &vatNumber)
+{
+    QByteArray bytes = tlv(1, sellerName) + tlv(2, vatNumber) + tlv(3, invoiceTime) + tlv(4, total) + tlv(5, vatTotal);
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QImage InvoiceHelper::getQRImage(const QString &text, int size)
+{
+    Symbol symbol;
+    if (!symbol.s)
+        throw ReceiptError("the QR encoder is not available");
+    symbol.s->symbology = BARCODE_QRCODE;
+    symbol.s->option_1 = 1; // error correction L
+    symbol.s->input_mode = DATA_MODE;
+    const QByteArray data = text.toUtf8();
+    const int rc = ZBarcode_Encode(symbol.s.get(), reinterpret_cast<const unsigned char *>(data.constData()),
+                                   int(data.size()));
+    if (rc >= ZINT_ERROR)
+        throw ReceiptError(std::string("the QR code cannot hold the text: ") + symbol.s->errtxt);
+    const int modules = symbol.s->width;
+    size = std::max(size, modules);
+    QImage image(size, size, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // Whole-pixel module edges keep the code sharp at any size.
+    auto edge = [&](int i) { return int(std::lround(qreal(i) * size / modules)); };
+    for (int row = 0; row < symbol.s->rows; ++row)
+        for (int col = 0; col < modules; ++col)
+            if (symbol.module(row, col))
+                painter.fillRect(QRect(QPoint(edge(col), edge(row)), QPoint(edge(col + 1) - 1, edge(row + 1) - 1)),
+                                 Qt::black);
+    return image;
+}
+
+QImage InvoiceHelper::getBarcode(const QString &text, int width, int height)
+{
+    Symbol symbol;
+    symbol.s->symbology = BARCODE_CODE128;
+    symbol.s->input_mode = UNICODE_MODE;
+    const QByteArray data = text.toUtf8();
+    if (data.isEmpty())
+        throw ReceiptError("the barcode has no text");
+    const int rc = ZBarcode_Encode(symbol.s.get(), reinterpret_cast<const unsigned char *>(data.constData()),
+                                   int(data.size()));
+    if (rc >= ZINT_ERROR)
+        throw ReceiptError(std::string("the barcode cannot hold the text: ") + symbol.s->errtxt);
+    // Whole dots per module, at least two: narrower bars no scanner reads
+    // (a 58 mm receipt's third is 128 dots for some 100 modules).
+    const int moduleDots = std::max(2, int(std::lround(qreal(width) / symbol.s->width)));
+    width = moduleDots * symbol.s->width;
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const int textHeight = std::max(8, height / 5);
+    const int bars = height - textHeight - 2;
+    const int modules = symbol.s->width;
+    auto edge = [&](int i) { return int(std::lround(qreal(i) * width / modules)); };
+    for (int col = 0; col < modules; ++col)
+        if (symbol.module(0, col))
+            painter.fillRect(QRect(edge(col), 0, std::max(1, edge(col + 1) - edge(col)), bars), Qt::black);
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(textHeight);
+    painter.setFont(mono);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(0, bars + 1, width, textHeight + 1), Qt::AlignHCenter | Qt::AlignTop, text);
+    return image;
+}
+
+QByteArray InvoiceHelper::generateInvoice(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
+                                          const ReceiptData &data)
+{
+    return ReceiptBuilder::greyPng(generateInvoiceImage(sale, paper, settings, data));
+}
+
+QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
+                                           const ReceiptData &data)
+{
+    auto on = [&settings](S::Switch s) { return settings.value(s, false); };
+    const auto M = ReceiptTextSize::medium;
+    const auto W7 = QFont::Bold;
+    const auto W5 = QFont::Medium;
+
+    ReceiptBuilder b(paper);
+    const int D = b.width();
+    const qreal Q = D / 2.5;
+
+    const std::optional<Store> store = data.init ? data.init->store : std::nullopt;
+    std::optional<Customer> customer = data.customerById(sale.customerId);
+    if (!customer && sale.customer && (!sale.customerId || sale.customer->id == sale.customerId))
+        customer = sale.customer; // a customer recorded with the sale itself
+    const std::optional<Customer> &selected = data.selectedCustomer;
+    auto field = [&](std::optional<QString> Customer::*member) -> QString {
+        if (customer && (*customer).*member)
+            return *((*customer).*member);
+        if (selected && (*selected).*member)
+            return *((*selected).*member);
+        return {};
+    };
+    const bool payments = sale.payments && !sale.payments->isEmpty();
+    const double subTotal = sale.subTotal.value_or(0);
+    const double total = sale.total.value_or(0);
+    const QString currency = (data.init && data.init->currency ? *data.init->currency : QStringLiteral(" ")) + QLatin1Char(' ');
+    QString invoiceNo = opt(sale.invoiceNo);
+    const qint64 orderNo = sale.orderNo.value_or(0);
+    const double wanted = sale.wantedAmount.value_or(0);
+    const double discount = sale.discount ? sale.discount->value() : 0;
+    const QString invoiceTime = sale.invoiceDate.value_or(localNow());
+
+    // Customer tax number: the found customer's, else the selected one's.
+    QString customerTax;
+    if (customer && customer->taxNumber)
+        customerTax = QString::number(*customer->taxNumber);
+    else if (selected && selected->taxNumber)
+        customerTax = QString::number(*selected->taxNumber);
+
+    QString methodName;
+    if (payments && data.init && data.init->paymentMethods) {
+        const QString id = opt(sale.payments->first().methodId);
+        for (const PaymentMethods &m : *data.init->paymentMethods)
+            if (m.id && QString::number(*m.id) == id)
+                methodName = opt(m.arName);
+        if (methodName.isEmpty() && data.payRowMethodId)
+            for (const PaymentMethods &m : *data.init->paymentMethods)
+                if (m.id && QString::number(*m.id) == *data.payRowMethodId)
+                    methodName = opt(m.arName);
+    }
+    if (methodName.isEmpty())
+        methodName = QStringLiteral("دفع نقدى");
+
+    // 1. logo
+    if (on(S::ShowLogo) && data.logoBase64 && !data.logoBase64->isEmpty()) {
+        const QImage logo = QImage::fromData(QByteArray::fromBase64(data.logoBase64->toLatin1()));
+        if (!logo.isNull())
+            b.addImage(logo, D / 3);
+    }
+    // 2. title
+    QString title;
+    if (!payments) {
+        title = QStringLiteral("Quotation - عرض سعر");
+    } else {
+        const bool storeTax = store && store->hasTaxNumber();
+        const bool custTax = customer ? customer->taxNumber.has_value() : (selected && selected->taxNumber.has_value());
+        title = storeTax && custTax   ? QStringLiteral("Tax Invoice - فاتورة ضريبية")
+              : storeTax || custTax   ? QStringLiteral("Simple Tax Invoice - فاتورة ضريبية مبسطة")
+                                      : QStringLiteral("Simple Invoice - فاتورة مبسطة");
+    }
+    b.addText(title, Qt::AlignHCenter, M, W7);
+    // 3. store name
+    b.addText(store ? opt(store->arName) : QString(), Qt::AlignHCenter, M, W7);
+    // 4. number
+    if (payments) {
+        if (on(S::ShowOrderNumber)) {
+            b.addText(QString::number(orderNo) + QStringLiteral(" # الطلب"), Qt::AlignHCenter, ReceiptTextSize::large, W7);
+        } else {
+            b.addText(QStringLiteral("Invoice Number - رقم الفاتورة"), Qt::AlignHCenter, M, W7);
+            b.addText(invoiceNo, Qt::AlignHCenter, ReceiptTextSize::large, W7);
+        }
+    }
+    // 5. address
+    b.addText(store ? jsonText(store->address) : QString());
+    b.addSpacer();
+    // 7. C.R / VAT
+    b.addLeftRightText(QStringLiteral("C.R # ") + (store ? jsonText(store->commercialNum) : QString()),
+                       QStringLiteral("VAT # ") + (store ? jsonText(store->taxNumber) : QString()),
+                       ReceiptTextSize::small, W5, ReceiptTextSize::small);
+    b.addSpacer();
+    auto line = [&](const QString &label, const QString &value, QFont::Weight w = QFont::Bold) {
+        b.addLeftRightText(value, label, M, w, M);
+    };
+    if (on(S::ShowOrderNumber)) {
+        const std::optional<OrderType> type = sale.orderType ? sale.orderType : data.payOrderType;
+        line(QStringLiteral("Order Type / نوع الطلب"), type ? getOrderType(*type) : QString());
+        line(QStringLiteral("Invoice Number - رقم الفاتورة"), invoiceNo);
+    }
+    const std::optional<qint64> customerId = customer && customer->id ? customer->id : (selected ? selected->id : std::nullopt);
+    line(QStringLiteral("Customer ID / رقم العميل"), customerId ? QString::number(*customerId) : QString());
+    line(QStringLiteral("Name / إسم"), field(&Customer::arName));
+    if (on(S::ShowCustomerPhone))
+        line(QStringLiteral("Phone / جوال"), field(&Customer::phone));
+    if (!customerTax.isEmpty())
+        line(QStringLiteral("Tax Number / الرقم الضريبي"), customerTax);
+    const QString address = field(&Customer::arAddress);
+    if (!address.isEmpty())
+        line(QStringLiteral("Address / العنوان"), address);
+    if (payments)
+        line(QStringLiteral("Pay Method / طريقة الدفع"), methodName);
+    line(QStringLiteral("Date / تاريخ"), data.date(invoiceTime, QStringLiteral("yMd"), true));
+    b.addSpacer(2);
+
+    // 18. table head
+    const bool unit = on(S::ShowUnit);
+    const bool lineTotal = on(S::ShowSimpleSubTotal);
+    const int nameFlex = unit && lineTotal ? 2 : 3;
+    QList<ReceiptBuilder::Cell> head{{QStringLiteral("PRODUCT / المنتج"), nameFlex, W7, Qt::AlignRight}};
+    if (unit)
+        head.append({QStringLiteral("Unit الوحدة"), 1, W7, Qt::AlignHCenter});
+    head.append({QStringLiteral("QTY الكمية"), 1, W7, Qt::AlignHCenter});
+    head.append({QStringLiteral("Price السعر"), 1, W7, Qt::AlignHCenter});
+    if (lineTotal)
+        head.append({QStringLiteral("Sub Totalالمجموع"), 1, W7, Qt::AlignHCenter});
+    b.addRow(head);
+    b.addSpacer();
+
+    double count = 0;
+    const QList<Product> products = sale.products.value_or(QList<Product>{});
+    for (const Product &p : products) {
+        const double price = p.sellingPrice.value_or(p.price());
+        count += p.count;
+        const QString second = on(S::ShowBarcode) ? opt(p.barcode) : p.enName.value_or(QStringLiteral(" "));
+        QList<ReceiptBuilder::Cell> row{{p.arName.value_or(QStringLiteral(" ")) + QLatin1Char('\n') + second, nameFlex, W5, Qt::AlignRight}};
+        if (unit)
+            row.append({opt(p.unitName), 1, W7, Qt::AlignHCenter});
+        row.append({PriceFormatter::format(p.count), 1, W7, Qt::AlignHCenter});
+        row.append({Money::text2(price), 1, W7, Qt::AlignHCenter});
+        if (lineTotal)
+            row.append({Money::text2(price * p.count), 1, W7, Qt::AlignHCenter});
+        b.addRow(row);
+        if (on(S::ShowOptionsOnPrint)) {
+            for (const Extras &group : p.extras) {
+                const QList<SupOptions> &chosen = group.supOptions;
+                if (group.options == Options::text || group.options == Options::textArea) {
+                    if (!chosen.isEmpty())
+                        b.addText(chosen.first().arText ? *chosen.first().arText : opt(chosen.first().enText),
+                                  Qt::AlignRight, M, W7);
+                    continue;
+                }
+                b.addText(opt(group.enText) + QStringLiteral("  - ") + opt(group.arText), Qt::AlignRight, M, W7);
+                for (const SupOptions &o : chosen)
+                    b.addText(Money::text2(o.price.value_or(0)) + QStringLiteral(" :") + opt(o.enText)
+                                  + QStringLiteral(" - ") + opt(o.arText),
+                              Qt::AlignRight, M, W5);
+            }
+        }
+    }
+    b.addSpacer(2);
+
+    // 22. totals, the posted sale's own
+    auto totalLine = [&](const QString &label, const QString &value) {
+        b.addLeftRightText(value, label, M, W7, ReceiptTextSize::small);
+    };
+    totalLine(QStringLiteral("Total Count / اجمالي الكمية"), Money::text2(count));
+    totalLine(QStringLiteral("Sub Total /المجموع الفرعي"), currency + Money::text2(subTotal));
+    if (Money::greater(discount, 0))
+        totalLine(QStringLiteral("Discount / الخصم"), currency + Money::text2(discount));
+    for (const Tax &t : sale.taxesType)
+        totalLine(opt(t.name), currency + Money::text2(t.tax.value_or(0)));
+    if (Money::greater(wanted, 0)) {
+        line(QStringLiteral("Payed / مدفوع"), currency + shortestWithFraction(Money::round2(total - wanted)));
+        line(QStringLiteral("Wanted / مستحق"), currency + shortestWithFraction(wanted));
+    }
+    b.addSpacer();
+    b.addLeftRightText(currency + Money::text2(total), QStringLiteral("الاجمالي شامل الضريبة\nTotal (VAT Includes)"),
+                       ReceiptTextSize::extraLarge, W7, M);
+    b.addSpacer(2);
+
+    // 27. seller
+    line(QStringLiteral("Seller No / رقم البائع"), data.user ? opt(data.user->number) : QString(), W5);
+    if (on(S::ShowSellerName))
+        line(QStringLiteral("Seller Name / اسم البائع"), data.user && data.user->arName ? *data.user->arName : QStringLiteral(" "), W5);
+    if (sale.employeeNote && !sale.employeeNote->isEmpty())
+        line(QStringLiteral("Seller Notes / ملاحظات البائع"), *sale.employeeNote, W5);
+    b.addSpacer();
+
+    // 29. ZATCA QR: the back office's text when the sale carries it, else our own
+    // from the posted total and VAT.
+    if (sale.zatcaQR && !sale.zatcaQR->isEmpty()) {
+        b.addImage(getQRImage(*sale.zatcaQR, int(2.5 * Q)), int(2.5 * Q));
+    } else {
+        const QString qr = generateQrCode(invoiceTime, Money::text2(total),
+                                          store && store->arName ? *store->arName : QStringLiteral(" "),
+                                          sale.tax ? Money::text2(*sale.tax) : QStringLiteral("0.00"),
+                                          store && store->hasTaxNumber() ? jsonText(store->taxNumber) : QStringLiteral(" "));
+        b.addImage(getQRImage(qr, int(Q)), int(Q));
+    }
+    b.addText(QStringLiteral("E-Invoice - الفاتورة الالكترونية"), Qt::AlignHCenter, M, W7);
+    if (on(S::ShowBarcodeSimple) && !invoiceNo.isEmpty()) {
+        try {
+            const QImage barcode = getBarcode(invoiceNo, D / 3, 60);
+            if (barcode.width() <= b.innerWidth())
+                b.addImage(barcode, barcode.width());
+        } catch (const ReceiptError &) {
+            // left out when the number cannot be drawn as a barcode
+        }
+    }
+    b.addSpacer();
+    if (on(S::AddressQr)) {
+        const std::optional<Customer> found = data.customerById(sale.customerId);
+        if (found && found->lat && found->lng) {
+            const QString url = data.mapsHost + QStringLiteral("/maps/search/?api=1&query=") + QString::number(*found->lat, 'g', 12)
+                + QStringLiteral("%2C") + QString::number(*found->lng, 'g', 12);
+            b.addImage(getQRImage(url, int(Q)), int(Q));
+            b.addSpacer();
+        }
+    }
+    QString note;
+    if (data.init && data.init->invoiceConfig.smallInvoiceNote.is_string())
+        note = QString::fromStdString(data.init->invoiceConfig.smallInvoiceNote.get<std::string>());
+    b.addText(note.isEmpty() ? QStringLiteral("شكرا لمعاملتكم معنا نتمنا زيارتكم مره اخري") : note);
+    b.addSpacer();
+    b.addSvg(int(Q / 2));
+    return b.image();
+}

@@ -1,0 +1,35 @@
+#include "core/helpers/invoice/receipt_data.h"
+
+#include "core/repository/user_repository.h"
+#include "core/utils/app_globals.h"
+#include "core/utils/log.h"
+
+std::optional<Customer> ReceiptData::customerById(std::optional<qint64> id) const
+{
+    if (!id)
+        return std::nullopt;
+    for (const Customer &c : customers)
+        if (c.id == id)
+            return c;
+    return std::nullopt;
+}
+
+QString ReceiptData::date(const std::optional<QString> &text, const QString &pattern, bool withTime) const
+{
+    if (formatDate)
+        return formatDate(text, pattern, withTime);
+    return text.value_or(QString());
+}
+
+ReceiptData ReceiptData::ofSession()
+{
+    ReceiptData data;
+    if (AppGlobals::currentUser)
+        data.user = AppGlobals::currentUser->user;
+    try {
+        data.logoBase64 = UserRepository().getUserLogo();
+    } catch (const std::exception &e) {
+        qCWarning(lcPrinting) << "stored logo unreadable:" << e.what();
+    }
+    return data;
+}

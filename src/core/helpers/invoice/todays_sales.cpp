@@ -1,0 +1,35 @@
+#include "core/helpers/invoice/todays_sales.h"
+
+#include <QDate>
+
+#include "core/helpers/invoice/receipt_section_text.h"
+#include "core/helpers/money.h"
+
+QString getTodaysSales(const Sales &sales, const std::optional<Init> &init, const std::optional<QString> &logoBase64)
+{
+    const QString currency = init && init->currency ? QLatin1Char(' ') + *init->currency : QString();
+    auto amount = [&](double value) { return Money::text2(value) + currency; };
+    ReceiptSectionText page;
+    if (logoBase64 && !logoBase64->isEmpty())
+        page.addImage(*logoBase64);
+    page.addSpacer(2);
+    QString store;
+    if (init && init->store)
+        store = init->store->arName.value_or(init->store->enName.value_or(QString()));
+    const QDate today = QDate::currentDate();
+    page.addLeftRightText(QStringLiteral("%1/%2/%3").arg(today.month()).arg(today.day()).arg(today.year())
+                              + QStringLiteral(" :تاريخ"),
+                          store + QStringLiteral(" :مبيعات فرع"));
+    page.addSpacer(2, true);
+    page.addLeftRightText(amount(sales.openCash), QStringLiteral("مبلغ فتح الصندوق"));
+    page.addSpacer(1, true);
+    for (const Methods &m : sales.methods.value_or(QList<Methods>{})) {
+        page.addLeftRightText(amount(m.amount.value_or(0)), m.text.value_or(QString()));
+        page.addSpacer(1, true);
+    }
+    page.addLeftRightText(amount(sales.totalSales), QStringLiteral("اجمالي المبيعات"));
+    page.addSpacer(1, true);
+    page.addLeftRightText(amount(sales.totalCashBox), QStringLiteral("اجمالي النقدية"));
+    page.addSpacer(2, true);
+    return page.content();
+}

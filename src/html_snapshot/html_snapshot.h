@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFuture>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QPromise>
+#include <QQueue>
+#include <QTemporaryDir>
+#include <QWebSocket>
+#include <optional>
+
+class QTimer;
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+// Raised when a page cannot be rendered: the text starts "Error: ".
+class HtmlSnapshotError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Renders HTML pages to PNG images in a headless browser driven over the
+// DevTools protocol. One browser process is kept warm for the whole run and
+// started again when it dies. The browser is the executable the settings
+// name ("browser"), checked to be an executable file and started with an
+// argument list. Its profile and the pages it opens live in a private
+// temporary folder; pages run without scripts and without network access
+// (a content policy in the page, offline emulation, a resolver that finds
+// nothing), so a printout can never reach out or run code.
+//
+// Requests are served one at a time in order; each completes on the UI loop.
+class HtmlSnapshot : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HtmlSnapshot(QObject *parent = nullptr);
+    ~HtmlSnapshot() override;
+
+    // The one converter of the process.
+    static HtmlSnapshot &instance();
+
+    // The browser executable; the settings' when never set.
+    void setBrowserPath(const QString &path);
+    QString browserPath() const;
+    // Start-up and per-page time limits.
+    void setTimeouts(int startMs, int pageMs);
+
+    // The page body (width × its own height in CSS pixels) as PNG bytes.
+    QFuture<QByteArray> contentToImage(const QString &html, int width = 576);
+
+    // Ends the browser (the next request starts it again).
+    void shutdown();
+    bool isRunning() const;
+    // Browser processes started so far (tests see a restart).
+    int starts() const { return _starts; }
+    // The running browser's process id; 0 when none runs.
+    qint64 browserPid() const { return isRunning() ? _process->processId() : 0; }
+
+    // The page with the content policy put at the start of its head.
+    static QString withContentPolicy(const QString &html);
+
+private:
+    struct Request
+    {
+        QString html;
+        int width;
+        std::shared_ptr<QPromise<QByteArray>> promise;
+    };
+    using Reply = std::function<void(const QJsonObject &result, const QString &error)>;
+
+    void pump();
+    void start();
+    void pollPort();
+    void attach(const QString &wsUrl);
+    void prepared();
+    void render(const Request &request);
+    void send(const QString &method, const QJsonObject &params, Reply reply);
+    void onMessage(const QString &text);
+    void fail(const QString &why, bool killBrowser);
+    void finish(const QByteArray &png);
+
+    QString _browserPath;
+    int _startTimeoutMs = 20000;
+    int _pageTimeoutMs = 15000;
+    QPointer<QProcess> _process;
+    std::unique_ptr<QTemporaryDir> _profile;
+    QPointer<QWebSocket> _socket;
+    bool _ready = false;
+    bool _starting = false;
+    QString _frameId;
+    int _nextId = 1;
+    int _starts = 0;
+    QHash<int, Reply> _replies;
+    std::function<void()> _onLoad;
+    QQueue<Request> _queue;
+    std::optional<Request> _current;
+    QTimer *_deadline = nullptr;
+};

@@ -1,0 +1,108 @@
+#include "ui/screens/home/drawer_screens/printers/printers.h"
+
+#include <QListView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/cubit/home/invoice/printers/printers_cubit.h"
+#include "core/repository/printers_repo.h"
+#include "core/utils/log.h"
+#include "ui/resources/app_theme.h"
+#include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
+#include "ui/screens/home/drawer_screens/printers/printer_row_delegate.h"
+#include "ui/widgets/app_text.h"
+
+Printers::Printers(PrintersCubit *printers, bool openBox, PrintRequest request, QWidget *parent)
+    : BuildableWidget(parent), _printers(printers), _openBox(openBox), _request(std::move(request))
+{
+    setObjectName(QStringLiteral("printersList"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    _model = new PrinterListModel(printers, this);
+    _view = new QListView(this);
+    _view->setObjectName(QStringLiteral("printerRows"));
+    _view->setModel(_model);
+    _view->setFrameShape(QFrame::NoFrame);
+    _view->setSelectionMode(QAbstractItemView::NoSelection);
+    _view->setUniformItemSizes(true);
+    auto *delegate = new PrinterRowDelegate(_view);
+    delegate->onTap = [this](int row, PrinterRowDelegate::Area area) {
+        if (!_openBox) {
+            if (onPrintRow)
+                onPrintRow(row);
+            return;
+        }
+        switch (area) {
+        case PrinterRowDelegate::Area::name: tapName(row); break;
+        case PrinterRowDelegate::Area::test: tapTest(row); break;
+        case PrinterRowDelegate::Area::remove: tapDelete(row); break;
+        case PrinterRowDelegate::Area::none: break;
+        }
+    };
+    _view->setItemDelegate(delegate);
+    _empty = new AppText(AppTextOptions{.translation = QStringLiteral("thereAreNoPrinters"), .textAlign = Qt::AlignCenter}, this);
+    column->addWidget(_view, 1);
+    column->addWidget(_empty, 1);
+    if (printers)
+        QObject::connect(printers, &Cubit::stateChanged, this, [this] {
+            _model->reload();
+            build();
+        });
+    build();
+}
+
+void Printers::build()
+{
+    const bool none = _model->rowCount() == 0;
+    _view->setVisible(!none);
+    _empty->setVisible(none);
+    if (auto *delegate = qobject_cast<PrinterRowDelegate *>(_view->itemDelegate())) {
+        delegate->highlight = themeOf(this).highlightColor;
+        delegate->text = themeOf(this).primaryColorDark;
+        delegate->testLabel = AppText::translate(this, QStringLiteral("test_print"));
+        delegate->deleteLabel = AppText::translate(this, QStringLiteral("delete"));
+    }
+    _view->viewport()->update();
+}
+
+void Printers::showEvent(QShowEvent *event)
+{
+    BuildableWidget::showEvent(event);
+    if (_scanned || !_printers)
+        return;
+    _scanned = true;
+    // Every opening of the list rescans.
+    QTimer::singleShot(0, this, [this] {
+        if (_printers)
+            _printers->onStartScan();
+    });
+}
+
+QFuture<void> Printers::tapName(int row)
+{
+    if (_printers && _openBox)
+        return _printers->connect(_model->printerAt(row));
+    return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> Printers::tapTest(int row)
+{
+    if (_printers && _openBox)
+        return _printers->testPrint(_model->printerAt(row));
+    return QtFuture::makeReadyFuture();
+}
+
+void Printers::tapDelete(int row)
+{
+    const POSPrinterPtr printer = _model->printerAt(row);
+    if (!_printers || !printer || printer->kind() != POSPrinter::Kind::network)
+        return;
+    _printers->networkPrinters().removeAll(printer);
+    try {
+        PrintersRepo().removeNetworkPrinter(printer->address.value_or(QString()));
+    } catch (const std::exception &e) {
+        qCWarning(lcPrinting) << "manual printers unreadable:" << e.what();
+    }
+    _model->reload();
+    build();
+}

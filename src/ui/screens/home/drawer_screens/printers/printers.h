@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QFuture>
+#include <QPointer>
+#include <optional>
+
+#include "core/cubit/home/invoice/print_request.h"
+#include "ui/helper/rebuild.h"
+
+class PrintersCubit;
+class PrinterListModel;
+class QListView;
+class AppText;
+
+// The printer list of the printers screen and of the printers dialog: one
+// painted row per printer (name, test, delete for network printers, kind).
+// In management mode (openBox) a tap on the name connects and the test icon
+// prints a test; otherwise a tap on a row prints the request on that
+// printer and closes the dialog at once. It rescans when first shown.
+class Printers : public BuildableWidget
+{
+    Q_OBJECT
+public:
+    Printers(PrintersCubit *printers, bool openBox, PrintRequest request = {}, QWidget *parent = nullptr);
+
+    PrinterListModel *model() const { return _model; }
+    QListView *view() const { return _view; }
+    // What a row tap does when not in management mode (the dialog prints).
+    std::function<void(int row)> onPrintRow;
+
+    // Row actions, as the delegate's hit areas call them.
+    // Completes when the printer's connection (or test print) has ended.
+    QFuture<void> tapName(int row);
+    QFuture<void> tapTest(int row);
+    void tapDelete(int row);
+
+protected:
+    void build() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QPointer<PrintersCubit> _printers;
+    bool _openBox;
+    PrintRequest _request;
+    bool _scanned = false;
+    PrinterListModel *_model;
+    QListView *_view;
+    AppText *_empty;
+};

@@ -1,0 +1,285 @@
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/cubit/home/invoice/printers/printers_cubit.h"
+#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
+#include "core/helpers/invoice/invoice_helper.h"
+#include "core/helpers/invoice/mini_invoice_generator.h"
+#include "core/helpers/invoice/receipt_builder.h"
+#include "core/model/init/invoice_settings.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/invoice_repository.h"
+#include "core/repository/storage_keys.h"
+#include "escpos_test_decoder.h"
+#include "loopback_printer.h"
+#include "receipt_samples.h"
+#include "test_support.h"
+
+namespace {
+
+struct Recorder : PrintersFeedback
+{
+    QStringList toasts;
+    struct Failure
+    {
+        QString printer, why;
+        std::function<void()> reprint;
+    };
+    QList<Failure> failures;
+    void toast(const QString &m) override { toasts << m; }
+    void printFailed(const QString &p, const QString &w, std::function<void()> r) override { failures.append({p, w, std::move(r)}); }
+};
+
+POSPrinterPtr printerAt(quint16 port)
+{
+    auto printer = NetWorkPrinter::fromScan(QStringLiteral("127.0.0.1"));
+    printer->port = port;
+    return printer;
+}
+
+// A tiny "HTML" printout: the tests of the printing jobs need no browser.
+QFuture<QByteArray> fakeHtml(const QString &)
+{
+    QImage image(576, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return QtFuture::makeReadyFuture(ReceiptBuilder::greyPng(image));
+}
+
+int count(const QStringList &commands, const QString &what) { return int(commands.count(what)); }
+
+} // namespace
+
+class TestPrintersCubit : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<PrintersCubit> printers;
+    Recorder feedback;
+
+    void store(qint64 copies, bool drawer, QList<InvoiceSettings::Switch> on, const QString &map)
+    {
+        InvoiceRepository repo;
+        QVERIFY(repo.savePaperSize(PaperSize::mm80));
+        QVERIFY(repo.savePrintCount(copies));
+        QList<bool> s(InvoiceSettings::SwitchCount, false);
+        for (auto sw : on)
+            s[sw] = true;
+        QVERIFY(repo.saveInvoiceSettings(s));
+        QVERIFY(AppLocalStorage::saveData(QStringLiteral("open_drawer"), drawer));
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId, map));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useFreshDataDir(dir.path());
+        QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
+        QVERIFY(CapabilityProfile::loadProfiles());
+    }
+    void init()
+    {
+        printers = std::make_unique<PrintersCubit>();
+        printers->setFeedback(&feedback);
+        printers->setHtmlRenderer(fakeHtml);
+        printers->setTimeouts(3000, 3000, 1500);
+        feedback = Recorder{};
+    }
+    void cleanup() { printers.reset(); }
+    void cleanupTestCase() { AppLocalStorage::close(); }
+
+    // A paid sale, the first job after start-up: the connection receipt, two
+    // copies of the receipt each with the drawer pulse (cash was paid), the
+    // kitchen tickets of both categories on the receipt printer, and the
+    // food ticket on the kitchen printer mapped to that category. What the
+    // printer printed is the rendered receipt, dot for dot.
+    void saleWithCopiesDrawerAndKitchen()
+    {
+        LoopbackPrinter till;
+        LoopbackPrinter kitchen;
+        printers->setNetworkPort(kitchen.port());
+        store(2, true, {InvoiceSettings::PrintCats}, QStringLiteral(R"({"127.0.0.1": 9, "127.0.0.9": null})"));
+        const Invoice sale = receipt_samples::sale();
+        await(printers->printInvoice(PrintRequest{.invData = sale}, receipt_samples::data(), printerAt(till.port())), 60000);
+        QVERIFY2(feedback.failures.isEmpty(), qPrintable(feedback.failures.value(0).why));
+        QVERIFY(printers->selectedPrinter());
+        QVERIFY(!printers->firstConnection());
+
+        const DecodedPrint print = decodeEscPos(till.received);
+        QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
+        QCOMPARE(count(print.commands, QStringLiteral("pulse pin2 51 48")), 2);
+        QCOMPARE(count(print.commands, QStringLiteral("cut full")), 1 + 2 + 2);
+        QCOMPARE(print.rasters.size(), 1 + 2 + 2);
+        // Each receipt copy is the rendered receipt; the pulse follows its cut.
+        const QImage rendered = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80,
+                                                                    InvoiceRepository().getInvoiceSettings(), receipt_samples::data());
+        QCOMPARE(print.rasters[1], rendered.size());
+        QCOMPARE(print.rasters[2], rendered.size());
+        const QImage all = print.image;
+        QCOMPARE(all.copy(0, 40, 576, rendered.height()), thresholded(rendered));
+        QCOMPARE(till.statusRequests, 1 + 2 + 2 + 0); // every write confirmed
+
+        const DecodedPrint ticket = decodeEscPos(kitchen.received);
+        QVERIFY2(ticket.error.isEmpty(), qPrintable(ticket.error));
+        QCOMPARE(ticket.rasters.size(), 1); // only the food ticket
+        QCOMPARE(count(ticket.commands, QStringLiteral("cut partial")), 1);
+        QCOMPARE(count(ticket.commands, QStringLiteral("pulse pin2 51 48")), 0);
+
+        // The next sale prints no connection receipt.
+        till.received.clear();
+        await(printers->printInvoice(PrintRequest{.invData = sale}, receipt_samples::data()), 60000);
+        QCOMPARE(decodeEscPos(till.received).rasters.size(), 2 + 2);
+    }
+
+    void copiesAndDrawer_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("drawer");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("pulses");
+        QTest::addColumn<int>("receipts");
+        QTest::newRow("cash, drawer on") << 2 << true << "2" << 2 << 2;
+        QTest::newRow("cash, drawer off") << 2 << false << "2" << 0 << 2;
+        QTest::newRow("card only") << 1 << true << "4" << 0 << 1;
+        QTest::newRow("no copies: tickets still print") << 0 << true << "2" << 0 << 0;
+    }
+    void copiesAndDrawer()
+    {
+        QFETCH(int, copies);
+        QFETCH(bool, drawer);
+        QFETCH(QString, method);
+        QFETCH(int, pulses);
+        QFETCH(int, receipts);
+        LoopbackPrinter till;
+        store(copies, drawer, {}, QStringLiteral(R"({"127.0.0.1": 123123})"));
+        printers->setNetworkPort(till.port());
+        Invoice sale = receipt_samples::sale();
+        QList<Payments> payments = *sale.payments;
+        payments[0].methodId = method;
+        payments[1].methodId = method;
+        sale.payments = payments;
+        await(printers->connect(printerAt(till.port())), 30000);
+        till.received.clear();
+        await(printers->printInvoice(PrintRequest{.invData = sale}, receipt_samples::data()), 60000);
+        const DecodedPrint print = decodeEscPos(till.received);
+        QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
+        QCOMPARE(count(print.commands, QStringLiteral("pulse pin2 51 48")), pulses);
+        QCOMPARE(count(print.commands, QStringLiteral("cut full")), receipts);
+        QCOMPARE(count(print.commands, QStringLiteral("cut partial")), 2); // both categories, mapped to "every category"
+    }
+
+    // A printer that refuses, takes the job and never confirms it, or hangs
+    // up mid-job: the cashier is told which printer and why, within the
+    // time-outs, and a reprint sends the receipt once more. Nothing is sent
+    // again without that.
+    void failedPrintsSayWhyAndReprint_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("refuses") << "refuses";
+        QTest::newRow("never confirms") << "stalls";
+        QTest::newRow("closes mid-job") << "closes";
+    }
+    void failedPrintsSayWhyAndReprint()
+    {
+        QFETCH(QString, fault);
+        store(1, false, {}, QStringLiteral("{}"));
+        quint16 port = closedPort();
+        std::unique_ptr<LoopbackPrinter> till;
+        if (fault != QLatin1String("refuses")) {
+            till = std::make_unique<LoopbackPrinter>();
+            port = till->port();
+            till->answerStatus = fault != QLatin1String("stalls");
+            till->closeAfter = fault == QLatin1String("closes") ? 30000 : -1;
+        }
+        const POSPrinterPtr printer = printerAt(port);
+        QElapsedTimer clock;
+        clock.start();
+        await(printers->printInvoice(PrintRequest{.invData = receipt_samples::sale()}, receipt_samples::data(), printer), 60000);
+        QVERIFY(clock.elapsed() < 30000);
+        QVERIFY(!printers->isPrinting());
+        QVERIFY(!feedback.failures.isEmpty());
+        const Recorder::Failure failure = feedback.failures.last();
+        QCOMPARE(failure.printer, QStringLiteral("127.0.0.1"));
+        QVERIFY2(failure.why.startsWith(QLatin1String("receipt: Error. Printer not connected")), qPrintable(failure.why));
+        QVERIFY(failure.reprint);
+
+        // The printer is back: the reprint prints the receipt exactly once.
+        till.reset(); // the port is free again first
+        till = std::make_unique<LoopbackPrinter>(QStringLiteral("127.0.0.1"), port);
+        feedback.failures.clear();
+        failure.reprint();
+        QVERIFY(QTest::qWaitFor([&] { return till->statusRequests == 1; }, 20000));
+        QTest::qWait(200);
+        const DecodedPrint print = decodeEscPos(till->received);
+        QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
+        QCOMPARE(count(print.commands, QStringLiteral("cut full")), 1);
+        QVERIFY(feedback.failures.isEmpty());
+    }
+
+    // A sale finished while another prints waits for its turn; both print, in order.
+    void jobsQueueInOrder()
+    {
+        LoopbackPrinter till;
+        store(1, false, {}, QStringLiteral("{}"));
+        await(printers->connect(printerAt(till.port())), 30000);
+        till.received.clear();
+        Invoice first = receipt_samples::sale();
+        Invoice second = receipt_samples::sale();
+        second.products = QList<Product>{second.products->first()};
+        const QFuture<void> a = printers->printInvoice(PrintRequest{.invData = first}, receipt_samples::data());
+        const QFuture<void> b = printers->printInvoice(PrintRequest{.invData = second}, receipt_samples::data());
+        QVERIFY(printers->isPrinting());
+        QCOMPARE(printers->waitingJobs(), 1);
+        QVERIFY(feedback.toasts.contains(QStringLiteral("printing")));
+        await(b, 60000);
+        QVERIFY(a.isFinished());
+        const DecodedPrint print = decodeEscPos(till.received);
+        QCOMPARE(print.rasters.size(), 2);
+        QVERIFY(print.rasters[0].height() > print.rasters[1].height()); // the two-product sale came first
+    }
+
+    // The day's sales report is one HTML printout, no copies, no tickets.
+    void todaysSales()
+    {
+        LoopbackPrinter till;
+        store(3, true, {InvoiceSettings::PrintCats}, QStringLiteral("{}"));
+        Sales sales;
+        sales.totalSales = 500;
+        await(printers->printInvoice(PrintRequest{.todaysSales = sales}, receipt_samples::data(), printerAt(till.port())), 60000);
+        const DecodedPrint print = decodeEscPos(till.received);
+        QCOMPARE(print.rasters.size(), 2); // "Box Opened!" and the report
+        QCOMPARE(count(print.commands, QStringLiteral("pulse pin2 51 48")), 0);
+    }
+
+    void openDrawerAndManualPrinters()
+    {
+        QVERIFY(printers->openDrawer().isFinished()); // no printer chosen: nothing
+        LoopbackPrinter till;
+        store(1, false, {}, QStringLiteral("{}"));
+        await(printers->connect(printerAt(till.port())), 30000);
+        till.received.clear();
+        await(printers->openDrawer(), 20000);
+        QCOMPARE(decodeEscPos(till.received).commands, QStringList{QStringLiteral("pulse pin2 51 48")});
+
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::networkPrinters, QStringLiteral(R"(["10.0.0.5:9101", "10.0.0.6"])")));
+        NetworkScanOptions scan;
+        scan.port = closedPort();
+        scan.timeoutMs = 500;
+        scan.localAddress = [] { return QStringLiteral("127.0.0.1"); }; // never a network outside the machine
+        printers->setScanOptions(scan);
+        QSignalSpy states(printers.get(), &Cubit::stateChanged);
+        await(printers->onStartScan(), 60000);
+        QCOMPARE(states.last().first().toString(), QStringLiteral("StartScanDevices"));
+        const QList<POSPrinterPtr> &found = printers->networkPrinters();
+        QCOMPARE(found.size(), 2);
+        QVERIFY(found[0]->name == QStringLiteral("10.0.0.5:9101"));
+        QVERIFY(found[0]->id == QStringLiteral("added-10.0.0.5"));
+        QVERIFY(found[0]->port == 9101);
+        QVERIFY(!found[1]->port);
+    }
+};
+
+QTEST_MAIN(TestPrintersCubit)
+#include "tst_printers_cubit.moc"

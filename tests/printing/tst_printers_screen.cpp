@@ -1,0 +1,153 @@
+#include <QBuffer>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+#include "../shell/shell_fixture.h"
+#include "../widgets2/widgets2_fixture.h"
+#include "core/cubit/home/invoice/printers/printers_cubit.h"
+#include "core/repository/app_local_storage.h"
+#include "core/utils/app_localizations.h"
+#include "core/repository/printers_repo.h"
+#include "core/repository/storage_keys.h"
+#include "loopback_printer.h"
+#include "ui/screens/home/drawer_screens/printers/ipv4_filter.h"
+#include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
+#include "ui/screens/home/drawer_screens/printers/printers.h"
+#include "ui/screens/home/drawer_screens/printers/printers_screen.h"
+
+class TestPrintersScreen : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<ShellFixture> shell;
+    std::unique_ptr<PrintersCubit> printers;
+
+    // The scan stays on the machine: a loopback "subnet" and a port nothing listens on.
+    void keepScanLocal(quint16 port)
+    {
+        NetworkScanOptions scan;
+        scan.port = port;
+        scan.timeoutMs = 500;
+        scan.localAddress = [] { return QStringLiteral("127.0.0.1"); };
+        printers->setScanOptions(scan);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        shell = std::make_unique<ShellFixture>();
+        printers = std::make_unique<PrintersCubit>();
+        keepScanLocal(closedPort());
+    }
+    void cleanup()
+    {
+        printers.reset();
+        shell.reset();
+    }
+
+    void ipv4Filter_data()
+    {
+        QTest::addColumn<QString>("previous");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("digits") << "19" << "192" << true;
+        QTest::newRow("a dot") << "192" << "192." << true;
+        QTest::newRow("four groups") << "10.0.0." << "10.0.0.5" << true;
+        QTest::newRow("fourth digit in a group") << "192" << "1921" << false;
+        QTest::newRow("fifth group") << "1.2.3.4" << "1.2.3.4." << false;
+        QTest::newRow("a letter") << "1.2" << "1.2a" << false;
+        QTest::newRow("a colon") << "1.2.3.4" << "1.2.3.4:" << false;
+        QTest::newRow("an Arabic-Indic digit") << "1" << QString::fromUtf8("1\u0661") << false;
+        QTest::newRow("deleting is always accepted") << "1234.5" << "123.5" << true;
+    }
+    void ipv4Filter()
+    {
+        QFETCH(QString, previous);
+        QFETCH(QString, next);
+        QFETCH(bool, accepted);
+        QCOMPARE(acceptIpv4Edit(previous, next), accepted);
+    }
+
+    // Manual printers: listed and stored at once; an address already listed
+    // and an empty one are refused. The field refuses what no address is.
+    void manualPrinters()
+    {
+        PrintersScreen screen(printers.get());
+        screen.resize(1100, 600);
+        screen.show();
+        QTest::keyClicks(screen.ipField(), QStringLiteral("10.0.0.5x"));
+        QCOMPARE(screen.ipField()->text(), QStringLiteral("10.0.0.5"));
+        QTest::keyClicks(screen.portField(), QStringLiteral("9101"));
+        screen.addManualPrinter();
+        QCOMPARE(PrintersRepo().getNetworkPrinter(), QStringList{QStringLiteral("10.0.0.5:9101")});
+        QVERIFY(screen.ipField()->text().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return screen.printerList()->model()->rowCount() >= 1; }, 10000));
+        QTest::keyClicks(screen.ipField(), QStringLiteral("10.0.0.5"));
+        screen.addManualPrinter(); // listed already
+        screen.ipField()->clear();
+        screen.addManualPrinter(); // empty
+        QCOMPARE(PrintersRepo().getNetworkPrinter().size(), 1);
+
+        // Deleting a manual printer removes it from the list and the store.
+        const int rows = screen.printerList()->model()->rowCount();
+        screen.printerList()->tapDelete(rows - 1);
+        QCOMPARE(screen.printerList()->model()->rowCount(), rows - 1);
+        QVERIFY(PrintersRepo().getNetworkPrinter().isEmpty());
+    }
+
+    // The printer-to-category map: a new entry with no category is stored
+    // with null, a row's choice and a removal are stored at once.
+    void categoryMap()
+    {
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::categories, QStringLiteral(R"([{"id":7,"ar_name":"مشروبات","en_name":"Drinks"}])")));
+        AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("ar")));
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        PrintersScreen screen(printers.get());
+        screen.resize(1100, 600);
+        screen.show();
+        QTest::keyClicks(screen.mapAddressField(), QStringLiteral("10.0.0.9"));
+        screen.saveMapping();
+        QVERIFY(PrintersRepo().getPrintersCatID().contains(QStringLiteral("10.0.0.9")));
+        QVERIFY(!PrintersRepo().getPrintersCatID().value(QStringLiteral("10.0.0.9")));
+        screen.saveMapping(); // the same address again is refused
+        QCOMPARE(PrintersRepo().getPrintersCatID().size(), 1);
+        screen.setRowCategory(QStringLiteral("10.0.0.9"), PrintersCubit::allCategories);
+        QVERIFY(PrintersRepo().getPrintersCatID().value(QStringLiteral("10.0.0.9")) == PrintersCubit::allCategories);
+        saveScreenshot(&screen, QStringLiteral("printers_screen"));
+        screen.deleteMapping(QStringLiteral("10.0.0.9"));
+        QVERIFY(PrintersRepo().getPrintersCatID().isEmpty());
+        AppLocalizations::setCurrent(nullptr);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+    // A scan lists the printers that answer on the machine's own subnet; a
+    // tap on a name connects the printer and makes it the chosen one.
+    void scanAndConnect()
+    {
+        LoopbackPrinter device;
+        keepScanLocal(device.port());
+        Printers list(printers.get(), true);
+        list.resize(500, 300);
+        list.show();
+        QVERIFY(QTest::qWaitFor([&] { return list.model()->rowCount() >= 1; }, 20000));
+        QCOMPARE(list.model()->data(list.model()->index(0), Qt::DisplayRole).toString(), QStringLiteral("127.0.0.1"));
+        printers->setNetworkPort(device.port());
+        printers->setHtmlRenderer([](const QString &) {
+            QImage image(576, 20, QImage::Format_Grayscale8);
+            image.fill(Qt::white);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return QtFuture::makeReadyFuture(png);
+        });
+        await(list.tapName(0), 30000);
+        QVERIFY(printers->selectedPrinter() != nullptr);
+        QCOMPARE(device.statusRequests, 1); // the connection receipt, confirmed
+        QVERIFY(list.model()->data(list.model()->index(0), PrinterListModel::ChosenRole).toBool());
+    }
+};
+
+QTEST_MAIN(TestPrintersScreen)
+#include "tst_printers_screen.moc"

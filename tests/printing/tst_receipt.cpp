@@ -1,0 +1,295 @@
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/cubit/home/invoice/printers/printers_cubit.h"
+#include "core/helpers/invoice/a4_invoice.h"
+#include "core/helpers/invoice/convert_image_to_pdf.h"
+#include "core/helpers/invoice/display_paid.h"
+#include "core/helpers/invoice/invoice_helper.h"
+#include "core/helpers/invoice/mini_invoice_generator.h"
+#include "core/helpers/invoice/receipt_builder.h"
+#include "core/helpers/invoice/receipt_section_text.h"
+#include "core/model/init/invoice_settings.h"
+#include "core/repository/app_local_storage.h"
+#include "receipt_samples.h"
+#include "test_support.h"
+
+namespace {
+
+// The tag-length-value fields of a ZATCA QR text.
+QMap<int, QByteArray> readTlv(const QByteArray &base64)
+{
+    QMap<int, QByteArray> fields;
+    const QByteArray bytes = QByteArray::fromBase64(base64);
+    for (qsizetype i = 0; i + 2 <= bytes.size();) {
+        const int tag = uchar(bytes[i]);
+        const int length = uchar(bytes[i + 1]);
+        fields.insert(tag, bytes.mid(i + 2, length));
+        i += 2 + length;
+    }
+    return fields;
+}
+
+// What zbarimg reads from the picture (its own QR decoder, not ours).
+QStringList decodeCodes(const QImage &image, const QString &dir)
+{
+    const QString file = QDir(dir).filePath(QStringLiteral("scan.png"));
+    image.save(file);
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), file});
+    zbar.waitForFinished(30000);
+    return QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool darkInColumns(const QImage &source, int from, int to)
+{
+    const QImage image = source.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar *line = image.constScanLine(y);
+        for (int x = from; x < to; ++x)
+            if (line[x] < 128)
+                return true;
+    }
+    return false;
+}
+
+QList<bool> switches(std::initializer_list<InvoiceSettings::Switch> on)
+{
+    QList<bool> out(InvoiceSettings::SwitchCount, false);
+    for (auto s : on)
+        out[s] = true;
+    return out;
+}
+
+} // namespace
+
+class TestReceipt : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useFreshDataDir(dir.path());
+        QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
+        QVERIFY2(QFileInfo::exists(QStringLiteral("/usr/bin/zbarimg")), "zbarimg (zbar-tools) is needed to read codes back");
+    }
+    void cleanupTestCase() { AppLocalStorage::close(); }
+
+    // The QR on the receipt, read back by zbarimg, carries the posted sale's
+    // own total and VAT, on every paper width; the receipt is exactly the
+    // paper's dot width.
+    void qrCarriesPostedTotals_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("width");
+        QTest::newRow("58 mm") << int(PrinterPaper::mm58) << 384;
+        QTest::newRow("72 mm") << int(PrinterPaper::mm72) << 512;
+        QTest::newRow("80 mm") << int(PrinterPaper::mm80) << 576;
+    }
+    void qrCarriesPostedTotals()
+    {
+        QFETCH(int, paper);
+        QFETCH(int, width);
+        Invoice sale = receipt_samples::sale();
+        // Posted figures that no recomputation from the lines would give.
+        sale.total = 103.47;
+        sale.tax = 13.46;
+        const QImage receipt = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper(paper),
+                                                                   switches({InvoiceSettings::ShowBarcodeSimple}),
+                                                                   receipt_samples::data());
+        QCOMPARE(receipt.width(), width);
+        const QString shots = qEnvironmentVariable("ZORVI_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            receipt.save(QDir(shots).filePath(QStringLiteral("receipt_%1mm.png").arg(width == 384 ? 58 : width == 512 ? 72 : 80)));
+
+        const QStringList codes = decodeCodes(receipt, dir.path());
+        const auto qr = std::find_if(codes.begin(), codes.end(), [](const QString &c) { return !c.startsWith(QLatin1String("INV")); });
+        QVERIFY2(qr != codes.end(), qPrintable(codes.join(QLatin1Char('|'))));
+        const QMap<int, QByteArray> tlv = readTlv(qr->toLatin1());
+        QCOMPARE(QString::fromUtf8(tlv.value(1)), QStringLiteral("متجر زورفي"));
+        QCOMPARE(tlv.value(2), QByteArray("310123456700003"));
+        QCOMPARE(tlv.value(3), QByteArray("2026-12-14 10:30:00.000"));
+        QCOMPARE(tlv.value(4), QByteArray("103.47"));
+        QCOMPARE(tlv.value(5), QByteArray("13.46"));
+        QVERIFY2(codes.contains(QStringLiteral("INV-1042")), qPrintable(codes.join(QLatin1Char('|')))); // the Code 128
+    }
+
+    // The back office's QR text, when the sale carries one, is the code's content.
+    void serverQrTextIsPrintedAsIs()
+    {
+        Invoice sale = receipt_samples::sale();
+        sale.zatcaQR = QStringLiteral("AQVab3J2aQ==");
+        const QImage receipt = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, {}, receipt_samples::data());
+        QVERIFY(decodeCodes(receipt, dir.path()).contains(QStringLiteral("AQVab3J2aQ==")));
+    }
+
+    void tlvFields()
+    {
+        const QByteArray qr = QByteArray::fromBase64(InvoiceHelper::generateQrCode(QStringLiteral("t"), QStringLiteral("1.00"),
+                                                                                   QStringLiteral("abc"), QStringLiteral("0.15"),
+                                                                                   QStringLiteral("3"))
+                                                         .toLatin1());
+        QVERIFY(qr.startsWith(QByteArray("\x01\x03" "abc\x02\x01" "3\x03\x01t\x04\x04" "1.00\x05\x04" "0.15")));
+        // 255 bytes fit the length byte; a longer Arabic name is cut on a character boundary.
+        const QMap<int, QByteArray> exact = readTlv(InvoiceHelper::generateQrCode({}, {}, QString(255, QLatin1Char('a')), {}, {}).toLatin1());
+        QCOMPARE(exact.value(1).size(), 255);
+        const QByteArray cut = readTlv(InvoiceHelper::generateQrCode({}, {}, QString(200, QChar(0x0645)), {}, {}).toLatin1()).value(1);
+        QCOMPARE(cut.size(), 254);
+        QCOMPARE(QString::fromUtf8(cut), QString(127, QChar(0x0645)));
+    }
+
+    // A name far wider than the paper wraps inside the margins: nothing is cut.
+    void longTextsWrapInsideMargins()
+    {
+        Invoice sale = receipt_samples::sale();
+        QList<Product> products = *sale.products;
+        products[0].arName = QStringLiteral("قهوة عربية مع الهيل والزعفران والقرفة والزنجبيل وماء الورد المقطر من الطائف");
+        products[0].enName = QStringLiteral("ArabicCoffeeWithCardamomSaffronCinnamonGingerAndDistilledTaifRoseWater");
+        sale.products = products;
+        sale.employeeNote = QString(300, QLatin1Char('W'));
+        for (PrinterPaper paper : {PrinterPaper::mm58, PrinterPaper::mm80}) {
+            const QImage receipt = InvoiceHelper::generateInvoiceImage(sale, paper, switches({InvoiceSettings::ShowUnit,
+                                                                                              InvoiceSettings::ShowSimpleSubTotal}),
+                                                                       receipt_samples::data());
+            QVERIFY(!darkInColumns(receipt, 0, ReceiptBuilder::sidePadding - 2));
+            QVERIFY(!darkInColumns(receipt, receipt.width() - ReceiptBuilder::sidePadding + 2, receipt.width()));
+        }
+    }
+
+    void blocks()
+    {
+        ReceiptBuilder b(PrinterPaper::mm80);
+        b.addSpacer(2);
+        const QImage one = b.image();
+        QCOMPARE(one.size(), QSize(576, 2 * ReceiptBuilder::topPadding + 3 + 4 + 3));
+        // The rule is one dot thick, in the middle of its band.
+        int darkRows = 0;
+        for (int y = 0; y < one.height(); ++y)
+            darkRows += qGray(one.pixel(100, y)) < 128;
+        QCOMPARE(darkRows, 1);
+        // A receipt much taller than any window is drawn whole.
+        ReceiptBuilder tall(PrinterPaper::mm58);
+        for (int i = 0; i < 400; ++i)
+            tall.addText(QStringLiteral("سطر %1").arg(i));
+        QVERIFY(tall.image().height() > 400 * 20);
+    }
+
+    // Kitchen tickets: one per category in the order met; a product of two
+    // categories is on both; two products of one category share a ticket.
+    void ticketGroups()
+    {
+        const QList<PrintersCubit::TicketGroup> groups = PrintersCubit::ticketGroups(*receipt_samples::sale().products);
+        QCOMPARE(groups.size(), 2);
+        QVERIFY(groups[0].category.id == 7);
+        QCOMPARE(groups[0].products.size(), 2);
+        QVERIFY(groups[1].category.id == 9);
+        QCOMPARE(groups[1].products.size(), 1);
+        QVERIFY(groups[1].products[0].id == 2);
+        const QByteArray ticket = MiniInvoiceGenerator::generateMiniInvoice(groups[0].category, receipt_samples::sale(),
+                                                                            PrinterPaper::mm80, groups[0].products,
+                                                                            switches({InvoiceSettings::ShowEnglish}),
+                                                                            receipt_samples::data());
+        const QImage image = QImage::fromData(ticket, "PNG");
+        QCOMPARE(image.width(), 576);
+        QCOMPARE(MiniInvoiceGenerator::checkEnglish(QStringLiteral("Customer / "), QStringLiteral("عميل"), false), QStringLiteral("عميل"));
+        QCOMPARE(InvoiceHelper::shortestWithFraction(2), QStringLiteral("2.0"));
+        const QString shots = qEnvironmentVariable("ZORVI_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            image.save(QDir(shots).filePath(QStringLiteral("kitchen_ticket.png")));
+    }
+
+    // The stamp is two thirds of the receipt's width, centred both ways.
+    void paidStamp()
+    {
+        QImage white(576, 900, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        const QByteArray stamped = displayPaid(ReceiptBuilder::greyPng(white), 1);
+        const QImage image = QImage::fromData(stamped, "PNG");
+        QCOMPARE(image.size(), white.size());
+        QVERIFY(!darkInColumns(image, 0, 95));
+        QVERIFY(darkInColumns(image, 96, 110));
+        QVERIFY(!darkInColumns(image, 481, 576));
+        QCOMPARE(displayPaid(ReceiptBuilder::greyPng(white), std::nullopt), ReceiptBuilder::greyPng(white));
+        QVERIFY_THROWS_EXCEPTION(ReceiptError, displayPaid(ReceiptBuilder::greyPng(white), 42));
+    }
+
+    void pdfPlacement()
+    {
+        const QRectF tall = receiptPlacementOnA4(QSize(576, 1500));
+        QVERIFY(qAbs(tall.width() - 264.4) < 0.1);
+        QVERIFY(qAbs(tall.height() - 688.5) < 0.1);
+        QVERIFY(qAbs(tall.center().x() - 595.2756 / 2) < 0.01);
+        const QRectF wide = receiptPlacementOnA4(QSize(576, 400));
+        QVERIFY(qAbs(wide.width() - 481.89) < 0.01);
+        QVERIFY(qAbs(wide.height() - 481.89 * 400 / 576) < 0.01);
+    }
+
+    // Each PDF gets its own private folder; a name from a record cannot leave it.
+    void pdfFilesArePrivate()
+    {
+        const QByteArray png = InvoiceHelper::generateInvoice(receipt_samples::sale(), PrinterPaper::mm80, {}, receipt_samples::data());
+        const QString first = convertImageToPdf(png, QStringLiteral("../../etc/INV-1.pdf"));
+        const QString second = convertImageToPdf(png, QStringLiteral("../../etc/INV-1.pdf"));
+        QVERIFY(first != second);
+        for (const QString &path : {first, second}) {
+            const QFileInfo file(path);
+            QVERIFY(file.exists());
+            QCOMPARE(file.dir().dirName().left(10), QStringLiteral("zorvi-pdf-"));
+            QCOMPARE(QFileInfo(file.dir().path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
+            QVERIFY(file.fileName().endsWith(QLatin1String("INV-1.pdf")));
+            QVERIFY(!file.fileName().contains(QLatin1Char('/')));
+        }
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {first});
+        info.waitForFinished(30000);
+        QVERIFY(info.readAllStandardOutput().contains("pts (A4)"));
+        QVERIFY(QDir(QFileInfo(first).path()).removeRecursively());
+        QVERIFY(QDir(QFileInfo(second).path()).removeRecursively());
+        QVERIFY_THROWS_EXCEPTION(ReceiptError, convertImageToPdf("not a picture"));
+    }
+
+    // The A4 page: products last first numbered from the top, the posted
+    // totals, payment kinds by method id, and outside text as text.
+    void a4Invoice()
+    {
+        Invoice sale = receipt_samples::sale();
+        QList<Product> products = *sale.products;
+        products[1].enName = QStringLiteral("<b>Date</b> cake");
+        sale.products = products;
+        QCOMPARE(A4Invoice::payments(sale), QStringLiteral("cash, visa"));
+        const QString html = A4Invoice::html(sale, receipt_samples::data());
+        QVERIFY(html.indexOf(QStringLiteral("كعكة التمر")) < html.indexOf(QStringLiteral("قهوة عربية")));
+        QVERIFY(html.contains(QStringLiteral("&lt;b&gt;Date&lt;/b&gt; cake")));
+        const QString path = A4Invoice::pdf(sale, receipt_samples::data());
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        text.waitForFinished(30000);
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("Total Amount With VAT")) && out.contains(QStringLiteral("103.50")), qPrintable(out));
+        QVERIFY(QDir(QFileInfo(path).path()).removeRecursively());
+        const QString shots = qEnvironmentVariable("ZORVI_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            A4Invoice::image(receipt_samples::sale(), receipt_samples::data()).save(QDir(shots).filePath(QStringLiteral("a4_invoice.png")));
+    }
+
+    void htmlTextIsEscaped()
+    {
+        ReceiptSectionText page;
+        page.addLeftRightText(QStringLiteral("<img src=x onerror=alert(1)>"), QStringLiteral("a&b"));
+        page.addImage(QStringLiteral("\"><script>"));
+        const QString html = page.content();
+        QVERIFY(html.contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt;")));
+        QVERIFY(html.contains(QStringLiteral("a&amp;b")));
+        QVERIFY(!html.contains(QStringLiteral("<script>")));
+        QVERIFY(!html.contains(QStringLiteral("<img")));
+    }
+};
+
+QTEST_MAIN(TestReceipt)
+#include "tst_receipt.moc"
