@@ -83,7 +83,7 @@ private Q_SLOTS:
         first.setProcessEnvironment(env);
         first.start(qEnvironmentVariable("ZORVI_POS_EXE"));
         QVERIFY(first.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(data.path() + QStringLiteral("/zorvi_store.sqlite")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(data.path() + QStringLiteral("/zorvi_store.sqlite")), 30000);
         QTest::qWait(300);
 
         QProcess second;

@@ -66,6 +66,14 @@ class TestPayingE2E : public QObject
         [&] { QTRY_COMPARE(s->cart()->selectedProducts().size(), before + 1); }();
         return h(s->cart()->total().toDouble());
     }
+    // The open pay dialog (the one with the checkout button).
+    AppAlertDialog *payDialog() const
+    {
+        for (AppAlertDialog *d : s->fx->app->window()->findChildren<AppAlertDialog *>())
+            if (d->isVisible() && d->checkoutButton())
+                return d;
+        return nullptr;
+    }
     // The n-th sale posted and the cart emptied for the next.
     void awaitSaved(qsizetype n)
     {
@@ -127,7 +135,7 @@ private Q_SLOTS:
         qobject_cast<AppButton *>(dialogNamed("addPayment"))->tap();
         QTRY_VERIFY(dialogNamed("paymentRow1"));
         s->saveShot("paying-split-en");
-        s->openDialog<AppAlertDialog>()->checkoutButton()->tap();
+        payDialog()->checkoutButton()->tap();
         QTRY_COMPARE(posts().size(), 2);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
         sale = posts().last().json;
@@ -193,7 +201,7 @@ private Q_SLOTS:
         due = h(s->payment()->totalAfterDiscount());
         QCOMPARE(qobject_cast<AppText *>(dialogNamed("totalValue"))->displayedText(), Money::text2(due / 100.0));
         s->saveShot("paying-discount-en");
-        s->openDialog<AppAlertDialog>()->checkoutButton()->tap();
+        payDialog()->checkoutButton()->tap();
         awaitSaved(2);
         BackOffice::Json sale = posts().last().json;
         QCOMPARE(h(sale["total"]), due);
@@ -208,7 +216,7 @@ private Q_SLOTS:
         QTest::keyClick(field("couponField"), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(s->payment()->totalAfterDiscount() < before, 20000);
         due = h(s->payment()->totalAfterDiscount());
-        s->openDialog<AppAlertDialog>()->checkoutButton()->tap();
+        payDialog()->checkoutButton()->tap();
         awaitSaved(3);
         QCOMPARE(h(posts().last().json["total"]), due);
 
@@ -224,7 +232,7 @@ private Q_SLOTS:
         qobject_cast<AppButton *>(dialogNamed("payWithPoints"))->tap();
         QTRY_COMPARE(h(s->payment()->loyaltyValue()), 600);
         s->saveShot("paying-loyalty-en");
-        s->openDialog<AppAlertDialog>()->checkoutButton()->tap();
+        payDialog()->checkoutButton()->tap();
         awaitSaved(4);
         sale = posts().last().json;
         QCOMPARE(h(sale["total"]), due);

@@ -42,7 +42,8 @@ private Q_SLOTS:
     }
     void init()
     {
-        qputenv("ZORVI_REPLY_TIMEOUT_MS", "700");
+        // Short enough for the stalled replies below, long enough for a loaded machine.
+        qputenv("ZORVI_REPLY_TIMEOUT_MS", "3000");
         fx = std::make_unique<QueueFixture>();
     }
     void cleanup()

@@ -1,6 +1,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "ui/screens/home/home_bloc_provider.h"
+#include "ui/screens/home/home_screen.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/shifts_repository.h"
@@ -201,6 +204,11 @@ private Q_SLOTS:
         QFETCH(QString, warning);
         QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
         fx->navigator()->pushReplacementNamed("/HomeScreen");
+        // The home screen's start-up load writes numbering of its own: let it
+        // land before the keys below are set, so sign-out is what clears them.
+        QTRY_VERIFY_WITH_TIMEOUT(fx->navigator()->findChild<HomeScreen *>() &&
+                                     fx->navigator()->findChild<HomeScreen *>()->holders()->payCubit()->initData(),
+                                 30000);
         AppLocalStorage::saveData(StorageKeys::invoice, queue);
         AppLocalStorage::saveData(StorageKeys::invoiceNumber, QStringLiteral("A-2"));
         AppLocalStorage::saveData(StorageKeys::pendingInvoice, QStringLiteral("[]"));

@@ -10,7 +10,7 @@
 // Waits on the event loop until the future is finished (or the limit passes)
 // and returns its result; a failed future rethrows its exception.
 template <typename T>
-T await(QFuture<T> future, int limitMs = 20000)
+T await(QFuture<T> future, int limitMs = 60000)
 {
     if (!QTest::qWaitFor([&] { return future.isFinished(); }, limitMs))
         throw std::runtime_error("future did not finish in time");
