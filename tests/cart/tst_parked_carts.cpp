@@ -218,7 +218,7 @@ private Q_SLOTS:
         setOnline(false);
         Cart cart;
         for (int n = 1; n <= 3; ++n) {
-            cart.cubit.selectCustomer(customer(2), false);
+            cart.cubit.selectCustomer(customer(3), false);
             cart.fill({{taxed(n, 10 * n), 1}});
             QVERIFY(await(cart.cubit.suspendInvoice(nullptr, true)));
         }
@@ -235,7 +235,7 @@ private Q_SLOTS:
     {
         setOnline(false);
         Cart cart;
-        cart.cubit.selectCustomer(customer(2), false);
+        cart.cubit.selectCustomer(customer(3), false);
         cart.fill({{taxed(1, 10), 1}});
         QVERIFY(await(cart.cubit.suspendInvoice(nullptr, true)));
         const PendingInvoice parked = InvoiceRepository().getPendingInvoices()[0];

@@ -17,6 +17,7 @@
 #include "ui/screens/auth/login/widgets/login_form_field.h"
 #include "ui/screens/home/body/invoice/invoice.h"
 #include "ui/screens/home/body/invoice/pay_segment.h"
+#include "ui/screens/home/body/invoice/pop_ups/pending_invoices_model.h"
 #include "ui/screens/home/body/invoice/pop_ups/pending_invoices_pop_up.h"
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/home_body.h"

@@ -342,9 +342,9 @@ private Q_SLOTS:
         QCOMPARE(i.subTotal, 450.0);
         QCOMPARE(i.tax, 45.6);
         QCOMPARE(i.total, 460.6);
-        QCOMPARE(i.products[0].count, 2.0);
-        QCOMPARE(i.products[0].tax.value(), 13.5);
-        QCOMPARE(i.products[0].sellingPrice, 90.0);
+        QCOMPARE(i.products->at(0).count, 2.0);
+        QCOMPARE(i.products->at(0).tax.value(), 13.5);
+        QCOMPARE(i.products->at(0).sellingPrice, 90.0);
         QCOMPARE(i.shiftId, 44);
         QCOMPARE(i.comingFrom, QStringLiteral("POS"));
         QCOMPARE(i.type, QStringLiteral("0"));

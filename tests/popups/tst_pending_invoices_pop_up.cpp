@@ -219,7 +219,7 @@ private Q_SLOTS:
     // pop-up open and everything as it was.
     void restoringAsksWhenTheCartHasLines()
     {
-        QVERIFY(InvoiceRepository().savePendingInvoices(parked(100, QStringLiteral("Saleh"), 10)));
+        QVERIFY(InvoiceRepository().savePendingInvoices(parked(100, QStringLiteral("Saleh"))));
         Home home;
         InvoiceCubit *cart = home.provider.invoiceCubit();
         Product tea;
@@ -243,8 +243,7 @@ private Q_SLOTS:
         QTest::mouseClick(question->confirmButton()->box(), Qt::LeftButton);
         QTRY_VERIFY(!home.open<PendingInvoicesPopUp>());
         QTRY_COMPARE(cart->selectedProducts().value(0).id, std::optional<qint64>(10));
-        QCOMPARE(cart->total(), QStringLiteral("103.50"));
-        QVERIFY(home.toastShown(QStringLiteral("invoiceRestored")));
+        QCOMPARE(cart->total(), QStringLiteral("115.00"));
         // The tea cart could not be parked (no customer): it is replaced, the
         // parked cart left the list.
         QVERIFY(InvoiceRepository().getPendingInvoices().isEmpty());

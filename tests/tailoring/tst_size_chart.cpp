@@ -68,7 +68,7 @@ private Q_SLOTS:
         const QImage bare = SizeChart::render(set(false), QStringLiteral("1"));
         const QImage parts = SizeChart::render(set(true), QStringLiteral("1"));
         QCOMPARE(bare.size(), parts.size());
-        QCOMPARE(bare.width(), 1050); // 520 + two borders of 5, at scale 2
+        QCOMPARE(bare.width(), 1060); // 520 + two borders of 5, at scale 2
         // The picture row lies under the header band (border + header).
         const int rowTop = 10 + int(QFontMetricsF([] {
                                         QFont f(QStringLiteral("Noto Sans"));
