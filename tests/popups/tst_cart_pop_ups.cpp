@@ -154,10 +154,11 @@ struct Home
         const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
         if (dir.isEmpty())
             return;
-        // Let the card finish sliding in.
-        DialogFrame *frame = open<DialogFrame>();
-        QVERIFY(frame);
-        QTRY_COMPARE(frame->card()->geometry(), frame->cardGeometry());
+        // Let every card finish sliding in.
+        QVERIFY(open<DialogFrame>());
+        for (DialogFrame *frame : provider.findChildren<DialogFrame *>())
+            if (!frame->isClosing())
+                QTRY_COMPARE(frame->card()->geometry(), frame->cardGeometry());
         QDir().mkpath(QString::fromLocal8Bit(dir));
         QVERIFY(provider.grab().save(QString::fromLocal8Bit(dir) + "/" + name + "-" + AppGlobals::currentLanguage + ".png"));
     }

@@ -6,6 +6,7 @@
 
 #include "core/helpers/invoice/size_chart.h"
 #include "core/model/tailoring/sizes_model.h"
+#include "core/utils/app_localizations.h"
 
 namespace {
 
@@ -85,8 +86,9 @@ private Q_SLOTS:
         QVERIFY(png.startsWith("\x89PNG"));
         const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
+            AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("en")));
             QDir().mkpath(QString::fromLocal8Bit(dir));
-            QVERIFY(parts.save(QString::fromLocal8Bit(dir) + "/size-chart.png"));
+            QVERIFY(SizeChart::render(set(true), QStringLiteral("1")).save(QString::fromLocal8Bit(dir) + "/size-chart.png"));
         }
     }
 };

@@ -131,7 +131,9 @@ QImage render(const Size &size, const QString &gender, double scale)
     const double labelWidth = 70 * s;
     for (int i = 0; i < SizesModel::maleCount; ++i) {
         const QPointF at = labelPositions()[size_t(i)];
-        const QPointF topLeft(figure.left() + at.x() * 1.85, figure.top() + at.y() * 1.8);
+        // The lowest labels keep their value inside the frame.
+        const QPointF topLeft(figure.left() + at.x() * 1.85,
+                              std::min(figure.top() + at.y() * 1.8, figure.bottom() - 46 * s));
         const double left = std::min(topLeft.x(), figure.right() - labelWidth);
         const QRectF labelBox(left, topLeft.y(), labelWidth, 20 * s);
         drawFitted(p, labelBox, LocaleEx::tr(QString::fromLatin1(SizesModel::maleLabelKeys()[size_t(i)])),

@@ -159,6 +159,7 @@ void CustomerSizes::showSizes()
         buttons->addWidget(select);
         line->addLayout(buttons, 3);
         _list->addWidget(row);
+        row->show();
         _rows.append(row);
         _delete.append(remove);
         _edit.append(edit);
@@ -193,7 +194,7 @@ QFuture<std::optional<Size>> customerSizes(QWidget *context)
     AppAlertDialogOptions options;
     options.title = AppText::translate(context, QStringLiteral("viewSizes")) + QLatin1Char(' ') +
                     AppName::translate(customer.arName, customer.enName);
-    options.large = false;
+    options.large = true;
     options.children = {content};
     options.hasActions = false;
     options.confirmText = std::nullopt;

@@ -104,6 +104,7 @@ void PartsStep::rebuild()
             AppTextOptions{.translation = GarmentParts::titleKey(part), .size = Length::sp(8), .textAlign = Qt::AlignCenter},
             card));
         _parts->addWidget(card);
+        card->show(); // made while the page is shown: not shown by itself
         _partCards.append(card);
     }
     if (!_sizes->partType())
@@ -124,6 +125,7 @@ void PartsStep::rebuild()
             AppImageOptions{.imagePath = AppImages::clothPart(part, j), .width = 30, .height = 30, .boxFit = BoxFit::Contain},
             card));
         _pictures->addWidget(card, j / perRow, j % perRow);
+        card->show();
         _pictureCards.append(card);
     }
 }

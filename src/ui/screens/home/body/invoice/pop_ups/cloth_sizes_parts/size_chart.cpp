@@ -35,17 +35,14 @@ SizeChart::SizeChart(SizesCubit *sizes, QWidget *parent) : QWidget(parent), _siz
 
 QRect SizeChart::boxRect(int index) const
 {
-    const QSizeF screen = ScreenUtil::windowSize();
     const QPointF at = positions()[size_t(index)];
     const int width = std::min(Length::w(70).rounded(), std::max(40, this->width() / 4));
-    const int height = std::min(Length::h(64).rounded(), std::max(24, this->height() / 8));
-    int left = int(at.x() / 1536.0 * screen.width());
-    int top = int(at.y() / 840.8 * screen.height());
-    // Kept inside the chart when the window is small.
-    left = std::clamp(left, 0, std::max(0, this->width() - width));
-    top = std::clamp(top, 0, std::max(0, this->height() - height / 2));
-    const QRect ltr(left, top, width, height / 2);
-    return QStyle::visualRect(layoutDirection(), rect(), ltr);
+    const int height = std::min(Length::h(64).rounded(), std::max(24, this->height() / 8)) / 2;
+    // The table's spread (x up to 425, y up to 542) stretched over the chart
+    // itself, so every box stays beside the figure whatever the window.
+    const int left = int(at.x() / 425.0 * std::max(0, this->width() - width));
+    const int top = int(at.y() / 542.0 * std::max(0, this->height() - height));
+    return QStyle::visualRect(layoutDirection(), rect(), QRect(left, top, width, height));
 }
 
 QString SizeChart::boxText(int index) const

@@ -11,8 +11,8 @@ class SizesCubit;
 
 // The body chart of the tailoring editor: the figure of the customer's
 // gender with a box per measurement (its label above the value typed so
-// far). Boxes stand where the positions table puts them on a 1536 x 840.8
-// screen, scaled to the window; it repaints on every state of the holder,
+// far). Boxes stand where the positions table puts them, stretched over the
+// chart so they stay beside the figure; it repaints on every state of the holder,
 // so a typed value shows at once. A female set has ten measurements: boxes
 // 10 to 13 are left out.
 class SizeChart : public QWidget

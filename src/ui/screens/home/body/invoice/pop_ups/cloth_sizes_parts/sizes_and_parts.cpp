@@ -125,7 +125,7 @@ SizesAndParts::SizesAndParts(SizesCubit *sizes, std::optional<Size> selectedSize
             followStep();
     });
     followStep();
-    setMinimumWidth((600_w).rounded());
+    setMinimumWidth((520_w).rounded());
 }
 
 void SizesAndParts::followStep()
