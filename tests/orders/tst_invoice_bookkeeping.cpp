@@ -184,10 +184,31 @@ private Q_SLOTS:
         QVERIFY(InvoiceRepository().getPendingInvoices().isEmpty());
     }
 
-    void unreadableSuspendedCartsAreNotOverwritten()
+    void anUnreadableSuspendedCartIsReportedAndKept()
     {
         setOnline(false);
-        const QString broken = QStringLiteral(R"([{"customer": {"id": 3}, "counters": ["x"]}])");
+        const Json broken = Json::parse(R"({"customer": {"id": 3}, "counters": ["x"]})");
+        AppLocalStorage::saveData(StorageKeys::pendingInvoice, QString::fromStdString(Json::array({broken}).dump()));
+        InvoiceRepository repo;
+        QVERIFY(repo.getPendingInvoices().isEmpty());
+        QCOMPARE(repo.unreadablePendingInvoices(), 1);
+
+        // Parking and restoring go on around it; the entry stays as it was stored.
+        QVERIFY(repo.savePendingInvoices(cart(23)));
+        QVERIFY(repo.savePendingInvoices(cart(40)));
+        const QList<PendingInvoice> stored = repo.getPendingInvoices();
+        QCOMPARE(totals(stored), (QList<QString>{"23.00", "40.00"}));
+        QCOMPARE(repo.unreadablePendingInvoices(), 1);
+        QCOMPARE(totals(repo.removePendingInvoice(stored[0])), QList<QString>{"40.00"});
+        const Json kept = Json::parse(AppLocalStorage::getText(StorageKeys::pendingInvoice).toStdString());
+        QCOMPARE(kept.size(), size_t(2));
+        QCOMPARE(kept[0].dump(), broken.dump());
+    }
+
+    void aStoredTextThatIsNoListIsNotOverwritten()
+    {
+        setOnline(false);
+        const QString broken = QStringLiteral(R"({"customer": {"id": 3}})");
         AppLocalStorage::saveData(StorageKeys::pendingInvoice, broken);
         InvoiceRepository repo;
         QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getPendingInvoices());

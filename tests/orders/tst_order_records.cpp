@@ -270,14 +270,20 @@ private Q_SLOTS:
         QTest::addColumn<double>("discount");
         QTest::addColumn<double>("total");
         const QString added = R"({"id": 1, "price": 100, "tax_rate": 15, "tax_type": false, "categories": [{"id": 5}]})";
-        QTest::newRow("tax added, 10 %") << added << 2.0 << 10.0 << QList<qint64>{} << QList<qint64>{} << 200.0 << 30.0
-                                         << 20.0 << 210.0;
+        // The discount lowers the taxable base, as in the live cart: 15 % of 90, not of 100.
+        QTest::newRow("tax added, 10 %") << added << 2.0 << 10.0 << QList<qint64>{} << QList<qint64>{} << 200.0 << 27.0
+                                         << 20.0 << 207.0;
+        QTest::newRow("one of 100, tax added, 10 %") << added << 1.0 << 10.0 << QList<qint64>{} << QList<qint64>{}
+                                                     << 100.0 << 13.5 << 10.0 << 103.5;
         QTest::newRow("barred product") << added << 2.0 << 10.0 << QList<qint64>{} << QList<qint64>{1} << 200.0 << 30.0
                                         << 0.0 << 230.0;
         QTest::newRow("barred category") << added << 2.0 << 10.0 << QList<qint64>{5} << QList<qint64>{} << 200.0
                                          << 30.0 << 0.0 << 230.0;
         QTest::newRow("tax included") << R"({"id": 2, "price": 115, "tax_rate": 15, "tax_type": true})" << 1.0 << 0.0
                                       << QList<qint64>{} << QList<qint64>{} << 100.0 << 15.0 << 0.0 << 115.0;
+        QTest::newRow("tax included, 10 %") << R"({"id": 2, "price": 115, "tax_rate": 15, "tax_type": true})" << 1.0
+                                            << 10.0 << QList<qint64>{} << QList<qint64>{} << 100.0 << 13.5 << 10.0
+                                            << 103.5;
         QTest::newRow("no tax, half") << R"({"id": 3, "price": 8})" << 0.5 << 50.0 << QList<qint64>{}
                                       << QList<qint64>{} << 4.0 << 0.0 << 2.0 << 2.0;
     }
@@ -323,16 +329,22 @@ private Q_SLOTS:
             "counters": [2.0, 1.0, 3.0]})");
         const PendingInvoice p = PendingInvoice::fromJson(stored);
         const Invoice i = p.toInv();
+        // Taxes are those of the lines as sold (the stored per-unit amounts
+        // play no part), all under tax number 1: line 1 at 90 a unit gives
+        // 2 x 13.50 + 2 x 1.80, line 2 (barred, no discount) 15.
         QCOMPARE(i.taxesType.size(), 1);
-        QCOMPARE(i.taxesType[0].tax, 4.0); // 1.5 + 0.5 + 2.0, quantities aside
+        QCOMPARE(i.taxesType[0].tax, 45.6);
         QCOMPARE(i.taxesType[0].rate, 15);
         QCOMPARE(i.taxesType[0].name, QStringLiteral("VAT"));
         // Lines 1 and 3 are discountable: (200 + 150) * 10 % = 35.
         QCOMPARE(i.discount->value(), 35.0);
         QCOMPARE(i.discountRate->value(), 10.0);
         QCOMPARE(i.subTotal, 450.0);
-        QCOMPARE(i.tax, 45.0 + 4.0);
-        QCOMPARE(i.total, 450.0 - 35.0 + 49.0);
+        QCOMPARE(i.tax, 45.6);
+        QCOMPARE(i.total, 460.6);
+        QCOMPARE(i.products->at(0).count, 2.0);
+        QCOMPARE(i.products->at(0).tax.value(), 13.5);
+        QCOMPARE(i.products->at(0).sellingPrice, 90.0);
         QCOMPARE(i.shiftId, 44);
         QCOMPARE(i.comingFrom, QStringLiteral("POS"));
         QCOMPARE(i.type, QStringLiteral("0"));
@@ -343,10 +355,10 @@ private Q_SLOTS:
         QVERIFY(!sale.contains("table_id") && !sale.contains("order_id"));
 
         const Order o = p.toOrder();
-        QCOMPARE(o.total->value(), 464.0);
+        QCOMPARE(o.total->value(), 460.6);
         QCOMPARE(o.subTotal->value(), 450.0);
-        QCOMPARE(o.fullTax->value(), 49.0);
-        QCOMPARE(o.taxVal->value(), 49.0);
+        QCOMPARE(o.fullTax->value(), 45.6);
+        QCOMPARE(o.taxVal->value(), 45.6);
         JCOMPARE(o.taxRate->toJson(), Json(15));
         JCOMPARE(o.invoiceId, Json(""));
         QCOMPARE(o.orderDate, p.date);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,7 +17,13 @@
 #include "ui/resources/app_theme.h"
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
 #include "ui/screens/home/body/invoice/pop_ups/checkbox_group.h"
-#include "ui/screens/home/body/invoice/pop_ups/customer_sizes_pop_up.h"
+#include "core/cubit/home/invoice/sizes_cubit.h"
+#include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/customer_sizes.h"
+#include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/parts_step.h"
+#include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/size_chart.h"
+#include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/size_field.h"
+#include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/sizes_and_parts.h"
+#include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/sizes_step.h"
 #include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/price_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/product_info_pop_up.h"
@@ -147,10 +154,11 @@ struct Home
         const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
         if (dir.isEmpty())
             return;
-        // Let the card finish sliding in.
-        DialogFrame *frame = open<DialogFrame>();
-        QVERIFY(frame);
-        QTRY_COMPARE(frame->card()->geometry(), frame->cardGeometry());
+        // Let every card finish sliding in.
+        QVERIFY(open<DialogFrame>());
+        for (DialogFrame *frame : provider.findChildren<DialogFrame *>())
+            if (!frame->isClosing())
+                QTRY_COMPARE(frame->card()->geometry(), frame->cardGeometry());
         QDir().mkpath(QString::fromLocal8Bit(dir));
         QVERIFY(provider.grab().save(QString::fromLocal8Bit(dir) + "/" + name + "-" + AppGlobals::currentLanguage + ".png"));
     }
@@ -344,11 +352,11 @@ private Q_SLOTS:
         tailored.typeId = Product::madeToMeasureType;
 
         QFuture<void> selected = cart->selectProduct(tailored);
-        CustomerSizesPopUp *popUp = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((popUp = home.open<CustomerSizesPopUp>()) && !popUp->isLoading(), 10000);
-        QVERIFY(!popUp->buttons().isEmpty());
-        const QString name = popUp->buttons().first()->caption()->displayedText();
-        QTest::mouseClick(popUp->buttons().first()->box(), Qt::LeftButton);
+        CustomerSizes *popUp = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((popUp = home.open<CustomerSizes>()) && !popUp->isLoading(), 10000);
+        QVERIFY(!popUp->selectButtons().isEmpty());
+        const QString name = popUp->sizes()->sizes().first().name.value();
+        QTest::mouseClick(popUp->selectButtons().first()->box(), Qt::LeftButton);
         await(selected, 10000);
         QCOMPARE(cart->selectedProducts().size(), 1);
         QVERIFY(cart->selectedProducts()[0].size);
@@ -356,10 +364,89 @@ private Q_SLOTS:
 
         // Dismissed: nothing is added.
         QFuture<void> dismissed = cart->selectProduct(tailored);
-        QTRY_VERIFY_WITH_TIMEOUT(home.open<CustomerSizesPopUp>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(home.open<CustomerSizes>(), 10000);
         QTest::keyClick(home.open<DialogFrame>(), Qt::Key_Escape);
         await(dismissed, 10000);
         QCOMPARE(cart->selectedProducts().size(), 1);
+        office.stop();
+    }
+
+    // A made-to-measure product for a customer without a fitting set: the
+    // cashier adds one in the editor (saved on the back office), picks it,
+    // and the line carries it. A refused save keeps everything typed.
+    void madeToMeasureWithANewSet()
+    {
+        RepositoryFixture office;
+        office.start();
+        Home home;
+        InvoiceCubit *cart = home.provider.invoiceCubit();
+        Customer customer;
+        customer.id = 2;
+        customer.enName = QStringLiteral("Saleh");
+        customer.gender = QStringLiteral("1");
+        cart->selectCustomer(customer, false);
+        Product tailored = unitOf(30, 250, "T1", "Thobe", "ثوب");
+        tailored.typeId = Product::madeToMeasureType;
+
+        QFuture<void> selected = cart->selectProduct(tailored);
+        CustomerSizes *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = home.open<CustomerSizes>()) && !list->isLoading(), 10000);
+        const qsizetype before = list->selectButtons().size();
+        QTest::mouseClick(list->addButton()->box(), Qt::LeftButton);
+        SizesAndParts *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = home.open<SizesAndParts>()), 10000);
+        SizesStep *page0 = editor->sizesStep();
+        QCOMPARE(page0->measurementFields().size(), 14);
+        // Only "finish" asks for the name: "next" goes on without one.
+        QTest::mouseClick(editor->nextButton()->box(), Qt::LeftButton);
+        QCOMPARE(editor->pages()->currentIndex(), 1);
+        QTest::mouseClick(editor->finishButton()->box(), Qt::LeftButton);
+        QCOMPARE(editor->pages()->currentIndex(), 0);
+        QVERIFY(!page0->nameField()->form()->errorText().isEmpty());
+
+        QTest::keyClicks(page0->nameField()->form()->lineEdit(), "Eid");
+        QLineEdit *shoulder = page0->measurementFields()[0]->form()->lineEdit();
+        shoulder->clear();
+        QTest::keyClicks(shoulder, "48.55");
+        QCOMPARE(shoulder->text(), QStringLiteral("48."));   // three characters at most
+        shoulder->clear();
+        QTest::keyClicks(shoulder, "4a7");
+        QCOMPARE(shoulder->text(), QStringLiteral("47"));    // digits and one point only
+        QCOMPARE(editor->sizes()->sizeControllers()[0], QStringLiteral("47"));
+        QVERIFY(page0->chart()->boxText(0).endsWith(QStringLiteral("47")));
+        home.screenshot(QStringLiteral("tailoring-measurements"));
+
+        QTest::mouseClick(editor->nextButton()->box(), Qt::LeftButton);
+        PartsStep *page1 = editor->partsStep();
+        QVERIFY(page1->pictureCards().isEmpty());
+        QTest::mouseClick(page1->partCards()[1], Qt::LeftButton);
+        QTRY_COMPARE(page1->pictureCards().size(), 8);
+        QTest::mouseClick(page1->pictureCards()[3], Qt::LeftButton);
+        QTRY_COMPARE(editor->sizes()->selectedParts()[1], std::optional<int>(3));
+        home.screenshot(QStringLiteral("tailoring-parts"));
+
+        // Refused once: the editor stays with what was typed.
+        office.answerNext(QStringLiteral("POST"), QStringLiteral("/api/tailoring-sizes"), 422,
+                          Json{{"status", 0}, {"errors", Json::object()}});
+        QTest::mouseClick(editor->finishButton()->box(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(home.toastShown(QStringLiteral("thereWasAnError")), 10000);
+        QCOMPARE(home.open<SizesAndParts>(), editor);
+        QCOMPARE(editor->sizes()->name(), QStringLiteral("Eid"));
+        QCOMPARE(editor->sizes()->sizeControllers()[0], QStringLiteral("47"));
+
+        QTest::mouseClick(editor->finishButton()->box(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!home.open<SizesAndParts>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((list = home.open<CustomerSizes>()) && !list->isLoading() &&
+                                     list->selectButtons().size() == before + 1,
+                                 10000);
+        QCOMPARE(list->sizes()->sizes().last().name, std::optional<QString>(QStringLiteral("Eid")));
+        QTest::mouseClick(list->selectButtons().last()->box(), Qt::LeftButton);
+        await(selected, 10000);
+        QCOMPARE(cart->selectedProducts().size(), 1);
+        const Size chosen = cart->selectedProducts()[0].size.value();
+        QCOMPARE(chosen.name, std::optional<QString>(QStringLiteral("Eid")));
+        QCOMPARE(chosen.partChoices, (QMap<int, int>{{1, 3}}));
+        QCOMPARE(chosen.sizes->male[0], std::optional<QString>(QStringLiteral("47")));
         office.stop();
     }
 

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <array>
 
 #include "../repository/repository_fixture.h"
 #include "core/cubit/home/invoice/sizes_cubit.h"
@@ -64,7 +65,7 @@ private Q_SLOTS:
         h.cartCustomer = customer(std::nullopt);
         await(h.cubit.getSizes());
         QCOMPARE(h.notices, QStringList{"selectCustomerFirst"});
-        QCOMPARE(h.cubit.state(), QStringLiteral("NoCustomer"));
+        QCOMPARE(h.cubit.state(), QStringLiteral("SizesDone"));
         QVERIFY(h.cubit.sizes().isEmpty());
         QCOMPARE(requests().size(), 1);
     }
@@ -95,19 +96,17 @@ private Q_SLOTS:
         h.cartCustomer = customer(customerId, gender);
         await(h.cubit.getSizes());
         QVERIFY(!h.cubit.sizes().isEmpty());
-        h.cubit.setStep(1);
         h.cubit.init(h.cubit.sizes().first());
-        QCOMPARE(h.cubit.inputs(), inputs);
-        QCOMPARE(h.cubit.male(), male);
-        QCOMPARE(h.cubit.step(), 0);
-        QCOMPARE(h.cubit.editedId(), h.cubit.sizes().first().serverId());
+        QCOMPARE(h.cubit.state(), QStringLiteral("Init"));
+        QCOMPARE(h.cubit.sizeControllers(), inputs);
+        QCOMPARE(h.cubit.isMale(), male);
         QCOMPARE(h.cubit.name(), *h.cubit.sizes().first().name);
 
         // A new set starts empty, with the same number of inputs.
         h.cubit.init();
-        QCOMPARE(h.cubit.inputs(), QStringList(inputs.size(), QString()));
-        QVERIFY(!h.cubit.editedId());
+        QCOMPARE(h.cubit.sizeControllers(), QStringList(inputs.size(), QString()));
         QVERIFY(h.cubit.name().isEmpty());
+        QCOMPARE(h.cubit.selectedParts(), (std::array<std::optional<int>, 4>{}));
     }
 
     void emptyNameGoesBackToTheFirstStep_data()
@@ -122,11 +121,11 @@ private Q_SLOTS:
         Holder h;
         h.cubit.init();
         h.cubit.setName(name);
-        h.cubit.setStep(2);
+        h.cubit.changeStep(1);
         await(h.cubit.finish());
         QCOMPARE(h.cubit.step(), 0);
         QVERIFY(h.cubit.showValidation());
-        QCOMPARE(h.cubit.state(), QStringLiteral("SizeValidation"));
+        QCOMPARE(h.cubit.state(), QStringLiteral("ChangeStep"));
         QCOMPARE(requests().size(), 0);
         QCOMPARE(h.closed, 0);
     }
@@ -136,9 +135,16 @@ private Q_SLOTS:
         Holder h;
         h.cubit.init();
         h.cubit.setName(QStringLiteral("Eid"));
-        h.cubit.setInput(0, QStringLiteral("47"));
-        h.cubit.setInput(13, QStringLiteral("150"));
-        h.cubit.choosePart(2, 4);
+        h.cubit.onChanged(0, QStringLiteral("47"));
+        h.cubit.onChanged(13, QStringLiteral("150"));
+        QCOMPARE(h.cubit.state(), QStringLiteral("Changed"));
+        // No part offered yet: a picture has nowhere to go.
+        h.cubit.selectPart(1);
+        QCOMPARE(h.cubit.selectedParts(), (std::array<std::optional<int>, 4>{}));
+        h.cubit.selectType(2);
+        QCOMPARE(h.cubit.childCount(), 10);
+        h.cubit.selectPart(4);
+        QCOMPARE(h.cubit.selectedParts(), (std::array<std::optional<int>, 4>{std::nullopt, std::nullopt, 4, std::nullopt}));
         const QFuture<void> saving = h.cubit.finish();
         // A second press while the first save runs sends nothing more.
         QVERIFY(h.cubit.saving());
@@ -146,7 +152,6 @@ private Q_SLOTS:
         await(saving);
         QCOMPARE(h.closed, 1);
         QVERIFY(h.notices.isEmpty());
-        QCOMPARE(h.cubit.state(), QStringLiteral("SaveSizeSuccess"));
         QCOMPARE(requests().size(), 1);
         const Json sent = requests().first().json;
         QCOMPARE(sent["customer_id"].dump(), Json(2).dump());
@@ -167,8 +172,8 @@ private Q_SLOTS:
         h.cartCustomer = customer(3, QStringLiteral("2"));
         await(h.cubit.getSizes());
         h.cubit.init(h.cubit.sizes().first());
-        h.cubit.setInput(2, QStringLiteral("95"));
-        await(h.cubit.finish());
+        h.cubit.onChanged(2, QStringLiteral("95"));
+        await(h.cubit.finish(h.cubit.sizes().first().serverId()));
         QCOMPARE(h.closed, 1);
         const auto sent = bo->requestsTo(sizesPath + QStringLiteral("/3"));
         QCOMPARE(sent.size(), 1);
@@ -183,27 +188,33 @@ private Q_SLOTS:
         Holder h;
         h.cubit.init();
         h.cubit.setName(QStringLiteral("Eid"));
+        h.cubit.onChanged(1, QStringLiteral("40"));
         bo.answerNext(QStringLiteral("POST"), sizesPath, 422, Json{{"status", 0}, {"errors", Json::object()}});
         await(h.cubit.finish());
         QCOMPARE(h.closed, 0);
         QCOMPARE(h.notices, QStringList{"thereWasAnError"});
-        QCOMPARE(h.cubit.state(), QStringLiteral("SaveSizeFailed"));
         QVERIFY(!h.cubit.saving());
         QCOMPARE(h.cubit.name(), QStringLiteral("Eid"));
+        QCOMPARE(h.cubit.sizeControllers().value(1), QStringLiteral("40"));
     }
 
     void deleteListsTheSetsAgain()
     {
         Holder h;
         await(h.cubit.getSizes());
+        h.states.clear();
         await(h.cubit.deleteSize(1));
+        // The reload starts with the answer and is not awaited.
+        QCOMPARE(h.states, (QStringList{"DeleteSizeLoading", "SizesLoading", "DeleteSizeDone"}));
+        QTRY_COMPARE(h.cubit.state(), QStringLiteral("SizesDone"));
         QCOMPARE(namesOf(h.cubit.sizes()), QStringList{"Winter thobe"});
         QCOMPARE(bo->requestsTo(sizesPath).size(), 2);
 
         // A refused delete keeps the list as it is and says so.
         await(h.cubit.deleteSize(1));
         QCOMPARE(h.notices, QStringList{"thereWasAnError"});
-        QCOMPARE(h.cubit.state(), QStringLiteral("DeleteSizeFailed"));
+        QCOMPARE(h.cubit.state(), QStringLiteral("DeleteSizeDone"));
+        QCOMPARE(namesOf(h.cubit.sizes()), QStringList{"Winter thobe"});
         QCOMPARE(bo->requestsTo(sizesPath).size(), 2);
     }
 

@@ -1,5 +1,6 @@
 #include "core/helpers/discount_calculator.h"
 
+#include "core/helpers/money.h"
 #include "core/helpers/tax_calculator.h"
 
 namespace {
@@ -21,27 +22,32 @@ DiscountTotals getDiscount(const QList<double> &counters, double discountRate, c
 {
     DiscountTotals out;
     out.rate = discountRate;
-    double discountable = 0;
+    qint64 net = 0, discount = 0, tax1 = 0, tax2 = 0, total = 0;
     // A stored cart whose counters and products disagree in length is priced
     // over the lines present in both, never beyond either list.
     const qsizetype lines = std::min(counters.size(), products.size());
     for (qsizetype i = 0; i < lines; ++i) {
         const Product &product = products[i];
-        const double quantity = counters[i];
         const double unitPrice = product.price();
-        if (!barred(product, barredCategories, barredProducts))
-            discountable += unitPrice * quantity;
-        const TaxBreakdown taxes = getTax(product, unitPrice);
-        out.net += taxes.price * quantity;
-        out.tax1 += taxes.tax1 * quantity;
-        out.tax2 += taxes.tax2 * quantity;
+        const double perUnit =
+            barred(product, barredCategories, barredProducts) ? 0 : discountRate / 100 * unitPrice;
+        const LinePricing line = priceLine(LineInput{unitPrice, counters[i], taxRatesOf(product), perUnit});
+        out.lines.append(line);
+        net += Money::halalas(line.net);
+        discount += Money::halalas(line.discount);
+        tax1 += Money::halalas(line.tax1);
+        tax2 += Money::halalas(line.tax2);
+        total += Money::halalas(line.total);
         if (product.taxRate.value_or(0) > 0)
             out.rate1 = double(*product.taxRate);
         if (product.taxRate2.value_or(0) > 0)
             out.rate2 = double(*product.taxRate2);
     }
-    out.discount = discountable * discountRate / 100;
-    out.total = out.net - out.discount + out.tax1 + out.tax2;
+    out.net = double(net) / 100;
+    out.discount = double(discount) / 100;
+    out.tax1 = double(tax1) / 100;
+    out.tax2 = double(tax2) / 100;
+    out.total = double(total) / 100;
     return out;
 }
 

@@ -3,25 +3,29 @@
 #include <QList>
 #include <QSet>
 
+#include "core/helpers/line_pricing.h"
 #include "core/model/product.h"
 
-// The totals of a suspended cart under one customer's discount.
+// The totals of a suspended cart under one customer's discount, priced line
+// by line exactly as the live cart prices them.
 struct DiscountTotals
 {
     double total = 0;    // net - discount + tax1 + tax2
     double net = 0;      // sum of net line amounts (included taxes taken out)
-    double tax1 = 0;
+    double tax1 = 0;     // first-rate tax on the discounted lines
     double rate1 = 0;    // first tax rate of the last line that has one
     double tax2 = 0;
     double rate2 = 0;
-    double discount = 0; // discountable sum * rate / 100
+    double discount = 0; // how much the customer's rate lowered the taxable base
     double rate = 0;     // the customer's discount rate, percent
+    QList<LinePricing> lines; // one per priced line, in the order of the products
 };
 
 // Prices the lines (quantities in the order of the products) at their unit
-// price, with taxes from getTax (ZATCA-rounded), and takes the customer's
-// discount rate off the lines that are neither barred products nor in a
-// barred category. Pure computation.
+// price by the cart's line computation (priceLine): the customer's rate
+// lowers the unit price of every line that is neither a barred product nor
+// in a barred category, and the taxes are those of the lowered price. Sums
+// are taken in whole halalas. Pure computation.
 DiscountTotals getDiscount(const QList<double> &counters, double discountRate, const QSet<qint64> &barredCategories,
                            const QSet<qint64> &barredProducts, const QList<Product> &products);
 

@@ -786,29 +786,19 @@ QFuture<std::optional<Coupon>> InvoiceRepository::applyCoupon(const QString &cod
 
 namespace {
 
-Json pendingListJson(const QList<PendingInvoice> &carts)
+// The stored list as it is, entries unread: an entry that cannot be read
+// stays in it untouched. Throws when the text itself is not a JSON list.
+Json readPendingList()
 {
-    Json list = Json::array();
-    for (const PendingInvoice &cart : carts)
-        list.push_back(cart.toJson());
+    const QString text = AppLocalStorage::getText(StorageKeys::pendingInvoice, StorageKeys::Defaults::pendingInvoice);
+    Json list = JsonRead::parseText(text, "the suspended carts");
+    JsonRead::requireArray(list, "the suspended carts");
     return list;
 }
 
-QList<PendingInvoice> readPendingInvoices()
+bool writePendingList(const Json &list)
 {
-    const QString text = AppLocalStorage::getText(StorageKeys::pendingInvoice, StorageKeys::Defaults::pendingInvoice);
-    const Json list = JsonRead::parseText(text, "the suspended carts");
-    JsonRead::requireArray(list, "the suspended carts");
-    QList<PendingInvoice> carts;
-    for (const Json &entry : list)
-        carts.append(PendingInvoice::fromJson(entry));
-    return carts;
-}
-
-bool writePendingInvoices(const QList<PendingInvoice> &carts)
-{
-    return AppLocalStorage::saveData(StorageKeys::pendingInvoice,
-                                     QString::fromStdString(pendingListJson(carts).dump()));
+    return AppLocalStorage::saveData(StorageKeys::pendingInvoice, QString::fromStdString(list.dump()));
 }
 
 } // namespace
@@ -855,22 +845,35 @@ void InvoiceRepository::resetOrderNo()
 
 QList<PendingInvoice> InvoiceRepository::getPendingInvoices()
 {
-    _pendingInvoices = readPendingInvoices();
-    return _pendingInvoices;
+    const Json list = readPendingList();
+    QList<PendingInvoice> carts;
+    qsizetype unreadable = 0;
+    for (const Json &entry : list) {
+        try {
+            carts.append(PendingInvoice::fromJson(entry));
+        } catch (const std::exception &e) {
+            // Kept where it is: a person decides about it, never a reader.
+            ++unreadable;
+            qCWarning(lcStore) << "a suspended cart cannot be read and is kept as stored:" << e.what();
+        }
+    }
+    _pendingInvoices = carts;
+    _unreadablePendingInvoices = unreadable;
+    return carts;
 }
 
 bool InvoiceRepository::savePendingInvoices(const PendingInvoice &cart)
 {
     syncOrders(cart);
     try {
-        QList<PendingInvoice> carts = readPendingInvoices();
-        carts.append(cart);
-        // An unreadable stored list is not overwritten: the carts in it stay.
-        if (!writePendingInvoices(carts)) {
+        Json list = readPendingList();
+        list.push_back(cart.toJson());
+        // A list whose text cannot be read is not overwritten: the carts in it stay.
+        if (!writePendingList(list)) {
             qCWarning(lcStore) << "the suspended cart could not be stored";
             return false;
         }
-        _pendingInvoices = carts;
+        _pendingInvoices.append(cart);
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the suspended cart could not be stored:" << e.what();
@@ -880,17 +883,23 @@ bool InvoiceRepository::savePendingInvoices(const PendingInvoice &cart)
 
 QList<PendingInvoice> InvoiceRepository::removePendingInvoice(const PendingInvoice &cart)
 {
-    QList<PendingInvoice> carts = readPendingInvoices();
-    for (qsizetype i = 0; i < carts.size(); ++i) {
-        if (carts[i].sameEntry(cart)) {
-            carts.removeAt(i);
-            if (!writePendingInvoices(carts))
+    Json list = readPendingList();
+    const Json wanted = cart.toJson();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        bool same = false;
+        try {
+            same = PendingInvoice::fromJson(*it).toJson() == wanted;
+        } catch (const std::exception &) {
+            // An unreadable entry is never the cart asked for.
+        }
+        if (same) {
+            list.erase(it);
+            if (!writePendingList(list))
                 throw StorageError("the suspended carts could not be stored");
             break;
         }
     }
-    _pendingInvoices = carts;
-    return carts;
+    return getPendingInvoices();
 }
 
 void InvoiceRepository::syncOrders(const PendingInvoice &cart)

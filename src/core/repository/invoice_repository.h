@@ -193,16 +193,21 @@ public:
     // Forgets the order counter (a new shift starts at 1).
     void resetOrderNo();
 
-    // The suspended carts, oldest first. Throws DataFormatError (or
-    // StorageError) when the stored list cannot be read.
+    // The suspended carts, oldest first. An entry that cannot be read is
+    // left out, logged, counted (unreadablePendingInvoices) and kept in the
+    // store untouched. Throws DataFormatError (or StorageError) when the
+    // stored text is not a list at all.
     QList<PendingInvoice> getPendingInvoices();
+    // Unreadable entries met by the last getPendingInvoices.
+    qsizetype unreadablePendingInvoices() const { return _unreadablePendingInvoices; }
     // Reports the cart to the back office (syncOrders, not awaited) and
     // appends it to the stored list. Returns whether it is stored; a list
     // that cannot be read or written is left as it was (logged, false).
     bool savePendingInvoices(const PendingInvoice &cart);
     // Removes the stored entry of this very cart (the first entry equal in
     // every written field, not merely by invoice number) and returns the
-    // list as stored afterwards. Another cart is never removed in its place.
+    // readable list as stored afterwards. Another cart, or an unreadable
+    // entry, is never removed in its place.
     // Throws like getPendingInvoices, or StorageError when the write failed.
     QList<PendingInvoice> removePendingInvoice(const PendingInvoice &cart);
     // Posts the cart in its sale form to "/app/sync-orders" when online; the
@@ -236,6 +241,7 @@ private:
     InvoiceFeedback _feedback;
     QList<bool> _invoiceSettings;
     QList<PendingInvoice> _pendingInvoices;
+    qsizetype _unreadablePendingInvoices = 0;
     std::optional<QString> _invoiceNo;
 
     // ---- Invoice lists, credit payments and coupon check ----

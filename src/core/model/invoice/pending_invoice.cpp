@@ -3,6 +3,7 @@
 #include <QMap>
 
 #include "core/helpers/discount_calculator.h"
+#include "core/helpers/money.h"
 #include "core/model/invoice.h"
 #include "core/model/tables/order.h"
 #include "core/utils/app_globals.h"
@@ -26,18 +27,21 @@ DiscountTotals totalsOf(const PendingInvoice &p)
                        integerEntries(customer.notAllowProducts), p.products);
 }
 
-// Adds one tax amount to the entry of its tax number (a new entry at the end
-// for a number not seen yet).
-void addTax(QList<Tax> &taxes, qint64 taxNum, double amount, std::optional<qint64> rate,
+// Adds one line's tax to the entry of its tax number (a new entry at the end
+// for a number not seen yet); a tax without a number gets an entry per rate,
+// so the sale's "tax" is always the sum of its entries.
+void addTax(QList<Tax> &taxes, const std::optional<qint64> &taxNum, double amount, std::optional<qint64> rate,
             const std::optional<QString> &name)
 {
+    if (!taxNum && Money::isZero(amount))
+        return;
     for (Tax &t : taxes) {
-        if (t.taxNum == taxNum) {
-            t.tax = t.tax.value_or(0) + amount;
+        if (t.taxNum == taxNum && (taxNum || t.rate == rate)) {
+            t.tax = Money::round2(t.tax.value_or(0) + amount);
             return;
         }
     }
-    taxes.append(Tax{taxNum, name, rate, amount});
+    taxes.append(Tax{taxNum, name, rate, Money::round2(amount)});
 }
 
 } // namespace
@@ -91,14 +95,18 @@ Invoice PendingInvoice::toInv() const
 {
     const DiscountTotals totals = totalsOf(*this);
 
-    // Tax totals per tax number in order of first appearance; the products'
-    // stored per-unit amounts as they are.
+    // The lines and tax entries as checkout writes them for a live cart.
+    QList<Product> lines = products;
     QList<Tax> taxes;
-    for (const Product &product : products) {
-        if (product.taxNum)
-            addTax(taxes, *product.taxNum, product.tax.value(), product.taxRate, product.taxName);
-        if (product.taxNum2)
-            addTax(taxes, *product.taxNum2, product.tax2.value(), product.taxRate2, product.taxName2);
+    for (qsizetype i = 0; i < lines.size() && i < totals.lines.size(); ++i) {
+        Product &p = lines[i];
+        const LinePricing &line = totals.lines[i];
+        p.count = line.quantity;
+        p.tax = JsonNumber(line.soldTaxes.tax1);
+        p.tax2 = JsonNumber(line.soldTaxes.tax2);
+        p.sellingPrice = line.soldTaxes.price;
+        addTax(taxes, p.taxNum, line.tax1, p.taxRate, p.taxName);
+        addTax(taxes, p.taxNum2, line.tax2, p.taxRate2, p.taxName2);
     }
 
     Invoice i;
@@ -108,9 +116,9 @@ Invoice PendingInvoice::toInv() const
     i.discountRate = JsonNumber(totals.rate);
     i.invoiceDate = date;
     i.invoiceNo = invoiceNo;
-    i.products = products;
+    i.products = lines;
     i.subTotal = totals.net;
-    i.tax = totals.tax1 + totals.tax2;
+    i.tax = Money::round2(totals.tax1 + totals.tax2);
     i.taxesType = taxes;
     i.total = totals.total;
     i.tableId = tableId;
@@ -127,7 +135,7 @@ Invoice PendingInvoice::toInv() const
 Order PendingInvoice::toOrder() const
 {
     const DiscountTotals totals = totalsOf(*this);
-    const double taxes = totals.tax1 + totals.tax2;
+    const double taxes = Money::round2(totals.tax1 + totals.tax2);
     Order o;
     o.date = date;
     o.invoiceDate = date;

@@ -67,6 +67,14 @@ void HomeBlocProvider::wireCart(InvoiceCubit *cart)
     };
     context.catalogue = [this]() -> const QList<Product> * { return &productsCubit()->products(); };
     context.findByBarcode = [this](const QString &barcode) { return productsCubit()->findByBarcode(barcode); };
+    context.tableId = [this]() -> std::optional<qint64> {
+        const auto &table = productsCubit()->selectedTable();
+        return table ? table->id : std::nullopt;
+    };
+    context.orderId = [this]() -> std::optional<qint64> {
+        const auto &table = productsCubit()->selectedTable();
+        return table && table->order ? table->order->id : std::nullopt;
+    };
     cart->setContext(std::move(context));
 }
 

@@ -5,6 +5,8 @@
 #include <QPromise>
 #include <QTimer>
 #include <QWidget>
+#include <QDateTime>
+#include <chrono>
 #include <cmath>
 
 #include "core/helpers/money.h"
@@ -17,6 +19,9 @@
 #include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/init_data_repository.h"
+#include "core/repository/invoice_repository.h"
+#include "core/model/tables/order.h"
+#include "core/utils/app_localizations.h"
 #include "core/utils/log.h"
 #include "core/utils/multi_window_service.h"
 
@@ -868,4 +873,153 @@ void InvoiceCubit::sendToDisplay()
     }
     text += R"(],"slider_images":)" + storedSlider().toJson().dump() + "}";
     MultiWindowService::emitText(QString::fromStdString(text));
+}
+
+// ---- parked carts ----
+
+namespace {
+
+// Local time to the microsecond: parked carts made from the cart all carry
+// the empty invoice number, and their dates tell them apart.
+QString parkedAt()
+{
+    const auto now = std::chrono::system_clock::now();
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.")) + QStringLiteral("%1").arg(micros % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+bool InvoiceCubit::isDefaultCustomer() const
+{
+    if (!_selectedCustomer.id)
+        return true;
+    return !_customers.isEmpty() && _customers.first().id == _selectedCustomer.id;
+}
+
+QFuture<bool> InvoiceCubit::suspendInvoice(const QWidget *context, bool skipEnsure)
+{
+    if (_selectedProducts.isEmpty()) {
+        toast(QStringLiteral("thereAreNoSelectedProducts"));
+        return QtFuture::makeReadyFuture(false);
+    }
+    const bool table = _context.tableId && _context.tableId();
+    if (!table && isDefaultCustomer()) {
+        toast(QStringLiteral("selectCustomerFirst"));
+        return QtFuture::makeReadyFuture(false);
+    }
+    if (!userSettings().maySuspendInvoices) {
+        toast(QStringLiteral("cannotSuspendInvoice"));
+        return QtFuture::makeReadyFuture(false);
+    }
+    if (skipEnsure)
+        return park(context);
+    if (!_prompts.confirm)
+        return QtFuture::makeReadyFuture(false);
+    const QString text = LocaleEx::tr(QStringLiteral("ensure_suspend_msg")) + QLatin1Char(' ') + _total;
+    return _prompts.confirm(QStringLiteral("ensure_suspend"), text)
+        .then(qApp, [this, self = QPointer<InvoiceCubit>(this), context](bool yes) {
+            if (!self || !yes)
+                return QtFuture::makeReadyFuture(false);
+            return park(context);
+        })
+        .unwrap()
+        .onFailed(qApp, [] { return false; });
+}
+
+QFuture<bool> InvoiceCubit::park(const QWidget *context)
+{
+    Q_UNUSED(context)
+    PendingInvoice cart;
+    cart.customer = _selectedCustomer;
+    cart.tableId = _context.tableId ? _context.tableId() : std::nullopt;
+    cart.orderId = cart.tableId && _context.orderId ? _context.orderId() : std::nullopt;
+    cart.total = _total.toStdString();
+    cart.products = _selectedProducts;
+    cart.counters = _counters;
+    cart.date = parkedAt();
+    cart.status = true;
+    cart.invoiceNo = QString();
+
+    QFuture<void> table = QtFuture::makeReadyFuture();
+    if (cart.tableId && _context.parkOnTable) {
+        try {
+            table = _context.parkOnTable(cart.toOrder());
+        } catch (const std::exception &e) {
+            qCWarning(lcStore) << "the parked cart could not be left on its table:" << e.what();
+        }
+    }
+    return table.onFailed(qApp, [](const std::exception &e) {
+                    qCWarning(lcStore) << "the parked cart could not be left on its table:" << e.what();
+                })
+        .then(qApp, [this, self = QPointer<InvoiceCubit>(this), cart] {
+            if (!self)
+                return false;
+            // The cart is emptied only once the parked one is on disk.
+            if (!InvoiceRepository().savePendingInvoices(cart)) {
+                toast(QStringLiteral("invoiceNotSuspended"));
+                return false;
+            }
+            deleteData();
+            toast(QStringLiteral("invoiceSuspended"));
+            return true;
+        });
+}
+
+QFuture<bool> InvoiceCubit::selectPending(const PendingInvoice &invoice, std::function<void()> closePopUp,
+                                          const QWidget *context)
+{
+    if (_selectedProducts.isEmpty()) {
+        restore(invoice, closePopUp);
+        return QtFuture::makeReadyFuture(true);
+    }
+    if (!_prompts.confirm)
+        return QtFuture::makeReadyFuture(false);
+    return _prompts.confirm(QStringLiteral("ensure_show"), LocaleEx::tr(QStringLiteral("ensure_show_msg")))
+        .then(qApp,
+              [this, self = QPointer<InvoiceCubit>(this), invoice, closePopUp, context](bool yes) {
+                  if (!self || !yes)
+                      return QtFuture::makeReadyFuture(false);
+                  // The restore goes on even when parking the current cart was refused.
+                  return suspendInvoice(context, true).then(qApp, [this, self, invoice, closePopUp](bool) {
+                      if (!self)
+                          return false;
+                      restore(invoice, closePopUp);
+                      return true;
+                  });
+              })
+        .unwrap()
+        .onFailed(qApp, [] { return false; });
+}
+
+void InvoiceCubit::restore(const PendingInvoice &invoice, const std::function<void()> &closePopUp)
+{
+    if (invoice.customer && invoice.customer->id) {
+        for (const Customer &customer : std::as_const(_customers))
+            if (customer.id == invoice.customer->id)
+                takeCustomer(customer); // the last match wins
+    }
+    // Only the lines present in both lists: a stored cart whose lists
+    // disagree never leaves the four cart lists out of step.
+    const qsizetype lines = std::min(invoice.products.size(), invoice.counters.size());
+    clearLines();
+    _selectedProducts = invoice.products.mid(0, lines);
+    _counters = invoice.counters.mid(0, lines);
+    for (qsizetype i = 0; i < lines; ++i) {
+        _priceControllers.append(fieldWith(Money::text2(_selectedProducts[i].price())));
+        _counterControllers.append(fieldWith(PriceFormatter::format(_counters[i])));
+    }
+    emitState(QStringLiteral("SelectPending"));
+    getTotal();
+    if (closePopUp)
+        closePopUp();
+    // Exactly the stored entry that came back; an order that was never
+    // stored removes nothing.
+    try {
+        InvoiceRepository().removePendingInvoice(invoice);
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the restored cart could not be taken out of the parked carts:" << e.what();
+    }
+    toast(QStringLiteral("invoiceRestored"));
 }

@@ -15,6 +15,7 @@
 #include "core/model/customer.h"
 #include "core/model/customer_pov_model.h"
 #include "core/model/init/init.h"
+#include "core/model/invoice/pending_invoice.h"
 #include "core/model/product.h"
 #include "core/repository/customers_repository.h"
 
@@ -140,6 +141,23 @@ public:
     // that customer here and in the customer list (CustomerNotesChanged).
     void appendCustomerNote(const QString &note);
 
+    // ---- Parked carts ----
+    // Parks the cart as a suspended invoice: refused with a notice when the
+    // cart is empty ("thereAreNoSelectedProducts"), has the default customer
+    // and no table ("selectCustomerFirst") or the cashier may not
+    // ("cannotSuspendInvoice"); asks first unless skipEnsure. The cart is
+    // emptied only once the parked cart is on disk; a failed write keeps the
+    // cart and says "invoiceNotSuspended". Completes with whether it was parked.
+    QFuture<bool> suspendInvoice(const QWidget *context = nullptr, bool skipEnsure = false);
+    // Puts a parked cart (or a table's or menu order) into the cart, after
+    // parking a non-empty cart when the cashier says "yes". closePopUp (the
+    // pending-invoices pop-up's, when it asks) runs once the cart is in. A
+    // cart that came from the stored list leaves it. False when declined.
+    QFuture<bool> selectPending(const PendingInvoice &invoice, std::function<void()> closePopUp = {},
+                                const QWidget *context = nullptr);
+    // The default customer: the first of the list (or one without an id).
+    bool isDefaultCustomer() const;
+
     // Prices the cart, emits GetTotal and sends the cart to the customer display.
     void getTotal();
     // The customer-display message of the cart as it stands.
@@ -174,6 +192,9 @@ private:
     void toast(const QString &key);
     void errorDialog(const QWidget *context, const QString &error);
     void takeCustomer(const Customer &customer);
+
+    QFuture<bool> park(const QWidget *context);
+    void restore(const PendingInvoice &invoice, const std::function<void()> &closePopUp);
 
     void askOptions(const std::shared_ptr<Selection> &run);
     void askSize(const std::shared_ptr<Selection> &run);

@@ -11,6 +11,7 @@
 
 class QWidget;
 struct Init;
+struct Order;
 struct Product;
 
 // Sounds and notices of the cart. The app shell plays and shows them; the
@@ -52,6 +53,9 @@ struct CartPrompts
     std::function<QFuture<std::optional<Size>>()> customerSizes;
     // A unit price for a product whose price is 0.
     std::function<QFuture<std::optional<double>>()> addPrice;
+    // A yes/cancel question: a title key and the text shown (translated).
+    // True only for "yes".
+    std::function<QFuture<bool>(const QString &titleKey, const QString &text)> confirm;
 };
 
 // What the cart reads of its neighbours, at the moment of use.
@@ -68,6 +72,12 @@ struct CartContext
     // its barcode), or null; an indexed look-up, so a scan never walks the
     // catalogue. Unset: scans search `catalogue`.
     std::function<const Product *(const QString &barcode)> findByBarcode;
+    // The selected restaurant table and its current order; none without one.
+    std::function<std::optional<qint64>()> tableId;
+    std::function<std::optional<qint64>()> orderId;
+    // Leaves a parked cart's order on the selected table (which stays
+    // occupied). Unset: nothing to update.
+    std::function<QFuture<void>(const Order &order)> parkOnTable;
 };
 
 // Asset names of the cart's sounds.

@@ -1155,8 +1155,9 @@ void PayCubit::deductFromBalance()
 
 QFuture<void> PayCubit::selectPrinter(const QWidget *context, const PrintRequest &request)
 {
-    const auto clearCart = [this, alive = QPointer<PayCubit>(this)] {
-        if (alive && _cart && !_cart->selectedProducts().isEmpty())
+    // Printing an earlier invoice or a parked cart leaves the cart as it is.
+    const auto clearCart = [this, alive = QPointer<PayCubit>(this), saved = request.fromSaved] {
+        if (alive && !saved && _cart && !_cart->selectedProducts().isEmpty())
             _cart->deleteData();
     };
     InvoiceRepository repository;
@@ -1249,4 +1250,13 @@ QFuture<void> PayCubit::payCredit(const QWidget *context, const CreditInvoice &i
             _paying = false;
             emitState(QStringLiteral("PayCreditError"));
         });
+}
+
+void PayCubit::showPdf(const QWidget *context, const Invoice &invoice)
+{
+    if (!_printing.showPdf) {
+        qCInfo(lcPrinting) << "no PDF step yet: the receipt is not shared";
+        return;
+    }
+    _printing.showPdf(context, invoice);
 }

@@ -127,6 +127,9 @@ public:
     void deductFromBalance();
     // Hands a sale, an earlier invoice or the day's sales to printing.
     QFuture<void> selectPrinter(const QWidget *context, const PrintRequest &request);
+    // Shares a sale's receipt as a PDF file through the print step (a parked
+    // cart from the pending-invoices pop-up); logged and skipped until set.
+    void showPdf(const QWidget *context, const Invoice &invoice);
     // Pays on an earlier credit invoice from the first row.
     QFuture<void> payCredit(const QWidget *context, const CreditInvoice &invoice);
 

@@ -7,10 +7,18 @@
 #include "core/dto/tailoring/size_dto.h"
 #include "core/model/tailoring/sizes_model.h"
 
-SizesCubit::SizesCubit(QObject *parent) : Cubit(QStringLiteral("SizesCubit"), QStringLiteral("SizesInitial"), parent)
+int SizesCubit::pictureCount(int partType)
 {
-    _inputs = QStringList(SizesModel::maleCount);
+    switch (partType) {
+    case 0: return 18;
+    case 1: return 8;
+    case 2: return 10;
+    case 3: return 11;
+    default: return 0;
+    }
 }
+
+SizesCubit::SizesCubit(QObject *parent) : Cubit(QStringLiteral("SizesCubit"), QStringLiteral("SizesInitial"), parent) {}
 
 Customer SizesCubit::cartCustomer() const
 {
@@ -23,120 +31,117 @@ void SizesCubit::notice(const QString &key)
         _notice(key);
 }
 
+void SizesCubit::init(const std::optional<Size> &size)
+{
+    _name = size ? size->name.value_or(QString()) : QString();
+    _cartCustomer = cartCustomer();
+    _isMale = _cartCustomer.gender != QLatin1String("2");
+    const SizesModel values = size && size->sizes ? *size->sizes : SizesModel();
+    _sizeControllers = _isMale ? values.maleList() : values.femaleList();
+    for (int part = 0; part < int(_selectedParts.size()); ++part)
+        _selectedParts[part] = size && size->partChoices.contains(part)
+                                   ? std::optional<int>(size->partChoices.value(part))
+                                   : std::nullopt;
+    _showValidation = false;
+    emitState(QStringLiteral("Init"));
+}
+
 QFuture<void> SizesCubit::getSizes()
 {
     const quint64 request = ++_listRequest;
     const Customer customer = cartCustomer();
     if (!customer.id) {
-        // Another customer's sets must not stay on screen.
         _sizes.clear();
         _loading = false;
         notice(QStringLiteral("selectCustomerFirst"));
-        emitState(QStringLiteral("NoCustomer"));
+        emitState(QStringLiteral("SizesDone"));
         return QtFuture::makeReadyFuture();
     }
     _loading = true;
-    emitState(QStringLiteral("GetSizesLoading"));
+    emitState(QStringLiteral("SizesLoading"));
     return _repository.getSizes(*customer.id).then(qApp, [this, alive = QPointer<SizesCubit>(this), request](const QList<Size> &sizes) {
         if (!alive || request != _listRequest)
             return;
         _sizes = sizes;
         _loading = false;
-        emitState(QStringLiteral("GetSizesSuccess"));
-    });
-}
-
-void SizesCubit::init(const std::optional<Size> &size)
-{
-    _male = cartCustomer().gender != QLatin1String("2");
-    _name = size ? size->name.value_or(QString()) : QString();
-    const SizesModel values = size && size->sizes ? *size->sizes : SizesModel();
-    _inputs = _male ? values.maleList() : values.femaleList();
-    for (int part = 0; part < int(_partChoices.size()); ++part)
-        _partChoices[part] = size && size->partChoices.contains(part) ? std::optional<int>(size->partChoices.value(part))
-                                                                      : std::nullopt;
-    _editedId = size ? size->serverId() : std::nullopt;
-    _step = 0;
-    _showValidation = false;
-    emitState(QStringLiteral("InitSize"));
-}
-
-void SizesCubit::setName(const QString &name)
-{
-    _name = name;
-    emitState(QStringLiteral("FormChanged"));
-}
-
-void SizesCubit::setInput(int index, const QString &text)
-{
-    if (index < 0 || index >= _inputs.size())
-        return;
-    _inputs[index] = text;
-    emitState(QStringLiteral("FormChanged"));
-}
-
-void SizesCubit::choosePart(int part, std::optional<int> picture)
-{
-    if (part < 0 || part >= int(_partChoices.size()))
-        return;
-    _partChoices[part] = picture;
-    emitState(QStringLiteral("FormChanged"));
-}
-
-void SizesCubit::setStep(int step)
-{
-    _step = step;
-    emitState(QStringLiteral("ChangeStep"));
-}
-
-QFuture<void> SizesCubit::finish()
-{
-    if (_saving)
-        return QtFuture::makeReadyFuture();
-    if (_name.trimmed().isEmpty()) {
-        _step = 0;
-        _showValidation = true;
-        emitState(QStringLiteral("SizeValidation"));
-        return QtFuture::makeReadyFuture();
-    }
-    SizeDTO body;
-    body.male = _male;
-    (_male ? body.sizes.male : body.sizes.female) = _inputs;
-    body.partChoices = _partChoices;
-    body.customerId = cartCustomer().id.value_or(0);
-    body.name = _name;
-
-    _saving = true;
-    emitState(QStringLiteral("SaveSizeLoading"));
-    return _repository.setSizes(body, _editedId).then(qApp, [this, alive = QPointer<SizesCubit>(this)](bool saved) {
-        if (!alive)
-            return;
-        _saving = false;
-        if (!saved) {
-            notice(QStringLiteral("thereWasAnError"));
-            emitState(QStringLiteral("SaveSizeFailed"));
-            return;
-        }
-        emitState(QStringLiteral("SaveSizeSuccess"));
-        if (_closeDialog)
-            _closeDialog();
+        emitState(QStringLiteral("SizesDone"));
     });
 }
 
 QFuture<void> SizesCubit::deleteSize(qint64 id)
 {
+    _deleting = true;
     emitState(QStringLiteral("DeleteSizeLoading"));
-    return _repository.removeSize(id)
-        .then(qApp, [this, alive = QPointer<SizesCubit>(this)](bool removed) {
-            if (!alive)
-                return QtFuture::makeReadyFuture();
-            if (!removed) {
-                notice(QStringLiteral("thereWasAnError"));
-                emitState(QStringLiteral("DeleteSizeFailed"));
-                return QtFuture::makeReadyFuture();
-            }
-            emitState(QStringLiteral("DeleteSizeSuccess"));
-            return getSizes();
-        })
-        .unwrap();
+    return _repository.removeSize(id).then(qApp, [this, alive = QPointer<SizesCubit>(this)](bool removed) {
+        if (!alive)
+            return;
+        _deleting = false;
+        if (removed)
+            getSizes();
+        else
+            notice(QStringLiteral("thereWasAnError"));
+        emitState(QStringLiteral("DeleteSizeDone"));
+    });
+}
+
+void SizesCubit::changeStep(int page)
+{
+    _step = page;
+    emitState(QStringLiteral("ChangeStep"));
+}
+
+void SizesCubit::selectType(int partType)
+{
+    _partType = partType;
+    if (const int count = pictureCount(partType))
+        _childCount = count;
+    emitState(QStringLiteral("TypeSelected"));
+}
+
+void SizesCubit::selectPart(int picture)
+{
+    if (!_partType || *_partType < 0 || *_partType >= int(_selectedParts.size()))
+        return;
+    _selectedParts[*_partType] = picture;
+    emitState(QStringLiteral("PartSelected"));
+}
+
+void SizesCubit::onChanged(int index, const QString &text)
+{
+    if (index >= 0 && index < _sizeControllers.size())
+        _sizeControllers[index] = text;
+    emitState(QStringLiteral("Changed"));
+}
+
+QFuture<void> SizesCubit::finish(std::optional<qint64> id)
+{
+    if (_saving)
+        return QtFuture::makeReadyFuture();
+    if (_name.trimmed().isEmpty()) {
+        _showValidation = true;
+        changeStep(0);
+        // The page is back on the name: its field shows why nothing was sent.
+        _nameFormKey.validate();
+        return QtFuture::makeReadyFuture();
+    }
+    SizeDTO body;
+    body.male = _isMale;
+    (_isMale ? body.sizes.male : body.sizes.female) = _sizeControllers;
+    body.partChoices = _selectedParts;
+    body.customerId = _cartCustomer.id.value_or(0);
+    body.name = _name;
+
+    _saving = true;
+    return _repository.setSizes(body, id).then(qApp, [this, alive = QPointer<SizesCubit>(this)](bool saved) {
+        if (!alive)
+            return;
+        _saving = false;
+        if (!saved) {
+            // The form stays as typed, so the cashier can correct and send again.
+            notice(QStringLiteral("thereWasAnError"));
+            return;
+        }
+        if (_closeDialog)
+            _closeDialog();
+    });
 }

@@ -14,6 +14,7 @@
 #include "ui/resources/app_theme.h"
 #include "ui/screens/home/body/invoice/customer_notes.h"
 #include "ui/screens/home/body/invoice/customer_selector.h"
+#include "ui/screens/home/body/invoice/pop_ups/pending_invoices_pop_up.h"
 #include "ui/screens/home/body/invoice/product_selector.h"
 #include "ui/screens/home/body/invoice/total.h"
 
@@ -56,6 +57,20 @@ Invoice::Invoice(QWidget *parent)
                     CustomerNotes::open(self, self->_cart);
             });
         }
+    }
+    if (_cart) {
+        // The pay bar parks the cart and opens the parked carts.
+        QPointer<Invoice> self(this);
+        _pay->setActions(PayBarActions{.suspendInvoice =
+                                           [self] {
+                                               if (self && self->_cart)
+                                                   self->_cart->suspendInvoice(self);
+                                           },
+                                       .pendingInvoices =
+                                           [self] {
+                                               if (self && self->_cart)
+                                                   showPendingInvoices(self, self->_cart);
+                                           }});
     }
     if (_payCubit)
         connect(_payCubit, &Cubit::stateChanged, _pay, &Pay::refresh);

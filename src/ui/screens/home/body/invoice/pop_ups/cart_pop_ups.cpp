@@ -1,11 +1,16 @@
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <memory>
 
 #include "core/model/product.h"
-#include "ui/screens/home/body/invoice/pop_ups/customer_sizes_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/customer_sizes.h"
 #include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/price_pop_up.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/app_dialogs.h"
+#include "ui/widgets/dialog/dialog_frame.h"
 
 CartPrompts cartPopUps(QWidget *context)
 {
@@ -20,12 +25,36 @@ CartPrompts cartPopUps(QWidget *context)
     prompts.customerSizes = [guard] {
         if (!guard)
             return QtFuture::makeReadyFuture(std::optional<Size>{});
-        return chooseCustomerSize(guard.data());
+        return customerSizes(guard.data());
     };
     prompts.addPrice = [guard] {
         if (!guard)
             return QtFuture::makeReadyFuture(std::optional<double>{});
         return addPrice(guard.data());
     };
+    prompts.confirm = [guard](const QString &titleKey, const QString &text) {
+        if (!guard)
+            return QtFuture::makeReadyFuture(false);
+        return confirmDialog(guard.data(), titleKey, text);
+    };
     return prompts;
+}
+
+QFuture<bool> confirmDialog(QWidget *context, const QString &titleKey, const QString &text)
+{
+    auto yes = std::make_shared<bool>(false);
+    auto *message = new AppText(AppTextOptions{.text = text, .textAlign = Qt::AlignCenter, .maxLines = 3});
+    AppAlertDialogOptions options;
+    options.title = titleKey;
+    options.large = false;
+    options.children = {message};
+    options.confirmText = QStringLiteral("yes");
+    options.cancelText = QStringLiteral("cancel");
+    options.onConfirm = [yes, message] {
+        *yes = true;
+        if (DialogFrame *frame = DialogFrame::of(message))
+            frame->close();
+    };
+    return AppDialogs::showAlertDialog(context, std::move(options))
+        .then(QCoreApplication::instance(), [yes] { return *yes; });
 }

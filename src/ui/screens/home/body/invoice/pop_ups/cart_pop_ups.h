@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFuture>
+#include <QString>
+
 #include "core/cubit/home/invoice/invoice_cubit_hooks.h"
 
 class QWidget;
@@ -9,3 +12,7 @@ class QWidget;
 // (UnitCubit, PayCubit), the measurement sets of the cart customer for a
 // made-to-measure product (InvoiceCubit) and the price pop-up.
 CartPrompts cartPopUps(QWidget *context);
+
+// A yes/cancel question titled by a locale key, with the text (already
+// translated) centred on at most three lines. True only for "yes".
+QFuture<bool> confirmDialog(QWidget *context, const QString &titleKey, const QString &text);

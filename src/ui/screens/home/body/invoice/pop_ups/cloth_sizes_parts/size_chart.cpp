@@ -1,0 +1,89 @@
+#include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/size_chart.h"
+
+#include <QPainter>
+#include <QStyle>
+
+#include "core/cubit/home/invoice/sizes_cubit.h"
+#include "core/model/tailoring/sizes_model.h"
+#include "ui/helper/screen_util.h"
+#include "ui/resources/app_images.h"
+#include "ui/resources/app_text_styles.h"
+#include "ui/resources/app_theme.h"
+#include "ui/widgets/app_image.h"
+#include "ui/widgets/app_text.h"
+
+using namespace size_literals;
+
+const std::array<QPointF, 14> &SizeChart::positions()
+{
+    static const std::array<QPointF, 14> table{{{300, 5}, {155, 0}, {420, 55}, {55, 55}, {350, 175}, {425, 210},
+                                               {55, 210}, {0, 290}, {120, 190}, {360, 245}, {375, 430},
+                                               {100, 335}, {380, 500}, {165, 542}}};
+    return table;
+}
+
+SizeChart::SizeChart(SizesCubit *sizes, QWidget *parent) : QWidget(parent), _sizes(sizes)
+{
+    setObjectName(QStringLiteral("sizeChart"));
+    const QString gender = sizes && sizes->customer().gender == QLatin1String("2") ? QStringLiteral("2") : QStringLiteral("1");
+    _picture = new AppImage(AppImageOptions{.imagePath = AppImages::model(gender), .width = 170, .height = 280,
+                                            .boxFit = BoxFit::Contain, .padding = QMargins(4, 4, 4, 4)},
+                            this);
+    if (sizes)
+        connect(sizes, &Cubit::stateChanged, this, qOverload<>(&QWidget::update));
+}
+
+QRect SizeChart::boxRect(int index) const
+{
+    const QPointF at = positions()[size_t(index)];
+    const int width = std::min(Length::w(70).rounded(), std::max(40, this->width() / 4));
+    const int height = std::min(Length::h(64).rounded(), std::max(24, this->height() / 8)) / 2;
+    // The table's spread (x up to 425, y up to 542) stretched over the chart
+    // itself, so every box stays beside the figure whatever the window.
+    const int left = int(at.x() / 425.0 * std::max(0, this->width() - width));
+    const int top = int(at.y() / 542.0 * std::max(0, this->height() - height));
+    return QStyle::visualRect(layoutDirection(), rect(), QRect(left, top, width, height));
+}
+
+QString SizeChart::boxText(int index) const
+{
+    if (!_sizes || index < 0 || index >= _sizes->sizeControllers().size())
+        return {};
+    return AppText::translate(this, QString::fromLatin1(SizesModel::maleLabelKeys()[size_t(index)])) + QLatin1Char('\n') +
+           _sizes->sizeControllers().value(index);
+}
+
+void SizeChart::resizeEvent(QResizeEvent *)
+{
+    _picture->setGeometry(rect());
+}
+
+void SizeChart::paintEvent(QPaintEvent *)
+{
+    if (!_sizes)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const AppTheme &theme = themeOf(this);
+    TextStyle labelStyle = AppTextStyles::regular_12();
+    labelStyle.size = Length::sp(8);
+    TextStyle valueStyle = AppTextStyles::regular_12();
+    valueStyle.size = Length::sp(7);
+    for (int i = 0; i < std::min<qsizetype>(14, _sizes->sizeControllers().size()); ++i) {
+        const QRect box = boxRect(i);
+        QFont label = labelStyle.font();
+        const QString text = AppText::translate(this, QString::fromLatin1(SizesModel::maleLabelKeys()[size_t(i)]));
+        while (label.pointSizeF() > 4 && QFontMetrics(label).horizontalAdvance(text) > box.width())
+            label.setPointSizeF(label.pointSizeF() - 0.5);
+        p.setFont(label);
+        p.setPen(theme.primaryColorDark);
+        const int half = box.height() / 2;
+        p.drawText(QRect(box.left(), box.top(), box.width(), half), Qt::AlignCenter, text);
+        QFont value = valueStyle.font();
+        value.setWeight(QFont::DemiBold);
+        p.setFont(value);
+        p.setPen(theme.highlightColor);
+        p.drawText(QRect(box.left(), box.top() + half, box.width(), box.height() - half), Qt::AlignCenter,
+                   _sizes->sizeControllers().value(i));
+    }
+}

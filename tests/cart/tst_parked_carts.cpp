@@ -1,0 +1,281 @@
+// Parking the cart and bringing it back: the checks and questions, the
+// stored list (on disk, exactly the entry restored leaves it), the order
+// reported to the back office, and the parked cart's figures, which are the
+// live cart's.
+#include <QRegularExpression>
+#include <QTest>
+
+#include "../queue/queue_test_support.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/repository/customers_repository.h"
+#include "core/repository/init_data_repository.h"
+#include "core/repository/storage_keys.h"
+
+using namespace queue_test;
+
+namespace {
+
+struct Recorder : CartFeedback
+{
+    QStringList toasts;
+    void toast(const QString &key) override { toasts << key; }
+};
+
+Customer customer(qint64 id, double discount = 0)
+{
+    Customer c;
+    c.id = id;
+    c.enName = QStringLiteral("Customer %1").arg(id);
+    c.discount = JsonNumber(discount);
+    return c;
+}
+
+// 100 with 15 % added on top.
+Product taxed(qint64 id, double price = 100)
+{
+    Product p;
+    p.id = id;
+    p.oPrice = price;
+    p.availableCount = 100;
+    p.taxRate = 15;
+    p.taxType = false;
+    p.taxNum = 1;
+    return p;
+}
+
+// A cart with customers (the first the default one), start-up data and
+// answers to its questions.
+struct Cart
+{
+    InvoiceCubit cubit;
+    Recorder feedback;
+    std::optional<Init> init = Init{};
+    std::optional<qint64> table;
+    QStringList questions;
+    bool answer = true;
+    QStringList states;
+
+    Cart()
+    {
+        cubit.setFeedback(&feedback);
+        CartContext context;
+        context.startupData = [this]() -> const Init * { return init ? &*init : nullptr; };
+        context.tableId = [this] { return table; };
+        context.orderId = [] { return std::optional<qint64>(); };
+        cubit.setContext(context);
+        CartPrompts prompts;
+        prompts.confirm = [this](const QString &title, const QString &) {
+            questions << title;
+            return QtFuture::makeReadyFuture(answer);
+        };
+        cubit.setPrompts(prompts);
+        QVERIFY(CustomersRepository().saveCustomers({customer(1), customer(2, 10), customer(3)}));
+        await(cubit.init());
+        QObject::connect(&cubit, &Cubit::stateChanged, [this](const QString &s) { states << s; });
+    }
+
+    void fill(const QList<std::pair<Product, double>> &lines)
+    {
+        for (const auto &[product, count] : lines) {
+            await(cubit.selectProduct(product));
+            cubit.increaseCounter(cubit.selectedProducts().size() - 1, count);
+        }
+    }
+};
+
+QStringList storedTotals()
+{
+    QStringList out;
+    for (const PendingInvoice &p : InvoiceRepository().getPendingInvoices())
+        out << QString::fromStdString(p.total.get<std::string>());
+    return out;
+}
+
+} // namespace
+
+class TestParkedCarts : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QueueFixture> fx;
+
+private Q_SLOTS:
+    void init()
+    {
+        fx = std::make_unique<QueueFixture>();
+        InitDataRepository::setCurrent(std::nullopt);
+    }
+    void cleanup() { fx.reset(); }
+
+    // The parked cart, its sale form and the order the back office hears of
+    // all carry the live cart's figures: 100 + 15 % with 10 % off is 103.50.
+    void parkingKeepsTheLiveCartsFigures()
+    {
+        Cart cart;
+        cart.cubit.selectCustomer(customer(2, 10), false);
+        cart.fill({{taxed(1), 1}});
+        QCOMPARE(cart.cubit.total(), QStringLiteral("103.50"));
+        QCOMPARE(cart.cubit.tax(), QStringLiteral("13.50"));
+
+        QVERIFY(await(cart.cubit.suspendInvoice()));
+        QCOMPARE(cart.questions, QStringList{"ensure_suspend"});
+        QCOMPARE(cart.feedback.toasts.last(), QStringLiteral("invoiceSuspended"));
+        QVERIFY(cart.cubit.selectedProducts().isEmpty());
+        QVERIFY(cart.cubit.isDefaultCustomer());
+
+        const QList<PendingInvoice> stored = InvoiceRepository().getPendingInvoices();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].status, std::optional<bool>(true));
+        QCOMPARE(stored[0].invoiceNo, std::optional<QString>(QString()));
+        QCOMPARE(stored[0].total.get<std::string>(), std::string("103.50"));
+        QVERIFY(stored[0].date->contains(QRegularExpression(QStringLiteral("\\.\\d{6}$"))));
+        const Invoice sale = stored[0].toInv();
+        QCOMPARE(sale.total, 103.5);
+        QCOMPARE(sale.tax, 13.5);
+        QCOMPARE(sale.discount->value(), 10.0);
+        QCOMPARE(sale.taxesType.value(0).tax, 13.5);
+
+        QTRY_COMPARE(fx->bo->requestsTo(InvoiceRepository::syncOrdersPath).size(), 1);
+        const Json posted = fx->bo->requestsTo(InvoiceRepository::syncOrdersPath)[0].json;
+        QCOMPARE(posted["total"].get<double>(), 103.5);
+        QCOMPARE(posted["tax"].get<double>(), 13.5);
+
+        // Back in the cart: the same figures again.
+        QVERIFY(await(cart.cubit.selectPending(stored[0])));
+        QCOMPARE(cart.cubit.total(), QStringLiteral("103.50"));
+        QCOMPARE(cart.cubit.selectedCustomer().id, std::optional<qint64>(2));
+        QCOMPARE(cart.feedback.toasts.last(), QStringLiteral("invoiceRestored"));
+        QVERIFY(InvoiceRepository().getPendingInvoices().isEmpty());
+    }
+
+    void parkingIsRefused_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<qint64>("customerId");
+        QTest::addColumn<bool>("table");
+        QTest::addColumn<int>("rights"); // 0 no start-up data, 1 may, 2 may not
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("toast"); // "" = declined without a notice
+        QTest::newRow("empty cart") << 0 << qint64(2) << false << 1 << true << "thereAreNoSelectedProducts";
+        QTest::newRow("default customer") << 1 << qint64(1) << false << 1 << true << "selectCustomerFirst";
+        QTest::newRow("no start-up data") << 1 << qint64(2) << false << 0 << true << "cannotSuspendInvoice";
+        QTest::newRow("not permitted") << 1 << qint64(2) << false << 2 << true << "cannotSuspendInvoice";
+        QTest::newRow("cancelled") << 1 << qint64(2) << false << 1 << false << "";
+    }
+    void parkingIsRefused()
+    {
+        QFETCH(int, lines);
+        QFETCH(qint64, customerId);
+        QFETCH(bool, table);
+        QFETCH(int, rights);
+        QFETCH(bool, answer);
+        QFETCH(QString, toast);
+        Cart cart;
+        cart.cubit.selectCustomer(customer(customerId), false);
+        if (lines)
+            cart.fill({{taxed(1), 2}});
+        if (rights == 0)
+            cart.init.reset();
+        else
+            cart.init->userSettings.maySuspendInvoices = rights == 1;
+        if (table)
+            cart.table = 4;
+        cart.answer = answer;
+        const QString totalBefore = cart.cubit.total();
+
+        QVERIFY(!await(cart.cubit.suspendInvoice()));
+        QCOMPARE(cart.feedback.toasts.value(cart.feedback.toasts.size() - 1), toast.isEmpty() ? QString() : toast);
+        QCOMPARE(cart.cubit.selectedProducts().size(), lines);
+        QCOMPARE(cart.cubit.total(), totalBefore);
+        QVERIFY(InvoiceRepository().getPendingInvoices().isEmpty());
+    }
+
+    void aTableCartMayBeParkedForTheDefaultCustomer()
+    {
+        Cart cart;
+        cart.table = 4;
+        cart.fill({{taxed(1), 1}});
+        QVERIFY(await(cart.cubit.suspendInvoice()));
+        QCOMPARE(InvoiceRepository().getPendingInvoices().value(0).tableId, std::optional<qint64>(4));
+    }
+
+    // A parked cart that cannot reach the disk is not parked: the cart stays.
+    void aFailedWriteKeepsTheCart()
+    {
+        setOnline(false);
+        Cart cart;
+        cart.cubit.selectCustomer(customer(2), false);
+        cart.fill({{taxed(1), 2}});
+        AppLocalStorage::close();
+        QVERIFY(!await(cart.cubit.suspendInvoice()));
+        QCOMPARE(cart.feedback.toasts.last(), QStringLiteral("invoiceNotSuspended"));
+        QCOMPARE(cart.cubit.selectedProducts().size(), 1);
+        QCOMPARE(cart.cubit.selectedCustomer().id, std::optional<qint64>(2));
+        QVERIFY(AppLocalStorage::init(fx->storeFile));
+    }
+
+    void restoringTheSecondOfThreeTakesOutOnlyThatOne()
+    {
+        setOnline(false);
+        Cart cart;
+        for (int n = 1; n <= 3; ++n) {
+            cart.cubit.selectCustomer(customer(3), false);
+            cart.fill({{taxed(n, 10 * n), 1}});
+            QVERIFY(await(cart.cubit.suspendInvoice(nullptr, true)));
+        }
+        QCOMPARE(storedTotals(), (QStringList{"11.50", "23.00", "34.50"}));
+        const PendingInvoice second = InvoiceRepository().getPendingInvoices()[1];
+        QVERIFY(await(cart.cubit.selectPending(second)));
+        QCOMPARE(cart.cubit.total(), QStringLiteral("23.00"));
+        QCOMPARE(storedTotals(), (QStringList{"11.50", "34.50"}));
+    }
+
+    // Restoring into a cart with lines asks; "cancel" changes nothing, "yes"
+    // parks the cart first (even one that may not be parked is replaced).
+    void restoringIntoAFullCartAsksFirst()
+    {
+        setOnline(false);
+        Cart cart;
+        cart.cubit.selectCustomer(customer(3), false);
+        cart.fill({{taxed(1, 10), 1}});
+        QVERIFY(await(cart.cubit.suspendInvoice(nullptr, true)));
+        const PendingInvoice parked = InvoiceRepository().getPendingInvoices()[0];
+
+        cart.cubit.selectCustomer(customer(3), false);
+        cart.fill({{taxed(2, 20), 1}});
+        cart.answer = false;
+        int closed = 0;
+        QVERIFY(!await(cart.cubit.selectPending(parked, [&closed] { ++closed; })));
+        QCOMPARE(cart.questions, QStringList{"ensure_show"});
+        QCOMPARE(cart.cubit.total(), QStringLiteral("23.00"));
+        QCOMPARE(storedTotals(), QStringList{"11.50"});
+        QCOMPARE(closed, 0);
+
+        cart.answer = true;
+        cart.states.clear();
+        QVERIFY(await(cart.cubit.selectPending(parked, [&closed] { ++closed; })));
+        QCOMPARE(closed, 1);
+        QCOMPARE(cart.cubit.total(), QStringLiteral("11.50"));
+        QCOMPARE(storedTotals(), QStringList{"23.00"});
+        QCOMPARE(cart.states.mid(cart.states.indexOf("DeleteData")),
+                 (QStringList{"DeleteData", "GetTotal", "SelectPending", "GetTotal"}));
+    }
+
+    // Parked carts live on disk: a new process finds them.
+    void parkedCartsOutliveTheProcess()
+    {
+        setOnline(false);
+        {
+            Cart cart;
+            cart.cubit.selectCustomer(customer(2), false);
+            cart.fill({{taxed(1, 10), 3}});
+            QVERIFY(await(cart.cubit.suspendInvoice(nullptr, true)));
+        }
+        AppLocalStorage::close();
+        QVERIFY(AppLocalStorage::init(fx->storeFile));
+        QCOMPARE(storedTotals(), QStringList{"34.50"});
+        QCOMPARE(InvoiceRepository().getPendingInvoices()[0].counters, QList<double>{3});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestParkedCarts)
+#include "tst_parked_carts.moc"
