@@ -97,6 +97,11 @@ struct PrintersCubit::Job
 PrintersCubit::PrintersCubit(QObject *parent)
     : Cubit(QStringLiteral("PrintersCubit"), QStringLiteral("PrintersInitial"), parent), _invoiceSettings(storedSettings())
 {
+    // The address whose subnet is scanned can be pinned (the tests pin the
+    // loopback address, so no run ever probes a network outside the machine).
+    const QString pinned = qEnvironmentVariable("ZORVI_PRINTER_SCAN_ADDRESS");
+    if (!pinned.isEmpty())
+        _scanOptions.localAddress = [pinned] { return pinned; };
 }
 
 PrintersCubit::~PrintersCubit()
