@@ -65,6 +65,8 @@ class TestBackOfficeScreens : public QObject
         QVERIFY(home());
         QTRY_VERIFY_WITH_TIMEOUT(pay()->initData().has_value(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!home()->holders()->invoiceCubit()->customers().isEmpty(), 15000);
+        // The payment holder has set itself up for the first sale.
+        QTRY_VERIFY_WITH_TIMEOUT(!pay()->paymentMethods().isEmpty() && pay()->state() != QLatin1String("GetInitLoading"), 15000);
     }
     template <typename T>
     T *visible() const
@@ -96,7 +98,7 @@ class TestBackOfficeScreens : public QObject
     }
     bool toasted(const QString &key) const
     {
-        return fx->shownOf(QStringLiteral("toast")).contains(LocaleEx::tr(key));
+        return fx->shownOf(QStringLiteral("toast")).contains(key);
     }
     void tapEntry(int index)
     {
@@ -237,6 +239,31 @@ private Q_SLOTS:
         QCOMPARE(InvoiceRepository().getPrintCount(), qint64(3));
         QTRY_VERIFY(toasted(QStringLiteral("settingsSaved")));
         QCOMPARE(drawer()->screenIndex(), int(DrawerCubit::homeBodyScreen));
+    }
+
+    void switchesStartFromTheStore()
+    {
+        // An empty store: sounds on, the rest off, 58 mm, one copy.
+        {
+            DrawerCubit fresh;
+            fresh.init();
+            QVERIFY(fresh.soundsSwitch());
+            QVERIFY(!fresh.fillPayMode() && !fresh.customerPOVSwitch() && !fresh.geideaOptionSwitch()
+                    && !fresh.openDrawerSwitch() && !fresh.tablesSwitch() && !fresh.charitySwitch());
+            QCOMPARE(fresh.paperSize(), PaperSize::mm58);
+            QCOMPARE(fresh.printCountText(), QStringLiteral("1"));
+            QCOMPARE(fresh.invoiceSettings(), QList<bool>(14, false));
+            // A paper size is stored at once; an unknown label keeps it.
+            fresh.changePaperSize(QStringLiteral("A4"));
+            QCOMPARE(AppLocalStorage::getData(QStringLiteral("paper_size")), QVariant(qint64(0)));
+            fresh.changePaperSize(QStringLiteral("Letter"));
+            QCOMPARE(fresh.paperSize(), PaperSize::a4);
+        }
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::tablesOption, true));
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::sounds, false));
+        DrawerCubit stored;
+        QVERIFY(stored.tablesSwitch() && !stored.soundsSwitch() && !stored.charitySwitch());
+        QCOMPARE(stored.paperSize(), PaperSize::a4);
     }
 
     void printCountText_data()
@@ -397,8 +424,10 @@ private Q_SLOTS:
         QLineEdit *discount = form->discountField()->lineEdit();
         QTest::keyClicks(discount, QString::number(left + 1, 'f', 0));
         QVERIFY(Money::halalas(pay()->totalAfterDiscount()) >= 0);
-        discount->clear();
-        QTRY_COMPARE(pay()->totalAfterDiscount(), left);
+        // Clearing the discount brings the whole amount back.
+        QTest::keyClick(discount, Qt::Key_Backspace);
+        QTest::keyClick(discount, Qt::Key_Backspace);
+        QCOMPARE(pay()->totalAfterDiscount(), left);
 
         // Part of it: 20.00.
         cash->selectAll();
@@ -410,7 +439,7 @@ private Q_SLOTS:
         const auto posts = fx->server().requestsTo(InvoiceRepository::payCreditPath);
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].json["amount"].get<double>(), 20.0);
-        QCOMPARE(posts[0].json["invoice_id"], Json(*row.id));
+        QVERIFY(posts[0].json["invoice_id"] == Json(*row.id));
         // The list reloads with what is left.
         QTRY_VERIFY_WITH_TIMEOUT(Money::equal(list.model()->fullList().value(0).wantedAmount->value(), left - 20)
                                      || list.model()->fullList().value(0).id != row.id,

@@ -113,20 +113,32 @@ class TestBackOfficeE2E : public QObject
         type(find<OpenShiftDialog>()->amountField(), "150");
         find<OpenShiftDialog>()->confirmButton()->tap();
         QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(pay()->initData().has_value(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(home() && pay()->initData().has_value(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!cart()->customers().isEmpty(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->productsCubit()->products().size() >= 10, 20000);
+        // The payment holder has set itself up for the first sale.
+        QTRY_VERIFY_WITH_TIMEOUT(!pay()->paymentMethods().isEmpty(), 20000);
     }
 
-    // One paid sale of the new shift, through the checkout.
-    QString sellOne()
+    // One paid sale of the new shift, through the checkout; its number.
+    void sellOne(QString &number)
     {
-        await(cart()->selectProduct(home()->holders()->productsCubit()->products().first()));
+        // A plain product: no options, a price, in stock, sold by the piece.
+        const Product *plain = nullptr;
+        for (const Product &p : home()->holders()->productsCubit()->products())
+            if (p.extras.isEmpty() && p.price() > 0 && p.availableCount > 5 && p.typeId.value_or(1) == 1) {
+                plain = &p;
+                break;
+            }
+        QVERIFY(plain);
+        await(cart()->selectProduct(*plain));
         await(pay()->init(home()->holders(), false));
         await(pay()->finishPayment(home()->holders(), false));
         QTRY_VERIFY_WITH_TIMEOUT(pay()->state() == QStringLiteral("SaveInvoiceSuccess") || pay()->lastSale(), 20000);
         closeDialogs();
-        return pay()->lastSale() ? pay()->lastSale()->invoiceNo.value_or(QString()) : QString();
+        QVERIFY(pay()->lastSale());
+        number = pay()->lastSale()->invoiceNo.value_or(QString());
     }
 
 private Q_SLOTS:
@@ -155,7 +167,7 @@ private Q_SLOTS:
         auto *settings = qobject_cast<AppSettingsScreen *>(home()->currentBody());
         QVERIFY(settings);
         saveShot("back-office-app-settings-" + language);
-        click(settings->item("fullPayMode")->button());
+        click(settings->item("fullPayMode")->button()->box());
         click(find<DrawerIcon>());
         QTRY_VERIFY(home()->drawer()->isOpen());
         saveShot("back-office-drawer-" + language);
@@ -168,7 +180,8 @@ private Q_SLOTS:
         QVERIFY(drawer()->changeScreen(DrawerCubit::homeBodyScreen, 0));
 
         // A sale of the shift, found by search in the list and reprinted.
-        const QString number = sellOne();
+        QString number;
+        sellOne(number);
         QVERIFY(!number.isEmpty());
         auto printed = std::make_shared<QList<PrintRequest>>();
         PayPrinting printing;
@@ -207,12 +220,12 @@ private Q_SLOTS:
         QTRY_VERIFY((form = visible<PayCredit>()));
         type(form->cashField()->lineEdit(), "10");
         saveShot("back-office-credit-payment-" + language);
-        click(form->finishButton());
+        click(form->finishButton()->box());
         QTRY_VERIFY_WITH_TIMEOUT(!visible<PayCredit>(), 20000);
         const auto posts = fx->server().requestsTo(InvoiceRepository::payCreditPath);
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].json["amount"].get<double>(), 10.0);
-        QCOMPARE(posts[0].json["invoice_id"], Json(*row.id));
+        QVERIFY(posts[0].json["invoice_id"] == Json(*row.id));
         closeDialogs();
 
         // The day's sales and the close of the shift.

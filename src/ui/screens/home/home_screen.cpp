@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/cubit/auth/feedback_bridge.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
@@ -110,7 +111,7 @@ void HomeScreen::wireDrawer()
     };
     hooks.toast = [self](const QString &key) {
         if (self)
-            AppToast::toast(AppText::translate(self, key), self);
+            Feedback::toast(key, self);
     };
     hooks.reloadStoreData = [self]() -> QFuture<void> {
         if (!self)

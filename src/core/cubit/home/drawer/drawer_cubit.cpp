@@ -229,14 +229,17 @@ QFuture<void> DrawerCubit::refreshSales(const QWidget *context)
         return QtFuture::makeReadyFuture();
     return ShiftsRepository()
         .getSales(context, *session->user->id, *session->user->shiftId)
-        .then(this,
-              [this](const std::optional<Sales> &sales) {
-                  _sales = sales;
-                  emitState(QStringLiteral("TodaySales"));
-              })
-        .onFailed(this, [](const std::exception &e) {
-            // The totals held stay; the cashier still sees the last report.
-            qCWarning(lcNetwork) << "day's sales not refreshed:" << e.what();
+        .then(QtFuture::Launch::Sync, [self = QPointer<DrawerCubit>(this)](QFuture<std::optional<Sales>> f) {
+            try {
+                const std::optional<Sales> sales = f.result();
+                if (!self)
+                    return;
+                self->_sales = sales;
+                self->emitState(QStringLiteral("TodaySales"));
+            } catch (const std::exception &e) {
+                // The totals held stay; the cashier still sees the last report.
+                qCWarning(lcNetwork) << "day's sales not refreshed:" << e.what();
+            }
         });
 }
 
@@ -282,12 +285,14 @@ QFuture<bool> DrawerCubit::closeShift(const QWidget *context)
     QPointer<const QWidget> where(context);
     _closing = true;
     return _hooks.confirmQueuedClose(queued)
-        .then(this,
-              [this, where, cash](bool confirmed) -> QFuture<bool> {
-                  _closing = false;
-                  if (!confirmed)
+        .then(QtFuture::Launch::Sync,
+              [self = QPointer<DrawerCubit>(this), where, cash](QFuture<bool> answer) -> QFuture<bool> {
+                  if (!self)
                       return QtFuture::makeReadyFuture(false);
-                  return sendClose(where, cash);
+                  self->_closing = false;
+                  if (!answer.result())
+                      return QtFuture::makeReadyFuture(false);
+                  return self->sendClose(where, cash);
               })
         .unwrap();
 }
@@ -305,10 +310,29 @@ QFuture<bool> DrawerCubit::sendClose(const QWidget *context, double cash)
     dto.info = _sales;
     _closing = true;
     emitState(QStringLiteral("CloseShiftLoading"));
-    QPointer<const QWidget> where(context);
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    ShiftsRepository().closeShift(context, dto).then(this, [this, promise, where](bool closed) {
+    ShiftsRepository().closeShift(context, dto).then(QtFuture::Launch::Sync, [self = QPointer<DrawerCubit>(this), promise](QFuture<bool> reply) {
+        bool closed = false;
+        try {
+            closed = reply.result();
+        } catch (const std::exception &e) {
+            qCWarning(lcNetwork) << "shift close failed:" << e.what();
+        }
+        if (!self) {
+            promise->addResult(closed);
+            promise->finish();
+            return;
+        }
+        DrawerCubit *const cubit = self;
+        cubit->closedShift(closed, promise);
+    });
+    return promise->future();
+}
+
+void DrawerCubit::closedShift(bool closed, const std::shared_ptr<QPromise<bool>> &promise)
+{
+    {
         _closing = false;
         if (!closed) {
             emitState(QStringLiteral("CloseShiftFailed"));
@@ -328,19 +352,18 @@ QFuture<bool> DrawerCubit::sendClose(const QWidget *context, double cash)
             }
         }
         emitState(QStringLiteral("CloseShiftDone"));
-        const auto finish = [this, promise] {
-            if (_hooks.shiftClosed)
-                _hooks.shiftClosed();
+        const auto finish = [self = QPointer<DrawerCubit>(this), promise] {
+            if (self && self->_hooks.shiftClosed)
+                self->_hooks.shiftClosed();
             promise->addResult(true);
             promise->finish();
         };
         if (_hooks.printTodaysSales && _sales) {
-            _hooks.printTodaysSales(*_sales).then(this, finish).onFailed(this, finish);
+            _hooks.printTodaysSales(*_sales).then(QtFuture::Launch::Sync, [finish](QFuture<void>) { finish(); });
             return;
         }
         finish();
-    });
-    return promise->future();
+    }
 }
 
 QFuture<void> DrawerCubit::updateDate()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFuture>
+#include <QPromise>
+#include <memory>
 #include <QString>
 #include <functional>
 
@@ -145,6 +147,7 @@ public:
 
 private:
     QFuture<bool> sendClose(const QWidget *context, double cash);
+    void closedShift(bool closed, const std::shared_ptr<QPromise<bool>> &promise);
     void toggle(bool &field, const QString &key, const QString &state);
     void toast(const QString &key);
     QFuture<void> reload(const QString &loading, const QString &complete, const QString &doneKey,

@@ -1251,9 +1251,7 @@ void PayCubit::changeCreditDiscount()
                                                        : QString::number(std::trunc(discount / _creditLeft * 100));
     }
     _totalAfterDiscount = fromHalalas(Money::halalas(_creditLeft) - Money::halalas(discount));
-    const auto accounts = offeredAccounts();
-    _paymentMethods = {methodOrSecond(cashMethodId)};
-    _paymentAccounts = {accounts.isEmpty() ? PaymentAccounts{} : accounts.last()};
+    // The method and account the cashier chose stay: what the dialog shows is what is sent.
     _amounts = {money2(_totalAfterDiscount)};
     emitState(QStringLiteral("ChangeDiscount"));
 }

@@ -138,7 +138,8 @@ public:
     void prepareCreditPayment(const CreditInvoice &invoice);
     // The credit dialog's discount (the amount field, index 1): the due
     // becomes what is left less the discount, the rate field its whole
-    // percentage, and the first row cash again with the new due. A discount
+    // percentage, and the first amount the new due (method and account stay
+    // as chosen). A discount
     // that is not a number, negative or above what is left changes nothing.
     void changeCreditDiscount();
     double creditLeft() const { return _creditLeft; }

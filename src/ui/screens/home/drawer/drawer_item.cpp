@@ -74,6 +74,12 @@ void DrawerItem::paintEvent(QPaintEvent *)
     p.drawRoundedRect(rect(), 5, 5);
 }
 
+void DrawerItem::mousePressEvent(QMouseEvent *event)
+{
+    // The press is ours so the release comes back here.
+    event->accept();
+}
+
 void DrawerItem::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))

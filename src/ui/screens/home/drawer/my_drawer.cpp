@@ -15,7 +15,7 @@
 #include "core/utils/link_launcher.h"
 #include "core/utils/log.h"
 #include "core/utils/package_info.h"
-#include "ui/helper/app_toast.h"
+#include "core/cubit/auth/feedback_bridge.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_images.h"
@@ -84,6 +84,7 @@ MyDrawer::MyDrawer(QWidget *homeContext, QWidget *parent) : BuildableWidget(pare
     column->addWidget(_logo, 0, Qt::AlignHCenter);
 
     auto *site = new QHBoxLayout;
+    _siteRow = site;
     site->setSpacing(5);
     site->addStretch();
     _siteName = new AppText(AppTextOptions{.maxLines = 2}, content);
@@ -162,6 +163,15 @@ void MyDrawer::refreshSite()
     const auto *pay = BlocProvider::of<PayCubit>(_home);
     const auto &init = pay ? pay->initData() : std::optional<Init>{};
     const std::optional<Site> site = init ? init->siteInfo : std::nullopt;
+    // The site's logo, fetched again only when it changed.
+    const std::optional<QString> logo = site ? site->logo : std::nullopt;
+    if (!_siteLogo || logo != _shownLogo) {
+        delete _siteLogo;
+        _shownLogo = logo;
+        _siteLogo = new AppImage(AppImageOptions{.image = logo.value_or(QString()), .width = 15, .height = 15, .circle = true},
+                                 _siteName->parentWidget());
+        _siteRow->insertWidget(1, _siteLogo);
+    }
     _siteName->restyle([&](AppTextOptions &o) {
         o.text = AppName::translate(site ? site->arName : std::nullopt, site ? site->enName : std::nullopt);
         o.color = themeOf(this).primaryColorDark;
@@ -217,7 +227,7 @@ void MyDrawer::act(int index)
             queued = InvoiceRepository().getCachedInvoices();
         } catch (const std::exception &e) {
             qCWarning(lcStore) << "offline queue unreadable:" << e.what();
-            AppToast::toast(QStringLiteral("thereWasAnError"), _home);
+            Feedback::toast(QStringLiteral("thereWasAnError"), _home);
             return;
         }
         showInvoices(_home, queued, QStringLiteral("offlineInvoices"));

@@ -9,6 +9,7 @@
 class AppText;
 class DrawerItem;
 class QFrame;
+class QHBoxLayout;
 
 // The side drawer of the home screen: the store site's identity, one entry
 // per back-office function, and the version. It lies over the home screen
@@ -64,6 +65,8 @@ private:
     QFrame *_panel;
     QWidget *_logo = nullptr;
     QWidget *_siteLogo = nullptr;
+    QHBoxLayout *_siteRow = nullptr;
+    std::optional<QString> _shownLogo;
     AppText *_siteName;
     AppText *_version;
     QList<DrawerItem *> _items;

@@ -123,13 +123,16 @@ QFuture<void> InvoiceScreen::getInvoices()
         }
         promise->finish();
     };
-    InvoiceRepository::getInvoices(_credit, init)
-        .then(this, apply)
-        .onFailed(this, [apply](const std::exception &e) {
+    // Completed on the UI loop; a list closed meanwhile is left alone.
+    InvoiceRepository::getInvoices(_credit, init).then(QtFuture::Launch::Sync, [apply](QFuture<QList<CreditInvoice>> f) {
+        try {
+            apply(f.result());
+        } catch (const std::exception &e) {
             // The credit list needs the store's start-up data.
             qCWarning(lcNetwork) << "invoice list not loaded:" << e.what();
             apply({});
-        });
+        }
+    });
     return promise->future();
 }
 
@@ -145,7 +148,7 @@ void InvoiceScreen::pay(int position)
     const CreditInvoice row = _model->rowAt(position);
     QPointer<InvoiceScreen> self(this);
     // However the payment dialog ends, the list is loaded again.
-    payCredit(_context, row).then(this, [self] {
+    payCredit(_context, row).then(QtFuture::Launch::Sync, [self](QFuture<void>) {
         if (self)
             self->getInvoices();
     });

@@ -1,13 +1,14 @@
 #include "ui/screens/home/drawer_screens/widgets/pay_credit.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QVBoxLayout>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/helpers/app_name.h"
 #include "core/helpers/money.h"
-#include "ui/helper/app_toast.h"
+#include "core/cubit/auth/feedback_bridge.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/size_extension.h"
@@ -165,6 +166,25 @@ void PayCredit::build()
 {
     if (!_pay)
         return;
+    // What the drop-downs show is what is sent: a row holding a method or
+    // an account the lists do not offer takes the first one shown.
+    const PaymentMethods current = _pay->paymentMethods().value(0);
+    const bool methodOffered = std::any_of(_offered.cbegin(), _offered.cend(),
+                                           [&](const PaymentMethods &m) { return m.id == current.id; });
+    if (!methodOffered && !_offered.isEmpty()) {
+        _pay->setPaymentMethod(_offered.first(), 0);
+        return; // rebuilt on the state
+    }
+    if (current.id != PayCubit::creditMethodId) {
+        const QList<PaymentAccounts> choices = accountChoices();
+        const auto account = _pay->paymentAccounts().value(0).id;
+        const bool accountOffered = std::any_of(choices.cbegin(), choices.cend(),
+                                                [&](const PaymentAccounts &a) { return a.id == account; });
+        if (!accountOffered && !choices.isEmpty()) {
+            _pay->setPaymentAccounts(choices.first(), 0);
+            return;
+        }
+    }
     const auto &init = _pay->initData();
     const QString currency = init && init->currency ? *init->currency : QStringLiteral(" ");
     _due->setText(Money::text2(_pay->totalAfterDiscount()) + QLatin1Char(' ') + currency);
@@ -192,7 +212,7 @@ QFuture<void> payCredit(QWidget *openerContext, const CreditInvoice &row)
     auto *pay = BlocProvider::of<PayCubit>(openerContext);
     if (!pay || !pay->initData()) {
         // Still loading, or the load failed: nothing to pay with yet.
-        AppToast::toast(QStringLiteral("paymentLoading"), openerContext);
+        Feedback::toast(QStringLiteral("paymentLoading"), openerContext);
         return QtFuture::makeReadyFuture();
     }
     pay->init(openerContext, false);
