@@ -9,6 +9,7 @@
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_theme.h"
 #include "ui/resources/size_extension.h"
+#include "core/utils/app_settings.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
 #include "ui/widgets/app_text.h"
 
@@ -47,7 +48,7 @@ void DrawerItem::build()
     const AppTheme &theme = themeOf(this);
     const QColor colour = _selected ? AppColors::white() : _isRed ? AppColors::red() : theme.appBarIconColor;
     const int iconPx = std::max(12, Length::sp(15).rounded());
-    QPixmap pixmap = QIcon(AppBarIcon::iconAsset(_icon)).pixmap(iconPx, iconPx);
+    QPixmap pixmap = QIcon(AppSettings::assetPath(AppBarIcon::iconAsset(_icon))).pixmap(iconPx, iconPx);
     {
         // The glyph takes the entry's colour.
         QPainter tint(&pixmap);

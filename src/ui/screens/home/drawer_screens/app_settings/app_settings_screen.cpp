@@ -1,6 +1,7 @@
 #include "ui/screens/home/drawer_screens/app_settings/app_settings_screen.h"
 
 #include <QGridLayout>
+#include <QPainter>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +24,21 @@
 #include "ui/screens/home/drawer_screens/widgets/tmp.h"
 #include "ui/widgets/app_switch.h"
 #include "ui/widgets/app_text.h"
+
+namespace {
+
+// A glyph of the icon set in one colour.
+QIcon tinted(const QString &path, const QColor &colour)
+{
+    QPixmap pixmap = QIcon(path).pixmap(48, 48);
+    QPainter tint(&pixmap);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(pixmap.rect(), colour);
+    tint.end();
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 AppSettingsScreen::AppSettingsScreen(QWidget *parent) : BuildableWidget(parent)
 {
@@ -47,7 +63,7 @@ AppSettingsScreen::AppSettingsScreen(QWidget *parent) : BuildableWidget(parent)
     auto drawer = _drawer;
     _languageValue = new AppText(AppTextOptions{.size = Length::sp(10)});
     add(new SettingsItem(SettingsItem::Options{.title = QStringLiteral("appLanguage"),
-                                               .icon = QIcon(AppBarIcon::iconAsset(char16_t(59398))),
+                                               .icon = tinted(AppSettings::assetPath(AppBarIcon::iconAsset(char16_t(59398))), AppColors::textColor()),
                                                .suffix = _languageValue,
                                                .onTap =
                                                    [this] {
@@ -57,7 +73,7 @@ AppSettingsScreen::AppSettingsScreen(QWidget *parent) : BuildableWidget(parent)
                          grid));
     _themeValue = new AppText(AppTextOptions{.size = Length::sp(10)});
     add(new SettingsItem(SettingsItem::Options{.title = QStringLiteral("appTheme"),
-                                               .icon = QIcon(AppBarIcon::iconAsset(char16_t(59427))),
+                                               .icon = tinted(AppSettings::assetPath(AppBarIcon::iconAsset(char16_t(59427))), AppColors::textColor()),
                                                .suffix = _themeValue,
                                                .onTap =
                                                    [this] {

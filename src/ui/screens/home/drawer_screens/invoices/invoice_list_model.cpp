@@ -1,6 +1,7 @@
 #include "ui/screens/home/drawer_screens/invoices/invoice_list_model.h"
 
 #include <QIcon>
+#include <QPainter>
 
 #include "core/helpers/app_name.h"
 #include "core/helpers/invoice_search.h"
@@ -8,7 +9,23 @@
 #include "ui/helper/app_date_formatter.h"
 #include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"
+#include "core/utils/app_settings.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
+
+namespace {
+
+// A glyph of the icon set in one colour.
+QIcon tinted(const QString &path, const QColor &colour)
+{
+    QPixmap pixmap = QIcon(path).pixmap(48, 48);
+    QPainter tint(&pixmap);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(pixmap.rect(), colour);
+    tint.end();
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 InvoiceListModel::InvoiceListModel(bool credit, QObject *parent) : QAbstractTableModel(parent), _credit(credit) {}
 
@@ -120,10 +137,14 @@ QVariant InvoiceListModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return column == InvoiceNo ? int(Qt::AlignLeading | Qt::AlignVCenter) : int(Qt::AlignCenter);
     case Qt::DecorationRole:
-        if (column == Pdf)
-            return QIcon(AppBarIcon::iconAsset(0xE80B));
-        if (column == Print)
-            return QIcon(AppBarIcon::iconAsset(0xE80A));
+        if (column == Pdf) {
+            static const QIcon pdf = tinted(AppSettings::assetPath(AppBarIcon::iconAsset(0xE80B)), AppColors::primaryColorAccentLight());
+            return pdf;
+        }
+        if (column == Print) {
+            static const QIcon print = tinted(AppSettings::assetPath(AppBarIcon::iconAsset(0xE80A)), AppColors::primaryColorAccentLight());
+            return print;
+        }
         return {};
     case BadgeRole:
         if (column == MethodOrEmployee && !_credit && !cellText(row, column).isEmpty())

@@ -28,6 +28,7 @@ InvoiceScreen::InvoiceScreen(const QList<Invoice> &invoices, bool credit, QWidge
     : BuildableWidget(parent), _context(openerContext), _credit(credit)
 {
     setObjectName(QStringLiteral("invoiceScreen"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     _model = new InvoiceListModel(credit, this);
     {
         const auto *pay = BlocProvider::of<PayCubit>(openerContext);
@@ -186,6 +187,10 @@ void InvoiceScreen::closeDialog()
 
 void InvoiceScreen::build()
 {
+    // The dialog takes its height when it opens, before the back office's
+    // rows arrive: room for the rows from the start.
+    setMinimumHeight(std::max(300, Length::h(230).rounded()));
+    setMinimumWidth(std::max(600, Length::w(520).rounded()));
     const bool none = _model->fullList().isEmpty();
     _empty->setVisible(none);
     _list->setVisible(!none);

@@ -148,8 +148,7 @@ QFuture<void> showTodaysSales(QWidget *context)
                                                PrintRequest report;
                                                report.todaysSales = drawer->sales().value_or(Sales{});
                                                pay->selectPrinter(where, report);
-                                           },
-                                       .large = false});
+                                           }});
 }
 
 QFuture<bool> confirmQueuedClose(QWidget *context, qsizetype queued)
