@@ -46,9 +46,10 @@ Json CreditPaymentDTO::toJson() const
 
 std::optional<QString> CreditPaymentDTO::refusal(const CreditInvoice &invoice) const
 {
-    if (!std::isfinite(amount) || !std::isfinite(discount) || halalas(amount) < 0 || halalas(discount) < 0)
+    const double off = discountAmount != 0 ? discountAmount : discount;
+    if (!std::isfinite(amount) || !std::isfinite(off) || halalas(amount) < 0 || halalas(off) < 0 || halalas(discount) < 0)
         return negativeAmount;
-    const qint64 paid = halalas(amount) + halalas(discount);
+    const qint64 paid = halalas(amount) + halalas(off);
     if (paid == 0)
         return nothingToPay;
     const auto &due = invoice.wantedAmount ? invoice.wantedAmount : invoice.total;

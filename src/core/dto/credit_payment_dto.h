@@ -29,6 +29,9 @@ struct CreditPaymentDTO
     double discount = 0;
     QString createdAt; // the form of a sale's "invoice_date"
     std::optional<qint64> paymentShiftId;
+    // What the discount takes off, in money (not written: "discount" carries
+    // the dialog's whole percentage); only the check below reads it.
+    double discountAmount = 0;
 
     // The payment of the credit payment dialog: typed amount and discount
     // (0 when empty or not a number), the time now and the signed-in
@@ -42,7 +45,8 @@ struct CreditPaymentDTO
     // Why the payment must not be sent, or none. Money is compared in whole
     // halalas: amount and discount are not negative, not both zero, and
     // together not more than what is left on the invoice (its
-    // "wanted_amount", else its "total").
+    // "wanted_amount", else its "total"). The discount counts by its
+    // amount when one is given, else by "discount".
     std::optional<QString> refusal(const CreditInvoice &invoice) const;
 
     // A typed amount field: 0 when empty or not a number.

@@ -456,6 +456,17 @@ bool InvoiceRepository::isSyncing()
     return g_syncing;
 }
 
+qsizetype InvoiceRepository::queuedForSignedInStore()
+{
+    const auto store = signedInStore();
+    const QString mine = store ? QString::number(*store) : QString();
+    qsizetype n = 0;
+    for (const auto &element : AppLocalStorage::getList(StorageKeys::invoice))
+        if (element.tag.isEmpty() || element.tag == mine)
+            ++n;
+    return n;
+}
+
 std::optional<qint64> InvoiceRepository::signedInStore()
 {
     try {

@@ -164,6 +164,10 @@ public:
     bool discardRefusedInvoice(qint64 id);
 
     static bool isSyncing();
+    // How many queued sales this session would upload: the signed-in store's
+    // and those queued with no store. Throws StorageError when the queue
+    // cannot be read.
+    static qsizetype queuedForSignedInStore();
 
     // The store of the stored session ("store_id" of the "user" record).
     static std::optional<qint64> signedInStore();

@@ -139,6 +139,12 @@ void AppButton::setColor(const QColor &color)
 
 void AppButton::setOnTap(std::function<void()> onTap) { _options.onTap = std::move(onTap); }
 
+void AppButton::setTextColor(const QColor &color)
+{
+    _options.textColor = color;
+    build();
+}
+
 void AppButton::setTranslation(const QString &key)
 {
     _options.translation = key;

@@ -53,6 +53,7 @@ public:
     void setEnabledLook(bool enabled);
     void setLoading(bool loading);
     void setColor(const QColor &color);
+    void setTextColor(const QColor &color);
     void setOnTap(std::function<void()> onTap);
     void setTranslation(const QString &key);
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/cubit/auth/feedback_bridge.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
@@ -24,7 +25,12 @@
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_theme.h"
 #include "ui/screens/auth/change_password.h"
+#include "core/cubit/home/invoice/print_request.h"
 #include "ui/screens/home/app_bar/my_app_bar.h"
+#include "ui/screens/home/drawer/my_drawer.h"
+#include "ui/screens/home/drawer_screens/app_settings/app_settings_screen.h"
+#include "ui/screens/home/drawer_screens/invoice_settings/invoice_settings_screen.h"
+#include "ui/screens/home/drawer_screens/todays_sales/todays_sales.h"
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/drawer_screens/printers/printers_screen.h"
 #include "ui/screens/home/home_body.h"
@@ -107,7 +113,7 @@ void HomeScreen::wireDrawer()
     };
     hooks.toast = [self](const QString &key) {
         if (self)
-            AppToast::toast(AppText::translate(self, key), self);
+            Feedback::toast(key, self);
     };
     hooks.reloadStoreData = [self]() -> QFuture<void> {
         if (!self)
@@ -119,6 +125,28 @@ void HomeScreen::wireDrawer()
         if (!self)
             return QtFuture::makeReadyFuture();
         return self->_holders->productsCubit()->init(false);
+    };
+    hooks.showTodaysSales = [self]() -> QFuture<void> {
+        if (!self)
+            return QtFuture::makeReadyFuture();
+        return showTodaysSales(self->_holders);
+    };
+    hooks.confirmQueuedClose = [self](qsizetype queued) -> QFuture<bool> {
+        if (!self)
+            return QtFuture::makeReadyFuture(false);
+        return confirmQueuedClose(self->_holders, queued);
+    };
+    hooks.printTodaysSales = [self](const Sales &sales) -> QFuture<void> {
+        if (!self)
+            return QtFuture::makeReadyFuture();
+        PrintRequest report;
+        report.todaysSales = sales;
+        return self->_holders->payCubit()->selectPrinter(self->_holders, report);
+    };
+    hooks.shiftClosed = [self] {
+        // Both dialogs close; the open-shift dialog follows (no shift now).
+        if (self)
+            closeTodaysSalesDialogs(self->_holders);
     };
     _holders->drawerCubit()->setHooks(std::move(hooks));
 }
@@ -134,6 +162,12 @@ QWidget *HomeScreen::bodyScreen(int index)
     case DrawerCubit::homeBodyScreen:
         screen = _homeBody = new HomeBody(_bodies);
         break;
+    case DrawerCubit::appSettingsScreen:
+        screen = new AppSettingsScreen(_bodies);
+        break;
+    case DrawerCubit::invoiceSettingsScreen:
+        screen = new InvoiceSettingsScreen(_bodies);
+        break;
     case DrawerCubit::changePasswordScreen:
         screen = new ChangePassword(_bodies);
         break;
@@ -141,7 +175,7 @@ QWidget *HomeScreen::bodyScreen(int index)
         screen = new PrintersScreen(BlocProvider::of<PrintersCubit>(this), _bodies);
         break;
     default:
-        break; // the back-office screens join with their own work
+        break;
     }
     if (screen) {
         _screens[index] = screen;
@@ -169,7 +203,9 @@ QWidget *HomeScreen::currentBody() const
 
 void HomeScreen::openDrawer()
 {
-    // The side drawer comes with the back-office screens.
+    if (!_drawer)
+        _drawer = new MyDrawer(_holders, this);
+    _drawer->open();
 }
 
 bool HomeScreen::userHasShift()

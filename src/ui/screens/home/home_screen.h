@@ -7,6 +7,7 @@
 
 class HomeBlocProvider;
 class HomeBody;
+class MyDrawer;
 class MyAppBar;
 class QStackedWidget;
 
@@ -31,6 +32,8 @@ public:
     void signOut();
     static bool userHasShift();
     void openDrawer() override;
+    // The side drawer; null until first opened.
+    MyDrawer *drawer() const { return _drawer; }
 
 protected:
     void build() override;
@@ -47,6 +50,7 @@ private:
     MyAppBar *_appBar = nullptr;
     QStackedWidget *_bodies = nullptr;
     HomeBody *_homeBody = nullptr;
+    MyDrawer *_drawer = nullptr;
     QList<QPointer<QWidget>> _screens;
     bool _shiftCheckQueued = false;
     bool _appHoldersWatched = false;

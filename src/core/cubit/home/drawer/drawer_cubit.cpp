@@ -1,19 +1,64 @@
 #include "core/cubit/home/drawer/drawer_cubit.h"
 
 #include <QCoreApplication>
+#include <QPromise>
+#include <QWidget>
+#include <cmath>
 #include <QPointer>
 #include <QFuture>
 
+#include "core/dto/close_shift.h"
 #include "core/network/my_connectivity.h"
+#include "core/repository/app_local_storage.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/settings_repository.h"
+#include "core/repository/shifts_repository.h"
+#include "core/repository/storage_keys.h"
+#include "core/repository/user_repository.h"
+#include "core/utils/app_globals.h"
 #include "core/utils/log.h"
+
+namespace {
+
+// A stored switch; an unreadable value shows its default.
+bool storedSwitch(const QString &key, bool fallback)
+{
+    try {
+        return AppLocalStorage::getBool(key, fallback);
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "switch" << key << "unreadable:" << e.what();
+        return fallback;
+    }
+}
+
+} // namespace
 
 DrawerCubit::DrawerCubit(QObject *parent)
     : Cubit(QStringLiteral("DrawerCubit"), QStringLiteral("DrawerInitial"), parent)
 {
+    namespace Keys = StorageKeys;
+    namespace Defaults = StorageKeys::Defaults;
     reloadFillPayMode();
+    _sounds = storedSwitch(Keys::sounds, Defaults::sounds);
+    _customerPOV = storedSwitch(Keys::customerPov, Defaults::customerPov);
+    _geidea = storedSwitch(Keys::geideaOption, Defaults::geideaOption);
+    _openDrawer = storedSwitch(Keys::openDrawer, Defaults::openDrawer);
+    _tables = storedSwitch(Keys::tablesOption, Defaults::tablesOption);
+    _charity = storedSwitch(Keys::charity, Defaults::charity);
+    _invoiceSettings = QList<bool>(14, false);
+    InvoiceRepository invoices;
+    _paperSize = invoices.getPaperSize();
+    try {
+        _printCount = QString::number(invoices.getPrintCount());
+    } catch (const std::exception &) {
+        _printCount = QStringLiteral("1");
+    }
+    try {
+        _sales = ShiftsRepository().getCachedSales();
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "stored day's sales unreadable:" << e.what();
+    }
 }
 
 void DrawerCubit::setHooks(DrawerHooks hooks)
@@ -23,15 +68,111 @@ void DrawerCubit::setHooks(DrawerHooks hooks)
 
 void DrawerCubit::init()
 {
-    InvoiceRepository invoices;
-    _paperSize = invoices.getPaperSize();
+    _paperSize = InvoiceRepository().getPaperSize();
+    getInvoiceSettings();
+    emitState(QStringLiteral("Init"));
+}
+
+void DrawerCubit::getInvoiceSettings()
+{
     try {
-        _invoiceSettings = invoices.getInvoiceSettings();
+        _invoiceSettings = InvoiceRepository().getInvoiceSettings();
     } catch (const std::exception &e) {
         // An unreadable list keeps every switch off rather than failing the screen.
         _invoiceSettings = QList<bool>(14, false);
         addError(QString::fromUtf8(e.what()));
     }
+    emitState(QStringLiteral("GetInvoiceSettings"));
+}
+
+void DrawerCubit::toast(const QString &key)
+{
+    if (_hooks.toast)
+        _hooks.toast(key);
+}
+
+void DrawerCubit::toggle(bool &field, const QString &key, const QString &state)
+{
+    field = !field;
+    if (!AppLocalStorage::saveData(key, field))
+        toast(QStringLiteral("settingsNotSaved"));
+    emitState(state);
+}
+
+void DrawerCubit::toggleSoundsSwitch()
+{
+    toggle(_sounds, StorageKeys::sounds, QStringLiteral("ToggleSoundsSwitch"));
+}
+
+void DrawerCubit::toggleFullPayModeSwitch()
+{
+    toggle(_fillPayMode, StorageKeys::fillPayMode, QStringLiteral("ToggleFullPayModeSwitch"));
+}
+
+void DrawerCubit::toggleCustomerPOVSwitch()
+{
+    toggle(_customerPOV, StorageKeys::customerPov, QStringLiteral("ToggleCustomerPOVSwitch"));
+}
+
+void DrawerCubit::toggleGeideaOption()
+{
+    toggle(_geidea, StorageKeys::geideaOption, QStringLiteral("ToggleGiedeaOptionSwitch"));
+}
+
+void DrawerCubit::toggleOpenDrawer()
+{
+    toggle(_openDrawer, StorageKeys::openDrawer, QStringLiteral("ToggleOpenDrawerSwitch"));
+}
+
+void DrawerCubit::toggleTables()
+{
+    toggle(_tables, StorageKeys::tablesOption, QStringLiteral("ToggleTablesSwitch"));
+}
+
+void DrawerCubit::toggleCharity()
+{
+    toggle(_charity, StorageKeys::charity, QStringLiteral("ToggleCharitySwitch"));
+}
+
+void DrawerCubit::toggleInvoiceSettingsSwitch(int index)
+{
+    if (index < 0 || index >= 14)
+        return;
+    while (_invoiceSettings.size() < 14)
+        _invoiceSettings.append(false);
+    _invoiceSettings[index] = !_invoiceSettings[index];
+    emitState(QStringLiteral("ToggleInvoiceSettingsSwitches"));
+}
+
+void DrawerCubit::changePaperSize(PaperSize size)
+{
+    _paperSize = size;
+    if (!InvoiceRepository().savePaperSize(size))
+        toast(QStringLiteral("settingsNotSaved"));
+    emitState(QStringLiteral("ToggleInvoiceSettingsSwitches"));
+}
+
+void DrawerCubit::changePaperSize(const QString &label)
+{
+    changePaperSize(PaperSizeEx::fromLabel(label).value_or(_paperSize));
+}
+
+qint64 DrawerCubit::printCountOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    // No copy at all would report a printed sale that never was.
+    return ok && n >= 1 ? n : 1;
+}
+
+bool DrawerCubit::saveInvoiceSettings()
+{
+    InvoiceRepository invoices;
+    const bool stored = invoices.saveInvoiceSettings(_invoiceSettings) && invoices.savePrintCount(printCountOf(_printCount));
+    toast(stored ? QStringLiteral("settingsSaved") : QStringLiteral("settingsNotSaved"));
+    if (stored)
+        changeScreen(homeBodyScreen, 0);
+    return stored;
 }
 
 void DrawerCubit::reloadFillPayMode()
@@ -71,7 +212,158 @@ QFuture<void> DrawerCubit::todaysSales()
             _hooks.noAccess();
         return QtFuture::makeReadyFuture();
     }
+    try {
+        _sales = ShiftsRepository().getCachedSales();
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "stored day's sales unreadable:" << e.what();
+        _sales.reset();
+    }
+    emitState(QStringLiteral("TodaySales"));
     return _hooks.showTodaysSales ? _hooks.showTodaysSales() : QtFuture::makeReadyFuture();
+}
+
+QFuture<void> DrawerCubit::refreshSales(const QWidget *context)
+{
+    const auto &session = AppGlobals::currentUser;
+    if (!session || !session->user || !session->user->id || !session->user->shiftId)
+        return QtFuture::makeReadyFuture();
+    return ShiftsRepository()
+        .getSales(context, *session->user->id, *session->user->shiftId)
+        .then(QtFuture::Launch::Sync, [self = QPointer<DrawerCubit>(this)](QFuture<std::optional<Sales>> f) {
+            try {
+                const std::optional<Sales> sales = f.result();
+                if (!self)
+                    return;
+                self->_sales = sales;
+                self->emitState(QStringLiteral("TodaySales"));
+            } catch (const std::exception &e) {
+                // The totals held stay; the cashier still sees the last report.
+                qCWarning(lcNetwork) << "day's sales not refreshed:" << e.what();
+            }
+        });
+}
+
+QFuture<bool> DrawerCubit::closeShift(const QWidget *context)
+{
+    // The right is checked where the close runs, not only where its button is.
+    if (!InitDataRepository::currentRights().allowCloseShift) {
+        if (_hooks.noAccess)
+            _hooks.noAccess();
+        return QtFuture::makeReadyFuture(false);
+    }
+    if (_closing)
+        return QtFuture::makeReadyFuture(false);
+    if (!MyConnectivity::instance().isOnline()) {
+        toast(QStringLiteral("networkError"));
+        return QtFuture::makeReadyFuture(false);
+    }
+    if (_closeCash.trimmed().isEmpty()) {
+        toast(QStringLiteral("closeBoxEmpty"));
+        return QtFuture::makeReadyFuture(false);
+    }
+    bool ok = false;
+    const double cash = _closeCash.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(cash) || cash < 0) {
+        toast(QStringLiteral("closeBoxInvalid"));
+        return QtFuture::makeReadyFuture(false);
+    }
+    qsizetype queued = 0;
+    try {
+        queued = InvoiceRepository::queuedForSignedInStore();
+    } catch (const std::exception &e) {
+        // A queue that cannot be read may hold sales: never close past it.
+        qCWarning(lcStore) << "offline queue unreadable:" << e.what();
+        toast(QStringLiteral("invoicesNotSynced"));
+        return QtFuture::makeReadyFuture(false);
+    }
+    if (queued == 0)
+        return sendClose(context, cash);
+    if (!_hooks.confirmQueuedClose) {
+        toast(QStringLiteral("invoicesNotSynced"));
+        return QtFuture::makeReadyFuture(false);
+    }
+    QPointer<const QWidget> where(context);
+    _closing = true;
+    return _hooks.confirmQueuedClose(queued)
+        .then(QtFuture::Launch::Sync,
+              [self = QPointer<DrawerCubit>(this), where, cash](QFuture<bool> answer) -> QFuture<bool> {
+                  if (!self)
+                      return QtFuture::makeReadyFuture(false);
+                  self->_closing = false;
+                  if (!answer.result())
+                      return QtFuture::makeReadyFuture(false);
+                  return self->sendClose(where, cash);
+              })
+        .unwrap();
+}
+
+QFuture<bool> DrawerCubit::sendClose(const QWidget *context, double cash)
+{
+    const auto &session = AppGlobals::currentUser;
+    CloseShiftDTO dto;
+    dto.closeCash = cash;
+    if (session && session->user) {
+        dto.shiftId = session->user->shiftId.value_or(0);
+        dto.employeeId = session->user->id.value_or(0);
+    }
+    dto.accountId = _closeAccount ? QString::number(*_closeAccount) : QStringLiteral("null");
+    dto.info = _sales;
+    _closing = true;
+    emitState(QStringLiteral("CloseShiftLoading"));
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    ShiftsRepository().closeShift(context, dto).then(QtFuture::Launch::Sync, [self = QPointer<DrawerCubit>(this), promise](QFuture<bool> reply) {
+        bool closed = false;
+        try {
+            closed = reply.result();
+        } catch (const std::exception &e) {
+            qCWarning(lcNetwork) << "shift close failed:" << e.what();
+        }
+        if (!self) {
+            promise->addResult(closed);
+            promise->finish();
+            return;
+        }
+        DrawerCubit *const cubit = self;
+        cubit->closedShift(closed, promise);
+    });
+    return promise->future();
+}
+
+void DrawerCubit::closedShift(bool closed, const std::shared_ptr<QPromise<bool>> &promise)
+{
+    {
+        _closing = false;
+        if (!closed) {
+            emitState(QStringLiteral("CloseShiftFailed"));
+            promise->addResult(false);
+            promise->finish();
+            return;
+        }
+        // The shift is over for the back office: this machine forgets it
+        // before anything else can fail.
+        auto &user = AppGlobals::currentUser;
+        if (user && user->user) {
+            user->user->shiftId.reset();
+            try {
+                UserRepository().setUser(*user);
+            } catch (const std::exception &e) {
+                qCWarning(lcStore) << "user record not stored after closing the shift:" << e.what();
+            }
+        }
+        emitState(QStringLiteral("CloseShiftDone"));
+        const auto finish = [self = QPointer<DrawerCubit>(this), promise] {
+            if (self && self->_hooks.shiftClosed)
+                self->_hooks.shiftClosed();
+            promise->addResult(true);
+            promise->finish();
+        };
+        if (_hooks.printTodaysSales && _sales) {
+            _hooks.printTodaysSales(*_sales).then(QtFuture::Launch::Sync, [finish](QFuture<void>) { finish(); });
+            return;
+        }
+        finish();
+    }
 }
 
 QFuture<void> DrawerCubit::updateDate()

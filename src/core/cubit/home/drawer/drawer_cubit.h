@@ -1,12 +1,18 @@
 #pragma once
 
 #include <QFuture>
+#include <QPromise>
+#include <memory>
 #include <QString>
 #include <functional>
 
 #include "core/cubit/cubit.h"
 #include "core/enums/paper_size.h"
+#include "core/model/today_sales/today_sales.h"
 #include <QList>
+#include <optional>
+
+class QWidget;
 
 // What the drawer's holder needs of the screens and of its neighbours: the
 // no-access warning, short notices, and the reloads it starts.
@@ -21,13 +27,30 @@ struct DrawerHooks
     std::function<QFuture<void>()> reloadProducts;
     // Shows the shift's sales with the close-shift action.
     std::function<QFuture<void>()> showTodaysSales;
+    // Sales of this store still wait in the offline queue: whether the
+    // cashier closes the shift all the same (the count is shown).
+    std::function<QFuture<bool>(qsizetype queued)> confirmQueuedClose;
+    // Prints the day's sales (the payment holder's print routing).
+    std::function<QFuture<void>(const Sales &sales)> printTodaysSales;
+    // After a closed shift: the dialogs close and a new shift is asked for.
+    std::function<void()> shiftClosed;
 };
 
 // Which body the home screen shows (the sales screen or a back-office
 // screen), which drawer entry is highlighted, and the full-pay layout switch.
 //
-// States: "DrawerInitial", "ChangeScreen", "UpdateDataLoading",
-// "UpdateDataComplete", "UpdateProductsLoading", "UpdateProductsComplete".
+// It also keeps the settings screens' copies of the stored switches (each
+// toggle stores at once; the parts that obey a switch read the store each
+// time they act), the receipt switches and copy count being edited (stored
+// by saveInvoiceSettings), and the day's sales with the shift closing.
+//
+// States: "DrawerInitial", "Init", "GetInvoiceSettings", "ChangeScreen",
+// "ToggleSoundsSwitch", "ToggleFullPayModeSwitch", "ToggleCustomerPOVSwitch",
+// "ToggleGiedeaOptionSwitch", "ToggleOpenDrawerSwitch", "ToggleTablesSwitch",
+// "ToggleCharitySwitch", "ToggleInvoiceSettingsSwitches", "TodaySales",
+// "CloseShiftLoading", "CloseShiftDone", "CloseShiftFailed",
+// "UpdateDataLoading", "UpdateDataComplete", "UpdateProductsLoading",
+// "UpdateProductsComplete".
 class DrawerCubit : public Cubit
 {
     Q_OBJECT
@@ -71,7 +94,62 @@ public:
     QFuture<void> updateDate();
     QFuture<void> updateProducts();
 
+    // ---- Stored switches (app settings) ----
+    bool soundsSwitch() const { return _sounds; }
+    bool customerPOVSwitch() const { return _customerPOV; }
+    bool geideaOptionSwitch() const { return _geidea; }
+    bool openDrawerSwitch() const { return _openDrawer; }
+    bool tablesSwitch() const { return _tables; }
+    bool charitySwitch() const { return _charity; }
+    void toggleSoundsSwitch();
+    void toggleFullPayModeSwitch();
+    void toggleCustomerPOVSwitch();
+    void toggleGeideaOption();
+    void toggleOpenDrawer();
+    void toggleTables();
+    void toggleCharity();
+
+    // ---- Receipt settings ----
+    // Re-reads the stored receipt switches (GetInvoiceSettings).
+    void getInvoiceSettings();
+    // Flips one receipt switch in memory; stored by saveInvoiceSettings.
+    void toggleInvoiceSettingsSwitch(int index);
+    // Chooses and stores the paper size at once.
+    void changePaperSize(PaperSize size);
+    void changePaperSize(const QString &label);
+    const QString &printCountText() const { return _printCount; }
+    void setPrintCountText(const QString &text) { _printCount = text; }
+    // The copies a count text stands for: a whole number of at least 1, else 1.
+    static qint64 printCountOf(const QString &text);
+    // Stores the receipt switches and the copy count, says "settingsSaved"
+    // (or "settingsNotSaved" when the store refused) and shows the sales body.
+    bool saveInvoiceSettings();
+
+    // ---- Today's sales and shift closing ----
+    const std::optional<Sales> &sales() const { return _sales; }
+    void setSales(std::optional<Sales> sales) { _sales = std::move(sales); }
+    // Loads the open shift's totals from the back office in the background;
+    // TodaySales when they arrive (none after a refusal). A failed request
+    // keeps the totals held.
+    QFuture<void> refreshSales(const QWidget *context);
+    const QString &closeCashText() const { return _closeCash; }
+    void setCloseCashText(const QString &text) { _closeCash = text; }
+    std::optional<qint64> closeAccountId() const { return _closeAccount; }
+    void setCloseAccountId(std::optional<qint64> id) { _closeAccount = id; }
+    // Closes the signed-in cashier's shift with the counted cash: refused
+    // without the right, offline ("networkError"), with no or an unreadable
+    // cash text ("closeBoxEmpty", "closeBoxInvalid"), or while sales of this
+    // store are queued unless the cashier confirms. On success the report
+    // is printed, the stored user loses the shift and shiftClosed runs.
+    // Completes with whether the shift was closed.
+    QFuture<bool> closeShift(const QWidget *context);
+    bool isClosingShift() const { return _closing; }
+
 private:
+    QFuture<bool> sendClose(const QWidget *context, double cash);
+    void closedShift(bool closed, const std::shared_ptr<QPromise<bool>> &promise);
+    void toggle(bool &field, const QString &key, const QString &state);
+    void toast(const QString &key);
     QFuture<void> reload(const QString &loading, const QString &complete, const QString &doneKey,
                          const std::function<QFuture<void>()> &work);
 
@@ -82,4 +160,15 @@ private:
     PaperSize _paperSize = PaperSize::mm58;
     QList<bool> _invoiceSettings;
     QString _customerPhone;
+    bool _sounds = true;
+    bool _customerPOV = false;
+    bool _geidea = false;
+    bool _openDrawer = false;
+    bool _tables = false;
+    bool _charity = false;
+    QString _printCount = QStringLiteral("1");
+    std::optional<Sales> _sales;
+    QString _closeCash;
+    std::optional<qint64> _closeAccount;
+    bool _closing = false;
 };

@@ -1155,9 +1155,11 @@ void PayCubit::deductFromBalance()
 
 QFuture<void> PayCubit::selectPrinter(const QWidget *context, const PrintRequest &request)
 {
-    // Printing an earlier invoice or a parked cart leaves the cart as it is.
-    const auto clearCart = [this, alive = QPointer<PayCubit>(this), saved = request.fromSaved] {
-        if (alive && !saved && _cart && !_cart->selectedProducts().isEmpty())
+    // Only the sale just paid leaves the cart; a reprint or the day's report
+    // must not take the lines the cashier is working on.
+    const bool newSale = request.invData && !request.fromSaved;
+    const auto clearCart = [this, newSale, alive = QPointer<PayCubit>(this)] {
+        if (newSale && alive && _cart && !_cart->selectedProducts().isEmpty())
             _cart->deleteData();
     };
     InvoiceRepository repository;
@@ -1205,13 +1207,63 @@ QFuture<void> PayCubit::selectPrinter(const QWidget *context, const PrintRequest
     return print();
 }
 
+void PayCubit::showPdf(const QWidget *context, const Invoice &invoice)
+{
+    if (_printing.showPdf)
+        _printing.showPdf(context, invoice);
+    else
+        qCInfo(lcPrinting) << "PDF sharing is not available yet";
+}
+
+void PayCubit::prepareCreditPayment(const CreditInvoice &invoice)
+{
+    const auto &left = invoice.wantedAmount;
+    _creditLeft = left ? std::max(0.0, left->value()) : 0.0;
+    _discountType = DiscountType::amount;
+    _paymentMethod = PaymentMethod::multipayment;
+    _invoiceDiscount = 0;
+    _discountTexts[0].clear();
+    _discountTexts[1].clear();
+    _totalAfterDiscount = _creditLeft;
+    _amounts = {money2(_creditLeft)};
+    if (_paymentMethods.isEmpty())
+        _paymentMethods = {offeredMethods().value(0)};
+    if (_paymentAccounts.isEmpty())
+        _paymentAccounts = {offeredAccounts().isEmpty() ? PaymentAccounts{} : offeredAccounts().last()};
+    emitState(QStringLiteral("Init"));
+}
+
+void PayCubit::changeCreditDiscount()
+{
+    const QString typed = _discountTexts[1].trimmed();
+    double discount = 0;
+    if (typed.isEmpty()) {
+        _discountTexts[0] = QStringLiteral("0");
+        _discountTexts[1] = QStringLiteral("0");
+    } else {
+        const auto value = amountOf(typed);
+        // Never more than what is left: the amount due cannot turn negative.
+        if (!value || Money::greater(*value, _creditLeft))
+            return;
+        discount = *value;
+        // A percentage of nothing is no percentage.
+        _discountTexts[0] = Money::isZero(_creditLeft) ? QStringLiteral("0")
+                                                       : QString::number(std::trunc(discount / _creditLeft * 100));
+    }
+    _totalAfterDiscount = fromHalalas(Money::halalas(_creditLeft) - Money::halalas(discount));
+    // The method and account the cashier chose stay: what the dialog shows is what is sent.
+    _amounts = {money2(_totalAfterDiscount)};
+    emitState(QStringLiteral("ChangeDiscount"));
+}
+
 QFuture<void> PayCubit::payCredit(const QWidget *context, const CreditInvoice &invoice)
 {
     if (_paying)
         return QtFuture::makeReadyFuture();
     const auto method = _paymentMethods.value(0).id;
     const auto account = _paymentAccounts.value(0).id;
-    const CreditPaymentDTO payment = CreditPaymentDTO::of(invoice, method, account, _amounts.value(0), _discountTexts[0]);
+    CreditPaymentDTO payment = CreditPaymentDTO::of(invoice, method, account, _amounts.value(0), _discountTexts[0]);
+    payment.discountAmount = CreditPaymentDTO::fieldAmount(_discountTexts[1]);
     _paying = true;
     emitState(QStringLiteral("PayCreditLoading"));
     QPointer<const QWidget> where(context);

@@ -127,11 +127,23 @@ public:
     void deductFromBalance();
     // Hands a sale, an earlier invoice or the day's sales to printing.
     QFuture<void> selectPrinter(const QWidget *context, const PrintRequest &request);
-    // Shares a sale's receipt as a PDF file through the print step (a parked
-    // cart from the pending-invoices pop-up); logged and skipped until set.
+    // Shares a sale's receipt as a PDF through the print step (an earlier
+    // invoice, or a parked cart from the pending-invoices pop-up).
     void showPdf(const QWidget *context, const Invoice &invoice);
     // Pays on an earlier credit invoice from the first row.
     QFuture<void> payCredit(const QWidget *context, const CreditInvoice &invoice);
+    // Sets the rows up for a payment on an earlier invoice (after init
+    // without loading): the amount due is what is left on it, in the first
+    // amount field; discounts are typed as amounts. The cart is not touched.
+    void prepareCreditPayment(const CreditInvoice &invoice);
+    // The credit dialog's discount (the amount field, index 1): the due
+    // becomes what is left less the discount, the rate field its whole
+    // percentage, and the first amount the new due (method and account stay
+    // as chosen). A discount
+    // that is not a number, negative or above what is left changes nothing.
+    void changeCreditDiscount();
+    double creditLeft() const { return _creditLeft; }
+    bool isPayingCredit() const { return _paying; }
 
     // ---- Entry texts the dialogs bind to ----
     void setAmountText(qsizetype index, const QString &text);
@@ -250,6 +262,7 @@ private:
 
     bool _saving = false;
     bool _paying = false; // a credit payment on its way
+    double _creditLeft = 0; // what is left on the invoice being paid
     // A terminal approval whose sale is not recorded yet: a retry of the
     // same card amount uses it instead of charging the card again.
     std::optional<Approval> _approval;

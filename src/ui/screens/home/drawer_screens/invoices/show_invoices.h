@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -9,4 +10,4 @@ class QWidget;
 
 // The invoice-list dialog with the given sales under a title key; with
 // credit the customers' unpaid invoices are loaded from the back office.
-void showInvoices(QWidget *context, const QList<Invoice> &invoices, const QString &titleKey, bool credit = false);
+QFuture<void> showInvoices(QWidget *context, const QList<Invoice> &invoices, const QString &titleKey, bool credit = false);

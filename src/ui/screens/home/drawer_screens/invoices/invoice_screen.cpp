@@ -1,0 +1,205 @@
+#include "ui/screens/home/drawer_screens/invoices/invoice_screen.h"
+
+#include <QHeaderView>
+#include <QPromise>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/invoice/print_request.h"
+#include "core/helpers/invoice_list_rows.h"
+#include "core/network/my_connectivity.h"
+#include "core/repository/invoice_repository.h"
+#include "core/utils/log.h"
+#include "ui/helper/app_toast.h"
+#include "ui/helper/bloc_provider.h"
+#include "ui/resources/app_theme.h"
+#include "ui/resources/size_extension.h"
+#include "ui/screens/home/drawer_screens/invoices/invoice_list_model.h"
+#include "ui/screens/home/drawer_screens/invoices/invoice_row_delegate.h"
+#include "ui/screens/home/drawer_screens/widgets/pay_credit.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/dialog_frame.h"
+#include "ui/widgets/form_field.h"
+#include "ui/widgets/search_box.h"
+
+InvoiceScreen::InvoiceScreen(const QList<Invoice> &invoices, bool credit, QWidget *openerContext, QWidget *parent)
+    : BuildableWidget(parent), _context(openerContext), _credit(credit)
+{
+    setObjectName(QStringLiteral("invoiceScreen"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    _model = new InvoiceListModel(credit, this);
+    {
+        const auto *pay = BlocProvider::of<PayCubit>(openerContext);
+        const auto *cart = BlocProvider::of<InvoiceCubit>(openerContext);
+        QList<PaymentMethods> methods;
+        if (pay && pay->initData() && pay->initData()->paymentMethods)
+            methods = *pay->initData()->paymentMethods;
+        const QList<Customer> customers = cart ? cart->customers() : QList<Customer>{};
+        QList<CreditInvoice> rows;
+        rows.reserve(invoices.size());
+        for (const Invoice &sale : invoices)
+            rows.append(toCreditInvoice(sale, customers, methods));
+        _model->setRows(rows);
+    }
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    _empty = new AppText(AppTextOptions{.translation = QStringLiteral("thereAreNoInvoices"), .textAlign = Qt::AlignCenter},
+                         this);
+    column->addWidget(_empty);
+    _list = new QWidget(this);
+    auto *listColumn = new QVBoxLayout(_list);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    _search = new AppFormField(FormFieldOptions{.boxHeight = 34,
+                                                .boxWidth = Length::w(200).px(),
+                                                .hint = QStringLiteral("search"),
+                                                .onChanged = [this](const QString &text) { search(text); },
+                                                .radius = 6,
+                                                .size = 11,
+                                                .suffixIcon = new SearchBox},
+                               _list);
+    _search->setObjectName(QStringLiteral("invoiceSearch"));
+    listColumn->addWidget(_search, 0, Qt::AlignLeading);
+    _view = new QTableView(_list);
+    _view->setObjectName(QStringLiteral("invoiceTable"));
+    _view->setModel(_model);
+    _view->setItemDelegate(new InvoiceRowDelegate(_view));
+    _view->verticalHeader()->hide();
+    _view->setSelectionMode(QAbstractItemView::NoSelection);
+    _view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _view->setShowGrid(false);
+    _view->setWordWrap(false);
+    _view->setMinimumHeight(260);
+    QHeaderView *header = _view->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    const int narrow[] = {InvoiceListModel::Pdf, InvoiceListModel::Print};
+    for (int c : narrow)
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    if (!credit)
+        _view->setColumnHidden(InvoiceListModel::Remaining, true);
+    listColumn->addWidget(_view, 1);
+    column->addWidget(_list, 1);
+    connect(_view, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        switch (index.column()) {
+        case InvoiceListModel::Pay:
+            if (_model->hasPayAction(index.row()))
+                pay(index.row());
+            break;
+        case InvoiceListModel::Pdf:
+            pdf(index.row());
+            break;
+        case InvoiceListModel::Print:
+            print(index.row());
+            break;
+        default:
+            break;
+        }
+    });
+    connect(_model, &QAbstractItemModel::modelReset, this, [this] { build(); });
+
+    // The back office's list replaces the given one once the dialog shows.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (MyConnectivity::instance().isOnline())
+                getInvoices();
+        },
+        Qt::QueuedConnection);
+    build();
+}
+
+QFuture<void> InvoiceScreen::getInvoices()
+{
+    const auto *pay = BlocProvider::of<PayCubit>(_context);
+    const std::optional<Init> init = pay ? pay->initData() : std::nullopt;
+    QPointer<InvoiceScreen> self(this);
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const auto apply = [self, promise](const QList<CreditInvoice> &rows) {
+        if (self) {
+            self->_model->setRows(rows);
+            Q_EMIT self->reloaded();
+        }
+        promise->finish();
+    };
+    // Completed on the UI loop; a list closed meanwhile is left alone.
+    InvoiceRepository::getInvoices(_credit, init).then(QtFuture::Launch::Sync, [apply](QFuture<QList<CreditInvoice>> f) {
+        try {
+            apply(f.result());
+        } catch (const std::exception &e) {
+            // The credit list needs the store's start-up data.
+            qCWarning(lcNetwork) << "invoice list not loaded:" << e.what();
+            apply({});
+        }
+    });
+    return promise->future();
+}
+
+void InvoiceScreen::search(const QString &query)
+{
+    _model->search(query);
+}
+
+void InvoiceScreen::pay(int position)
+{
+    if (position < 0 || position >= _model->rowCount())
+        return;
+    const CreditInvoice row = _model->rowAt(position);
+    QPointer<InvoiceScreen> self(this);
+    // However the payment dialog ends, the list is loaded again.
+    payCredit(_context, row).then(QtFuture::Launch::Sync, [self](QFuture<void>) {
+        if (self)
+            self->getInvoices();
+    });
+}
+
+void InvoiceScreen::print(int position)
+{
+    if (position < 0 || position >= _model->rowCount())
+        return;
+    PrintRequest request;
+    request.fromSaved = true;
+    request.invData = toInvoice(_model->rowAt(position));
+    QPointer<QWidget> where = _context;
+    closeDialog();
+    if (auto *pay = BlocProvider::of<PayCubit>(where))
+        pay->selectPrinter(where, request);
+}
+
+void InvoiceScreen::pdf(int position)
+{
+    if (position < 0 || position >= _model->rowCount())
+        return;
+    const Invoice sale = toInvoice(_model->rowAt(position));
+    QPointer<QWidget> where = _context;
+    closeDialog();
+    if (auto *pay = BlocProvider::of<PayCubit>(where))
+        pay->showPdf(where, sale);
+}
+
+void InvoiceScreen::closeDialog()
+{
+    if (DialogFrame *frame = DialogFrame::of(this))
+        frame->close();
+}
+
+void InvoiceScreen::build()
+{
+    // The dialog takes its height when it opens, before the back office's
+    // rows arrive: room for the rows from the start.
+    setMinimumHeight(std::max(300, Length::h(230).rounded()));
+    setMinimumWidth(std::max(600, Length::w(520).rounded()));
+    const bool none = _model->fullList().isEmpty();
+    _empty->setVisible(none);
+    _list->setVisible(!none);
+    const AppTheme &theme = themeOf(this);
+    QPalette p = _view->palette();
+    p.setColor(QPalette::Base, theme.cardColor);
+    p.setColor(QPalette::AlternateBase, theme.primaryColor);
+    p.setColor(QPalette::Text, theme.primaryColorDark);
+    _view->setPalette(p);
+    _view->setAlternatingRowColors(true);
+    _view->verticalHeader()->setDefaultSectionSize(std::max(26, Length::h(18).rounded()));
+}
