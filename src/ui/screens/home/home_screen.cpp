@@ -24,6 +24,9 @@
 #include "ui/resources/app_theme.h"
 #include "ui/screens/auth/change_password.h"
 #include "ui/screens/home/app_bar/my_app_bar.h"
+#include "ui/screens/home/drawer_screens/add_customer.h"
+#include "ui/screens/home/drawer_screens/add_expenses/add_expenses.h"
+#include "ui/screens/home/drawer_screens/add_product/add_product.h"
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/open_shift/open_shift.h"
@@ -135,6 +138,15 @@ QWidget *HomeScreen::bodyScreen(int index)
     case DrawerCubit::changePasswordScreen:
         screen = new ChangePassword(_bodies);
         break;
+    case DrawerCubit::addCustomerScreen:
+        screen = new AddCustomer(_bodies);
+        break;
+    case DrawerCubit::addProductScreen:
+        screen = new AddProduct(_bodies);
+        break;
+    case DrawerCubit::addExpensesScreen:
+        screen = new expenses::AddExpenses(_bodies);
+        break;
     default:
         break; // the back-office screens join with their own work
     }
@@ -155,6 +167,18 @@ void HomeScreen::showBody()
     if (screen == _homeBody)
         _homeBody->applySplit();
     _bodies->setCurrentWidget(screen);
+    // The entry forms (customer, product, expenses) end when another body
+    // takes their place: an unsaved form is dropped, the next visit starts afresh.
+    for (int entry : {int(DrawerCubit::addCustomerScreen), int(DrawerCubit::addProductScreen),
+                      int(DrawerCubit::addExpensesScreen)}) {
+        QWidget *form = _screens[entry];
+        if (form && form != screen) {
+            _screens[entry] = nullptr;
+            _bodies->removeWidget(form);
+            form->hide();
+            form->deleteLater();
+        }
+    }
 }
 
 QWidget *HomeScreen::currentBody() const
