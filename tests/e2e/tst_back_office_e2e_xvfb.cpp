@@ -25,6 +25,7 @@
 #include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_dropdown.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
+#include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/drawer_screens/add_customer.h"
 #include "ui/screens/home/drawer_screens/add_expenses/add_expenses.h"
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/expense_lines_model.h"
@@ -40,6 +41,7 @@
 #include "ui/screens/home/open_shift/open_shift.h"
 #include "ui/screens/home/widgets/shortcut_host.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/floating_bar.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/phone_number_selector/widgets/input_widget.h"
 #include "ui/widgets/phone_number_selector/widgets/selector_button.h"
@@ -107,7 +109,14 @@ class TestBackOfficeE2E : public QObject
         if (dir.isEmpty())
             return;
         QDir().mkpath(QString::fromLocal8Bit(dir));
-        QTest::qWait(200);
+        // Once the notices are gone and the window has settled after a change of language or theme.
+        QTRY_VERIFY_WITH_TIMEOUT([this] {
+            for (const FloatingBar *bar : fx->app->window()->findChildren<FloatingBar *>())
+                if (bar->isVisible())
+                    return false;
+            return true;
+        }(), 10000);
+        QTest::qWait(600);
         QVERIFY(fx->app->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
     }
     // Shoots the current body in Arabic (light) and English (dark), and comes back to English.
@@ -173,15 +182,15 @@ class TestBackOfficeE2E : public QObject
         // Paid in cash through the quick pay dialog; the sale names the customer.
         const size_t before = fx->server().data(QStringLiteral("invoices")).size();
         quickPay(home()->homeBody(), true);
-        PayFormField *cash = nullptr;
-        const auto cashField = [&cash] {
+        QuickPayBody *pay = nullptr;
+        const auto dialog = [&pay] {
             for (QWidget *w : QApplication::allWidgets())
-                if (auto *f = qobject_cast<PayFormField *>(w); f && f->objectName() == "cashField" && f->isVisible())
-                    cash = f;
-            return cash != nullptr;
+                if (auto *b = qobject_cast<QuickPayBody *>(w); b && b->isVisible())
+                    pay = b;
+            return pay != nullptr;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(cashField(), 15000);
-        QTest::keyClick(cash->lineEdit(), Qt::Key_F10);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog(), 15000);
+        QTest::mouseClick(pay->finishWithoutPrintingButton()->box(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(fx->server().data(QStringLiteral("invoices")).size(), before + 1, 20000);
         QCOMPARE(dumped(fx->server().data(QStringLiteral("invoices")).back()["customer_id"]), dumped(Json(customerId)));
         QTRY_VERIFY_WITH_TIMEOUT(cart()->selectedProducts().isEmpty(), 15000);

@@ -85,7 +85,7 @@ ProductSelection::ProductSelection(std::function<void(const Items &)> onAdd, QWi
     auto *first = new QHBoxLayout;
     ProductsCubit *catalogue = _products;
     _dropdown = new SearchableDropdown<Product>(
-        QStringLiteral("products"), itemText, catalogue ? catalogue->products() : QList<Product>(),
+        AppText::translate(parent, QStringLiteral("products")), itemText, catalogue ? catalogue->products() : QList<Product>(),
         QStringLiteral("noProducts"), [this](const std::optional<Product> &p) { selectProduct(p); },
         [catalogue](const QString &typed) {
             return catalogue ? search(catalogue->products(), typed) : QList<Product>();
@@ -165,7 +165,8 @@ void ProductSelection::selectProduct(const std::optional<Product> &product)
         for (int f : {priceField, sellPriceField, availableField})
             setText(f, QString());
     }
-    _dropdown->setLabel(product ? AppName::translate(product->arName, product->enName) : QStringLiteral("products"));
+    _dropdown->setLabel(product ? AppName::translate(product->arName, product->enName)
+                                : AppText::translate(this, QStringLiteral("products")));
     calc();
 }
 
@@ -202,12 +203,14 @@ void ProductSelection::clear()
     for (TextEditingController *c : _controllers)
         c->clear();
     _selected.reset();
-    _dropdown->setLabel(QStringLiteral("products"));
+    _dropdown->setLabel(AppText::translate(this, QStringLiteral("products")));
 }
 
 void ProductSelection::build()
 {
     _tax->setEntries(taxNames());
+    if (!_selected)
+        _dropdown->setLabel(AppText::translate(this, QStringLiteral("products")));
     if (_products)
         _dropdown->setItems(_products->products());
 }
