@@ -8,8 +8,10 @@
 #include <functional>
 
 #include "core/network/api_paths.h"
+#include "core/network/api_exception.h"
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
+#include "core/repository/join_error_messages.h"
 #include "core/repository/json_cache.h"
 #include "core/repository/product_cache_reader.h"
 #include "core/repository/refused_reply_error.h"
@@ -218,6 +220,123 @@ QFuture<ApiReply> ProductsRepository::addProduct(const ProductDTO &product) cons
 {
     qCDebug(lcNetwork) << "adding a product";
     return ApiService::postApi(ApiPaths::url(QStringLiteral("/api/products")), product.toJson());
+}
+
+bool ProductsRepository::addOfflineProduct(const ProductDTO &product) const
+{
+    try {
+        Json pending = Json::array();
+        for (const Json &body : pendingProducts())
+            pending.push_back(body);
+        pending.push_back(product.toJson());
+        return JsonCache::write(pendingKey, pending);
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "a product added offline could not be kept:" << e.what();
+        return false;
+    }
+}
+
+QList<Json> ProductsRepository::pendingProducts() const
+{
+    QList<Json> out;
+    const std::optional<Json> stored = JsonCache::read(pendingKey);
+    if (!stored)
+        return out;
+    requireArray(*stored, "the products kept offline");
+    for (const Json &body : *stored)
+        out.append(body);
+    return out;
+}
+
+namespace {
+
+// One upload of offline products at a time, whichever repository starts it.
+bool g_uploadingProducts = false;
+
+// Drops one body from the stored list (re-read: more may have been added meanwhile).
+void dropPending(const Json &done)
+{
+    try {
+        const std::optional<Json> stored = JsonCache::read(ProductsRepository::pendingKey);
+        if (!stored || !stored->is_array())
+            return;
+        Json left = Json::array();
+        bool dropped = false;
+        for (const Json &body : *stored) {
+            if (!dropped && body == done) {
+                dropped = true;
+                continue;
+            }
+            left.push_back(body);
+        }
+        if (left.empty())
+            AppLocalStorage::removeData(ProductsRepository::pendingKey);
+        else
+            JsonCache::write(ProductsRepository::pendingKey, left);
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the products kept offline could not be updated:" << e.what();
+    }
+}
+
+} // namespace
+
+QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() const
+{
+    QList<Json> pending;
+    try {
+        pending = pendingProducts();
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the products kept offline cannot be read:" << e.what();
+    }
+    if (pending.isEmpty() || g_uploadingProducts)
+        return QtFuture::makeReadyFuture(PendingUpload{});
+    g_uploadingProducts = true;
+    qCInfo(lcNetwork) << "uploading" << pending.size() << "products added offline";
+
+    auto promise = std::make_shared<QPromise<PendingUpload>>();
+    promise->start();
+    auto result = std::make_shared<PendingUpload>();
+    const auto finish = [promise, result] {
+        g_uploadingProducts = false;
+        promise->addResult(*result);
+        promise->finish();
+    };
+    // The chain holds itself only through the pending continuation.
+    auto step = std::make_shared<std::function<void(qsizetype)>>();
+    *step = [pending, weakStep = std::weak_ptr(step), finish, result](qsizetype i) {
+        if (i >= pending.size()) {
+            finish();
+            return;
+        }
+        const Json body = pending[i];
+        ApiService::postApi(ApiPaths::url(QStringLiteral("/api/products")), body)
+            .then([next = weakStep.lock(), i, body, result, finish](QFuture<ApiReply> done) {
+                try {
+                    const ApiReply reply = done.result();
+                    if (reply.status < 300) {
+                        ++result->uploaded;
+                        dropPending(body);
+                    } else if (reply.status >= 400 && reply.status < 500) {
+                        const std::optional<QString> notice = refusalNotice(reply);
+                        qCWarning(lcNetwork) << "a product added offline was refused:" << reply.status;
+                        result->refusals.append(notice.value_or(QStringLiteral("thereWasAnError")));
+                        dropPending(body);
+                    } else {
+                        qCWarning(lcNetwork) << "uploading products added offline stopped:" << reply.status;
+                        finish();
+                        return;
+                    }
+                    (*next)(i + 1);
+                } catch (...) {
+                    // Offline again: the rest stays kept for the next time.
+                    qCWarning(lcNetwork) << "uploading products added offline stopped:"
+                                         << errorText(std::current_exception());
+                    finish();
+                }
+            });
+    };
+    (*step)(0);
+    return promise->future();
 }
 
 QFuture<QList<Unit>> ProductsRepository::getUnits() const

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFuture>
 #include <QList>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -37,6 +38,7 @@ public:
     static inline const QString productsKey = QStringLiteral("products");
     static inline const QString totalKey = QStringLiteral("totalCount");
     static inline const QString pageKey = QStringLiteral("page");
+    static inline const QString pendingKey = QStringLiteral("offline_products");
 
     ProductsRepository();
 
@@ -71,6 +73,22 @@ public:
     std::optional<QList<Product>> getCachedProducts() const;
 
     QFuture<ApiReply> addProduct(const ProductDTO &product) const;
+
+    // A product made while offline: its body is kept under "offline_products"
+    // until the back office has it. True when the write reached the disk.
+    bool addOfflineProduct(const ProductDTO &product) const;
+    // The kept bodies, oldest first (an unreadable store throws DataFormatError).
+    QList<Json> pendingProducts() const;
+    // Posts the kept bodies one at a time. A body the back office takes, or
+    // refuses outright (4xx: it can never go, e.g. its barcode is taken
+    // already), leaves the list; a refusal's notice is returned. A failed
+    // call or a server error stops the upload and keeps the rest.
+    struct PendingUpload
+    {
+        int uploaded = 0;
+        QStringList refusals;
+    };
+    QFuture<PendingUpload> uploadPending() const;
     // Units in the server's order, reversed when the last one has no id;
     // empty for any reply but a 200 with "status" 1.
     QFuture<QList<Unit>> getUnits() const;

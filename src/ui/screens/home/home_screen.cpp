@@ -31,6 +31,9 @@
 #include "ui/screens/home/drawer_screens/app_settings/app_settings_screen.h"
 #include "ui/screens/home/drawer_screens/invoice_settings/invoice_settings_screen.h"
 #include "ui/screens/home/drawer_screens/todays_sales/todays_sales.h"
+#include "ui/screens/home/drawer_screens/add_customer.h"
+#include "ui/screens/home/drawer_screens/add_expenses/add_expenses.h"
+#include "ui/screens/home/drawer_screens/add_product/add_product.h"
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/drawer_screens/printers/printers_screen.h"
 #include "ui/screens/home/home_body.h"
@@ -174,6 +177,15 @@ QWidget *HomeScreen::bodyScreen(int index)
     case DrawerCubit::printersScreen:
         screen = new PrintersScreen(BlocProvider::of<PrintersCubit>(this), _bodies);
         break;
+    case DrawerCubit::addCustomerScreen:
+        screen = new AddCustomer(_bodies);
+        break;
+    case DrawerCubit::addProductScreen:
+        screen = new AddProduct(_bodies);
+        break;
+    case DrawerCubit::addExpensesScreen:
+        screen = new expenses::AddExpenses(_bodies);
+        break;
     default:
         break;
     }
@@ -194,6 +206,18 @@ void HomeScreen::showBody()
     if (screen == _homeBody)
         _homeBody->applySplit();
     _bodies->setCurrentWidget(screen);
+    // The entry forms (customer, product, expenses) end when another body
+    // takes their place: an unsaved form is dropped, the next visit starts afresh.
+    for (int entry : {int(DrawerCubit::addCustomerScreen), int(DrawerCubit::addProductScreen),
+                      int(DrawerCubit::addExpensesScreen)}) {
+        QWidget *form = _screens[entry];
+        if (form && form != screen) {
+            _screens[entry] = nullptr;
+            _bodies->removeWidget(form);
+            form->hide();
+            form->deleteLater();
+        }
+    }
 }
 
 QWidget *HomeScreen::currentBody() const

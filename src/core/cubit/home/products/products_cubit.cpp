@@ -42,6 +42,11 @@ ProductsCubit::ProductsCubit(QObject *parent)
     const QVariant page = AppLocalStorage::getData(ProductsRepository::pageKey);
     if (page.typeId() == QMetaType::LongLong && page.toLongLong() >= 1)
         _page = int(page.toLongLong());
+    // Products kept offline go up as soon as the machine is back online.
+    connect(&connectivity(), &MyConnectivity::myStream, this, [this](const QString &kind) {
+        if (kind != MyConnectivity::kindName(MyConnectivity::Kind::None))
+            uploadPendingProducts();
+    });
 }
 
 ProductsCubit::~ProductsCubit() = default;
@@ -60,6 +65,44 @@ const Product *ProductsCubit::findByBarcode(const QString &barcode) const
 {
     const auto it = _barcodes.constFind(barcode);
     return it == _barcodes.constEnd() ? nullptr : &_products[*it];
+}
+
+void ProductsCubit::addLocalProduct(const Product &product)
+{
+    _products.append(product);
+    const qsizetype i = _products.size() - 1;
+    if (product.barcode && !product.barcode->isEmpty())
+        _barcodes.insert(*product.barcode, i);
+    _searchKeys.append(ProductSearch::Key::of(_products[i]));
+    _productsRepository.updateProductsLater(_products);
+    refreshViews();
+    emitState(QStringLiteral("GetProductsSuccess"));
+}
+
+QFuture<void> ProductsCubit::uploadPendingProducts()
+{
+    if (!connectivity().isOnline())
+        return ready();
+    const QPointer<ProductsCubit> self(this);
+    return _productsRepository.uploadPending().then(qApp, [self](QFuture<ProductsRepository::PendingUpload> done) {
+        ProductsRepository::PendingUpload result;
+        try {
+            result = done.result();
+        } catch (...) {
+            return;
+        }
+        if (!self || self->isClosed())
+            return;
+        if (self->_feedback)
+            for (const QString &notice : result.refusals)
+                self->_feedback->toast(notice);
+        if (result.uploaded > 0 || !result.refusals.isEmpty()) {
+            // The back office's records (ids, categories) replace the kept ones.
+            self->_page = 1;
+            self->_totalCount = 0;
+            self->getProducts();
+        }
+    });
 }
 
 // ---- init ----
@@ -134,8 +177,10 @@ QFuture<void> ProductsCubit::init(bool same)
                 return;
             }
             AppGlobals::sameSite = true;
-            if (self && !self->isClosed())
+            if (self && !self->isClosed()) {
                 self->emitState(QStringLiteral("Init"));
+                self->uploadPendingProducts();
+            }
         });
 }
 

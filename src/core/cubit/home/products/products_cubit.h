@@ -56,6 +56,13 @@ public:
     void toggleTables(bool force = false);
     void setSelectedTable(const std::optional<Table> &table);
 
+    // A product the back office does not list yet (added on this machine):
+    // at the end of the catalogue at once, scannable and found by the search.
+    void addLocalProduct(const Product &product);
+    // Posts the products kept offline when online; when any arrived, the
+    // catalogue is read again from page 1. Refusals are told to the cashier.
+    QFuture<void> uploadPendingProducts();
+
     // Every loaded product, in catalogue order.
     const QList<Product> &products() const { return _products; }
     // The product scanned as this exact barcode (the last of its barcode), or null.

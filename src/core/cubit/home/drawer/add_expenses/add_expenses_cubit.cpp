@@ -345,6 +345,11 @@ AddExpenses AddExpensesCubit::request() const
 
 QFuture<bool> AddExpensesCubit::addExpenses(const QWidget *context)
 {
+    // The right is checked where the voucher is posted, not only where the screen opens.
+    if (!InitDataRepository::currentRights().canAddExpenses) {
+        Feedback::toast(QStringLiteral("no_access"), context);
+        return QtFuture::makeReadyFuture(false);
+    }
     // One post at a time: a second tap must not record the voucher twice.
     if (_saving)
         return QtFuture::makeReadyFuture(false);

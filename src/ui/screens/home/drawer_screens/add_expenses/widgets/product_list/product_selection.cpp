@@ -1,0 +1,218 @@
+#include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/product_selection.h"
+
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/cubit/auth/feedback_bridge.h"
+#include "core/cubit/home/products/products_cubit.h"
+#include "core/helpers/app_name.h"
+#include "core/helpers/money.h"
+#include "core/utils/text_editing_controller.h"
+#include "ui/helper/bloc_provider.h"
+#include "ui/resources/app_colors.h"
+#include "ui/screens/home/body/invoice/add_button.h"
+#include "ui/screens/home/body/invoice/pay/widgets/pay_dropdown.h"
+#include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
+#include "ui/widgets/app_card.h"
+#include "ui/widgets/app_image.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/searchable_dropdown.h"
+
+namespace expenses {
+namespace {
+
+const QList<TaxType> kTaxTypes{TaxType::vatIncluded, TaxType::vatNotIncluded, TaxType::vatExempt,
+                               TaxType::nonTaxable};
+
+double number(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+QString itemText(const Product &p)
+{
+    const QString ar = p.arName.value_or(p.enName.value_or(QStringLiteral("No Name")));
+    const QString en = p.enName.value_or(p.arName.value_or(QStringLiteral("NO Name")));
+    return AppName::translate(ar, en);
+}
+
+// A cost kept as received: a number or a numeric text; anything else is 0.
+double costOf(const Product &p)
+{
+    if (p.cost.is_number())
+        return p.cost.get<double>();
+    if (p.cost.is_string())
+        return number(QString::fromStdString(p.cost.get<std::string>()));
+    return 0;
+}
+
+QStringList taxNames()
+{
+    QStringList names;
+    for (TaxType t : kTaxTypes)
+        names << TaxTypeEx::name(t);
+    return names;
+}
+
+} // namespace
+
+QList<Product> ProductSelection::search(const QList<Product> &products, const QString &typed)
+{
+    QList<Product> hits;
+    for (const Product &p : products)
+        if (p.barcode && p.barcode->toLower().contains(typed))
+            hits.append(p);
+    return hits;
+}
+
+ProductSelection::ProductSelection(std::function<void(const Items &)> onAdd, QWidget *parent)
+    : BuildableWidget(parent), _onAdd(std::move(onAdd)), _products(BlocProvider::of<ProductsCubit>(parent)),
+      _search(new TextEditingController(this))
+{
+    setObjectName(QStringLiteral("expenseProductSelection"));
+    for (int i = 0; i < fieldCount; ++i)
+        _controllers.append(new TextEditingController(this));
+    _controllers[countField]->setText(QStringLiteral("1"));
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(6, 6, 6, 6);
+
+    auto *first = new QHBoxLayout;
+    ProductsCubit *catalogue = _products;
+    _dropdown = new SearchableDropdown<Product>(
+        AppText::translate(parent, QStringLiteral("products")), itemText, catalogue ? catalogue->products() : QList<Product>(),
+        QStringLiteral("noProducts"), [this](const std::optional<Product> &p) { selectProduct(p); },
+        [catalogue](const QString &typed) {
+            return catalogue ? search(catalogue->products(), typed) : QList<Product>();
+        },
+        _search,
+        SearchableDropdownOptions{.key = QStringLiteral("ProdSelectionSearchableDropdown"), .isProduct = true,
+                                  .showSelectedItem = false},
+        content);
+    _tax = new PayDropdown(PayDropdown::Options{.label = QStringLiteral("tax"),
+                                                .entries = taxNames(),
+                                                .translate = false,
+                                                .onChanged =
+                                                    [this](int index) {
+                                                        if (index >= 0 && index < kTaxTypes.size())
+                                                            setTax(kTaxTypes[index]);
+                                                    }},
+                           content);
+    _tax->setObjectName(QStringLiteral("expensePickerTax"));
+    first->addWidget(_dropdown, 1);
+    first->addWidget(_tax, 1);
+    column->addLayout(first);
+
+    auto *second = new QHBoxLayout;
+    const QStringList labels{QStringLiteral("count"), QStringLiteral("thePrice"), QStringLiteral("total"),
+                             QStringLiteral("sell_price"), QStringLiteral("availableCount")};
+    const QStringList hints{QStringLiteral("0"), QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("0.00"),
+                            QStringLiteral("0")};
+    for (int i = 0; i < fieldCount; ++i) {
+        TextEditingController *controller = _controllers[i];
+        auto *f = new PayFormField(PayFormFieldOptions{.label = labels[i],
+                                                       .hint = hints[i],
+                                                       .enabled = i != sellPriceField && i != availableField,
+                                                       .onChanged =
+                                                           [this, controller](const QString &t) {
+                                                               if (controller->text() != t)
+                                                                   controller->setText(t);
+                                                               calc();
+                                                           },
+                                                       .source = [controller] { return controller->text(); }},
+                                   content);
+        f->setObjectName(QStringLiteral("expensePickerField%1").arg(i));
+        connect(controller, &TextEditingController::changed, f, [f, controller] { f->showText(controller->text()); });
+        _fields.append(f);
+        second->addWidget(f, 1);
+    }
+    _add = new invoice_panel::AddButton([this] { addProduct(); }, AppColors::deepYellow(), QStringLiteral("assets/icons/add.svg"),
+                         content);
+    _add->setObjectName(QStringLiteral("expensePickerAdd"));
+    second->addWidget(_add);
+    auto *remove = new AppImage(AppImageOptions{.imagePath = QStringLiteral("assets/icons/remove.svg"),
+                                                .width = 12,
+                                                .onTap = [this] { clear(); }},
+                                content);
+    remove->setObjectName(QStringLiteral("expensePickerClear"));
+    second->addWidget(remove);
+    column->addLayout(second);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new AppCard(AppCardOptions{.content = content, .fullWidth = true}));
+    build();
+}
+
+QString ProductSelection::text(int field) const { return _controllers[field]->text(); }
+
+void ProductSelection::setText(int field, const QString &text) { _controllers[field]->setText(text); }
+
+void ProductSelection::selectProduct(const std::optional<Product> &product)
+{
+    _selected = product;
+    setText(countField, QStringLiteral("1"));
+    if (product) {
+        setText(priceField, Money::text2(costOf(*product)));
+        setText(sellPriceField, Money::text2(product->price()));
+        setText(availableField, QString::number(product->availableCount));
+    } else {
+        for (int f : {priceField, sellPriceField, availableField})
+            setText(f, QString());
+    }
+    _dropdown->setLabel(product ? AppName::translate(product->arName, product->enName)
+                                : AppText::translate(this, QStringLiteral("products")));
+    calc();
+}
+
+void ProductSelection::calc()
+{
+    const QString total = Money::text2(number(text(countField)) * number(text(priceField)));
+    if (text(totalField) != total)
+        setText(totalField, total);
+}
+
+void ProductSelection::setTax(std::optional<TaxType> type)
+{
+    if (type)
+        _taxType = *type;
+}
+
+void ProductSelection::addProduct()
+{
+    if (!_selected) {
+        Feedback::toast(QStringLiteral("please_select_prod"), this);
+        return;
+    }
+    const Items line = Items::fromProduct(*_selected, text(priceField), number(text(countField)), _taxType);
+    if (_onAdd)
+        _onAdd(line);
+    clear();
+}
+
+void ProductSelection::clear()
+{
+    // The drop-down forgets its choice first (it reports "none", which refills the count).
+    if (_dropdown->hasSelectedItem())
+        _dropdown->clearSelection();
+    for (TextEditingController *c : _controllers)
+        c->clear();
+    _selected.reset();
+    _dropdown->setLabel(AppText::translate(this, QStringLiteral("products")));
+}
+
+void ProductSelection::build()
+{
+    _tax->setEntries(taxNames());
+    if (!_selected)
+        _dropdown->setLabel(AppText::translate(this, QStringLiteral("products")));
+    if (_products)
+        _dropdown->setItems(_products->products());
+}
+
+} // namespace expenses

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <functional>
+#include <optional>
+
+#include "core/dto/items.h"
+#include "core/enums/tax_type.h"
+#include "core/model/product.h"
+#include "ui/helper/rebuild.h"
+
+namespace invoice_panel {
+class AddButton;
+}
+class PayDropdown;
+class PayFormField;
+class ProductsCubit;
+class TextEditingController;
+template <typename T>
+class SearchableDropdown;
+
+namespace expenses {
+
+// The card above the expense lines: a catalogue product found by its
+// barcode (or a free-text item when no barcode matches), its count, purchase
+// price, line total, selling price and stock, and the tax kind. The add
+// button hands one finished line to onAdd and empties the card.
+class ProductSelection : public BuildableWidget
+{
+    Q_OBJECT
+public:
+    enum Field { countField, priceField, totalField, sellPriceField, availableField, fieldCount };
+
+    ProductSelection(std::function<void(const Items &)> onAdd, QWidget *parent = nullptr);
+
+    // Catalogue products whose lower-cased barcode holds the typed text.
+    static QList<Product> search(const QList<Product> &products, const QString &typed);
+
+    SearchableDropdown<Product> *dropdown() const { return _dropdown; }
+    PayDropdown *taxDropdown() const { return _tax; }
+    PayFormField *field(int index) const { return _fields.value(index); }
+    const std::optional<Product> &selectedProduct() const { return _selected; }
+    TaxType selectedTaxType() const { return _taxType; }
+
+    void selectProduct(const std::optional<Product> &product);
+    void setTax(std::optional<TaxType> type);
+    void addProduct();
+    void clear();
+
+protected:
+    void build() override;
+
+private:
+    void calc();
+    void setText(int field, const QString &text);
+    QString text(int field) const;
+
+    std::function<void(const Items &)> _onAdd;
+    ProductsCubit *_products;
+    std::optional<Product> _selected;
+    TaxType _taxType = TaxType::vatIncluded;
+    QList<TextEditingController *> _controllers;
+    TextEditingController *_search;
+    SearchableDropdown<Product> *_dropdown;
+    PayDropdown *_tax;
+    QList<PayFormField *> _fields;
+    invoice_panel::AddButton *_add;
+};
+
+} // namespace expenses

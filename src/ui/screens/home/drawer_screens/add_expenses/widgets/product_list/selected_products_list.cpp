@@ -1,0 +1,128 @@
+#include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/selected_products_list.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
+#include "ui/helper/screen_util.h"
+#include "ui/resources/app_theme.h"
+#include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/expense_lines_model.h"
+#include "ui/widgets/app_text.h"
+
+namespace expenses {
+namespace {
+
+// Editors of the editable cells: amounts take digits and one decimal point
+// only; the tax kind is a drop-down that applies its choice at once.
+class LineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.column() == ExpenseLinesModel::taxKind) {
+            auto *combo = new QComboBox(parent);
+            for (TaxType t : {TaxType::vatIncluded, TaxType::vatNotIncluded, TaxType::vatExempt, TaxType::nonTaxable})
+                combo->addItem(TaxTypeEx::name(t));
+            connect(combo, &QComboBox::activated, this, [this, combo] {
+                auto *self = const_cast<LineDelegate *>(this);
+                Q_EMIT self->commitData(combo);
+                Q_EMIT self->closeEditor(combo);
+            });
+            return combo;
+        }
+        auto *line = new QLineEdit(parent);
+        line->setAlignment(Qt::AlignCenter);
+        static const QRegularExpression amount(QStringLiteral("^\\d+\\.?\\d*$"));
+        line->setValidator(new QRegularExpressionValidator(amount, line));
+        Q_UNUSED(option)
+        return line;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->setCurrentIndex(index.data(Qt::UserRole).toInt());
+            return;
+        }
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->setText(index.data(Qt::EditRole).toString());
+            line->selectAll(); // typing replaces the value
+        }
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            model->setData(index, combo->currentIndex(), Qt::EditRole);
+        else if (auto *line = qobject_cast<QLineEdit *>(editor))
+            model->setData(index, line->text(), Qt::EditRole);
+    }
+};
+
+} // namespace
+
+SelectedProductsList::SelectedProductsList(AddExpensesCubit *cubit, QWidget *parent)
+    : BuildableWidget(parent), _cubit(cubit), _table(new QTableView(this))
+{
+    setObjectName(QStringLiteral("expenseLines"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *model = new ExpenseLinesModel(cubit, _table);
+    _table->setObjectName(QStringLiteral("expenseLinesTable"));
+    _table->setModel(model);
+    _table->setItemDelegate(new LineDelegate(_table));
+    _table->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked
+                            | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    _table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    _table->setSelectionMode(QAbstractItemView::SingleSelection);
+    _table->verticalHeader()->setVisible(false);
+    _table->setAlternatingRowColors(true);
+    _table->setShowGrid(false);
+    _table->setWordWrap(true);
+    QHeaderView *header = _table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    header->setSectionResizeMode(ExpenseLinesModel::remove, QHeaderView::Fixed);
+    header->setSectionResizeMode(ExpenseLinesModel::taxKind, QHeaderView::ResizeToContents);
+    connect(_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index.column() == ExpenseLinesModel::remove)
+            _cubit->deleteProduct(index.row());
+    });
+    _empty = new AppText(AppTextOptions{.translation = QStringLiteral("thereAreNoSelectedProducts"),
+                                        .textAlign = Qt::AlignCenter},
+                         this);
+    _empty->setObjectName(QStringLiteral("expenseLinesEmpty"));
+    layout->addWidget(_table);
+    layout->addWidget(_empty);
+    connect(cubit, &Cubit::stateChanged, this, &SelectedProductsList::refresh);
+    build();
+}
+
+void SelectedProductsList::refresh()
+{
+    const bool none = _cubit->items().isEmpty();
+    _empty->setVisible(none);
+    // The header stays; the rows follow the lines.
+    _table->setMinimumHeight(_table->horizontalHeader()->height() + 4
+                             + int(_cubit->items().size()) * _table->verticalHeader()->defaultSectionSize());
+}
+
+void SelectedProductsList::build()
+{
+    _table->horizontalHeader()->resizeSection(ExpenseLinesModel::remove, Length::w(14).rounded());
+    const AppTheme &theme = themeOf(this);
+    QPalette p = _table->palette();
+    p.setColor(QPalette::AlternateBase, theme.primaryColor);
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Text, theme.primaryColorDark);
+    _table->setPalette(p);
+    refresh();
+}
+
+} // namespace expenses

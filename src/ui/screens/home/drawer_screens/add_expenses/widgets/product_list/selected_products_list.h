@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/helper/rebuild.h"
+
+class AddExpensesCubit;
+class AppText;
+class QTableView;
+
+namespace expenses {
+
+
+// The expense voucher's lines under their header: one table view over the
+// holder's lines (ExpenseLinesModel), or "thereAreNoSelectedProducts" while
+// there are none. Price, count and discount are edited in their cells (Enter
+// sends; a text that is no amount brings the old value back), the tax kind
+// through a drop-down, and the last column removes the line.
+class SelectedProductsList : public BuildableWidget
+{
+    Q_OBJECT
+public:
+    explicit SelectedProductsList(AddExpensesCubit *cubit, QWidget *parent = nullptr);
+
+    QTableView *table() const { return _table; }
+    AppText *emptyText() const { return _empty; }
+
+protected:
+    void build() override;
+
+private:
+    void refresh();
+
+    AddExpensesCubit *_cubit;
+    QTableView *_table;
+    AppText *_empty;
+};
+
+} // namespace expenses

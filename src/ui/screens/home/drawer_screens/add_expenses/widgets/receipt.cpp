@@ -1,0 +1,99 @@
+#include "ui/screens/home/drawer_screens/add_expenses/widgets/receipt.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <functional>
+
+#include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
+#include "ui/helper/pick_image.h"
+#include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
+
+namespace expenses {
+namespace {
+
+// Runs an action when the watched widget is clicked (a disabled field takes no clicks itself).
+class ClickFilter : public QObject
+{
+public:
+    ClickFilter(std::function<void()> action, QObject *parent) : QObject(parent), _action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            _action();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> _action;
+};
+
+} // namespace
+
+Receipt::Receipt(AddExpensesCubit *cubit, QWidget *parent) : BuildableWidget(parent), _cubit(cubit)
+{
+    setObjectName(QStringLiteral("expenseReceipt"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    // The receipt number takes digits and one decimal point (the shared number filter).
+    _number = new PayFormField(PayFormFieldOptions{.label = QStringLiteral("receipt_number"),
+                                                   .onChanged = [cubit](const QString &t) { cubit->setReceiptNumber(t); },
+                                                   .source = [cubit] { return cubit->receiptNumber(); }},
+                               this);
+    _receipt = new PayFormField(PayFormFieldOptions{.label = QStringLiteral("upload_receipt"),
+                                                    .hint = QStringLiteral("upload_image"),
+                                                    .number = false,
+                                                    .enabled = false},
+                                this);
+    _invoice = new PayFormField(PayFormFieldOptions{.label = QStringLiteral("upload_invoice"),
+                                                    .hint = QStringLiteral("upload_image"),
+                                                    .number = false,
+                                                    .enabled = false},
+                                this);
+    _receipt->installEventFilter(new ClickFilter([this] { pick(true); }, _receipt));
+    _invoice->installEventFilter(new ClickFilter([this] { pick(false); }, _invoice));
+    for (PayFormField *f : {_number, _receipt, _invoice})
+        row->addWidget(f, 1);
+    connect(cubit, &Cubit::stateChanged, this, [this](const QString &state) {
+        if (state == QStringLiteral("AddExpensesDone"))
+            _number->showText(_cubit->receiptNumber());
+    });
+    build();
+}
+
+void Receipt::pick(bool receipt)
+{
+    const QPointer<Receipt> self(this);
+    pickImage(this).then(qApp, [self, receipt](const std::optional<QString> &path) {
+        if (!self)
+            return;
+        std::optional<QByteArray> bytes;
+        if (path) {
+            QFile file(*path);
+            if (file.open(QIODevice::ReadOnly)) {
+                bytes = file.readAll();
+                (receipt ? self->_receiptName : self->_invoiceName) = QFileInfo(*path).fileName();
+            }
+        }
+        if (receipt)
+            self->_cubit->setReceipt(bytes);
+        else
+            self->_cubit->setInvoice(bytes);
+        self->refresh();
+    });
+}
+
+void Receipt::refresh()
+{
+    _receipt->showText(_receiptName);
+    _invoice->showText(_invoiceName);
+}
+
+} // namespace expenses
