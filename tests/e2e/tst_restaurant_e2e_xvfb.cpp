@@ -216,7 +216,7 @@ private Q_SLOTS:
         }()));
         choose->handleGlobalKeyEvent();
         choose->searchChanged("4");
-        choose->searchSubmitted();
+        choose->chooseRow(0);
         QTRY_VERIFY(busy(4));
         QVERIFY(!busy(1));
         QTRY_COMPARE(bo.requestsTo("/api/change-order-table").size(), 1);

@@ -103,7 +103,7 @@ private Q_SLOTS:
         push(QStringLiteral("reloadPosTable-7"), Json{{"table", moved}}, QStringLiteral("pos-channel-20"));
         push(QStringLiteral("newMenuOrder-9"), Json{{"order", moved["order"]}});
         fx->server()->sendRaw(QStringLiteral("{not json"));
-        fx->server()->sendRaw(QStringLiteral(R"({"event":"reloadPosTable-7","channel":"pos-channel-10","data":"{oops"})"));
+        fx->server()->sendRaw(QStringLiteral("{\"event\":\"reloadPosTable-7\",\"channel\":\"pos-channel-10\",\"data\":\"{oops\"}"));
         fx->server()->sendRaw(QStringLiteral(R"({"event":"reloadPosTable-7","channel":"pos-channel-10","data":42})"));
         push(QStringLiteral("reloadPosTable-7"), Json{{"table", {{"id", "one"}, {"order", nullptr}}}});
         push(QStringLiteral("reloadPosTable-7"), Json{{"table", {{"table_number", 1}, {"availability", 0}}}});

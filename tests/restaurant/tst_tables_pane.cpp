@@ -51,11 +51,11 @@ Table rentedTable(qint64 periods, double count)
         {"table_number", 3},
         {"for_rent", 1},
         {"availability", 1},
-        {"product", {{"id", 9}, {"rent_type", "hour"}, {"rent_period", periods}}},
+        {"product", {{"id", 9}, {"price", 30}, {"rent_type", "hour"}, {"rent_period", periods}}},
         {"order",
          {{"id", 1},
           {"updated_at", start.toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString()},
-          {"products", Json::array({Json{{"id", 9}, {"count", count}}})}}}});
+          {"products", Json::array({Json{{"id", 9}, {"price", 30}, {"count", count}}})}}}});
 }
 
 Order menuOrder(int status, const char *from)
@@ -182,12 +182,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("lines");
         QTest::addColumn<int>("actions");
         const QString order = R"("order":{"id":1,"status":%1,"products":%2})";
-        QTest::newRow("free with lines") << "{\"id\":1,\"availability\":0," + order.arg(0).arg("[{\"id\":1}]") + "}"
+        QTest::newRow("free with lines") << "{\"id\":1,\"availability\":0," + order.arg(0).arg("[{\"id\":1,\"price\":1}]") + "}"
                                          << false << true << 0;
         QTest::newRow("after a sale") << "{\"id\":1,\"availability\":1," + order.arg(0).arg("[]") + "}" << true << false << 3;
-        QTest::newRow("food cooking") << "{\"id\":1,\"availability\":1," + order.arg(3).arg("[{\"id\":1}]") + "}"
+        QTest::newRow("food cooking") << "{\"id\":1,\"availability\":1," + order.arg(3).arg("[{\"id\":1,\"price\":1}]") + "}"
                                       << true << true << 4;
-        QTest::newRow("no availability, lines") << "{\"id\":1," + order.arg(0).arg("[{\"id\":1}]") + "}" << true << true << 3;
+        QTest::newRow("no availability, lines") << "{\"id\":1," + order.arg(0).arg("[{\"id\":1,\"price\":1}]") + "}" << true << true << 3;
         QTest::newRow("no availability, empty") << "{\"id\":1," + order.arg(0).arg("[]") + "}" << false << false << 0;
     }
     void cardLooks()
@@ -241,7 +241,8 @@ private Q_SLOTS:
         QTest::keyClicks(tablesPane->searchField()->lineEdit(), "12");
         QCOMPARE(grid->model()->rowCount(), 0);
         QCOMPARE(tablesPane->page(), 0);
-        tablesPane->searchField()->lineEdit()->clear();
+        QTest::keyClick(tablesPane->searchField()->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(tablesPane->searchField()->lineEdit(), Qt::Key_Backspace);
         QCOMPARE(grid->model()->rowCount(), 3);
         QTest::qWait(50);
         const QRect first = grid->visualRect(grid->model()->index(0, 0));
@@ -286,6 +287,7 @@ private Q_SLOTS:
     // "update_order" closes the dialog and the cart takes the order.
     void updateOrderFillsTheCart()
     {
+
         HomeBlocProvider scope(false);
         scope.resize(1100, 600);
         scope.show();
@@ -296,6 +298,7 @@ private Q_SLOTS:
         await(closed);
         QCOMPARE(scope.invoiceCubit()->selectedProducts().size(), 3);
         QCOMPARE(scope.invoiceCubit()->counters(), (QList<double>{2, 1.5, 1}));
+        QTRY_VERIFY(!scope.window()->findChild<MenuOrder *>());
         // A cart that holds a sale is not replaced.
         closed = MenuOrder::showOrder(&scope, menuOrder(0, "menu"));
         QTRY_VERIFY((dialog = scope.window()->findChild<MenuOrder *>()));
@@ -319,7 +322,7 @@ private Q_SLOTS:
         ScreenUtil::setWindowSize(QSizeF(1366, 768));
         QVERIFY(SettingsRepository::saveTables(true));
         bo->data(QStringLiteral("tables"))[0]["order"] =
-            Json{{"id", 9}, {"status", 3}, {"total", 57.5}, {"products", Json::array({Json{{"id", 1}, {"count", 1}}})}};
+            Json{{"id", 9}, {"status", 3}, {"total", 57.5}, {"products", Json::array({Json{{"id", 1}, {"price", 50}, {"count", 1}}})}};
         bo->data(QStringLiteral("tables"))[0]["availability"] = 1;
         HomeBlocProvider scope(false);
         scope.setLayoutDirection(QApplication::layoutDirection());

@@ -120,7 +120,7 @@ QFuture<void> TablesCubit::getTables(QWidget *context)
     emitState(QStringLiteral("GetTablesLoading"));
     QPointer<TablesCubit> self(this);
     return TablesRepository::loadTables(context)
-        .then(this,
+        .then(QtFuture::Launch::Sync,
               [self](const std::optional<QList<Table>> &tables) {
                   if (!self)
                       return;
@@ -130,7 +130,7 @@ QFuture<void> TablesCubit::getTables(QWidget *context)
                       self->_tables = *tables;
                   self->emitState(QStringLiteral("GetTablesDone"));
               })
-        .onFailed(this, [self](const std::exception &e) {
+        .onFailed([self](const std::exception &e) {
             qCWarning(lcState) << "tables could not be read:" << e.what();
             if (self)
                 self->emitState(QStringLiteral("GetTablesDone"));
@@ -142,14 +142,14 @@ QFuture<void> TablesCubit::getTablesCategories()
     emitState(QStringLiteral("GetTablesCategoriesLoading"));
     QPointer<TablesCubit> self(this);
     return TablesCategoriesRepository::getTablesCategories()
-        .then(this,
+        .then(QtFuture::Launch::Sync,
               [self](const QList<Section> &sections) {
                   if (!self)
                       return;
                   self->_sections = sections;
                   self->emitState(QStringLiteral("GetTablesCategoriesDone"));
               })
-        .onFailed(this, [self](const std::exception &e) {
+        .onFailed([self](const std::exception &e) {
             qCWarning(lcState) << "table sections could not be read:" << e.what();
             if (self)
                 self->emitState(QStringLiteral("GetTablesCategoriesDone"));
@@ -229,7 +229,7 @@ QFuture<void> TablesCubit::selectTable(const std::optional<Table> &table, const 
     }
     QPointer<TablesCubit> self(this);
     return taken
-        .then(this,
+        .then(QtFuture::Launch::Sync,
               [self, table](bool isTaken) {
                   if (!self)
                       return;
@@ -240,7 +240,7 @@ QFuture<void> TablesCubit::selectTable(const std::optional<Table> &table, const 
                   self->_products->toggleTables(table.has_value());
                   self->emitState(QStringLiteral("SelectTable"));
               })
-        .onFailed(this, [](const std::exception &e) { qCWarning(lcState) << "the table was not taken:" << e.what(); });
+        .onFailed([](const std::exception &e) { qCWarning(lcState) << "the table was not taken:" << e.what(); });
 }
 
 QFuture<void> TablesCubit::updateTable(std::optional<Order> order, bool suspend)
@@ -275,7 +275,7 @@ void TablesCubit::deleteTable(const std::optional<Table> &table, bool sync)
     }
     TablesRepository::saveTables(_tables);
     if (sync && target && target->id) {
-        TablesRepository::deleteTable(*target->id).then(this, [](bool) {}).onFailed(this, [](const std::exception &e) {
+        TablesRepository::deleteTable(*target->id).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
             qCWarning(lcNetwork) << "the table could not be freed on the back office:" << e.what();
         });
     }
@@ -292,7 +292,7 @@ QFuture<void> TablesCubit::transferTable(const QWidget *context, const Table &ta
                                                      : QtFuture::makeReadyFuture(std::optional<Table>());
     QPointer<TablesCubit> self(this);
     return chosen
-        .then(this,
+        .then(QtFuture::Launch::Sync,
               [self, table](const std::optional<Table> &choice) {
                   if (!self || !choice)
                       return;
@@ -314,7 +314,7 @@ QFuture<void> TablesCubit::transferTable(const QWidget *context, const Table &ta
                   transfer.tableId = *to->id;
                   transfer.oldTableId = *old.id;
                   transfer.orderId = old.order ? old.order->id : std::nullopt;
-                  TablesRepository::transferTable(transfer).then(self.data(), [](bool) {}).onFailed(self.data(), [](const std::exception &e) {
+                  TablesRepository::transferTable(transfer).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
                       qCWarning(lcNetwork) << "the table move could not be sent:" << e.what();
                   });
                   // The cart serving the moved order serves it at its new table.
@@ -325,7 +325,7 @@ QFuture<void> TablesCubit::transferTable(const QWidget *context, const Table &ta
                   if (followed)
                       self->_products->setSelectedTable(moved);
               })
-        .onFailed(this, [](const std::exception &e) { qCWarning(lcState) << "the table move failed:" << e.what(); });
+        .onFailed([](const std::exception &e) { qCWarning(lcState) << "the table move failed:" << e.what(); });
 }
 
 QFuture<bool> TablesCubit::takeOrder(const Order &order, const QWidget *context)

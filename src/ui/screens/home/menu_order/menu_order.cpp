@@ -76,12 +76,12 @@ AppText *value(QWidget *parent, const QString &text, double size, const QColor &
 // A label over its value.
 QWidget *infoSegment(QWidget *parent, const QString &key, const QString &text)
 {
-    const AppTheme &theme = themeOf(parent);
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(label(box, key, 7, theme.highlightColor));
+    // The card is dark in both themes.
+    column->addWidget(label(box, key, 7, AppColors::white()));
     column->addWidget(value(box, text, 7, AppColors::primaryColorLight()));
     return box;
 }
@@ -112,7 +112,7 @@ MenuOrder::MenuOrder(const Order &order, const QWidget *context, QWidget *parent
     column->addSpacing(Length::h(10).rounded());
     column->addWidget(parties());
     column->addSpacing(Length::h(20).rounded());
-    column->addWidget(productsList(), 1);
+    column->addWidget(productsList());
     column->addSpacing(Length::h(20).rounded());
     column->addWidget(totals());
     column->addSpacing(Length::h(20).rounded());
@@ -197,8 +197,13 @@ QWidget *MenuOrder::productsList()
     for (int c = OrderLinesModel::UnitColumn; c < OrderLinesModel::ColumnCount; ++c)
         _linesView->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     _linesView->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    _linesView->setMinimumHeight(Length::h(90).rounded());
-    column->addWidget(_linesView, 1);
+    // As tall as its lines, up to five; more scroll.
+    _linesView->resizeRowsToContents();
+    int height = _linesView->horizontalHeader()->sizeHint().height() + 4;
+    for (int r = 0; r < std::min(_lines->rowCount(), 5); ++r)
+        height += std::max(_linesView->rowHeight(r), _linesView->verticalHeader()->defaultSectionSize());
+    _linesView->setFixedHeight(height);
+    column->addWidget(_linesView);
     return box;
 }
 
