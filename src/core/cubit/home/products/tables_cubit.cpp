@@ -267,13 +267,14 @@ void TablesCubit::deleteTable(const std::optional<Table> &table, bool sync)
         if (target)
             _products->setSelectedTable(std::nullopt);
     }
-    if (target) {
-        if (Table *t = find(*target)) {
-            t->order.reset();
-            t->availability = JsonNumber::integer(0);
-        }
+    Table *t = target ? find(*target) : nullptr;
+    if (t) {
+        t->order.reset();
+        t->availability = JsonNumber::integer(0);
+        // Stored only when a table changed: tables not loaded yet must not
+        // overwrite the stored ones (and the orders parked on them).
+        TablesRepository::saveTables(_tables);
     }
-    TablesRepository::saveTables(_tables);
     if (sync && target && target->id) {
         TablesRepository::deleteTable(*target->id).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
             qCWarning(lcNetwork) << "the table could not be freed on the back office:" << e.what();
