@@ -57,7 +57,7 @@ inline QString dumped(const Json &j)
 // local back office over TLS: add a customer with an Arabic-Indic phone
 // number and sell to them, add a product and scan it, record an expense
 // with two lines and their taxes. Screens are shot in English and Arabic.
-class TestBackOfficeE2E : public QObject
+class TestBackOfficeFormsE2E : public QObject
 {
     Q_OBJECT
     std::unique_ptr<SignInFixture> fx;
@@ -287,5 +287,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBackOfficeE2E)
+QTEST_MAIN(TestBackOfficeFormsE2E)
 #include "tst_back_office_forms_e2e_xvfb.moc"

@@ -167,13 +167,18 @@ private Q_SLOTS:
     {
         QObject owner;
         int events = 0;
+        int reconnected = 0;
         WebSocketHelper::listen(QStringLiteral("reloadPosTable-7"), &owner, [&](const Json &) { ++events; });
+        WebSocketHelper::onReconnected(&owner, [&] { ++reconnected; });
         QSignalSpy subscribed(server(), &RealtimeServer::subscribed);
         connectStoreSeven();
         QTRY_COMPARE(subscribed.count(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(reconnected, 0); // the first connection is no reconnection
 
         server()->dropAll();
         QTRY_COMPARE(subscribed.count(), 2);
+        QTRY_COMPARE(reconnected, 1); // what was missed can be read again
         QCOMPARE(server()->subscriptions(), QStringList{siteChannel});
         QCOMPARE(server()->broadcast(siteChannel, QStringLiteral("reloadPosTable-7"), {{"id", 1}}), 1);
         QTRY_COMPARE(events, 1);

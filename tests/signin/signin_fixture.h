@@ -33,7 +33,8 @@ public:
     static inline const QString traineeEmail = QStringLiteral("trainee@zorvi.test");
     static inline const QString traineePassword = QStringLiteral("trainee-pass-456");
 
-    SignInFixture()
+    // realtimePort: the back office's realtime server too (0: any free port).
+    explicit SignInFixture(int realtimePort = -1) : bo(realtimePort)
     {
         AppLocalStorage::close();
         AppLocalStorage::init();

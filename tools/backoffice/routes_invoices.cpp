@@ -184,6 +184,8 @@ Json storedInvoice(BackOffice &b, const Seller &seller, const Json &sale)
     copyIf(sale, inv, "coming_from", &Json::is_string);
     copyIf(sale, inv, "invoice_date", &Json::is_string);
     copyIf(sale, inv, "invoice_no", &Json::is_string);
+    copyIf(sale, inv, "table_id", &Json::is_number_integer);
+    copyIf(sale, inv, "order_id", &Json::is_number_integer);
     inv["remaining"] = 0.0;
     inv["site_id"] = seller.siteId;
     inv["employee_id"] = seller.userId;

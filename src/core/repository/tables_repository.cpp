@@ -13,10 +13,17 @@
 
 QFuture<QList<Table>> TablesRepository::getTables(QWidget *context)
 {
+    return loadTables(context).then(QtFuture::Launch::Sync, [](const std::optional<QList<Table>> &tables) {
+        return tables.value_or(QList<Table>());
+    });
+}
+
+QFuture<std::optional<QList<Table>>> TablesRepository::loadTables(QWidget *context)
+{
     QPointer<QWidget> ctx(context);
     const bool hadContext = context != nullptr;
     return ApiService::getApi(ApiPaths::tables())
-        .then(QtFuture::Launch::Sync, [ctx, hadContext](QFuture<ApiReply> done) {
+        .then(QtFuture::Launch::Sync, [ctx, hadContext](QFuture<ApiReply> done) -> std::optional<QList<Table>> {
             ApiReply reply;
             try {
                 reply = done.result();
@@ -25,10 +32,10 @@ QFuture<QList<Table>> TablesRepository::getTables(QWidget *context)
                 // No notice for a screen that is gone.
                 if (!hadContext || ctx)
                     Feedback::toast(tablesError, ctx.data());
-                return QList<Table>();
+                return std::nullopt;
             }
             if (reply.status != 200)
-                return QList<Table>();
+                return std::nullopt;
             const QList<Table> tables = TablesListReader::read<Table>(reply.body, "tables");
             saveTables(tables);
             return tables;

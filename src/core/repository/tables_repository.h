@@ -21,6 +21,9 @@ public:
     // still open); a refused status gives an empty list and stores nothing.
     // A table of the wrong form fails the future with DataFormatError.
     static QFuture<QList<Table>> getTables(QWidget *context = nullptr);
+    // The same, but none (instead of an empty list) when the call failed or
+    // was refused, so a caller can keep the tables it has.
+    static QFuture<std::optional<QList<Table>>> loadTables(QWidget *context = nullptr);
     // Stores the list under "tables"; a storage failure is logged and dropped.
     static void saveTables(const QList<Table> &tables);
     // The stored tables; none when nothing or an empty list is stored.

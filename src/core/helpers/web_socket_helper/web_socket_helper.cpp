@@ -50,6 +50,7 @@ public:
         _channel = channel;
         _storeId = storeId;
         _wanted = true;
+        _everConnected = false;
         openSocket();
     }
 
@@ -80,6 +81,14 @@ public:
         QObject::connect(owner, &QObject::destroyed, this,
                          [this] { _listeners.removeIf([](const Registration &r) { return !r.owner; }); });
         return true;
+    }
+
+    void onReconnected(QObject *owner, std::function<void()> callback)
+    {
+        if (!owner || !callback)
+            return;
+        _reconnectListeners.removeIf([](const auto &r) { return !r.first; });
+        _reconnectListeners.append({QPointer<QObject>(owner), std::move(callback)});
     }
 
     bool isConnected() const { return _socket && _socket->state() == QAbstractSocket::ConnectedState; }
@@ -121,6 +130,10 @@ private:
             qCInfo(lcNetwork) << "realtime channel connected";
             _connectedFor.start();
             sendSubscription();
+            if (_everConnected)
+                QMetaObject::invokeMethod(this, [this, generation = _generation] { reconnected(generation); },
+                                          Qt::QueuedConnection);
+            _everConnected = true;
         });
         QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket, cap] {
             if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
@@ -222,6 +235,22 @@ private:
             Qt::QueuedConnection);
     }
 
+    void reconnected(quint64 generation)
+    {
+        if (generation != _generation)
+            return;
+        const auto listeners = _reconnectListeners;
+        for (const auto &r : listeners) {
+            if (!r.first)
+                continue;
+            try {
+                r.second();
+            } catch (const std::exception &e) {
+                qCWarning(lcNetwork) << "realtime reconnection listener failed:" << e.what();
+            }
+        }
+    }
+
     void deliver(quint64 generation, const QString &event, const Json &frame)
     {
         if (generation != _generation)
@@ -243,6 +272,7 @@ private:
     QString _channel;
     std::optional<qint64> _storeId;
     bool _wanted = false;
+    bool _everConnected = false;
     quint64 _generation = 0;
     QTimer _reopen;
     int _failures = 0;
@@ -252,6 +282,7 @@ private:
     std::chrono::milliseconds _lastDelay{0};
     QElapsedTimer _connectedFor;
     QList<Registration> _listeners;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> _reconnectListeners;
 };
 
 } // namespace
@@ -283,6 +314,11 @@ void WebSocketHelper::subscribe(const QString &channel)
 bool WebSocketHelper::listen(const QString &event, QObject *owner, Listener listener)
 {
     return RealtimeChannel::instance().listen(event, owner, std::move(listener));
+}
+
+void WebSocketHelper::onReconnected(QObject *owner, std::function<void()> callback)
+{
+    RealtimeChannel::instance().onReconnected(owner, std::move(callback));
 }
 
 void WebSocketHelper::close()

@@ -38,6 +38,11 @@ public:
     // the owner is destroyed. A name is registered once per owner: a second
     // call for the same name and owner changes nothing and returns false.
     static bool listen(const QString &event, QObject *owner, Listener listener);
+    // Calls the callback, until the owner is destroyed, each time the channel
+    // is up again after a drop (not for the first connection after
+    // connect()). Events sent while it was down never arrive: the owner
+    // reloads what they would have changed.
+    static void onReconnected(QObject *owner, std::function<void()> callback);
     // Closes the channel and stops reconnecting (sign-out, shutdown).
     static void close();
 

@@ -5,12 +5,16 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/invoice/unit_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
+#include "core/cubit/home/products/tables_cubit.h"
+#include "core/model/invoice/pending_invoice.h"
+#include "core/model/tables/order.h"
 #include "core/utils/app_globals.h"
 #include "core/helpers/geidea/geidea_helper.h"
 #include "ui/helper/app_cart_feedback.h"
 #include "ui/helper/app_feedback.h"
 #include "ui/helper/app_pay_feedback.h"
 #include "ui/helper/app_products_feedback.h"
+#include "ui/helper/app_tables_feedback.h"
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
 #include "ui/screens/home/widgets/print_routing.h"
 
@@ -20,7 +24,7 @@ HomeBlocProvider::~HomeBlocProvider()
 {
     // The widgets below go first (they read the holders while they close).
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    for (Cubit *cubit : {static_cast<Cubit *>(_unit), static_cast<Cubit *>(_drawer), static_cast<Cubit *>(_products),
+    for (Cubit *cubit : {static_cast<Cubit *>(_tables), static_cast<Cubit *>(_unit), static_cast<Cubit *>(_drawer), static_cast<Cubit *>(_products),
                          static_cast<Cubit *>(_pay), static_cast<Cubit *>(_invoice)}) {
         if (cubit) {
             cubit->close();
@@ -41,6 +45,8 @@ Cubit *HomeBlocProvider::provide(const QMetaObject &type)
         return drawerCubit();
     if (&type == &UnitCubit::staticMetaObject)
         return unitCubit();
+    if (&type == &TablesCubit::staticMetaObject)
+        return tablesCubit();
     return nullptr;
 }
 
@@ -75,6 +81,7 @@ void HomeBlocProvider::wireCart(InvoiceCubit *cart)
         const auto &table = productsCubit()->selectedTable();
         return table && table->order ? table->order->id : std::nullopt;
     };
+    context.releaseTable = [this] { tablesCubit()->releaseTable(); };
     cart->setContext(std::move(context));
 }
 
@@ -86,6 +93,26 @@ PayCubit *HomeBlocProvider::payCubit()
         _pay->setFeedback(AppPayFeedback::instance());
         _pay->setCardTerminal(cardTerminal());
         _pay->setPrinting(homePrinting(this));
+        // The sale carries the table the cart serves and its order, and
+        // leaves the table occupied once it is recorded.
+        PayNeighbours neighbours;
+        neighbours.tableId = [this]() -> std::optional<qint64> {
+            const auto &table = productsCubit()->selectedTable();
+            return table ? table->id : std::nullopt;
+        };
+        neighbours.orderId = [this]() -> std::optional<qint64> {
+            const auto &table = productsCubit()->selectedTable();
+            if (!table)
+                return std::nullopt;
+            // The table's order as it stands now (a realtime change may have replaced it).
+            const Table *current = table->id ? tablesCubit()->tableById(*table->id) : nullptr;
+            const auto &order = current ? current->order : table->order;
+            return order ? order->id : std::nullopt;
+        };
+        neighbours.updateTable = [this](const Invoice &sale) {
+            return tablesCubit()->updateTable(Order::fromInvoice(sale));
+        };
+        _pay->setNeighbours(std::move(neighbours));
         if (_initialise)
             _pay->init(this, true, AppGlobals::sameSite);
     }
@@ -98,6 +125,7 @@ ProductsCubit *HomeBlocProvider::productsCubit()
         _products = new ProductsCubit;
         _productsFeedback = std::make_unique<AppProductsFeedback>(this);
         _products->setFeedback(_productsFeedback.get());
+        _products->setTablesInit([this](bool same) { return tablesCubit()->init(same); });
         if (_initialise)
             _products->init(AppGlobals::sameSite);
     }
@@ -139,4 +167,20 @@ UnitCubit *HomeBlocProvider::unitCubit()
     if (!_unit)
         _unit = new UnitCubit;
     return _unit;
+}
+
+TablesCubit *HomeBlocProvider::tablesCubit()
+{
+    if (!_tables) {
+        _tables = new TablesCubit(productsCubit());
+        _tablesFeedback = std::make_unique<AppTablesFeedback>(this);
+        _tables->setFeedback(_tablesFeedback.get());
+        TablesCart cart;
+        cart.selectPending = [this](const PendingInvoice &order, const QWidget *) {
+            return QtFuture::makeReadyFuture(invoiceCubit()->restoreOrder(order));
+        };
+        cart.selectProduct = [this](const Product &product) { invoiceCubit()->selectProduct(product); };
+        _tables->setCart(std::move(cart));
+    }
+    return _tables;
 }

@@ -11,11 +11,14 @@ class PayCubit;
 class ProductsCubit;
 class DrawerCubit;
 class UnitCubit;
+class TablesCubit;
+class TablesFeedback;
 class CartFeedback;
 class ProductsFeedback;
 
 // Provides the five holders of a sale to everything below the home screen:
-// InvoiceCubit, PayCubit, ProductsCubit, DrawerCubit and UnitCubit. Each is
+// InvoiceCubit, PayCubit, ProductsCubit, DrawerCubit and UnitCubit, and the
+// restaurant's TablesCubit beside the catalogue. Each is
 // created on first use and, when `initialise` is set, loads its data with the
 // same-site flag of that moment. They are closed with the provider, newest
 // first. Tests use it on its own as the scope of a pane under test.
@@ -33,6 +36,8 @@ public:
     ProductsCubit *productsCubit();
     DrawerCubit *drawerCubit();
     UnitCubit *unitCubit();
+    // The restaurant tables beside the catalogue (created with it).
+    TablesCubit *tablesCubit();
 
 private:
     void wireCart(InvoiceCubit *cart);
@@ -44,6 +49,8 @@ private:
     ProductsCubit *_products = nullptr;
     DrawerCubit *_drawer = nullptr;
     UnitCubit *_unit = nullptr;
+    TablesCubit *_tables = nullptr;
     std::unique_ptr<CartFeedback> _cartFeedback;
     std::unique_ptr<ProductsFeedback> _productsFeedback;
+    std::unique_ptr<TablesFeedback> _tablesFeedback;
 };

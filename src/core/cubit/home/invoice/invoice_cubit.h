@@ -48,6 +48,8 @@ std::optional<Product> getScaleProduct(const std::function<const Product *(const
 // unit-price and count text fields), its customer and its totals. Every
 // change of the lines ends in getTotal, which prices the cart and sends it to
 // the customer display.
+struct PendingInvoice;
+
 class InvoiceCubit : public Cubit
 {
     Q_OBJECT
@@ -118,6 +120,10 @@ public:
     PriceEdit submitPrice(qsizetype index, const QString &text);
     // A count typed into a line's count field (not a number adds one).
     void submitCount(qsizetype index, const QString &text);
+    // A table's order or a menu order becomes the cart: its customer (when
+    // the cart knows it) and its lines. Refused (false) while the cart holds
+    // lines of another sale, which must be finished or parked first.
+    bool restoreOrder(const PendingInvoice &order);
     void clearProducts(bool customer = false);
     void deleteData();
     void initializeController(const QString &text);

@@ -9,6 +9,7 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
+#include "core/cubit/home/products/tables_cubit.h"
 #include "core/repository/settings_repository.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_colors.h"
@@ -18,6 +19,7 @@
 #include "ui/screens/home/body/products/loader.h"
 #include "ui/screens/home/body/products/product_grid_model.h"
 #include "ui/screens/home/body/products/products_item.h"
+#include "ui/screens/home/body/tables/tables_pane.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_card.h"
 #include "ui/widgets/app_loading.h"
@@ -26,7 +28,7 @@
 #include "ui/widgets/search_box.h"
 
 namespace {
-enum Page { GridPage, LoadingPage, EmptyPage };
+enum Page { GridPage, LoadingPage, EmptyPage, TablesPage };
 
 // The add-product screen of the drawer and its drawer item.
 constexpr int kAddProductScreen = 6;
@@ -116,6 +118,14 @@ Products::Products(QWidget *parent)
     _pages->addWidget(empty);
     column->addWidget(_pages, 1);
 
+    // The tables view takes the place of the category bar and the grid.
+    if (auto *tables = BlocProvider::of<TablesCubit>(parent)) {
+        _tablesPane = new TablesPane(tables, _invoice, BlocProvider::of<PayCubit>(parent), content, _pages);
+        bar->addWidget(_tablesPane->bar(), 5);
+        _pages->addWidget(_tablesPane->body());
+        _tablesPane->bar()->hide();
+    }
+
     AppCardOptions card;
     card.content = content;
     card.fullWidth = true;
@@ -153,6 +163,13 @@ void Products::productsChanged(const QString &state)
         page = LoadingPage;
     else if (!_products || _products->products().isEmpty())
         page = EmptyPage;
+    const bool tables = _tablesPane && _products && _products->showTables();
+    if (tables)
+        page = TablesPage;
+    _categories->setVisible(!tables);
+    _search->setVisible(!tables);
+    if (_tablesPane)
+        _tablesPane->bar()->setVisible(tables);
     _pages->setCurrentIndex(page);
     refreshTablesButton();
 }

@@ -11,6 +11,7 @@ class Loader;
 class ProductsCubit;
 class ProductsItem;
 class QStackedWidget;
+class TablesPane;
 
 // The products pane of the sales screen: the loading bar, the category bar
 // with the search field (and the products/tables switch in restaurant mode)
@@ -25,6 +26,8 @@ public:
     CategoryBar *categoryBar() const { return _categories; }
     AppFormField *searchField() const { return _search; }
     Loader *loader() const { return _loader; }
+    // The tables view (section bar and table cards); null without tables.
+    TablesPane *tablesPane() const { return _tablesPane; }
 
 protected:
     void build() override;
@@ -42,4 +45,5 @@ private:
     AppFormField *_search = nullptr;
     QStackedWidget *_pages = nullptr;
     ProductsItem *_grid = nullptr;
+    TablesPane *_tablesPane = nullptr;
 };

@@ -1,0 +1,487 @@
+#include "core/cubit/home/products/tables_cubit.h"
+
+#include <QPromise>
+#include <memory>
+
+#include "core/cubit/home/products/products_cubit.h"
+#include "core/helpers/app_name.h"
+#include "core/helpers/web_socket_helper/web_socket_helper.h"
+#include "core/model/invoice/pending_invoice.h"
+#include "core/repository/tables_categories_repository.h"
+#include "core/repository/tables_repository.h"
+#include "core/repository/user_repository.h"
+#include "core/utils/app_localizations.h"
+#include "core/utils/log.h"
+
+namespace {
+
+QFuture<void> ready()
+{
+    return QtFuture::makeReadyFuture();
+}
+
+// A payload member as the notification shows it: texts as they are, other
+// values as JSON, an absent member as "null".
+QString memberText(const Json &payload, const char *key)
+{
+    const auto it = payload.find(key);
+    if (it == payload.end() || it->is_null())
+        return QStringLiteral("null");
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+std::optional<QString> optText(const Json &payload, const char *key)
+{
+    const auto it = payload.find(key);
+    if (it == payload.end() || !it->is_string())
+        return std::nullopt;
+    return QString::fromStdString(it->get<std::string>());
+}
+
+// Completes when both have (failed or not).
+QFuture<void> both(QFuture<void> first, QFuture<void> second)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto left = std::make_shared<int>(2);
+    auto one = [promise, left] {
+        if (--*left == 0)
+            promise->finish();
+    };
+    first.then(QtFuture::Launch::Sync, one).onFailed(one);
+    second.then(QtFuture::Launch::Sync, one).onFailed(one);
+    return promise->future();
+}
+
+bool hasLines(const std::optional<Order> &order)
+{
+    return order && !order->products.isEmpty();
+}
+
+} // namespace
+
+TablesCubit::TablesCubit(ProductsCubit *products, QObject *parent)
+    : Cubit(QStringLiteral("TablesCubit"), QStringLiteral("TablesInitial"), parent), _products(products)
+{
+}
+
+TablesCubit::~TablesCubit() = default;
+
+void TablesCubit::setFeedback(TablesFeedback *feedback)
+{
+    _feedback = feedback;
+}
+
+void TablesCubit::setCart(TablesCart cart)
+{
+    _cart = std::move(cart);
+}
+
+QFuture<void> TablesCubit::init(bool same)
+{
+    QFuture<void> tables;
+    QFuture<void> sections;
+    std::optional<QList<Table>> cachedTables;
+    std::optional<QList<Section>> cachedSections;
+    if (same) {
+        try {
+            cachedTables = TablesRepository::getCachedTables();
+        } catch (const std::exception &e) {
+            qCWarning(lcState) << "the stored tables cannot be read:" << e.what();
+        }
+        try {
+            cachedSections = TablesCategoriesRepository::getCachedTablesCategories();
+        } catch (const std::exception &e) {
+            qCWarning(lcState) << "the stored table sections cannot be read:" << e.what();
+        }
+    }
+    if (cachedTables) {
+        _tables = *cachedTables;
+        emitState(QStringLiteral("GetTablesDone"));
+        tables = ready();
+    } else {
+        tables = getTables();
+    }
+    if (cachedSections) {
+        _sections = *cachedSections;
+        emitState(QStringLiteral("GetTablesCategoriesDone"));
+        sections = ready();
+    } else {
+        sections = getTablesCategories();
+    }
+    listen();
+    return both(tables, sections);
+}
+
+QFuture<void> TablesCubit::getTables(QWidget *context)
+{
+    emitState(QStringLiteral("GetTablesLoading"));
+    QPointer<TablesCubit> self(this);
+    return TablesRepository::loadTables(context)
+        .then(QtFuture::Launch::Sync,
+              [self](const std::optional<QList<Table>> &tables) {
+                  if (!self)
+                      return;
+                  // A failed load keeps what the pane shows: the tables carry
+                  // the orders parked on them.
+                  if (tables)
+                      self->_tables = *tables;
+                  self->emitState(QStringLiteral("GetTablesDone"));
+              })
+        .onFailed([self](const std::exception &e) {
+            qCWarning(lcState) << "tables could not be read:" << e.what();
+            if (self)
+                self->emitState(QStringLiteral("GetTablesDone"));
+        });
+}
+
+QFuture<void> TablesCubit::getTablesCategories()
+{
+    emitState(QStringLiteral("GetTablesCategoriesLoading"));
+    QPointer<TablesCubit> self(this);
+    return TablesCategoriesRepository::getTablesCategories()
+        .then(QtFuture::Launch::Sync,
+              [self](const QList<Section> &sections) {
+                  if (!self)
+                      return;
+                  self->_sections = sections;
+                  self->emitState(QStringLiteral("GetTablesCategoriesDone"));
+              })
+        .onFailed([self](const std::exception &e) {
+            qCWarning(lcState) << "table sections could not be read:" << e.what();
+            if (self)
+                self->emitState(QStringLiteral("GetTablesCategoriesDone"));
+        });
+}
+
+QFuture<void> TablesCubit::reload()
+{
+    return both(getTables(), getTablesCategories());
+}
+
+void TablesCubit::chooseTableCategory(std::optional<qint64> sectionId)
+{
+    _selectedSection = sectionId;
+    emitState(QStringLiteral("ChooseCategory"));
+}
+
+void TablesCubit::searchTables(const QString &text)
+{
+    _tableSearch = text;
+    emitState(QStringLiteral("Search"));
+}
+
+QList<qsizetype> TablesCubit::shownTables() const
+{
+    QList<qsizetype> shown;
+    const QString number = _tableSearch.trimmed();
+    for (qsizetype i = 0; i < _tables.size(); ++i) {
+        const Table &t = _tables[i];
+        if (_selectedSection) {
+            if (!t.section || t.section->id != _selectedSection)
+                continue;
+        }
+        if (!number.isEmpty()) {
+            if (!t.tableNumber || QString::number(qint64(t.tableNumber->value())) != number)
+                continue;
+        }
+        shown.append(i);
+    }
+    return shown;
+}
+
+const Table *TablesCubit::tableById(qint64 id) const
+{
+    for (const Table &t : _tables)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+Table *TablesCubit::find(const Table &table)
+{
+    if (!table.id)
+        return nullptr; // equality is by id: a table without one is no table of the list
+    for (Table &t : _tables)
+        if (t == table)
+            return &t;
+    return nullptr;
+}
+
+QFuture<void> TablesCubit::selectTable(const std::optional<Table> &table, const QWidget *context)
+{
+    QFuture<bool> taken;
+    if (!table || !table->order) {
+        if (table && table->product && _cart.selectProduct)
+            _cart.selectProduct(*table->product);
+        taken = QtFuture::makeReadyFuture(true);
+    } else {
+        try {
+            const PendingInvoice pending = table->order->toPending();
+            taken = _cart.selectPending ? _cart.selectPending(pending, context) : QtFuture::makeReadyFuture(false);
+        } catch (const std::exception &e) {
+            qCWarning(lcState) << "the table's order cannot be read:" << e.what();
+            toast(QStringLiteral("thereWasAnError"));
+            taken = QtFuture::makeReadyFuture(false);
+        }
+    }
+    QPointer<TablesCubit> self(this);
+    return taken
+        .then(QtFuture::Launch::Sync,
+              [self, table](bool isTaken) {
+                  if (!self)
+                      return;
+                  self->emitState(QStringLiteral("SelectTable"));
+                  if (!isTaken || !self->_products)
+                      return;
+                  self->_products->setSelectedTable(table);
+                  self->_products->toggleTables(table.has_value());
+                  self->emitState(QStringLiteral("SelectTable"));
+              })
+        .onFailed([](const std::exception &e) { qCWarning(lcState) << "the table was not taken:" << e.what(); });
+}
+
+QFuture<void> TablesCubit::updateTable(std::optional<Order> order, bool suspend)
+{
+    if (!_products || !_products->selectedTable())
+        return ready();
+    if (!hasLines(order))
+        order.reset();
+    if (Table *table = find(*_products->selectedTable())) {
+        if (order && !suspend)
+            order->products.clear();
+        table->order = order;
+        table->availability = JsonNumber::integer(1);
+    }
+    TablesRepository::saveTables(_tables);
+    return selectTable(std::nullopt);
+}
+
+void TablesCubit::deleteTable(const std::optional<Table> &table, bool sync)
+{
+    std::optional<Table> target = table;
+    if (!target && _products) {
+        target = _products->selectedTable();
+        if (target)
+            _products->setSelectedTable(std::nullopt);
+    }
+    Table *t = target ? find(*target) : nullptr;
+    if (t) {
+        t->order.reset();
+        t->availability = JsonNumber::integer(0);
+        // Stored only when a table changed: tables not loaded yet must not
+        // overwrite the stored ones (and the orders parked on them).
+        TablesRepository::saveTables(_tables);
+    }
+    if (sync && target && target->id) {
+        TablesRepository::deleteTable(*target->id).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
+            qCWarning(lcNetwork) << "the table could not be freed on the back office:" << e.what();
+        });
+    }
+    emitState(QStringLiteral("DeleteTable"));
+}
+
+QFuture<void> TablesCubit::transferTable(const QWidget *context, const Table &table)
+{
+    QList<Table> free;
+    for (const Table &t : std::as_const(_tables))
+        if (t.availability && t.availability->value() == 0)
+            free.append(t);
+    QFuture<std::optional<Table>> chosen = _feedback ? _feedback->chooseTable(context, free, _tables)
+                                                     : QtFuture::makeReadyFuture(std::optional<Table>());
+    QPointer<TablesCubit> self(this);
+    return chosen
+        .then(QtFuture::Launch::Sync,
+              [self, table](const std::optional<Table> &choice) {
+                  if (!self || !choice)
+                      return;
+                  Table *from = self->find(table);
+                  Table *to = self->find(*choice);
+                  if (!from || !to)
+                      return;
+                  // Moving onto itself or onto a table that holds an order
+                  // would lose an order: refused.
+                  if (to == from || hasLines(to->order)) {
+                      self->toast(QStringLiteral("tableNotFree"));
+                      return;
+                  }
+                  const Table old = *from;
+                  to->order = old.order;
+                  to->availability = old.availability;
+                  from->availability = JsonNumber::integer(0);
+                  TransferTableDTO transfer;
+                  transfer.tableId = *to->id;
+                  transfer.oldTableId = *old.id;
+                  transfer.orderId = old.order ? old.order->id : std::nullopt;
+                  TablesRepository::transferTable(transfer).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
+                      qCWarning(lcNetwork) << "the table move could not be sent:" << e.what();
+                  });
+                  // The cart serving the moved order serves it at its new table.
+                  const bool followed = self->_products && self->_products->selectedTable()
+                                        && *self->_products->selectedTable() == old;
+                  const Table moved = *to;
+                  self->deleteTable(old);
+                  if (followed)
+                      self->_products->setSelectedTable(moved);
+              })
+        .onFailed([](const std::exception &e) { qCWarning(lcState) << "the table move failed:" << e.what(); });
+}
+
+QFuture<bool> TablesCubit::takeOrder(const Order &order, const QWidget *context)
+{
+    PendingInvoice pending;
+    try {
+        for (const Product &product : order.products)
+            pending.counters.append(product.count);
+        pending.customer = order.customer;
+        pending.date = order.date;
+        pending.invoiceNo = order.invoiceId.is_null() ? std::nullopt : std::optional<QString>(JsonRead::textForm(order.invoiceId));
+        pending.orderId = order.id;
+        pending.products = order.products;
+        pending.status = false;
+        pending.tableId = order.tableId;
+        pending.total = order.total ? order.total->toJson() : Json(nullptr);
+    } catch (const std::exception &e) {
+        qCWarning(lcState) << "the order cannot be read:" << e.what();
+        toast(QStringLiteral("thereWasAnError"));
+        return QtFuture::makeReadyFuture(false);
+    }
+    if (!_cart.selectPending)
+        return QtFuture::makeReadyFuture(false);
+    return _cart.selectPending(pending, context);
+}
+
+void TablesCubit::releaseTable()
+{
+    if (_products && !_products->showTables() && _products->selectedTable())
+        _products->toggleTables(true);
+    deleteTable();
+}
+
+void TablesCubit::updateTableFromSocket(const Json &payload)
+{
+    std::optional<Table> fresh;
+    std::optional<Table> old;
+    try {
+        if (!payload.is_object() || !payload.contains("table") || !payload["table"].is_object())
+            throw std::runtime_error("no table");
+        fresh = Table::fromJson(payload["table"]);
+        if (payload.contains("old_table") && payload["old_table"].is_object())
+            old = Table::fromJson(payload["old_table"]);
+    } catch (const std::exception &e) {
+        qCWarning(lcState) << "table change ignored: the payload cannot be read:" << e.what();
+        return;
+    }
+    if (!fresh->id) {
+        qCWarning(lcState) << "table change ignored: the table has no id";
+        return;
+    }
+    for (Table &t : _tables) {
+        if (t == *fresh) {
+            t.order = fresh->order;
+            t.availability = fresh->availability;
+        }
+        if (old && old->id && t == *old) {
+            t.order.reset();
+            t.availability = JsonNumber::integer(0);
+        }
+    }
+    emitState(QStringLiteral("UpdateTable"));
+}
+
+void TablesCubit::listen()
+{
+    if (_listening)
+        return;
+    std::optional<UserModel> user;
+    try {
+        user = UserRepository().getUser();
+    } catch (const std::exception &e) {
+        qCWarning(lcState) << "realtime tables: the stored session cannot be read:" << e.what();
+    }
+    if (!user || !user->storeId)
+        return;
+    _listening = true;
+    const QString store = QString::number(*user->storeId);
+    QPointer<TablesCubit> self(this);
+    WebSocketHelper::listen(reloadTablesEvent + store, this, [self](const Json &event) {
+        if (!self)
+            return;
+        const auto payload = WebSocketHelper::payloadOf(event);
+        if (!payload) {
+            qCWarning(lcState) << "table change ignored: no payload";
+            return;
+        }
+        self->updateTableFromSocket(*payload);
+    });
+    WebSocketHelper::listen(menuOrderEvent + store, this, [self](const Json &event) {
+        if (self)
+            self->onMenuOrder(event);
+    });
+    WebSocketHelper::listen(waiterEvent + store, this, [self](const Json &event) {
+        if (self)
+            self->onWaiterRequest(event);
+    });
+    // Whatever was announced while the channel was down is read again.
+    WebSocketHelper::onReconnected(this, [self] {
+        if (self)
+            self->reload();
+    });
+}
+
+void TablesCubit::onWaiterRequest(const Json &event)
+{
+    const auto payload = WebSocketHelper::payloadOf(event);
+    if (!payload || !payload->is_object()) {
+        qCWarning(lcState) << "waiter call ignored: no payload";
+        return;
+    }
+    const QString indent(8, QLatin1Char(' '));
+    const QString body = indent + LocaleEx::tr(QStringLiteral("table_id")) + QStringLiteral(": #")
+        + memberText(*payload, "table_number") + QLatin1Char('\n') + indent + LocaleEx::tr(QStringLiteral("order_type"))
+        + QStringLiteral(": ") + memberText(*payload, "waiter_request") + QLatin1Char('\n') + indent
+        + LocaleEx::tr(QStringLiteral("note")) + QStringLiteral(": ") + memberText(*payload, "note")
+        + QLatin1Char('\n') + indent;
+    notify(LocaleEx::tr(QStringLiteral("waiter_requests")), body);
+}
+
+void TablesCubit::onMenuOrder(const Json &event)
+{
+    const auto payload = WebSocketHelper::payloadOf(event);
+    if (!payload || !payload->is_object() || !payload->contains("order") || !(*payload)["order"].is_object()) {
+        qCWarning(lcState) << "menu order ignored: no order in the payload";
+        return;
+    }
+    std::optional<Order> order;
+    try {
+        order = Order::fromJson((*payload)["order"]);
+    } catch (const std::exception &e) {
+        qCWarning(lcState) << "menu order ignored: the order cannot be read:" << e.what();
+        return;
+    }
+    notify(AppName::translate(optText(*payload, "ar_title"), optText(*payload, "en_title")), QString());
+    if (_feedback)
+        _feedback->showOrder(*order);
+}
+
+void TablesCubit::notify(const QString &title, const QString &body)
+{
+    if (_feedback)
+        _feedback->notification(title, body);
+}
+
+void TablesCubit::toast(const QString &key)
+{
+    if (_feedback)
+        _feedback->toast(key);
+}
+
+QString TablesCubit::translation(const std::optional<Table> &table)
+{
+    if (!table)
+        return LocaleEx::tr(QStringLiteral("selectTable"));
+    return LocaleEx::tr(QStringLiteral("table"))
+        + (table->tableNumber ? QString::number(qint64(table->tableNumber->value())) : QString());
+}

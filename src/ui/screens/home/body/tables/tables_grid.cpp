@@ -1,0 +1,113 @@
+#include "ui/screens/home/body/tables/tables_grid.h"
+
+#include <QMouseEvent>
+
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/products/tables_cubit.h"
+#include "core/repository/orders_repo.h"
+#include "core/repository/settings_repository.h"
+#include "core/utils/log.h"
+#include "ui/helper/app_toast.h"
+#include "ui/resources/size_extension.h"
+#include "ui/screens/home/body/tables/table_card_delegate.h"
+#include "ui/screens/home/body/tables/table_grid_model.h"
+#include "ui/screens/home/menu_order/menu_order.h"
+
+TablesGrid::TablesGrid(TablesCubit *tables, PayCubit *pay, QWidget *parent) : QListView(parent), _tables(tables)
+{
+    _model = new TableGridModel(tables, this);
+    _model->setTimeoutNotice([](const QString &title, const QString &body) { AppToast::notification(title, body); });
+    QPointer<PayCubit> payRef(pay);
+    _delegate = new TableCardDelegate(
+        [payRef] {
+            TableCardDelegate::Look look;
+            if (payRef && payRef->initData())
+                look.currency = payRef->initData()->currency;
+            return look;
+        },
+        this);
+    setModel(_model);
+    setItemDelegate(_delegate);
+    setViewMode(QListView::IconMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setSpacing(0);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView{background:transparent;border:none}"));
+    relayout();
+}
+
+int TablesGrid::columnsFor(int windowWidth, bool fullPayMode)
+{
+    if (fullPayMode)
+        return 2;
+    return windowWidth > 1450 ? 4 : 3;
+}
+
+void TablesGrid::relayout()
+{
+    _columns = columnsFor(MediaQueryValues::width(this), SettingsRepository().fullPayMode());
+    const int width = viewport()->width();
+    if (width <= 0)
+        return;
+    const int cell = width / _columns;
+    setGridSize(QSize(cell, cell));
+    doItemsLayout();
+}
+
+void TablesGrid::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    relayout();
+}
+
+void TablesGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !index.isValid()) {
+        QListView::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    act(index.row(), event->position().toPoint());
+}
+
+void TablesGrid::act(int row, const QPoint &pos)
+{
+    const Table *at = _model->tableAt(row);
+    if (!at || !_tables)
+        return;
+    const Table table = *at; // the list may change under the action
+    switch (TableCardDelegate::actionAt(visualRect(_model->index(row)), table, layoutDirection(), pos)) {
+    case TableCardDelegate::Action::Ready:
+        if (table.order && table.order->id)
+            OrdersRepo::changeOrderStatusToReady(*table.order->id).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([] {
+                qCWarning(lcNetwork) << "the order could not be marked ready";
+            });
+        break;
+    case TableCardDelegate::Action::View:
+        if (table.order)
+            MenuOrder::showOrder(this, *table.order);
+        break;
+    case TableCardDelegate::Action::Transfer:
+        _tables->transferTable(this, table);
+        break;
+    case TableCardDelegate::Action::Remove:
+        _tables->deleteTable(table, true);
+        break;
+    case TableCardDelegate::Action::Select:
+        _tables->selectTable(table, this);
+        break;
+    case TableCardDelegate::Action::None:
+        break;
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QListView>
+
+class InvoiceCubit;
+class PayCubit;
+class TableCardDelegate;
+class TableGridModel;
+class TablesCubit;
+struct Table;
+
+// The tables grid: a list view in icon mode over TableGridModel, cards drawn
+// by TableCardDelegate. A tap on a card's button takes the table into the
+// cart; its header actions mark the food ready, show the order, move it to
+// another table or free the table.
+class TablesGrid : public QListView
+{
+    Q_OBJECT
+public:
+    TablesGrid(TablesCubit *tables, PayCubit *pay, QWidget *parent);
+
+    TableGridModel *gridModel() const { return _model; }
+    // Columns: 2 in full-pay mode, else 4 above 1450 window pixels, else 3.
+    static int columnsFor(int windowWidth, bool fullPayMode);
+    int columns() const { return _columns; }
+    void relayout();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void act(int row, const QPoint &pos);
+
+    TablesCubit *_tables;
+    TableGridModel *_model;
+    TableCardDelegate *_delegate;
+    int _columns = 3;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "core/model/product.h"
+
+// The lines of an order in the menu-order dialog, the last product first:
+// name (and barcode), unit, unit price without the taxes included in it,
+// count, count x price.
+class OrderLinesModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { NameColumn, UnitColumn, PriceColumn, CountColumn, TotalColumn, ColumnCount };
+    static constexpr int BarcodeRole = Qt::UserRole + 1;
+
+    explicit OrderLinesModel(const QList<Product> &products, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // "product", "unit", "thePrice", "count", "total", translated.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // A count: without decimals when whole, else two decimals.
+    static QString countText(double count);
+
+private:
+    QList<Product> _products; // shown order: last first
+};

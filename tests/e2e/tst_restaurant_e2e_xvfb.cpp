@@ -1,0 +1,261 @@
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+
+#include "../signin/signin_fixture.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/products/products_cubit.h"
+#include "core/cubit/home/products/tables_cubit.h"
+#include "core/helpers/web_socket_helper/web_socket_helper.h"
+#include "core/repository/settings_repository.h"
+#include "core/utils/desktop_notifications.h"
+#include "realtime_server.h"
+#include "ui/screens/auth/login/login_screen.h"
+#include "ui/screens/auth/login/widgets/login_button.h"
+#include "ui/screens/auth/login/widgets/login_field.h"
+#include "ui/screens/auth/login/widgets/login_form_field.h"
+#include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
+#include "ui/screens/home/body/products/products.h"
+#include "ui/screens/home/body/tables/table_card_delegate.h"
+#include "ui/screens/home/body/tables/table_grid_model.h"
+#include "ui/screens/home/body/tables/tables_grid.h"
+#include "ui/screens/home/body/tables/tables_pane.h"
+#include "ui/screens/home/home_bloc_provider.h"
+#include "ui/screens/home/home_body.h"
+#include "ui/screens/home/home_screen.h"
+#include "ui/screens/home/menu_order/menu_order.h"
+#include "ui/screens/home/open_shift/open_shift.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/dialog/alert_dialog.h"
+#include "ui/widgets/dialog/checkout_button.h"
+#include "ui/widgets/searchable_dropdown.h"
+
+// A notification service of our own on a private bus: it records what the
+// program shows.
+class RecordingNotifications : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList summaries;
+
+public Q_SLOTS:
+    uint Notify(const QString &, uint, const QString &, const QString &summary, const QString &, const QStringList &,
+                const QVariantMap &, int)
+    {
+        summaries << summary;
+        return uint(summaries.size());
+    }
+    void CloseNotification(uint) {}
+    QString GetServerInformation(QString &vendor, QString &version, QString &specVersion)
+    {
+        vendor = "test";
+        version = "1";
+        specVersion = "1.2";
+        return "recording";
+    }
+};
+
+// A restaurant evening in the real window on a real X server, against the
+// local back office over TLS and its realtime server: a menu order pushed
+// over the websocket shows on the tables pane, in the order dialog and as a
+// desktop notification; the cashier confirms it, moves it to another table
+// and takes its payment; the sale lands once with its table and order.
+class TestRestaurantE2E : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<SignInFixture> fx;
+    QProcess bus;
+    RecordingNotifications notifications;
+
+    template <typename T>
+    T *find() const
+    {
+        return fx->navigator()->findChild<T *>();
+    }
+    template <typename T>
+    T *visible() const
+    {
+        for (T *w : fx->app->window()->findChildren<T *>())
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    HomeScreen *home() const { return find<HomeScreen>(); }
+    TablesCubit *tables() const { return home()->holders()->tablesCubit(); }
+    Products *pane() const { return qobject_cast<Products *>(home()->homeBody()->productsPane()); }
+    TablesGrid *grid() const { return pane()->tablesPane()->grid(); }
+    bool busy(qint64 id) const
+    {
+        const Table *t = tables()->tableById(id);
+        return t && TableGridModel::occupied(*t);
+    }
+    void type(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    // Taps the card of a table where the action sits.
+    void tapCard(qint64 id, TableCardDelegate::Action action)
+    {
+        int row = -1;
+        for (int r = 0; r < grid()->model()->rowCount(); ++r)
+            if (grid()->gridModel()->tableAt(r)->id == id)
+                row = r;
+        QVERIFY(row >= 0);
+        const QRect cell = grid()->visualRect(grid()->model()->index(row, 0));
+        QPoint at(cell.center().x(), cell.bottom() - 12);
+        for (const auto &[a, r] : TableCardDelegate::actionRects(cell, *grid()->gridModel()->tableAt(row), grid()->layoutDirection()))
+            if (a == action)
+                at = r.center();
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, at);
+    }
+    void saveShot(const QString &name)
+    {
+        const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        QCoreApplication::processEvents();
+        QVERIFY(fx->app->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        QVERIFY(bus.waitForStarted());
+        QVERIFY(QTest::qWaitFor([this] { return bus.canReadLine(); }, 10000));
+        const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+        QDBusConnection server = QDBusConnection::connectToBus(address, "server");
+        QVERIFY(server.registerService(DesktopNotifications::serviceName));
+        QVERIFY(server.registerObject(DesktopNotifications::objectPath, &notifications, QDBusConnection::ExportAllSlots));
+        QVERIFY(await(DesktopNotifications::instance().initialize("Zorvi POS", "Zorvi POS", "Zorvi",
+                                                                  QDBusConnection::connectToBus(address, "client"))));
+    }
+    void cleanupTestCase()
+    {
+        fx.reset();
+        QDBusConnection::disconnectFromBus("client");
+        QDBusConnection::disconnectFromBus("server");
+        bus.terminate();
+        bus.waitForFinished(5000);
+    }
+
+    void menuOrderFromPushToSale()
+    {
+        fx = std::make_unique<SignInFixture>(0);
+        BackOffice &bo = fx->server();
+        // A fourth, free table in the hall.
+        bo.data("tables").push_back(Json{{"id", 4}, {"site_id", 10}, {"table_number", 4}, {"availability", 0},
+                                         {"section_id", 1}, {"for_rent", 0},
+                                         {"section", {{"id", 1}, {"ar_name", "الصالة"}, {"en_name", "Hall"}}}});
+        QVERIFY(SettingsRepository::saveTables(true));
+        fx->startApp("/LoginScreen", "en", QSize(1366, 768));
+        LoginFields *form = find<LoginScreen>()->fields();
+        type(form->emailField()->edit(), SignInFixture::demoEmail);
+        type(form->passwordField()->edit(), SignInFixture::demoPassword);
+        form->loginButton()->button()->tap();
+        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!home()->holders()->invoiceCubit()->customers().isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(tables()->tables().size(), 4, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(bo.realtime()->subscriptions().contains("pos-channel-10"), 20000);
+
+        // The back office announces a new menu order for table 1.
+        Json product;
+        for (const Json &p : bo.data("products"))
+            if (p.value("id", 0) == 1200)
+                product = p;
+        product["count"] = 2;
+        const Json order{{"id", 950},         {"status", 11},          {"coming_from", "menu"},
+                         {"table_id", 1},     {"invoice_id", "M-950"}, {"date", "2026-03-01 19:30:00"},
+                         {"order_status", "new"}, {"order_payment_status", "unpaid"},
+                         {"customer", {{"id", 1}, {"ar_name", "عميل نقدي"}, {"en_name", "Cash customer"}}},
+                         {"products", Json::array({product})}};
+        Json table1 = bo.data("tables")[0];
+        table1["order"] = order;
+        table1["availability"] = 1;
+        bo.data("tables")[0] = table1;
+        QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "newMenuOrder-7",
+                                          Json{{"ar_title", "طلب جديد"}, {"en_title", "New menu order"}, {"order", order}}),
+                 1);
+        QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "reloadPosTable-7", Json{{"table", table1}}), 1);
+
+        // It shows: the order dialog, the notification, the table's card.
+        MenuOrder *dialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = visible<MenuOrder>()), 15000);
+        QCOMPARE(dialog->order().id, std::optional<qint64>(950));
+        QTRY_VERIFY_WITH_TIMEOUT(notifications.summaries.contains("New menu order"), 15000);
+        QTRY_VERIFY(busy(1));
+        saveShot("restaurant-menu-order-en-1366x768");
+
+        // Confirmed on the back office; the dialog closes.
+        dialog->button("confirm_order")->tap();
+        QTRY_VERIFY_WITH_TIMEOUT(bo.data("confirmed_orders").is_array() && bo.data("confirmed_orders").size() == 1, 15000);
+        QCOMPARE(bo.data("confirmed_orders")[0].get<qint64>(), 950);
+        QTRY_VERIFY(!visible<MenuOrder>());
+
+        // The tables pane shows it; the order moves to table 4.
+        home()->holders()->productsCubit()->toggleTables();
+        QTRY_VERIFY(grid()->isVisible());
+        QTest::qWait(100);
+        saveShot("restaurant-tables-en-1366x768");
+        tapCard(1, TableCardDelegate::Action::Transfer);
+        SearchableDropdownState *choose = nullptr;
+        QTRY_VERIFY((choose = [this]() -> SearchableDropdownState * {
+            for (auto *d : fx->app->window()->findChildren<SearchableDropdownState *>("TablesSearchableDropdown"))
+                if (d->isVisible())
+                    return d;
+            return nullptr;
+        }()));
+        choose->handleGlobalKeyEvent();
+        choose->searchChanged("4");
+        choose->chooseRow(0);
+        QTRY_VERIFY(busy(4));
+        QVERIFY(!busy(1));
+        QTRY_COMPARE(bo.requestsTo("/api/change-order-table").size(), 1);
+        QCOMPARE(QString::fromStdString(bo.requestsTo("/api/change-order-table")[0].json.dump()),
+                 QStringLiteral(R"({"table_id":4,"old_table_id":1,"order_id":950})"));
+
+        // The cashier opens table 4: the order fills the cart.
+        tapCard(4, TableCardDelegate::Action::Select);
+        InvoiceCubit *cart = home()->holders()->invoiceCubit();
+        QTRY_COMPARE(cart->selectedProducts().size(), 1);
+        QCOMPARE(cart->counters(), QList<double>{2});
+        QCOMPARE(home()->holders()->productsCubit()->selectedTable()->id, std::optional<qint64>(4));
+
+        // Paid through the normal checkout.
+        const auto postsBefore = bo.requestsTo("/app/invoice").size();
+        pay(home()->homeBody());
+        AppAlertDialog *payDialog = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((payDialog = [this]() -> AppAlertDialog * {
+                                     for (auto *d : fx->app->window()->findChildren<AppAlertDialog *>())
+                                         if (d->isVisible() && d->checkoutButton())
+                                             return d;
+                                     return nullptr;
+                                 }()),
+                                 15000);
+        payDialog->checkoutButton()->tap();
+        QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(cart->selectedProducts().isEmpty(), 20000);
+        QCOMPARE(bo.requestsTo("/app/invoice").size(), postsBefore + 1);
+        int landed = 0;
+        for (const Json &inv : bo.data("invoices"))
+            if (inv.value("table_id", Json()) == Json(4) && inv.value("order_id", Json()) == Json(950))
+                ++landed;
+        QCOMPARE(landed, 1);
+        // The table stays occupied with the sale and no lines until freed.
+        QVERIFY(busy(4));
+        QVERIFY(tables()->tableById(4)->order && tables()->tableById(4)->order->products.isEmpty());
+        QVERIFY(!home()->holders()->productsCubit()->selectedTable());
+    }
+};
+
+QTEST_MAIN(TestRestaurantE2E)
+#include "tst_restaurant_e2e_xvfb.moc"
