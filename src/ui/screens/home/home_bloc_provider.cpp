@@ -82,6 +82,8 @@ void HomeBlocProvider::wireCart(InvoiceCubit *cart)
         return table && table->order ? table->order->id : std::nullopt;
     };
     context.releaseTable = [this] { tablesCubit()->releaseTable(); };
+    // A cart parked while it serves a table stays on that table as its order.
+    context.parkOnTable = [this](const Order &order) { return tablesCubit()->updateTable(order, true); };
     cart->setContext(std::move(context));
 }
 
@@ -176,8 +178,10 @@ TablesCubit *HomeBlocProvider::tablesCubit()
         _tablesFeedback = std::make_unique<AppTablesFeedback>(this);
         _tables->setFeedback(_tablesFeedback.get());
         TablesCart cart;
-        cart.selectPending = [this](const PendingInvoice &order, const QWidget *) {
-            return QtFuture::makeReadyFuture(invoiceCubit()->restoreOrder(order));
+        // A table's order comes into the cart as a parked cart does: the cart
+        // in progress is parked first, nothing is dropped.
+        cart.selectPending = [this](const PendingInvoice &order, const QWidget *context) {
+            return invoiceCubit()->selectPending(order, {}, context);
         };
         cart.selectProduct = [this](const Product &product) { invoiceCubit()->selectProduct(product); };
         _tables->setCart(std::move(cart));

@@ -342,34 +342,6 @@ void InvoiceCubit::addLine(const std::shared_ptr<Selection> &run)
     run->done.finish();
 }
 
-bool InvoiceCubit::restoreOrder(const PendingInvoice &order)
-{
-    if (!_selectedProducts.isEmpty()) {
-        sound(CartSounds::addToCartFailed);
-        toast(QStringLiteral("finishCurrentSaleFirst"));
-        return false;
-    }
-    if (order.customer && order.customer->id) {
-        for (const Customer &c : std::as_const(_customers))
-            if (c.id == order.customer->id)
-                takeCustomer(c);
-    }
-    clearLines();
-    for (qsizetype i = 0; i < order.products.size(); ++i) {
-        Product line = order.products[i];
-        const double count = i < order.counters.size() ? order.counters[i] : line.count;
-        line.count = count;
-        _priceControllers.append(fieldWith(Money::text2(line.price())));
-        _counterControllers.append(fieldWith(PriceFormatter::format(count)));
-        _selectedProducts.append(line);
-        _lineMessages.append(LineMessage{});
-        _counters.append(count);
-    }
-    emitState(QStringLiteral("SelectPending"));
-    getTotal();
-    return true;
-}
-
 QFuture<void> InvoiceCubit::scanBarcode(const QString &text)
 {
     if (text.isEmpty())

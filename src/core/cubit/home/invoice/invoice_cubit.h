@@ -120,10 +120,6 @@ public:
     PriceEdit submitPrice(qsizetype index, const QString &text);
     // A count typed into a line's count field (not a number adds one).
     void submitCount(qsizetype index, const QString &text);
-    // A table's order or a menu order becomes the cart: its customer (when
-    // the cart knows it) and its lines. Refused (false) while the cart holds
-    // lines of another sale, which must be finished or parked first.
-    bool restoreOrder(const PendingInvoice &order);
     void clearProducts(bool customer = false);
     void deleteData();
     void initializeController(const QString &text);
