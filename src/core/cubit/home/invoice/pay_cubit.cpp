@@ -1304,11 +1304,3 @@ QFuture<void> PayCubit::payCredit(const QWidget *context, const CreditInvoice &i
         });
 }
 
-void PayCubit::showPdf(const QWidget *context, const Invoice &invoice)
-{
-    if (!_printing.showPdf) {
-        qCInfo(lcPrinting) << "no PDF step yet: the receipt is not shared";
-        return;
-    }
-    _printing.showPdf(context, invoice);
-}
