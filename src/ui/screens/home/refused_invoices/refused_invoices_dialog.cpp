@@ -1,5 +1,6 @@
 #include "ui/screens/home/refused_invoices/refused_invoices_dialog.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPointer>
@@ -115,13 +116,13 @@ QFuture<void> showRefusedInvoices(QWidget *context)
                                    const RefusedInvoice *entry = selected();
                                    if (!entry)
                                        return;
-                                   InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(self, [refresh](bool) {
+                                   InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(qApp, [refresh](bool) {
                                        refresh();
                                    });
                                });
     auto *retryAll = actionButton(QStringLiteral("retryAll"), AppColors::primaryColorAccentLight(), content,
                                   [self, refresh] {
-                                      InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoices().then(self, [refresh](bool) {
+                                      InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoices().then(qApp, [refresh](bool) {
                                           refresh();
                                       });
                                   });

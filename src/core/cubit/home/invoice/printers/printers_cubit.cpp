@@ -1,3 +1,4 @@
+#include "core/utils/future_anchor.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 
 #include <QCoreApplication>
@@ -179,8 +180,9 @@ QFuture<void> PrintersCubit::init() { return onStartScan(); }
 
 QFuture<void> PrintersCubit::onStartScan()
 {
-    // The scan outlives a closed screen, and may outlive this holder at
-    // exit: it continues on the application and looks for the holder first.
+    // The scan outlives a closed screen, and may outlive this holder and the
+    // application object at exit: it continues on an anchor that outlives
+    // both, and looks for the holder first.
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     const QPointer<PrintersCubit> self(this);
@@ -195,14 +197,19 @@ QFuture<void> PrintersCubit::onStartScan()
         promise->finish();
     };
     USBPrinterManager::discover()
-        .then(qApp, [self](const QList<POSPrinterPtr> &found) {
+        .then(futureAnchor(), [self](const QList<POSPrinterPtr> &found) {
             if (self)
                 self->_usbPrinters = found;
         })
-        .onFailed(qApp, [](const std::exception &e) { qCInfo(lcPrinting) << "spooler printers not listed:" << e.what(); })
-        .then(qApp, [options] { return NetworkPrinterManager::discover(options); })
+        .onFailed(futureAnchor(), [](const std::exception &e) { qCInfo(lcPrinting) << "spooler printers not listed:" << e.what(); })
+        .then(futureAnchor(), [options] {
+            // Nothing new starts while the program is closing.
+            if (QCoreApplication::closingDown() || !QCoreApplication::instance())
+                return QtFuture::makeReadyFuture(QList<POSPrinterPtr>{});
+            return NetworkPrinterManager::discover(options);
+        })
         .unwrap()
-        .then(qApp, [self, done](const QList<POSPrinterPtr> &found) {
+        .then(futureAnchor(), [self, done](const QList<POSPrinterPtr> &found) {
             QList<POSPrinterPtr> all = found;
             try {
                 for (const QString &entry : PrintersRepo().getNetworkPrinter())
@@ -214,7 +221,7 @@ QFuture<void> PrintersCubit::onStartScan()
                 self->_networkPrinters = all;
             done({});
         })
-        .onFailed(qApp, [done](const std::exception &e) { done(QString::fromUtf8(e.what())); });
+        .onFailed(futureAnchor(), [done](const std::exception &e) { done(QString::fromUtf8(e.what())); });
     return promise->future();
 }
 

@@ -1,0 +1,10 @@
+#include "core/utils/future_anchor.h"
+
+#include <QObject>
+
+QObject *futureAnchor()
+{
+    // Never deleted on purpose: it must outlive every pending future.
+    static QObject *anchor = new QObject;
+    return anchor;
+}
