@@ -114,12 +114,14 @@ private Q_SLOTS:
 
         // Cash by quick pay: posted once, the cash row carrying the whole total.
         qint64 due = sellOne(QStringLiteral("6280000010023"));
+        const qint64 tax = h(s->cart()->tax().toDouble()); // as the panel shows it
         quickPayCash();
         QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 20000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
         QCOMPARE(posts().size(), 1);
         BackOffice::Json sale = posts().last().json;
         QCOMPARE(h(sale["total"]), due);
+        QCOMPARE(h(sale["tax"]), tax);
         QCOMPARE(h(sale["payments"][0]["amount"]), due);
         QCOMPARE(storedWith(QString::fromStdString(sale["invoice_no"].get<std::string>())), 1);
 
@@ -161,6 +163,22 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(sale["approve_code"].get<std::string>()), terminal.lastAuthCode());
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
 
+        // Cash and card in one sale: 2.00 in cash, the rest charged by the terminal.
+        due = sellOne(QStringLiteral("6280000011235"));
+        s->press(Qt::Key_F7); // cash first
+        QTRY_VERIFY(field("cashField"));
+        field("cashField")->selectAll();
+        QTest::keyClicks(field("cashField"), "2");
+        QTRY_COMPARE(field("cardField")->text(), Money::text2((due - 200) / 100.0));
+        QTest::keyClick(field("cashField"), Qt::Key_F10);
+        awaitSaved(4);
+        QCOMPARE(terminal.commands().size(), commands + 2);
+        QVERIFY(terminal.commands().last().startsWith(QString::number(due - 200) + QLatin1Char(';')));
+        sale = posts().last().json;
+        QCOMPARE(h(sale["payments"][0]["amount"]), 200);
+        QCOMPARE(h(sale["payments"][1]["amount"]), due - 200);
+        QCOMPARE(QString::fromStdString(sale["approve_code"].get<std::string>()), terminal.lastAuthCode());
+
         // A declined card: nothing posted, the cart kept, the terminal's text shown.
         terminal.setMode(TerminalSimulator::Mode::Decline);
         sellOne(QStringLiteral("6280000011235"));
@@ -169,9 +187,9 @@ private Q_SLOTS:
         QTRY_VERIFY(s->openDialog<QuickPayBody>());
         QTRY_VERIFY(field("receivedField"));
         QTest::keyClick(field("receivedField"), Qt::Key_F10);
-        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 3, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceError"), 20000);
-        QCOMPARE(posts().size(), 3);
+        QCOMPARE(posts().size(), 4);
         QCOMPARE(s->cart()->selectedProducts().size(), lines);
     }
 
