@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/helpers/app_name.h"
+#include "ui/screens/home/body/products/chip_bar.h"
 #include "ui/helper/rebuild.h"
 #include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"
@@ -15,62 +15,14 @@
 
 namespace {
 
-constexpr int kSelectedRole = Qt::UserRole + 1;
+constexpr int kSelectedRole = ChipBar::selectedRole;
 constexpr int kPositionRole = Qt::UserRole + 2; // -1: the "all" chip
-
-QFont chipFont()
-{
-    TextStyle style;
-    style.size = Length::sp(8);
-    return style.font();
-}
-
-class ChipDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
-        const QFontMetrics m(chipFont());
-        return {m.horizontalAdvance(index.data().toString()) + Length::w(12).rounded() + 6,
-                std::max(m.height() + 6, Length::h(20).rounded())};
-    }
-
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const AppTheme &theme = themeOf(option.widget);
-        const bool selected = index.data(kSelectedRole).toBool();
-        const QRectF box = QRectF(option.rect).adjusted(3, 1, -3, -1);
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        const double r = Length::r(5).px();
-        path.addRoundedRect(box, r, r);
-        p->fillPath(path, selected ? AppColors::selectedCat() : theme.primaryColor);
-        p->setFont(chipFont());
-        p->setPen(selected ? QColor(Qt::white) : theme.primaryColorDark);
-        p->drawText(box, int(Qt::AlignCenter), index.data().toString());
-        p->restore();
-    }
-};
 
 } // namespace
 
 CategoryBar::CategoryBar(ProductsCubit *products, QWidget *parent) : QListWidget(parent), _products(products)
 {
-    setFlow(QListView::LeftToRight);
-    setWrapping(false);
-    setViewMode(QListView::ListMode);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
-    setItemDelegate(new ChipDelegate(this));
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListWidget{background:transparent;border:none}"));
+    ChipBar::setUp(this);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         if (!_products)
             return;
@@ -106,7 +58,7 @@ void CategoryBar::refresh()
         item->setData(kPositionRole, i);
         item->setData(kSelectedRole, chosen == i);
     }
-    setFixedHeight(std::max(QFontMetrics(chipFont()).height() + 8, Length::h(20).rounded() + 2)
+    setFixedHeight(std::max(QFontMetrics(ChipBar::font()).height() + 8, Length::h(20).rounded() + 2)
                    + (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0));
 }
 
