@@ -1,16 +1,14 @@
 #!/usr/bin/env python3
 """Makes the program's six short sounds from plain tones (our own content).
 
-Each sound is a few enveloped sine notes written as 16-bit mono WAV; the
-".mp3" assets are then encoded with GStreamer's LAME element, so running this
-needs gst-launch-1.0 (Debian: gstreamer1.0-tools, gstreamer1.0-plugins-good).
+Each sound is a few enveloped sine notes written as 16-bit mono WAV. The
+program names some of them ".mp3"; those are shipped as the WAV of the same
+name (the short-sound player takes uncompressed WAV only).
 """
 import math
 import os
 import struct
-import subprocess
 import sys
-import tempfile
 import wave
 
 RATE = 22050
@@ -65,17 +63,9 @@ def write_wav(path, samples):
 def main():
     folder = os.path.dirname(os.path.abspath(__file__))
     for name, samples in SOUNDS.items():
-        target = os.path.join(folder, name)
-        if name.endswith(".wav"):
-            write_wav(target, samples)
-            continue
-        with tempfile.TemporaryDirectory() as tmp:
-            source = os.path.join(tmp, "tone.wav")
-            write_wav(source, samples)
-            subprocess.run(["gst-launch-1.0", "-q", "filesrc", "location=" + source, "!", "wavparse", "!",
-                            "audioconvert", "!", "audioresample", "!", "lamemp3enc", "target=bitrate",
-                            "bitrate=64", "cbr=true", "!", "filesink", "location=" + target], check=True)
-        print("made", name, file=sys.stderr)
+        target = os.path.join(folder, os.path.splitext(name)[0] + ".wav")
+        write_wav(target, samples)
+        print("made", os.path.basename(target), file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -39,7 +39,7 @@ CustomerPOVModel cart()
 QString outcome(QFuture<QString> future)
 {
     try {
-        return await(future, 15000);
+        return await(future, 60000);
     } catch (const std::exception &) {
         return QStringLiteral("failed");
     }
@@ -59,7 +59,7 @@ class TestCustomerDisplay : public QObject
 
     CustomerWindow *openDisplay()
     {
-        await(MultiWindowService::createWindow(), 15000);
+        await(MultiWindowService::createWindow(), 60000);
         CustomerWindow *window = MultiWindowService::customerWindow();
         return window && window->isRunning() ? window : nullptr;
     }

@@ -94,6 +94,23 @@ private Q_SLOTS:
         QCOMPARE(finished.size(), 1);
     }
 
+    // A cashier scanning fast asks for a sound per scan, each replacing the
+    // last while it still loads or plays: the burst ends with the last sound
+    // played and every caller released.
+    void burstOfSoundsEndsWithTheLastOne()
+    {
+        QSignalSpy finished(&player(), &SoundPlayer::finished);
+        QList<QFuture<void>> callers;
+        for (int i = 0; i < 25; ++i) {
+            callers << sound(i % 2 ? AppSounds::addToCart : AppSounds::addToCartFailed);
+            QCoreApplication::processEvents(); // the player's own events interleave as in the window
+        }
+        for (const QFuture<void> &caller : callers)
+            QTRY_VERIFY_WITH_TIMEOUT(caller.isFinished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 10000);
+        QCOMPARE(finished.last().first().toString(), AppSounds::addToCartFailed);
+    }
+
     void missingAssetConcernsOnlyItself()
     {
         QSignalSpy failed(&player(), &SoundPlayer::failed);

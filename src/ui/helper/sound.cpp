@@ -1,12 +1,14 @@
 #include "ui/helper/sound.h"
 
-#include <QAudioOutput>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QPromise>
 #include <QTimer>
+#include <QtEndian>
+#include <QSoundEffect>
+#include <QPromise>
 #include <QUrl>
+#include <utility>
 
 #include "core/repository/settings_repository.h"
 #include "core/utils/app_settings.h"
@@ -35,40 +37,75 @@ bool SoundPlayer::soundsOn()
     }
 }
 
-void SoundPlayer::ensurePlayer()
+QString SoundPlayer::fileOf(const QString &asset)
 {
-    if (_player)
-        return;
-    _player = new QMediaPlayer(this);
-    _output = new QAudioOutput(this);
-    _player->setAudioOutput(_output);
-    connect(_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        if (state == QMediaPlayer::PlayingState && !_current.isEmpty()) {
+    QString file = asset;
+    if (file.endsWith(QLatin1String(".mp3")))
+        file = file.chopped(4) + QStringLiteral(".wav");
+    return AppSettings::assetPath(QStringLiteral("assets/") + file);
+}
+
+namespace {
+
+// How long a PCM WAV file plays, from its "fmt " and "data" chunks; 0 when unreadable.
+int wavDurationMs(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(4096);
+    if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WAVE")
+        return 0;
+    quint32 byteRate = 0;
+    for (qsizetype at = 12; at + 8 <= head.size();) {
+        const QByteArray id = head.mid(at, 4);
+        const quint32 size = qFromLittleEndian<quint32>(head.constData() + at + 4);
+        if (id == "fmt " && at + 20 <= head.size())
+            byteRate = qFromLittleEndian<quint32>(head.constData() + at + 16);
+        if (id == "data")
+            return byteRate ? int(qint64(size) * 1000 / byteRate) : 0;
+        at += 8 + qsizetype(size) + (size & 1);
+    }
+    return 0;
+}
+
+} // namespace
+
+QSoundEffect *SoundPlayer::effectOf(const QString &asset)
+{
+    if (QSoundEffect *effect = _effects.value(asset))
+        return effect;
+    auto *effect = new QSoundEffect(this);
+    connect(effect, &QSoundEffect::statusChanged, this, [this, effect] {
+        if (effect != _playing)
+            return;
+        if (effect->status() == QSoundEffect::Ready)
+            startWhenReady();
+        else if (effect->status() == QSoundEffect::Error)
+            end(false, QStringLiteral("the sound cannot be decoded"));
+    });
+    connect(effect, &QSoundEffect::playingChanged, this, [this, effect] {
+        if (effect != _playing)
+            return; // a replaced sound stopping
+        if (effect->isPlaying()) {
+            _began = true;
             settleStart();
             Q_EMIT started(_current);
-        }
-    });
-    connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (_current.isEmpty())
-            return;
-        if (status == QMediaPlayer::EndOfMedia) {
-            const QString asset = _current;
+            // Without an audio device the effect says it plays forever; a
+            // sound is over after its length either way.
             const quint64 generation = _generation;
-            // Released after the player has finished its own handling.
-            QTimer::singleShot(0, this, [this, asset, generation] {
-                if (generation != _generation || _current.isEmpty())
-                    return; // replaced meanwhile
-                release();
-                Q_EMIT finished(asset);
+            QTimer::singleShot(_lengthMs.value(_current) + 250, this, [this, generation] {
+                if (generation == _generation && _playing)
+                    end(true);
             });
-        } else if (status == QMediaPlayer::InvalidMedia) {
-            fail(QStringLiteral("the sound cannot be decoded"));
+        } else if (_began) {
+            end(true);
         }
     });
-    connect(_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString &text) {
-        if (error != QMediaPlayer::NoError && !_current.isEmpty())
-            fail(text.isEmpty() ? QStringLiteral("the sound cannot be played") : text);
-    });
+    effect->setSource(QUrl::fromLocalFile(fileOf(asset)));
+    _effects.insert(asset, effect);
+    _lengthMs.insert(asset, wavDurationMs(fileOf(asset)));
+    return effect;
 }
 
 QFuture<void> SoundPlayer::play(const QString &asset)
@@ -78,28 +115,40 @@ QFuture<void> SoundPlayer::play(const QString &asset)
     ++_requests;
     Q_EMIT requested(asset);
 
-    // A sound still playing (or still starting) is replaced.
+    // A sound still playing (or still loading) is replaced.
     settleStart();
-    if (_player && !_current.isEmpty())
-        _player->stop();
+    if (QSoundEffect *previous = std::exchange(_playing, nullptr))
+        previous->stop();
+    _current.clear();
 
-    const QString path = AppSettings::assetPath(QStringLiteral("assets/") + asset);
-    if (!QFileInfo(path).isFile()) {
+    if (!QFileInfo(fileOf(asset)).isFile()) {
         qCWarning(lcApp) << "sound asset missing:" << asset;
-        _current.clear();
         Q_EMIT failed(asset, QStringLiteral("the sound asset is missing"));
         return QtFuture::makeReadyFuture();
     }
 
-    ensurePlayer();
-    ++_generation;
     _current = asset;
+    _began = false;
+    ++_generation;
     _starting = std::make_shared<QPromise<void>>();
     _starting->start();
     QFuture<void> future = _starting->future();
-    _player->setSource(QUrl::fromLocalFile(path));
-    _player->play();
+    _playing = effectOf(asset);
+    startWhenReady();
     return future;
+}
+
+void SoundPlayer::startWhenReady()
+{
+    if (!_playing)
+        return;
+    if (_playing->status() == QSoundEffect::Ready) {
+        if (!_playing->isPlaying())
+            _playing->play();
+    } else if (_playing->status() == QSoundEffect::Error) {
+        end(false, QStringLiteral("the sound cannot be decoded"));
+    }
+    // Still loading: its status change starts it.
 }
 
 void SoundPlayer::settleStart()
@@ -110,28 +159,18 @@ void SoundPlayer::settleStart()
     _starting.reset();
 }
 
-void SoundPlayer::release()
+void SoundPlayer::end(bool played, const QString &reason)
 {
+    const QString asset = std::exchange(_current, QString());
+    if (QSoundEffect *effect = std::exchange(_playing, nullptr))
+        effect->stop();
     settleStart();
-    _current.clear();
-    if (_player) {
-        _player->stop();
-        _player->setSource(QUrl());
-    }
-}
-
-void SoundPlayer::fail(const QString &reason)
-{
-    const QString asset = _current;
-    const quint64 generation = _generation;
-    // Released after the player has finished its own handling.
-    QTimer::singleShot(0, this, [this, asset, reason, generation] {
-        if (generation != _generation || _current.isEmpty())
-            return; // already replaced or released
+    if (played) {
+        Q_EMIT finished(asset);
+    } else {
         qCWarning(lcApp).noquote() << "sound" << asset << "not played:" << reason;
-        release();
         Q_EMIT failed(asset, reason);
-    });
+    }
 }
 
 QFuture<void> sound(const QString &asset) { return SoundPlayer::instance().play(asset); }

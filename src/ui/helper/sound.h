@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QFuture>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
+class QSoundEffect;
 template <typename T>
 class QPromise;
 
@@ -23,9 +23,13 @@ inline const QString checkoutDone = QStringLiteral("audio/checkout_done.mp3");
 
 // The one short-sound player of the process ("audio"): created on first use,
 // kept until the application object goes. A new sound replaces one still
-// playing; a sound that has played to its end releases the media pipeline, so
-// the next call loads its asset again. A sound that cannot be loaded or
-// played concerns only itself: the caller is never stopped.
+// playing. A sound that cannot be loaded or played concerns only itself: the
+// caller is never stopped.
+//
+// The sounds ship as uncompressed WAV beside their names ("audio/x.mp3" plays
+// "audio/x.wav") and are played by one QSoundEffect per asset, loaded once.
+// The media player's GStreamer pipeline was not usable here: changing its
+// source while a decoder was still being linked locked the window's thread.
 class SoundPlayer : public QObject
 {
     Q_OBJECT
@@ -38,7 +42,7 @@ public:
     // once when nothing is played; it never fails.
     QFuture<void> play(const QString &asset);
 
-    // The asset loaded now; empty once it has ended, failed or was never set.
+    // The asset playing (or about to) now; empty once it has ended, failed or was never set.
     QString currentAsset() const { return _current; }
     // How many sounds were asked for while sounds were on.
     int requestCount() const { return _requests; }
@@ -47,23 +51,28 @@ public:
     // cannot be read counts as off (a sound is never worth a failure).
     static bool soundsOn();
 
+    // The file an asset name plays, under the asset folder.
+    static QString fileOf(const QString &asset);
+
 Q_SIGNALS:
     void requested(const QString &asset); // sounds are on and the asset is being loaded
     void started(const QString &asset);   // playback has begun
-    void finished(const QString &asset);  // played to its end; resources released
+    void finished(const QString &asset);  // played to its end
     void failed(const QString &asset, const QString &reason);
 
 private:
     explicit SoundPlayer(QObject *parent);
-    void ensurePlayer();
+    QSoundEffect *effectOf(const QString &asset);
+    void startWhenReady();
     void settleStart();
-    void release();
-    void fail(const QString &reason);
+    void end(bool played, const QString &reason = QString());
 
-    QMediaPlayer *_player = nullptr;
-    QAudioOutput *_output = nullptr;
+    QHash<QString, QSoundEffect *> _effects; // one per asset, loaded once
+    QHash<QString, int> _lengthMs;            // how long each asset plays
+    quint64 _generation = 0;                  // one per played sound: late events of a replaced one are ignored
+    QSoundEffect *_playing = nullptr;        // the current sound's effect
     QString _current;
-    quint64 _generation = 0; // one per loaded sound: late player events of a replaced one are ignored
+    bool _began = false; // the current effect reported that it plays
     int _requests = 0;
     std::shared_ptr<QPromise<void>> _starting; // the caller's future, until playback begins
 
