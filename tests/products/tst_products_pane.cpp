@@ -2,6 +2,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSet>
+#include <QStringListModel>
 #include <QTest>
 
 #include "../repository/repository_fixture.h"
@@ -20,6 +22,7 @@
 #include "ui/screens/home/body/products/products_item.h"
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/widgets/form_field.h"
+#include "ui/widgets/grid_cell_width.h"
 
 namespace {
 
@@ -111,6 +114,46 @@ private Q_SLOTS:
         QCOMPARE(Loader::ratio(1000, 5000), 0.2);
         QCOMPARE(Loader::ratio(0, 5000), 0.0);
         QCOMPARE(Loader::ratio(10, std::nullopt), 10.0);
+    }
+
+    // Both grids size their cells this way: the rows that make the vertical
+    // bar appear must not push the last column onto the next row.
+    void gridKeepsItsColumnsWhenTheBarAppears_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::newRow("one row, no bar") << 4;
+        QTest::newRow("many rows, bar shown") << 60;
+    }
+    void gridKeepsItsColumnsWhenTheBarAppears()
+    {
+        QFETCH(int, items);
+        QListView view; // set up as the grids are
+        view.setViewMode(QListView::IconMode);
+        view.setWrapping(true);
+        view.setResizeMode(QListView::Adjust);
+        view.setMovement(QListView::Static);
+        view.setUniformItemSizes(true);
+        view.setSpacing(0);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setFrameShape(QFrame::NoFrame);
+        QStringListModel model;
+        QStringList names;
+        for (int i = 0; i < items; ++i)
+            names << QString::number(i);
+        model.setStringList(names);
+        view.setModel(&model);
+        view.resize(500, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // Sized once, before the bar exists, as when the window opens.
+        const int cell = gridCellWidth(&view, 4);
+        view.setGridSize(QSize(cell, cell));
+        view.doItemsLayout();
+        QTRY_COMPARE(view.verticalScrollBar()->isVisible(), items > 4);
+        QSet<int> lefts;
+        for (int row = 0; row < std::min(items, 8); ++row)
+            lefts << view.visualRect(model.index(row)).left();
+        QCOMPARE(lefts.size(), 4);
     }
 
     // The pane over the demo back office: a tap adds to the cart, the pin

@@ -2,7 +2,6 @@
 
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "ui/resources/size_extension.h"
 #include "ui/screens/home/body/products/product_grid_model.h"
 #include "ui/screens/home/body/products/product_tile_delegate.h"
+#include "ui/widgets/grid_cell_width.h"
 
 ProductsItem::ProductsItem(ProductsCubit *products, InvoiceCubit *invoice, PayCubit *pay, QWidget *parent)
     : QListView(parent), _products(products), _invoice(invoice)
@@ -63,15 +63,9 @@ int ProductsItem::columnsFor(int windowWidth, bool fullPayMode)
 void ProductsItem::relayout()
 {
     _columns = columnsFor(MediaQueryValues::width(this), SettingsRepository().fullPayMode());
-    const int width = viewport()->width();
-    if (width <= 0)
+    const int cell = gridCellWidth(this, _columns);
+    if (cell <= 0)
         return;
-    // The vertical bar's width is kept free even while it is hidden: a grid
-    // that grows a bar otherwise loses a column to the narrower viewport.
-    const int bar = verticalScrollBar()->isVisible()
-                        ? 0
-                        : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-    const int cell = std::max(1, (width - bar) / _columns);
     setGridSize(QSize(cell, int(std::lround(cell / 0.7142857142857143))));
     doItemsLayout();
 }

@@ -12,6 +12,7 @@
 #include "ui/screens/home/body/tables/table_card_delegate.h"
 #include "ui/screens/home/body/tables/table_grid_model.h"
 #include "ui/screens/home/menu_order/menu_order.h"
+#include "ui/widgets/grid_cell_width.h"
 
 TablesGrid::TablesGrid(TablesCubit *tables, PayCubit *pay, QWidget *parent) : QListView(parent), _tables(tables)
 {
@@ -56,10 +57,9 @@ int TablesGrid::columnsFor(int windowWidth, bool fullPayMode)
 void TablesGrid::relayout()
 {
     _columns = columnsFor(MediaQueryValues::width(this), SettingsRepository().fullPayMode());
-    const int width = viewport()->width();
-    if (width <= 0)
+    const int cell = gridCellWidth(this, _columns);
+    if (cell <= 0)
         return;
-    const int cell = width / _columns;
     setGridSize(QSize(cell, cell));
     doItemsLayout();
 }
