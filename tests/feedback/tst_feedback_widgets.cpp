@@ -103,6 +103,8 @@ private Q_SLOTS:
             QVERIFY2(bar->restingGeometry().width() <= limit, qPrintable(QString::number(bar->width())));
             QVERIFY(bar->restingGeometry().bottom() < w->window->height());
         }
+        // Two notices at once are both readable: the second rests above the first.
+        QVERIFY(!w->bars()[0]->restingGeometry().intersects(w->bars()[1]->restingGeometry()));
         // 1 s in, 2 s shown, 1 s out, then gone.
         QTRY_VERIFY_WITH_TIMEOUT(w->bars().isEmpty(), 6000);
     }
