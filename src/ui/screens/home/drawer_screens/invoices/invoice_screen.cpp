@@ -73,10 +73,16 @@ InvoiceScreen::InvoiceScreen(const QList<Invoice> &invoices, bool credit, QWidge
     _view->setWordWrap(false);
     _view->setMinimumHeight(260);
     QHeaderView *header = _view->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Stretch);
-    const int narrow[] = {InvoiceListModel::Pdf, InvoiceListModel::Print};
-    for (int c : narrow)
-        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    // Every column as wide as its header and cells; the customer's name takes
+    // what is left. Nothing is cut: a narrow window scrolls sideways instead.
+    QFont rowFont = _view->font();
+    rowFont.setPixelSize(std::max(12, Length::sp(9.5).rounded()));
+    _view->setFont(rowFont);
+    QFont headerFont = rowFont;
+    headerFont.setWeight(QFont::DemiBold);
+    header->setFont(headerFont);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(InvoiceListModel::Customer, QHeaderView::Stretch);
     if (!credit)
         _view->setColumnHidden(InvoiceListModel::Remaining, true);
     listColumn->addWidget(_view, 1);
