@@ -185,6 +185,13 @@ private Q_SLOTS:
         find<AppButton>("method_multipayment")->tap();
         QTRY_VERIFY(find<QWidget>("paymentRow0"));
         saveShot("pay-dialog-ar-dark");
+        // The fields stand out against the dialog's card, not against a
+        // window-coloured sheet laid over it.
+        auto *dialog = win->topDialog()->findChild<AppAlertDialog *>();
+        const QImage shot = dialog->grab().toImage();
+        const QWidget *body = find<QWidget>("payDialogBody");
+        const QPoint gap = body->mapTo(dialog, QPoint(2, 2)) * shot.devicePixelRatio();
+        QCOMPARE(shot.pixelColor(gap).name(), themeOf(dialog).cardColor.name());
         QVERIFY(fx->posts().isEmpty());
     }
 };

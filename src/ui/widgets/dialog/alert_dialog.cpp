@@ -97,6 +97,7 @@ QWidget *AppAlertDialog::_buildPopUpContent()
     for (QWidget *child : std::as_const(_options.children))
         column->addWidget(child, 0, Qt::AlignHCenter);
     _scroll->setWidget(_column);
+    _column->setAutoFillBackground(false); // setWidget turned it on: the card's colour shows through
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         const QScrollBar *bar = _scroll->verticalScrollBar();
         if (_options.onReachEnd && bar->maximum() > 0 && value == bar->maximum())

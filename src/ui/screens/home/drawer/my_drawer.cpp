@@ -111,6 +111,7 @@ MyDrawer::MyDrawer(QWidget *homeContext, QWidget *parent) : BuildableWidget(pare
                       0, Qt::AlignHCenter);
     column->addStretch();
     scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on: the panel's colour shows through
     auto *panelLayout = new QVBoxLayout(_panel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(scroll);
