@@ -342,6 +342,7 @@ void MenuOrder::printOrder(const QWidget *context, const Order &order)
     try {
         PrintRequest request;
         request.invData = order.toInvoice();
+        request.keepCart = true;
         pay->selectPrinter(context, request);
     } catch (const std::exception &e) {
         qCWarning(lcState) << "the order cannot be printed:" << e.what();
