@@ -193,6 +193,7 @@ QWidget *MenuOrder::productsList()
     _linesView->setFocusPolicy(Qt::NoFocus);
     _linesView->setShowGrid(false);
     _linesView->setWordWrap(true);
+    _linesView->setIconSize(QSize(OrderLinesModel::pictureSize(), OrderLinesModel::pictureSize()));
     _linesView->horizontalHeader()->setSectionResizeMode(OrderLinesModel::NameColumn, QHeaderView::Stretch);
     for (int c = OrderLinesModel::UnitColumn; c < OrderLinesModel::ColumnCount; ++c)
         _linesView->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
