@@ -127,6 +127,10 @@ private Q_SLOTS:
                                                                 InvoiceRepository().getInvoiceSettings(), data);
         QCOMPARE(receipt.height(), bare.height() + 4 + chart.height() + 4);
         QCOMPARE(receipt.copy(0, 0, 576, y - 4), thresholded(bare.copy(0, 0, 576, y - 4)));
+
+        const QByteArray shots = qgetenv("ZORVI_SCREENSHOT_DIR");
+        if (!shots.isEmpty() && gender == QLatin1String("2"))
+            QVERIFY(receipt.save(QString::fromLocal8Bit(shots) + QStringLiteral("/receipt-size-chart.png")));
     }
 };
 
