@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/home/products/tables_cubit.h"
 #include "core/helpers/web_socket_helper/web_socket_helper.h"
+#include "core/repository/invoice_repository.h"
 #include "core/repository/settings_repository.h"
 #include "core/utils/desktop_notifications.h"
 #include "realtime_server.h"
@@ -36,6 +38,16 @@
 
 // A notification service of our own on a private bus: it records what the
 // program shows.
+// Takes the files the program hands to the desktop's viewer.
+class PdfViewer : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url.toLocalFile(); }
+};
+
 class RecordingNotifications : public QObject
 {
     Q_OBJECT
@@ -254,6 +266,20 @@ private Q_SLOTS:
         QVERIFY(busy(4));
         QVERIFY(tables()->tableById(4)->order && tables()->tableById(4)->order->products.isEmpty());
         QVERIFY(!home()->holders()->productsCubit()->selectedTable());
+
+        // The order printed from its dialog on A4 paper: the quotation page,
+        // under the order's number, goes once to the desktop's viewer.
+        QVERIFY(InvoiceRepository().savePaperSize(PaperSize::a4));
+        PdfViewer viewer;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+        QFuture<void> shown = MenuOrder::showOrder(home(), Order::fromJson(order));
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = visible<MenuOrder>()), 15000);
+        dialog->button("print")->tap();
+        await(shown);
+        QTRY_COMPARE(viewer.opened.size(), 1);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(QFileInfo(viewer.opened[0]).fileName(), QStringLiteral("M-950.pdf"));
+        QVERIFY(QDir(QFileInfo(viewer.opened[0]).path()).removeRecursively());
     }
 };
 

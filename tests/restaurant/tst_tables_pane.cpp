@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTest>
 
 #include "../repository/repository_fixture.h"
@@ -27,6 +28,7 @@
 #include "ui/screens/home/menu_order/menu_order.h"
 #include "ui/screens/home/menu_order/order_lines_model.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/form_field.h"
 
@@ -284,6 +286,22 @@ private Q_SLOTS:
         await(closed);
     }
 
+    // A line's picture is asked for when shown and fills in once it arrives,
+    // cut to the picture column's square; a line without one shows none.
+    void menuOrderLinePictures()
+    {
+        QList<Product> products = menuOrder(0, "menu").products;
+        products[2].image = bo->url() + QStringLiteral("/storage/images/juice.png");
+        OrderLinesModel lines(products);
+        const QModelIndex juice = lines.index(0, OrderLinesModel::NameColumn);
+        QVERIFY(juice.data(Qt::DecorationRole).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!juice.data(Qt::DecorationRole).value<QPixmap>().isNull(), 20000);
+        const int side = OrderLinesModel::pictureSize();
+        QCOMPARE(juice.data(Qt::DecorationRole).value<QPixmap>().size(), QSize(side, side));
+        QVERIFY(lines.index(1, OrderLinesModel::NameColumn).data(Qt::DecorationRole).isNull());
+        QVERIFY(lines.index(0, OrderLinesModel::PriceColumn).data(Qt::DecorationRole).isNull());
+    }
+
     // "update_order" closes the dialog and the cart takes the order.
     void updateOrderFillsTheCart()
     {
@@ -305,6 +323,34 @@ private Q_SLOTS:
         dialog->button("update_order")->tap();
         await(closed);
         QCOMPARE(scope.invoiceCubit()->selectedProducts().size(), 3);
+    }
+
+    // The products/tables switch: "tables" or "products" by the view shown,
+    // and once a table is chosen "table" with its number ("NA" without one),
+    // in the language of the moment.
+    void switchNamesTheSelectedTable()
+    {
+        QVERIFY(SettingsRepository::saveTables(true));
+        HomeBlocProvider scope(false);
+        scope.resize(1100, 640);
+        await(scope.productsCubit()->init(false));
+        auto *pane = new Products(&scope);
+        scope.show();
+        AppButton *button = pane->tablesButton();
+        QTRY_COMPARE(button->caption()->displayedText(), QStringLiteral("Tables"));
+        scope.productsCubit()->toggleTables();
+        QTRY_COMPARE(button->caption()->displayedText(), QStringLiteral("Products"));
+        scope.productsCubit()->setSelectedTable(rentedTable(1, 1));
+        QTRY_COMPARE(button->caption()->displayedText(), QStringLiteral("Table 3"));
+        useLook(QStringLiteral("ar"), false);
+        rebuildTree(&scope);
+        QTRY_COMPARE(button->caption()->displayedText(), QStringLiteral("طاولة 3"));
+        Table unnumbered = rentedTable(1, 1);
+        unnumbered.tableNumber.reset();
+        scope.productsCubit()->setSelectedTable(unnumbered);
+        QTRY_COMPARE(button->caption()->displayedText(), QStringLiteral("طاولة NA"));
+        scope.productsCubit()->setSelectedTable(std::nullopt);
+        QTRY_COMPARE(button->caption()->displayedText(), LocaleEx::tr(QStringLiteral("products")));
     }
 
     void screenshots_data()

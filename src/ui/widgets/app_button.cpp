@@ -25,7 +25,8 @@ AppButton::AppButton(const QColor &color, AppButtonOptions options, QWidget *par
     if (_options.child) {
         content->addWidget(_options.child);
     } else {
-        _caption = new AppText(AppTextOptions{.translation = _options.translation,
+        _caption = new AppText(AppTextOptions{.text = _options.text,
+                                              .translation = _options.translation,
                                               .suffixTranslation = _options.suffixTranslation,
                                               .maxLines = 1,
                                               .preIcon = _options.preIcon,
@@ -104,6 +105,7 @@ void AppButton::build()
             caption.size = _options.fontSize;
             caption.fontWeight = _options.fontWeight;
             caption.style = style;
+            caption.text = _options.text;
             caption.translation = _options.translation;
         });
     }
@@ -148,6 +150,13 @@ void AppButton::setTextColor(const QColor &color)
 void AppButton::setTranslation(const QString &key)
 {
     _options.translation = key;
+    build();
+}
+
+void AppButton::setText(const QString &text)
+{
+    _options.translation.clear();
+    _options.text = text;
     build();
 }
 

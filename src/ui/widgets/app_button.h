@@ -19,6 +19,7 @@ class AppButtonBox;
 struct AppButtonOptions
 {
     QString translation;                      // locale key of the caption
+    QString text;                             // the caption as it is, when no key is given
     std::optional<QString> suffixTranslation; // second key of the caption
     QWidget *child = nullptr;                 // shown instead of the caption
     QColor textColor = QColor::fromRgba(0xFFFFFFFF);
@@ -56,6 +57,8 @@ public:
     void setTextColor(const QColor &color);
     void setOnTap(std::function<void()> onTap);
     void setTranslation(const QString &key);
+    // A caption shown as it is (already translated), in place of the key.
+    void setText(const QString &text);
 
     bool isLoading() const { return _options.isLoading; }
     bool isHovering() const { return _hovering; }

@@ -7,6 +7,7 @@
 
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/helpers/invoice/receipt_fonts.h"
+#include "core/helpers/invoice/size_chart.h"
 #include "core/helpers/money.h"
 #include "core/helpers/price_formatter.h"
 #include "core/model/init/invoice_settings.h"
@@ -180,6 +181,8 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
             return *((*selected).*member);
         return {};
     };
+    // The size charts' figure: the customer's gender, male when none is known.
+    const QString gender = customer ? customer->gender : selected ? selected->gender : QStringLiteral("1");
     const bool payments = sale.payments && !sale.payments->isEmpty();
     const double subTotal = sale.subTotal.value_or(0);
     const double total = sale.total.value_or(0);
@@ -299,6 +302,9 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
         if (lineTotal)
             row.append({Money::text2(price * p.count), 1, W7, Qt::AlignHCenter});
         b.addRow(row);
+        // A made-to-measure line: its measurement set as the size chart, half the paper wide.
+        if (p.size)
+            b.addImage(SizeChart::render(*p.size, gender), D / 2);
         if (on(S::ShowOptionsOnPrint)) {
             for (const Extras &group : p.extras) {
                 const QList<SupOptions> &chosen = group.supOptions;

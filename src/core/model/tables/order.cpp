@@ -212,40 +212,41 @@ PendingInvoice Order::toPending() const
 
 Invoice Order::toInvoice() const
 {
-    Invoice i;
     // Read every text first: a value of another kind fails before anything is built.
-    i.couponId = textOrNone(couponId, "coupon_id");
-    i.driverId = textOrNone(driverId, "driver_id");
-    i.employeeNote = textOrNone(employeeNote, "employee_note");
-    i.invoiceNo = textOrNone(invoiceId, "invoice_id");
-    i.orderType = OrderTypeEx::fromString(textOrNone(orderType, "order_type"));
+    const std::optional<QString> coupon = textOrNone(couponId, "coupon_id");
+    const std::optional<QString> driver = textOrNone(driverId, "driver_id");
+    const std::optional<QString> note = textOrNone(employeeNote, "employee_note");
+    const std::optional<OrderType> kind = OrderTypeEx::fromString(textOrNone(orderType, "order_type"));
+    std::optional<double> points;
     if (!usePoint.is_null()) {
         if (!usePoint.is_number())
             detail::wrongKind("use_point", "a number", usePoint);
-        i.points = usePoint.get<double>();
+        points = usePoint.get<double>();
     }
+    // The lines, the tax entries and the totals as the cart prices them once
+    // the order is taken in (the customer's discount on the lines it may
+    // lower), so the printed figures are the ones the cashier will charge.
+    PendingInvoice cart = toPending();
+    if (!cart.customer)
+        cart.customer = Customer(); // no customer: no customer discount
+    Invoice i = cart.toInv();
     i.comingFrom = comingFrom;
-    // The customer's id only with the customer record, whatever "customer_id" holds.
-    if (customer)
-        i.customerId = customer->id;
-    i.discount = discount;
-    i.discountRate = discountRate;
+    i.couponId = coupon;
+    i.driverId = driver;
+    i.employeeNote = note;
+    i.orderType = kind;
+    i.points = points;
+    // The customer's id only with the customer record, whatever "customer_id"
+    // holds; the record itself too, so the receipt names the order's
+    // customer even when the till's customer list does not hold it.
+    i.customerId = customer ? customer->id : std::nullopt;
+    i.customer = customer;
     i.invoiceDate = date;
-    i.products = products;
-    if (subTotal)
-        i.subTotal = subTotal->value();
-    if (tax)
-        i.tax = tax->value();
-    if (total)
-        i.total = total->value();
-    if (taxRate)
-        i.taxRate = qint64(taxRate->value());
-    if (status)
-        i.paymentStatus = qint64(status->value());
-    i.tableId = tableId;
-    i.orderId = id;
-    if (type)
-        i.type = textForm(type->toJson());
+    i.taxRate = taxRate ? std::optional<qint64>(qint64(taxRate->value())) : std::nullopt;
+    i.paymentStatus = status ? std::optional<qint64>(qint64(status->value())) : std::nullopt;
+    i.type = type ? std::optional<QString>(textForm(type->toJson())) : std::nullopt;
+    i.shiftId.reset(); // nothing is posted
+    i.wantedAmount.reset();
     i.zatcaQR = zatcaQR;
     return i;
 }

@@ -16,6 +16,8 @@
 #include "ui/helper/app_products_feedback.h"
 #include "ui/helper/app_tables_feedback.h"
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
+#include "ui/screens/home/menu_order/menu_order.h"
+#include "ui/screens/home/menu_order/quotation_printer.h"
 #include "ui/screens/home/widgets/print_routing.h"
 
 HomeBlocProvider::HomeBlocProvider(bool initialise, QWidget *parent) : QWidget(parent), _initialise(initialise) {}
@@ -95,6 +97,8 @@ PayCubit *HomeBlocProvider::payCubit()
         _pay->setFeedback(AppPayFeedback::instance());
         _pay->setCardTerminal(cardTerminal());
         _pay->setPrinting(homePrinting(this));
+        // The menu-order dialog's print on A4 paper.
+        MenuOrder::setQuotationPrinter(printQuotation);
         // The sale carries the table the cart serves and its order, and
         // leaves the table occupied once it is recorded.
         PayNeighbours neighbours;

@@ -12,4 +12,8 @@ struct PrintRequest
     std::optional<Invoice> invData;   // the sale; none for the day's sales
     bool openBox = false;             // open the cash drawer / printers dialog
     std::optional<Sales> todaysSales; // the day's sales report
+    // Not the cart's sale (a menu order printed from its dialog): the cart
+    // the cashier is working on stays as it is, and the printout reads
+    // nothing of it (its customer, its pay rows).
+    bool keepCart = false;
 };

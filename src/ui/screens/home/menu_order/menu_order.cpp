@@ -193,6 +193,7 @@ QWidget *MenuOrder::productsList()
     _linesView->setFocusPolicy(Qt::NoFocus);
     _linesView->setShowGrid(false);
     _linesView->setWordWrap(true);
+    _linesView->setIconSize(QSize(OrderLinesModel::pictureSize(), OrderLinesModel::pictureSize()));
     _linesView->horizontalHeader()->setSectionResizeMode(OrderLinesModel::NameColumn, QHeaderView::Stretch);
     for (int c = OrderLinesModel::UnitColumn; c < OrderLinesModel::ColumnCount; ++c)
         _linesView->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
@@ -342,6 +343,7 @@ void MenuOrder::printOrder(const QWidget *context, const Order &order)
     try {
         PrintRequest request;
         request.invData = order.toInvoice();
+        request.keepCart = true;
         pay->selectPrinter(context, request);
     } catch (const std::exception &e) {
         qCWarning(lcState) << "the order cannot be printed:" << e.what();

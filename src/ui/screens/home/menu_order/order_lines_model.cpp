@@ -1,5 +1,8 @@
 #include "ui/screens/home/menu_order/order_lines_model.h"
 
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
 #include <algorithm>
 
 #include "core/helpers/app_name.h"
@@ -7,6 +10,29 @@
 #include "core/helpers/price_formatter.h"
 #include "core/helpers/tax_calculator.h"
 #include "core/utils/app_localizations.h"
+#include "ui/helper/screen_util.h"
+#include "ui/widgets/network_image_cache.h"
+
+namespace {
+
+// The picture cut to a square with rounded corners.
+QPixmap roundedPicture(const QImage &image, int side)
+{
+    QPixmap out(side, side);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    const qreal radius = std::max(1.0, Length::r(2.5).px());
+    clip.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
+    painter.setClipPath(clip);
+    // Cover: the square filled, the picture's middle kept.
+    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    painter.drawImage(QPoint((side - scaled.width()) / 2, (side - scaled.height()) / 2), scaled);
+    return out;
+}
+
+} // namespace
 
 OrderLinesModel::OrderLinesModel(const QList<Product> &products, QObject *parent)
     : QAbstractTableModel(parent), _products(products)
@@ -24,6 +50,11 @@ int OrderLinesModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+int OrderLinesModel::pictureSize()
+{
+    return std::max(8, Length::w(12).rounded());
+}
+
 QString OrderLinesModel::countText(double count)
 {
     return PriceFormatter::format(count);
@@ -36,6 +67,27 @@ QVariant OrderLinesModel::data(const QModelIndex &index, int role) const
     const Product &p = _products[index.row()];
     if (role == BarcodeRole)
         return p.barcode.value_or(QString());
+    if (role == Qt::DecorationRole) {
+        if (index.column() != NameColumn || !p.image || p.image->isEmpty())
+            return {};
+        const QString &address = *p.image;
+        const auto it = _pictures.constFind(address);
+        if (it != _pictures.constEnd())
+            return *it;
+        if (!_requested.contains(address)) {
+            _requested.insert(address);
+            auto *self = const_cast<OrderLinesModel *>(this);
+            NetworkImageCache::instance().fetch(QUrl(address), self, [self, address](const QImage &image) {
+                if (image.isNull())
+                    return;
+                self->_pictures.insert(address, roundedPicture(image, pictureSize()));
+                if (self->rowCount() > 0)
+                    Q_EMIT self->dataChanged(self->index(0, NameColumn), self->index(self->rowCount() - 1, NameColumn),
+                                             {Qt::DecorationRole});
+            });
+        }
+        return {};
+    }
     if (role == Qt::TextAlignmentRole)
         return index.column() == NameColumn ? int(Qt::AlignLeading | Qt::AlignVCenter) : int(Qt::AlignCenter);
     if (role != Qt::DisplayRole)

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QPixmap>
+#include <QSet>
 
 #include "core/model/product.h"
 
 // The lines of an order in the menu-order dialog, the last product first:
-// name (and barcode), unit, unit price without the taxes included in it,
-// count, count x price.
+// picture, name (and barcode), unit, unit price without the taxes included
+// in it, count, count x price. Pictures are asked for only when a row is
+// drawn and fill in when they arrive.
 class OrderLinesModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -24,7 +28,11 @@ public:
 
     // A count: without decimals when whole, else two decimals.
     static QString countText(double count);
+    // The side of a line's picture in pixels.
+    static int pictureSize();
 
 private:
     QList<Product> _products; // shown order: last first
+    mutable QHash<QString, QPixmap> _pictures;
+    mutable QSet<QString> _requested;
 };

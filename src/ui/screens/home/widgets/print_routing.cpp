@@ -41,11 +41,23 @@ ReceiptData receiptDataFrom(const QWidget *context)
     return data;
 }
 
+ReceiptData receiptDataFor(const QWidget *context, const PrintRequest &request)
+{
+    ReceiptData data = receiptDataFrom(context);
+    if (request.keepCart) {
+        // Not the cart's sale: nothing of the cart may stand in for its own.
+        data.selectedCustomer.reset();
+        data.payRowMethodId.reset();
+        data.payOrderType.reset();
+    }
+    return data;
+}
+
 void showPrintersDialog(const QWidget *context, PrintersCubit *printers, const PrintRequest &request)
 {
     if (!printers)
         return;
-    const ReceiptData data = receiptDataFrom(context);
+    const ReceiptData data = receiptDataFor(context, request);
     auto *list = new Printers(printers, request.openBox, request);
     list->setMinimumHeight(240);
     QPointer<PrintersCubit> holder(printers);
@@ -83,7 +95,7 @@ PayPrinting homePrinting(QWidget *home)
     };
     p.printInvoice = [printers, where](const QWidget *, const PrintRequest &request) {
         if (PrintersCubit *holder = printers())
-            holder->printInvoice(request, receiptDataFrom(where)); // runs on after checkout has finished
+            holder->printInvoice(request, receiptDataFor(where, request)); // runs on after checkout has finished
         return QtFuture::makeReadyFuture();
     };
     p.printersDialog = [printers, where](const QWidget *context, const PrintRequest &request) {

@@ -16,6 +16,9 @@ PayPrinting homePrinting(QWidget *home);
 
 // What a printout reads of the home holders above the context, taken now.
 ReceiptData receiptDataFrom(const QWidget *context);
+// The same for one print request (a request that keeps the cart reads
+// nothing of the cart).
+ReceiptData receiptDataFor(const QWidget *context, const PrintRequest &request);
 
 // The printers dialog: management mode (openBox) or a tap that prints the
 // request on that printer.

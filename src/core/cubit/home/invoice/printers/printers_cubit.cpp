@@ -11,6 +11,7 @@
 #include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
 #include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
 #include "core/cubit/home/invoice/printers/utils/services/network_printer_client.h"
+#include "core/helpers/invoice/a4_quotation.h"
 #include "core/helpers/invoice/convert_image_to_pdf.h"
 #include "core/helpers/invoice/display_paid.h"
 #include "core/helpers/invoice/invoice_helper.h"
@@ -572,6 +573,19 @@ QFuture<QString> PrintersCubit::showPDF(const Invoice &invoice, const ReceiptDat
         return QtFuture::makeReadyFuture(path);
     } catch (const std::exception &e) {
         failed(QStringLiteral("PDF"), QString::fromUtf8(e.what()), {});
+        return QtFuture::makeReadyFuture(QString());
+    }
+}
+
+QFuture<QString> PrintersCubit::printQuotation(const Order &order, const ReceiptData &data)
+{
+    try {
+        const QString path = A4Quotation::pdf(order, data);
+        if (_feedback)
+            _feedback->openPdf(path);
+        return QtFuture::makeReadyFuture(path);
+    } catch (const std::exception &e) {
+        failed(QStringLiteral("A4"), QStringLiteral("quotation: ") + QString::fromUtf8(e.what()), {});
         return QtFuture::makeReadyFuture(QString());
     }
 }

@@ -13,6 +13,7 @@
 #include "core/cubit/home/invoice/printers/printers_feedback.h"
 #include "core/cubit/home/invoice/printers/utils/services/printer_paper.h"
 #include "core/helpers/invoice/receipt_data.h"
+#include "core/model/tables/order.h"
 #include "printer_link/connection_response.h"
 #include "printer_link/pos_printer.h"
 #include "printer_link/subnet_scanner.h"
@@ -87,6 +88,10 @@ public:
     // The receipt as a one-page PDF in a private folder, handed to the
     // desktop; completes with the file's path (empty after a failure).
     QFuture<QString> showPDF(const Invoice &invoice, const ReceiptData &data);
+    // A menu order's A4 quotation page as a one-page PDF in a private folder,
+    // handed to the desktop; completes with the file's path (empty after a
+    // failure, which is told like a failed printout).
+    QFuture<QString> printQuotation(const Order &order, const ReceiptData &data);
 
     // Kitchen-ticket groups of a sale: per category, in the order met, the
     // products that carry it.

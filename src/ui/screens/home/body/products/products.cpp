@@ -176,18 +176,24 @@ void Products::productsChanged(const QString &state)
 
 void Products::refreshTablesButton()
 {
+    if (!_tablesButton)
+        return;
     const bool on = SettingsRepository::tables();
     _tablesButton->setVisible(on);
     if (!on || !_products)
         return;
-    // The number of the selected table joins the caption with the tables pane.
-    _tablesButton->setTranslation(_products->selectedTable() ? QStringLiteral("table")
-                                  : _products->showTables()   ? QStringLiteral("products")
-                                                              : QStringLiteral("tables"));
+    // A selected table: "table" and its number (the switch does nothing then).
+    if (const auto &table = _products->selectedTable()) {
+        const QString number = table->tableNumber ? QString::number(qint64(table->tableNumber->value())) : QStringLiteral("NA");
+        _tablesButton->setText(AppText::translate(this, QStringLiteral("table")) + number);
+        return;
+    }
+    _tablesButton->setTranslation(_products->showTables() ? QStringLiteral("products") : QStringLiteral("tables"));
 }
 
 void Products::build()
 {
+    refreshTablesButton(); // the caption in the language of the moment
     _grid->setLayoutDirection(layoutDirection());
     _grid->relayout();
     _categories->refresh();

@@ -28,6 +28,8 @@ public:
     Loader *loader() const { return _loader; }
     // The tables view (section bar and table cards); null without tables.
     TablesPane *tablesPane() const { return _tablesPane; }
+    // The products/tables switch (restaurant mode).
+    AppButton *tablesButton() const { return _tablesButton; }
 
 protected:
     void build() override;

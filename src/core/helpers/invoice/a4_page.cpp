@@ -1,0 +1,165 @@
+#include "core/helpers/invoice/a4_page.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDir>
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <cmath>
+
+#include "core/helpers/invoice/convert_image_to_pdf.h"
+#include "core/helpers/invoice/invoice_helper.h"
+#include "core/helpers/invoice/receipt_fonts.h"
+#include "core/helpers/money.h"
+
+namespace A4Page {
+
+QString escape(const QString &text) { return text.toHtmlEscaped(); }
+QString escape(const std::optional<QString> &text) { return text ? text->toHtmlEscaped() : QString(); }
+
+QString jsonText(const Json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    return {};
+}
+
+QString quantity(double count)
+{
+    return count == std::floor(count) ? QString::number(qint64(count)) : Money::text2(count);
+}
+
+QString infoSegment(const QString &arabic, const QString &english, const QString &value, bool hideEmpty)
+{
+    if (hideEmpty && value.isEmpty())
+        return {};
+    return QStringLiteral("<tr><td width=\"33%\"><b>%1</b></td><td width=\"34%\">%2</td><td width=\"33%\" align=\"right\"><b>%3</b></td></tr>")
+        .arg(escape(english), escape(value), escape(arabic));
+}
+
+QString partyLine(const QString &englishLabel, const QString &englishName, const QString &arabicName, const QString &arabicLabel)
+{
+    return QStringLiteral("<tr><td><b>%1</b> %2</td><td></td><td align=\"right\">%3 <b>%4</b></td></tr>")
+        .arg(escape(englishLabel), escape(englishName), escape(arabicName), escape(arabicLabel));
+}
+
+QString imageTag(QTextDocument &doc, const QImage &image, const QString &name, int height)
+{
+    if (image.isNull())
+        return {};
+    doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    return QStringLiteral("<img src=\"%1\" height=\"%2\">").arg(name).arg(height);
+}
+
+QImage logo(const ReceiptData &data)
+{
+    if (!data.logoBase64 || data.logoBase64->isEmpty())
+        return {};
+    return QImage::fromData(QByteArray::fromBase64(data.logoBase64->toLatin1()));
+}
+
+QImage barcode(const QString &text)
+{
+    try {
+        return InvoiceHelper::getBarcode(text.isEmpty() ? QStringLiteral("Inv") : text, 250, 100);
+    } catch (const std::exception &) {
+        return {}; // the page goes without it
+    }
+}
+
+QString table(const QList<Column> &columns, const QList<QList<Cell>> &rows, int widthPercent)
+{
+    QString h = QStringLiteral("<table width=\"%1%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" style=\"border-collapse:collapse\">")
+                    .arg(widthPercent);
+    const bool head = std::any_of(columns.cbegin(), columns.cend(),
+                                  [](const Column &c) { return !c.arabicHead.isEmpty() || !c.englishHead.isEmpty(); });
+    if (head) {
+        h += QStringLiteral("<tr>");
+        for (const Column &c : columns)
+            h += QStringLiteral("<th width=\"%1%\">%2<br>%3</th>").arg(c.widthPercent).arg(escape(c.arabicHead), escape(c.englishHead));
+        h += QStringLiteral("</tr>");
+    }
+    auto align = [](Qt::Alignment a) {
+        return a & Qt::AlignRight ? QStringLiteral("right") : a & Qt::AlignLeft ? QStringLiteral("left") : QStringLiteral("center");
+    };
+    for (const QList<Cell> &row : rows) {
+        h += QStringLiteral("<tr>");
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            const QString width = head || i >= columns.size() ? QString() : QStringLiteral(" width=\"%1%\"").arg(columns[i].widthPercent);
+            h += QStringLiteral("<td%1 align=\"%2\">%3</td>").arg(width, align(row[i].alignment), row[i].html);
+        }
+        h += QStringLiteral("</tr>");
+    }
+    return h + QStringLiteral("</table>");
+}
+
+namespace {
+
+void fill(QTextDocument &doc, const Content &content)
+{
+    ReceiptFonts::ensureLoaded();
+    doc.setDefaultFont(ReceiptFonts::font(11));
+    doc.setHtml(content(doc));
+}
+
+} // namespace
+
+QString html(const Content &content)
+{
+    QTextDocument doc;
+    fill(doc, content);
+    return doc.toHtml();
+}
+
+QImage image(const Content &content, int width)
+{
+    QTextDocument doc;
+    fill(doc, content);
+    doc.setTextWidth(width - 40);
+    QImage out(width, int(std::ceil(doc.size().height())) + 40, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    painter.translate(20, 20);
+    doc.drawContents(&painter);
+    return out;
+}
+
+QString pdf(const Content &content, const QString &fileName)
+{
+    QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("zorvi-pdf-XXXXXX")));
+    if (!dir.isValid())
+        throw ReceiptError("no private temporary folder");
+    dir.setAutoRemove(false); // the desktop's viewer opens it after we return
+    const QString path = dir.filePath(safePdfName(fileName));
+    {
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+        writer.setResolution(300);
+        QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(&writer); // else the text comes out a third of its size
+        fill(doc, content);
+        const QRectF page = writer.pageLayout().paintRectPixels(writer.resolution());
+        doc.setPageSize(page.size());
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw ReceiptError("the PDF file cannot be written");
+        // One page: a long page is scaled down to fit.
+        const qreal scale = std::min(1.0, page.height() / doc.size().height());
+        painter.scale(scale, scale);
+        doc.drawContents(&painter);
+        painter.end();
+    }
+    QFile file(path);
+    if (!file.exists() || file.size() == 0)
+        throw ReceiptError("the PDF file cannot be written");
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+} // namespace A4Page

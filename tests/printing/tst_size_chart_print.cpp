@@ -1,0 +1,138 @@
+// A made-to-measure line's size chart on the printer: the sale's receipt
+// carries the line's measurement set as the chart, half the paper wide,
+// under the line, drawn for the customer's gender; what the printer gets
+// is that chart dot for dot.
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/cubit/home/invoice/printers/printers_cubit.h"
+#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
+#include "core/helpers/invoice/invoice_helper.h"
+#include "core/helpers/invoice/receipt_builder.h"
+#include "core/helpers/invoice/size_chart.h"
+#include "core/model/init/invoice_settings.h"
+#include "core/model/tailoring/sizes_model.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/invoice_repository.h"
+#include "escpos_test_decoder.h"
+#include "loopback_printer.h"
+#include "receipt_samples.h"
+#include "test_support.h"
+
+namespace {
+
+Size measurements()
+{
+    Json sizes = Json::object();
+    const auto &male = SizesModel::maleKeys();
+    for (size_t i = 0; i < male.size(); ++i)
+        sizes[male[i]] = std::to_string(40 + i);
+    const auto &female = SizesModel::femaleKeys();
+    for (size_t i = 0; i < female.size(); ++i)
+        sizes[female[i]] = std::to_string(70 + i);
+    Size s = Size::fromJson(Json{{"id", 12}, {"name", "Eid"}, {"sizes", sizes}});
+    s.partChoices = {{0, 3}, {2, 1}};
+    return s;
+}
+
+// The chart as the printer must print it: the rendered chart at that
+// width, on white paper, in grey, dark below 128.
+QImage printedChart(const Size &size, const QString &gender, int width)
+{
+    const QImage chart = SizeChart::render(size, gender);
+    const int height = int(std::lround(qreal(chart.height()) * width / chart.width()));
+    QImage paper(width, height, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, chart.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    painter.end();
+    const QImage grey = paper.convertToFormat(QImage::Format_Grayscale8);
+    QImage out(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out.setPixel(x, y, grey.constScanLine(y)[x] < 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    return out;
+}
+
+// Where the picture stands inside the printed image at column x; -1 when nowhere.
+int rowOf(const QImage &printed, const QImage &picture, int x)
+{
+    const QImage first = picture.copy(0, 0, picture.width(), 1);
+    for (int y = 0; y + picture.height() <= printed.height(); ++y)
+        if (printed.copy(x, y, picture.width(), 1) == first && printed.copy(x, y, picture.width(), picture.height()) == picture)
+            return y;
+    return -1;
+}
+
+} // namespace
+
+class TestSizeChartPrint : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useFreshDataDir(dir.path());
+        QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
+        QVERIFY(CapabilityProfile::loadProfiles());
+        InvoiceRepository repo;
+        QVERIFY(repo.savePaperSize(PaperSize::mm80));
+        QVERIFY(repo.savePrintCount(1));
+        QVERIFY(repo.saveInvoiceSettings(QList<bool>(InvoiceSettings::SwitchCount, false)));
+    }
+    void cleanupTestCase() { AppLocalStorage::close(); }
+
+    void chartReachesThePrinterUnderItsLine_data()
+    {
+        QTest::addColumn<QString>("gender");
+        QTest::newRow("female customer") << "2";
+        QTest::newRow("male customer") << "1";
+    }
+    void chartReachesThePrinterUnderItsLine()
+    {
+        QFETCH(QString, gender);
+        LoopbackPrinter till;
+        PrintersCubit printers;
+        printers.setTimeouts(3000, 3000, 3000);
+        auto printer = NetWorkPrinter::fromScan(QStringLiteral("127.0.0.1"));
+        printer->port = till.port();
+        printers.setHtmlRenderer([](const QString &) {
+            QImage blank(576, 40, QImage::Format_RGB32);
+            blank.fill(Qt::white);
+            return QtFuture::makeReadyFuture(ReceiptBuilder::greyPng(blank));
+        });
+
+        Invoice sale = receipt_samples::sale();
+        QList<Product> lines = *sale.products;
+        lines[1].size = measurements();
+        sale.products = lines;
+        ReceiptData data = receipt_samples::data();
+        data.customers[0].gender = gender;
+        await(printers.printInvoice(PrintRequest{.invData = sale}, data, printer), 60000);
+
+        const DecodedPrint print = decodeEscPos(till.received);
+        QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
+        QCOMPARE(print.rasters.size(), 2); // the connection receipt, then the sale's
+        const QImage receipt = print.image.copy(0, print.rasters[0].height(), 576, print.rasters[1].height());
+        const QImage chart = printedChart(measurements(), gender, 288);
+        const int inner = 576 - 2 * ReceiptBuilder::sidePadding;
+        const int y = rowOf(receipt, chart, ReceiptBuilder::sidePadding + (inner - 288) / 2);
+        QVERIFY2(y > 0, "the chart is not on the receipt");
+        // Under the cake's line, before the totals: the receipt without the
+        // chart is exactly the chart's block shorter.
+        const QImage bare = InvoiceHelper::generateInvoiceImage(receipt_samples::sale(), PrinterPaper::mm80,
+                                                                InvoiceRepository().getInvoiceSettings(), data);
+        QCOMPARE(receipt.height(), bare.height() + 4 + chart.height() + 4);
+        QCOMPARE(receipt.copy(0, 0, 576, y - 4), thresholded(bare.copy(0, 0, 576, y - 4)));
+
+        const QByteArray shots = qgetenv("ZORVI_SCREENSHOT_DIR");
+        if (!shots.isEmpty() && gender == QLatin1String("2"))
+            QVERIFY(receipt.save(QString::fromLocal8Bit(shots) + QStringLiteral("/receipt-size-chart.png")));
+    }
+};
+
+QTEST_MAIN(TestSizeChartPrint)
+#include "tst_size_chart_print.moc"
