@@ -213,6 +213,30 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::init(fx->storeFile));
     }
 
+    // A line with a typed price and a measurement set comes back with both;
+    // a set that cannot be read leaves the line without one, not the cart.
+    void parkedLinesKeepTheirTypedPriceAndSet()
+    {
+        PendingInvoice parked;
+        parked.customer = customer(3);
+        Product typed = taxed(1, 0).copyWith({.customPrice = 12.5});
+        typed.size = Size::fromJson(Json{{"id", 7}, {"name", "Summer"}});
+        Product plain = taxed(2, 10);
+        parked.products = {typed, plain};
+        Json stored = parked.toJson();
+        const PendingInvoice back = PendingInvoice::fromJson(stored);
+        QCOMPARE(back.products[0].price(), 12.5);
+        QVERIFY(back.products[0].size && back.products[0].size->id);
+        QCOMPARE(back.products[0].size->id->toJson().get<int>(), 7);
+        QVERIFY(!back.products[1].customPrice);
+        QVERIFY(!back.products[1].size);
+
+        stored["products"][0]["size"] = Json{{"id", "not a number"}, {"sizes", 5}};
+        const PendingInvoice damaged = PendingInvoice::fromJson(stored);
+        QCOMPARE(damaged.products.size(), 2);
+        QCOMPARE(damaged.products[0].price(), 12.5);
+    }
+
     void restoringTheSecondOfThreeTakesOutOnlyThatOne()
     {
         setOnline(false);

@@ -46,6 +46,34 @@ void addTax(QList<Tax> &taxes, const std::optional<qint64> &taxNum, double amoun
 
 } // namespace
 
+namespace {
+
+// A parked line comes back as it was parked: the price typed for it (kept in
+// "inv_price" when it is not the product's own) and its measurement set,
+// which the product record alone does not read back.
+void restoreLineChoices(QList<Product> &lines, const Json &cart, const std::optional<QString> &priceList)
+{
+    const Json *stored = optArray(cart, "products");
+    if (!stored)
+        return;
+    for (qsizetype i = 0; i < lines.size() && i < qsizetype(stored->size()); ++i) {
+        const Json &line = (*stored)[size_t(i)];
+        Product &product = lines[i];
+        const auto typed = optNumber(line, "inv_price");
+        if (typed && Money::halalas(*typed) != Money::halalas(product.price(priceList)))
+            product.customPrice = *typed;
+        if (const Json *size = optObject(line, "size")) {
+            try {
+                product.size = Size::fromJson(*size);
+            } catch (const std::exception &e) {
+                qCWarning(lcStore) << "a parked line's measurement set cannot be read:" << e.what();
+            }
+        }
+    }
+}
+
+} // namespace
+
 PendingInvoice PendingInvoice::fromJson(const Json &j)
 {
     requireObject(j, "a suspended cart");
@@ -55,6 +83,7 @@ PendingInvoice PendingInvoice::fromJson(const Json &j)
     p.orderId = optInt(j, "order_id");
     p.total = anyValue(j, "total");
     p.products = optList<Product>(j, "products").value_or(QList<Product>());
+    restoreLineChoices(p.products, j, p.customer->customPrice);
     qCDebug(lcStore) << "suspended cart products:" << p.products.size();
     if (const Json *counters = optArray(j, "counters")) {
         for (const Json &c : *counters) {
