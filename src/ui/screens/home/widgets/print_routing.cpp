@@ -41,11 +41,10 @@ ReceiptData receiptDataFrom(const QWidget *context)
     return data;
 }
 
-void showPrintersDialog(const QWidget *context, PrintersCubit *printers, const PrintRequest &request)
+void showPrintersDialog(const QWidget *context, PrintersCubit *printers, const PrintRequest &request, const ReceiptData &data)
 {
     if (!printers)
         return;
-    const ReceiptData data = receiptDataFrom(context);
     auto *list = new Printers(printers, request.openBox, request);
     list->setMinimumHeight(240);
     QPointer<PrintersCubit> holder(printers);
@@ -90,7 +89,9 @@ PayPrinting homePrinting(QWidget *home)
         PrintersCubit *holder = printers();
         if (holder && request.openBox)
             holder->openDrawer();
-        showPrintersDialog(context ? context : where.data(), holder, request);
+        // The dialog opens over the window checkout names; what the receipt
+        // reads comes from the home holders, which are not above that window.
+        showPrintersDialog(context ? context : where.data(), holder, request, receiptDataFrom(where));
         return QtFuture::makeReadyFuture();
     };
     p.showPdf = [printers, where](const QWidget *, const Invoice &invoice) {
