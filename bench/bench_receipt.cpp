@@ -1,10 +1,13 @@
 // A 40-line sale on 80 mm paper, from the posted record to the ESC/POS bytes
-// a printer gets (layout, QR, PNG, raster). Goal: at most 150 ms (Release).
-// And a long printout's PNG (576 x 3000) to bytes: at most 5 ms.
+// a printer gets, as the print job makes them (layout and painting with
+// QPainter, QR, Code 128, grey, raster). Goal: at most 150 ms (Release).
+// The drawing alone is measured too. And a long printout's PNG (576 x 3000)
+// to bytes: at most 5 ms.
 #include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
+#include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
 #include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
 #include "core/helpers/invoice/invoice_helper.h"
@@ -59,12 +62,22 @@ void BM_SaleToEscPos(benchmark::State &state)
     QList<bool> settings(InvoiceSettings::SwitchCount, false);
     settings[InvoiceSettings::ShowBarcodeSimple] = true;
     settings[InvoiceSettings::ShowUnit] = true;
-    for (auto _ : state) {
-        const QByteArray png = InvoiceHelper::generateInvoice(sale, PrinterPaper::mm80, settings, data);
-        benchmark::DoNotOptimize(ESCPrinterService(png).bytes(PrinterPaper::mm80, true));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data));
 }
 BENCHMARK(BM_SaleToEscPos)->Unit(benchmark::kMillisecond);
+
+void BM_DrawReceipt(benchmark::State &state)
+{
+    const Invoice sale = fortyLines();
+    const ReceiptData data = storeData();
+    QList<bool> settings(InvoiceSettings::SwitchCount, false);
+    settings[InvoiceSettings::ShowBarcodeSimple] = true;
+    settings[InvoiceSettings::ShowUnit] = true;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, settings, data));
+}
+BENCHMARK(BM_DrawReceipt)->Unit(benchmark::kMillisecond);
 
 void BM_LongPrintoutPngToBytes(benchmark::State &state)
 {

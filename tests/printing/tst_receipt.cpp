@@ -1,4 +1,6 @@
 #include <QBuffer>
+#include <QColorSpace>
+#include <QPainter>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -6,6 +8,8 @@
 #include <QTest>
 
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
+#include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
+#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
 #include "core/helpers/invoice/a4_invoice.h"
 #include "core/helpers/invoice/convert_image_to_pdf.h"
 #include "core/helpers/invoice/display_paid.h"
@@ -217,6 +221,77 @@ private Q_SLOTS:
         QVERIFY(!darkInColumns(image, 481, 576));
         QCOMPARE(displayPaid(ReceiptBuilder::greyPng(white), std::nullopt), ReceiptBuilder::greyPng(white));
         QVERIFY_THROWS_EXCEPTION(ReceiptError, displayPaid(ReceiptBuilder::greyPng(white), 42));
+    }
+
+    // A printout handed on as a drawn image prints the same dots as the
+    // same printout through its grey PNG, whatever the picture holds: the
+    // fast grey copy is Qt's own conversion, opaque pixels are read without
+    // alpha, and the paid stamp lands alike.
+    void drawnAndPngRoutesPrintTheSame_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<bool>("printable"); // a grey PNG keeps no colour space but sRGB
+        QImage receipt = InvoiceHelper::generateInvoiceImage(receipt_samples::sale(), PrinterPaper::mm80,
+                                                             switches({InvoiceSettings::ShowEnglish}), receipt_samples::data());
+        QTest::newRow("drawn receipt") << receipt << true;
+        QImage colour(500, 300, QImage::Format_RGB32); // scaled to the paper on the way
+        colour.fill(Qt::white);
+        QPainter painter(&colour);
+        for (int x = 0; x < 500; ++x)
+            painter.fillRect(QRect(x, 40, 1, 120), QColor::fromHsv(x * 359 / 499, 255, 40 + x % 216));
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(0, 180, 500, 60), Qt::AlignCenter, QStringLiteral("شعار المتجر Store logo"));
+        painter.end();
+        QTest::newRow("colour picture") << colour << true;
+        QImage clear(576, 120, QImage::Format_ARGB32);
+        clear.fill(qRgba(0, 0, 0, 0));
+        for (int x = 0; x < 576; ++x)
+            for (int y = 20; y < 100; ++y)
+                clear.setPixel(x, y, qRgba(x % 256, x % 256, x % 256, (y * 3) % 256));
+        QTest::newRow("transparent grey") << clear << true;
+        QImage tagged = receipt.copy(0, 0, 576, 400);
+        tagged.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        QTest::newRow("other colour space") << tagged << false;
+        QTest::newRow("premultiplied") << receipt.copy(0, 0, 576, 300).convertToFormat(QImage::Format_ARGB32_Premultiplied) << true;
+    }
+    void drawnAndPngRoutesPrintTheSame()
+    {
+        QFETCH(QImage, image);
+        QFETCH(bool, printable);
+        const QImage grey = ReceiptBuilder::greyImage(image);
+        QCOMPARE(grey, image.convertToFormat(QImage::Format_Grayscale8));
+        QCOMPARE(grey.colorSpace(), image.convertToFormat(QImage::Format_Grayscale8).colorSpace());
+        if (!printable)
+            return;
+        const QByteArray png = ReceiptBuilder::greyPng(image);
+        QCOMPARE(ESCPrinterService(grey).bytes(PrinterPaper::mm80), ESCPrinterService(png).bytes(PrinterPaper::mm80));
+        QCOMPARE(EscPosGenerator::rasterRows(image), EscPosGenerator::rasterRows(image.convertToFormat(QImage::Format_ARGB32)));
+        QCOMPARE(displayPaid(image, 1), QImage::fromData(displayPaid(png, 1), "PNG"));
+        QCOMPARE(displayPaid(image, std::nullopt), grey);
+    }
+
+    // The print job's receipt bytes are what the printout's PNG route gives,
+    // stamp, coloured logo and drawer pulse included.
+    void receiptBytesMatchThePngRoute()
+    {
+        QVERIFY(AppLocalStorage::saveData(QStringLiteral("open_drawer"), true));
+        QImage logo(120, 60, QImage::Format_RGB32);
+        logo.fill(QColor(200, 40, 90));
+        QByteArray logoPng;
+        QBuffer buffer(&logoPng);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(logo.save(&buffer, "PNG"));
+        ReceiptData data = receipt_samples::data();
+        data.logoBase64 = QString::fromLatin1(logoPng.toBase64());
+        const Invoice sale = receipt_samples::sale();
+        for (const QList<bool> &settings : {switches({InvoiceSettings::ShowLogo, InvoiceSettings::ShowSeal}), switches({})}) {
+            QByteArray png = InvoiceHelper::generateInvoice(sale, PrinterPaper::mm80, settings, data);
+            if (settings[InvoiceSettings::ShowSeal])
+                png = displayPaid(png, sale.paymentStatus);
+            const QByteArray expected = ESCPrinterService(png).bytes(PrinterPaper::mm80, true);
+            QCOMPARE(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data), expected);
+        }
+        AppLocalStorage::removeData(QStringLiteral("open_drawer"));
     }
 
     void pdfPlacement()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <optional>
 
 // Stamps the sale's payment status (the picture
@@ -9,3 +10,6 @@
 // ReceiptError when there is no picture for the code or the receipt cannot
 // be read.
 QByteArray displayPaid(const QByteArray &receiptPng, std::optional<qint64> paymentStatus);
+// The same on a receipt already drawn; the stamped receipt comes back in
+// 8-bit grey, dot for dot what the PNG form gives.
+QImage displayPaid(const QImage &receipt, std::optional<qint64> paymentStatus);

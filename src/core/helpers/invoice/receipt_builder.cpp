@@ -1,6 +1,7 @@
 #include "core/helpers/invoice/receipt_builder.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QFontMetricsF>
 #include <QImageWriter>
 #include <QPainter>
@@ -52,9 +53,10 @@ Laid layOut(const QFont &font, const QString &text, qreal width, Qt::Alignment a
     return laid;
 }
 
-int textHeight(const QFont &font, const QString &text, qreal width, int flags)
+// The height a laid-out text takes: never less than one line of its font.
+int heightOf(const QFont &font, const Laid &laid)
 {
-    return int(std::ceil(std::max(layOut(font, text, width, Qt::Alignment(flags)).height, QFontMetricsF(font).height())));
+    return int(std::ceil(std::max(laid.height, QFontMetricsF(font).height())));
 }
 
 qreal naturalWidth(const QFont &font, const QString &text)
@@ -66,12 +68,11 @@ qreal naturalWidth(const QFont &font, const QString &text)
     return std::ceil(widest) + 1;
 }
 
-void drawText(QPainter &painter, const QFont &font, const QRectF &box, int flags, const QString &text)
+void draw(QPainter &painter, const QFont &font, const Laid &laid, const QPointF &topLeft)
 {
-    const Laid laid = layOut(font, text, box.width(), Qt::Alignment(flags));
     painter.setFont(font);
     for (const auto &layout : laid.paragraphs)
-        layout->draw(&painter, box.topLeft());
+        layout->draw(&painter, topLeft);
 }
 
 // How a left/right line shares the width: each text keeps its natural width
@@ -94,11 +95,11 @@ ReceiptBuilder::ReceiptBuilder(PrinterPaper paper) : _paper(paper) { ReceiptFont
 void ReceiptBuilder::addText(const QString &text, Qt::Alignment alignment, ReceiptTextSize size, QFont::Weight weight)
 {
     const QFont font = ReceiptFonts::font(size, weight);
-    const int flags = int(alignment | Qt::AlignTop);
-    _blocks.append({[=](int width) { return 3 + textHeight(font, text, width, flags) + 3; },
-                    [=](QPainter &p, int top, int left, int width) {
-                        drawText(p, font, QRectF(left, top + 3, width, 1e5), flags, text);
-                    }});
+    _blocks.append([=](int width) {
+        const Laid laid = layOut(font, text, width, alignment);
+        return Placed{3 + heightOf(font, laid) + 3,
+                      [=](QPainter &p, int top, int left) { draw(p, font, laid, QPointF(left, top + 3)); }};
+    });
 }
 
 void ReceiptBuilder::addLeftRightText(const QString &left, const QString &right, ReceiptTextSize leftSize,
@@ -106,18 +107,18 @@ void ReceiptBuilder::addLeftRightText(const QString &left, const QString &right,
 {
     const QFont leftFont = ReceiptFonts::font(leftSize, leftStyle, ReceiptFonts::holdsRiyal(left));
     const QFont rightFont = ReceiptFonts::font(rightSize, QFont::Bold);
-    const int leftFlags = Qt::AlignLeft | Qt::AlignTop;
-    const int rightFlags = Qt::AlignRight | Qt::AlignTop;
-    _blocks.append({[=](int width) {
-                        const auto [lw, rw] = shareLine(leftFont, left, rightFont, right, width);
-                        return 4 + std::max(textHeight(leftFont, left, lw, leftFlags),
-                                            textHeight(rightFont, right, rw, rightFlags)) + 4;
-                    },
-                    [=](QPainter &p, int top, int x, int width) {
-                        const auto [lw, rw] = shareLine(leftFont, left, rightFont, right, width);
-                        drawText(p, rightFont, QRectF(x + width - rw, top + 4, rw, 1e5), rightFlags, right);
-                        drawText(p, leftFont, QRectF(x, top + 4, lw, 1e5), leftFlags, left);
-                    }});
+    _blocks.append([=](int width) {
+        const std::pair<qreal, qreal> share = shareLine(leftFont, left, rightFont, right, width);
+        const qreal lw = share.first;
+        const qreal rw = share.second;
+        const Laid l = layOut(leftFont, left, lw, Qt::AlignLeft);
+        const Laid r = layOut(rightFont, right, rw, Qt::AlignRight);
+        return Placed{4 + std::max(heightOf(leftFont, l), heightOf(rightFont, r)) + 4,
+                      [=](QPainter &p, int top, int x) {
+                          draw(p, rightFont, r, QPointF(x + width - rw, top + 4));
+                          draw(p, leftFont, l, QPointF(x, top + 4));
+                      }};
+    });
 }
 
 void ReceiptBuilder::addRow(const QList<Cell> &cells)
@@ -127,59 +128,48 @@ void ReceiptBuilder::addRow(const QList<Cell> &cells)
         flexSum += std::max(1, c.flex);
     if (flexSum == 0)
         return;
-    // Cells from the right edge leftwards, each its share of the width.
-    auto layout = [cells, flexSum](int width) {
-        QList<QRectF> boxes;
+    _blocks.append([cells, flexSum](int width) {
+        // Cells from the right edge leftwards, each its share of the width.
+        QList<qreal> xs;
+        QList<QFont> fonts;
+        QList<Laid> laid;
+        int h = 0;
         qreal right = width;
         for (const Cell &c : cells) {
             const qreal w = qreal(width) * std::max(1, c.flex) / flexSum;
-            boxes.append(QRectF(right - w, 0, w, 0));
             right -= w;
+            xs.append(right);
+            fonts.append(ReceiptFonts::font(20, c.weight));
+            laid.append(layOut(fonts.back(), c.text, w - 2, c.alignment));
+            h = std::max(h, heightOf(fonts.back(), laid.back()));
         }
-        return boxes;
-    };
-    _blocks.append({[=](int width) {
-                        const QList<QRectF> boxes = layout(width);
-                        int h = 0;
-                        for (qsizetype i = 0; i < cells.size(); ++i)
-                            h = std::max(h, textHeight(ReceiptFonts::font(20, cells[i].weight), cells[i].text,
-                                                       boxes[i].width() - 2, int(cells[i].alignment)));
-                        return 4 + h + 4;
-                    },
-                    [=](QPainter &p, int top, int left, int width) {
-                        const QList<QRectF> boxes = layout(width);
-                        for (qsizetype i = 0; i < cells.size(); ++i)
-                            drawText(p, ReceiptFonts::font(20, cells[i].weight),
-                                     QRectF(left + boxes[i].x() + 1, top + 4, boxes[i].width() - 2, 1e5),
-                                     int(cells[i].alignment | Qt::AlignTop), cells[i].text);
-                    }});
+        return Placed{4 + h + 4, [=](QPainter &p, int top, int left) {
+                          for (qsizetype i = 0; i < laid.size(); ++i)
+                              draw(p, fonts[i], laid[i], QPointF(left + xs[i] + 1, top + 4));
+                      }};
+    });
 }
 
 void ReceiptBuilder::addSpacer(int count)
 {
-    const int band = 2 * std::max(0, count);
-    _blocks.append({[=](int) { return 3 + std::max(1, band) + 3; },
-                    [=](QPainter &p, int top, int left, int width) {
-                        p.fillRect(QRect(left, top + 3 + (std::max(1, band) - 1) / 2, width, 1), Qt::black);
-                    }});
+    const int band = std::max(1, 2 * std::max(0, count));
+    _blocks.append([band](int width) {
+        return Placed{3 + band + 3, [=](QPainter &p, int top, int left) {
+                          p.fillRect(QRect(left, top + 3 + (band - 1) / 2, width, 1), Qt::black);
+                      }};
+    });
 }
 
 void ReceiptBuilder::addImage(const QImage &image, int width)
 {
     if (image.isNull() || image.width() <= 0)
         return;
-    _blocks.append({[=](int inner) {
-                        const int w = std::min(width, inner);
-                        return 4 + int(std::lround(qreal(image.height()) * w / image.width())) + 4;
-                    },
-                    [=](QPainter &p, int top, int left, int inner) {
-                        const int w = std::min(width, inner);
-                        const int h = int(std::lround(qreal(image.height()) * w / image.width()));
-                        const QImage scaled = image.size() == QSize(w, h)
-                            ? image
-                            : image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                        p.drawImage(QPoint(left + (inner - w) / 2, top + 4), scaled);
-                    }});
+    _blocks.append([image, width](int inner) {
+        const int w = std::min(width, inner);
+        const int h = int(std::lround(qreal(image.height()) * w / image.width()));
+        const QImage scaled = image.size() == QSize(w, h) ? image : image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return Placed{4 + h + 4, [=](QPainter &p, int top, int left) { p.drawImage(QPoint(left + (inner - w) / 2, top + 4), scaled); }};
+    });
 }
 
 void ReceiptBuilder::addSvg(int width)
@@ -188,25 +178,25 @@ void ReceiptBuilder::addSvg(int width)
     if (!renderer->isValid())
         return;
     const QSizeF natural = renderer->defaultSize();
-    _blocks.append({[=](int inner) {
-                        const int w = std::min(width, inner);
-                        return 4 + int(std::lround(natural.height() * w / natural.width())) + 4;
-                    },
-                    [=](QPainter &p, int top, int left, int inner) {
-                        const int w = std::min(width, inner);
-                        const qreal h = natural.height() * w / natural.width();
-                        renderer->render(&p, QRectF(left + (inner - w) / 2.0, top + 4, w, h));
-                    }});
+    _blocks.append([renderer, natural, width](int inner) {
+        const int w = std::min(width, inner);
+        const qreal h = natural.height() * w / natural.width();
+        return Placed{4 + int(std::lround(h)) + 4, [=](QPainter &p, int top, int left) {
+                          renderer->render(&p, QRectF(left + (inner - w) / 2.0, top + 4, w, h));
+                      }};
+    });
 }
 
 QImage ReceiptBuilder::image() const
 {
+    // Each block is laid out once; its height places it and its layout paints it.
     const int inner = innerWidth();
-    QList<int> heights;
+    QList<Placed> placed;
+    placed.reserve(_blocks.size());
     int total = 2 * topPadding;
     for (const Block &b : _blocks) {
-        heights.append(b.height(inner));
-        total += heights.back();
+        placed.append(b(inner));
+        total += placed.back().height;
     }
     QImage out(width(), total, QImage::Format_RGB32);
     out.fill(Qt::white);
@@ -214,11 +204,41 @@ QImage ReceiptBuilder::image() const
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setPen(Qt::black);
     int top = topPadding;
-    for (qsizetype i = 0; i < _blocks.size(); ++i) {
-        _blocks[i].paint(painter, top, sidePadding, inner);
-        top += heights[i];
+    for (const Placed &p : std::as_const(placed)) {
+        p.paint(painter, top, sidePadding);
+        top += p.height;
     }
     painter.end();
+    return out;
+}
+
+QImage ReceiptBuilder::greyImage(const QImage &image)
+{
+    if (image.format() == QImage::Format_Grayscale8)
+        return image;
+    // Qt's conversion goes through a colour transform; from sRGB, for a pixel
+    // with equal red, green and blue (and full alpha) it gives that value
+    // back, which is what the copy below takes. One coloured or transparent pixel and the
+    // whole image takes Qt's way.
+    const bool sRgb = !image.colorSpace().isValid() || image.colorSpace() == QColorSpace(QColorSpace::SRgb);
+    if (!sRgb || (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32))
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    const bool opaque = image.format() == QImage::Format_RGB32;
+    QImage out(image.size(), QImage::Format_Grayscale8);
+    out.setColorSpace(image.colorSpace());
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        uchar *grey = out.scanLine(y);
+        bool plain = true;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = line[x];
+            const uint b = px & 0xFF;
+            plain &= ((px >> 8) & 0xFF) == b && ((px >> 16) & 0xFF) == b && (opaque || (px >> 24) == 0xFF);
+            grey[x] = uchar(b);
+        }
+        if (!plain)
+            return image.convertToFormat(QImage::Format_Grayscale8);
+    }
     return out;
 }
 
@@ -229,7 +249,7 @@ QByteArray ReceiptBuilder::greyPng(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     writer.setCompression(1); // fast; printouts are short-lived
-    writer.write(image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_Grayscale8));
+    writer.write(greyImage(image));
     return png;
 }
 

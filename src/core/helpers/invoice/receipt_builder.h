@@ -59,14 +59,20 @@ public:
     static constexpr int topPadding = 20;
     // Grey PNG bytes of an image (printouts decode fastest that way).
     static QByteArray greyPng(const QImage &image);
+    // The image in 8-bit grey, exactly as QImage's own conversion gives it;
+    // an opaque image whose pixels are all grey (every drawn receipt) is
+    // copied straight from its scan lines instead of colour-converted.
+    static QImage greyImage(const QImage &image);
 
 private:
-    struct Block
+    // A block laid out at the inner width: its height, and how it paints at
+    // the top-left given. The text layouts made to measure are the ones painted.
+    struct Placed
     {
-        // Height of the block at the inner width; paint draws it at the top-left given.
-        std::function<int(int width)> height;
-        std::function<void(QPainter &painter, int top, int left, int width)> paint;
+        int height = 0;
+        std::function<void(QPainter &painter, int top, int left)> paint;
     };
+    using Block = std::function<Placed(int width)>;
 
     PrinterPaper _paper;
     QList<Block> _blocks;

@@ -53,11 +53,10 @@ ReceiptData receiptDataFor(const QWidget *context, const PrintRequest &request)
     return data;
 }
 
-void showPrintersDialog(const QWidget *context, PrintersCubit *printers, const PrintRequest &request)
+void showPrintersDialog(const QWidget *context, PrintersCubit *printers, const PrintRequest &request, const ReceiptData &data)
 {
     if (!printers)
         return;
-    const ReceiptData data = receiptDataFor(context, request);
     auto *list = new Printers(printers, request.openBox, request);
     list->setMinimumHeight(240);
     QPointer<PrintersCubit> holder(printers);
@@ -102,7 +101,9 @@ PayPrinting homePrinting(QWidget *home)
         PrintersCubit *holder = printers();
         if (holder && request.openBox)
             holder->openDrawer();
-        showPrintersDialog(context ? context : where.data(), holder, request);
+        // The dialog opens over the window checkout names; what the receipt
+        // reads comes from the home holders, which are not above that window.
+        showPrintersDialog(context ? context : where.data(), holder, request, receiptDataFor(where, request));
         return QtFuture::makeReadyFuture();
     };
     p.showPdf = [printers, where](const QWidget *, const Invoice &invoice) {

@@ -21,5 +21,6 @@ ReceiptData receiptDataFrom(const QWidget *context);
 ReceiptData receiptDataFor(const QWidget *context, const PrintRequest &request);
 
 // The printers dialog: management mode (openBox) or a tap that prints the
-// request on that printer.
-void showPrintersDialog(const QWidget *context, PrintersCubit *printers, const PrintRequest &request);
+// request on that printer with `data` (taken from the home holders: the
+// dialog's context may be a window above them).
+void showPrintersDialog(const QWidget *context, PrintersCubit *printers, const PrintRequest &request, const ReceiptData &data);

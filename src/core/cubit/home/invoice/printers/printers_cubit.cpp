@@ -16,6 +16,7 @@
 #include "core/helpers/invoice/display_paid.h"
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/mini_invoice_generator.h"
+#include "core/helpers/invoice/receipt_builder.h"
 #include "core/helpers/invoice/receipt_section_text.h"
 #include "core/helpers/invoice/todays_sales.h"
 #include "core/model/init/invoice_settings.h"
@@ -354,13 +355,7 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
         steps << [this, job, sale, paper, settings, bytes, name]() -> QFuture<void> {
             toast(QStringLiteral("generatingInvoice"));
             try {
-                QByteArray png = InvoiceHelper::generateInvoice(sale, paper, settings, job->data);
-                if (settings.value(InvoiceSettings::ShowSeal, false))
-                    png = displayPaid(png, sale.paymentStatus);
-                bool drawer = false;
-                for (const Payments &p : sale.payments.value_or(QList<Payments>{}))
-                    drawer = drawer || p.methodId == cashMethodId;
-                *bytes = ESCPrinterService(png).bytes(paper, drawer);
+                *bytes = receiptBytes(sale, paper, settings, job->data);
                 qCInfo(lcPrinting) << "receipt ready:" << bytes->size() << "bytes";
             } catch (const std::exception &e) {
                 QPointer<PrintersCubit> self(this);
@@ -440,6 +435,20 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
         return manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); });
     };
     return sequence(this, steps);
+}
+
+QByteArray PrintersCubit::receiptBytes(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
+                                       const ReceiptData &data)
+{
+    // Drawn and handed on as an image: the grey PNG between the two steps
+    // cost more than drawing the receipt, and gives the same dots.
+    const QImage drawn = InvoiceHelper::generateInvoiceImage(sale, paper, settings, data);
+    const QImage receipt = settings.value(InvoiceSettings::ShowSeal, false) ? displayPaid(drawn, sale.paymentStatus)
+                                                                            : ReceiptBuilder::greyImage(drawn);
+    bool drawer = false;
+    for (const Payments &p : sale.payments.value_or(QList<Payments>{}))
+        drawer = drawer || p.methodId == cashMethodId;
+    return ESCPrinterService(receipt).bytes(paper, drawer);
 }
 
 QList<PrintersCubit::TicketGroup> PrintersCubit::ticketGroups(const QList<Product> &products)

@@ -93,6 +93,13 @@ public:
     // failure, which is told like a failed printout).
     QFuture<QString> printQuotation(const Order &order, const ReceiptData &data);
 
+    // The sale's receipt as the printer gets it: drawn, stamped with the
+    // payment status when the switch says so, and followed by the drawer
+    // pulse when a cash payment was made (and "open_drawer" is on). Throws
+    // when the receipt cannot be drawn.
+    static QByteArray receiptBytes(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
+                                   const ReceiptData &data);
+
     // Kitchen-ticket groups of a sale: per category, in the order met, the
     // products that carry it.
     struct TicketGroup

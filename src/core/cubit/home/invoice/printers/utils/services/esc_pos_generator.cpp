@@ -48,6 +48,12 @@ inline uchar isDark(QRgb px)
     return uchar(s * a + 8160 * (255 - a) < 128 * 32 * 255);
 }
 
+// The same for an opaque pixel (alpha 255): S < 128 × 32.
+inline uchar isDarkOpaque(QRgb px)
+{
+    return uchar(11 * int(qRed(px)) + 16 * int(qGreen(px)) + 5 * int(qBlue(px)) < 128 * 32);
+}
+
 } // namespace
 
 EscPosGenerator::EscPosGenerator(PrinterPaper paper, CapabilityProfile profile)
@@ -92,10 +98,13 @@ QByteArray EscPosGenerator::text(const QString &text, const PosStyles &styles)
 
 QByteArray EscPosGenerator::rasterRows(const QImage &source)
 {
-    // Grey images are thresholded as they are; everything else is read as
-    // non-premultiplied 32-bit pixels, colour and alpha straight off.
-    const bool grey = source.format() == QImage::Format_Grayscale8;
-    const QImage image = grey ? source : source.convertToFormat(QImage::Format_ARGB32);
+    // Grey and opaque 32-bit images are read straight from their scan lines;
+    // everything else is read as non-premultiplied 32-bit pixels, colour and
+    // alpha straight off.
+    const QImage::Format format = source.format();
+    const bool grey = format == QImage::Format_Grayscale8;
+    const bool opaque = format == QImage::Format_RGB32;
+    const QImage image = grey || opaque ? source : source.convertToFormat(QImage::Format_ARGB32);
     const int width = image.width();
     const int rowBytes = (width + 7) / 8;
     QByteArray out(qsizetype(rowBytes) * image.height(), '\0');
@@ -106,6 +115,10 @@ QByteArray EscPosGenerator::rasterRows(const QImage &source)
             const uchar *line = image.constScanLine(y);
             for (int x = 0; x < width; ++x)
                 dark[size_t(x)] = uchar(line[x] < 128);
+        } else if (opaque) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                dark[size_t(x)] = isDarkOpaque(line[x]);
         } else {
             const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
             for (int x = 0; x < width; ++x)

@@ -33,6 +33,17 @@ qint64 scaledHeight(int width, int height, int widthDots)
 
 ESCPrinterService::ESCPrinterService(QByteArray png) : _image(std::move(png)) {}
 
+ESCPrinterService::ESCPrinterService(QImage image) : _drawn(std::move(image)) {}
+
+void ESCPrinterService::checkReceiptSize(QSize size, int widthDots)
+{
+    if (!size.isValid() || size.width() <= 0 || size.height() <= 0)
+        throw EscPosError("the printout image cannot be decoded");
+    if (size.width() > kMaxSourceWidth || size.height() > kMaxSourceHeight
+        || scaledHeight(size.width(), size.height(), widthDots) > kMaxPrintHeightDots)
+        throw EscPosError("the printout image is too large to print");
+}
+
 QImage ESCPrinterService::decodeReceipt(const QByteArray &png, int widthDots)
 {
     if (!isPng(png))
@@ -43,12 +54,7 @@ QImage ESCPrinterService::decodeReceipt(const QByteArray &png, int widthDots)
     QImageReader reader(&buffer, "png");
     reader.setDecideFormatFromContent(false);
     reader.setAutoDetectImageFormat(false);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() <= 0 || size.height() <= 0)
-        throw EscPosError("the printout image cannot be decoded");
-    if (size.width() > kMaxSourceWidth || size.height() > kMaxSourceHeight
-        || scaledHeight(size.width(), size.height(), widthDots) > kMaxPrintHeightDots)
-        throw EscPosError("the printout image is too large to print");
+    checkReceiptSize(reader.size(), widthDots);
     QImage decoded = reader.read();
     if (decoded.isNull())
         throw EscPosError("the printout image cannot be decoded");
@@ -76,7 +82,14 @@ QByteArray ESCPrinterService::bytes(PrinterPaper paper, bool drawer)
     _paper = paper;
 
     const int widthDots = paperWidthDots(paper);
-    const QImage image = fitToWidth(decodeReceipt(_image, widthDots), widthDots);
+    QImage source;
+    if (_drawn) {
+        checkReceiptSize(_drawn->size(), widthDots);
+        source = *_drawn;
+    } else {
+        source = decodeReceipt(_image, widthDots);
+    }
+    const QImage image = fitToWidth(source, widthDots);
 
     EscPosGenerator generator(paper, *_profile);
     QByteArray out = generator.imageRaster(image);

@@ -15,6 +15,9 @@ class ESCPrinterService
 {
 public:
     explicit ESCPrinterService(QByteArray png);
+    // A printout drawn here: the same checks and stream as its PNG, without
+    // encoding and decoding it.
+    explicit ESCPrinterService(QImage image);
 
     // Completes at once on the calling thread; fails with EscPosError when
     // the profile "default" is missing or the image cannot be decoded or
@@ -32,6 +35,8 @@ public:
     // with its size checked from the header before any pixel is decoded.
     // Throws EscPosError for anything that is not a receipt.
     static QImage decodeReceipt(const QByteArray &png, int widthDots);
+    // The size checks of decodeReceipt on an image already decoded.
+    static void checkReceiptSize(QSize size, int widthDots);
 
     const QByteArray &image() const { return _image; }
     std::optional<PrinterPaper> paper() const { return _paper; }
@@ -39,6 +44,7 @@ public:
 
 private:
     QByteArray _image;
+    std::optional<QImage> _drawn;
     std::optional<PrinterPaper> _paper;
     std::optional<CapabilityProfile> _profile;
 };

@@ -1,0 +1,195 @@
+#include "pos_session.h"
+
+#include <QListView>
+
+#include "../printing/escpos_test_decoder.h"
+#include "../printing/loopback_printer.h"
+#include "core/cubit/home/invoice/printers/printers_cubit.h"
+#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
+#include "core/helpers/invoice/invoice_helper.h"
+#include "core/helpers/invoice/mini_invoice_generator.h"
+#include "core/model/init/invoice_settings.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/invoice_repository.h"
+#include "core/repository/printers_repo.h"
+#include "core/repository/storage_keys.h"
+#include "ui/helper/bloc_provider.h"
+#include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
+#include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
+#include "ui/screens/home/drawer_screens/printers/printers.h"
+#include "ui/screens/home/widgets/print_routing.h"
+#include "ui/widgets/dialog/dialog_frame.h"
+
+// Printing from the real window: the cashier's stored printer settings name
+// a receipt printer (a manual network printer, drawer pulse on) and a kitchen
+// printer mapped to the bakery category. Paid sales print through the
+// program's own jobs onto two capture printers on the loopback network, and
+// what reached each is decoded and compared with the rendered printouts.
+class TestPrintingE2E : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<PosSession> s;
+
+    static constexpr qint64 bakery = 2;
+
+    PrintersCubit *printing() const { return BlocProvider::of<PrintersCubit>(s->fx->navigator()); }
+    QWidget *dialogNamed(const QString &name) const
+    {
+        for (QWidget *w : s->fx->app->window()->findChildren<QWidget *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    void sell(const QString &barcode)
+    {
+        const qsizetype before = s->cart()->selectedProducts().size();
+        s->scan(barcode);
+        QTRY_COMPARE(s->cart()->selectedProducts().size(), before + 1);
+    }
+    // F7 (cash first), then "finish" with printing.
+    void payCashAndPrint(qsizetype salesBefore)
+    {
+        s->press(Qt::Key_F7);
+        QTRY_VERIFY(s->openDialog<QuickPayBody>());
+        auto *finish = qobject_cast<AppButton *>(dialogNamed(QStringLiteral("finishPay")));
+        QVERIFY(finish);
+        finish->tap();
+        QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), salesBefore + 1, 20000);
+        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+    }
+    // Every job handed over has ended.
+    void awaitPrinted()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!printing()->isPrinting() && printing()->waitingJobs() == 0, 60000);
+    }
+    // The commands that put a printout on paper or open the drawer.
+    static QStringList marks(const DecodedPrint &print)
+    {
+        QStringList out;
+        for (const QString &c : print.commands)
+            if (c.startsWith(QLatin1String("raster")) || c.startsWith(QLatin1String("cut")) || c.startsWith(QLatin1String("pulse")))
+                out << c;
+        return out;
+    }
+    static QString raster(const QImage &image) { return QStringLiteral("raster %1x%2").arg(image.width()).arg(image.height()); }
+    // The receipt of the last sale as the program draws it.
+    QImage renderedReceipt() const
+    {
+        const Invoice *sale = s->payment()->lastSale();
+        return sale ? InvoiceHelper::generateInvoiceImage(*sale, PrinterPaper::mm80, InvoiceRepository().getInvoiceSettings(),
+                                                          receiptDataFrom(s->panel()))
+                    : QImage();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        s = std::make_unique<PosSession>();
+        s->fx->server().data("users")[0]["shift_id"] = nullptr; // the cashier opens the shift
+    }
+    void cleanup() { s.reset(); }
+
+    void paidSalesPrintReceiptAndKitchenTicket()
+    {
+        LoopbackPrinter till;
+        LoopbackPrinter kitchen(QStringLiteral("127.0.0.2"));
+
+        // The store's receipt settings arrive with the start-up data: one
+        // copy, kitchen tickets on the mapped printers only. The cashier's
+        // printer settings are the machine's own, as the settings screens store them.
+        BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
+        config["print_times"] = 1;
+        config["print_cats"] = false;
+        InvoiceRepository invoices;
+        QVERIFY(invoices.savePaperSize(PaperSize::mm80));
+        QVERIFY(AppLocalStorage::saveData(QStringLiteral("open_drawer"), true));
+        QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId, QStringLiteral(R"({"127.0.0.2": %1})").arg(bakery)));
+
+        s->fx->startApp(QStringLiteral("/LoginScreen"), QStringLiteral("en"), QSize(1280, 800));
+        QApplication::setActiveWindow(s->fx->app->window());
+        // Kitchen printers are reached on the printers' port, which the
+        // stand-in cannot hold: it listens on a free one.
+        printing()->setNetworkPort(kitchen.port());
+        s->signIn(true);
+
+        // A drink and two bakery products, paid in cash with printing. No
+        // printer is chosen yet: the printers dialog lists the stored one.
+        sell(QStringLiteral("6280000010023"));
+        sell(QStringLiteral("6280000010092"));
+        sell(QStringLiteral("6280000010115"));
+        payCashAndPrint(0);
+        Printers *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = s->openDialog<Printers>()), 20000);
+        int row = -1;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (int r = 0; r < list->model()->rowCount(); ++r)
+                if (const POSPrinterPtr p = list->model()->printerAt(r); p && p->port == std::optional<int>(till.port()))
+                    return (row = r) >= 0;
+            return false;
+        }(), 20000);
+        s->saveShot(QStringLiteral("printing-choose-printer-en"));
+        const QRect rect = list->view()->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 20, rect.center().y()));
+        QTRY_VERIFY(!s->openDialog<Printers>());
+        QTRY_VERIFY_WITH_TIMEOUT(printing()->isPrinting(), 20000);
+        awaitPrinted();
+        QTRY_VERIFY(!s->openDialog<DialogFrame>()); // no failure to reprint
+
+        // The receipt printer: the connection receipt of the first job, then
+        // the receipt once, cut, and the drawer pulse after it (cash was paid).
+        const Invoice sale = *s->payment()->lastSale();
+        const QImage receipt = renderedReceipt();
+        DecodedPrint till1 = decodeEscPos(till.received);
+        QVERIFY2(till1.error.isEmpty(), qPrintable(till1.error));
+        QCOMPARE(till1.rasters.size(), 2);
+        QCOMPARE(marks(till1), (QStringList{QStringLiteral("raster 576x%1").arg(till1.rasters[0].height()), "cut full",
+                                            raster(receipt), "cut full", "pulse pin2 51 48"}));
+        QCOMPARE(till1.image.copy(0, till1.rasters[0].height(), 576, receipt.height()), thresholded(receipt));
+        QCOMPARE(till.statusRequests, 2); // each write confirmed by the printer
+
+        // The kitchen printer: one ticket, of the bakery lines only, partly cut, no pulse.
+        Category category;
+        QList<Product> bakeryLines;
+        for (const Product &p : sale.products.value_or(QList<Product>{}))
+            for (const Category &c : p.categories)
+                if (c.id == std::optional<qint64>(bakery)) {
+                    category = c;
+                    bakeryLines << p;
+                }
+        QCOMPARE(bakeryLines.size(), 2);
+        QCOMPARE(sale.products->size(), 3);
+        const QImage ticket = ESCPrinterService::decodeReceipt(
+            MiniInvoiceGenerator::generateMiniInvoice(category, sale, PrinterPaper::mm80, bakeryLines,
+                                                      invoices.getInvoiceSettings(), receiptDataFrom(s->panel())),
+            576);
+        const DecodedPrint kitchen1 = decodeEscPos(kitchen.received);
+        QVERIFY2(kitchen1.error.isEmpty(), qPrintable(kitchen1.error));
+        QCOMPARE(marks(kitchen1), (QStringList{raster(ticket), "cut partial"}));
+        QCOMPARE(kitchen1.image, thresholded(ticket));
+        QCOMPARE(kitchen.connections, 1);
+
+        // A second sale, a drink only, with the drawer switch now off: the
+        // chosen printer prints at once, without a dialog or a connection
+        // receipt and without a pulse; the kitchen gets nothing.
+        QVERIFY(AppLocalStorage::saveData(QStringLiteral("open_drawer"), false));
+        till.received.clear();
+        kitchen.received.clear();
+        sell(QStringLiteral("6280000010030"));
+        payCashAndPrint(1);
+        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 20000);
+        awaitPrinted();
+        QVERIFY(!s->openDialog<Printers>());
+        const QImage second = renderedReceipt();
+        const DecodedPrint till2 = decodeEscPos(till.received);
+        QVERIFY2(till2.error.isEmpty(), qPrintable(till2.error));
+        QCOMPARE(marks(till2), (QStringList{raster(second), "cut full"}));
+        QCOMPARE(till2.image, thresholded(second));
+        QVERIFY(kitchen.received.isEmpty());
+        QCOMPARE(kitchen.connections, 1);
+        QTRY_VERIFY(!s->openDialog<DialogFrame>());
+    }
+};
+
+QTEST_MAIN(TestPrintingE2E)
+#include "tst_printing_e2e_xvfb.moc"
