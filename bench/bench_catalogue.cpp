@@ -2,48 +2,26 @@
 // scan (records and barcode index), on one core, by the old and the new
 // reader; and a search keystroke over all of it.
 #include <QCoreApplication>
+#include <simdjson.h>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
+
 #include <numeric>
+
+#include "catalogue_fixture.h"
 
 #include "core/repository/loaded_catalogue.h"
 #include "core/helpers/product_search.h"
 #include "core/model/product_barcode_index.h"
+#include "core/model/product_catalogue.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/json_cache.h"
 #include "core/repository/products_repository.h"
 
 namespace {
 
-constexpr int kProducts = 100000;
-
-QString barcodeOf(int i) { return QString::number(6280000000000LL + i * 7); }
-
-// A catalogue in the cache's own form, with the variety of a real one.
-void storeCatalogue()
-{
-    Json list = Json::array();
-    for (int i = 0; i < kProducts; ++i) {
-        Json p = {{"id", 1000 + i},
-                  {"ar_name", "منتج رقم " + std::to_string(i)},
-                  {"en_name", "Product " + std::to_string(i)},
-                  {"price", 5 + (i % 300) * 0.25},
-                  {"barcode", barcodeOf(i).toStdString()},
-                  {"unit_id", 1 + i % 4},
-                  {"unit_name", "حبة"},
-                  {"en_unit_name", "Piece"},
-                  {"type_id", i % 50 == 0 ? 12 : 1},
-                  {"tax_type", i % 2 == 0},
-                  {"tax_rate", 15},
-                  {"tax_id", 1},
-                  {"available_count", i % 97}};
-        if (i % 5 == 0)
-            p["wholesale_price"] = 4.5 + (i % 300) * 0.2;
-        list.push_back(Product::fromJson(p).toJson());
-    }
-    AppLocalStorage::saveData(ProductsRepository::productsKey, QString::fromStdString(list.dump()));
-}
+using namespace catalogue_fixture;
 
 struct Store
 {
@@ -61,11 +39,6 @@ Store &store()
 {
     static Store s;
     return s;
-}
-
-QString storedText()
-{
-    return AppLocalStorage::getData(ProductsRepository::productsKey).toString();
 }
 
 // The old road: the thread-pool reader over the library's parser, then the index.
@@ -99,6 +72,78 @@ void BM_ReadyToScan_New(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kProducts);
 }
 BENCHMARK(BM_ReadyToScan_New)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+
+// Lazy records: from the text the store holds to ready to scan (barcode
+// index) and to search (search texts), with the first screen of tiles built.
+void BM_ReadyToScan_Lazy(benchmark::State &state)
+{
+    store();
+    for (auto _ : state) {
+        const ProductCatalogue catalogue =
+            ProductCatalogue::read(AppLocalStorage::getData(ProductsRepository::productsKey).toString());
+        for (qsizetype i = 0; i < 30; ++i)
+            benchmark::DoNotOptimize(catalogue.at(i));
+        if (catalogue.size() != kProducts || catalogue.barcodes().size() != kProducts
+            || catalogue.searchKeys().size() != kProducts)
+            state.SkipWithError("the cache did not load whole");
+    }
+    state.SetItemsProcessed(state.iterations() * kProducts);
+}
+BENCHMARK(BM_ReadyToScan_Lazy)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+
+// The reference floor: the library's own pass over the same text, touching nothing.
+void BM_SimdjsonValidateOnly(benchmark::State &state)
+{
+    store();
+    const QByteArray utf8 = storedText().toUtf8();
+    for (auto _ : state) {
+        simdjson::dom::parser parser;
+        simdjson::dom::element doc;
+        if (parser.parse(utf8.constData(), size_t(utf8.size())).get(doc) != simdjson::SUCCESS)
+            state.SkipWithError("not JSON");
+        benchmark::DoNotOptimize(doc);
+    }
+}
+BENCHMARK(BM_SimdjsonValidateOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+
+// A lazily read record is built from its bytes on first use (a scan of a
+// product no tile showed yet).
+void BM_ScanBuildsRecord(benchmark::State &state)
+{
+    store();
+    std::unique_ptr<ProductCatalogue> catalogue;
+    int i = 0;
+    for (auto _ : state) {
+        if (i % kProducts == 0) {
+            state.PauseTiming();
+            catalogue = std::make_unique<ProductCatalogue>(ProductCatalogue::read(storedText()));
+            state.ResumeTiming();
+        }
+        const Product *p = catalogue->findByBarcode(barcodeOf((i++ * 7919) % kProducts));
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(BM_ScanBuildsRecord)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+
+// The floor of any one-pass reader of this text form: the library's
+// on-demand walk over every field of every product, keeping nothing.
+void BM_OnDemandWalkEveryField(benchmark::State &state)
+{
+    store();
+    const QByteArray utf8 = storedText().toUtf8();
+    simdjson::padded_string padded(utf8.constData(), size_t(utf8.size()));
+    for (auto _ : state) {
+        simdjson::ondemand::parser parser;
+        auto doc = parser.iterate(padded);
+        size_t n = 0;
+        for (auto item : doc.get_array()) {
+            simdjson::ondemand::object o = item.get_object();
+            for (auto f : o) { (void)f; ++n; }
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_OnDemandWalkEveryField)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 // The search texts, made after the catalogue is ready to scan.
 void BM_SearchKeys(benchmark::State &state)

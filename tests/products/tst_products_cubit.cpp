@@ -278,6 +278,9 @@ private Q_SLOTS:
         QTest::newRow("pairs") << "night" << "nacht" << 0.25;
         QTest::newRow("whitespace removed") << "ab c" << "abc" << 1.0;
         QTest::newRow("multiset") << "aaaa" << "aa" << 0.5; // 2*1/(3+1)
+        QTest::newRow("other spaces removed") << QStringLiteral("ab\u00a0c\u1680") << QStringLiteral("a\u3000b\u2009c") << 1.0;
+        QTest::newRow("arabic") << QStringLiteral("منتج رقم") << QStringLiteral("منتجرقم") << 1.0;
+        QTest::newRow("arabic pairs") << QStringLiteral("منتج") << QStringLiteral("منت") << 0.8; // 2*2/(3+2)
     }
     void similarity()
     {

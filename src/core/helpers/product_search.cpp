@@ -7,6 +7,17 @@ namespace ProductSearch {
 
 namespace {
 
+// QChar::isSpace without its out-of-line look-up for the letters names are
+// written in: no character from U+0100 to U+167F is a space, and Arabic
+// names are all in that range.
+inline bool isBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0x100 && u < 0x1680)
+        return false;
+    return c.isSpace();
+}
+
 // Letter pairs of a text without its whitespace, as (first << 16 | second).
 // Small texts stay on the stack: this runs for every hit of a keystroke.
 class Pairs
@@ -17,7 +28,7 @@ public:
         char16_t previous = 0;
         bool havePrevious = false;
         for (const QChar c : text) {
-            if (c.isSpace())
+            if (isBlank(c))
                 continue;
             ++_letters;
             const char16_t u = c.unicode();
@@ -54,9 +65,9 @@ bool equalWithoutSpace(QStringView a, QStringView b)
 {
     qsizetype i = 0, k = 0;
     for (;;) {
-        while (i < a.size() && a[i].isSpace())
+        while (i < a.size() && isBlank(a[i]))
             ++i;
-        while (k < b.size() && b[k].isSpace())
+        while (k < b.size() && isBlank(b[k]))
             ++k;
         if (i == a.size() || k == b.size())
             return i == a.size() && k == b.size();

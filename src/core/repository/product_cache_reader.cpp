@@ -274,6 +274,23 @@ std::optional<QList<Product>> readFast(const QString &text)
     return readPadded(buffer.get(), length);
 }
 
+std::optional<Product> readOne(const char *data, size_t length)
+{
+    // One parser per thread: a record is built wherever it is first used.
+    thread_local dom::parser parser;
+    try {
+        const dom::element doc = take(parser.parse(data, length, false));
+        return readProduct(take(doc.get_object()));
+    } catch (const GiveUp &) {
+    } catch (const std::exception &) {
+    }
+    try {
+        return Product::fromJson(Json::parse(data, data + length));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 QList<Product> readStrict(const QByteArray &utf8, const char *what)
 {
     QList<Product> records;

@@ -19,6 +19,11 @@ namespace ProductCacheReader {
 std::optional<QList<Product>> readFast(const QByteArray &utf8);
 std::optional<QList<Product>> readFast(const QString &text);
 
+// One product from its JSON object text, as Product::fromJson reads it; none
+// when it cannot be read. At least SIMDJSON_PADDING readable bytes must
+// follow data + length.
+std::optional<Product> readOne(const char *data, size_t length);
+
 // The products of a JSON list text; a text that is not a list of product
 // records throws DataFormatError (with what naming the list).
 QList<Product> read(const QByteArray &utf8, const char *what);

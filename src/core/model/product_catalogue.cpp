@@ -1,0 +1,290 @@
+#include "core/model/product_catalogue.h"
+
+#include <simdjson.h>
+
+#include <QStringEncoder>
+#include <cstring>
+
+#include "core/model/json_reader.h"
+#include "core/repository/product_cache_reader.h"
+#include "core/utils/log.h"
+
+namespace ondemand = simdjson::ondemand;
+
+namespace {
+
+constexpr const char *kWhat = "data format error: the stored products is not a valid JSON list";
+
+// The value is not of the kind the record reader takes: the product is left out.
+struct Unreadable
+{
+};
+
+template <typename T>
+T take(simdjson::simdjson_result<T> &&result)
+{
+    T value;
+    if (std::move(result).get(value) != simdjson::SUCCESS)
+        throw Unreadable{};
+    return value;
+}
+
+std::optional<QString> textOf(ondemand::value &v)
+{
+    if (v.is_null())
+        return std::nullopt;
+    const std::string_view s = take(v.get_string());
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The end of the object that ends before `next` (the start of the next
+// element or the list's closing bracket): back over blanks and the comma.
+qint64 endBefore(const char *text, qint64 next)
+{
+    qint64 p = next - 1;
+    while (p > 0 && isSpace(text[p]))
+        --p;
+    if (text[p] == ',')
+        --p;
+    while (p > 0 && isSpace(text[p]))
+        --p;
+    return p + 1;
+}
+
+} // namespace
+
+ProductCatalogue::ProductCatalogue() = default;
+ProductCatalogue::~ProductCatalogue() = default;
+ProductCatalogue::ProductCatalogue(ProductCatalogue &&) noexcept = default;
+ProductCatalogue &ProductCatalogue::operator=(ProductCatalogue &&) noexcept = default;
+
+ProductCatalogue ProductCatalogue::read(const QString &storedText)
+{
+    // Encoded straight into a padded buffer: no second copy of a 60 MB text.
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    QByteArray utf8(encoder.requiredSpace(storedText.size()) + qsizetype(simdjson::SIMDJSON_PADDING),
+                    Qt::Uninitialized);
+    char *end = encoder.appendToBuffer(utf8.data(), storedText);
+    const qint64 length = end - utf8.constData();
+    std::memset(end, 0, simdjson::SIMDJSON_PADDING);
+    return readPadded(std::move(utf8), length);
+}
+
+ProductCatalogue ProductCatalogue::read(const QByteArray &utf8)
+{
+    QByteArray padded(utf8.size() + qsizetype(simdjson::SIMDJSON_PADDING), '\0');
+    std::memcpy(padded.data(), utf8.constData(), size_t(utf8.size()));
+    return readPadded(std::move(padded), utf8.size());
+}
+
+ProductCatalogue ProductCatalogue::readPadded(QByteArray padded, qint64 length)
+{
+    ProductCatalogue c;
+    c._text = std::move(padded);
+    const char *text = c._text.constData();
+
+    ondemand::parser parser;
+    ondemand::document doc;
+    if (parser.iterate(text, size_t(length), size_t(length) + simdjson::SIMDJSON_PADDING).get(doc)
+        != simdjson::SUCCESS)
+        throw DataFormatError(kWhat);
+    ondemand::array list;
+    if (doc.get_array().get(list) != simdjson::SUCCESS)
+        throw DataFormatError(kWhat);
+
+    std::vector<qint64> starts; // of every element, kept or not: ends are found from them
+    // Room for the products a text of this length can hold, guessed from
+    // the smallest usual record; growing 100,000 entries step by step
+    // costs more than the pass itself.
+    const qsizetype expected = qsizetype(length / 256) + 16;
+    starts.reserve(size_t(expected));
+    c._entries.reserve(size_t(expected));
+    c._barcodes.reserve(expected);
+    c._searchKeys.reserve(expected);
+    qint64 closing = -1;
+    for (auto item : list) {
+        ondemand::value element;
+        if (std::move(item).get(element) != simdjson::SUCCESS)
+            throw DataFormatError(kWhat);
+        const char *at = nullptr;
+        if (element.current_location().get(at) != simdjson::SUCCESS)
+            throw DataFormatError(kWhat);
+        starts.push_back(at - text);
+        ondemand::object object;
+        if (element.get_object().get(object) != simdjson::SUCCESS) {
+            starts.back() = -starts.back() - 1; // not a product
+            continue;
+        }
+        Entry entry;
+        entry.begin = starts.back();
+        ProductSearch::Key key;
+        std::optional<QString> barcode;
+        bool hasPrice = false;
+        bool readable = true;
+        quint8 seen = 0; // a repeated key keeps its first value, as the record reader does
+        try {
+            for (auto member : object) {
+                ondemand::field field = take(std::move(member));
+                const ondemand::raw_json_string name = field.key();
+                ondemand::value v = field.value();
+                const auto once = [&seen](int bit) {
+                    if (seen & (1 << bit))
+                        return false;
+                    seen |= quint8(1 << bit);
+                    return true;
+                };
+                switch (name.raw()[0]) {
+                case 'i':
+                    if (name.unsafe_is_equal("id") && once(0) && !v.is_null())
+                        entry.id = take(v.get_int64());
+                    break;
+                case 'b':
+                    if (name.unsafe_is_equal("barcode") && once(1))
+                        barcode = textOf(v);
+                    break;
+                case 'f':
+                    if (name.unsafe_is_equal("fixed") && once(2) && !v.is_null()) {
+                        if (take(v.type()) == ondemand::json_type::boolean)
+                            entry.pinned = take(v.get_bool());
+                        else
+                            entry.pinned = take(v.get_int64()) == 1;
+                    }
+                    break;
+                case 'a':
+                    if (name.unsafe_is_equal("ar_name") && once(3))
+                        key.arName = textOf(v).value_or(QString()).toLower();
+                    break;
+                case 'e':
+                    if (name.unsafe_is_equal("en_name") && once(4))
+                        key.enName = textOf(v).value_or(QString()).toLower();
+                    break;
+                case 'p':
+                    if (name.unsafe_is_equal("price") && once(5) && !v.is_null()) {
+                        entry.price = take(v.get_double());
+                        hasPrice = true;
+                    }
+                    break;
+                default: break;
+                }
+            }
+        } catch (const Unreadable &) {
+            readable = false;
+        }
+        if (!readable || !hasPrice) {
+            starts.back() = -starts.back() - 1;
+            continue;
+        }
+        const qsizetype position = qsizetype(c._entries.size());
+        if (barcode) {
+            if (!barcode->isEmpty())
+                c._barcodes.insert(*barcode, position);
+            key.barcode = QString(*barcode).toLower(); // digits: the same text, shared
+        }
+        c._entries.push_back(entry);
+        c._searchKeys.append(std::move(key));
+    }
+    {
+        // The list's closing bracket: the last element ends before it.
+        qint64 p = length - 1;
+        while (p > 0 && isSpace(text[p]))
+            --p;
+        if (p < 0 || text[p] != ']')
+            throw DataFormatError(kWhat);
+        closing = p;
+    }
+    // Each kept element ends before the next element starts.
+    size_t kept = 0;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        if (starts[k] < 0) {
+            ++c._skipped;
+            continue;
+        }
+        const qint64 next = k + 1 < starts.size() ? (starts[k + 1] < 0 ? -starts[k + 1] - 1 : starts[k + 1]) : closing;
+        Entry &entry = c._entries[kept++];
+        entry.length = endBefore(text, next) - entry.begin;
+    }
+    if (c._skipped > 0)
+        qCWarning(lcStore) << "the stored catalogue has" << c._skipped << "unreadable products; they are left out";
+    c._records.resize(c._entries.size());
+    return c;
+}
+
+const Product &ProductCatalogue::at(qsizetype i) const
+{
+    std::unique_ptr<Product> &record = _records[size_t(i)];
+    if (!record) {
+        const Entry &e = _entries[size_t(i)];
+        std::optional<Product> built = ProductCacheReader::readOne(_text.constData() + e.begin, size_t(e.length));
+        if (!built) {
+            qCWarning(lcStore) << "the stored product at" << i << "cannot be read whole; kept with its names and price";
+            built = fallbackRecord(i);
+        }
+        record = std::make_unique<Product>(std::move(*built));
+    }
+    return *record;
+}
+
+Product ProductCatalogue::fallbackRecord(qsizetype i) const
+{
+    const Entry &e = _entries[size_t(i)];
+    Product p;
+    p.id = e.id;
+    p.pinned = e.pinned;
+    p.oPrice = e.price;
+    p.sellingPrice = e.price;
+    p.calcTax = 0.0;
+    p.prices.insert(QStringLiteral("price"), e.price);
+    // The pass checked these three; the rest of the record is what failed.
+    const Json j = Json::parse(_text.constData() + e.begin, _text.constData() + e.begin + e.length, nullptr, false);
+    const auto text = [&j](const char *name) -> std::optional<QString> {
+        if (!j.is_object() || !j.contains(name) || !j[name].is_string())
+            return std::nullopt;
+        return QString::fromStdString(j[name].get<std::string>());
+    };
+    p.arName = text("ar_name");
+    p.enName = text("en_name");
+    p.barcode = text("barcode");
+    return p;
+}
+
+const Product *ProductCatalogue::findByBarcode(const QString &barcode) const
+{
+    const qsizetype i = indexOfBarcode(barcode);
+    return i < 0 ? nullptr : &at(i);
+}
+
+qsizetype ProductCatalogue::builtCount() const
+{
+    qsizetype n = 0;
+    for (const auto &r : _records)
+        n += r ? 1 : 0;
+    return n;
+}
+
+void ProductCatalogue::append(const Product &product)
+{
+    const qsizetype position = size();
+    Entry entry;
+    entry.id = product.id;
+    entry.pinned = product.pinned;
+    entry.price = product.oPrice;
+    _entries.push_back(entry);
+    _records.push_back(std::make_unique<Product>(product));
+    if (product.barcode && !product.barcode->isEmpty())
+        _barcodes.insert(*product.barcode, position);
+    _searchKeys.append(ProductSearch::Key::of(product));
+}
+
+QList<Product> ProductCatalogue::toList() const
+{
+    QList<Product> all;
+    all.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        all.append(at(i));
+    return all;
+}

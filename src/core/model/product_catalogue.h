@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/helpers/product_search.h"
+#include "core/model/product.h"
+
+// The stored catalogue held the way a till uses it: one pass over the stored
+// text finds each product's bytes, id, pinned flag, barcode (indexed) and
+// search texts; the full record is built from its bytes the first time it
+// is used (a tile painted, a barcode scanned, a search hit shown). Building
+// 100,000 full records up front costs about a second; most are never used.
+//
+// Records are built on the thread that asks for them: hold it on one thread
+// at a time (reading it on a worker and handing it over is fine).
+class ProductCatalogue
+{
+public:
+    ProductCatalogue();
+    ~ProductCatalogue();
+    ProductCatalogue(ProductCatalogue &&) noexcept;
+    ProductCatalogue &operator=(ProductCatalogue &&) noexcept;
+
+    // Reads a stored catalogue text. An element that is not a product (not
+    // an object, no numeric "price", or an id, name, barcode or "fixed" of
+    // the wrong kind) is left out and counted in skipped(). A text that is
+    // not a JSON list throws DataFormatError.
+    static ProductCatalogue read(const QString &storedText);
+    static ProductCatalogue read(const QByteArray &utf8);
+
+    qsizetype size() const { return qsizetype(_entries.size()); }
+    bool isEmpty() const { return _entries.empty(); }
+    // Products of the text that were left out as unreadable.
+    qsizetype skipped() const { return _skipped; }
+
+    // The full record, built on first use. A record whose other fields
+    // cannot be read is logged and kept with what the pass read (names,
+    // barcode, id, pin and price).
+    const Product &at(qsizetype i) const;
+    const Product &operator[](qsizetype i) const { return at(i); }
+    // Read in the pass: no record is built.
+    std::optional<qint64> idAt(qsizetype i) const { return _entries[size_t(i)].id; }
+    bool pinnedAt(qsizetype i) const { return _entries[size_t(i)].pinned; }
+    // The product scanned as exactly this barcode (the last one of a
+    // barcode wins, as a scan takes it), or -1 / null.
+    qsizetype indexOfBarcode(const QString &barcode) const { return _barcodes.value(barcode, -1); }
+    const Product *findByBarcode(const QString &barcode) const;
+    const QHash<QString, qsizetype> &barcodes() const { return _barcodes; }
+    // The search texts of every product, in catalogue order.
+    const QList<ProductSearch::Key> &searchKeys() const { return _searchKeys; }
+
+    // How many full records exist (built or appended).
+    qsizetype builtCount() const;
+
+    // A record added whole (a page from the back office, a product made here).
+    void append(const Product &product);
+    // Every record, built.
+    QList<Product> toList() const;
+
+private:
+    struct Entry
+    {
+        qint64 begin = 0; // byte range of the record in _text; empty for appended records
+        qint64 length = 0;
+        std::optional<qint64> id;
+        bool pinned = false;
+        double price = 0;
+    };
+
+    // The text is followed by SIMDJSON_PADDING zero bytes inside `padded`.
+    static ProductCatalogue readPadded(QByteArray padded, qint64 length);
+    Product fallbackRecord(qsizetype i) const;
+
+    QByteArray _text; // the stored text as UTF-8, padded for the reader
+    std::vector<Entry> _entries;
+    mutable std::vector<std::unique_ptr<Product>> _records;
+    QHash<QString, qsizetype> _barcodes;
+    QList<ProductSearch::Key> _searchKeys;
+    qsizetype _skipped = 0;
+};

@@ -1,0 +1,165 @@
+#include <QTest>
+
+#include "../repository/repository_fixture.h"
+#include "core/helpers/product_search.h"
+#include "core/model/product_catalogue.h"
+
+namespace {
+
+QString dumped(const Product &p)
+{
+    return QString::fromStdString(p.toJson().dump());
+}
+
+// The demo catalogue as the cache stores it, plus records with every kind
+// the record reader takes that the fast path leaves to the strict one.
+Json storedList(BackOffice &b)
+{
+    Json list = b.data(QStringLiteral("products"));
+    list[0]["fixed"] = 1;
+    list[1]["price"] = 12; // an integer price
+    list[2]["prices"] = Json{{"price", 3.5}, {"vip", nullptr}};
+    list[3]["extra"] = "";
+    list[4]["ar_name"] = "\"quoted\" \\ \u00e9 }],{";
+    list[5]["id"] = nullptr;
+    list[6]["tax_type"] = 0;
+    list[7]["cost"] = Json{{"a", Json::array({1, 2})}};
+    list[8]["fixed"] = true;
+    list[9]["barcode"] = list[10]["barcode"]; // a repeated barcode: the later product is scanned
+    list[11]["en_name"] = "MiXeD Case";
+    return list;
+}
+
+Json product(qint64 id, const char *barcode)
+{
+    return Json{{"id", id}, {"ar_name", "منتج"}, {"en_name", "Item"}, {"price", 2.5}, {"barcode", barcode}};
+}
+
+} // namespace
+
+class TestProductCatalogue : public QObject
+{
+    Q_OBJECT
+    RepositoryFixture bo;
+
+private Q_SLOTS:
+    void init() { bo.start(); }
+    void cleanup() { bo.stop(); }
+
+    // Records built lazily from their bytes equal the strict reader's for
+    // every field, whatever the layout of the text; the pass's index, ids,
+    // pins and search texts agree with the records.
+    void lazyRecordsEqualTheStrictReader()
+    {
+        const Json list = storedList(bo.backOffice());
+        for (const int indent : {-1, 2}) {
+            const ProductCatalogue c = ProductCatalogue::read(QString::fromStdString(list.dump(indent)));
+            QCOMPARE(c.size(), qsizetype(list.size()));
+            QCOMPARE(c.skipped(), 0);
+            QCOMPARE(c.builtCount(), 0); // nothing built until used
+            QHash<QString, qsizetype> lastOfBarcode;
+            for (qsizetype i = 0; i < c.size(); ++i) {
+                const Product strict = Product::fromJson(list[size_t(i)]);
+                QCOMPARE(c.idAt(i), strict.id);
+                QCOMPARE(c.pinnedAt(i), strict.pinned);
+                const ProductSearch::Key expected = ProductSearch::Key::of(strict);
+                QCOMPARE(c.searchKeys()[i].arName, expected.arName);
+                QCOMPARE(c.searchKeys()[i].enName, expected.enName);
+                QCOMPARE(c.searchKeys()[i].barcode, expected.barcode);
+                if (strict.barcode && !strict.barcode->isEmpty())
+                    lastOfBarcode.insert(*strict.barcode, i);
+                QCOMPARE(dumped(c.at(i)), dumped(strict));
+            }
+            QCOMPARE(c.builtCount(), c.size());
+            QCOMPARE(c.barcodes(), lastOfBarcode);
+            const QString repeated = QString::fromStdString(list[10]["barcode"].get<std::string>());
+            QCOMPARE(c.findByBarcode(repeated), &c.at(10));
+        }
+    }
+
+    // An element that is not a readable product is left out and counted;
+    // the products after it keep their own bytes, barcodes and positions.
+    void unreadableProductsAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::newRow("number") << QByteArray("5");
+        QTest::newRow("text") << QByteArray("\"x\"");
+        QTest::newRow("list") << QByteArray("[{\"id\":9,\"price\":1}]");
+        QTest::newRow("no price") << QByteArray("{\"id\":9,\"barcode\":\"99\"}");
+        QTest::newRow("id as text") << QByteArray("{\"id\":\"abc\",\"price\":1}");
+        QTest::newRow("barcode as number") << QByteArray("{\"id\":9,\"price\":1,\"barcode\":99}");
+        QTest::newRow("name as list") << QByteArray("{\"id\":9,\"price\":1,\"ar_name\":[]}");
+        QTest::newRow("pin as text") << QByteArray("{\"id\":9,\"price\":1,\"fixed\":\"yes\"}");
+        QTest::newRow("price as text") << QByteArray("{\"id\":9,\"price\":\"1\"}");
+    }
+    void unreadableProductsAreSkipped()
+    {
+        QFETCH(QByteArray, bad);
+        const QByteArray first = QByteArray::fromStdString(product(1, "111").dump());
+        const QByteArray last = QByteArray::fromStdString(product(2, "222").dump());
+        for (const QByteArray &text : {'[' + first + ',' + bad + ',' + last + ']', '[' + bad + " , " + last + ']'}) {
+            const ProductCatalogue c = ProductCatalogue::read(text);
+            QCOMPARE(c.skipped(), 1);
+            const Product *scanned = c.findByBarcode(QStringLiteral("222"));
+            QVERIFY(scanned);
+            QCOMPARE(scanned->id, std::optional<qint64>(2));
+            QCOMPARE(dumped(*scanned), dumped(Product::fromJson(product(2, "222"))));
+            QCOMPARE(&c.at(c.size() - 1), scanned);
+            QCOMPARE(c.indexOfBarcode(QStringLiteral("99")), -1);
+        }
+    }
+
+    // A text that is not a JSON list is refused as a whole.
+    void textThatIsNotAListThrows_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("object") << QByteArray("{\"id\":1,\"price\":1}");
+        QTest::newRow("cut short") << QByteArray("[{\"id\":1,\"price\":1},");
+        QTest::newRow("unclosed") << QByteArray("[{\"id\":1,\"price\":1}");
+        QTest::newRow("words") << QByteArray("products");
+    }
+    void textThatIsNotAListThrows()
+    {
+        QFETCH(QByteArray, text);
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, ProductCatalogue::read(text));
+    }
+
+    // A product whose id, names, barcode and price read but whose other
+    // fields do not is kept with those (its use never crashes the till).
+    void recordUnreadableBeyondThePassKeepsWhatWasRead()
+    {
+        Json bad = product(7, "777");
+        bad["tax_rate"] = "fifteen";
+        bad["en_name"] = "Tea Cup";
+        const ProductCatalogue c =
+            ProductCatalogue::read(QByteArray::fromStdString(Json::array({product(1, "111"), bad}).dump()));
+        QCOMPARE(c.size(), 2);
+        const Product *p = c.findByBarcode(QStringLiteral("777"));
+        QVERIFY(p);
+        QCOMPARE(p->id, std::optional<qint64>(7));
+        QCOMPARE(p->enName, std::optional<QString>(QStringLiteral("Tea Cup")));
+        QCOMPARE(p->oPrice, 2.5);
+        QVERIFY(!p->taxRate);
+    }
+
+    // Records added whole (pages, products made here) are scanned and searched
+    // like read ones, a later barcode winning over an earlier one.
+    void appendedRecords()
+    {
+        ProductCatalogue c = ProductCatalogue::read(QByteArray::fromStdString(Json::array({product(1, "111")}).dump()));
+        Product added = Product::fromJson(product(5, "111"));
+        added.enName = QStringLiteral("Added ONE");
+        c.append(added);
+        QCOMPARE(c.size(), 2);
+        QCOMPARE(c.findByBarcode(QStringLiteral("111"))->id, std::optional<qint64>(5));
+        QCOMPARE(c.searchKeys()[1].enName, QStringLiteral("added one"));
+        QCOMPARE(c.idAt(1), std::optional<qint64>(5));
+        const QList<Product> all = c.toList();
+        QCOMPARE(all.size(), 2);
+        QCOMPARE(dumped(all[1]), dumped(added));
+    }
+};
+
+QTEST_MAIN(TestProductCatalogue)
+#include "tst_product_catalogue.moc"
