@@ -4,7 +4,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "../signin/signin_fixture.h"
+#include "pos_session.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
@@ -14,10 +14,6 @@
 #include "core/cubit/theme/theme_cubit.h"
 #include "core/helpers/money.h"
 #include "core/repository/invoice_repository.h"
-#include "ui/screens/auth/login/login_screen.h"
-#include "ui/screens/auth/login/widgets/login_button.h"
-#include "ui/screens/auth/login/widgets/login_field.h"
-#include "ui/screens/auth/login/widgets/login_form_field.h"
 #include "ui/screens/home/app_bar/drawer_icon.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
 #include "ui/screens/home/drawer/drawer_item.h"
@@ -47,32 +43,11 @@
 class TestBackOfficeE2E : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<SignInFixture> fx;
+    std::unique_ptr<PosSession> s;
+    SignInFixture *fx = nullptr;
 
-    template <typename T>
-    T *find() const
-    {
-        return fx->navigator()->findChild<T *>();
-    }
-    template <typename T>
-    T *visible() const
-    {
-        for (T *w : fx->app->window()->findChildren<T *>())
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-    HomeScreen *home() const { return find<HomeScreen>(); }
-    InvoiceCubit *cart() const { return home()->holders()->invoiceCubit(); }
-    PayCubit *pay() const { return home()->holders()->payCubit(); }
-    DrawerCubit *drawer() const { return home()->holders()->drawerCubit(); }
+    DrawerCubit *drawer() const { return s->home()->holders()->drawerCubit(); }
 
-    void type(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
     void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
     void saveShot(const QString &name)
     {
@@ -86,39 +61,28 @@ class TestBackOfficeE2E : public QObject
     // Opens the drawer through its app-bar button and taps an entry.
     void drawerEntry(int index)
     {
-        click(find<DrawerIcon>());
-        QTRY_VERIFY(home()->drawer() && home()->drawer()->isOpen());
-        click(home()->drawer()->item(index));
-        QTRY_VERIFY(!home()->drawer()->isOpen());
+        click(s->find<DrawerIcon>());
+        QTRY_VERIFY(s->home()->drawer() && s->home()->drawer()->isOpen());
+        click(s->home()->drawer()->item(index));
+        QTRY_VERIFY(!s->home()->drawer()->isOpen());
     }
     void closeDialogs()
     {
         for (DialogFrame *f : fx->app->window()->findChildren<DialogFrame *>())
             f->close();
-        QTRY_VERIFY(!visible<DialogFrame>());
+        QTRY_VERIFY(!s->openDialog<DialogFrame>());
     }
     double panelShare() const
     {
-        HomeBody *body = home()->homeBody();
+        HomeBody *body = s->home()->homeBody();
         return double(body->invoicePanel()->width()) / (body->invoicePanel()->width() + body->productsPane()->width());
     }
 
     void signInAndOpenShift()
     {
-        LoginFields *form = find<LoginScreen>()->fields();
-        type(form->emailField()->edit(), SignInFixture::demoEmail);
-        type(form->passwordField()->edit(), SignInFixture::demoPassword);
-        form->loginButton()->button()->tap();
-        QTRY_VERIFY_WITH_TIMEOUT(find<OpenShiftDialog>(), 20000);
-        type(find<OpenShiftDialog>()->amountField(), "150");
-        find<OpenShiftDialog>()->confirmButton()->tap();
-        QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(home() && pay()->initData().has_value(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!cart()->customers().isEmpty(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->productsCubit()->products().size() >= 10, 20000);
+        s->signIn(true);
         // The payment holder has set itself up for the first sale.
-        QTRY_VERIFY_WITH_TIMEOUT(!pay()->paymentMethods().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->payment()->paymentMethods().isEmpty(), 20000);
     }
 
     // One paid sale of the new shift, through the checkout; its number.
@@ -126,28 +90,33 @@ class TestBackOfficeE2E : public QObject
     {
         // A plain product: no options, a price, in stock, sold by the piece.
         const Product *plain = nullptr;
-        for (const Product &p : home()->holders()->productsCubit()->products())
+        for (const Product &p : s->home()->holders()->productsCubit()->products())
             if (p.extras.isEmpty() && p.price() > 0 && p.availableCount > 5 && p.typeId.value_or(1) == 1) {
                 plain = &p;
                 break;
             }
         QVERIFY(plain);
-        await(cart()->selectProduct(*plain));
-        await(pay()->init(home()->holders(), false));
-        await(pay()->finishPayment(home()->holders(), false));
-        QTRY_VERIFY_WITH_TIMEOUT(pay()->state() == QStringLiteral("SaveInvoiceSuccess") || pay()->lastSale(), 20000);
+        await(s->cart()->selectProduct(*plain));
+        await(s->payment()->init(s->home()->holders(), false));
+        await(s->payment()->finishPayment(s->home()->holders(), false));
+        QTRY_VERIFY_WITH_TIMEOUT(s->payment()->state() == QStringLiteral("SaveInvoiceSuccess") || s->payment()->lastSale(), 20000);
         closeDialogs();
-        QVERIFY(pay()->lastSale());
-        number = pay()->lastSale()->invoiceNo.value_or(QString());
+        QVERIFY(s->payment()->lastSale());
+        number = s->payment()->lastSale()->invoiceNo.value_or(QString());
     }
 
 private Q_SLOTS:
     void init()
     {
-        fx = std::make_unique<SignInFixture>();
+        s = std::make_unique<PosSession>();
+        fx = s->fx.get();
         fx->server().data("users")[0]["shift_id"] = nullptr;
     }
-    void cleanup() { fx.reset(); }
+    void cleanup()
+    {
+        fx = nullptr;
+        s.reset();
+    }
 
     void walkTheDrawer_data()
     {
@@ -164,14 +133,14 @@ private Q_SLOTS:
         // A setting changed in the drawer's app settings shows on the selling screen.
         const double before = panelShare();
         drawerEntry(MyDrawer::appSettings);
-        auto *settings = qobject_cast<AppSettingsScreen *>(home()->currentBody());
+        auto *settings = qobject_cast<AppSettingsScreen *>(s->home()->currentBody());
         QVERIFY(settings);
         saveShot("back-office-app-settings-" + language);
         click(settings->item("fullPayMode")->button()->box());
-        click(find<DrawerIcon>());
-        QTRY_VERIFY(home()->drawer()->isOpen());
+        click(s->find<DrawerIcon>());
+        QTRY_VERIFY(s->home()->drawer()->isOpen());
         saveShot("back-office-drawer-" + language);
-        click(home()->drawer()->item(MyDrawer::homePage));
+        click(s->home()->drawer()->item(MyDrawer::homePage));
         QTRY_VERIFY(panelShare() > before + 0.2);
 
         // The receipt settings (reached through the holder: no drawer entry).
@@ -190,12 +159,12 @@ private Q_SLOTS:
             *printed << r;
             return QtFuture::makeReadyFuture();
         };
-        pay()->setPrinting(printing);
+        s->payment()->setPrinting(printing);
         drawerEntry(MyDrawer::offlineInvoices); // online: the shift's invoices
         InvoiceScreen *list = nullptr;
-        QTRY_VERIFY((list = visible<InvoiceScreen>()));
+        QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
         QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 20000);
-        type(list->searchField()->lineEdit(), number.right(4));
+        PosSession::type(list->searchField()->lineEdit(), number.right(4));
         QTRY_VERIFY(list->model()->shownCount() >= 1);
         QCOMPARE(list->model()->rowAt(0).invoiceNo, std::optional<QString>(number));
         saveShot("back-office-invoice-list-" + language);
@@ -205,11 +174,11 @@ private Q_SLOTS:
                           table->visualRect(list->model()->index(0, InvoiceListModel::Print)).center());
         QTRY_COMPARE(printed->size(), 1);
         QCOMPARE((*printed)[0].invData->invoiceNo, std::optional<QString>(number));
-        QTRY_VERIFY(!visible<InvoiceScreen>());
+        QTRY_VERIFY(!s->openDialog<InvoiceScreen>());
 
         // Part of a customer's credit invoice.
         drawerEntry(MyDrawer::customerCredit);
-        QTRY_VERIFY((list = visible<InvoiceScreen>()));
+        QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
         QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 20000);
         saveShot("back-office-customer-credit-" + language);
         const CreditInvoice row = list->model()->rowAt(0);
@@ -217,11 +186,11 @@ private Q_SLOTS:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                           table->visualRect(list->model()->index(0, InvoiceListModel::Pay)).center());
         PayCredit *form = nullptr;
-        QTRY_VERIFY((form = visible<PayCredit>()));
-        type(form->cashField()->lineEdit(), "10");
+        QTRY_VERIFY((form = s->openDialog<PayCredit>()));
+        PosSession::type(form->cashField()->lineEdit(), "10");
         saveShot("back-office-credit-payment-" + language);
         click(form->finishButton()->box());
-        QTRY_VERIFY_WITH_TIMEOUT(!visible<PayCredit>(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->openDialog<PayCredit>(), 20000);
         const auto posts = fx->server().requestsTo(InvoiceRepository::payCreditPath);
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].json["amount"].get<double>(), 10.0);
@@ -229,10 +198,10 @@ private Q_SLOTS:
         closeDialogs();
 
         // The day's sales and the close of the shift.
-        QTRY_VERIFY(!visible<DialogFrame>());
+        QTRY_VERIFY(!s->openDialog<DialogFrame>());
         drawer()->todaysSales();
         TodaysSales *report = nullptr;
-        QTRY_VERIFY((report = visible<TodaysSales>()));
+        QTRY_VERIFY((report = s->openDialog<TodaysSales>()));
         QTRY_VERIFY_WITH_TIMEOUT(report->rows().size() >= 3, 20000);
         saveShot("back-office-todays-sales-" + language);
         AppButton *closeButton = fx->app->window()->findChild<AppButton *>("closeShiftButton");
@@ -240,7 +209,7 @@ private Q_SLOTS:
         closeButton->tap();
         AppFormField *cash = nullptr;
         QTRY_VERIFY((cash = fx->app->window()->findChild<AppFormField *>("closeCashField")));
-        type(cash->lineEdit(), "150");
+        PosSession::type(cash->lineEdit(), "150");
         saveShot("back-office-close-shift-" + language);
         AppAlertDialog *closeDialog = nullptr;
         for (QWidget *w = cash; w && !closeDialog; w = w->parentWidget())
@@ -250,7 +219,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!HomeScreen::userHasShift(), 20000);
         QCOMPARE(fx->server().requestsTo(QStringLiteral("/app/close-shift")).size(), 1);
         // A new shift is asked for at once.
-        QTRY_VERIFY_WITH_TIMEOUT(find<OpenShiftDialog>(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->find<OpenShiftDialog>(), 20000);
     }
 };
 

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QWindow>
 
-#include "../signin/signin_fixture.h"
+#include "pos_session.h"
 #include "core/cubit/home/drawer/add_customer_cubit.h"
 #include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
 #include "core/cubit/home/drawer/add_product/add_product_cubit.h"
@@ -60,26 +60,15 @@ inline QString dumped(const Json &j)
 class TestBackOfficeFormsE2E : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<SignInFixture> fx;
+    std::unique_ptr<PosSession> s;
+    SignInFixture *fx = nullptr;
 
-    template <typename T>
-    T *find() const
-    {
-        return fx->navigator()->findChild<T *>();
-    }
-    HomeScreen *home() const { return find<HomeScreen>(); }
-    InvoiceCubit *cart() const { return home()->holders()->invoiceCubit(); }
-    DrawerCubit *drawer() const { return home()->holders()->drawerCubit(); }
+    DrawerCubit *drawer() const { return s->home()->holders()->drawerCubit(); }
     template <typename T>
     T *body() const
     {
-        return qobject_cast<T *>(home()->currentBody());
+        return qobject_cast<T *>(s->home()->currentBody());
     }
-    invoice_panel::Invoice *panel() const
-    {
-        return qobject_cast<invoice_panel::Invoice *>(home()->homeBody()->invoicePanel());
-    }
-
     // Key by key, each carrying its character (Arabic letters and digits included).
     void type(QLineEdit *edit, const QString &text)
     {
@@ -92,16 +81,6 @@ class TestBackOfficeFormsE2E : public QObject
     {
         edit->selectAll();
         type(edit, text);
-    }
-    void scan(const QString &code)
-    {
-        qint64 at = 0;
-        panel()->scanner()->setClock([&at](const QKeyEvent *) { return at += 10; });
-        QWindow *window = home()->window()->windowHandle();
-        for (const QChar c : code)
-            QTest::keyClick(window, c.toLatin1());
-        QTest::keyClick(window, Qt::Key_Return);
-        panel()->scanner()->setClock({});
     }
     void saveShot(const QString &name)
     {
@@ -123,29 +102,13 @@ class TestBackOfficeFormsE2E : public QObject
     void shootBothLanguages(const QString &name)
     {
         saveShot(name + "-en");
-        BlocProvider::of<LanguageCubit>(home())->changeLanguage();
-        BlocProvider::of<ThemeCubit>(home())->toggleTheme();
+        BlocProvider::of<LanguageCubit>(s->home())->changeLanguage();
+        BlocProvider::of<ThemeCubit>(s->home())->toggleTheme();
         QTRY_COMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
         saveShot(name + "-ar");
-        BlocProvider::of<LanguageCubit>(home())->changeLanguage();
-        BlocProvider::of<ThemeCubit>(home())->toggleTheme();
+        BlocProvider::of<LanguageCubit>(s->home())->changeLanguage();
+        BlocProvider::of<ThemeCubit>(s->home())->toggleTheme();
         QTRY_COMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
-    }
-
-    void signInAndOpenShift()
-    {
-        LoginFields *form = find<LoginScreen>()->fields();
-        type(form->emailField()->edit(), SignInFixture::demoEmail);
-        type(form->passwordField()->edit(), SignInFixture::demoPassword);
-        form->loginButton()->button()->tap();
-        QTRY_VERIFY_WITH_TIMEOUT(find<OpenShiftDialog>(), 20000);
-        type(find<OpenShiftDialog>()->amountField(), "150");
-        find<OpenShiftDialog>()->confirmButton()->tap();
-        QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!cart()->customers().isEmpty(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->productsCubit()->products().size() >= 199, 20000);
     }
 
     void addCustomerAndSellToThem()
@@ -166,22 +129,22 @@ class TestBackOfficeFormsE2E : public QObject
         // The new customer is selectable on the selling screen at once.
         std::optional<Customer> added;
         QTRY_VERIFY_WITH_TIMEOUT([&] {
-            for (const Customer &c : cart()->customers())
+            for (const Customer &c : s->cart()->customers())
                 if (c.phone == QStringLiteral("0544332211"))
                     added = c;
             return added.has_value();
         }(), 15000);
         const qint64 customerId = added->id.value_or(-1);
         screen->frame()->cancelButton()->tap();
-        QTRY_COMPARE(home()->currentBody(), static_cast<QWidget *>(home()->homeBody()));
-        cart()->selectCustomer(added, false);
-        home()->homeBody()->shortcutHost()->takeFocus();
-        scan("6280000010023");
-        QTRY_COMPARE(cart()->selectedProducts().size(), 1);
+        QTRY_COMPARE(s->home()->currentBody(), static_cast<QWidget *>(s->home()->homeBody()));
+        s->cart()->selectCustomer(added, false);
+        s->home()->homeBody()->shortcutHost()->takeFocus();
+        s->scan("6280000010023");
+        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
 
         // Paid in cash through the quick pay dialog; the sale names the customer.
         const size_t before = fx->server().data(QStringLiteral("invoices")).size();
-        quickPay(home()->homeBody(), true);
+        quickPay(s->home()->homeBody(), true);
         QuickPayBody *pay = nullptr;
         const auto dialog = [&pay] {
             for (QWidget *w : QApplication::allWidgets())
@@ -193,7 +156,7 @@ class TestBackOfficeFormsE2E : public QObject
         QTest::mouseClick(pay->finishWithoutPrintingButton()->box(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(fx->server().data(QStringLiteral("invoices")).size(), before + 1, 20000);
         QCOMPARE(dumped(fx->server().data(QStringLiteral("invoices")).back()["customer_id"]), dumped(Json(customerId)));
-        QTRY_VERIFY_WITH_TIMEOUT(cart()->selectedProducts().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->cart()->selectedProducts().isEmpty(), 15000);
     }
 
     void addProductAndScanIt()
@@ -210,15 +173,15 @@ class TestBackOfficeFormsE2E : public QObject
         QTest::mouseClick(screen->frame()->saveButton()->box(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(screen->cubit()->state(), QStringLiteral("AddProductSuccess"), 15000);
         screen->frame()->cancelButton()->tap();
-        QTRY_COMPARE(home()->currentBody(), static_cast<QWidget *>(home()->homeBody()));
+        QTRY_COMPARE(s->home()->currentBody(), static_cast<QWidget *>(s->home()->homeBody()));
 
-        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->productsCubit()->findByBarcode(QStringLiteral("6299990077")),
+        QTRY_VERIFY_WITH_TIMEOUT(s->home()->holders()->productsCubit()->findByBarcode(QStringLiteral("6299990077")),
                                  15000);
-        home()->homeBody()->shortcutHost()->takeFocus();
-        scan("6299990077");
-        QTRY_COMPARE(cart()->selectedProducts().size(), 1);
-        QCOMPARE(cart()->selectedProducts().first().barcode, std::optional<QString>(QStringLiteral("6299990077")));
-        cart()->deleteData();
+        s->home()->homeBody()->shortcutHost()->takeFocus();
+        s->scan("6299990077");
+        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        QCOMPARE(s->cart()->selectedProducts().first().barcode, std::optional<QString>(QStringLiteral("6299990077")));
+        s->cart()->deleteData();
     }
 
     void recordAnExpense()
@@ -272,15 +235,20 @@ class TestBackOfficeFormsE2E : public QObject
 private Q_SLOTS:
     void init()
     {
-        fx = std::make_unique<SignInFixture>();
+        s = std::make_unique<PosSession>();
+        fx = s->fx.get();
         fx->server().data("users")[0]["shift_id"] = nullptr;
     }
-    void cleanup() { fx.reset(); }
+    void cleanup()
+    {
+        fx = nullptr;
+        s.reset();
+    }
 
     void backOfficeRoad()
     {
         fx->startApp("/LoginScreen", "en", QSize(1280, 720));
-        signInAndOpenShift();
+        s->signIn(true);
         addCustomerAndSellToThem();
         addProductAndScanIt();
         recordAnExpense();

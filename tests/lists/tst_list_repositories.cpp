@@ -184,8 +184,10 @@ private Q_SLOTS:
     void couponCheck()
     {
         QStringList dialogs;
+        QStringList toasts;
         InvoiceFeedback feedback;
         feedback.errorDialog = [&dialogs](const QString &key) { dialogs << key; };
+        feedback.toast = [&toasts](const QString &key) { toasts << key; };
         const InvoiceRepository repo(feedback);
 
         const auto valid = await(repo.applyCoupon(QStringLiteral("SAVE10")));
@@ -206,10 +208,19 @@ private Q_SLOTS:
         QVERIFY(!await(repo.applyCoupon(QStringLiteral("SAVE10"))));
         QCOMPARE(dialogs, QStringList({InvoiceRepository::errorDialogDefault, InvoiceRepository::errorDialogDefault}));
 
+        QVERIFY(toasts.isEmpty());
+
+        // No answer at all, or no network: the cashier is told the coupon
+        // cannot be checked now (a notice, not an error).
+        // (Qt may send a dropped GET again by itself: every try is dropped.)
+        bo->failNext(QStringLiteral("GET"), InvoiceRepository::checkCodePath, Fault{Fault::Kind::Drop}, 5);
+        QVERIFY(!await(repo.applyCoupon(QStringLiteral("SAVE10"))));
+        bo->clearFaults();
         bo->clearRequests();
         setOnline(false);
         QVERIFY(!await(repo.applyCoupon(QStringLiteral("SAVE10"))));
         QCOMPARE(dialogs.size(), 2);
+        QCOMPARE(toasts, QStringList({InvoiceRepository::couponNeedsConnection, InvoiceRepository::couponNeedsConnection}));
         QVERIFY(requests(InvoiceRepository::checkCodePath).isEmpty());
     }
 

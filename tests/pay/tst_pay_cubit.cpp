@@ -157,6 +157,24 @@ private Q_SLOTS:
         }
         QVERIFY(fx->feedback.toasts.contains("cannot_apply_coupon"));
         QVERIFY(fx->feedback.toasts.contains("Coupon expired"));
+        // A code that took nothing off is not booked as used.
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QCOMPARE(QString::fromStdString(fx->lastPosted()["coupon_id"].get<std::string>()), QString());
+
+        // Nor is one whose discount a typed invoice discount replaced.
+        fx->add(product(1, 20, true));
+        fx->openPay();
+        fx->pay.setCouponText("minus25");
+        await(fx->pay.applyCoupon());
+        QCOMPARE(fx->pay.invoiceDiscount(), 20.0);
+        fx->pay.setDiscountText(0, "10");
+        fx->pay.changeDiscount();
+        QCOMPARE(fx->pay.invoiceDiscount(), 2.0);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QCOMPARE(QString::fromStdString(fx->lastPosted()["coupon_id"].get<std::string>()), QString());
+        QCOMPARE(h(fx->lastPosted()["total"]), 1800);
     }
 
     // Points are a payment from the balance, not a discount.
@@ -186,6 +204,22 @@ private Q_SLOTS:
         const auto stored = CustomersRepository().getCachedCustomers();
         QVERIFY(stored);
         QCOMPARE(stored->at(1).points.value(), 0.0);
+
+        // The points spent are gone from the cart as well: the next sale to
+        // the same customer cannot spend them again.
+        QCOMPARE(fx->cart.customers().at(1).points.value(), 0.0);
+        fx->cart.selectCustomer(fx->cart.customers().at(1), false);
+        fx->add(product(1, 10));
+        fx->openPay();
+        QCOMPARE(fx->pay.balanceWorth(), 0.0);
+        fx->pay.selectPaymentMethod(PaymentMethod::multipayment);
+        const auto balance = fx->pay.offeredMethod(PayCubit::balanceMethodId);
+        QVERIFY(balance);
+        fx->pay.setPaymentMethod(*balance, 0);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+        QVERIFY(fx->feedback.toasts.contains("loyaltyPointsExceed"));
+        QCOMPARE(fx->posts().size(), 1);
     }
 
     void creditSales_data()
@@ -357,6 +391,24 @@ private Q_SLOTS:
         QCOMPARE(queued[0].transactionNo, QStringLiteral("RRN-900"));
         QCOMPARE(queued[0].referenceNo, QStringLiteral("T-77"));
         QCOMPARE(queued[0].payments->at(1).amount, 11.5);
+    }
+
+    // The window closes while the sale is on its way: the holder is gone when
+    // the post fails; the sale is queued once and the run still ends.
+    void saleOnItsWayWhenTheHolderGoes()
+    {
+        fx->add(product(1, 10, true));
+        auto pay = std::make_unique<PayCubit>();
+        pay->setCart(&fx->cart);
+        await(pay->getInitData());
+        await(pay->init(nullptr, false));
+        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{Fault::Kind::Stall});
+        const QFuture<void> run = pay->finishPayment(nullptr, false);
+        QTRY_COMPARE_WITH_TIMEOUT(fx->posts().size(), 1, 20000);
+        pay.reset();
+        fx->bo->goDown(); // the stalled post fails
+        QTRY_VERIFY_WITH_TIMEOUT(run.isFinished(), 20000);
+        QCOMPARE(fx->queuedNumbers().size(), 1);
     }
 
     // Quick pay: the change, cash and card kept to the total, accounts by the rule.

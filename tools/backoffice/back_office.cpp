@@ -86,6 +86,26 @@ bool BackOffice::start(quint16 port, int realtimePort)
     return true;
 }
 
+void BackOffice::goDown()
+{
+    _down = true;
+    for (QTcpServer *server : servers())
+        server->close();
+    // Connections kept alive by the client are cut as well.
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>())
+        socket->abort();
+}
+
+bool BackOffice::comeBack()
+{
+    if (!_down)
+        return true;
+    if (listen(QHostAddress::LocalHost, _port) != _port)
+        return false;
+    _down = false;
+    return true;
+}
+
 void BackOffice::setCertificateFiles(const QString &certPem, const QString &keyPem)
 {
     _certPath = certPem;

@@ -65,6 +65,13 @@ public:
     QString url() const; // "https://127.0.0.1:PORT"
     RealtimeServer *realtime() const { return _realtime.get(); }
 
+    // Goes down as a back office whose host stopped: the port refuses new
+    // connections and open ones are cut, so nothing more reaches it.
+    // comeBack() listens on the same port again (false when it cannot).
+    void goDown();
+    bool comeBack();
+    bool isDown() const { return _down; }
+
     // Registers a handler for METHOD and a path pattern; "{}" matches one segment.
     void route(const QString &method, const QString &pattern, Handler handler, bool needsToken = true);
 
@@ -114,6 +121,7 @@ private:
     static bool match(const Route &route, const QStringList &segments, QStringList *args);
 
     quint16 _port = 0;
+    bool _down = false;
     QString _certPath;
     QString _keyPath;
     QList<Route> _routes;

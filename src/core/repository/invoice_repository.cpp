@@ -765,13 +765,20 @@ QFuture<std::optional<ApiReply>> InvoiceRepository::payCredit(const CreditPaymen
 
 QFuture<std::optional<Coupon>> InvoiceRepository::applyCoupon(const QString &code) const
 {
+    const InvoiceFeedback feedback = _feedback;
+    // A coupon is the back office's to confirm: without it the cashier is
+    // told, and the sale goes on at its full price.
+    const auto unreachable = [feedback] {
+        if (feedback.toast)
+            feedback.toast(couponNeedsConnection);
+        return std::optional<Coupon>();
+    };
     if (!connectivity().isOnline())
-        return QtFuture::makeReadyFuture(std::optional<Coupon>());
+        return QtFuture::makeReadyFuture(unreachable());
     QUrlQuery params;
     ApiService::addLiteralQueryItem(params, QStringLiteral("code"), code);
     const auto store = signedInStore();
     params.addQueryItem(QStringLiteral("store"), store ? QString::number(*store) : QString());
-    const InvoiceFeedback feedback = _feedback;
     const auto failed = [feedback](const QString &why) {
         qCWarning(lcNetwork) << "the coupon check failed:" << why;
         if (feedback.errorDialog)
@@ -788,6 +795,11 @@ QFuture<std::optional<Coupon>> InvoiceRepository::applyCoupon(const QString &cod
                       return failed(QString::fromUtf8(e.what()));
                   }
               })
+        .onFailed(qApp,
+                  [unreachable](const ApiException &e) {
+                      qCWarning(lcNetwork) << "the coupon could not be checked:" << e.toString();
+                      return unreachable();
+                  })
         .onFailed(qApp, [failed] { return failed(errorText(std::current_exception())); });
 }
 

@@ -253,6 +253,7 @@ public:
     static inline const QString invoiceListPath = QStringLiteral("/app/invoices-v2");
     static inline const QString payCreditPath = QStringLiteral("/api/pay-invoice");
     static inline const QString checkCodePath = QStringLiteral("/api/check-code");
+    static inline const QString couponNeedsConnection = QStringLiteral("couponNeedsConnection");
 
     // The rows of an invoice list: with `credit` the unpaid and partly paid
     // credit invoices of the store in `initData` ("payment_status" "0,3",
@@ -273,9 +274,10 @@ public:
     static QFuture<std::optional<ApiReply>> payCredit(const CreditPaymentDTO &payment, const CreditInvoice &invoice);
 
     // Asks the back office about a coupon code for the signed-in store and
-    // reads the reply as a Coupon whatever its status. None when offline
-    // (no notice), and none after the error dialog when the request or the
-    // reading fails.
+    // reads the reply as a Coupon whatever its status. None with the notice
+    // couponNeedsConnection when offline or when the back office gave no
+    // reply (the sale goes on without the coupon), and none after the error
+    // dialog when the reply cannot be read.
     QFuture<std::optional<Coupon>> applyCoupon(const QString &code) const;
 };
 

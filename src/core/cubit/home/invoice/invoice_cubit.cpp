@@ -749,6 +749,18 @@ void InvoiceCubit::appendCustomerNote(const QString &note)
     emitState(QStringLiteral("CustomerNotesChanged"));
 }
 
+void InvoiceCubit::setCustomerPoints(qint64 customerId, double points)
+{
+    for (Customer &customer : _customers)
+        if (customer.id == customerId)
+            customer.points = JsonNumber(points);
+    if (_selectedCustomer.id == customerId)
+        _selectedCustomer.points = JsonNumber(points);
+    if (g_selectedCustomer.id == customerId)
+        g_selectedCustomer.points = JsonNumber(points);
+    emitState(QStringLiteral("CustomerPointsChanged"));
+}
+
 // ---- pricing ----
 
 bool InvoiceCubit::allowedDiscount(const Product &product) const

@@ -142,6 +142,10 @@ public:
     // A note the back office has taken for the selected customer: kept on
     // that customer here and in the customer list (CustomerNotesChanged).
     void appendCustomerNote(const QString &note);
+    // A customer's points after a sale spent some: kept in the customer list
+    // and on the selected customer, so they cannot be spent again
+    // (CustomerPointsChanged).
+    void setCustomerPoints(qint64 customerId, double points);
 
     // ---- Parked carts ----
     // Parks the cart as a suspended invoice: refused with a notice when the

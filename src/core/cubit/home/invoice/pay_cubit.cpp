@@ -94,6 +94,24 @@ struct PayCubit::Checkout
     std::optional<SentInvoice> sent;
 };
 
+namespace {
+
+// Qt 6.4 aborts (a debug build) or drops the step (a release build) when a
+// continuation's context object is gone before its future finishes. A
+// checkout can outlive its holder (the window closed while a sale was on its
+// way), so its steps wait on the application and stop when the holder is
+// gone. The sale is safe by then: the repository posts or queues it alone.
+bool abandoned(const QPointer<PayCubit> &alive, const std::shared_ptr<QPromise<void>> &promise)
+{
+    if (alive)
+        return false;
+    qCWarning(lcState) << "checkout abandoned: its window has closed";
+    promise->finish();
+    return true;
+}
+
+} // namespace
+
 PayCubit::PayCubit(QObject *parent) : Cubit(QStringLiteral("PayCubit"), QStringLiteral("PayInitial"), parent) {}
 
 PayCubit::~PayCubit() = default;
@@ -456,6 +474,7 @@ void PayCubit::prepareCheckout()
     _paymentMethod = PaymentMethod::cash;
     _points.clear();
     _coupon.clear();
+    _appliedCoupon.clear();
     _approvalCode.clear();
     _donation.clear();
     _orderType = OrderType::pickUpOrder;
@@ -646,6 +665,8 @@ void PayCubit::changeDiscount()
         _invoiceDiscount = Money::greater(*value, gross) ? gross : *value;
         _discountTexts[0] = gross > 0 ? QString::number(std::trunc(_invoiceDiscount / gross * 100)) : QStringLiteral("0");
     }
+    // A typed discount replaces a coupon's.
+    _appliedCoupon.clear();
     setTotalFromLines();
     _points.clear();
     // The invoice discount replaces the loyalty split: one cash row.
@@ -686,9 +707,10 @@ QFuture<void> PayCubit::applyCoupon()
         if (alive)
             errorDialog(nullptr, m);
     };
+    const QString code = _coupon.trimmed();
     return InvoiceRepository(feedback)
-        .applyCoupon(_coupon.trimmed())
-        .then(qApp, [this, alive = QPointer<PayCubit>(this)](const std::optional<Coupon> &coupon) {
+        .applyCoupon(code)
+        .then(qApp, [this, code, alive = QPointer<PayCubit>(this)](const std::optional<Coupon> &coupon) {
             if (!alive || !coupon || !_cart)
                 return;
             // A code the back office answers as not valid (expired, another
@@ -703,6 +725,7 @@ QFuture<void> PayCubit::applyCoupon()
             // Loyalty is a payment, not a discount: the coupon's base is the sale's value.
             const double base = _cart->grossTotal();
             _invoiceDiscount = coupon->code ? coupon->code->discountOn(base) : 0;
+            _appliedCoupon = code;
             setTotalFromLines();
             selectPaymentMethod(PaymentMethod::cash);
             resetAmounts(_totalAfterDiscount);
@@ -924,8 +947,10 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
                 return;
             }
             _cardPurchase(run->cardSum)
-                .then(this,
-                      [this, run, cardHalalas](const CardTerminalReply &reply) {
+                .then(qApp,
+                      [this, run, cardHalalas, alive = QPointer<PayCubit>(this)](const CardTerminalReply &reply) {
+                          if (abandoned(alive, run->promise))
+                              return;
                           toast(reply.responseText.isEmpty() ? QStringLiteral("Unknown") : reply.responseText);
                           if (!reply.approved) {
                               checkoutFailed(run, std::nullopt, true);
@@ -935,7 +960,9 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
                           run->terminal = reply;
                           checkoutCharged(run);
                       })
-                .onFailed(this, [this, run] {
+                .onFailed(qApp, [this, run, alive = QPointer<PayCubit>(this)] {
+                    if (abandoned(alive, run->promise))
+                        return;
                     qCWarning(lcState) << "the card terminal gave no reply";
                     toast(QStringLiteral("An Error Occurred"));
                     checkoutFailed(run, std::nullopt, true);
@@ -1016,7 +1043,7 @@ void PayCubit::checkoutCharged(const std::shared_ptr<Checkout> &run)
     if (_neighbours.orderId && sale.tableId)
         sale.orderId = _neighbours.orderId();
     sale.wantedAmount = run->creditSum;
-    sale.couponId = _coupon.trimmed();
+    sale.couponId = _appliedCoupon;
     sale.shiftId = signedInShiftId();
     if (_isQuickPay || run->creditCount == 0)
         sale.paymentStatus = 1;
@@ -1042,10 +1069,15 @@ void PayCubit::checkoutCharged(const std::shared_ptr<Checkout> &run)
     sale.points = amountOf(_points).value_or(0);
     run->sale = sale;
 
-    InvoiceRepository().sendInvoice(sale).then(this, [this, run](const SentInvoice &sent) {
+    const QPointer<PayCubit> alive(this);
+    InvoiceRepository().sendInvoice(sale).then(qApp, [this, run, alive](const SentInvoice &sent) {
+        if (abandoned(alive, run->promise))
+            return;
         run->sent = sent;
         checkoutSent(run);
-    }).onFailed(this, [this, run] {
+    }).onFailed(qApp, [this, run, alive] {
+        if (abandoned(alive, run->promise))
+            return;
         // Neither posted nor queued (the local store refused the queue
         // write): nothing is recorded, the cart stays.
         const QString why = errorText(std::current_exception());
@@ -1080,8 +1112,9 @@ void PayCubit::checkoutSent(const std::shared_ptr<Checkout> &run)
         _feedback->closePayDialog(run->context);
 
     QFuture<void> table = _neighbours.updateTable ? _neighbours.updateTable(run->sale) : QtFuture::makeReadyFuture();
-    table.then(this, [this, run] {
-             if (!run->printing)
+    const QPointer<PayCubit> alive(this);
+    table.then(qApp, [this, run, alive] {
+             if (!alive || !run->printing)
                  return QtFuture::makeReadyFuture();
              const bool taxInvoice = run->sale.type == QStringLiteral("true") || run->sale.type == QStringLiteral("1");
              if (run->sent->accepted() && taxInvoice) {
@@ -1096,8 +1129,13 @@ void PayCubit::checkoutSent(const std::shared_ptr<Checkout> &run)
              return selectPrinter(run->window, request);
          })
         .unwrap()
-        .then(this, [this, run] { checkoutDone(run); })
-        .onFailed(this, [this, run] {
+        .then(qApp, [this, run, alive] {
+            if (!abandoned(alive, run->promise))
+                checkoutDone(run);
+        })
+        .onFailed(qApp, [this, run, alive] {
+            if (abandoned(alive, run->promise))
+                return;
             qCWarning(lcState) << "after the sale:" << errorText(std::current_exception());
             checkoutDone(run);
         });
@@ -1139,15 +1177,18 @@ void PayCubit::deductFromBalance()
     // Without a point value the balance is worth nothing and nothing is divided by it.
     if (spent <= 0 || pointValue <= 0)
         return;
-    const Customer &selected = _cart->selectedCustomer();
-    if (!selected.id)
+    const std::optional<qint64> id = _cart->selectedCustomer().id;
+    if (!id)
         return;
     QList<Customer> customers = _cart->customers();
     for (Customer &c : customers) {
-        if (c.id == selected.id) {
-            c.points = JsonNumber(std::max(0.0, c.points.value() - fromHalalas(spent) / pointValue));
+        if (c.id == id) {
+            const double left = std::max(0.0, c.points.value() - fromHalalas(spent) / pointValue);
+            c.points = JsonNumber(left);
             if (!CustomersRepository().saveCustomers(customers))
                 qCWarning(lcStore) << "the customers' points could not be stored";
+            // The cart's own copy too: the points spent are gone for this session.
+            _cart->setCustomerPoints(*id, left);
             return;
         }
     }

@@ -252,6 +252,9 @@ private:
     double _loyaltyValue = 0;
     QString _points;
     QString _coupon;
+    // The code whose discount the sale carries (posted as "coupon_id"): a
+    // code typed but refused or not checkable gives none.
+    QString _appliedCoupon;
     QString _notes;
     QString _approvalCode;
     std::optional<QList<Charity>> _charities;

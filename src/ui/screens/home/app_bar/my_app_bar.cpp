@@ -108,11 +108,12 @@ MyAppBar::MyAppBar(QWidget *parent) : BuildableWidget(parent)
     row->addWidget(_profile);
     row->addWidget(SizeExtensionBox::widthBox(10, this));
 
-    // The count follows the cart (an upload ends in a cart state) and the
+    // The count follows the cart (an upload ends in a cart state, and every
+    // recorded sale, queued ones too, ends in the cart's DeleteData) and the
     // network (connected once the bar hangs in the window).
     if (_cart)
         connect(_cart, &InvoiceCubit::stateChanged, this, [this](const QString &state) {
-            if (state == QStringLiteral("GetCustomersSuccess"))
+            if (state == QStringLiteral("GetCustomersSuccess") || state == QStringLiteral("DeleteData"))
                 refreshQueueCount();
         });
     build();

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cmath>
+
+#include "pos_session.h"
+
+#include "core/repository/invoice_repository.h"
+#include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
+#include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
+#include "ui/widgets/dialog/checkout_button.h"
+
+namespace paying {
+// Money in halalas.
+inline qint64 h(const BackOffice::Json &amount) { return std::llround(amount.get<double>() * 100); }
+inline qint64 h(double amount) { return std::llround(amount * 100); }
+inline qint64 h(const QString &amount) { return std::llround(amount.toDouble() * 100); }
+// A JSON text as a QString (empty when it is not a text).
+inline QString text(const BackOffice::Json &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
+} // namespace paying
+
+// The selling window as the paying tests drive it: the pay dialogs' fields
+// by name, a product sold by the scanner, quick pay, and what reached the
+// local back office.
+class PayingSession : public PosSession
+{
+public:
+    BackOffice &server() const { return fx->server(); }
+    QList<BackOffice::Request> posts() const { return server().requestsTo(InvoiceRepository::invoicePath); }
+    // The sales the back office holds with this number.
+    int storedWith(const QString &invoiceNo) const
+    {
+        int n = 0;
+        for (const auto &sale : server().data("invoices"))
+            if (sale.value("invoice_no", std::string()) == invoiceNo.toStdString())
+                ++n;
+        return n;
+    }
+    // The visible widget of that name in the window (a dialog's part).
+    QWidget *dialogNamed(const QString &name) const
+    {
+        for (QWidget *w : fx->app->window()->findChildren<QWidget *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    // The text field of the visible pay field of that name.
+    QLineEdit *field(const QString &name) const
+    {
+        auto *f = qobject_cast<PayFormField *>(dialogNamed(name));
+        return f ? f->lineEdit() : nullptr;
+    }
+    // The open pay dialog (the one with the checkout button).
+    AppAlertDialog *payDialog() const
+    {
+        for (AppAlertDialog *d : fx->app->window()->findChildren<AppAlertDialog *>())
+            if (d->isVisible() && d->checkoutButton())
+                return d;
+        return nullptr;
+    }
+    void tapButton(const QString &name) const
+    {
+        auto *button = qobject_cast<AppButton *>(dialogNamed(name));
+        QVERIFY2(button, qPrintable("no button " + name));
+        button->tap();
+    }
+
+    void startAndSignIn(bool opensShift) const
+    {
+        fx->startApp("/LoginScreen", "en", QSize(1280, 800));
+        QApplication::setActiveWindow(fx->app->window());
+        signIn(opensShift);
+    }
+    // The program closes and starts again; the cashier signs in again.
+    void restartAndSignIn() const
+    {
+        fx->app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        startAndSignIn(false);
+    }
+    // A product into the cart by the scanner; the cart's total in halalas.
+    qint64 sellOne(const QString &barcode) const
+    {
+        const qsizetype before = cart()->selectedProducts().size();
+        scan(barcode);
+        [&] { QTRY_COMPARE(cart()->selectedProducts().size(), before + 1); }();
+        return paying::h(cart()->total());
+    }
+    // The n-th sale posted and the cart emptied for the next.
+    void awaitSaved(qsizetype n) const
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(posts().size(), n, 20000);
+        QTRY_VERIFY(cart()->selectedProducts().isEmpty());
+    }
+    // F6 (card first) or F7 (cash first) opens quick pay; once its
+    // received field is there the dialog is ready for F10.
+    void openQuickPay(bool cashFirst) const
+    {
+        press(cashFirst ? Qt::Key_F7 : Qt::Key_F6);
+        QTRY_VERIFY(openDialog<QuickPayBody>());
+        QTRY_VERIFY(field("receivedField"));
+    }
+    // F10: finish without printing.
+    void finishQuickPay() const { QTest::keyClick(field("receivedField"), Qt::Key_F10); }
+    void quickPayCash() const
+    {
+        openQuickPay(true);
+        finishQuickPay();
+    }
+    // F8 opens the pay dialog.
+    void openPayDialog() const
+    {
+        press(Qt::Key_F8);
+        QTRY_VERIFY(dialogNamed("payDialogBody"));
+        QTRY_VERIFY(payDialog());
+    }
+    // Selects the customer of that id in the cart.
+    void selectCustomer(qint64 id) const
+    {
+        for (const Customer &c : cart()->customers())
+            if (c.id == std::optional<qint64>(id))
+                cart()->selectCustomer(c, false);
+        QCOMPARE(cart()->selectedCustomer().id.value_or(-1), id);
+    }
+};

@@ -1,0 +1,349 @@
+#include "paying_session.h"
+
+#include <QLabel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "core/helpers/money.h"
+#include "core/repository/settings_repository.h"
+#include "core/utils/app_settings.h"
+#include "terminal_simulator.h"
+#include "ui/screens/home/app_bar/app_bar_icon.h"
+#include "ui/screens/home/app_bar/my_app_bar.h"
+
+using paying::h;
+using paying::text;
+
+// Selling in the real window while the back office cannot be reached: every
+// kind of sale is kept on this machine with the figures the cashier saw (a
+// card approved by the local terminal keeps its approval), the queue
+// survives a restart, and the sync button uploads each sale once.
+class TestPayingOfflineE2E : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<PayingSession> s;
+    QTemporaryDir terminalDir;
+    TerminalSimulator terminal;
+
+    // One sale as the cashier saw it before paying.
+    struct Shown
+    {
+        QString what;
+        qint64 total = 0; // halalas
+        qint64 tax = 0;
+        qint64 discount = 0;
+        QList<std::pair<QString, qint64>> payments; // method id, amount
+        QString authCode;                           // empty: no card through the terminal
+        QString rrn;
+        double points = 0;
+        QString invoiceNo; // known once queued
+    };
+
+    // The figures the pay holder shows for the cart as it stands: the lines
+    // priced with the sale's discounts, and the rows as they are filled in.
+    Shown shownNow(const QString &what) const
+    {
+        Shown out;
+        out.what = what;
+        for (const LinePricing &line : s->payment()->pricedLines()) {
+            out.tax += h(line.tax);
+            out.discount += h(line.discount);
+        }
+        out.total = h(s->payment()->totalAfterDiscount());
+        if (s->payment()->isQuickPay()) {
+            const QList<QString> &amounts = s->payment()->amountTexts();
+            out.payments = {{QStringLiteral("2"), h(amounts.value(0))}, {QStringLiteral("3"), h(amounts.value(1))}};
+        } else {
+            for (qsizetype i = 0; i < s->payment()->amountTexts().size(); ++i)
+                out.payments.append({QString::number(s->payment()->paymentMethods().value(i).id.value_or(-1)),
+                                     h(s->payment()->amountTexts()[i])});
+        }
+        return out;
+    }
+    // The n-th sale is kept on this machine, the cart cleared; its number noted.
+    void awaitQueued(Shown &sale, qsizetype n) const
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().size(), n, 30000);
+        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QCOMPARE(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"));
+        sale.invoiceNo = InvoiceRepository().getCachedInvoices().last().invoiceNo.value_or(QString());
+        QVERIFY(!sale.invoiceNo.isEmpty());
+    }
+    static QString queueCount(MyAppBar *bar) { return bar->findChild<QLabel *>(QStringLiteral("queueCount"))->text(); }
+    static nlohmann::json unordered(const BackOffice::Json &json) { return nlohmann::json::parse(json.dump()); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(terminalDir.isValid());
+        QVERIFY(terminal.listen(terminalDir.filePath(QStringLiteral("terminal"))));
+    }
+    void init()
+    {
+        s = std::make_unique<PayingSession>();
+        AppSettings::current().cardTerminal = terminal.serverName();
+        AppSettings::current().cardTerminalTimeoutMs = 20000;
+        terminal.setMode(TerminalSimulator::Mode::Approve);
+    }
+    void cleanup()
+    {
+        SettingsRepository::saveGeideaOption(false);
+        s.reset();
+    }
+
+    // Quick pay in cash, a split of cash and card, an invoice discount, a
+    // coupon that cannot be checked, loyalty points and quick pay by card,
+    // all with the back office down; after a restart one upload carries
+    // each sale once, as it was shown.
+    void everyKindOfSaleQueuedAndSyncedOnce()
+    {
+        s->startAndSignIn(false);
+        SettingsRepository::saveGeideaOption(true);
+        s->server().goDown();
+        const qsizetype reached = s->server().requests().size();
+        QList<Shown> sales;
+
+        // Quick pay in cash, 100 received: the change is shown, the total booked.
+        s->sellOne(QStringLiteral("6280000010023"));
+        const qint64 panelTax = h(s->cart()->tax());
+        s->openQuickPay(true);
+        s->field("receivedField")->selectAll();
+        QTest::keyClicks(s->field("receivedField"), "100");
+        Shown sale = shownNow(QStringLiteral("quick pay in cash"));
+        QCOMPARE(sale.tax, panelTax);
+        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText(),
+                     Money::text2((10000 - sale.total) / 100.0) + QStringLiteral(" SAR"));
+        s->finishQuickPay();
+        awaitQueued(sale, 1);
+        sales << sale;
+
+        // A split in the pay dialog: the first row by card (Mada, by the
+        // rule for several methods) for 10.00, charged through the terminal,
+        // which answers although the back office does not; the rest in cash.
+        const qsizetype commands = terminal.commands().size();
+        s->sellOne(QStringLiteral("6280000011235"));
+        s->openPayDialog();
+        s->tapButton("method_multipayment");
+        QTRY_VERIFY(s->dialogNamed("paymentRow0"));
+        QLineEdit *first = s->dialogNamed("paymentRow0")->findChild<PayFormField *>("amountField")->lineEdit();
+        first->selectAll();
+        QTest::keyClicks(first, "10");
+        s->tapButton("addPayment");
+        QTRY_VERIFY(s->dialogNamed("paymentRow1"));
+        sale = shownNow(QStringLiteral("card and cash"));
+        QCOMPARE(sale.payments.value(0), std::make_pair(QStringLiteral("3"), qint64(1000)));
+        QCOMPARE(sale.payments.value(1), std::make_pair(QStringLiteral("2"), sale.total - 1000));
+        s->payDialog()->checkoutButton()->tap();
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 1, 20000);
+        QCOMPARE(terminal.commands().last(), QStringLiteral("1000;1;1!"));
+        awaitQueued(sale, 2);
+        sale.authCode = terminal.lastAuthCode();
+        sale.rrn = terminal.lastRrn();
+        QVERIFY(!sale.authCode.isEmpty());
+        sales << sale;
+
+        // An invoice discount of 10 %, spread over the lines.
+        s->sellOne(QStringLiteral("6280000011235"));
+        s->sellOne(QStringLiteral("6280000010023"));
+        s->openPayDialog();
+        QTRY_VERIFY(s->field("discountField"));
+        QTest::keyClicks(s->field("discountField"), "10");
+        QTRY_VERIFY(s->payment()->totalAfterDiscount() < s->cart()->grossTotal());
+        sale = shownNow(QStringLiteral("invoice discount"));
+        QVERIFY(sale.discount > 0);
+        QCOMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), Money::text2(sale.total / 100.0));
+        s->payDialog()->checkoutButton()->tap();
+        awaitQueued(sale, 3);
+        sales << sale;
+
+        // A coupon is the back office's to confirm: the cashier is told it
+        // cannot be checked, nothing is taken off, and the sale goes on.
+        const qint64 due = s->sellOne(QStringLiteral("6280000011235"));
+        s->openPayDialog();
+        QTRY_VERIFY(s->field("couponField"));
+        QTest::keyClicks(s->field("couponField"), "SAVE10");
+        QTest::keyClick(s->field("couponField"), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(InvoiceRepository::couponNeedsConnection), 20000);
+        QVERIFY(s->payDialog());
+        QCOMPARE(s->cart()->selectedProducts().size(), 1);
+        QCOMPARE(h(s->payment()->totalAfterDiscount()), due);
+        QCOMPARE(h(s->payment()->invoiceDiscount()), 0);
+        sale = shownNow(QStringLiteral("coupon not checkable"));
+        s->payDialog()->checkoutButton()->tap();
+        awaitQueued(sale, 4);
+        sales << sale;
+
+        // Loyalty: Sara's 120 points at 0.05 pay 6.00 from her balance, the
+        // rest goes on the second method (Mada: the terminal charges it);
+        // her points are spent on this machine at once.
+        s->selectCustomer(3);
+        s->sellOne(QStringLiteral("6280000011235"));
+        s->openPayDialog();
+        QTRY_VERIFY(s->field("pointsField"));
+        s->tapButton("payWithPoints");
+        QTRY_COMPARE(h(s->payment()->loyaltyValue()), 600);
+        sale = shownNow(QStringLiteral("loyalty points"));
+        sale.points = 120;
+        QCOMPARE(sale.payments.value(0), std::make_pair(QStringLiteral("16"), qint64(600)));
+        QCOMPARE(sale.payments.value(1), std::make_pair(QStringLiteral("3"), sale.total - 600));
+        s->payDialog()->checkoutButton()->tap();
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 2, 20000);
+        QCOMPARE(terminal.commands().last(), QString::number(sale.total - 600) + QStringLiteral(";1;1!"));
+        awaitQueued(sale, 5);
+        sale.authCode = terminal.lastAuthCode();
+        sale.rrn = terminal.lastRrn();
+        sales << sale;
+        for (const Customer &c : s->cart()->customers())
+            if (c.id == std::optional<qint64>(3))
+                QCOMPARE(c.points.value(), 0.0);
+
+        // Quick pay by card: charged through the terminal.
+        s->sellOne(QStringLiteral("6280000010023"));
+        s->openQuickPay(false);
+        sale = shownNow(QStringLiteral("quick pay by card"));
+        s->finishQuickPay();
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 3, 20000);
+        QCOMPARE(terminal.commands().last(), QString::number(sale.total) + QStringLiteral(";1;1!"));
+        awaitQueued(sale, 6);
+        sale.authCode = terminal.lastAuthCode();
+        sale.rrn = terminal.lastRrn();
+        sales << sale;
+
+        // Nothing reached the back office; the app bar counts what waits.
+        QCOMPARE(s->server().requests().size(), reached);
+        MyAppBar *bar = s->find<MyAppBar>();
+        QTRY_COMPARE(queueCount(bar), QStringLiteral("6"));
+        QHash<QString, BackOffice::Json> queued;
+        for (const Invoice &inv : InvoiceRepository().getCachedInvoices())
+            queued.insert(inv.invoiceNo.value_or(QString()), inv.toJson());
+        QCOMPARE(queued.size(), 6);
+
+        // The program closes and starts again with the back office back.
+        QVERIFY(s->server().comeBack());
+        s->restartAndSignIn();
+        bar = s->find<MyAppBar>();
+        QTRY_COMPARE(queueCount(bar), QStringLiteral("6"));
+        QCOMPARE(s->posts().size(), 0); // nothing is posted on its own
+
+        QTest::mouseClick(bar->syncButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().isEmpty(), 30000);
+        QTRY_VERIFY(s->toastShown(InvoiceRepository::invoicesUploaded));
+        QTRY_COMPARE(queueCount(bar), QStringLiteral("0"));
+        const QList<BackOffice::Request> syncs = s->server().requestsTo(InvoiceRepository::syncPath);
+        QCOMPARE(syncs.size(), 1);
+        QHash<QString, BackOffice::Json> uploaded;
+        for (const auto &posted : syncs.first().json["invoices"])
+            uploaded.insert(text(posted["invoice_no"]), posted);
+        QCOMPARE(uploaded.size(), 6);
+        QCOMPARE(qsizetype(syncs.first().json["invoices"].size()), 6);
+
+        for (const Shown &shown : std::as_const(sales)) {
+            const QByteArray what = shown.what.toUtf8();
+            QVERIFY2(uploaded.contains(shown.invoiceNo), what);
+            const BackOffice::Json posted = uploaded.value(shown.invoiceNo);
+            // Uploaded as it was kept before the restart.
+            QVERIFY2(unordered(posted) == unordered(queued.value(shown.invoiceNo)), what);
+            QCOMPARE(s->storedWith(shown.invoiceNo), 1);
+
+            QCOMPARE(h(posted["total"]), shown.total);
+            QCOMPARE(h(posted["tax"]), shown.tax);
+            QCOMPARE(h(posted["discount"]), shown.discount);
+            qint64 entries = 0;
+            for (const auto &entry : posted["taxes_type"])
+                entries += h(entry["tax"]);
+            QCOMPARE(entries, shown.tax);
+            QCOMPARE(h(posted["sub_total"]) - shown.discount + shown.tax, shown.total);
+            QCOMPARE(qsizetype(posted["payments"].size()), shown.payments.size());
+            for (qsizetype i = 0; i < shown.payments.size(); ++i) {
+                QCOMPARE(text(posted["payments"][i]["method_id"]), shown.payments[i].first);
+                QCOMPARE(h(posted["payments"][i]["amount"]), shown.payments[i].second);
+            }
+            QCOMPARE(text(posted.value("approve_code", BackOffice::Json())), shown.authCode);
+            QCOMPARE(text(posted.value("trans_no", BackOffice::Json())), shown.rrn);
+            QCOMPARE(text(posted.value("terminal_reference_number", BackOffice::Json())),
+                     shown.authCode.isEmpty() ? QString() : TerminalSimulator::terminalId);
+            QCOMPARE(text(posted["coupon_id"]), QString());
+            QCOMPARE(posted.value("use_point", 0.0), shown.points);
+        }
+
+        // A second press finds nothing left to send.
+        QTest::mouseClick(bar->syncButton(), Qt::LeftButton);
+        QTRY_VERIFY(s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices));
+        QCOMPARE(s->server().requestsTo(InvoiceRepository::syncPath).size(), 1);
+        for (const Shown &shown : std::as_const(sales))
+            QCOMPARE(s->storedWith(shown.invoiceNo), 1);
+    }
+
+    // A post that gets no answer (the connection dropped) keeps the sale;
+    // after a restart it goes up once.
+    void droppedPostSurvivesRestartAndSyncsOnce()
+    {
+        s->startAndSignIn(false);
+        s->server().failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath,
+                             BackOffice::Fault{BackOffice::Fault::Kind::Drop}, 100);
+        const qint64 due = s->sellOne(QStringLiteral("6280000010023"));
+        s->quickPayCash();
+        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 30000);
+        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QList<Invoice> queued = InvoiceRepository().getCachedInvoices();
+        QCOMPARE(queued.size(), 1);
+        const QString number = queued.first().invoiceNo.value_or(QString());
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(s->storedWith(number), 0);
+        s->server().clearFaults();
+
+        s->restartAndSignIn();
+        QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 1);
+
+        // The sync button uploads it; a second press finds nothing left to send.
+        MyAppBar *bar = s->find<MyAppBar>();
+        QVERIFY(bar && bar->syncButton());
+        QTest::mouseClick(bar->syncButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 20000);
+        QTRY_VERIFY(InvoiceRepository().getCachedInvoices().isEmpty());
+        QTest::mouseClick(bar->syncButton(), Qt::LeftButton);
+        QTRY_VERIFY(s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices));
+        QCOMPARE(s->storedWith(number), 1);
+        for (const auto &sale : s->server().data("invoices"))
+            if (sale.value("invoice_no", std::string()) == number.toStdString())
+                QCOMPARE(h(sale["total"]), due);
+    }
+
+    // A queued sale the back office refuses at upload is put in front of the
+    // cashier with its reason and goes once sent again.
+    void refusedSaleIsShownAndSentAgain()
+    {
+        s->startAndSignIn(false);
+        s->server().failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath,
+                             BackOffice::Fault{BackOffice::Fault::Kind::Drop}, 100);
+        s->sellOne(QStringLiteral("6280000010023"));
+        s->quickPayCash();
+        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().size(), 1, 30000);
+        const QString number = InvoiceRepository().getCachedInvoices().first().invoiceNo.value_or(QString());
+        s->server().clearFaults();
+        BackOffice::Fault refusal{BackOffice::Fault::Kind::Status, 422, {{"message", "The shift of this sale is closed"}}};
+        s->server().failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, refusal);
+
+        QTest::mouseClick(s->find<MyAppBar>()->syncButton(), Qt::LeftButton);
+        QTableView *table = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))), 20000);
+        QCOMPARE(table->model()->rowCount(), 1);
+        QVERIFY(!s->toastShown(InvoiceRepository::invoicesUploaded)); // nothing went up
+        QCOMPARE(table->model()->index(0, 0).data().toString(), number);
+        QCOMPARE(table->model()->index(0, 3).data().toString(), QStringLiteral("The shift of this sale is closed"));
+        QCOMPARE(table->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Reason"));
+        QCOMPARE(s->storedWith(number), 0);
+        QTest::qWait(600); // the dialog's slide-in has ended
+        s->saveShot("refused-sales-en");
+
+        table->selectRow(0);
+        s->tapButton("retrySelected");
+        QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 20000);
+        QTRY_VERIFY(s->dialogNamed("noRefusedInvoices"));
+        QVERIFY(InvoiceRepository().getRefusedInvoices().isEmpty());
+        QVERIFY(InvoiceRepository().getCachedInvoices().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPayingOfflineE2E)
+#include "tst_paying_offline_e2e_xvfb.moc"
