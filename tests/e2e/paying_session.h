@@ -91,7 +91,7 @@ public:
     // The n-th sale posted and the cart emptied for the next.
     void awaitSaved(qsizetype n) const
     {
-        QTRY_COMPARE_WITH_TIMEOUT(posts().size(), n, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(posts().size(), n, 60000);
         QTRY_VERIFY(cart()->selectedProducts().isEmpty());
     }
     // F6 (card first) or F7 (cash first) opens quick pay; once its

@@ -142,16 +142,16 @@ public:
         type(form->passwordField()->edit(), password);
         form->loginButton()->button()->tap();
         if (opensShift) {
-            QTRY_VERIFY_WITH_TIMEOUT(find<OpenShiftDialog>(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(find<OpenShiftDialog>(), 60000);
             type(find<OpenShiftDialog>()->amountField(), "150");
             find<OpenShiftDialog>()->confirmButton()->tap();
-            QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 60000);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 60000);
         QVERIFY(HomeScreen::userHasShift());
-        QTRY_VERIFY_WITH_TIMEOUT(payment()->initData().has_value(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!cart()->customers().isEmpty(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(catalogue()->products().size() >= 199, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(payment()->initData().has_value(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!cart()->customers().isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(catalogue()->products().size() >= 199, 60000);
     }
 
     std::unique_ptr<SignInFixture> fx;

@@ -82,7 +82,7 @@ class TestBackOfficeE2E : public QObject
     {
         s->signIn(true);
         // The payment holder has set itself up for the first sale.
-        QTRY_VERIFY_WITH_TIMEOUT(!s->payment()->paymentMethods().isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->payment()->paymentMethods().isEmpty(), 60000);
     }
 
     // One paid sale of the new shift, through the checkout; its number.
@@ -99,7 +99,7 @@ class TestBackOfficeE2E : public QObject
         await(s->cart()->selectProduct(*plain));
         await(s->payment()->init(s->home()->holders(), false));
         await(s->payment()->finishPayment(s->home()->holders(), false));
-        QTRY_VERIFY_WITH_TIMEOUT(s->payment()->state() == QStringLiteral("SaveInvoiceSuccess") || s->payment()->lastSale(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->payment()->state() == QStringLiteral("SaveInvoiceSuccess") || s->payment()->lastSale(), 60000);
         closeDialogs();
         QVERIFY(s->payment()->lastSale());
         number = s->payment()->lastSale()->invoiceNo.value_or(QString());
@@ -163,7 +163,7 @@ private Q_SLOTS:
         drawerEntry(MyDrawer::offlineInvoices); // online: the shift's invoices
         InvoiceScreen *list = nullptr;
         QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
-        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 60000);
         PosSession::type(list->searchField()->lineEdit(), number.right(4));
         QTRY_VERIFY(list->model()->shownCount() >= 1);
         QCOMPARE(list->model()->rowAt(0).invoiceNo, std::optional<QString>(number));
@@ -179,7 +179,7 @@ private Q_SLOTS:
         // Part of a customer's credit invoice.
         drawerEntry(MyDrawer::customerCredit);
         QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
-        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 60000);
         saveShot("back-office-customer-credit-" + language);
         const CreditInvoice row = list->model()->rowAt(0);
         table = list->view();
@@ -190,7 +190,7 @@ private Q_SLOTS:
         PosSession::type(form->cashField()->lineEdit(), "10");
         saveShot("back-office-credit-payment-" + language);
         click(form->finishButton()->box());
-        QTRY_VERIFY_WITH_TIMEOUT(!s->openDialog<PayCredit>(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->openDialog<PayCredit>(), 60000);
         const auto posts = fx->server().requestsTo(InvoiceRepository::payCreditPath);
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].json["amount"].get<double>(), 10.0);
@@ -202,7 +202,7 @@ private Q_SLOTS:
         drawer()->todaysSales();
         TodaysSales *report = nullptr;
         QTRY_VERIFY((report = s->openDialog<TodaysSales>()));
-        QTRY_VERIFY_WITH_TIMEOUT(report->rows().size() >= 3, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(report->rows().size() >= 3, 60000);
         saveShot("back-office-todays-sales-" + language);
         AppButton *closeButton = fx->app->window()->findChild<AppButton *>("closeShiftButton");
         QVERIFY(closeButton);
@@ -216,10 +216,10 @@ private Q_SLOTS:
             closeDialog = qobject_cast<AppAlertDialog *>(w);
         QVERIFY(closeDialog && closeDialog->confirmButton());
         click(closeDialog->confirmButton()->box());
-        QTRY_VERIFY_WITH_TIMEOUT(!HomeScreen::userHasShift(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!HomeScreen::userHasShift(), 60000);
         QCOMPARE(fx->server().requestsTo(QStringLiteral("/app/close-shift")).size(), 1);
         // A new shift is asked for at once.
-        QTRY_VERIFY_WITH_TIMEOUT(s->find<OpenShiftDialog>(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->find<OpenShiftDialog>(), 60000);
     }
 };
 

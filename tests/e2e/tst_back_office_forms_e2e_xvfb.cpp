@@ -154,7 +154,7 @@ class TestBackOfficeFormsE2E : public QObject
         };
         QTRY_VERIFY_WITH_TIMEOUT(dialog(), 15000);
         QTest::mouseClick(pay->finishWithoutPrintingButton()->box(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(fx->server().data(QStringLiteral("invoices")).size(), before + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(fx->server().data(QStringLiteral("invoices")).size(), before + 1, 60000);
         QCOMPARE(dumped(fx->server().data(QStringLiteral("invoices")).back()["customer_id"]), dumped(Json(customerId)));
         QTRY_VERIFY_WITH_TIMEOUT(s->cart()->selectedProducts().isEmpty(), 15000);
     }

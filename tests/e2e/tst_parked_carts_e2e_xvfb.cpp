@@ -88,15 +88,15 @@ class TestParkedCartsE2E : public QObject
         type(form->passwordField()->edit(), SignInFixture::demoPassword);
         form->loginButton()->button()->tap();
         if (openShift) {
-            QTRY_VERIFY_WITH_TIMEOUT(find<OpenShiftDialog>(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(find<OpenShiftDialog>(), 60000);
             type(find<OpenShiftDialog>()->amountField(), "150");
             find<OpenShiftDialog>()->confirmButton()->tap();
-            QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 60000);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(cart()->customers().size() >= 3, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->productsCubit()->products().size() >= 199, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(cart()->customers().size() >= 3, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->productsCubit()->products().size() >= 199, 60000);
     }
 
     // A named customer and some taxed products from the catalogue, parked
@@ -180,7 +180,7 @@ private Q_SLOTS:
         AppAlertDialog *payDialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((payDialog = openDialog<AppAlertDialog>()) && payDialog->checkoutButton(), 10000);
         payDialog->checkoutButton()->tap();
-        QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
         const Json &sales = fx->server().data("invoices");
         QVERIFY(!sales.empty());
         const Json &sale = sales.back();

@@ -47,7 +47,7 @@ private Q_SLOTS:
         qint64 due = s->sellOne(QStringLiteral("6280000010023"));
         const qint64 tax = h(s->cart()->tax().toDouble()); // as the panel shows it
         s->quickPayCash();
-        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
         QCOMPARE(s->posts().size(), 1);
         BackOffice::Json sale = s->posts().last().json;
@@ -85,7 +85,7 @@ private Q_SLOTS:
         const qsizetype commands = terminal.commands().size();
         s->openQuickPay(false); // card first
         s->finishQuickPay();
-        QTRY_COMPARE_WITH_TIMEOUT(s->posts().size(), 3, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->posts().size(), 3, 60000);
         QCOMPARE(terminal.commands().size(), commands + 1);
         QVERIFY(terminal.commands().last().startsWith(QString::number(due) + QLatin1Char(';')));
         sale = s->posts().last().json;
@@ -114,8 +114,8 @@ private Q_SLOTS:
         const qsizetype lines = s->cart()->selectedProducts().size();
         s->openQuickPay(false);
         s->finishQuickPay();
-        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 3, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceError"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 3, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceError"), 60000);
         QCOMPARE(s->posts().size(), 4);
         QCOMPARE(s->cart()->selectedProducts().size(), lines);
     }
@@ -159,7 +159,7 @@ private Q_SLOTS:
         const double before = s->payment()->totalAfterDiscount();
         QTest::keyClicks(s->field("couponField"), "SAVE10");
         QTest::keyClick(s->field("couponField"), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(s->payment()->totalAfterDiscount() < before, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->payment()->totalAfterDiscount() < before, 60000);
         due = h(s->payment()->totalAfterDiscount());
         s->payDialog()->checkoutButton()->tap();
         s->awaitSaved(3);

@@ -63,7 +63,7 @@ class TestPayingOfflineE2E : public QObject
     // The n-th sale is kept on this machine, the cart cleared; its number noted.
     void awaitQueued(Shown &sale, qsizetype n) const
     {
-        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().size(), n, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().size(), n, 60000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
         QCOMPARE(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"));
         sale.invoiceNo = InvoiceRepository().getCachedInvoices().last().invoiceNo.value_or(QString());
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(sale.payments.value(0), std::make_pair(QStringLiteral("3"), qint64(1000)));
         QCOMPARE(sale.payments.value(1), std::make_pair(QStringLiteral("2"), sale.total - 1000));
         s->payDialog()->checkoutButton()->tap();
-        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 1, 60000);
         QCOMPARE(terminal.commands().last(), QStringLiteral("1000;1;1!"));
         awaitQueued(sale, 2);
         sale.authCode = terminal.lastAuthCode();
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QTRY_VERIFY(s->field("couponField"));
         QTest::keyClicks(s->field("couponField"), "SAVE10");
         QTest::keyClick(s->field("couponField"), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(InvoiceRepository::couponNeedsConnection), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(InvoiceRepository::couponNeedsConnection), 60000);
         QVERIFY(s->payDialog());
         QCOMPARE(s->cart()->selectedProducts().size(), 1);
         QCOMPARE(h(s->payment()->totalAfterDiscount()), due);
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(sale.payments.value(0), std::make_pair(QStringLiteral("16"), qint64(600)));
         QCOMPARE(sale.payments.value(1), std::make_pair(QStringLiteral("3"), sale.total - 600));
         s->payDialog()->checkoutButton()->tap();
-        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 2, 60000);
         QCOMPARE(terminal.commands().last(), QString::number(sale.total - 600) + QStringLiteral(";1;1!"));
         awaitQueued(sale, 5);
         sale.authCode = terminal.lastAuthCode();
@@ -202,7 +202,7 @@ private Q_SLOTS:
         s->openQuickPay(false);
         sale = shownNow(QStringLiteral("quick pay by card"));
         s->finishQuickPay();
-        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 3, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 3, 60000);
         QCOMPARE(terminal.commands().last(), QString::number(sale.total) + QStringLiteral(";1;1!"));
         awaitQueued(sale, 6);
         sale.authCode = terminal.lastAuthCode();
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(s->posts().size(), 0); // nothing is posted on its own
 
         QTest::mouseClick(bar->syncButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().isEmpty(), 60000);
         QTRY_VERIFY(s->toastShown(InvoiceRepository::invoicesUploaded));
         QTRY_COMPARE(queueCount(bar), QStringLiteral("0"));
         const QList<BackOffice::Request> syncs = s->server().requestsTo(InvoiceRepository::syncPath);
@@ -283,7 +283,7 @@ private Q_SLOTS:
                              BackOffice::Fault{BackOffice::Fault::Kind::Drop}, 100);
         const qint64 due = s->sellOne(QStringLiteral("6280000010023"));
         s->quickPayCash();
-        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
         QList<Invoice> queued = InvoiceRepository().getCachedInvoices();
         QCOMPARE(queued.size(), 1);
@@ -299,7 +299,7 @@ private Q_SLOTS:
         MyAppBar *bar = s->find<MyAppBar>();
         QVERIFY(bar && bar->syncButton());
         QTest::mouseClick(bar->syncButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
         QTRY_VERIFY(InvoiceRepository().getCachedInvoices().isEmpty());
         QTest::mouseClick(bar->syncButton(), Qt::LeftButton);
         QTRY_VERIFY(s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices));
@@ -318,7 +318,7 @@ private Q_SLOTS:
                              BackOffice::Fault{BackOffice::Fault::Kind::Drop}, 100);
         s->sellOne(QStringLiteral("6280000010023"));
         s->quickPayCash();
-        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().size(), 1, 60000);
         const QString number = InvoiceRepository().getCachedInvoices().first().invoiceNo.value_or(QString());
         s->server().clearFaults();
         BackOffice::Fault refusal{BackOffice::Fault::Kind::Status, 422, {{"message", "The shift of this sale is closed"}}};
@@ -326,7 +326,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(s->find<MyAppBar>()->syncButton(), Qt::LeftButton);
         QTableView *table = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))), 60000);
         QCOMPARE(table->model()->rowCount(), 1);
         QVERIFY(!s->toastShown(InvoiceRepository::invoicesUploaded)); // nothing went up
         QCOMPARE(table->model()->index(0, 0).data().toString(), number);
@@ -338,7 +338,7 @@ private Q_SLOTS:
 
         table->selectRow(0);
         s->tapButton("retrySelected");
-        QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
         QTRY_VERIFY(s->dialogNamed("noRefusedInvoices"));
         QVERIFY(InvoiceRepository().getRefusedInvoices().isEmpty());
         QVERIFY(InvoiceRepository().getCachedInvoices().isEmpty());

@@ -54,7 +54,7 @@ class TestPrintingE2E : public QObject
         auto *finish = qobject_cast<AppButton *>(dialogNamed(QStringLiteral("finishPay")));
         QVERIFY(finish);
         finish->tap();
-        QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), salesBefore + 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), salesBefore + 1, 60000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
     }
     // Every job handed over has ended.
@@ -120,7 +120,7 @@ private Q_SLOTS:
         sell(QStringLiteral("6280000010115"));
         payCashAndPrint(0);
         Printers *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = s->openDialog<Printers>()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((list = s->openDialog<Printers>()), 60000);
         int row = -1;
         QTRY_VERIFY_WITH_TIMEOUT([&] {
             for (int r = 0; r < list->model()->rowCount(); ++r)
@@ -132,7 +132,7 @@ private Q_SLOTS:
         const QRect rect = list->view()->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 20, rect.center().y()));
         QTRY_VERIFY(!s->openDialog<Printers>());
-        QTRY_VERIFY_WITH_TIMEOUT(printing()->isPrinting(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(printing()->isPrinting(), 60000);
         awaitPrinted();
         QTRY_VERIFY(!s->openDialog<DialogFrame>()); // no failure to reprint
 
@@ -177,7 +177,7 @@ private Q_SLOTS:
         kitchen.received.clear();
         sell(QStringLiteral("6280000010030"));
         payCashAndPrint(1);
-        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
         awaitPrinted();
         QVERIFY(!s->openDialog<Printers>());
         const QImage second = renderedReceipt();

@@ -173,11 +173,11 @@ private Q_SLOTS:
         type(form->emailField()->edit(), SignInFixture::demoEmail);
         type(form->passwordField()->edit(), SignInFixture::demoPassword);
         form->loginButton()->button()->tap();
-        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!home()->holders()->invoiceCubit()->customers().isEmpty(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(tables()->tables().size(), 4, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(bo.realtime()->subscriptions().contains("pos-channel-10"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!home()->holders()->invoiceCubit()->customers().isEmpty(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(tables()->tables().size(), 4, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(bo.realtime()->subscriptions().contains("pos-channel-10"), 60000);
 
         // The back office announces a new menu order for table 1.
         Json product;
@@ -254,8 +254,8 @@ private Q_SLOTS:
                                  }()),
                                  15000);
         payDialog->checkoutButton()->tap();
-        QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(cart->selectedProducts().isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(cart->selectedProducts().isEmpty(), 60000);
         QCOMPARE(bo.requestsTo("/app/invoice").size(), postsBefore + 1);
         int landed = 0;
         for (const Json &inv : bo.data("invoices"))

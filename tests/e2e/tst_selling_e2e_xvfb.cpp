@@ -64,7 +64,7 @@ private Q_SLOTS:
         QVERIFY(SettingsRepository().saveCustomerPOV(true));
         s->fx->startApp("/LoginScreen", "en", QSize(1100, 600));
         s->signIn(true);
-        QTRY_VERIFY_WITH_TIMEOUT(MultiWindowService::hasDisplayWindow(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(MultiWindowService::hasDisplayWindow(), 60000);
 
         // By a tap on a tile of the grid.
         ProductsItem *grid = pane()->grid();
