@@ -55,13 +55,20 @@ ReceiptData storeData()
     return d;
 }
 
+// The receipt switches a store commonly has on: the simple barcode and units.
+QList<bool> receiptSettings()
+{
+    QList<bool> settings(InvoiceSettings::SwitchCount, false);
+    settings[InvoiceSettings::ShowBarcodeSimple] = true;
+    settings[InvoiceSettings::ShowUnit] = true;
+    return settings;
+}
+
 void BM_SaleToEscPos(benchmark::State &state)
 {
     const Invoice sale = fortyLines();
     const ReceiptData data = storeData();
-    QList<bool> settings(InvoiceSettings::SwitchCount, false);
-    settings[InvoiceSettings::ShowBarcodeSimple] = true;
-    settings[InvoiceSettings::ShowUnit] = true;
+    const QList<bool> settings = receiptSettings();
     for (auto _ : state)
         benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data));
 }
@@ -71,9 +78,7 @@ void BM_DrawReceipt(benchmark::State &state)
 {
     const Invoice sale = fortyLines();
     const ReceiptData data = storeData();
-    QList<bool> settings(InvoiceSettings::SwitchCount, false);
-    settings[InvoiceSettings::ShowBarcodeSimple] = true;
-    settings[InvoiceSettings::ShowUnit] = true;
+    const QList<bool> settings = receiptSettings();
     for (auto _ : state)
         benchmark::DoNotOptimize(InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, settings, data));
 }

@@ -2,9 +2,13 @@
 
 #include <cmath>
 
+#include <QTemporaryDir>
+
 #include "pos_session.h"
+#include "terminal_simulator.h"
 
 #include "core/repository/invoice_repository.h"
+#include "core/utils/app_settings.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/widgets/dialog/checkout_button.h"
@@ -20,6 +24,23 @@ inline QString text(const BackOffice::Json &value)
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 } // namespace paying
+
+// The card terminal the paying tests pay through, on a private socket.
+class PayingTerminal : public TerminalSimulator
+{
+public:
+    bool open() { return _dir.isValid() && listen(_dir.filePath(QStringLiteral("terminal"))); }
+    // The program pays through it, patiently; it approves until told otherwise.
+    void use()
+    {
+        AppSettings::current().cardTerminal = serverName();
+        AppSettings::current().cardTerminalTimeoutMs = 20000;
+        setMode(TerminalSimulator::Mode::Approve);
+    }
+
+private:
+    QTemporaryDir _dir;
+};
 
 // The selling window as the paying tests drive it: the pay dialogs' fields
 // by name, a product sold by the scanner, quick pay, and what reached the

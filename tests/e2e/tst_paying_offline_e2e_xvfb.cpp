@@ -22,8 +22,7 @@ class TestPayingOfflineE2E : public QObject
 {
     Q_OBJECT
     std::unique_ptr<PayingSession> s;
-    QTemporaryDir terminalDir;
-    TerminalSimulator terminal;
+    PayingTerminal terminal;
 
     // One sale as the cashier saw it before paying.
     struct Shown
@@ -75,15 +74,12 @@ class TestPayingOfflineE2E : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(terminalDir.isValid());
-        QVERIFY(terminal.listen(terminalDir.filePath(QStringLiteral("terminal"))));
+        QVERIFY(terminal.open());
     }
     void init()
     {
         s = std::make_unique<PayingSession>();
-        AppSettings::current().cardTerminal = terminal.serverName();
-        AppSettings::current().cardTerminalTimeoutMs = 20000;
-        terminal.setMode(TerminalSimulator::Mode::Approve);
+        terminal.use();
     }
     void cleanup()
     {

@@ -18,23 +18,12 @@
 #include "escpos_test_decoder.h"
 #include "loopback_printer.h"
 #include "receipt_samples.h"
+#include "size_samples.h"
 #include "test_support.h"
 
 namespace {
 
-Size measurements()
-{
-    Json sizes = Json::object();
-    const auto &male = SizesModel::maleKeys();
-    for (size_t i = 0; i < male.size(); ++i)
-        sizes[male[i]] = std::to_string(40 + i);
-    const auto &female = SizesModel::femaleKeys();
-    for (size_t i = 0; i < female.size(); ++i)
-        sizes[female[i]] = std::to_string(70 + i);
-    Size s = Size::fromJson(Json{{"id", 12}, {"name", "Eid"}, {"sizes", sizes}});
-    s.partChoices = {{0, 3}, {2, 1}};
-    return s;
-}
+Size measurements() { return sampleMeasurementSet(12, true); }
 
 // The chart as the printer must print it: the rendered chart at that
 // width, on white paper, in grey, dark below 128.

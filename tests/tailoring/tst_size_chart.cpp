@@ -6,24 +6,12 @@
 
 #include "core/helpers/invoice/size_chart.h"
 #include "core/model/tailoring/sizes_model.h"
+#include "size_samples.h"
 #include "core/utils/app_localizations.h"
 
 namespace {
 
-Size set(bool withParts)
-{
-    Json sizes = Json::object();
-    const auto &male = SizesModel::maleKeys();
-    for (size_t i = 0; i < male.size(); ++i)
-        sizes[male[i]] = std::to_string(40 + i);
-    const auto &female = SizesModel::femaleKeys();
-    for (size_t i = 0; i < female.size(); ++i)
-        sizes[female[i]] = std::to_string(70 + i);
-    Size s = Size::fromJson(Json{{"id", 1}, {"name", "Eid"}, {"sizes", sizes}});
-    if (withParts)
-        s.partChoices = {{0, 3}, {2, 1}};
-    return s;
-}
+Size set(bool withParts) { return sampleMeasurementSet(1, withParts); }
 
 // Dark pixels in a horizontal band of the chart (its frame left out).
 int darkPixels(const QImage &image, int top, int height)
