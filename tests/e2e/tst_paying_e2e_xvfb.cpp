@@ -116,6 +116,27 @@ private Q_SLOTS:
         QCOMPARE(s->cart()->selectedProducts().size(), lines);
     }
 
+    // While the terminal charges the card the window refuses to close (the
+    // sale is recorded only when the charge answers) and says why.
+    void windowStaysOpenWhileACardIsCharged()
+    {
+        s->startAndSignIn(false);
+        SettingsRepository::saveGeideaOption(true);
+        AppSettings::current().cardTerminalTimeoutMs = 5000;
+        terminal.setMode(TerminalSimulator::Mode::Timeout);
+        s->sellOne(QStringLiteral("6280000010023"));
+        const qsizetype commands = terminal.commands().size();
+        s->openQuickPay(false);
+        s->finishQuickPay();
+        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 1, 60000);
+        QWidget *window = s->fx->app->window();
+        QVERIFY(!window->close());
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY(s->toastShown(QStringLiteral("paymentInProgress")));
+        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceError"), 60000);
+        QVERIFY(!s->home()->holders()->checkoutRunning()); // a close now goes through
+    }
+
     // The pay dialog's adjustments, each posted as the dialog showed it.
     void changeDiscountCouponAndLoyalty()
     {

@@ -1,4 +1,5 @@
 #include "ui/screens/home/home_bloc_provider.h"
+#include "ui/screens/home/widgets/checkout_close_guard.h"
 
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
@@ -20,7 +21,15 @@
 #include "ui/screens/home/menu_order/quotation_printer.h"
 #include "ui/screens/home/widgets/print_routing.h"
 
-HomeBlocProvider::HomeBlocProvider(bool initialise, QWidget *parent) : QWidget(parent), _initialise(initialise) {}
+HomeBlocProvider::HomeBlocProvider(bool initialise, QWidget *parent) : QWidget(parent), _initialise(initialise)
+{
+    new CheckoutCloseGuard(this, [this] { return checkoutRunning(); });
+}
+
+bool HomeBlocProvider::checkoutRunning() const
+{
+    return _pay && _pay->isSaving();
+}
 
 HomeBlocProvider::~HomeBlocProvider()
 {

@@ -38,6 +38,8 @@ public:
     UnitCubit *unitCubit();
     // The restaurant tables beside the catalogue (created with it).
     TablesCubit *tablesCubit();
+    // Whether a sale is being saved now (nothing is created to answer).
+    bool checkoutRunning() const;
 
 private:
     void wireCart(InvoiceCubit *cart);
