@@ -8,7 +8,9 @@
 #include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/mini_invoice_generator.h"
+#include "core/helpers/invoice/receipt_builder.h"
 #include "core/model/init/invoice_settings.h"
+#include "core/repository/user_repository.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/printers_repo.h"
@@ -73,6 +75,22 @@ class TestPrintingE2E : public QObject
     }
     static QString raster(const QImage &image) { return QStringLiteral("raster %1x%2").arg(image.width()).arg(image.height()); }
     // The receipt of the last sale as the program draws it.
+    // What a printer must show of a rendered image: the program's grey, dark
+    // below 128.
+    static QImage printedForm(const QImage &rendered) { return thresholded(ReceiptBuilder::greyImage(rendered)); }
+    // Whether the printed dots are the rendered image's. The store's logo is
+    // scaled and drawn again for the comparison; a few of its edge dots may
+    // fall the other side of the threshold (5 of 1.3 million seen).
+    static void comparePrinted(const QImage &printed, const QImage &rendered)
+    {
+        const QImage expected = printedForm(rendered);
+        QCOMPARE(printed.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                differing += printed.pixel(x, y) != expected.pixel(x, y);
+        QVERIFY2(differing <= 16, qPrintable(QStringLiteral("%1 dots differ").arg(differing)));
+    }
     QImage renderedReceipt() const
     {
         const Invoice *sale = s->payment()->lastSale();
@@ -112,6 +130,9 @@ private Q_SLOTS:
         // stand-in cannot hold: it listens on a free one.
         printing()->setNetworkPort(kitchen.port());
         s->signIn(true);
+        // The store's logo arrives a moment after the start-up data; the
+        // receipts compared below carry it.
+        QTRY_VERIFY_WITH_TIMEOUT(UserRepository().getUserLogo().has_value(), 60000);
 
         // A drink and two bakery products, paid in cash with printing. No
         // printer is chosen yet: the printers dialog lists the stored one.
@@ -145,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(till1.rasters.size(), 2);
         QCOMPARE(marks(till1), (QStringList{QStringLiteral("raster 576x%1").arg(till1.rasters[0].height()), "cut full",
                                             raster(receipt), "cut full", "pulse pin2 51 48"}));
-        QCOMPARE(till1.image.copy(0, till1.rasters[0].height(), 576, receipt.height()), thresholded(receipt));
+        comparePrinted(till1.image.copy(0, till1.rasters[0].height(), 576, receipt.height()), receipt);
         QCOMPARE(till.statusRequests, 2); // each write confirmed by the printer
 
         // The kitchen printer: one ticket, of the bakery lines only, partly cut, no pulse.
@@ -166,7 +187,7 @@ private Q_SLOTS:
         const DecodedPrint kitchen1 = decodeEscPos(kitchen.received);
         QVERIFY2(kitchen1.error.isEmpty(), qPrintable(kitchen1.error));
         QCOMPARE(marks(kitchen1), (QStringList{raster(ticket), "cut partial"}));
-        QCOMPARE(kitchen1.image, thresholded(ticket));
+        comparePrinted(kitchen1.image, ticket);
         QCOMPARE(kitchen.connections, 1);
 
         // A second sale, a drink only, with the drawer switch now off: the
@@ -184,7 +205,7 @@ private Q_SLOTS:
         const DecodedPrint till2 = decodeEscPos(till.received);
         QVERIFY2(till2.error.isEmpty(), qPrintable(till2.error));
         QCOMPARE(marks(till2), (QStringList{raster(second), "cut full"}));
-        QCOMPARE(till2.image, thresholded(second));
+        comparePrinted(till2.image, second);
         QVERIFY(kitchen.received.isEmpty());
         QCOMPARE(kitchen.connections, 1);
         QTRY_VERIFY(!s->openDialog<DialogFrame>());
