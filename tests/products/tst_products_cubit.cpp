@@ -281,6 +281,10 @@ private Q_SLOTS:
         QTest::newRow("other spaces removed") << QStringLiteral("ab\u00a0c\u1680") << QStringLiteral("a\u3000b\u2009c") << 1.0;
         QTest::newRow("arabic") << QStringLiteral("منتج رقم") << QStringLiteral("منتجرقم") << 1.0;
         QTest::newRow("arabic pairs") << QStringLiteral("منتج") << QStringLiteral("منت") << 0.8; // 2*2/(3+2)
+        // A query of more pairs than are matched in one walk of the name.
+        const QString longText = QStringLiteral("abcdefghijklmnopqrstuvwxyz").repeated(2);
+        QTest::newRow("long query") << QString(longText + QStringLiteral("xy")) << QString(longText + QStringLiteral("zz"))
+                                    << 2.0 * 51 / (53 + 53);
     }
     void similarity()
     {

@@ -18,6 +18,23 @@ inline bool isBlank(QChar c)
     return c.isSpace();
 }
 
+// Whether hay holds needle (not empty). Names are short: a plain walk for
+// the first letter beats a general search set up for every name.
+inline bool holds(QStringView hay, QStringView needle)
+{
+    const qsizetype n = needle.size();
+    if (n > hay.size())
+        return false;
+    const char16_t *p = hay.utf16();
+    const char16_t *const last = p + (hay.size() - n);
+    const char16_t *const rest = needle.utf16() + 1;
+    const char16_t first = needle.front().unicode();
+    for (; p <= last; ++p)
+        if (*p == first && std::equal(rest, rest + (n - 1), p + 1))
+            return true;
+    return false;
+}
+
 // Letter pairs of a text without its whitespace, as (first << 16 | second).
 // Small texts stay on the stack: this runs for every hit of a keystroke.
 class Pairs
@@ -110,7 +127,8 @@ qsizetype shared(const Pairs &a, const Pairs &b)
     return count;
 }
 
-double similarity(QStringView text, const Pairs &query, QStringView queryText)
+// The general form, for queries too long to match as the name is walked.
+double pairSimilarity(QStringView text, const Pairs &query, QStringView queryText)
 {
     const Pairs pairs(text);
     if (pairs.letters() == 0 && query.letters() == 0)
@@ -124,6 +142,70 @@ double similarity(QStringView text, const Pairs &query, QStringView queryText)
     return 2.0 * double(shared(pairs, query)) / double(pairs.size() + query.size());
 }
 
+// The query of one keystroke, prepared once for the whole catalogue. A query
+// is short, so a name's pairs are matched against it as the name is walked,
+// without collecting them first.
+class Query
+{
+public:
+    explicit Query(QStringView typed) : _typed(typed), _pairs(typed) {}
+
+    double similarity(QStringView text) const
+    {
+        const qsizetype queryLetters = _pairs.letters();
+        // Fewer than two letters have no pairs: only an equal text scores.
+        if (queryLetters == 0)
+            return hasLetter(text) ? 0 : 1;
+        if (queryLetters == 1)
+            return equalWithoutSpace(text, _typed) ? 1 : 0;
+        if (_pairs.size() > kMaxPairs)
+            return pairSimilarity(text, _pairs, _typed);
+
+        bool used[kMaxPairs] = {};
+        const quint32 *queryPairs = _pairs.data();
+        const qsizetype queryPairCount = _pairs.size();
+        qsizetype letters = 0;
+        qsizetype matched = 0;
+        char16_t previous = 0;
+        for (const QChar c : text) {
+            if (isBlank(c))
+                continue;
+            const char16_t u = c.unicode();
+            if (letters++ > 0) {
+                const quint32 pair = (quint32(previous) << 16) | u;
+                for (qsizetype k = 0; k < queryPairCount; ++k) {
+                    if (!used[k] && queryPairs[k] == pair) {
+                        used[k] = true;
+                        ++matched;
+                        break;
+                    }
+                }
+            }
+            previous = u;
+        }
+        if (letters == 0)
+            return 0;
+        if (letters == queryLetters && equalWithoutSpace(text, _typed))
+            return 1;
+        if (letters < 2)
+            return 0;
+        return 2.0 * double(matched) / double(letters - 1 + queryPairCount);
+    }
+
+private:
+    static bool hasLetter(QStringView text)
+    {
+        for (const QChar c : text)
+            if (!isBlank(c))
+                return true;
+        return false;
+    }
+
+    static constexpr qsizetype kMaxPairs = 48;
+    QStringView _typed;
+    Pairs _pairs;
+};
+
 } // namespace
 
 Key Key::of(const Product &product)
@@ -134,13 +216,13 @@ Key Key::of(const Product &product)
 
 double similarity(QStringView a, QStringView b)
 {
-    return similarity(a, Pairs(b), b);
+    return Query(b).similarity(a);
 }
 
 QList<qsizetype> rank(const QList<Key> &keys, const QList<qsizetype> &source, const QString &query)
 {
     const QString needle = query.toLower();
-    const Pairs queryPairs(query);
+    const Query prepared(query);
     struct Hit
     {
         qsizetype position;
@@ -150,10 +232,11 @@ QList<qsizetype> rank(const QList<Key> &keys, const QList<qsizetype> &source, co
     hits.reserve(size_t(source.size()));
     for (const qsizetype position : source) {
         const Key &key = keys[position];
-        if (!key.arName.contains(needle) && !key.enName.contains(needle) && !key.barcode.contains(needle))
+        if (!needle.isEmpty() && !holds(key.arName, needle) && !holds(key.enName, needle)
+            && !holds(key.barcode, needle))
             continue;
-        const double score = similarity(key.arName, queryPairs, query) + similarity(key.enName, queryPairs, query)
-            + similarity(key.barcode, queryPairs, query);
+        const double score =
+            prepared.similarity(key.arName) + prepared.similarity(key.enName) + prepared.similarity(key.barcode);
         hits.push_back({position, score});
     }
     std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) { return a.score > b.score; });
