@@ -1,5 +1,5 @@
 // The catalogue of a 100,000-product store: from the local store to ready to
-// scan (records and barcode index), on one core, by the old and the new
+// scan (records and barcode index), on one core, by the old and the lazy
 // reader; and a search keystroke over all of it.
 #include <QCoreApplication>
 #include <simdjson.h>
@@ -11,9 +11,7 @@
 
 #include "catalogue_fixture.h"
 
-#include "core/repository/loaded_catalogue.h"
 #include "core/helpers/product_search.h"
-#include "core/model/product_barcode_index.h"
 #include "core/model/product_catalogue.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/json_cache.h"
@@ -48,7 +46,11 @@ void BM_ReadyToScan_Old(benchmark::State &state)
     for (auto _ : state) {
         const QList<Product> products =
             *JsonCache::readRecords<Product>(ProductsRepository::productsKey, "the stored products");
-        const ProductBarcodeIndex index(products);
+        QHash<QString, qsizetype> index;
+        index.reserve(products.size());
+        for (qsizetype i = 0; i < products.size(); ++i)
+            if (products[i].barcode && !products[i].barcode->isEmpty())
+                index.insert(*products[i].barcode, i);
         benchmark::DoNotOptimize(index);
         if (products.size() != kProducts)
             state.SkipWithError("the cache did not load whole");
@@ -56,22 +58,6 @@ void BM_ReadyToScan_Old(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kProducts);
 }
 BENCHMARK(BM_ReadyToScan_Old)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
-
-// The new road, as ProductsCubit::init runs it off the UI thread.
-void BM_ReadyToScan_New(benchmark::State &state)
-{
-    store();
-    const QString text = storedText();
-    state.counters["json_MB"] = double(text.toUtf8().size()) / (1024 * 1024);
-    for (auto _ : state) {
-        const LoadedCatalogue catalogue = LoadedCatalogue::read(text);
-        benchmark::DoNotOptimize(catalogue);
-        if (catalogue.products.size() != kProducts || catalogue.barcodes.size() != kProducts)
-            state.SkipWithError("the cache did not load whole");
-    }
-    state.SetItemsProcessed(state.iterations() * kProducts);
-}
-BENCHMARK(BM_ReadyToScan_New)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 // Lazy records: from the text the store holds to ready to scan (barcode
 // index) and to search (search texts), with the first screen of tiles built.
@@ -145,18 +131,6 @@ void BM_OnDemandWalkEveryField(benchmark::State &state)
 }
 BENCHMARK(BM_OnDemandWalkEveryField)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
-// The search texts, made after the catalogue is ready to scan.
-void BM_SearchKeys(benchmark::State &state)
-{
-    store();
-    LoadedCatalogue catalogue = LoadedCatalogue::read(storedText());
-    for (auto _ : state) {
-        catalogue.buildSearchKeys();
-        benchmark::DoNotOptimize(catalogue.searchKeys);
-    }
-}
-BENCHMARK(BM_SearchKeys)->Unit(benchmark::kMillisecond)->Iterations(10);
-
 // One keystroke: filter and rank all 100,000 products.
 void BM_SearchKeystroke(benchmark::State &state)
 {
@@ -164,15 +138,14 @@ void BM_SearchKeystroke(benchmark::State &state)
                                         QStringLiteral("منتج"), QStringLiteral("628000001"), QStringLiteral("zz"),
                                         QString()};
     store();
-    LoadedCatalogue catalogue = LoadedCatalogue::read(storedText());
-    catalogue.buildSearchKeys();
+    const ProductCatalogue catalogue = ProductCatalogue::read(storedText());
     QList<qsizetype> all(kProducts);
     std::iota(all.begin(), all.end(), qsizetype(0));
     const QString &query = queries[state.range(0)];
     state.SetLabel(query.isEmpty() ? "(empty)" : query.toStdString());
     qsizetype hits = 0;
     for (auto _ : state) {
-        const QList<qsizetype> ranked = ProductSearch::rank(catalogue.searchKeys, all, query);
+        const QList<qsizetype> ranked = ProductSearch::rank(catalogue.searchKeys(), all, query);
         hits = ranked.size();
         benchmark::DoNotOptimize(ranked);
     }
@@ -183,11 +156,11 @@ BENCHMARK(BM_SearchKeystroke)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 void BM_ScanIndexed(benchmark::State &state)
 {
     store();
-    const LoadedCatalogue catalogue = LoadedCatalogue::read(storedText());
+    const ProductCatalogue catalogue = ProductCatalogue::read(storedText());
     int i = 0;
     for (auto _ : state) {
-        const auto it = catalogue.barcodes.constFind(barcodeOf((i++ * 7919) % kProducts));
-        benchmark::DoNotOptimize(it);
+        const qsizetype at = catalogue.indexOfBarcode(barcodeOf((i++ * 7919) % kProducts));
+        benchmark::DoNotOptimize(at);
     }
 }
 BENCHMARK(BM_ScanIndexed)->Unit(benchmark::kMicrosecond);

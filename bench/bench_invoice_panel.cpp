@@ -9,6 +9,7 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/model/product_catalogue.h"
 #include "core/repository/app_local_storage.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/app_settings.h"
@@ -48,7 +49,7 @@ Product catalogueProduct(int i)
 struct Scene
 {
     QTemporaryDir dir;
-    QList<Product> catalogue;
+    ProductCatalogue catalogue;
     Init init;
     std::unique_ptr<HomeBlocProvider> host;
     invoice_panel::Invoice *panel = nullptr;
@@ -64,14 +65,16 @@ struct Scene
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("ar")));
         QApplication::setLayoutDirection(Qt::RightToLeft);
         ScreenUtil::setWindowSize(QSizeF(1920, 1080));
-        catalogue.reserve(kProducts);
+        QList<Product> products;
+        products.reserve(kProducts);
         for (int i = 0; i < kProducts; ++i)
-            catalogue.append(catalogueProduct(i));
+            products.append(catalogueProduct(i));
+        catalogue.append(products);
         init.zatcaPhase2 = true;
         host = std::make_unique<HomeBlocProvider>(false);
         InvoiceCubit *cart = host->invoiceCubit();
         cart->setContext(CartContext{[this]() -> const Init * { return &init; },
-                                     [this]() -> const QList<Product> * { return &catalogue; }, {}});
+                                     [this]() -> const ProductCatalogue * { return &catalogue; }, {}});
         auto *layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(0, 0, 0, 0);
         panel = new invoice_panel::Invoice(host.get());

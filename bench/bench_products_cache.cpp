@@ -7,7 +7,7 @@
 #include "catalogue_fixture.h"
 
 #include "core/model/json_number.h"
-#include "core/model/product_barcode_index.h"
+#include "core/model/product_catalogue.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/products_repository.h"
 
@@ -72,25 +72,14 @@ void BM_ReadRecords(benchmark::State &state)
 }
 BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_BuildBarcodeIndex(benchmark::State &state)
-{
-    store();
-    const QList<Product> products = *ProductsRepository().getCachedProducts();
-    for (auto _ : state) {
-        ProductBarcodeIndex index(products);
-        benchmark::DoNotOptimize(index);
-    }
-}
-BENCHMARK(BM_BuildBarcodeIndex)->Unit(benchmark::kMillisecond);
-
 void BM_FindByBarcode(benchmark::State &state)
 {
     store();
-    const QList<Product> products = *ProductsRepository().getCachedProducts();
-    const ProductBarcodeIndex index(products);
+    const ProductCatalogue catalogue =
+        ProductCatalogue::read(AppLocalStorage::getData(ProductsRepository::productsKey).toString());
     int i = 0;
     for (auto _ : state) {
-        const qsizetype at = index.indexOf(barcodeOf((i++ * 7919) % kProducts));
+        const qsizetype at = catalogue.indexOfBarcode(barcodeOf((i++ * 7919) % kProducts));
         benchmark::DoNotOptimize(at);
         if (at < 0)
             state.SkipWithError("a barcode was not found");

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/model/product_catalogue.h"
 #include "core/helpers/zatca.h"
 #include "core/model/current_price_list.h"
 #include "core/model/customer_pov_model.h"
@@ -74,7 +75,7 @@ struct Cart
     InvoiceCubit cubit;
     Recorder feedback;
     std::optional<Init> init = Init{};
-    QList<Product> catalogue;
+    ProductCatalogue catalogue;
     QStringList states;
     QStringList messages; // customer-display texts
     int tablesReleased = 0;
@@ -87,7 +88,7 @@ struct Cart
     {
         cubit.setFeedback(&feedback);
         cubit.setContext(CartContext{[this]() -> const Init * { return init ? &*init : nullptr; },
-                                     [this]() -> const QList<Product> * { return &catalogue; },
+                                     [this]() -> const ProductCatalogue * { return &catalogue; },
                                      [this] { ++tablesReleased; }});
         CartPrompts prompts;
         prompts.chooseOptions = [this](const Product &p, const std::optional<Product> &line) {
@@ -399,7 +400,7 @@ private Q_SLOTS:
         Product a = makeProduct(7, 2);
         Product b = makeProduct(8, 3);
         b.barcode = a.barcode;
-        const QList<Product> products{weighed, a, b};
+        const ProductCatalogue products(QList<Product>{weighed, a, b});
         std::optional<ScaleSettings> scale;
         if (scaleType >= 0)
             scale = ScaleSettings{scaleType == 1 ? ScaleType::price : ScaleType::weight, std::nullopt, 21};
@@ -417,7 +418,7 @@ private Q_SLOTS:
         Cart cart;
         Product weighed = makeProduct(1, 40);
         weighed.barcode = QStringLiteral("01234");
-        cart.catalogue = {weighed};
+        cart.catalogue = ProductCatalogue(QList<Product>{weighed});
         PosSettings pos;
         pos.scaleSettings = ScaleSettings{ScaleType::weight, false, 21};
         Store store;
@@ -445,9 +446,9 @@ private Q_SLOTS:
                                                     QStringLiteral("audio/add_to_cart_failed.mp3")}));
     }
 
-    // Scans look barcodes up in an index of the catalogue; the index follows
-    // a new list and a product changed in place, and the last product of a
-    // barcode wins as in a search.
+    // Scans look barcodes up in the catalogue's index; the index follows a
+    // new catalogue of the same size and an appended product, and the last
+    // product of a barcode wins as in a search.
     void scansFollowTheCatalogue()
     {
         Cart cart;
@@ -455,10 +456,11 @@ private Q_SLOTS:
         first.barcode = QStringLiteral("111");
         Product second = makeProduct(2, 20);
         second.barcode = QStringLiteral("111");
-        cart.catalogue = {first, second};
+        cart.catalogue = ProductCatalogue(QList<Product>{first, second});
         await(cart.cubit.scanBarcode(QStringLiteral("111")));
         QCOMPARE(cart.cubit.selectedProducts().last().id, std::optional<qint64>(2));
-        cart.catalogue[1].barcode = QStringLiteral("222"); // in place: same list, same size
+        second.barcode = QStringLiteral("222");
+        cart.catalogue = ProductCatalogue(QList<Product>{first, second}); // same size
         await(cart.cubit.scanBarcode(QStringLiteral("222")));
         QCOMPARE(cart.count(0), 2.0);
         await(cart.cubit.scanBarcode(QStringLiteral("111")));
@@ -466,7 +468,7 @@ private Q_SLOTS:
         QCOMPARE(cart.cubit.selectedProducts().last().id, std::optional<qint64>(1));
         Product third = makeProduct(3, 30);
         third.barcode = QStringLiteral("333");
-        cart.catalogue.append(third); // a longer list
+        cart.catalogue.append(third);
         await(cart.cubit.scanBarcode(QStringLiteral("333")));
         QCOMPARE(cart.cubit.selectedProducts().size(), 3);
     }
@@ -477,7 +479,7 @@ private Q_SLOTS:
         Product weighed = makeProduct(1, 40);
         weighed.barcode = QStringLiteral("01234");
         weighed.prices.insert(QStringLiteral("price"), 40);
-        cart.catalogue = {weighed};
+        cart.catalogue = ProductCatalogue(QList<Product>{weighed});
         PosSettings pos;
         pos.scaleSettings = ScaleSettings{ScaleType::price, true, 22};
         Store store;
@@ -713,7 +715,7 @@ private Q_SLOTS:
         Cart cart;
         Product p = makeProduct(1, 10);
         p.extras = {group("g", {})};
-        cart.catalogue = {p};
+        cart.catalogue = ProductCatalogue(QList<Product>{p});
         cart.options = [](const Product &offered, const std::optional<Product> &line) {
             Product chosen = offered;
             chosen.extras = {group("g", {line ? "b" : "a"})};
@@ -825,7 +827,7 @@ private Q_SLOTS:
         listed.prices.insert(QStringLiteral("wholesale_price"), 9);
         Product optional = makeProduct(2, 6);
         optional.extras = {group("g", {})};
-        cart.catalogue = {listed, optional};
+        cart.catalogue = ProductCatalogue(QList<Product>{listed, optional});
         cart.options = [](const Product &offered, const std::optional<Product> &line) {
             Product chosen = offered;
             chosen.extras = {group("g", {line ? "second" : "first"})};

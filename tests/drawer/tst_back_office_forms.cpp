@@ -71,7 +71,7 @@ class TestBackOfficeForms : public QObject
         QVERIFY(home());
         QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!home()->holders()->invoiceCubit()->customers().isEmpty(), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!home()->holders()->productsCubit()->products().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!home()->holders()->productsCubit()->catalogue().isEmpty(), 15000);
     }
     // Key by key, each carrying its character (Arabic letters and digits included).
     void type(QLineEdit *edit, const QString &text)
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(fx->shownOf("toast").contains(QStringLiteral("please_select_prod")));
 
         // A catalogue product, 2 at 115 with its own tax; then a free-text item, added tax.
-        const Product tea = home()->holders()->productsCubit()->products().first();
+        const Product tea = home()->holders()->productsCubit()->catalogue().at(0);
         picker->selectProduct(tea);
         QCOMPARE(picker->field(expenses::ProductSelection::countField)->text(), QStringLiteral("1"));
         retype(picker->field(expenses::ProductSelection::countField)->lineEdit(), QStringLiteral("2"));

@@ -151,7 +151,7 @@ public:
         QVERIFY(HomeScreen::userHasShift());
         QTRY_VERIFY_WITH_TIMEOUT(payment()->initData().has_value(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!cart()->customers().isEmpty(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(catalogue()->products().size() >= 199, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(catalogue()->catalogue().size() >= 199, 60000);
     }
 
     std::unique_ptr<SignInFixture> fx;

@@ -90,8 +90,10 @@ class TestBackOfficeE2E : public QObject
     {
         // A plain product: no options, a price, in stock, sold by the piece.
         const Product *plain = nullptr;
-        for (const Product &p : s->home()->holders()->productsCubit()->products())
-            if (p.extras.isEmpty() && p.price() > 0 && p.availableCount > 5 && p.typeId.value_or(1) == 1) {
+        const ProductCatalogue &all = s->home()->holders()->productsCubit()->catalogue();
+        for (qsizetype i = 0; i < all.size(); ++i)
+            if (const Product &p = all.at(i);
+                p.extras.isEmpty() && p.price() > 0 && p.availableCount > 5 && p.typeId.value_or(1) == 1) {
                 plain = &p;
                 break;
             }

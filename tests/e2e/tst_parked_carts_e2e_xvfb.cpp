@@ -96,7 +96,7 @@ class TestParkedCartsE2E : public QObject
         QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(cart()->customers().size() >= 3, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->productsCubit()->products().size() >= 199, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->productsCubit()->catalogue().size() >= 199, 60000);
     }
 
     // A named customer and some taxed products from the catalogue, parked
@@ -106,7 +106,7 @@ class TestParkedCartsE2E : public QObject
         cart()->selectCustomer(cart()->customers()[customer], false);
         // Plain products only: no options, no price to ask for, not made to measure.
         QList<Product> plain;
-        for (const Product &p : home()->holders()->productsCubit()->products())
+        for (const Product &p : home()->holders()->productsCubit()->catalogue().toList())
             if (p.extras.isEmpty() && p.price() > 0 && p.typeId != Product::madeToMeasureType &&
                 p.availableCount > 5)
                 plain.append(p);

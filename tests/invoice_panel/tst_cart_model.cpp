@@ -4,6 +4,7 @@
 
 #include "../shell/shell_fixture.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/model/product_catalogue.h"
 #include "core/model/current_price_list.h"
 #include "core/repository/init_data_repository.h"
 #include "ui/screens/home/body/invoice/cart_model.h"
@@ -43,14 +44,14 @@ struct Cart
     InvoiceCubit cubit;
     Recorder feedback;
     std::optional<Init> init = Init{};
-    QList<Product> catalogue;
-    CartModel model{&cubit, [this]() -> const QList<Product> * { return &catalogue; }};
+    ProductCatalogue catalogue;
+    CartModel model{&cubit, [this]() -> const ProductCatalogue * { return &catalogue; }};
 
     Cart()
     {
         cubit.setFeedback(&feedback);
         cubit.setContext(CartContext{[this]() -> const Init * { return init ? &*init : nullptr; },
-                                     [this]() -> const QList<Product> * { return &catalogue; }, {}});
+                                     [this]() -> const ProductCatalogue * { return &catalogue; }, {}});
         QObject::connect(&cubit, &Cubit::stateChanged, &model, &CartModel::sync);
     }
     void add(const Product &p) { await(cubit.selectProduct(p)); }
@@ -277,7 +278,7 @@ private Q_SLOTS:
         child.fatherId = 11;
         Product stranger = product(14, 3);
         Product lonely = product(20, 5);
-        cart.catalogue = {parent, line, sibling, child, stranger, lonely};
+        cart.catalogue = ProductCatalogue(QList<Product>{parent, line, sibling, child, stranger, lonely});
         cart.add(line);
         cart.add(lonely);
         QCOMPARE(cart.model.unitFamilySize(0), 4);

@@ -10,6 +10,7 @@
 #include "../shell/shell_fixture.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/model/product_catalogue.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/helpers/money.h"
 #include "core/model/current_price_list.h"
@@ -26,6 +27,7 @@
 #include "ui/screens/home/body/invoice/add_button.h"
 #include "ui/screens/home/body/invoice/item_selector.h"
 #include "ui/screens/home/body/invoice/mini_invoice.h"
+#include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/product_selection.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/dialog/alert_dialog.h"
 #include "core/model/invoice.h"
@@ -84,7 +86,7 @@ QList<Product> catalogue()
 struct Panel
 {
     HomeBlocProvider host{false};
-    QList<Product> products = catalogue();
+    ProductCatalogue products{catalogue()};
     invoice_panel::Invoice *invoice = nullptr;
     qint64 now = 1000;
 
@@ -97,7 +99,7 @@ struct Panel
                                          const auto &init = host.payCubit()->initData();
                                          return init ? &*init : nullptr;
                                      },
-                                     [this]() -> const QList<Product> * { return &products; }, {}});
+                                     [this]() -> const ProductCatalogue * { return &products; }, {}});
         await(cart->getCustomers());
         auto *layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -271,6 +273,47 @@ private Q_SLOTS:
 
     // The customers come from the back office; a named customer brings its
     // notes and edit buttons, and edit hands its phone to the add-customer screen.
+    // The product pickers (the cart's list, the expenses card) search the
+    // whole catalogue by its search texts and build only the records they
+    // list; a product appended later is found.
+    void productPickersSearchTheCatalogue()
+    {
+        Json list = Json::array();
+        for (int i = 0; i < 500; ++i)
+            list.push_back(Json{{"id", i + 1},
+                                {"en_name", "Product " + std::to_string(i)},
+                                {"ar_name", "منتج " + std::to_string(i)},
+                                {"price", 2.5},
+                                {"barcode", std::to_string(6280000000000LL + i)}});
+        ProductCatalogue catalogue = ProductCatalogue::read(QByteArray::fromStdString(list.dump()));
+        InvoiceCubit cart;
+        QWidget host;
+        ItemSelector picker(&cart, [&catalogue] { return &catalogue; }, &host);
+        QCOMPARE(picker.productDropdown()->items().size(), SearchableDropdownState::maxShown);
+
+        QStringList names;
+        for (const Product &p : picker.filterProducts(QStringLiteral("PRODUCT 12")))
+            names << *p.enName;
+        QCOMPARE(names.size(), 11); // 12 and 120..129
+        QCOMPARE(names.first(), QStringLiteral("Product 12"));
+        QCOMPARE(picker.filterProducts(QStringLiteral("product")).size(), SearchableDropdownState::maxShown);
+        QVERIFY(catalogue.builtCount() <= 2 * SearchableDropdownState::maxShown);
+
+        // The expenses card: barcodes holding the typed text, in catalogue order.
+        const QList<Product> byBarcode = expenses::ProductSelection::search(catalogue, QStringLiteral("00000049"), 30);
+        QCOMPARE(byBarcode.size(), 11); // 49 and 490..499
+        QCOMPARE(*byBarcode.first().id, 50);
+        QCOMPARE(expenses::ProductSelection::search(catalogue, QString(), 30).size(), 30);
+        QVERIFY(catalogue.builtCount() <= 3 * SearchableDropdownState::maxShown);
+
+        Product later = catalogue.at(0);
+        later.id = 1000;
+        later.enName = QStringLiteral("Zaatar mix");
+        catalogue.append(later);
+        picker.catalogueChanged();
+        QCOMPARE(picker.filterProducts(QStringLiteral("zaatar")).size(), 1);
+    }
+
     void customerRowAndPayBar()
     {
         Panel p;

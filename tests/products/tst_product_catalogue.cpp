@@ -27,6 +27,14 @@ Json storedList(BackOffice &b)
     list[8]["fixed"] = true;
     list[9]["barcode"] = list[10]["barcode"]; // a repeated barcode: the later product is scanned
     list[11]["en_name"] = "MiXeD Case";
+    // Parent ids as the back office sends them, and what is no id at all.
+    list[12]["father_id"] = 3;
+    list[13]["father_id"] = " 3 ";
+    list[14]["father_id"] = 3.0;
+    list[15]["father_id"] = 3.5;
+    list[16]["father_id"] = "three";
+    list[17]["father_id"] = Json::array({3});
+    list[18]["father_id"] = 1e300;
     return list;
 }
 
@@ -62,6 +70,7 @@ private Q_SLOTS:
                 const Product strict = Product::fromJson(list[size_t(i)]);
                 QCOMPARE(c.idAt(i), strict.id);
                 QCOMPARE(c.pinnedAt(i), strict.pinned);
+                QCOMPARE(c.parentAt(i), ProductCatalogue::parentIdOf(strict.fatherId));
                 const ProductSearch::Key expected = ProductSearch::Key::of(strict);
                 QCOMPARE(c.searchKeys()[i].arName, expected.arName);
                 QCOMPARE(c.searchKeys()[i].enName, expected.enName);
@@ -72,6 +81,11 @@ private Q_SLOTS:
             }
             QCOMPARE(c.builtCount(), c.size());
             QCOMPARE(c.barcodes(), lastOfBarcode);
+            QCOMPARE(c.parentAt(12), std::optional<qint64>(3));
+            QCOMPARE(c.parentAt(13), std::optional<qint64>(3));
+            QCOMPARE(c.parentAt(14), std::optional<qint64>(3));
+            for (const qsizetype notAnId : {15, 16, 17, 18})
+                QCOMPARE(c.parentAt(notAnId), std::nullopt);
             const QString repeated = QString::fromStdString(list[10]["barcode"].get<std::string>());
             QCOMPARE(c.findByBarcode(repeated), &c.at(10));
         }
@@ -158,6 +172,36 @@ private Q_SLOTS:
         const QList<Product> all = c.toList();
         QCOMPARE(all.size(), 2);
         QCOMPARE(dumped(all[1]), dumped(added));
+    }
+
+    // A pin set here holds for a record built before and after it (the
+    // stored text still says unpinned), and for an appended one.
+    void pinsSetHereHold()
+    {
+        ProductCatalogue c = ProductCatalogue::read(
+            QByteArray::fromStdString(Json::array({product(1, "111"), product(2, "222")}).dump()));
+        c.append(Product::fromJson(product(3, "333")));
+        QVERIFY(!c.at(0).pinned); // built before the pin
+        for (const qsizetype i : {0, 1, 2})
+            c.setPinned(i, true);
+        QCOMPARE(c.builtCount(), 2); // the pin builds nothing
+        for (const qsizetype i : {0, 1, 2}) {
+            QVERIFY(c.pinnedAt(i));
+            QVERIFY(c.at(i).pinned);
+        }
+        c.setPinned(1, false);
+        QVERIFY(!c.at(1).pinned);
+        QCOMPARE(c.indexOfId(2), 1);
+        QCOMPARE(c.indexOfId(9), -1);
+
+        // What depends on positions sees every change of the products.
+        const quint64 read = c.revision();
+        c.append(Product::fromJson(product(4, "444")));
+        QVERIFY(c.revision() != read);
+        const quint64 appended = c.revision();
+        c.clear();
+        QVERIFY(c.isEmpty() && c.barcodes().isEmpty() && c.searchKeys().isEmpty());
+        QVERIFY(c.revision() != appended && c.revision() != read);
     }
 };
 

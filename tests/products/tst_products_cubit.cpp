@@ -97,7 +97,7 @@ private Q_SLOTS:
         QStringList states;
         connect(&cubit, &Cubit::stateChanged, [&](const QString &s) { states << s; });
         await(cubit.init(true));
-        QCOMPARE(cubit.products().size(), 1500);
+        QCOMPARE(cubit.catalogue().size(), 1500);
         QCOMPARE(cubit.categories().size(), 1);
         QVERIFY(bo->requestsTo(QStringLiteral("/app/v2/products")).isEmpty());
         QVERIFY(bo->requestsTo(QStringLiteral("/app/categories")).isEmpty());
@@ -117,8 +117,8 @@ private Q_SLOTS:
         bo->data(QStringLiteral("products")) = catalogue(bo.backOffice(), 2345);
         ProductsCubit cubit;
         await(cubit.init(false));
-        QVERIFY(cubit.products().size() >= 1000);
-        QVERIFY(QTest::qWaitFor([&] { return cubit.products().size() == 2345 && !cubit.isLoadingPage(); }, 20000));
+        QVERIFY(cubit.catalogue().size() >= 1000);
+        QVERIFY(QTest::qWaitFor([&] { return cubit.catalogue().size() == 2345 && !cubit.isLoadingPage(); }, 20000));
         QList<int> pages;
         for (const auto &r : bo->requestsTo(QStringLiteral("/app/v2/products")))
             pages << r.query.queryItemValue(QStringLiteral("page")).toInt();
@@ -155,7 +155,7 @@ private Q_SLOTS:
         RecordingFeedback feedback;
         cubit.setFeedback(&feedback);
         await(cubit.init(true));
-        QCOMPARE(cubit.products().size(), 40);
+        QCOMPARE(cubit.catalogue().size(), 40);
 
         // The drawer's catalogue refresh.
         bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"), status,
@@ -165,7 +165,7 @@ private Q_SLOTS:
         cubit.setTotalCount(0);
         await(cubit.getProducts());
         QCOMPARE(states.last().first().toString(), QStringLiteral("GetProductsFailed"));
-        QCOMPARE(cubit.products().size(), 40);
+        QCOMPARE(cubit.catalogue().size(), 40);
         QVERIFY(cubit.findByBarcode(QStringLiteral("7000000000039")));
         QCOMPARE(ProductsRepository().getCachedProducts()->size(), 40);
         QCOMPARE(feedback.dialogs, QStringList{dialog});
@@ -173,8 +173,8 @@ private Q_SLOTS:
 
         if (feedback.retry) {
             feedback.retry();
-            QVERIFY(QTest::qWaitFor([&] { return cubit.products().size() > 40 && !cubit.isLoadingPage(); }));
-            QCOMPARE(cubit.products().size(), qsizetype(bo->data(QStringLiteral("products")).size()));
+            QVERIFY(QTest::qWaitFor([&] { return cubit.catalogue().size() > 40 && !cubit.isLoadingPage(); }));
+            QCOMPARE(cubit.catalogue().size(), qsizetype(bo->data(QStringLiteral("products")).size()));
         }
     }
 
@@ -189,7 +189,7 @@ private Q_SLOTS:
         cubit.setFeedback(&feedback);
         await(cubit.init(true));
         QCOMPARE(feedback.toasts, QStringList{QStringLiteral("networkError")});
-        QCOMPARE(cubit.products().size(), 25);
+        QCOMPARE(cubit.catalogue().size(), 25);
         QVERIFY(bo->requestsTo(QStringLiteral("/app/categories")).isEmpty());
 
         InvoiceCubit cart;
@@ -220,10 +220,10 @@ private Q_SLOTS:
         QVERIFY(cubit.isAll());
 
         qsizetype free = 0;
-        while (cubit.products()[free].pinned)
+        while (cubit.catalogue().pinnedAt(free))
             ++free;
         QList<qsizetype> pinned = cubit.pinnedProducts();
-        cubit.togglePinnedProd(cubit.products()[free].copyWith());
+        cubit.togglePinnedProd(cubit.catalogue()[free].copyWith());
         pinned.append(free);
         QCOMPARE(cubit.pinnedProducts(), pinned);
         // Survives a restart, in catalogue order (the cache is written in the background).
@@ -232,6 +232,55 @@ private Q_SLOTS:
         ProductsCubit again;
         await(again.init(true));
         QCOMPARE(again.pinnedProducts(), pinned);
+    }
+
+    // A catalogue cut short goes on loading after the cache is in use: a pin
+    // made before the next page stays on its product (in memory and in the
+    // store), the appended products are searched and scanned, a barcode
+    // sold by an earlier product scans the later one, and nothing builds
+    // the whole catalogue.
+    void pagesArriveAfterAPin()
+    {
+        Json list = catalogue(bo.backOffice(), 2345);
+        for (Json &p : list)
+            p["fixed"] = false;
+        list[2100]["barcode"] = list[10]["barcode"];
+        bo->data(QStringLiteral("products")) = list;
+        QList<Product> first = records(list);
+        first.resize(1000);
+        ProductsRepository().saveProducts(first, 1, 2345);
+        CategoriesRepository().saveCategories({}, {});
+
+        ProductsCubit cubit;
+        await(cubit.init(true));
+        QCOMPARE(cubit.catalogue().size(), 1000);
+        QVERIFY(cubit.isLoadingPage()); // page 2 is on its way
+        const qsizetype free = 5;
+        QVERIFY(!cubit.catalogue().pinnedAt(free));
+        cubit.togglePinnedProd(cubit.catalogue().at(free));
+        cubit.search(QStringLiteral("item 2344"));
+        QVERIFY(QTest::qWaitFor([&] { return cubit.catalogue().size() == 2345 && !cubit.isLoadingPage(); }, 20000));
+
+        QCOMPARE(cubit.pinnedProducts(), QList<qsizetype>{free});
+        QVERIFY(cubit.catalogue().at(free).pinned);
+        QCOMPARE(*cubit.catalogue().at(free).id, 100005);
+        QCOMPARE(cubit.searchedProducts().size(), 1); // the search follows the grown catalogue
+        QCOMPARE(*cubit.catalogue().at(cubit.searchedProducts()[0]).id, 100000 + 2344);
+        QCOMPARE(*cubit.findByBarcode(QString::fromStdString(list[10]["barcode"].get<std::string>()))->id,
+                 100000 + 2100);
+        QCOMPARE(*cubit.findByBarcode(QStringLiteral("7000000002344"))->id, 100000 + 2344);
+
+        // The store has every page, the pin on its product.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const auto stored = ProductsRepository().getCachedProducts();
+                return stored && stored->size() == 2345 && stored->at(free).pinned;
+            },
+            20000));
+        ProductsCubit again;
+        await(again.init(true));
+        QCOMPARE(again.catalogue().size(), 2345);
+        QCOMPARE(again.pinnedProducts(), QList<qsizetype>{free});
     }
 
     void ranking_data()
@@ -306,6 +355,14 @@ private Q_SLOTS:
         ProductsCubit cubit;
         await(cubit.init(true));
         const auto find = [&cubit](const QString &code) { return cubit.findByBarcode(code); };
+        const QList<Product> listed = records(list);
+        const auto walk = [&listed](const QString &code) {
+            const Product *match = nullptr;
+            for (const Product &p : listed)
+                if (p.barcode == code)
+                    match = &p;
+            return match;
+        };
         const ScaleSettings price{ScaleType::price, true, 21};
         const ScaleSettings weight{ScaleType::weight, true, 21};
         for (const auto &[code, scale] : {std::pair{QStringLiteral("2101234007507"), price},
@@ -315,7 +372,7 @@ private Q_SLOTS:
                                          std::pair{QStringLiteral("21012"), price},
                                          std::pair{QStringLiteral("999"), weight}}) {
             const std::optional<Product> indexed = getScaleProduct(find, code, scale);
-            const std::optional<Product> walked = getScaleProduct(cubit.products(), code, scale);
+            const std::optional<Product> walked = getScaleProduct(walk, code, scale);
             QCOMPARE(indexed.has_value(), walked.has_value());
             if (indexed) {
                 QCOMPARE(QString::fromStdString(indexed->toJson().dump()), QString::fromStdString(walked->toJson().dump()));

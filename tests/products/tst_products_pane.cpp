@@ -82,7 +82,7 @@ private Q_SLOTS:
         CategoriesRepository().saveCategories({}, {});
         ProductsCubit cubit;
         await(cubit.init(true), 60000);
-        QCOMPARE(cubit.products().size(), 100000);
+        QCOMPARE(cubit.catalogue().size(), 100000);
         ProductGridModel model(&cubit);
         QCOMPARE(model.rowCount(), 10 + 30);
         QCOMPARE(model.index(0).data().toString(), QStringLiteral("Product 0"));
@@ -102,6 +102,8 @@ private Q_SLOTS:
         QCOMPARE(model.index(10).data().toString(), QStringLiteral("Product 9999"));
         AppGlobals::currentLanguage = QStringLiteral("ar");
         QCOMPARE(model.index(10).data().toString(), QStringLiteral("منتج 9999"));
+        // Loading, paging the grid and searching built only the tiles asked for.
+        QVERIFY(cubit.catalogue().builtCount() <= 10 + 60 + 11);
     }
 
     void columns()

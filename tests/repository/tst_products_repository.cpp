@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "core/model/product_barcode_index.h"
+#include "core/model/product_catalogue.h"
 #include "core/repository/join_error_messages.h"
 #include "core/repository/products_repository.h"
 #include "core/repository/refused_reply_error.h"
@@ -71,10 +71,10 @@ private Q_SLOTS:
         }
         QVERIFY(soldByAmount && madeToMeasure && options && secondTax);
 
-        const ProductBarcodeIndex index(*cached);
-        QCOMPARE(index.size(), demo); // every demo barcode is its own
-        QCOMPARE(index.indexOf(*cached->at(57).barcode), 57);
-        QCOMPARE(index.indexOf(QStringLiteral("0000000000000")), -1);
+        const ProductCatalogue index(*cached);
+        QCOMPARE(index.barcodes().size(), demo); // every demo barcode is its own
+        QCOMPARE(index.indexOfBarcode(*cached->at(57).barcode), 57);
+        QCOMPARE(index.indexOfBarcode(QStringLiteral("0000000000000")), -1);
     }
 
     void pagesUntilTheCatalogueIsComplete()

@@ -1,6 +1,7 @@
 #include "core/helpers/product_search.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace ProductSearch {
@@ -245,6 +246,15 @@ QList<qsizetype> rank(const QList<Key> &keys, const QList<qsizetype> &source, co
     for (const Hit &h : hits)
         out.append(h.position);
     return out;
+}
+
+QList<qsizetype> rank(const QList<Key> &keys, const QString &query, qsizetype limit)
+{
+    QList<qsizetype> all(keys.size());
+    std::iota(all.begin(), all.end(), qsizetype(0));
+    QList<qsizetype> ranked = rank(keys, all, query);
+    ranked.resize(std::clamp<qsizetype>(limit, 0, ranked.size()));
+    return ranked;
 }
 
 } // namespace ProductSearch

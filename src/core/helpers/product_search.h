@@ -29,5 +29,7 @@ double similarity(QStringView a, QStringView b);
 // The positions of source (positions into keys) that the query hits, ranked.
 // Equal scores keep source order.
 QList<qsizetype> rank(const QList<Key> &keys, const QList<qsizetype> &source, const QString &query);
+// The best `limit` hits among all keys, ranked the same way.
+QList<qsizetype> rank(const QList<Key> &keys, const QString &query, qsizetype limit);
 
 } // namespace ProductSearch

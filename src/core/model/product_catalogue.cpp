@@ -3,6 +3,9 @@
 #include <simdjson.h>
 
 #include <QStringEncoder>
+#include <atomic>
+#include <limits>
+#include <cmath>
 #include <cstring>
 
 #include "core/model/json_reader.h"
@@ -37,6 +40,55 @@ std::optional<QString> textOf(ondemand::value &v)
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
+quint64 nextRevision()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+std::optional<qint64> wholeOf(double d)
+{
+    // Inside qint64's range, or the cast is undefined.
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18 || d != std::trunc(d))
+        return std::nullopt;
+    return qint64(d);
+}
+
+std::optional<qint64> wholeOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+// A parent id in the pass: never makes the product unreadable (the record
+// keeps whatever was sent).
+std::optional<qint64> parentOf(ondemand::value &v)
+{
+    ondemand::json_type type;
+    if (v.type().get(type) != simdjson::SUCCESS)
+        return std::nullopt;
+    if (type == ondemand::json_type::string) {
+        std::string_view s;
+        if (v.get_string().get(s) != simdjson::SUCCESS)
+            return std::nullopt;
+        return wholeOf(QString::fromUtf8(s.data(), qsizetype(s.size())));
+    }
+    if (type != ondemand::json_type::number)
+        return std::nullopt;
+    ondemand::number_type kind;
+    if (v.get_number_type().get(kind) != simdjson::SUCCESS)
+        return std::nullopt;
+    if (kind == ondemand::number_type::signed_integer) {
+        int64_t i = 0;
+        return v.get_int64().get(i) == simdjson::SUCCESS ? std::optional<qint64>(qint64(i)) : std::nullopt;
+    }
+    double d = 0;
+    if (kind == ondemand::number_type::floating_point_number && v.get_double().get(d) == simdjson::SUCCESS)
+        return wholeOf(d);
+    return std::nullopt; // beyond qint64
+}
+
 bool isSpace(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
@@ -58,8 +110,27 @@ qint64 endBefore(const char *text, qint64 next)
 
 } // namespace
 
-ProductCatalogue::ProductCatalogue() = default;
+ProductCatalogue::ProductCatalogue() : _revision(nextRevision()) {}
 ProductCatalogue::~ProductCatalogue() = default;
+
+ProductCatalogue::ProductCatalogue(const QList<Product> &products) : ProductCatalogue()
+{
+    append(products);
+}
+
+std::optional<qint64> ProductCatalogue::parentIdOf(const Json &fatherId)
+{
+    if (fatherId.is_number_integer()) {
+        if (fatherId.is_number_unsigned() && fatherId.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return fatherId.get<qint64>();
+    }
+    if (fatherId.is_number_float())
+        return wholeOf(fatherId.get<double>());
+    if (fatherId.is_string())
+        return wholeOf(QString::fromStdString(fatherId.get<std::string>()));
+    return std::nullopt;
+}
 ProductCatalogue::ProductCatalogue(ProductCatalogue &&) noexcept = default;
 ProductCatalogue &ProductCatalogue::operator=(ProductCatalogue &&) noexcept = default;
 
@@ -153,6 +224,8 @@ ProductCatalogue ProductCatalogue::readPadded(QByteArray padded, qint64 length)
                             entry.pinned = take(v.get_bool());
                         else
                             entry.pinned = take(v.get_int64()) == 1;
+                    } else if (name.unsafe_is_equal("father_id") && once(6)) {
+                        entry.parent = parentOf(v);
                     }
                     break;
                 case 'a':
@@ -225,6 +298,7 @@ const Product &ProductCatalogue::at(qsizetype i) const
             built = fallbackRecord(i);
         }
         record = std::make_unique<Product>(std::move(*built));
+        record->pinned = e.pinned; // pinned here since the text was stored
     }
     return *record;
 }
@@ -266,6 +340,14 @@ qsizetype ProductCatalogue::builtCount() const
     return n;
 }
 
+qsizetype ProductCatalogue::indexOfId(qint64 id) const
+{
+    for (size_t i = 0; i < _entries.size(); ++i)
+        if (_entries[i].id == id)
+            return qsizetype(i);
+    return -1;
+}
+
 void ProductCatalogue::append(const Product &product)
 {
     const qsizetype position = size();
@@ -273,11 +355,34 @@ void ProductCatalogue::append(const Product &product)
     entry.id = product.id;
     entry.pinned = product.pinned;
     entry.price = product.oPrice;
+    entry.parent = parentIdOf(product.fatherId);
+    _revision = nextRevision();
     _entries.push_back(entry);
     _records.push_back(std::make_unique<Product>(product));
     if (product.barcode && !product.barcode->isEmpty())
         _barcodes.insert(*product.barcode, position);
     _searchKeys.append(ProductSearch::Key::of(product));
+}
+
+void ProductCatalogue::append(const QList<Product> &products)
+{
+    _entries.reserve(_entries.size() + size_t(products.size()));
+    _records.reserve(_records.size() + size_t(products.size()));
+    _searchKeys.reserve(_searchKeys.size() + products.size());
+    for (const Product &p : products)
+        append(p);
+}
+
+void ProductCatalogue::setPinned(qsizetype i, bool pinned)
+{
+    _entries[size_t(i)].pinned = pinned;
+    if (const std::unique_ptr<Product> &record = _records[size_t(i)])
+        record->pinned = pinned;
+}
+
+void ProductCatalogue::clear()
+{
+    *this = ProductCatalogue();
 }
 
 QList<Product> ProductCatalogue::toList() const

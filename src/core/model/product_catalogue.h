@@ -26,6 +26,8 @@ public:
     ~ProductCatalogue();
     ProductCatalogue(ProductCatalogue &&) noexcept;
     ProductCatalogue &operator=(ProductCatalogue &&) noexcept;
+    // A catalogue of whole records (a page, a list made here).
+    explicit ProductCatalogue(const QList<Product> &products);
 
     // Reads a stored catalogue text. An element that is not a product (not
     // an object, no numeric "price", or an id, name, barcode or "fixed" of
@@ -33,6 +35,8 @@ public:
     // not a JSON list throws DataFormatError.
     static ProductCatalogue read(const QString &storedText);
     static ProductCatalogue read(const QByteArray &utf8);
+    // A parent id as the back office sends it: a whole number, or a text of one.
+    static std::optional<qint64> parentIdOf(const Json &fatherId);
 
     qsizetype size() const { return qsizetype(_entries.size()); }
     bool isEmpty() const { return _entries.empty(); }
@@ -47,6 +51,10 @@ public:
     // Read in the pass: no record is built.
     std::optional<qint64> idAt(qsizetype i) const { return _entries[size_t(i)].id; }
     bool pinnedAt(qsizetype i) const { return _entries[size_t(i)].pinned; }
+    // The parent product's id ("father_id" as a number or a numeric text).
+    std::optional<qint64> parentAt(qsizetype i) const { return _entries[size_t(i)].parent; }
+    // The first product with this id, or -1; walks the ids, builds nothing.
+    qsizetype indexOfId(qint64 id) const;
     // The product scanned as exactly this barcode (the last one of a
     // barcode wins, as a scan takes it), or -1 / null.
     qsizetype indexOfBarcode(const QString &barcode) const { return _barcodes.value(barcode, -1); }
@@ -57,9 +65,16 @@ public:
 
     // How many full records exist (built or appended).
     qsizetype builtCount() const;
+    // Changes whenever products are added or removed (never reused, even
+    // by another catalogue): what is built from the positions is stale.
+    quint64 revision() const { return _revision; }
 
     // A record added whole (a page from the back office, a product made here).
     void append(const Product &product);
+    void append(const QList<Product> &products);
+    // Pins or unpins a product, built or not.
+    void setPinned(qsizetype i, bool pinned);
+    void clear();
     // Every record, built.
     QList<Product> toList() const;
 
@@ -71,6 +86,7 @@ private:
         std::optional<qint64> id;
         bool pinned = false;
         double price = 0;
+        std::optional<qint64> parent;
     };
 
     // The text is followed by SIMDJSON_PADDING zero bytes inside `padded`.
@@ -83,4 +99,5 @@ private:
     QHash<QString, qsizetype> _barcodes;
     QList<ProductSearch::Key> _searchKeys;
     qsizetype _skipped = 0;
+    quint64 _revision;
 };

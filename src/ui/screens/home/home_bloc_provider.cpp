@@ -82,7 +82,7 @@ void HomeBlocProvider::wireCart(InvoiceCubit *cart)
         const auto &init = payCubit()->initData();
         return init ? &*init : nullptr;
     };
-    context.catalogue = [this]() -> const QList<Product> * { return &productsCubit()->products(); };
+    context.catalogue = [this]() -> const ProductCatalogue * { return &productsCubit()->catalogue(); };
     context.findByBarcode = [this](const QString &barcode) { return productsCubit()->findByBarcode(barcode); };
     context.tableId = [this]() -> std::optional<qint64> {
         const auto &table = productsCubit()->selectedTable();

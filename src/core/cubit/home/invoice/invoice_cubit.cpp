@@ -1,4 +1,5 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/model/product_catalogue.h"
 
 #include "core/model/invoice/pending_invoice.h"
 
@@ -109,25 +110,11 @@ struct InvoiceCubit::Selection
     QPromise<void> done;
 };
 
-std::optional<Product> getScaleProduct(const QList<Product> &products, const QString &barcode,
-                                       const std::optional<ScaleSettings> &scale,
-                                       const QHash<QString, qsizetype> *positions)
+std::optional<Product> getScaleProduct(const ProductCatalogue &catalogue, const QString &barcode,
+                                       const std::optional<ScaleSettings> &scale)
 {
-    const auto find = [&products, positions](const QString &key) -> const Product * {
-        if (positions) {
-            const qsizetype at = positions->value(key, -1);
-            if (at >= 0 && at < products.size() && products.at(at).barcode == key)
-                return &products.at(at);
-        }
-        // No index, or one older than an in-place change of the list.
-        const Product *match = nullptr;
-        for (const Product &p : products) {
-            if (p.barcode && *p.barcode == key)
-                match = &p;
-        }
-        return match;
-    };
-    return getScaleProduct(find, barcode, scale);
+    return getScaleProduct([&catalogue](const QString &key) { return catalogue.findByBarcode(key); }, barcode,
+                           scale);
 }
 
 std::optional<Product> getScaleProduct(const std::function<const Product *(const QString &)> &find,
@@ -352,8 +339,8 @@ QFuture<void> InvoiceCubit::scanBarcode(const QString &text)
     std::optional<Product> product;
     if (_context.findByBarcode) {
         product = getScaleProduct(_context.findByBarcode, text, scale);
-    } else if (const QList<Product> *catalogue = _context.catalogue ? _context.catalogue() : nullptr) {
-        product = getScaleProduct(*catalogue, text, scale, &barcodePositions(*catalogue));
+    } else if (const ProductCatalogue *catalogue = _context.catalogue ? _context.catalogue() : nullptr) {
+        product = getScaleProduct(*catalogue, text, scale);
     }
     if (!product) {
         // Said aloud: a silent miss looks to the cashier like an added item.
@@ -362,24 +349,6 @@ QFuture<void> InvoiceCubit::scanBarcode(const QString &text)
         return QtFuture::makeReadyFuture();
     }
     return selectProduct(product, true);
-}
-
-const QHash<QString, qsizetype> &InvoiceCubit::barcodePositions(const QList<Product> &catalogue)
-{
-    // Built once per catalogue list: a scan must not walk 100,000 products.
-    // A list changed in place without a new buffer or size is caught by the
-    // lookup, which checks the barcode of the position it finds.
-    if (catalogue.constData() != _indexedCatalogue || catalogue.size() != _indexedSize) {
-        _indexedCatalogue = catalogue.constData();
-        _indexedSize = catalogue.size();
-        _barcodePositions.clear();
-        _barcodePositions.reserve(catalogue.size());
-        for (qsizetype i = 0; i < catalogue.size(); ++i) {
-            if (const auto &barcode = catalogue.at(i).barcode)
-                _barcodePositions.insert(*barcode, i); // the last product of a barcode wins
-        }
-    }
-    return _barcodePositions;
 }
 
 // ---- counts ----
@@ -510,13 +479,14 @@ QFuture<void> InvoiceCubit::editProdOptions(qsizetype index)
 {
     if (!validIndex(index))
         return QtFuture::makeReadyFuture();
-    const QList<Product> *catalogue = _context.catalogue ? _context.catalogue() : nullptr;
+    const ProductCatalogue *catalogue = _context.catalogue ? _context.catalogue() : nullptr;
     const Product &line = _selectedProducts[index];
     const Product *source = nullptr;
     if (catalogue) {
-        for (const Product &p : *catalogue) {
-            if (p.id == line.id) {
-                source = &p;
+        // By the ids read in the catalogue's pass: one record is built.
+        for (qsizetype i = 0; i < catalogue->size(); ++i) {
+            if (catalogue->idAt(i) == line.id) {
+                source = &catalogue->at(i);
                 break;
             }
         }

@@ -19,6 +19,8 @@
 #include "core/model/product.h"
 #include "core/repository/customers_repository.h"
 
+class ProductCatalogue;
+
 // A text field of a cart line as the screens bind it: its text and selection.
 struct CartTextField
 {
@@ -33,12 +35,9 @@ struct CartTextField
 // label's price (price scale) or weight as its count (weight scale); a label
 // too short for its layout or with a non-numeric value names nothing.
 // Otherwise the product whose barcode equals the whole text. The last match
-// in list order wins.
-// With positions (barcode -> position of the last product carrying it, for
-// these products) the product is looked up instead of searched.
-std::optional<Product> getScaleProduct(const QList<Product> &products, const QString &barcode,
-                                       const std::optional<ScaleSettings> &scale,
-                                       const QHash<QString, qsizetype> *positions = nullptr);
+// in catalogue order wins.
+std::optional<Product> getScaleProduct(const ProductCatalogue &catalogue, const QString &barcode,
+                                       const std::optional<ScaleSettings> &scale);
 // The same over an index: find gives the product whose barcode equals the
 // text exactly (the last in list order), or null.
 std::optional<Product> getScaleProduct(const std::function<const Product *(const QString &)> &find,
@@ -244,12 +243,6 @@ private:
     CartTextField _customerSearch;
     CartTextField _productSearch;
     CartTextField _selectAll;
-
-    // Barcode -> last catalogue position, for the catalogue list it was built from.
-    const QHash<QString, qsizetype> &barcodePositions(const QList<Product> &catalogue);
-    const Product *_indexedCatalogue = nullptr;
-    qsizetype _indexedSize = -1;
-    QHash<QString, qsizetype> _barcodePositions;
 
     CartFeedback *_feedback = nullptr;
     CartPrompts _prompts;

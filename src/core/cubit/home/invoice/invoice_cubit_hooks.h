@@ -9,6 +9,7 @@
 #include "core/model/json_reader.h"
 #include "core/model/tailoring/size.h"
 
+class ProductCatalogue;
 class QWidget;
 struct Init;
 struct Order;
@@ -65,12 +66,12 @@ struct CartContext
     // process's start-up data (InitDataRepository::current()).
     std::function<const Init *()> startupData;
     // Every catalogue product loaded so far, in arrival order; null when none.
-    std::function<const QList<Product> *()> catalogue;
+    std::function<const ProductCatalogue *()> catalogue;
     // Brings the tables view back and frees the selected table locally.
     std::function<void()> releaseTable;
     // The catalogue product whose barcode is exactly this text (the last of
     // its barcode), or null; an indexed look-up, so a scan never walks the
-    // catalogue. Unset: scans search `catalogue`.
+    // catalogue. Unset: scans use `catalogue`'s barcode index.
     std::function<const Product *(const QString &barcode)> findByBarcode;
     // The selected restaurant table and its current order; none without one.
     std::function<std::optional<qint64>()> tableId;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <memory>
 #include <numeric>
 
 #include "core/cubit/home/products/products_feedback.h"
@@ -63,18 +64,14 @@ void ProductsCubit::setTablesInit(std::function<QFuture<void>(bool)> tablesInit)
 
 const Product *ProductsCubit::findByBarcode(const QString &barcode) const
 {
-    const auto it = _barcodes.constFind(barcode);
-    return it == _barcodes.constEnd() ? nullptr : &_products[*it];
+    return _catalogue.findByBarcode(barcode);
 }
 
 void ProductsCubit::addLocalProduct(const Product &product)
 {
-    _products.append(product);
-    const qsizetype i = _products.size() - 1;
-    if (product.barcode && !product.barcode->isEmpty())
-        _barcodes.insert(*product.barcode, i);
-    _searchKeys.append(ProductSearch::Key::of(_products[i]));
-    _productsRepository.updateProductsLater(_products);
+    _catalogue.append(product);
+    // bridge: the repository stores the whole list until it stores one product.
+    _productsRepository.updateProductsLater(_catalogue.toList());
     refreshViews();
     emitState(QStringLiteral("GetProductsSuccess"));
 }
@@ -186,27 +183,24 @@ QFuture<void> ProductsCubit::init(bool same)
 
 QFuture<void> ProductsCubit::loadCachedProducts()
 {
-    // The stored text is shared with the store, not copied; reading it into
-    // records runs off the UI thread.
+    // The stored text is shared with the store, not copied; the pass over it
+    // runs off the UI thread, and the records are built on the UI thread as
+    // they are used.
     const QString text = AppLocalStorage::getData(ProductsRepository::productsKey).toString();
     const QPointer<ProductsCubit> self(this);
-    return QtConcurrent::run([text] {
-               LoadedCatalogue catalogue = LoadedCatalogue::read(text);
-               catalogue.buildSearchKeys();
-               return catalogue;
-           })
-        .then(qApp, [self](LoadedCatalogue catalogue) -> QFuture<void> {
+    return QtConcurrent::run([text] { return std::make_shared<ProductCatalogue>(ProductCatalogue::read(text)); })
+        .then(qApp, [self](std::shared_ptr<ProductCatalogue> catalogue) -> QFuture<void> {
             if (!self || self->isClosed())
                 return ready();
-            if (catalogue.products.isEmpty()) {
+            if (catalogue->isEmpty()) {
                 self->_page = 1;
                 self->_totalCount = 0;
                 return self->getProducts();
             }
-            self->install(std::move(catalogue));
+            self->install(std::move(*catalogue));
             // A catalogue cut short (the program closed while paging) goes on
             // loading from the page after the last one stored.
-            if (self->_totalCount && self->_products.size() < *self->_totalCount && connectivity().isOnline()) {
+            if (self->_totalCount && self->_catalogue.size() < *self->_totalCount && connectivity().isOnline()) {
                 self->_page += 1;
                 self->getProducts();
             }
@@ -215,13 +209,10 @@ QFuture<void> ProductsCubit::loadCachedProducts()
         .unwrap();
 }
 
-void ProductsCubit::install(LoadedCatalogue catalogue)
+void ProductsCubit::install(ProductCatalogue catalogue)
 {
-    _products = std::move(catalogue.products);
-    _barcodes = std::move(catalogue.barcodes);
-    _searchKeys = std::move(catalogue.searchKeys);
-    _productsRepository.hold(_products);
-    qCInfo(lcState) << "catalogue from the local store:" << _products.size() << "products";
+    _catalogue = std::move(catalogue);
+    qCInfo(lcState) << "catalogue from the local store:" << _catalogue.size() << "products";
 }
 
 // ---- pages ----
@@ -236,6 +227,10 @@ QFuture<void> ProductsCubit::getProducts()
     const int page = _page;
     if (page == 1)
         emitState(QStringLiteral("GetProductsLoading"));
+    // bridge: the repository appends a later page to the list it holds, which
+    // must be the catalogue read from the store.
+    if (page > 1 && _productsRepository.products().size() != _catalogue.size())
+        _productsRepository.hold(_catalogue.toList());
     const QPointer<ProductsCubit> self(this);
     return _productsRepository.getProducts(page).then(qApp, [self, page](QFuture<ProductsPage> done) {
         if (!self)
@@ -263,8 +258,8 @@ QFuture<void> ProductsCubit::getProducts()
         self->_totalCount = result.total;
         self->appendPage(result.products, page == 1);
         self->emitState(QStringLiteral("GetProductsSuccess"));
-        if (!self->_products.isEmpty()
-            && ProductsRepository::hasNextPage(result.products.size(), self->_products.size(), self->_totalCount)
+        if (!self->_catalogue.isEmpty()
+            && ProductsRepository::hasNextPage(result.products.size(), self->_catalogue.size(), self->_totalCount)
             && page < ProductsRepository::maxPages) {
             self->_page = page + 1;
             self->getProducts();
@@ -283,7 +278,7 @@ void ProductsCubit::pageFailed(bool retry)
                     self->getProducts();
             };
         _feedback->errorDialog(kFailed, again);
-        if (_page == 1 && !_products.isEmpty())
+        if (_page == 1 && !_catalogue.isEmpty())
             _feedback->toast(QStringLiteral("catalogueFromCache"));
     }
     emitState(QStringLiteral("GetProductsFailed"));
@@ -291,19 +286,9 @@ void ProductsCubit::pageFailed(bool retry)
 
 void ProductsCubit::appendPage(const QList<Product> &page, bool replace)
 {
-    if (replace) {
-        _products.clear();
-        _barcodes.clear();
-        _searchKeys.clear();
-    }
-    const qsizetype from = _products.size();
-    _products += page;
-    for (qsizetype i = from; i < _products.size(); ++i) {
-        const std::optional<QString> &barcode = _products[i].barcode;
-        if (barcode && !barcode->isEmpty())
-            _barcodes.insert(*barcode, i);
-        _searchKeys.append(ProductSearch::Key::of(_products[i]));
-    }
+    if (replace)
+        _catalogue.clear();
+    _catalogue.append(page);
     refreshViews();
 }
 
@@ -316,7 +301,7 @@ QFuture<void> ProductsCubit::increaseProductsCount()
         emitState(QStringLiteral("IncreaseProductsCount"));
         // Only a catalogue known to be incomplete asks for more: the end of
         // a complete grid (or an offline one) requests nothing.
-        if (!_pageInFlight && _totalCount && _products.size() < *_totalCount) {
+        if (!_pageInFlight && _totalCount && _catalogue.size() < *_totalCount) {
             _page += 1;
             return getProducts();
         }
@@ -370,19 +355,25 @@ void ProductsCubit::chooseCategory(std::optional<qint64> categoryId, std::option
 
 void ProductsCubit::collectCategory(qint64 categoryId)
 {
-    {
-        _categoryProducts.clear();
-        QHash<qint64, QList<qsizetype>> byId;
-        for (qsizetype i = 0; i < _products.size(); ++i)
-            if (_products[i].id)
-                byId[*_products[i].id].append(i);
-        for (const CategoryProducts &link : std::as_const(_productsCategories)) {
-            if (link.categoryId != categoryId || !link.productId)
-                continue;
-            const auto it = byId.constFind(*link.productId);
-            if (it != byId.constEnd())
-                _categoryProducts += *it; // a product linked twice shows twice
-        }
+    _categoryProducts.clear();
+    // The category's products first, so the walk of the catalogue's ids
+    // (read in its pass: nothing is built) looks up a small set.
+    QHash<qint64, int> links;
+    for (const CategoryProducts &link : std::as_const(_productsCategories))
+        if (link.categoryId == categoryId && link.productId)
+            ++links[*link.productId];
+    if (links.isEmpty())
+        return;
+    QHash<qint64, QList<qsizetype>> byId;
+    for (qsizetype i = 0; i < _catalogue.size(); ++i)
+        if (const std::optional<qint64> id = _catalogue.idAt(i); id && links.contains(*id))
+            byId[*id].append(i);
+    for (const CategoryProducts &link : std::as_const(_productsCategories)) {
+        if (link.categoryId != categoryId || !link.productId)
+            continue;
+        const auto it = byId.constFind(*link.productId);
+        if (it != byId.constEnd())
+            _categoryProducts += *it; // a product linked twice shows twice
     }
 }
 
@@ -399,11 +390,11 @@ void ProductsCubit::search(const QString &query)
 void ProductsCubit::applySearch()
 {
     if (_isAll) {
-        QList<qsizetype> all(_products.size());
+        QList<qsizetype> all(_catalogue.size());
         std::iota(all.begin(), all.end(), qsizetype(0));
-        _searchedProducts = ProductSearch::rank(_searchKeys, all, _query);
+        _searchedProducts = ProductSearch::rank(_catalogue.searchKeys(), all, _query);
     } else {
-        _searchedCategoryProducts = ProductSearch::rank(_searchKeys, _categoryProducts, _query);
+        _searchedCategoryProducts = ProductSearch::rank(_catalogue.searchKeys(), _categoryProducts, _query);
     }
 }
 
@@ -415,11 +406,11 @@ void ProductsCubit::resetShownCount()
 void ProductsCubit::refreshViews()
 {
     _pinnedProducts.clear();
-    for (qsizetype i = 0; i < _products.size(); ++i)
-        if (_products[i].pinned)
+    for (qsizetype i = 0; i < _catalogue.size(); ++i)
+        if (_catalogue.pinnedAt(i))
             _pinnedProducts.append(i);
     if (_isAll && _query.isEmpty()) {
-        _searchedProducts.resize(_products.size());
+        _searchedProducts.resize(_catalogue.size());
         std::iota(_searchedProducts.begin(), _searchedProducts.end(), qsizetype(0));
     } else if (_isAll) {
         // A search typed while pages arrive keeps applying to the grown list.
@@ -439,7 +430,8 @@ void ProductsCubit::togglePinnedProd(const Product &product)
     qsizetype at = -1;
     for (const QList<qsizetype> *view : {&_searchedProducts, &_searchedCategoryProducts}) {
         for (const qsizetype i : *view) {
-            if (_products[i] == product) {
+            // The id (read in the pass) first: only a product of the same id is built.
+            if (_catalogue.idAt(i) == product.id && _catalogue.at(i) == product) {
                 at = i;
                 break;
             }
@@ -449,13 +441,14 @@ void ProductsCubit::togglePinnedProd(const Product &product)
     }
     if (at < 0)
         return;
-    Product &p = _products[at];
-    p.pinned = !p.pinned;
-    if (p.pinned)
+    const bool pinned = !_catalogue.pinnedAt(at);
+    _catalogue.setPinned(at, pinned);
+    if (pinned)
         _pinnedProducts.append(at);
     else
         _pinnedProducts.removeAll(at);
-    _productsRepository.updateProductsLater(_products);
+    // bridge: the repository stores the whole list until it stores one product.
+    _productsRepository.updateProductsLater(_catalogue.toList());
     emitState(QStringLiteral("TogglePinnedProd"));
 }
 

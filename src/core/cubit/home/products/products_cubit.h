@@ -8,10 +8,10 @@
 
 #include "core/cubit/cubit.h"
 #include "core/helpers/product_search.h"
-#include "core/repository/loaded_catalogue.h"
 #include "core/model/category.h"
 #include "core/model/category_products.h"
 #include "core/model/product.h"
+#include "core/model/product_catalogue.h"
 #include "core/model/tables/table.h"
 #include "core/repository/categories_repository.h"
 #include "core/repository/products_repository.h"
@@ -22,8 +22,9 @@ class ProductsFeedback;
 // back office page by page), its categories, the chosen category, the search
 // and the pinned products, and the table the cart serves.
 //
-// Views are positions into products() (searchedProducts, categoryProducts,
-// pinnedProducts ...), so a store of 100,000 products is never copied.
+// Views are positions into catalogue() (searchedProducts, categoryProducts,
+// pinnedProducts ...), which builds a product's full record only when it is
+// used, so a store of 100,000 products is never copied nor built whole.
 class ProductsCubit : public Cubit
 {
     Q_OBJECT
@@ -64,7 +65,7 @@ public:
     QFuture<void> uploadPendingProducts();
 
     // Every loaded product, in catalogue order.
-    const QList<Product> &products() const { return _products; }
+    const ProductCatalogue &catalogue() const { return _catalogue; }
     // The product scanned as this exact barcode (the last of its barcode), or null.
     const Product *findByBarcode(const QString &barcode) const;
 
@@ -81,7 +82,7 @@ public:
     std::optional<int> selectedCategory() const { return _selectedCategory; }
     int shownCount() const { return _shownCount; }
     const QString &query() const { return _query; }
-    // Positions into products().
+    // Positions into catalogue().
     const QList<qsizetype> &searchedProducts() const { return _searchedProducts; }
     const QList<qsizetype> &categoryProducts() const { return _categoryProducts; }
     const QList<qsizetype> &searchedCategoryProducts() const { return _searchedCategoryProducts; }
@@ -92,7 +93,7 @@ public:
 
 private:
     QFuture<void> loadCachedProducts();
-    void install(LoadedCatalogue catalogue);
+    void install(ProductCatalogue catalogue);
     void appendPage(const QList<Product> &page, bool replace);
     void refreshViews();
     void applySearch();
@@ -108,9 +109,7 @@ private:
     std::optional<qint64> _totalCount;
     int _page = 1;
     bool _pageInFlight = false;
-    QList<Product> _products;
-    QHash<QString, qsizetype> _barcodes;
-    QList<ProductSearch::Key> _searchKeys;
+    ProductCatalogue _catalogue;
 
     QList<Category> _categories;
     QList<CategoryProducts> _productsCategories;

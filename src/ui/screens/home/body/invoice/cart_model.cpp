@@ -6,6 +6,7 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/helpers/money.h"
 #include "core/helpers/app_name.h"
+#include "core/model/product_catalogue.h"
 #include "core/utils/app_localizations.h"
 
 namespace invoice_panel {
@@ -15,21 +16,7 @@ namespace {
 // A product id as the catalogue sends a parent id: a number or a numeric text.
 std::optional<qint64> idOf(const Json &value)
 {
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (d == double(qint64(d)))
-            return qint64(d);
-        return std::nullopt;
-    }
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 v = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok);
-        if (ok)
-            return v;
-    }
-    return std::nullopt;
+    return ProductCatalogue::parentIdOf(value);
 }
 
 size_t mix(size_t seed, size_t value)
@@ -322,27 +309,27 @@ void CartModel::sync()
 
 void CartModel::refreshIndex() const
 {
-    const QList<Product> *catalogue = _catalogue ? _catalogue() : nullptr;
-    const Product *data = catalogue ? catalogue->constData() : nullptr;
-    const qsizetype size = catalogue ? catalogue->size() : 0;
-    if (data == _indexedData && size == _indexedSize)
+    const ProductCatalogue *catalogue = _catalogue ? _catalogue() : nullptr;
+    const quint64 revision = catalogue ? catalogue->revision() : 0;
+    if (catalogue == _indexed && revision == _indexedRevision)
         return;
-    _indexedData = data;
-    _indexedSize = size;
+    _indexed = catalogue;
+    _indexedRevision = revision;
     _parentOf.clear();
     _childrenOf.clear();
     _ids.clear();
     if (!catalogue)
         return;
-    _ids.reserve(size);
-    for (const Product &p : *catalogue) {
-        if (p.id)
-            _ids.insert(*p.id);
-        const std::optional<qint64> parent = idOf(p.fatherId);
+    _ids.reserve(catalogue->size());
+    for (qsizetype i = 0; i < catalogue->size(); ++i) {
+        const std::optional<qint64> id = catalogue->idAt(i);
+        if (id)
+            _ids.insert(*id);
+        const std::optional<qint64> parent = catalogue->parentAt(i);
         if (!parent)
             continue;
-        if (p.id)
-            _parentOf.insert(*p.id, *parent);
+        if (id)
+            _parentOf.insert(*id, *parent);
         ++_childrenOf[*parent];
     }
 }
@@ -375,18 +362,21 @@ QList<Product> CartModel::unitFamily(qsizetype line) const
         return family;
     const Product &p = _cart->selectedProducts().at(line);
     family.append(p);
-    const QList<Product> *catalogue = _catalogue ? _catalogue() : nullptr;
+    const ProductCatalogue *catalogue = _catalogue ? _catalogue() : nullptr;
     if (!catalogue)
         return family;
     const std::optional<qint64> parent = idOf(p.fatherId);
-    for (const Product &other : *catalogue) {
-        if (other == p)
-            continue;
-        const std::optional<qint64> otherParent = idOf(other.fatherId);
+    // Ids and parents come from the catalogue's pass; only the family is built.
+    for (qsizetype i = 0; i < catalogue->size(); ++i) {
+        const std::optional<qint64> otherId = catalogue->idAt(i);
+        const std::optional<qint64> otherParent = catalogue->parentAt(i);
         const bool sibling = parent && otherParent == parent;
-        const bool isParent = parent && other.id == parent;
+        const bool isParent = parent && otherId == parent;
         const bool isChild = p.id && otherParent == p.id;
-        if (sibling || isParent || isChild)
+        if (!sibling && !isParent && !isChild)
+            continue;
+        const Product &other = catalogue->at(i);
+        if (other != p)
             family.append(other);
     }
     return family;

@@ -9,6 +9,8 @@
 
 #include "core/model/product.h"
 
+class ProductCatalogue;
+
 class InvoiceCubit;
 
 namespace invoice_panel {
@@ -40,7 +42,7 @@ public:
         TappableRole,                // the cell reacts to a tap
     };
 
-    using Catalogue = std::function<const QList<Product> *()>;
+    using Catalogue = std::function<const ProductCatalogue *()>;
 
     CartModel(InvoiceCubit *cart, Catalogue catalogue, QObject *parent = nullptr);
 
@@ -96,9 +98,10 @@ private:
     QList<Row> _rows;
     quint64 _generation = 0; // bumped by relabel(): every row counts as changed
 
-    // The catalogue's families, built once per catalogue.
-    mutable const Product *_indexedData = nullptr;
-    mutable qsizetype _indexedSize = -1;
+    // The catalogue's families, built once per catalogue revision from the
+    // ids and parent ids its pass read (no record is built).
+    mutable const ProductCatalogue *_indexed = nullptr;
+    mutable quint64 _indexedRevision = 0;
     mutable QHash<qint64, qint64> _parentOf;   // product id -> parent id
     mutable QHash<qint64, int> _childrenOf;    // parent id -> number of products under it
     mutable QSet<qint64> _ids;

@@ -5,6 +5,8 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/helpers/money.h"
+#include "core/helpers/product_search.h"
+#include "core/model/product_catalogue.h"
 #include "core/utils/text_editing_controller.h"
 #include "core/helpers/app_name.h"
 #include "core/utils/app_localizations.h"
@@ -24,14 +26,15 @@ QString orElse(const std::optional<QString> &first, const std::optional<QString>
 
 } // namespace
 
-ItemSelector::ItemSelector(InvoiceCubit *cart, const QList<Product> &products, QWidget *parent)
-    : BuildableWidget(parent), _cart(cart), _controller(new TextEditingController(this))
+ItemSelector::ItemSelector(InvoiceCubit *cart, Catalogue catalogue, QWidget *parent)
+    : BuildableWidget(parent), _cart(cart), _controller(new TextEditingController(this)),
+      _catalogue(std::move(catalogue))
 {
     setObjectName(QStringLiteral("productSelector"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _products = new SearchableDropdown<Product>(
-        AppLocalizations::of(parent)->translate(QStringLiteral("products")), &ItemSelector::productText, products,
+        AppLocalizations::of(parent)->translate(QStringLiteral("products")), &ItemSelector::productText, QList<Product>{},
         QStringLiteral("noProducts"),
         [this](const std::optional<Product> &product) {
             if (product)
@@ -40,6 +43,7 @@ ItemSelector::ItemSelector(InvoiceCubit *cart, const QList<Product> &products, Q
         [this](const QString &query) { return filterProducts(query); }, _controller,
         SearchableDropdownOptions{.showSelectedItem = false}, this);
     layout->addWidget(_products);
+    catalogueChanged();
 }
 
 ItemSelector::ItemSelector(InvoiceCubit *cart, const QList<Customer> &customers, std::function<void()> addCustomer,
@@ -98,12 +102,19 @@ QString ItemSelector::customerText(const Customer &customer)
                               customer.enName ? customer.enName : customer.text);
 }
 
-void ItemSelector::setProducts(const QList<Product> &products)
+void ItemSelector::catalogueChanged()
 {
-    if (!_products || products.isSharedWith(_products->items()))
+    if (!_products)
         return;
-    _products->setItems(products);
-    _indexed = false;
+    // The list shows at most this many without a search: only they are built.
+    QList<Product> first;
+    if (const ProductCatalogue *catalogue = _catalogue ? _catalogue() : nullptr) {
+        const qsizetype n = std::min<qsizetype>(catalogue->size(), SearchableDropdownState::maxShown);
+        first.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            first.append(catalogue->at(i));
+    }
+    _products->setItems(std::move(first));
 }
 
 void ItemSelector::refresh()
@@ -137,21 +148,16 @@ void ItemSelector::choose(const Product &product)
 
 QList<Product> ItemSelector::filterProducts(const QString &query)
 {
-    if (!_products)
+    const ProductCatalogue *catalogue = _products && _catalogue ? _catalogue() : nullptr;
+    if (!catalogue)
         return {};
-    const QList<Product> &items = _products->items();
-    if (!_indexed || !items.isSharedWith(_indexedProducts)) {
-        _indexedProducts = items;
-        _fields.clear();
-        _fields.reserve(items.size());
-        for (const Product &p : items)
-            _fields.append(ItemSearch::fields(p.arName.value_or(QString()), p.enName.value_or(QString()),
-                                              p.barcode.value_or(QString())));
-        _indexed = true;
-    }
+    // Ranked by similarity to the lower-cased query, as the customer list is.
+    const QList<qsizetype> ranked =
+        ProductSearch::rank(catalogue->searchKeys(), query.toLower(), SearchableDropdownState::maxShown);
     QList<Product> hits;
-    for (const qsizetype i : ItemSearch::rank(_fields, query, SearchableDropdownState::maxShown))
-        hits.append(items.at(i));
+    hits.reserve(ranked.size());
+    for (const qsizetype i : ranked)
+        hits.append(catalogue->at(i));
     return hits;
 }
 

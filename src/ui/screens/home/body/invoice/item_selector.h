@@ -11,6 +11,7 @@
 #include "ui/widgets/searchable_dropdown.h"
 
 class InvoiceCubit;
+class ProductCatalogue;
 class TextEditingController;
 
 namespace invoice_panel {
@@ -21,13 +22,16 @@ namespace invoice_panel {
 // (selectProduct). Customer mode: the store's customers, labelled with the
 // selected customer's name and showing its discount; a choice selects the
 // customer, and a search without hits offers the add-customer link.
-// Searches rank hits by their similarity to the typed text.
+// Searches rank hits by their similarity to the typed text. The product list
+// ranks the catalogue's search texts and builds only the records it shows.
 class ItemSelector : public BuildableWidget
 {
     Q_OBJECT
 public:
+    using Catalogue = std::function<const ProductCatalogue *()>;
+
     // Product mode.
-    ItemSelector(InvoiceCubit *cart, const QList<Product> &products, QWidget *parent = nullptr);
+    ItemSelector(InvoiceCubit *cart, Catalogue catalogue, QWidget *parent = nullptr);
     // Customer mode; addCustomer opens the add-customer screen.
     ItemSelector(InvoiceCubit *cart, const QList<Customer> &customers, std::function<void()> addCustomer,
                  QWidget *parent = nullptr);
@@ -38,7 +42,9 @@ public:
     SearchableDropdownState *dropdown() const;
     TextEditingController *searchController() const { return _controller; }
 
-    void setProducts(const QList<Product> &products);
+    // The catalogue changed (a page, a pin, a product added): the list
+    // opened without a search shows its first products.
+    void catalogueChanged();
     // Takes the cart's customer list, selected customer and discount.
     void refresh();
 
@@ -61,8 +67,8 @@ private:
     SearchableDropdown<Product> *_products = nullptr;
     SearchableDropdown<Customer> *_customers = nullptr;
     std::function<void()> _addCustomer;
-    // The searched fields, built once per list.
-    QList<Product> _indexedProducts;
+    Catalogue _catalogue;
+    // The searched fields of the customers, built once per list.
     QList<Customer> _indexedCustomers;
     QList<ItemSearch::Fields> _fields;
     bool _indexed = false;

@@ -33,7 +33,10 @@ ProductSelector::ProductSelector(InvoiceCubit *cart, ProductsCubit *products, Dr
     auto *column = new QWidget(this);
     _stack = new QStackedLayout(column);
     _shimmer = new ShimmerBar(column);
-    _list = new ItemSelector(cart, products ? products->products() : QList<Product>{}, column);
+    const QPointer<ProductsCubit> catalogue(products);
+    _list = new ItemSelector(
+        cart, [catalogue]() -> const ProductCatalogue * { return catalogue ? &catalogue->catalogue() : nullptr; },
+        column);
     _stack->addWidget(_list);
     _stack->addWidget(_shimmer);
     row->addWidget(column, 1);
@@ -67,7 +70,7 @@ void ProductSelector::followCatalogue()
     const bool loading = _products && _products->state() == QLatin1String("GetProductsLoading");
     _stack->setCurrentWidget(loading ? static_cast<QWidget *>(_shimmer) : _list);
     if (_products)
-        _list->setProducts(_products->products());
+        _list->catalogueChanged();
 }
 
 void ProductSelector::onScanned(const QString &text)

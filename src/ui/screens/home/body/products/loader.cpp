@@ -50,7 +50,7 @@ double Loader::ratio(qsizetype loaded, std::optional<qint64> total)
 
 void Loader::refresh()
 {
-    const qsizetype loaded = _products ? _products->products().size() : 0;
+    const qsizetype loaded = _products ? _products->catalogue().size() : 0;
     const std::optional<qint64> total = _products ? _products->totalCount() : std::nullopt;
     const double r = ratio(loaded, total);
     setVisible(r < 1);

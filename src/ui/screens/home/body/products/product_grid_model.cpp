@@ -19,14 +19,14 @@ void ProductGridModel::refresh()
     _rows.clear();
     _more = false;
     if (const ProductsCubit *c = _products) {
-        const QList<Product> &all = c->products();
+        const ProductCatalogue &all = c->catalogue();
         if (c->isAll()) {
             _rows = c->pinnedProducts();
             const QList<qsizetype> &searched = c->searchedProducts();
             int shown = 0;
             qsizetype i = 0;
             for (; i < searched.size() && shown < c->shownCount(); ++i) {
-                if (all[searched[i]].pinned)
+                if (all.pinnedAt(searched[i]))
                     continue;
                 _rows.append(searched[i]);
                 ++shown;
@@ -54,9 +54,9 @@ int ProductGridModel::rowCount(const QModelIndex &parent) const
 
 const Product *ProductGridModel::productAt(int row) const
 {
-    if (!_products || row < 0 || row >= _rows.size() || _rows[row] >= _products->products().size())
+    if (!_products || row < 0 || row >= _rows.size() || _rows[row] >= _products->catalogue().size())
         return nullptr;
-    return &_products->products()[_rows[row]];
+    return &_products->catalogue().at(_rows[row]); // built when its tile is first drawn
 }
 
 QVariant ProductGridModel::data(const QModelIndex &index, int role) const

@@ -161,7 +161,7 @@ void Products::productsChanged(const QString &state)
     Page page = GridPage;
     if (state == QStringLiteral("GetProductsLoading"))
         page = LoadingPage;
-    else if (!_products || _products->products().isEmpty())
+    else if (!_products || _products->catalogue().isEmpty())
         page = EmptyPage;
     const bool tables = _tablesPane && _products && _products->showTables();
     if (tables)

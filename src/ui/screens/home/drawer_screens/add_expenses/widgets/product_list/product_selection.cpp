@@ -9,6 +9,8 @@
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/helpers/app_name.h"
 #include "core/helpers/money.h"
+#include "core/helpers/product_search.h"
+#include "core/model/product_catalogue.h"
 #include "core/utils/text_editing_controller.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_colors.h"
@@ -60,12 +62,16 @@ QStringList taxNames()
 
 } // namespace
 
-QList<Product> ProductSelection::search(const QList<Product> &products, const QString &typed)
+QList<Product> ProductSelection::search(const ProductCatalogue &catalogue, const QString &typed, qsizetype limit)
 {
+    // The search texts hold the lower-cased barcodes: no record is built to test one.
+    const QList<ProductSearch::Key> &keys = catalogue.searchKeys();
     QList<Product> hits;
-    for (const Product &p : products)
-        if (p.barcode && p.barcode->toLower().contains(typed))
-            hits.append(p);
+    for (qsizetype i = 0; i < keys.size() && hits.size() < limit; ++i) {
+        const QString &barcode = keys[i].barcode;
+        if (barcode.contains(typed) && !(typed.isEmpty() && barcode.isEmpty()))
+            hits.append(catalogue.at(i));
+    }
     return hits;
 }
 
@@ -85,10 +91,11 @@ ProductSelection::ProductSelection(std::function<void(const Items &)> onAdd, QWi
     auto *first = new QHBoxLayout;
     ProductsCubit *catalogue = _products;
     _dropdown = new SearchableDropdown<Product>(
-        AppText::translate(parent, QStringLiteral("products")), itemText, catalogue ? catalogue->products() : QList<Product>(),
+        AppText::translate(parent, QStringLiteral("products")), itemText, QList<Product>(),
         QStringLiteral("noProducts"), [this](const std::optional<Product> &p) { selectProduct(p); },
         [catalogue](const QString &typed) {
-            return catalogue ? search(catalogue->products(), typed) : QList<Product>();
+            return catalogue ? search(catalogue->catalogue(), typed, SearchableDropdownState::maxShown)
+                             : QList<Product>();
         },
         _search,
         SearchableDropdownOptions{.key = QStringLiteral("ProdSelectionSearchableDropdown"), .isProduct = true,
@@ -211,8 +218,14 @@ void ProductSelection::build()
     _tax->setEntries(taxNames());
     if (!_selected)
         _dropdown->setLabel(AppText::translate(this, QStringLiteral("products")));
-    if (_products)
-        _dropdown->setItems(_products->products());
+    // Without a search the list shows its first products: only they are built.
+    if (_products) {
+        const ProductCatalogue &catalogue = _products->catalogue();
+        QList<Product> first;
+        for (qsizetype i = 0; i < catalogue.size() && i < SearchableDropdownState::maxShown; ++i)
+            first.append(catalogue.at(i));
+        _dropdown->setItems(std::move(first));
+    }
 }
 
 } // namespace expenses

@@ -14,6 +14,7 @@ class AddButton;
 }
 class PayDropdown;
 class PayFormField;
+class ProductCatalogue;
 class ProductsCubit;
 class TextEditingController;
 template <typename T>
@@ -33,8 +34,9 @@ public:
 
     ProductSelection(std::function<void(const Items &)> onAdd, QWidget *parent = nullptr);
 
-    // Catalogue products whose lower-cased barcode holds the typed text.
-    static QList<Product> search(const QList<Product> &products, const QString &typed);
+    // Catalogue products whose lower-cased barcode holds the typed text, in
+    // catalogue order, at most `limit` of them (only they are built).
+    static QList<Product> search(const ProductCatalogue &catalogue, const QString &typed, qsizetype limit);
 
     SearchableDropdown<Product> *dropdown() const { return _dropdown; }
     PayDropdown *taxDropdown() const { return _tax; }
