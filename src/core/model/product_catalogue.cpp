@@ -59,6 +59,7 @@ qint64 endBefore(const char *text, qint64 next)
 } // namespace
 
 ProductCatalogue::ProductCatalogue() = default;
+ProductCatalogue::ProductCatalogue(std::shared_ptr<const RecordSource> source) : _source(std::move(source)) {}
 ProductCatalogue::~ProductCatalogue() = default;
 ProductCatalogue::ProductCatalogue(ProductCatalogue &&) noexcept = default;
 ProductCatalogue &ProductCatalogue::operator=(ProductCatalogue &&) noexcept = default;
@@ -184,6 +185,7 @@ ProductCatalogue ProductCatalogue::readPadded(QByteArray padded, qint64 length)
             if (!barcode->isEmpty())
                 c._barcodes.insert(*barcode, position);
             key.barcode = QString(*barcode).toLower(); // digits: the same text, shared
+            entry.barcode = barcode->isNull() ? QStringLiteral("") : std::move(*barcode);
         }
         c._entries.push_back(entry);
         c._searchKeys.append(std::move(key));
@@ -219,18 +221,32 @@ const Product &ProductCatalogue::at(qsizetype i) const
     std::unique_ptr<Product> &record = _records[size_t(i)];
     if (!record) {
         const Entry &e = _entries[size_t(i)];
-        std::optional<Product> built = ProductCacheReader::readOne(_text.constData() + e.begin, size_t(e.length));
-        if (!built) {
-            qCWarning(lcStore) << "the stored product at" << i << "cannot be read whole; kept with its names and price";
-            built = fallbackRecord(i);
+        std::optional<Product> built;
+        if (e.row < 0) {
+            built = ProductCacheReader::readOne(_text.constData() + e.begin, size_t(e.length));
+            if (!built)
+                built = fallbackRecord(i, _text.constData() + e.begin, e.length);
+        } else {
+            std::optional<QByteArray> fetched = _source ? _source->record(e.row) : std::nullopt;
+            if (fetched) {
+                // The reader looks past the end of the text by up to its padding.
+                const qsizetype length = fetched->size();
+                fetched->append(QByteArray(qsizetype(simdjson::SIMDJSON_PADDING), '\0'));
+                built = ProductCacheReader::readOne(fetched->constData(), size_t(length));
+                if (!built)
+                    built = fallbackRecord(i, fetched->constData(), length);
+            } else {
+                built = fallbackRecord(i, nullptr, 0);
+            }
         }
         record = std::make_unique<Product>(std::move(*built));
     }
     return *record;
 }
 
-Product ProductCatalogue::fallbackRecord(qsizetype i) const
+Product ProductCatalogue::fallbackRecord(qsizetype i, const char *text, qint64 length) const
 {
+    qCWarning(lcStore) << "the stored product at" << i << "cannot be read whole; kept with its names and price";
     const Entry &e = _entries[size_t(i)];
     Product p;
     p.id = e.id;
@@ -239,16 +255,24 @@ Product ProductCatalogue::fallbackRecord(qsizetype i) const
     p.sellingPrice = e.price;
     p.calcTax = 0.0;
     p.prices.insert(QStringLiteral("price"), e.price);
+    const Json j = text ? Json::parse(text, text + length, nullptr, false) : Json();
+    if (!j.is_object()) {
+        // No record to take the names from: the search texts are all there is.
+        const ProductSearch::Key &key = _searchKeys[i];
+        p.arName = key.arName;
+        p.enName = key.enName;
+        p.barcode = barcodeAt(i);
+        return p;
+    }
     // The pass checked these three; the rest of the record is what failed.
-    const Json j = Json::parse(_text.constData() + e.begin, _text.constData() + e.begin + e.length, nullptr, false);
-    const auto text = [&j](const char *name) -> std::optional<QString> {
-        if (!j.is_object() || !j.contains(name) || !j[name].is_string())
+    const auto field = [&j](const char *name) -> std::optional<QString> {
+        if (!j.contains(name) || !j[name].is_string())
             return std::nullopt;
         return QString::fromStdString(j[name].get<std::string>());
     };
-    p.arName = text("ar_name");
-    p.enName = text("en_name");
-    p.barcode = text("barcode");
+    p.arName = field("ar_name");
+    p.enName = field("en_name");
+    p.barcode = field("barcode");
     return p;
 }
 
@@ -266,6 +290,45 @@ qsizetype ProductCatalogue::builtCount() const
     return n;
 }
 
+std::optional<QString> ProductCatalogue::barcodeAt(qsizetype i) const
+{
+    const QString &barcode = _entries[size_t(i)].barcode;
+    return barcode.isNull() ? std::nullopt : std::optional<QString>(barcode);
+}
+
+QByteArray ProductCatalogue::recordText(qsizetype i) const
+{
+    const Entry &e = _entries[size_t(i)];
+    if (e.row < 0 && !_records[size_t(i)])
+        return _text.mid(e.begin, e.length);
+    return QByteArray::fromStdString(at(i).toJson().dump());
+}
+
+void ProductCatalogue::reserve(qsizetype n)
+{
+    _entries.reserve(size_t(n));
+    _records.reserve(size_t(n));
+    _barcodes.reserve(n);
+    _searchKeys.reserve(n);
+}
+
+void ProductCatalogue::appendRow(qint64 row, std::optional<qint64> id, bool pinned, double price,
+                                 const QString &barcode, ProductSearch::Key key)
+{
+    const qsizetype position = size();
+    if (!barcode.isEmpty())
+        _barcodes.insert(barcode, position);
+    Entry entry;
+    entry.row = row;
+    entry.id = id;
+    entry.pinned = pinned;
+    entry.price = price;
+    entry.barcode = barcode;
+    _entries.push_back(std::move(entry));
+    _records.emplace_back();
+    _searchKeys.append(std::move(key));
+}
+
 void ProductCatalogue::append(const Product &product)
 {
     const qsizetype position = size();
@@ -273,6 +336,8 @@ void ProductCatalogue::append(const Product &product)
     entry.id = product.id;
     entry.pinned = product.pinned;
     entry.price = product.oPrice;
+    if (product.barcode)
+        entry.barcode = product.barcode->isNull() ? QStringLiteral("") : *product.barcode;
     _entries.push_back(entry);
     _records.push_back(std::make_unique<Product>(product));
     if (product.barcode && !product.barcode->isEmpty())

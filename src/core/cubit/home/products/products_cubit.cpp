@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <numeric>
 
 #include "core/cubit/home/products/products_feedback.h"
@@ -74,7 +73,7 @@ void ProductsCubit::addLocalProduct(const Product &product)
     if (product.barcode && !product.barcode->isEmpty())
         _barcodes.insert(*product.barcode, i);
     _searchKeys.append(ProductSearch::Key::of(_products[i]));
-    _productsRepository.updateProductsLater(_products);
+    _productsRepository.appendProduct(product);
     refreshViews();
     emitState(QStringLiteral("GetProductsSuccess"));
 }
@@ -147,11 +146,8 @@ QFuture<void> ProductsCubit::init(bool same)
               [self, same]() -> QFuture<void> {
                   if (!self || self->isClosed())
                       return ready();
-                  if (same) {
-                      const QVariant stored = AppLocalStorage::getData(ProductsRepository::productsKey);
-                      if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty())
-                          return self->loadCachedProducts();
-                  }
+                  if (same)
+                      return self->loadCachedProducts();
                   self->_page = 1;
                   self->_totalCount = 0;
                   return self->getProducts();
@@ -186,33 +182,24 @@ QFuture<void> ProductsCubit::init(bool same)
 
 QFuture<void> ProductsCubit::loadCachedProducts()
 {
-    // The stored text is shared with the store, not copied; reading it into
-    // records runs off the UI thread.
-    const QString text = AppLocalStorage::getData(ProductsRepository::productsKey).toString();
-    const QPointer<ProductsCubit> self(this);
-    return QtConcurrent::run([text] {
-               LoadedCatalogue catalogue = LoadedCatalogue::read(text);
-               catalogue.buildSearchKeys();
-               return catalogue;
-           })
-        .then(qApp, [self](LoadedCatalogue catalogue) -> QFuture<void> {
-            if (!self || self->isClosed())
-                return ready();
-            if (catalogue.products.isEmpty()) {
-                self->_page = 1;
-                self->_totalCount = 0;
-                return self->getProducts();
-            }
-            self->install(std::move(catalogue));
-            // A catalogue cut short (the program closed while paging) goes on
-            // loading from the page after the last one stored.
-            if (self->_totalCount && self->_products.size() < *self->_totalCount && connectivity().isOnline()) {
-                self->_page += 1;
-                self->getProducts();
-            }
-            return ready();
-        })
-        .unwrap();
+    std::optional<ProductCatalogue> cached = _productsRepository.getCachedCatalogue();
+    if (!cached) {
+        _page = 1;
+        _totalCount = 0;
+        return getProducts();
+    }
+    LoadedCatalogue catalogue;
+    catalogue.products = cached->toList();
+    catalogue.barcodes = cached->barcodes();
+    catalogue.searchKeys = cached->searchKeys();
+    install(std::move(catalogue));
+    // A catalogue cut short (the program closed while paging) goes on
+    // loading from the page after the last one stored.
+    if (_totalCount && _products.size() < *_totalCount && connectivity().isOnline()) {
+        _page += 1;
+        getProducts();
+    }
+    return ready();
 }
 
 void ProductsCubit::install(LoadedCatalogue catalogue)
@@ -220,7 +207,6 @@ void ProductsCubit::install(LoadedCatalogue catalogue)
     _products = std::move(catalogue.products);
     _barcodes = std::move(catalogue.barcodes);
     _searchKeys = std::move(catalogue.searchKeys);
-    _productsRepository.hold(_products);
     qCInfo(lcState) << "catalogue from the local store:" << _products.size() << "products";
 }
 
@@ -455,7 +441,7 @@ void ProductsCubit::togglePinnedProd(const Product &product)
         _pinnedProducts.append(at);
     else
         _pinnedProducts.removeAll(at);
-    _productsRepository.updateProductsLater(_products);
+    _productsRepository.storeProduct(at, p);
     emitState(QStringLiteral("TogglePinnedProd"));
 }
 
