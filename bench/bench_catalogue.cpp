@@ -27,6 +27,7 @@ struct Store
     Store()
     {
         AppLocalStorage::init(dir.filePath(QStringLiteral("bench.sqlite")));
+        storeRows(); // first: the first page removes the old text
         storeCatalogue();
         // The goal is for one core.
         QThreadPool::globalInstance()->setMaxThreadCount(1);
@@ -76,6 +77,37 @@ void BM_ReadyToScan_Lazy(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kProducts);
 }
 BENCHMARK(BM_ReadyToScan_Lazy)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+
+// Rows: from the store's narrow rows to ready to scan and to search, with
+// the first screen of tiles built (their records fetched from the store).
+void BM_ReadyToScan_Rows(benchmark::State &state)
+{
+    store();
+    for (auto _ : state) {
+        const std::optional<ProductCatalogue> catalogue = ProductsRepository().getCachedCatalogue();
+        for (qsizetype i = 0; i < 30; ++i)
+            benchmark::DoNotOptimize(catalogue->at(i));
+        if (catalogue->size() != kProducts || catalogue->barcodes().size() != kProducts
+            || catalogue->searchKeys().size() != kProducts || catalogue->at(29).id != 1029)
+            state.SkipWithError("the catalogue did not load whole");
+    }
+    state.SetItemsProcessed(state.iterations() * kProducts);
+}
+BENCHMARK(BM_ReadyToScan_Rows)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+
+// A product scanned that no tile showed yet: its record fetched from the
+// store and built.
+void BM_ScanFetchesRecord(benchmark::State &state)
+{
+    store();
+    const std::optional<ProductCatalogue> catalogue = ProductsRepository().getCachedCatalogue();
+    int i = 0;
+    for (auto _ : state) {
+        const Product *p = catalogue->findByBarcode(barcodeOf((i++ * 7919) % kProducts));
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(BM_ScanFetchesRecord)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 // The reference floor: the library's own pass over the same text, touching nothing.
 void BM_SimdjsonValidateOnly(benchmark::State &state)
@@ -164,6 +196,19 @@ void BM_ScanIndexed(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ScanIndexed)->Unit(benchmark::kMicrosecond);
+
+// One page of 1000 products from the back office appended to the stored
+// 100,000 (one durable transaction). Last: it grows the store.
+void BM_PageWrite(benchmark::State &state)
+{
+    store();
+    const QList<Product> products = page(0);
+    int n = kProducts / ProductsRepository::pageSize;
+    for (auto _ : state)
+        ProductsRepository().saveProducts(products, ++n, kProducts);
+    state.SetItemsProcessed(state.iterations() * products.size());
+}
+BENCHMARK(BM_PageWrite)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace
 

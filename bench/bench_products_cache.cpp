@@ -9,6 +9,7 @@
 #include "core/model/json_number.h"
 #include "core/model/product_catalogue.h"
 #include "core/repository/app_local_storage.h"
+#include "core/repository/product_cache_reader.h"
 #include "core/repository/products_repository.h"
 
 namespace {
@@ -36,9 +37,9 @@ void BM_LoadProductCache(benchmark::State &state)
     store();
     const qsizetype bytes = AppLocalStorage::getData(ProductsRepository::productsKey).toString().toUtf8().size();
     for (auto _ : state) {
-        const auto products = ProductsRepository().getCachedProducts();
+        const auto products = ProductCacheReader::read(storedText(), "the stored products");
         benchmark::DoNotOptimize(products);
-        if (!products || products->size() != kProducts)
+        if (products.size() != kProducts)
             state.SkipWithError("the cache did not load whole");
     }
     state.counters["json_MB"] = double(bytes) / (1024 * 1024);
@@ -75,8 +76,7 @@ BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_FindByBarcode(benchmark::State &state)
 {
     store();
-    const ProductCatalogue catalogue =
-        ProductCatalogue::read(AppLocalStorage::getData(ProductsRepository::productsKey).toString());
+    const ProductCatalogue catalogue = ProductCatalogue::read(storedText());
     int i = 0;
     for (auto _ : state) {
         const qsizetype at = catalogue.indexOfBarcode(barcodeOf((i++ * 7919) % kProducts));
@@ -91,7 +91,7 @@ BENCHMARK(BM_FindByBarcode)->Unit(benchmark::kMicrosecond);
 void BM_FindByBarcodeLinear(benchmark::State &state)
 {
     store();
-    const QList<Product> products = *ProductsRepository().getCachedProducts();
+    const QList<Product> products = ProductCacheReader::read(storedText(), "the stored products");
     const QString last = barcodeOf(kProducts - 1);
     for (auto _ : state) {
         const auto it = std::find_if(products.cbegin(), products.cend(),

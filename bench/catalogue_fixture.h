@@ -1,6 +1,6 @@
 #pragma once
-// The 100,000-product store the catalogue benchmarks share: a catalogue in
-// the cache's own form, with the variety of a real one.
+// The 100,000-product store the catalogue benchmarks share, with the variety
+// of a real catalogue: as rows, and as the one text older versions kept.
 #include <QString>
 #include <string>
 
@@ -17,28 +17,51 @@ inline QString barcodeOf(int i)
     return QString::number(6280000000000LL + i * 7);
 }
 
+inline Json productJson(int i)
+{
+    Json p = {{"id", 1000 + i},
+              {"ar_name", "منتج رقم " + std::to_string(i)},
+              {"en_name", "Product " + std::to_string(i)},
+              {"price", 5 + (i % 300) * 0.25},
+              {"barcode", barcodeOf(i).toStdString()},
+              {"unit_id", 1 + i % 4},
+              {"unit_name", "حبة"},
+              {"en_unit_name", "Piece"},
+              {"type_id", i % 50 == 0 ? 12 : 1},
+              {"tax_type", i % 2 == 0},
+              {"tax_rate", 15},
+              {"tax_id", 1},
+              {"available_count", i % 97}};
+    if (i % 5 == 0)
+        p["wholesale_price"] = 4.5 + (i % 300) * 0.2;
+    return Product::fromJson(p).toJson();
+}
+
+// The catalogue as one JSON list text under "products", the form older
+// versions kept.
 inline void storeCatalogue()
 {
     Json list = Json::array();
-    for (int i = 0; i < kProducts; ++i) {
-        Json p = {{"id", 1000 + i},
-                  {"ar_name", "منتج رقم " + std::to_string(i)},
-                  {"en_name", "Product " + std::to_string(i)},
-                  {"price", 5 + (i % 300) * 0.25},
-                  {"barcode", barcodeOf(i).toStdString()},
-                  {"unit_id", 1 + i % 4},
-                  {"unit_name", "حبة"},
-                  {"en_unit_name", "Piece"},
-                  {"type_id", i % 50 == 0 ? 12 : 1},
-                  {"tax_type", i % 2 == 0},
-                  {"tax_rate", 15},
-                  {"tax_id", 1},
-                  {"available_count", i % 97}};
-        if (i % 5 == 0)
-            p["wholesale_price"] = 4.5 + (i % 300) * 0.2;
-        list.push_back(Product::fromJson(p).toJson());
-    }
+    for (int i = 0; i < kProducts; ++i)
+        list.push_back(productJson(i));
     AppLocalStorage::saveData(ProductsRepository::productsKey, QString::fromStdString(list.dump()));
+}
+
+// One page of the back office's catalogue (1000 products from `first`).
+inline QList<Product> page(int first)
+{
+    QList<Product> products;
+    for (int i = first; i < first + ProductsRepository::pageSize; ++i)
+        products.append(Product::fromJson(productJson(i % kProducts)));
+    return products;
+}
+
+// The catalogue one row per product, stored page by page as loading does.
+inline void storeRows()
+{
+    const ProductsRepository repo;
+    for (int n = 0; n < kProducts / ProductsRepository::pageSize; ++n)
+        repo.saveProducts(page(n * ProductsRepository::pageSize), n + 1, kProducts);
 }
 
 inline QString storedText()

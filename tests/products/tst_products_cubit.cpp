@@ -124,7 +124,7 @@ private Q_SLOTS:
             pages << r.query.queryItemValue(QStringLiteral("page")).toInt();
         QCOMPARE(pages, (QList<int>{1, 2, 3}));
         QCOMPARE(cubit.totalCount(), std::optional<qint64>(2345));
-        QCOMPARE(ProductsRepository().getCachedProducts()->size(), 2345);
+        QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), 2345);
 
         QCOMPARE(cubit.shownCount(), 30);
         await(cubit.increaseProductsCount());
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QCOMPARE(states.last().first().toString(), QStringLiteral("GetProductsFailed"));
         QCOMPARE(cubit.catalogue().size(), 40);
         QVERIFY(cubit.findByBarcode(QStringLiteral("7000000000039")));
-        QCOMPARE(ProductsRepository().getCachedProducts()->size(), 40);
+        QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), 40);
         QCOMPARE(feedback.dialogs, QStringList{dialog});
         QCOMPARE(feedback.toasts, QStringList{QStringLiteral("catalogueFromCache")});
 
@@ -226,9 +226,9 @@ private Q_SLOTS:
         cubit.togglePinnedProd(cubit.catalogue()[free].copyWith());
         pinned.append(free);
         QCOMPARE(cubit.pinnedProducts(), pinned);
-        // Survives a restart, in catalogue order (the cache is written in the background).
+        // Survives a restart, in catalogue order.
         std::sort(pinned.begin(), pinned.end());
-        QVERIFY(QTest::qWaitFor([&] { return ProductsRepository().getCachedProducts()->at(free).pinned; }));
+        QVERIFY(QTest::qWaitFor([&] { return ProductsRepository().getCachedCatalogue()->at(free).pinned; }));
         ProductsCubit again;
         await(again.init(true));
         QCOMPARE(again.pinnedProducts(), pinned);
@@ -273,8 +273,8 @@ private Q_SLOTS:
         // The store has every page, the pin on its product.
         QVERIFY(QTest::qWaitFor(
             [&] {
-                const auto stored = ProductsRepository().getCachedProducts();
-                return stored && stored->size() == 2345 && stored->at(free).pinned;
+                const auto stored = ProductsRepository().getCachedCatalogue();
+                return stored && stored->size() == 2345 && stored->pinnedAt(free);
             },
             20000));
         ProductsCubit again;

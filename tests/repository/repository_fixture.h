@@ -18,7 +18,7 @@ public:
         bo = std::make_unique<BackOfficeFixture>();
         await(auth.setToken(bo->backOffice().issueToken(1)));
         ApiService::init(&auth);
-        AppLocalStorage::init(QDir(bo->dataDir()).filePath(QStringLiteral("store.sqlite")));
+        AppLocalStorage::init(storeFile());
         AppGlobals::currentLanguage = QStringLiteral("en");
     }
     void stop()
@@ -27,6 +27,7 @@ public:
         bo.reset();
     }
 
+    QString storeFile() const { return QDir(bo->dataDir()).filePath(QStringLiteral("store.sqlite")); }
     BackOffice &backOffice() { return bo->backOffice(); }
     BackOffice *operator->() { return &bo->backOffice(); }
 

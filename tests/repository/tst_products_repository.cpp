@@ -1,4 +1,5 @@
 #include <QTest>
+#include <sqlite3.h>
 
 #include "core/model/product_catalogue.h"
 #include "core/repository/join_error_messages.h"
@@ -20,6 +21,40 @@ Json catalogue(BackOffice &b, int n)
         list.push_back(p);
     }
     return list;
+}
+
+QList<Product> records(const Json &list)
+{
+    QList<Product> out;
+    for (const Json &p : list)
+        out.append(Product::fromJson(p));
+    return out;
+}
+
+bool execSql(const char *sql)
+{
+    char *error = nullptr;
+    const bool ok = sqlite3_exec(AppLocalStorage::nativeHandle(), sql, nullptr, nullptr, &error) == SQLITE_OK;
+    if (!ok)
+        qWarning() << error;
+    sqlite3_free(error);
+    return ok;
+}
+
+QList<qint64> idsOf(const ProductCatalogue &c)
+{
+    QList<qint64> ids;
+    for (qsizetype i = 0; i < c.size(); ++i)
+        ids << c.idAt(i).value_or(-1);
+    return ids;
+}
+
+// The catalogue as a freshly started program reads it.
+std::optional<ProductCatalogue> afterRestart(const QString &file)
+{
+    if (!AppLocalStorage::init(file))
+        return std::nullopt;
+    return ProductsRepository().getCachedCatalogue();
 }
 
 QList<int> pagesRequested(BackOffice &b)
@@ -57,13 +92,16 @@ private Q_SLOTS:
         QCOMPARE(AppLocalStorage::getData(ProductsRepository::pageKey).toLongLong(), 1);
 
         // The cache reads back into the same catalogue on a new repository.
-        const auto cached = ProductsRepository().getCachedProducts();
-        QVERIFY(cached);
-        QCOMPARE(cached->size(), demo);
-        QCOMPARE(Products_toJson(*cached), Products_toJson(page.products));
+        const auto catalogue = ProductsRepository().getCachedCatalogue();
+        QVERIFY(catalogue);
+        QCOMPARE(catalogue->skipped(), 0);
+        const QList<Product> cached = catalogue->toList();
+        QCOMPARE(cached.size(), demo);
+        QCOMPARE(Products_toJson(cached), Products_toJson(page.products));
+        QCOMPARE(catalogue->indexOfBarcode(*cached.at(57).barcode), 57);
         // The demo catalogue has what the cart needs to be tried on.
         bool soldByAmount = false, madeToMeasure = false, options = false, secondTax = false;
-        for (const Product &p : *cached) {
+        for (const Product &p : cached) {
             soldByAmount |= p.typeId == Product::soldByAmountType;
             madeToMeasure |= p.typeId == Product::madeToMeasureType;
             options |= !p.extras.isEmpty();
@@ -71,23 +109,50 @@ private Q_SLOTS:
         }
         QVERIFY(soldByAmount && madeToMeasure && options && secondTax);
 
-        const ProductCatalogue index(*cached);
-        QCOMPARE(index.barcodes().size(), demo); // every demo barcode is its own
-        QCOMPARE(index.indexOfBarcode(*cached->at(57).barcode), 57);
-        QCOMPARE(index.indexOfBarcode(QStringLiteral("0000000000000")), -1);
+        QCOMPARE(catalogue->barcodes().size(), demo); // every demo barcode is its own
+        QCOMPARE(catalogue->indexOfBarcode(QStringLiteral("0000000000000")), -1);
     }
 
     void pagesUntilTheCatalogueIsComplete()
     {
         bo->data(QStringLiteral("products")) = catalogue(bo.backOffice(), 2350);
         const ProductsRepository repo;
-        const QList<Product> all = await(repo.loadProducts());
-        QCOMPARE(all.size(), 2350);
+        QCOMPARE(await(repo.loadProducts()), 2350);
         QCOMPARE(pagesRequested(bo.backOffice()), QList<int>({1, 2, 3}));
-        QCOMPARE(all.last().id, std::optional<qint64>(100000 + 2349));
         QCOMPARE(AppLocalStorage::getData(ProductsRepository::totalKey).toLongLong(), 2350);
         QCOMPARE(AppLocalStorage::getData(ProductsRepository::pageKey).toLongLong(), 3);
-        QCOMPARE(ProductsRepository().getCachedProducts()->size(), 2350);
+        const auto cached = repo.getCachedCatalogue();
+        QCOMPARE(cached->size(), 2350);
+        QCOMPARE(cached->at(2349).id, std::optional<qint64>(100000 + 2349));
+        QCOMPARE(cached->findByBarcode(QStringLiteral("7000000001234"))->id, std::optional<qint64>(101234));
+    }
+
+    // A later page is appended: a catalogue read before it still reads its
+    // own records. Page 1 replaces every row: an older catalogue then gets
+    // no other product's record for a position it had not built yet.
+    void laterPagesAppendPageOneReplaces()
+    {
+        const QList<Product> first = records(catalogue(bo.backOffice(), 1200));
+        const ProductsRepository repo;
+        repo.saveProducts(first.mid(0, 1000), 1, 1200);
+        const auto before = repo.getCachedCatalogue();
+        repo.saveProducts(first.mid(1000), 2, 1200);
+        QCOMPARE(before->at(999).toJson().dump(), first[999].toJson().dump());
+        QCOMPARE(idsOf(*repo.getCachedCatalogue()).mid(995, 10),
+                 (QList<qint64>{100995, 100996, 100997, 100998, 100999, 101000, 101001, 101002, 101003, 101004}));
+
+        Json other = catalogue(bo.backOffice(), 3);
+        for (Json &p : other) {
+            p["id"] = p["id"].get<qint64>() + 500000;
+            p["price"] = 1.5;
+        }
+        repo.saveProducts(records(other), 1, 3);
+        const auto after = repo.getCachedCatalogue();
+        QCOMPARE(idsOf(*after), (QList<qint64>{600000, 600001, 600002}));
+        QCOMPARE(after->at(1).oPrice, 1.5);
+        // Kept with what its row said, never another product's record.
+        QCOMPARE(before->at(998).id, first[998].id);
+        QCOMPARE(before->at(998).oPrice, first[998].oPrice);
     }
 
     void pagingStopsWhateverTotalSays_data()
@@ -111,9 +176,9 @@ private Q_SLOTS:
         bo->data(QStringLiteral("products")) = catalogue(bo.backOffice(), products);
         if (claimedTotal >= 0)
             bo->data(QStringLiteral("products_meta")) = Json{{"total", claimedTotal}};
-        const QList<Product> all = await(ProductsRepository().loadProducts());
+        const qsizetype stored = await(ProductsRepository().loadProducts());
         QCOMPARE(pagesRequested(bo.backOffice()), pages);
-        QCOMPARE(all.size(), held);
+        QCOMPARE(stored, held);
     }
 
     void failedPageKeepsThePagesBeforeIt()
@@ -122,12 +187,28 @@ private Q_SLOTS:
         bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"), 500, Json{{"message", "Server Error"}}, 1);
         const QString failure = failureOf(ProductsRepository().loadProducts());
         QCOMPARE(failure, QStringLiteral("thereWasAnError"));
-        QCOMPARE(ProductsRepository().getCachedProducts()->size(), 1000);
+        QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), 1000);
         QCOMPARE(AppLocalStorage::getData(ProductsRepository::pageKey).toLongLong(), 1);
         // Requesting the failed page again completes the catalogue.
-        ProductsRepository repo;
-        repo.getCachedProducts();
-        QCOMPARE(await(repo.loadProducts(2)).size(), 2350);
+        QCOMPARE(await(ProductsRepository().loadProducts(2)), 2350);
+    }
+
+    // A page whose write fails part-way leaves the rows, the total and the
+    // page number of the page before it, so a restart asks for it again.
+    void failedPageWriteLeavesTheEarlierPages()
+    {
+        const QList<Product> all = records(catalogue(bo.backOffice(), 1500));
+        const ProductsRepository repo;
+        repo.saveProducts(all.mid(0, 1000), 1, 1200);
+        QVERIFY(execSql("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON catalogue_record"
+                        " WHEN NEW.record LIKE '%7000000001300%' BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        repo.saveProducts(all.mid(1000), 2, 1500);
+        QCOMPARE(repo.getCachedCatalogue()->size(), 1000);
+        QCOMPARE(AppLocalStorage::getData(ProductsRepository::pageKey).toLongLong(), 1);
+        QCOMPARE(AppLocalStorage::getData(ProductsRepository::totalKey).toLongLong(), 1200);
+        QVERIFY(execSql("DROP TRIGGER full_disk"));
+        repo.saveProducts(all.mid(1000), 2, 1500);
+        QCOMPARE(idsOf(*repo.getCachedCatalogue()).last(), 101499);
     }
 
     void pageOfTheWrongShapeStoresNothing_data()
@@ -144,13 +225,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, body);
         const ProductsRepository earlier;
-        earlier.updateProducts({Product::fromJson(Json::parse(R"({"id": 1, "price": 5})"))});
-        const QString before = AppLocalStorage::getData(ProductsRepository::productsKey).toString();
+        earlier.saveProducts({Product::fromJson(Json::parse(R"({"id": 1, "price": 5})"))}, 1, 1);
 
         bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"), 200, Json::parse(body.toStdString()));
         QVERIFY(failureOf(ProductsRepository().getProducts(1)).startsWith(QStringLiteral("data format error")));
-        QCOMPARE(AppLocalStorage::getData(ProductsRepository::productsKey).toString(), before);
-        QVERIFY(!AppLocalStorage::getData(ProductsRepository::totalKey).isValid());
+        QCOMPARE(idsOf(*earlier.getCachedCatalogue()), QList<qint64>{1});
+        QCOMPARE(AppLocalStorage::getData(ProductsRepository::totalKey).toLongLong(), 1);
     }
 
     void errorStatusesAndRefusals()
@@ -159,28 +239,104 @@ private Q_SLOTS:
         const ProductsPage page = await(ProductsRepository().getProducts(1));
         QCOMPARE(page.reply.status, 500);
         QVERIFY(page.products.isEmpty() && !page.total);
-        QVERIFY(!AppLocalStorage::getData(ProductsRepository::productsKey).isValid());
+        QVERIFY(!ProductsRepository().getCachedCatalogue());
 
         bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"), 401, Json{{"message", "Unauthenticated."}});
         QVERIFY(failureOf(ProductsRepository().getProducts(1)).startsWith(QStringLiteral("Exception")));
     }
 
-    void cacheReadsAndPins()
+    // Pinning rewrites one row and a product made here is added at the end;
+    // both survive a restart. A position holding another product is refused.
+    void pinAndAppendSurviveARestart()
     {
+        const QString file = bo.storeFile();
         const ProductsRepository repo;
-        QVERIFY(!repo.getCachedProducts());
-        AppLocalStorage::saveData(ProductsRepository::productsKey, QStringLiteral("[]"));
-        QVERIFY(!repo.getCachedProducts());
-        QVERIFY(repo.products().isEmpty());
+        QVERIFY(!repo.getCachedCatalogue());
+        repo.saveProducts({}, 1, 0);
+        QVERIFY(!repo.getCachedCatalogue());
 
-        QList<Product> products = await(repo.getProducts(1)).products;
-        products[3].pinned = true;
-        repo.updateProducts(products);
-        QVERIFY(ProductsRepository().getCachedProducts()->at(3).pinned);
+        const QList<Product> products = await(repo.getProducts(1)).products;
+        Product pinned = products[3];
+        pinned.pinned = !pinned.pinned;
+        QVERIFY(repo.storeProduct(3, pinned));
+        QVERIFY(!repo.storeProduct(4, pinned)); // another product there
+        QVERIFY(!repo.storeProduct(products.size(), pinned));
+        Product made = Product::fromJson(Json::parse(R"({"ar_name": "جديد", "en_name": "New", "price": 9.75,
+                                                          "barcode": "AB-77"})"));
+        QVERIFY(repo.appendProduct(made));
 
+        const auto cached = afterRestart(file);
+        QVERIFY(cached);
+        QCOMPARE(cached->size(), products.size() + 1);
+        QCOMPARE(cached->pinnedAt(3), pinned.pinned);
+        QCOMPARE(cached->at(3).toJson().dump(), pinned.toJson().dump());
+        QCOMPARE(cached->at(4).toJson().dump(), products[4].toJson().dump());
+        QCOMPARE(cached->findByBarcode(QStringLiteral("AB-77"))->toJson().dump(), made.toJson().dump());
+        QCOMPARE(cached->searchKeys().last().barcode, QStringLiteral("ab-77"));
+        QCOMPARE(cached->searchKeys().last().enName, QStringLiteral("new"));
+    }
+
+    // A row of the wrong kind is left out and counted; positions count the
+    // readable rows, so a pin after it lands on the product shown there. A
+    // record that is gone keeps the product with what its row says.
+    void unreadableRowsAreSkipped()
+    {
+        const QString file = bo.storeFile();
+        const QList<Product> products = records(catalogue(bo.backOffice(), 6));
+        const ProductsRepository repo;
+        repo.saveProducts(products, 1, 6);
+        QVERIFY(execSql("UPDATE catalogue_product SET price = 'twelve' WHERE id = 100001"));
+        QVERIFY(execSql("UPDATE catalogue_product SET barcode = x'00' WHERE id = 100002"));
+        QVERIFY(execSql("DELETE FROM catalogue_record WHERE position = (SELECT position FROM catalogue_product"
+                        " WHERE id = 100005)"));
+
+        auto cached = repo.getCachedCatalogue();
+        QCOMPARE(idsOf(*cached), (QList<qint64>{100000, 100003, 100004, 100005}));
+        QCOMPARE(cached->skipped(), 2);
+        Product pinned = cached->at(2);
+        QCOMPARE(pinned.id, std::optional<qint64>(100004));
+        pinned.pinned = true;
+        QVERIFY(repo.storeProduct(2, pinned));
+        const Product &kept = cached->at(3);
+        QCOMPARE(kept.id, std::optional<qint64>(100005));
+        QCOMPARE(kept.oPrice, products[5].oPrice);
+        QCOMPARE(kept.barcode, products[5].barcode);
+
+        cached = afterRestart(file);
+        QVERIFY(cached);
+        QCOMPARE(cached->skipped(), 2);
+        QCOMPARE(cached->at(2).toJson().dump(), pinned.toJson().dump());
+        QVERIFY(!cached->pinnedAt(1) && !cached->pinnedAt(3));
+    }
+
+    // A catalogue an older version kept as one JSON text is moved into rows
+    // once (its unreadable products left out) and the text removed.
+    void oldTextMovesIntoRows()
+    {
+        const QString file = bo.storeFile();
+        Json old = catalogue(bo.backOffice(), 3);
+        old[1]["fixed"] = true;
+        old.insert(old.begin() + 1, Json{{"id", 9}, {"price", "twelve"}});
+        AppLocalStorage::saveData(ProductsRepository::productsKey, QString::fromStdString(old.dump()));
+        AppLocalStorage::saveData(ProductsRepository::totalKey, qint64(3));
+
+        QCOMPARE(idsOf(*ProductsRepository().getCachedCatalogue()), (QList<qint64>{100000, 100001, 100002}));
+        QVERIFY(!AppLocalStorage::getData(ProductsRepository::productsKey).isValid());
+        const auto cached = afterRestart(file);
+        QVERIFY(cached);
+        QCOMPARE(idsOf(*cached), (QList<qint64>{100000, 100001, 100002}));
+        QVERIFY(cached->pinnedAt(1));
+        QCOMPARE(cached->at(2).toJson().dump(), Product::fromJson(old[3]).toJson().dump());
+        QCOMPARE(cached->findByBarcode(QStringLiteral("7000000000001"))->id, std::optional<qint64>(100001));
+
+        // A text that is no list stays (nothing is lost) until a first page replaces it.
+        QVERIFY(execSql("DELETE FROM catalogue_product; DELETE FROM catalogue_record"));
         AppLocalStorage::saveData(ProductsRepository::productsKey, QStringLiteral("[{\"id\": 1"));
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getCachedProducts());
-        QCOMPARE(AppLocalStorage::getData(ProductsRepository::productsKey).toString(), QStringLiteral("[{\"id\": 1"));
+        QVERIFY(!ProductsRepository().getCachedCatalogue());
+        QVERIFY(AppLocalStorage::getData(ProductsRepository::productsKey).isValid());
+        ProductsRepository().saveProducts(records(catalogue(bo.backOffice(), 2)), 1, 2);
+        QVERIFY(!AppLocalStorage::getData(ProductsRepository::productsKey).isValid());
+        QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), 2);
     }
 
     void unitsAndActivities()
@@ -228,10 +384,11 @@ private Q_SLOTS:
         const ApiReply added = await(repo.addProduct(d));
         QCOMPARE(added.status, 200);
         QVERIFY(!refusalNotice(added));
-        const QList<Product> all = await(repo.loadProducts());
-        QCOMPARE(all.last().barcode, d.barcode);
-        QCOMPARE(all.last().oPrice, 9.75);
-        QCOMPARE(all.last().taxType, std::optional<bool>(false));
+        const qsizetype stored = await(repo.loadProducts());
+        const Product last = repo.getCachedCatalogue()->at(stored - 1);
+        QCOMPARE(last.barcode, d.barcode);
+        QCOMPARE(last.oPrice, 9.75);
+        QCOMPARE(last.taxType, std::optional<bool>(false));
 
         // The same barcode again, without names: refused field by field.
         d.arName.clear();

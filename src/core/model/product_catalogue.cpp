@@ -111,6 +111,10 @@ qint64 endBefore(const char *text, qint64 next)
 } // namespace
 
 ProductCatalogue::ProductCatalogue() : _revision(nextRevision()) {}
+ProductCatalogue::ProductCatalogue(std::shared_ptr<const RecordSource> source)
+    : _source(std::move(source)), _revision(nextRevision())
+{
+}
 ProductCatalogue::~ProductCatalogue() = default;
 
 ProductCatalogue::ProductCatalogue(const QList<Product> &products) : ProductCatalogue()
@@ -257,6 +261,7 @@ ProductCatalogue ProductCatalogue::readPadded(QByteArray padded, qint64 length)
             if (!barcode->isEmpty())
                 c._barcodes.insert(*barcode, position);
             key.barcode = QString(*barcode).toLower(); // digits: the same text, shared
+            entry.barcode = barcode->isNull() ? QStringLiteral("") : std::move(*barcode);
         }
         c._entries.push_back(entry);
         c._searchKeys.append(std::move(key));
@@ -292,10 +297,23 @@ const Product &ProductCatalogue::at(qsizetype i) const
     std::unique_ptr<Product> &record = _records[size_t(i)];
     if (!record) {
         const Entry &e = _entries[size_t(i)];
-        std::optional<Product> built = ProductCacheReader::readOne(_text.constData() + e.begin, size_t(e.length));
-        if (!built) {
-            qCWarning(lcStore) << "the stored product at" << i << "cannot be read whole; kept with its names and price";
-            built = fallbackRecord(i);
+        std::optional<Product> built;
+        if (e.row < 0) {
+            built = ProductCacheReader::readOne(_text.constData() + e.begin, size_t(e.length));
+            if (!built)
+                built = fallbackRecord(i, _text.constData() + e.begin, e.length);
+        } else {
+            std::optional<QByteArray> fetched = _source ? _source->record(e.row) : std::nullopt;
+            if (fetched) {
+                // The reader looks past the end of the text by up to its padding.
+                const qsizetype length = fetched->size();
+                fetched->append(QByteArray(qsizetype(simdjson::SIMDJSON_PADDING), '\0'));
+                built = ProductCacheReader::readOne(fetched->constData(), size_t(length));
+                if (!built)
+                    built = fallbackRecord(i, fetched->constData(), length);
+            } else {
+                built = fallbackRecord(i, nullptr, 0);
+            }
         }
         record = std::make_unique<Product>(std::move(*built));
         record->pinned = e.pinned; // pinned here since the text was stored
@@ -303,8 +321,9 @@ const Product &ProductCatalogue::at(qsizetype i) const
     return *record;
 }
 
-Product ProductCatalogue::fallbackRecord(qsizetype i) const
+Product ProductCatalogue::fallbackRecord(qsizetype i, const char *text, qint64 length) const
 {
+    qCWarning(lcStore) << "the stored product at" << i << "cannot be read whole; kept with its names and price";
     const Entry &e = _entries[size_t(i)];
     Product p;
     p.id = e.id;
@@ -313,16 +332,24 @@ Product ProductCatalogue::fallbackRecord(qsizetype i) const
     p.sellingPrice = e.price;
     p.calcTax = 0.0;
     p.prices.insert(QStringLiteral("price"), e.price);
+    const Json j = text ? Json::parse(text, text + length, nullptr, false) : Json();
+    if (!j.is_object()) {
+        // No record to take the names from: the search texts are all there is.
+        const ProductSearch::Key &key = _searchKeys[i];
+        p.arName = key.arName;
+        p.enName = key.enName;
+        p.barcode = barcodeAt(i);
+        return p;
+    }
     // The pass checked these three; the rest of the record is what failed.
-    const Json j = Json::parse(_text.constData() + e.begin, _text.constData() + e.begin + e.length, nullptr, false);
-    const auto text = [&j](const char *name) -> std::optional<QString> {
-        if (!j.is_object() || !j.contains(name) || !j[name].is_string())
+    const auto field = [&j](const char *name) -> std::optional<QString> {
+        if (!j.contains(name) || !j[name].is_string())
             return std::nullopt;
         return QString::fromStdString(j[name].get<std::string>());
     };
-    p.arName = text("ar_name");
-    p.enName = text("en_name");
-    p.barcode = text("barcode");
+    p.arName = field("ar_name");
+    p.enName = field("en_name");
+    p.barcode = field("barcode");
     return p;
 }
 
@@ -348,6 +375,47 @@ qsizetype ProductCatalogue::indexOfId(qint64 id) const
     return -1;
 }
 
+std::optional<QString> ProductCatalogue::barcodeAt(qsizetype i) const
+{
+    const QString &barcode = _entries[size_t(i)].barcode;
+    return barcode.isNull() ? std::nullopt : std::optional<QString>(barcode);
+}
+
+QByteArray ProductCatalogue::recordText(qsizetype i) const
+{
+    const Entry &e = _entries[size_t(i)];
+    if (e.row < 0 && !_records[size_t(i)])
+        return _text.mid(e.begin, e.length);
+    return QByteArray::fromStdString(at(i).toJson().dump());
+}
+
+void ProductCatalogue::reserve(qsizetype n)
+{
+    _entries.reserve(size_t(n));
+    _records.reserve(size_t(n));
+    _barcodes.reserve(n);
+    _searchKeys.reserve(n);
+}
+
+void ProductCatalogue::appendRow(qint64 row, std::optional<qint64> id, bool pinned, double price,
+                                 std::optional<qint64> parent, const QString &barcode, ProductSearch::Key key)
+{
+    const qsizetype position = size();
+    if (!barcode.isEmpty())
+        _barcodes.insert(barcode, position);
+    Entry entry;
+    entry.row = row;
+    entry.id = id;
+    entry.pinned = pinned;
+    entry.price = price;
+    entry.parent = parent;
+    entry.barcode = barcode;
+    _entries.push_back(std::move(entry));
+    _records.emplace_back();
+    _searchKeys.append(std::move(key));
+    _revision = nextRevision();
+}
+
 void ProductCatalogue::append(const Product &product)
 {
     const qsizetype position = size();
@@ -357,6 +425,8 @@ void ProductCatalogue::append(const Product &product)
     entry.price = product.oPrice;
     entry.parent = parentIdOf(product.fatherId);
     _revision = nextRevision();
+    if (product.barcode)
+        entry.barcode = product.barcode->isNull() ? QStringLiteral("") : *product.barcode;
     _entries.push_back(entry);
     _records.push_back(std::make_unique<Product>(product));
     if (product.barcode && !product.barcode->isEmpty())

@@ -17,12 +17,27 @@
 // is used (a tile painted, a barcode scanned, a search hit shown). Building
 // 100,000 full records up front costs about a second; most are never used.
 //
+// A catalogue can also be filled row by row from the store's catalogue
+// table (appendRow); its records are then fetched from a RecordSource by
+// the row's key on first use.
+//
 // Records are built on the thread that asks for them: hold it on one thread
-// at a time (reading it on a worker and handing it over is fine).
+// at a time (reading it on a worker and handing it over is fine). One filled
+// from rows fetches from the store, so it is used on the store's thread.
 class ProductCatalogue
 {
 public:
+    // Where a catalogue filled from rows fetches a record's JSON text; none
+    // when the row is gone (its rows were replaced since) or unreadable.
+    class RecordSource
+    {
+    public:
+        virtual ~RecordSource() = default;
+        virtual std::optional<QByteArray> record(qint64 row) const = 0;
+    };
+
     ProductCatalogue();
+    explicit ProductCatalogue(std::shared_ptr<const RecordSource> source);
     ~ProductCatalogue();
     ProductCatalogue(ProductCatalogue &&) noexcept;
     ProductCatalogue &operator=(ProductCatalogue &&) noexcept;
@@ -69,12 +84,25 @@ public:
     // by another catalogue): what is built from the positions is stale.
     quint64 revision() const { return _revision; }
 
+    double priceAt(qsizetype i) const { return _entries[size_t(i)].price; }
+    // The barcode as stored (none when the product has none).
+    std::optional<QString> barcodeAt(qsizetype i) const;
+    // The record's stored JSON text: its bytes as read, or the record written out.
+    QByteArray recordText(qsizetype i) const;
+
     // A record added whole (a page from the back office, a product made here).
     void append(const Product &product);
     void append(const QList<Product> &products);
     // Pins or unpins a product, built or not.
     void setPinned(qsizetype i, bool pinned);
     void clear();
+    // A product read from a stored row: what the pass would have read; the
+    // record comes from the source under `row` on first use. The key is the
+    // product's search texts; a null barcode means none.
+    void reserve(qsizetype n);
+    void appendRow(qint64 row, std::optional<qint64> id, bool pinned, double price, std::optional<qint64> parent,
+                   const QString &barcode, ProductSearch::Key key);
+    void addSkipped(qsizetype n) { _skipped += n; }
     // Every record, built.
     QList<Product> toList() const;
 
@@ -83,6 +111,8 @@ private:
     {
         qint64 begin = 0; // byte range of the record in _text; empty for appended records
         qint64 length = 0;
+        qint64 row = -1; // the record's key in the source, for a product read from a row
+        QString barcode; // null: none
         std::optional<qint64> id;
         bool pinned = false;
         double price = 0;
@@ -91,11 +121,12 @@ private:
 
     // The text is followed by SIMDJSON_PADDING zero bytes inside `padded`.
     static ProductCatalogue readPadded(QByteArray padded, qint64 length);
-    Product fallbackRecord(qsizetype i) const;
+    Product fallbackRecord(qsizetype i, const char *text, qint64 length) const;
 
     QByteArray _text; // the stored text as UTF-8, padded for the reader
     std::vector<Entry> _entries;
     mutable std::vector<std::unique_ptr<Product>> _records;
+    std::shared_ptr<const RecordSource> _source;
     QHash<QString, qsizetype> _barcodes;
     QList<ProductSearch::Key> _searchKeys;
     qsizetype _skipped = 0;

@@ -8,10 +8,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSet>
 #include <QSqlQuery>
 #include <limits>
+#include <sqlite3.h>
 
 #include "core/repository/storage_keys.h"
 #include "core/utils/app_settings.h"
@@ -155,7 +157,25 @@ bool openDatabase(const QString &path)
                                    " key TEXT NOT NULL,"
                                    " tag TEXT,"
                                    " item TEXT NOT NULL)"))
-        && exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS kv_list_key ON kv_list (key, id)"));
+        && exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS kv_list_key ON kv_list (key, id)"))
+        // The catalogue, one row per product in catalogue order: what a till
+        // needs of every product at start-up is read from the narrow table;
+        // the whole record only when the product is used. AUTOINCREMENT: a
+        // position is never handed out twice, so a catalogue read before its
+        // rows were replaced never fetches another product's record.
+        && exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS catalogue_product ("
+                                   " position INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                   " id INTEGER,"
+                                   " pinned INTEGER NOT NULL,"
+                                   " price REAL NOT NULL,"
+                                   " parent INTEGER,"
+                                   " barcode TEXT,"
+                                   " ar_key TEXT,"
+                                   " en_key TEXT,"
+                                   " barcode_key TEXT)"))
+        && exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS catalogue_record ("
+                                   " position INTEGER PRIMARY KEY,"
+                                   " record TEXT NOT NULL)"));
 }
 
 bool loadValues(QHash<QString, QVariant> &values)
@@ -403,6 +423,53 @@ bool AppLocalStorage::saveData(const QString &key, const QVariant &value)
     s.lists.remove(key);
     s.values.insert(key, fromColumn(kind, column));
     return true;
+}
+
+bool AppLocalStorage::saveDataWith(const QList<std::pair<QString, QVariant>> &values,
+                                   const std::function<bool()> &work)
+{
+    QList<std::pair<Kind, QVariant>> stored;
+    for (const auto &[key, value] : values)
+        stored.append(toStored(value)); // refuses before anything changes
+    auto &s = state();
+    if (!s.open)
+        return false;
+    const QString what = values.isEmpty() ? QStringLiteral("(rows)") : values.first().first;
+    const bool ok = inTransaction("write", what, [&](QSqlDatabase &db) {
+        if (!work())
+            return false;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QString &key = values[i].first;
+            const auto &[kind, column] = stored[i];
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?, ?, ?)"));
+            q.addBindValue(key);
+            q.addBindValue(int(kind));
+            q.addBindValue(kind == Kind::Text && column.toString().isNull() ? QVariant(QStringLiteral("")) : column);
+            if (!q.exec() || (s.lists.contains(key) && !deleteRows(db, "kv_list", key))) {
+                qCWarning(lcStore) << "write failed for key" << key << sqlError(q);
+                return false;
+            }
+        }
+        return true;
+    });
+    if (!ok)
+        return false;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        s.lists.remove(values[i].first);
+        s.values.insert(values[i].first, fromColumn(stored[i].first, stored[i].second));
+    }
+    return true;
+}
+
+sqlite3 *AppLocalStorage::nativeHandle()
+{
+    if (!state().open)
+        return nullptr;
+    const QVariant handle = connection().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 bool AppLocalStorage::saveJson(const QString &key, const nlohmann::ordered_json &map)

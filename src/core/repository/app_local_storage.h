@@ -3,9 +3,12 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+
+struct sqlite3;
 
 // Raised when a value of a kind the store cannot keep is saved.
 class StorageError : public std::runtime_error
@@ -44,6 +47,14 @@ public:
     static bool saveData(const QString &key, const QVariant &value);
     static bool saveJson(const QString &key, const nlohmann::ordered_json &map);
     static bool removeData(const QString &key);
+    // Runs `work` and stores `values` (as saveData would) in one durable
+    // transaction: all of it reaches the disk or none. `work` may use
+    // nativeHandle() and returns whether it succeeded.
+    static bool saveDataWith(const QList<std::pair<QString, QVariant>> &values, const std::function<bool()> &work);
+
+    // The store's SQLite connection for tables of their own (the catalogue
+    // rows), or null while the store is closed. Owned by the UI thread.
+    static sqlite3 *nativeHandle();
 
     // Lists that grow one element at a time (the offline queue, the day's
     // sales) are kept one element per row, so adding to a list of 10,000

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QUrlQuery>
 #include <algorithm>
 #include <functional>
@@ -13,7 +12,7 @@
 #include "core/repository/app_local_storage.h"
 #include "core/repository/join_error_messages.h"
 #include "core/repository/json_cache.h"
-#include "core/repository/product_cache_reader.h"
+#include "core/repository/product_store.h"
 #include "core/repository/refused_reply_error.h"
 #include "core/utils/log.h"
 
@@ -41,20 +40,7 @@ QList<T> readListUnder(const Json &body, const char *key)
     return out;
 }
 
-QByteArray joinedText(const QList<Product> &products)
-{
-    QByteArray text;
-    for (const Product &p : products) {
-        if (!text.isEmpty())
-            text += ',';
-        text += QByteArray::fromStdString(p.toJson().dump());
-    }
-    return text;
-}
-
 } // namespace
-
-ProductsRepository::ProductsRepository() : _state(std::make_shared<State>()) {}
 
 QFuture<ProductsPage> ProductsRepository::getProducts(int page) const
 {
@@ -93,9 +79,9 @@ bool ProductsRepository::hasNextPage(qsizetype pageItems, qsizetype held, std::o
     return held < total.value_or(10000);
 }
 
-QFuture<QList<Product>> ProductsRepository::loadProducts(int firstPage) const
+QFuture<qsizetype> ProductsRepository::loadProducts(int firstPage) const
 {
-    auto promise = std::make_shared<QPromise<QList<Product>>>();
+    auto promise = std::make_shared<QPromise<qsizetype>>();
     promise->start();
     const ProductsRepository self = *this;
     // The chain holds itself only through the pending continuation, so it is
@@ -107,7 +93,7 @@ QFuture<QList<Product>> ProductsRepository::loadProducts(int firstPage) const
                 const ProductsPage result = done.result();
                 if (!result.accepted())
                     throw RefusedReplyError(result.reply.status);
-                const qsizetype held = self.products().size();
+                const qsizetype held = ProductStore::count();
                 if (hasNextPage(result.products.size(), held, result.total)) {
                     if (page - firstPage + 1 < maxPages) {
                         (*step)(page + 1);
@@ -116,7 +102,7 @@ QFuture<QList<Product>> ProductsRepository::loadProducts(int firstPage) const
                     qCWarning(lcNetwork) << "catalogue paging stopped after" << maxPages << "pages";
                 }
                 qCInfo(lcNetwork) << "catalogue loaded:" << held << "products in" << page << "pages";
-                promise->addResult(self.products());
+                promise->addResult(held);
                 promise->finish();
             } catch (...) {
                 promise->setException(std::current_exception());
@@ -130,90 +116,69 @@ QFuture<QList<Product>> ProductsRepository::loadProducts(int firstPage) const
 
 void ProductsRepository::saveProducts(const QList<Product> &page, int pageNumber, qint64 total) const
 {
-    State &s = *_state;
-    ++s.generation;
-    const QByteArray pageText = joinedText(page);
-    if (pageNumber == 1) {
-        s.products = page;
-        s.text = pageText;
-        s.textValid = true;
-    } else {
-        if (!s.textValid) {
-            s.text = joinedText(s.products);
-            s.textValid = true;
+    const bool replace = pageNumber == 1;
+    try {
+        // The page number goes with the rows: a page stored without its number
+        // would be requested and appended again after a restart.
+        if (!ProductStore::write(page, replace, {{totalKey, total}, {pageKey, pageNumber}})) {
+            qCWarning(lcStore) << "catalogue page" << pageNumber << "could not be stored; the earlier one stays";
+            return;
         }
-        s.products += page;
-        if (!s.text.isEmpty() && !pageText.isEmpty())
-            s.text += ',';
-        s.text += pageText;
-    }
-    try {
-        const QString stored = QString::fromUtf8('[' + s.text + ']');
-        if (!AppLocalStorage::saveData(productsKey, stored) || !AppLocalStorage::saveData(totalKey, total)
-            || !AppLocalStorage::saveData(pageKey, pageNumber))
-            qCWarning(lcStore) << "the product cache could not be written completely";
+        if (replace && AppLocalStorage::getData(productsKey).isValid())
+            AppLocalStorage::removeData(productsKey);
     } catch (const std::exception &e) {
-        qCWarning(lcStore) << "the product cache could not be written:" << e.what();
+        qCWarning(lcStore) << "catalogue page" << pageNumber << "could not be stored:" << e.what();
+        return;
     }
-    qCDebug(lcStore) << "----------products were saved----------: " << s.products.size();
+    qCDebug(lcStore) << "----------products were saved----------: page" << pageNumber << page.size();
 }
 
-QFuture<void> ProductsRepository::updateProductsLater(const QList<Product> &products) const
-{
-    State &s = *_state;
-    s.products = products;
-    s.textValid = false;
-    const quint64 generation = ++s.generation;
-    const std::weak_ptr<State> state = _state;
-    return QtConcurrent::run([products] { return joinedText(products); })
-        .then(qApp, [state, generation](const QByteArray &text) {
-            const std::shared_ptr<State> s = state.lock();
-            if (!s || s->generation != generation)
-                return; // a newer catalogue was stored meanwhile
-            s->text = text;
-            s->textValid = true;
-            try {
-                if (!AppLocalStorage::saveData(productsKey, QString::fromUtf8('[' + text + ']')))
-                    qCWarning(lcStore) << "the product cache could not be written";
-            } catch (const std::exception &e) {
-                qCWarning(lcStore) << "the product cache could not be written:" << e.what();
-            }
-        });
-}
+namespace {
 
-void ProductsRepository::updateProducts(const QList<Product> &products) const
+// A catalogue an older version kept as one JSON text under "products":
+// read once, written as rows, and the text removed. A text that cannot be
+// read stays where it is (the next first page replaces it).
+void moveTextIntoRows()
 {
-    State &s = *_state;
-    ++s.generation;
-    s.products = products;
-    s.text = joinedText(products);
-    s.textValid = true;
+    const QVariant stored = AppLocalStorage::getData(ProductsRepository::productsKey);
+    if (stored.typeId() != QMetaType::QString)
+        return;
+    ProductCatalogue old;
     try {
-        if (!AppLocalStorage::saveData(productsKey, QString::fromUtf8('[' + s.text + ']')))
-            qCWarning(lcStore) << "the product cache could not be written";
+        old = ProductCatalogue::read(stored.toString());
     } catch (const std::exception &e) {
-        qCWarning(lcStore) << "the product cache could not be written:" << e.what();
+        qCWarning(lcStore) << "the catalogue kept by an older version cannot be read:" << e.what();
+        return;
     }
-    qCDebug(lcStore) << "----------products were updated----------: " << products.size();
+    if (!old.isEmpty() && !ProductStore::replaceWith(old)) {
+        qCWarning(lcStore) << "the catalogue kept by an older version could not be moved into rows";
+        return;
+    }
+    AppLocalStorage::removeData(ProductsRepository::productsKey);
+    qCInfo(lcStore) << "the stored catalogue moved into rows:" << old.size() << "products";
 }
 
-void ProductsRepository::hold(const QList<Product> &products) const
-{
-    State &s = *_state;
-    s.products = products;
-    s.textValid = false;
-}
+} // namespace
 
-std::optional<QList<Product>> ProductsRepository::getCachedProducts() const
+std::optional<ProductCatalogue> ProductsRepository::getCachedCatalogue() const
 {
-    const std::optional<QByteArray> text = JsonCache::readText(productsKey);
-    const QList<Product> products =
-        text ? ProductCacheReader::read(*text, "the stored products") : QList<Product>();
-    hold(products);
-    if (products.isEmpty())
+    if (!ProductStore::hasRows())
+        moveTextIntoRows();
+    std::optional<ProductCatalogue> catalogue = ProductStore::read();
+    if (!catalogue || catalogue->isEmpty())
         return std::nullopt;
-    qCDebug(lcStore) << "----------products got----------" << products.size();
-    return products;
+    qCDebug(lcStore) << "----------products got----------" << catalogue->size();
+    return catalogue;
+}
+
+bool ProductsRepository::storeProduct(qsizetype position, const Product &product) const
+{
+    return ProductStore::store(position, product);
+}
+
+bool ProductsRepository::appendProduct(const Product &product) const
+{
+    return ProductStore::write({product}, false);
 }
 
 QFuture<ApiReply> ProductsRepository::addProduct(const ProductDTO &product) const

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 #include <numeric>
 
@@ -70,8 +69,7 @@ const Product *ProductsCubit::findByBarcode(const QString &barcode) const
 void ProductsCubit::addLocalProduct(const Product &product)
 {
     _catalogue.append(product);
-    // bridge: the repository stores the whole list until it stores one product.
-    _productsRepository.updateProductsLater(_catalogue.toList());
+    _productsRepository.appendProduct(product);
     refreshViews();
     emitState(QStringLiteral("GetProductsSuccess"));
 }
@@ -144,11 +142,8 @@ QFuture<void> ProductsCubit::init(bool same)
               [self, same]() -> QFuture<void> {
                   if (!self || self->isClosed())
                       return ready();
-                  if (same) {
-                      const QVariant stored = AppLocalStorage::getData(ProductsRepository::productsKey);
-                      if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty())
-                          return self->loadCachedProducts();
-                  }
+                  if (same)
+                      return self->loadCachedProducts();
                   self->_page = 1;
                   self->_totalCount = 0;
                   return self->getProducts();
@@ -183,30 +178,22 @@ QFuture<void> ProductsCubit::init(bool same)
 
 QFuture<void> ProductsCubit::loadCachedProducts()
 {
-    // The stored text is shared with the store, not copied; the pass over it
-    // runs off the UI thread, and the records are built on the UI thread as
-    // they are used.
-    const QString text = AppLocalStorage::getData(ProductsRepository::productsKey).toString();
-    const QPointer<ProductsCubit> self(this);
-    return QtConcurrent::run([text] { return std::make_shared<ProductCatalogue>(ProductCatalogue::read(text)); })
-        .then(qApp, [self](std::shared_ptr<ProductCatalogue> catalogue) -> QFuture<void> {
-            if (!self || self->isClosed())
-                return ready();
-            if (catalogue->isEmpty()) {
-                self->_page = 1;
-                self->_totalCount = 0;
-                return self->getProducts();
-            }
-            self->install(std::move(*catalogue));
-            // A catalogue cut short (the program closed while paging) goes on
-            // loading from the page after the last one stored.
-            if (self->_totalCount && self->_catalogue.size() < *self->_totalCount && connectivity().isOnline()) {
-                self->_page += 1;
-                self->getProducts();
-            }
-            return ready();
-        })
-        .unwrap();
+    // The narrow rows are read here (a fraction of a second for 100,000
+    // products); each record is fetched from the store when it is used.
+    std::optional<ProductCatalogue> cached = _productsRepository.getCachedCatalogue();
+    if (!cached || cached->isEmpty()) {
+        _page = 1;
+        _totalCount = 0;
+        return getProducts();
+    }
+    install(std::move(*cached));
+    // A catalogue cut short (the program closed while paging) goes on
+    // loading from the page after the last one stored.
+    if (_totalCount && _catalogue.size() < *_totalCount && connectivity().isOnline()) {
+        _page += 1;
+        getProducts();
+    }
+    return ready();
 }
 
 void ProductsCubit::install(ProductCatalogue catalogue)
@@ -227,10 +214,6 @@ QFuture<void> ProductsCubit::getProducts()
     const int page = _page;
     if (page == 1)
         emitState(QStringLiteral("GetProductsLoading"));
-    // bridge: the repository appends a later page to the list it holds, which
-    // must be the catalogue read from the store.
-    if (page > 1 && _productsRepository.products().size() != _catalogue.size())
-        _productsRepository.hold(_catalogue.toList());
     const QPointer<ProductsCubit> self(this);
     return _productsRepository.getProducts(page).then(qApp, [self, page](QFuture<ProductsPage> done) {
         if (!self)
@@ -447,8 +430,7 @@ void ProductsCubit::togglePinnedProd(const Product &product)
         _pinnedProducts.append(at);
     else
         _pinnedProducts.removeAll(at);
-    // bridge: the repository stores the whole list until it stores one product.
-    _productsRepository.updateProductsLater(_catalogue.toList());
+    _productsRepository.storeProduct(at, _catalogue.at(at));
     emitState(QStringLiteral("TogglePinnedProd"));
 }
 

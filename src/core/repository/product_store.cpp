@@ -1,0 +1,323 @@
+#include "core/repository/product_store.h"
+
+#include <sqlite3.h>
+
+#include "core/helpers/product_search.h"
+#include "core/repository/app_local_storage.h"
+#include "core/utils/log.h"
+
+namespace {
+
+// What read() takes for a product; store() counts rows by the same rule.
+const char *const kReadable = "typeof(id) IN ('integer', 'null') AND typeof(pinned) = 'integer'"
+                              " AND typeof(price) IN ('integer', 'real') AND typeof(parent) IN ('integer', 'null')"
+                              " AND typeof(barcode) IN ('text', 'null') AND typeof(ar_key) IN ('text', 'null')"
+                              " AND typeof(en_key) IN ('text', 'null') AND typeof(barcode_key) IN ('text', 'null')";
+
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql)
+    {
+        if (db && sqlite3_prepare_v2(db, sql, -1, &_st, nullptr) != SQLITE_OK) {
+            qCWarning(lcStore) << "catalogue statement failed:" << sql << sqlite3_errmsg(db);
+            sqlite3_finalize(_st);
+            _st = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(_st); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    explicit operator bool() const { return _st != nullptr; }
+    sqlite3_stmt *get() const { return _st; }
+
+    void bind(int i, std::optional<qint64> v)
+    {
+        v ? sqlite3_bind_int64(_st, i, *v) : sqlite3_bind_null(_st, i);
+    }
+    void bind(int i, double v) { sqlite3_bind_double(_st, i, v); }
+    // A null text is bound as NULL, an empty one as an empty text.
+    void bind(int i, const QByteArray &utf8, bool isNull = false)
+    {
+        isNull ? sqlite3_bind_null(_st, i)
+               : sqlite3_bind_text(_st, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    void bind(int i, const std::optional<QString> &text)
+    {
+        bind(i, text ? text->toUtf8() : QByteArray(), !text);
+    }
+    // Runs a statement that returns no rows, ready to be bound again.
+    bool run()
+    {
+        const int rc = sqlite3_step(_st);
+        sqlite3_reset(_st);
+        sqlite3_clear_bindings(_st);
+        if (rc != SQLITE_DONE) {
+            qCWarning(lcStore) << "catalogue write failed:" << sqlite3_errmsg(sqlite3_db_handle(_st));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    sqlite3_stmt *_st = nullptr;
+};
+
+QString textColumn(sqlite3_stmt *st, int i)
+{
+    const int bytes = sqlite3_column_bytes(st, i);
+    if (bytes == 0)
+        return sqlite3_column_type(st, i) == SQLITE_NULL ? QString() : QStringLiteral("");
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), bytes);
+}
+
+// A product as its two rows hold it.
+struct Row
+{
+    std::optional<qint64> id;
+    bool pinned = false;
+    double price = 0;
+    std::optional<qint64> parent;
+    std::optional<QString> barcode;
+    ProductSearch::Key key;
+    QByteArray record;
+
+    static Row of(const Product &p)
+    {
+        return {p.id,
+                p.pinned,
+                p.oPrice,
+                ProductCatalogue::parentIdOf(p.fatherId),
+                p.barcode,
+                ProductSearch::Key::of(p),
+                QByteArray::fromStdString(p.toJson().dump())};
+    }
+};
+
+// The search text of the barcode is kept only where lower-casing changed it.
+std::optional<QString> barcodeKey(const Row &row)
+{
+    if (row.key.barcode == row.barcode.value_or(QString()))
+        return std::nullopt;
+    return row.key.barcode;
+}
+
+// Inserts rows at the end, inside the caller's transaction.
+class Inserter
+{
+public:
+    explicit Inserter(sqlite3 *db)
+        : _db(db),
+          _product(db, "INSERT INTO catalogue_product (id, pinned, price, parent, barcode, ar_key, en_key,"
+                       " barcode_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+          _record(db, "INSERT INTO catalogue_record (position, record) VALUES (?, ?)")
+    {
+    }
+    bool ready() const { return _product && _record; }
+
+    bool insert(const Row &row)
+    {
+        _product.bind(1, row.id);
+        _product.bind(2, std::optional<qint64>(row.pinned ? 1 : 0));
+        _product.bind(3, row.price);
+        _product.bind(4, row.parent);
+        _product.bind(5, row.barcode);
+        _product.bind(6, std::optional<QString>(row.key.arName));
+        _product.bind(7, std::optional<QString>(row.key.enName));
+        _product.bind(8, barcodeKey(row));
+        if (!_product.run())
+            return false;
+        _record.bind(1, std::optional<qint64>(sqlite3_last_insert_rowid(_db)));
+        _record.bind(2, row.record);
+        return _record.run();
+    }
+
+private:
+    sqlite3 *_db;
+    Statement _product;
+    Statement _record;
+};
+
+bool removeAll(sqlite3 *db)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, "DELETE FROM catalogue_product; DELETE FROM catalogue_record;", nullptr, nullptr, &error)
+        != SQLITE_OK) {
+        qCWarning(lcStore) << "the stored catalogue could not be emptied:" << error;
+        sqlite3_free(error);
+        return false;
+    }
+    return true;
+}
+
+class StoredRecords : public ProductCatalogue::RecordSource
+{
+public:
+    std::optional<QByteArray> record(qint64 row) const override
+    {
+        Statement st(AppLocalStorage::nativeHandle(), "SELECT record FROM catalogue_record WHERE position = ?");
+        if (!st)
+            return std::nullopt;
+        st.bind(1, std::optional<qint64>(row));
+        if (sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) != SQLITE_TEXT) {
+            qCWarning(lcStore) << "the stored record of row" << row << "is gone";
+            return std::nullopt;
+        }
+        return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)),
+                          sqlite3_column_bytes(st.get(), 0));
+    }
+};
+
+bool isTextOrNull(int type)
+{
+    return type == SQLITE_TEXT || type == SQLITE_NULL;
+}
+
+bool isIntegerOrNull(int type)
+{
+    return type == SQLITE_INTEGER || type == SQLITE_NULL;
+}
+
+std::optional<qint64> optionalInteger(sqlite3_stmt *st, int i)
+{
+    if (sqlite3_column_type(st, i) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_int64(st, i);
+}
+
+} // namespace
+
+bool ProductStore::hasRows()
+{
+    Statement st(AppLocalStorage::nativeHandle(), "SELECT 1 FROM catalogue_product LIMIT 1");
+    return st && sqlite3_step(st.get()) == SQLITE_ROW;
+}
+
+qsizetype ProductStore::count()
+{
+    Statement st(AppLocalStorage::nativeHandle(), "SELECT count(*) FROM catalogue_product");
+    return st && sqlite3_step(st.get()) == SQLITE_ROW ? qsizetype(sqlite3_column_int64(st.get(), 0)) : 0;
+}
+
+std::optional<ProductCatalogue> ProductStore::read()
+{
+    sqlite3 *db = AppLocalStorage::nativeHandle();
+    Statement count(db, "SELECT count(*) FROM catalogue_product");
+    Statement st(db, "SELECT position, id, pinned, price, barcode, ar_key, en_key, barcode_key, parent"
+                     " FROM catalogue_product ORDER BY position");
+    if (!count || !st)
+        return std::nullopt;
+    ProductCatalogue catalogue(std::make_shared<StoredRecords>());
+    if (sqlite3_step(count.get()) == SQLITE_ROW)
+        catalogue.reserve(qsizetype(sqlite3_column_int64(count.get(), 0)));
+    qsizetype skipped = 0;
+    sqlite3_stmt *row = st.get();
+    int rc;
+    while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
+        // The same rule as kReadable.
+        const int idType = sqlite3_column_type(row, 1);
+        const int priceType = sqlite3_column_type(row, 3);
+        if ((idType != SQLITE_INTEGER && idType != SQLITE_NULL) || sqlite3_column_type(row, 2) != SQLITE_INTEGER
+            || (priceType != SQLITE_INTEGER && priceType != SQLITE_FLOAT) || !isTextOrNull(sqlite3_column_type(row, 4))
+            || !isTextOrNull(sqlite3_column_type(row, 5)) || !isTextOrNull(sqlite3_column_type(row, 6))
+            || !isTextOrNull(sqlite3_column_type(row, 7)) || !isIntegerOrNull(sqlite3_column_type(row, 8))) {
+            ++skipped;
+            continue;
+        }
+        const QString barcode = textColumn(row, 4);
+        ProductSearch::Key key;
+        key.arName = textColumn(row, 5);
+        key.enName = textColumn(row, 6);
+        key.barcode = sqlite3_column_type(row, 7) == SQLITE_NULL ? barcode : textColumn(row, 7);
+        catalogue.appendRow(sqlite3_column_int64(row, 0), optionalInteger(row, 1), sqlite3_column_int64(row, 2) != 0,
+                            sqlite3_column_double(row, 3), optionalInteger(row, 8), barcode, std::move(key));
+    }
+    if (rc != SQLITE_DONE) {
+        qCWarning(lcStore) << "the stored catalogue could not be read:" << sqlite3_errmsg(db);
+        return std::nullopt;
+    }
+    if (skipped > 0) {
+        qCWarning(lcStore) << "the stored catalogue has" << skipped << "unreadable products; they are left out";
+        catalogue.addSkipped(skipped);
+    }
+    return catalogue;
+}
+
+bool ProductStore::write(const QList<Product> &products, bool replace, const Values &values)
+{
+    // The texts are made before the transaction starts.
+    std::vector<Row> rows;
+    rows.reserve(size_t(products.size()));
+    for (const Product &p : products)
+        rows.push_back(Row::of(p));
+    return AppLocalStorage::saveDataWith(values, [&] {
+        sqlite3 *db = AppLocalStorage::nativeHandle();
+        Inserter inserter(db);
+        if (!inserter.ready() || (replace && !removeAll(db)))
+            return false;
+        for (const Row &row : rows)
+            if (!inserter.insert(row))
+                return false;
+        return true;
+    });
+}
+
+bool ProductStore::replaceWith(const ProductCatalogue &catalogue)
+{
+    return AppLocalStorage::saveDataWith({}, [&] {
+        sqlite3 *db = AppLocalStorage::nativeHandle();
+        Inserter inserter(db);
+        if (!inserter.ready() || !removeAll(db))
+            return false;
+        for (qsizetype i = 0; i < catalogue.size(); ++i) {
+            const Row row{catalogue.idAt(i),      catalogue.pinnedAt(i),        catalogue.priceAt(i),
+                          catalogue.parentAt(i),  catalogue.barcodeAt(i),       catalogue.searchKeys()[i],
+                          catalogue.recordText(i)};
+            if (!inserter.insert(row))
+                return false;
+        }
+        return true;
+    });
+}
+
+bool ProductStore::store(qsizetype position, const Product &product)
+{
+    if (position < 0)
+        return false;
+    const Row row = Row::of(product);
+    return AppLocalStorage::saveDataWith({}, [&] {
+        sqlite3 *db = AppLocalStorage::nativeHandle();
+        const QByteArray findSql =
+            QByteArray("SELECT position FROM catalogue_product WHERE ") + kReadable + " ORDER BY position LIMIT 1 OFFSET ?";
+        Statement find(db, findSql.constData());
+        Statement product(db, "UPDATE catalogue_product SET pinned = ?, price = ?, ar_key = ?, en_key = ?,"
+                              " barcode_key = ? WHERE position = ? AND id IS ? AND barcode IS ?");
+        Statement record(db, "INSERT OR REPLACE INTO catalogue_record (position, record) VALUES (?, ?)");
+        if (!find || !product || !record)
+            return false;
+        find.bind(1, std::optional<qint64>(position));
+        if (sqlite3_step(find.get()) != SQLITE_ROW) {
+            qCWarning(lcStore) << "no stored product at" << position;
+            return false;
+        }
+        const qint64 key = sqlite3_column_int64(find.get(), 0);
+        product.bind(1, std::optional<qint64>(row.pinned ? 1 : 0));
+        product.bind(2, row.price);
+        product.bind(3, std::optional<QString>(row.key.arName));
+        product.bind(4, std::optional<QString>(row.key.enName));
+        product.bind(5, barcodeKey(row));
+        product.bind(6, std::optional<qint64>(key));
+        product.bind(7, row.id);
+        product.bind(8, row.barcode);
+        if (!product.run())
+            return false;
+        if (sqlite3_changes(db) != 1) {
+            qCWarning(lcStore) << "the stored product at" << position << "is another product; not rewritten";
+            return false;
+        }
+        record.bind(1, std::optional<qint64>(key));
+        record.bind(2, row.record);
+        return record.run();
+    });
+}

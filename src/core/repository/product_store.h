@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <utility>
+
+#include "core/model/product.h"
+#include "core/model/product_catalogue.h"
+
+// The catalogue in the local store, one row per product in catalogue order
+// (tables "catalogue_product" and "catalogue_record" of AppLocalStorage's
+// file). The narrow row holds what a till needs of every product before any
+// is used: id, pin, price, barcode and the three lower-cased search texts;
+// the record's JSON text sits in a table of its own, read only when the
+// product is used. Reading 100,000 narrow rows is what makes a large store
+// ready to scan in a fraction of the time one JSON text of it took.
+//
+// Every write is one durable transaction (all of it or none). Used on the
+// store's thread only.
+class ProductStore
+{
+public:
+    using Values = QList<std::pair<QString, QVariant>>;
+
+    // Whether any product row is stored.
+    static bool hasRows();
+    // How many rows are stored, readable or not.
+    static qsizetype count();
+    // The stored catalogue in order; records are fetched from the store on
+    // first use. A row whose columns are of the wrong kind is left out and
+    // counted in skipped(). None when the store is closed or cannot be read.
+    static std::optional<ProductCatalogue> read();
+
+    // Appends the products as rows, after removing every row when `replace`,
+    // and stores `values` (see AppLocalStorage::saveData) in the same
+    // transaction. False (nothing changed) when the write did not land.
+    static bool write(const QList<Product> &products, bool replace, const Values &values = {});
+    // Replaces every row with the products of `catalogue`, each with its
+    // stored text as it is (no record is built).
+    static bool replaceWith(const ProductCatalogue &catalogue);
+    // Rewrites the product at `position` of the catalogue read(): the
+    // position-th readable row. Refused (false) when that row holds another
+    // product (another id or barcode).
+    static bool store(qsizetype position, const Product &product);
+};
