@@ -203,7 +203,8 @@ qsizetype ProductStore::count()
 std::optional<ProductCatalogue> ProductStore::read()
 {
     sqlite3 *db = AppLocalStorage::nativeHandle();
-    Statement count(db, "SELECT count(*) FROM catalogue_product");
+    // Positions rise without gaps but for removed rows: room for the span.
+    Statement count(db, "SELECT max(position) - min(position) + 1 FROM catalogue_product");
     Statement st(db, "SELECT position, id, pinned, price, barcode, ar_key, en_key, barcode_key, parent"
                      " FROM catalogue_product ORDER BY position");
     if (!count || !st)
