@@ -42,17 +42,24 @@ void BM_RasterFromImage(benchmark::State &state)
 }
 BENCHMARK(BM_RasterFromImage)->Unit(benchmark::kMillisecond);
 
-// The whole job step: decode the PNG, raster, feed and cut. Most of it is
-// the PNG decoder; an opaque grey PNG decodes much faster than one with alpha.
-void BM_GetBytesFromPng(benchmark::State &state)
+QByteArray receiptPng(bool grey)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImage image = receiptImage();
-    if (state.range(0) == 0)
+    if (grey)
         image = image.convertToFormat(QImage::Format_Grayscale8);
     image.save(&buffer, "PNG");
+    return png;
+}
+
+// The whole job step: PNG to raster, feed and cut. A PNG as wide as the
+// paper is read straight into raster rows; inflating is most of the rest.
+// Goal: at most 5 ms, with alpha too.
+void BM_GetBytesFromPng(benchmark::State &state)
+{
+    const QByteArray png = receiptPng(state.range(0) == 0);
     state.SetLabel(state.range(0) == 0 ? "grey PNG" : "ARGB PNG");
     for (auto _ : state) {
         ESCPrinterService service(png);
@@ -60,6 +67,23 @@ void BM_GetBytesFromPng(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GetBytesFromPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same through a fully decoded image, the road every other picture
+// takes (and all of them took before): for comparison.
+void BM_GetBytesFromDecodedPng(benchmark::State &state)
+{
+    const QByteArray png = receiptPng(state.range(0) == 0);
+    state.SetLabel(state.range(0) == 0 ? "grey PNG" : "ARGB PNG");
+    const CapabilityProfile profile = CapabilityProfile::load();
+    for (auto _ : state) {
+        EscPosGenerator generator(PrinterPaper::mm80, profile);
+        QByteArray out = generator.imageRaster(ESCPrinterService::decodeReceipt(png, 576));
+        out += generator.feed(2);
+        out += generator.cut(PosCutMode::full);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_GetBytesFromDecodedPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
