@@ -42,14 +42,17 @@ void BM_RasterFromImage(benchmark::State &state)
 }
 BENCHMARK(BM_RasterFromImage)->Unit(benchmark::kMillisecond);
 
-QByteArray receiptPng(bool grey)
+// 0: grey, 1: with alpha, 2: opaque RGB (what the browser captures).
+QByteArray receiptPng(int kind)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImage image = receiptImage();
-    if (grey)
+    if (kind == 0)
         image = image.convertToFormat(QImage::Format_Grayscale8);
+    else if (kind == 2)
+        image = image.convertToFormat(QImage::Format_RGB888);
     image.save(&buffer, "PNG");
     return png;
 }
@@ -59,21 +62,21 @@ QByteArray receiptPng(bool grey)
 // Goal: at most 5 ms, with alpha too.
 void BM_GetBytesFromPng(benchmark::State &state)
 {
-    const QByteArray png = receiptPng(state.range(0) == 0);
-    state.SetLabel(state.range(0) == 0 ? "grey PNG" : "ARGB PNG");
+    const QByteArray png = receiptPng(int(state.range(0)));
+    state.SetLabel(state.range(0) == 0 ? "grey PNG" : state.range(0) == 1 ? "ARGB PNG" : "RGB PNG");
     for (auto _ : state) {
         ESCPrinterService service(png);
         benchmark::DoNotOptimize(service.bytes(PrinterPaper::mm80));
     }
 }
-BENCHMARK(BM_GetBytesFromPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetBytesFromPng)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The same through a fully decoded image, the road every other picture
 // takes (and all of them took before): for comparison.
 void BM_GetBytesFromDecodedPng(benchmark::State &state)
 {
-    const QByteArray png = receiptPng(state.range(0) == 0);
-    state.SetLabel(state.range(0) == 0 ? "grey PNG" : "ARGB PNG");
+    const QByteArray png = receiptPng(int(state.range(0)));
+    state.SetLabel(state.range(0) == 0 ? "grey PNG" : state.range(0) == 1 ? "ARGB PNG" : "RGB PNG");
     const CapabilityProfile profile = CapabilityProfile::load();
     for (auto _ : state) {
         EscPosGenerator generator(PrinterPaper::mm80, profile);
@@ -83,7 +86,7 @@ void BM_GetBytesFromDecodedPng(benchmark::State &state)
         benchmark::DoNotOptimize(out);
     }
 }
-BENCHMARK(BM_GetBytesFromDecodedPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetBytesFromDecodedPng)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -97,13 +97,34 @@ QByteArray randomSamples(int count, quint32 seed)
 }
 
 // A plain file: header, the data in two IDAT chunks, end.
-QByteArray crafted(int width, int height, int colour, int filter, const QList<QByteArray> &extra = {})
+QByteArray crafted(int width, int height, int colour, const QByteArray &samples, int filter,
+                   const QList<QByteArray> &extra = {})
 {
-    const QByteArray samples = randomSamples(width * height * channelsOf(colour), quint32(width * 31 + colour * 7 + filter));
     const QByteArray z = zlib(filtered(width, height, colour, samples, filter));
     return pngOf(QList<QByteArray>{header(width, height, colour)} + extra
                  + QList<QByteArray>{chunk("IDAT", z.left(z.size() / 2)), chunk("IDAT", z.mid(z.size() / 2)),
                                      chunk("IEND", {})});
+}
+
+QByteArray crafted(int width, int height, int colour, int filter, const QList<QByteArray> &extra = {})
+{
+    return crafted(width, height, colour,
+                   randomSamples(width * height * channelsOf(colour), quint32(width * 31 + colour * 7 + filter)), filter,
+                   extra);
+}
+
+// The picture's samples as RGB (colour 2) or RGBA (colour 6) rows.
+QByteArray samplesOf(const QImage &picture, int colour)
+{
+    QByteArray out;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb px = picture.pixel(x, y);
+            out.append(char(qRed(px))).append(char(qGreen(px))).append(char(qBlue(px)));
+            if (colour == 6)
+                out.append(char(qAlpha(px)));
+        }
+    return out;
 }
 
 QByteArray saved(const QImage &image)
@@ -178,6 +199,11 @@ private Q_SLOTS:
         QTest::newRow("gamma, sRGB, background, text") << crafted(40, 6, 6, -1, {chunk("gAMA", gamma), chunk("sRGB", QByteArray(1, '\0')),
                                                                                  chunk("bKGD", QByteArray(6, '\x40')), chunk("tEXt", QByteArray("a\0b", 3))});
         const QImage picture = receiptPicture(576, 120);
+        // Paper between the dots: runs where the row above does not change.
+        for (const int colour : {2, 6})
+            for (const int filter : {4, -1})
+                QTest::addRow("receipt, colour %d, filter %d", colour, filter)
+                    << crafted(576, 120, colour, samplesOf(picture, colour), filter);
         QTest::newRow("saved RGBA") << saved(picture);
         QTest::newRow("saved RGB") << saved(picture.convertToFormat(QImage::Format_RGB32));
         QTest::newRow("saved grey") << saved(greyOf(picture));

@@ -107,33 +107,56 @@ inline int paeth(int a, int b, int c)
 }
 
 #if defined(__SSE2__)
+// Pixels move in and out through a register: three single-byte moves into
+// a 4-byte word on the stack stall the load that follows them.
 template<int bpp>
-inline __m128i loadPixel(const uchar *p)
+inline int loadPixel(const uchar *p)
 {
-    int v = 0;
-    std::memcpy(&v, p, bpp);
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+    int v;
+    if constexpr (bpp == 4)
+        std::memcpy(&v, p, 4);
+    else
+        v = p[0] | p[1] << 8 | p[2] << 16;
+    return v;
 }
+
+inline __m128i widened(int pixel) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(pixel), _mm_setzero_si128()); }
 
 template<int bpp>
 inline void storePixel(uchar *p, __m128i v)
 {
     const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
-    std::memcpy(p, &packed, bpp);
+    if constexpr (bpp == 4) {
+        std::memcpy(p, &packed, 4);
+    } else {
+        p[0] = uchar(packed);
+        p[1] = uchar(packed >> 8);
+        p[2] = uchar(packed >> 16);
+    }
 }
 
 inline __m128i abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
 
 // Paeth on 3- and 4-byte pixels: the samples of one pixel at a time, side by
 // side in 16-bit lanes; each pixel still waits for the one to its left.
+// Where the pixel above equals the one above-left (paper, mostly), the
+// predictor is the left pixel and most of the work is skipped.
 template<int bpp>
 void paethPixels(const uchar *in, uchar *out, const uchar *prev, int stride)
 {
     const __m128i mask = _mm_set1_epi16(0xFF);
     __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
-    for (int i = 0; i + bpp <= stride; i += bpp) {
-        const __m128i b = loadPixel<bpp>(prev + i);
-        const __m128i x = loadPixel<bpp>(in + i);
+    int above = 0, aboveLeft = 0;
+    for (int i = 0; i + bpp <= stride; i += bpp, aboveLeft = above) {
+        above = loadPixel<bpp>(prev + i);
+        const __m128i x = widened(loadPixel<bpp>(in + i));
+        if (above == aboveLeft) {
+            a = _mm_and_si128(_mm_add_epi16(x, a), mask);
+            storePixel<bpp>(out + i, a);
+            continue;
+        }
+        c = widened(aboveLeft);
+        const __m128i b = widened(above);
         const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
         const __m128i pa = abs16(bc), pb = abs16(ac), pc = abs16(_mm_add_epi16(bc, ac));
         const __m128i takeA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc)); // 0 where a wins
@@ -142,7 +165,6 @@ void paethPixels(const uchar *in, uchar *out, const uchar *prev, int stride)
         const __m128i predictor = _mm_or_si128(_mm_andnot_si128(takeA, a), _mm_and_si128(takeA, bOrC));
         a = _mm_and_si128(_mm_add_epi16(x, predictor), mask);
         storePixel<bpp>(out + i, a);
-        c = b;
     }
 }
 
@@ -257,6 +279,21 @@ void packRow(const uchar *row, int width, int channels, uchar *out, uchar *dark)
             else
                 *out++ = uchar(kReversed4[darkRgba4(left)] << 4 | kReversed4[darkRgba4(right)]);
         }
+    } else if (channels == 3) {
+        // What the browser captures: opaque RGB, mostly white.
+        const __m128i white = _mm_set1_epi8(char(0xFF));
+        for (; x + 8 <= width; x += 8, row += 24) {
+            const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row));
+            const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 8));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(front, back), white)) == 0xFFFF) {
+                *out++ = 0;
+                continue;
+            }
+            unsigned bits = 0;
+            for (const uchar *p = row; p < row + 24; p += 3)
+                bits = bits << 1 | darkOpaque(p[0], p[1], p[2]);
+            *out++ = uchar(bits);
+        }
     } else if (channels == 1) {
         for (; x + 16 <= width; x += 16, row += 16, out += 2) {
             // A grey below 128 is one whose top bit is clear.
@@ -271,13 +308,23 @@ void packRow(const uchar *row, int width, int channels, uchar *out, uchar *dark)
     if (left == 0)
         return;
     std::fill(dark, dark + ((left + 7) & ~7), uchar(0));
-    for (int i = 0; i < left; ++i, row += channels) {
-        switch (channels) {
-        case 1: dark[i] = darkGrey(row[0]); break;
-        case 2: dark[i] = DotThreshold::dark(row[0], row[0], row[0], row[1]); break;
-        case 3: dark[i] = darkOpaque(row[0], row[1], row[2]); break;
-        default: dark[i] = DotThreshold::dark(row[0], row[1], row[2], row[3]); break;
-        }
+    switch (channels) {
+    case 1:
+        for (int i = 0; i < left; ++i)
+            dark[i] = darkGrey(row[i]);
+        break;
+    case 2:
+        for (int i = 0; i < left; ++i, row += 2)
+            dark[i] = DotThreshold::dark(row[0], row[0], row[0], row[1]);
+        break;
+    case 3:
+        for (int i = 0; i < left; ++i, row += 3)
+            dark[i] = darkOpaque(row[0], row[1], row[2]);
+        break;
+    default:
+        for (int i = 0; i < left; ++i, row += 4)
+            dark[i] = DotThreshold::dark(row[0], row[1], row[2], row[3]);
+        break;
     }
     pack(dark, (left + 7) / 8, out);
 }
