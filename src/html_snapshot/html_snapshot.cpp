@@ -15,6 +15,9 @@
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 #include "core/utils/app_settings.h"
 
@@ -192,8 +195,14 @@ void HtmlSnapshot::start()
             fail(QStringLiteral("the browser could not be started: ") + process->errorString(), true);
     });
     // The browser leads a process group of its own, so that it and every
-    // helper process it starts can be ended together.
-    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    // helper process it starts can be ended together. Out of our group it
+    // no longer gets a terminal's Ctrl-C, so it is told to die with us.
+    process->setChildProcessModifier([] {
+        ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    });
     _deadline->start(_startTimeoutMs);
     process->start();
     _group = process->processId();
