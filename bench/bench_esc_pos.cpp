@@ -42,24 +42,51 @@ void BM_RasterFromImage(benchmark::State &state)
 }
 BENCHMARK(BM_RasterFromImage)->Unit(benchmark::kMillisecond);
 
-// The whole job step: decode the PNG, raster, feed and cut. Most of it is
-// the PNG decoder; an opaque grey PNG decodes much faster than one with alpha.
-void BM_GetBytesFromPng(benchmark::State &state)
+// 0: grey, 1: with alpha, 2: opaque RGB (what the browser captures).
+QByteArray receiptPng(int kind)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImage image = receiptImage();
-    if (state.range(0) == 0)
+    if (kind == 0)
         image = image.convertToFormat(QImage::Format_Grayscale8);
+    else if (kind == 2)
+        image = image.convertToFormat(QImage::Format_RGB888);
     image.save(&buffer, "PNG");
-    state.SetLabel(state.range(0) == 0 ? "grey PNG" : "ARGB PNG");
+    return png;
+}
+
+// The whole job step: PNG to raster, feed and cut. A PNG as wide as the
+// paper is read straight into raster rows; inflating is most of the rest.
+// Goal: at most 5 ms, with alpha too.
+void BM_GetBytesFromPng(benchmark::State &state)
+{
+    const QByteArray png = receiptPng(int(state.range(0)));
+    state.SetLabel(state.range(0) == 0 ? "grey PNG" : state.range(0) == 1 ? "ARGB PNG" : "RGB PNG");
     for (auto _ : state) {
         ESCPrinterService service(png);
         benchmark::DoNotOptimize(service.bytes(PrinterPaper::mm80));
     }
 }
-BENCHMARK(BM_GetBytesFromPng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetBytesFromPng)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same through a fully decoded image, the road every other picture
+// takes (and all of them took before): for comparison.
+void BM_GetBytesFromDecodedPng(benchmark::State &state)
+{
+    const QByteArray png = receiptPng(int(state.range(0)));
+    state.SetLabel(state.range(0) == 0 ? "grey PNG" : state.range(0) == 1 ? "ARGB PNG" : "RGB PNG");
+    const CapabilityProfile profile = CapabilityProfile::load();
+    for (auto _ : state) {
+        EscPosGenerator generator(PrinterPaper::mm80, profile);
+        QByteArray out = generator.imageRaster(ESCPrinterService::decodeReceipt(png, 576));
+        out += generator.feed(2);
+        out += generator.cut(PosCutMode::full);
+        benchmark::DoNotOptimize(out);
+    }
+}
+BENCHMARK(BM_GetBytesFromDecodedPng)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

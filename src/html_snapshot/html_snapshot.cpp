@@ -1,15 +1,23 @@
 #include "html_snapshot/html_snapshot.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QTimer>
+#include <QThread>
 #include <QUrl>
+#include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 #include "core/utils/app_settings.h"
 
@@ -23,6 +31,29 @@ const QString kPolicy = QStringLiteral(
     "img-src data:; font-src data:\">");
 
 QString sessionKey() { return QStringLiteral("sessionId"); }
+
+// Whether a process of the group still runs. Zombies are not counted: they
+// write nothing, and where nobody reaps orphans they stay for good.
+bool groupRuns(pid_t group)
+{
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        bool numeric = false;
+        it.fileName().toInt(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat(it.filePath() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp ..."; the name may hold spaces and brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(2).toLongLong() == group && fields.at(0) != "Z" && fields.at(0) != "X")
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -105,9 +136,11 @@ void HtmlSnapshot::start()
     shutdown();
     _profile = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("zorvi-browser-XXXXXX")));
     if (!_profile->isValid()) {
+        _profile.reset();
         fail(QStringLiteral("no private temporary folder for the browser"), false);
         return;
     }
+    _profile->setAutoRemove(false); // removeProfile() does it once the browser is gone
     _starting = true;
     ++_starts;
     QStringList args{QStringLiteral("--headless"),
@@ -150,6 +183,10 @@ void HtmlSnapshot::start()
             _socket->deleteLater();
         }
         _replies.clear();
+        // Its helper processes outlive it and would go on writing into the
+        // profile; they go with it, and so does the profile.
+        endBrowserGroup();
+        removeProfile();
         if (busy)
             fail(QStringLiteral("the browser stopped"), false);
     });
@@ -157,8 +194,18 @@ void HtmlSnapshot::start()
         if (process == _process && error == QProcess::FailedToStart)
             fail(QStringLiteral("the browser could not be started: ") + process->errorString(), true);
     });
+    // The browser leads a process group of its own, so that it and every
+    // helper process it starts can be ended together. Out of our group it
+    // no longer gets a terminal's Ctrl-C, so it is told to die with us.
+    process->setChildProcessModifier([] {
+        ::setpgid(0, 0);
+#ifdef Q_OS_LINUX
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    });
     _deadline->start(_startTimeoutMs);
     process->start();
+    _group = process->processId();
     QTimer::singleShot(50, this, &HtmlSnapshot::pollPort);
 }
 
@@ -359,9 +406,44 @@ void HtmlSnapshot::shutdown()
     if (QProcess *process = _process) {
         _process = nullptr;
         process->disconnect(this);
-        process->kill();
-        process->waitForFinished(3000);
+        if (process->state() != QProcess::NotRunning) {
+            endBrowserGroup(false);
+            process->kill();
+            process->waitForFinished(3000);
+        }
         process->deleteLater();
     }
+    endBrowserGroup();
+    removeProfile();
+}
+
+void HtmlSnapshot::endBrowserGroup(bool wait)
+{
+    if (_group <= 0)
+        return;
+    ::kill(-pid_t(_group), SIGKILL);
+    if (!wait)
+        return;
+    // Killed processes are gone within milliseconds; the limit only keeps a
+    // stuck kernel from holding the window.
+    const QDeadlineTimer limit(3000);
+    while (groupRuns(pid_t(_group)) && !limit.hasExpired())
+        QThread::msleep(5);
+    _group = 0;
+}
+
+void HtmlSnapshot::removeProfile()
+{
+    if (!_profile)
+        return;
+    const QString path = _profile->path();
     _profile.reset();
+    // The folder is ours alone; a file a dying helper was still writing can
+    // make one pass fail, so a few more are tried.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (QDir(path).removeRecursively() && !QFileInfo::exists(path))
+            return;
+        QThread::msleep(20);
+    }
+    qCWarning(lcHtmlSnapshot).noquote() << "the browser's temporary folder could not be removed:" << path;
 }

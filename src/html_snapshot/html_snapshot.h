@@ -84,12 +84,18 @@ private:
     void onMessage(const QString &text);
     void fail(const QString &why, bool killBrowser);
     void finish(const QByteArray &png);
+    // Kills every process of the browser's group; with wait, returns once
+    // none runs any more and forgets the group.
+    void endBrowserGroup(bool wait = true);
+    // Removes the profile folder (the browser must be gone).
+    void removeProfile();
 
     QString _browserPath;
     int _startTimeoutMs = 20000;
     int _pageTimeoutMs = 15000;
     QPointer<QProcess> _process;
     std::unique_ptr<QTemporaryDir> _profile;
+    qint64 _group = 0; // the browser's process group
     QPointer<QWebSocket> _socket;
     bool _ready = false;
     bool _starting = false;

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTcpServer>
@@ -5,6 +6,8 @@
 #include <QTest>
 #include <csignal>
 
+#include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
+#include "core/cubit/home/invoice/printers/utils/services/png_raster.h"
 #include "core/helpers/invoice/receipt_section_text.h"
 #include "html_snapshot/html_snapshot.h"
 #include "test_support.h"
@@ -24,8 +27,24 @@ QImage render(HtmlSnapshot &snapshot, const QString &html)
 class TestHtmlSnapshot : public QObject
 {
     Q_OBJECT
+    QTemporaryDir tmp;
+
+    // The browser profiles of this run: the temporary folder is the run's own.
+    QStringList profiles() const
+    {
+        return QDir(tmp.path()).entryList({QStringLiteral("zorvi-browser-*")}, QDir::Dirs | QDir::Hidden);
+    }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    }
+
+    // Nothing of any browser stays behind.
+    void cleanupTestCase() { QCOMPARE(profiles(), QStringList()); }
+
     // The picture is the page body's own rectangle from the top-left corner.
     void bodyRectangleAndWarmBrowser()
     {
@@ -37,10 +56,15 @@ private Q_SLOTS:
         ReceiptSectionText receipt;
         receipt.addText(QStringLiteral("Printer Connected!"));
         receipt.addLeftRightText(QStringLiteral("١٢٫٥٠ SAR"), QStringLiteral("اجمالي المبيعات"));
-        const QImage second = render(snapshot, receipt.content());
+        const QByteArray png = await(snapshot.contentToImage(receipt.content()), 60000);
+        const QImage second = QImage::fromData(png, "PNG");
         QCOMPARE(second.width(), 576);
         QVERIFY(second.height() > 40);
         QCOMPARE(snapshot.starts(), 1);
+        // The capture is of a kind read straight into raster rows.
+        const std::optional<QByteArray> rows = PngRaster::rows(png);
+        QVERIFY(rows);
+        QCOMPARE(rows->toHex(), EscPosGenerator::rasterRows(second).toHex());
     }
 
     // A page can neither run a script nor reach the network.
@@ -66,17 +90,22 @@ private Q_SLOTS:
     }
 
     // A browser that dies is started again for the next page; a missing or
-    // non-executable browser fails with a message, at once.
+    // non-executable browser fails with a message, at once. No profile
+    // folder outlives its browser, however it ended.
     void restartsAndFailures()
     {
         HtmlSnapshot snapshot;
         QVERIFY(!render(snapshot, page(QStringLiteral("a"))).isNull());
+        QCOMPARE(profiles().size(), 1);
         const qint64 pid = snapshot.browserPid();
         QVERIFY(pid > 0);
-        ::kill(pid_t(pid), SIGKILL);
+        ::kill(pid_t(pid), SIGKILL); // its helper processes live on
         QVERIFY(QTest::qWaitFor([&] { return !snapshot.isRunning(); }, 10000));
+        QCOMPARE(profiles(), QStringList());
         QVERIFY(!render(snapshot, page(QStringLiteral("b"))).isNull());
         QCOMPARE(snapshot.starts(), 2);
+        snapshot.shutdown();
+        QCOMPARE(profiles(), QStringList());
 
         QTemporaryDir dir;
         QFile plain(dir.filePath(QStringLiteral("chromium")));

@@ -1,12 +1,9 @@
 #include "core/helpers/invoice/a4_page.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDir>
-#include <QFile>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryDir>
 #include <QTextDocument>
 #include <cmath>
 
@@ -131,11 +128,7 @@ QImage image(const Content &content, int width)
 
 QString pdf(const Content &content, const QString &fileName)
 {
-    QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("zorvi-pdf-XXXXXX")));
-    if (!dir.isValid())
-        throw ReceiptError("no private temporary folder");
-    dir.setAutoRemove(false); // the desktop's viewer opens it after we return
-    const QString path = dir.filePath(safePdfName(fileName));
+    const QString path = newPrivatePdfPath(fileName);
     {
         QPdfWriter writer(path);
         writer.setPageSize(QPageSize(QPageSize::A4));
@@ -155,10 +148,7 @@ QString pdf(const Content &content, const QString &fileName)
         doc.drawContents(&painter);
         painter.end();
     }
-    QFile file(path);
-    if (!file.exists() || file.size() == 0)
-        throw ReceiptError("the PDF file cannot be written");
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    finishPrivatePdf(path);
     return path;
 }
 

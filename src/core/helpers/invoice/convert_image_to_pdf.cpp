@@ -52,11 +52,7 @@ QString convertImageToPdf(const QByteArray &png, const QString &fileName)
     const QImage image = QImage::fromData(png, "PNG");
     if (image.isNull())
         throw ReceiptError("the receipt image cannot be read");
-    QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("zorvi-pdf-XXXXXX")));
-    if (!dir.isValid())
-        throw ReceiptError(("no private temporary folder: " + dir.errorString()).toStdString());
-    dir.setAutoRemove(false); // the desktop's viewer opens it after we return
-    const QString path = dir.filePath(safePdfName(fileName));
+    const QString path = newPrivatePdfPath(fileName);
     {
         QPdfWriter writer(path);
         writer.setPageSize(QPageSize(QPageSize::A4));
@@ -69,9 +65,23 @@ QString convertImageToPdf(const QByteArray &png, const QString &fileName)
         painter.drawImage(receiptPlacementOnA4(image.size()), image);
         painter.end();
     }
+    finishPrivatePdf(path);
+    return path;
+}
+
+QString newPrivatePdfPath(const QString &fileName)
+{
+    QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("zorvi-pdf-XXXXXX")));
+    if (!dir.isValid())
+        throw ReceiptError(("no private temporary folder: " + dir.errorString()).toStdString());
+    dir.setAutoRemove(false); // the desktop's viewer opens it after we return
+    return dir.filePath(safePdfName(fileName));
+}
+
+void finishPrivatePdf(const QString &path)
+{
     QFile file(path);
     if (!file.exists() || file.size() == 0)
         throw ReceiptError("the PDF file cannot be written");
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return path;
 }

@@ -20,3 +20,12 @@ QRectF receiptPlacementOnA4(const QSize &imageSize);
 // A file name that stays inside our folder: path separators become "_",
 // control characters and leading dots go; "Invoice.pdf" when nothing is left.
 QString safePdfName(const QString &name);
+
+// A path for a new PDF under that (made safe) file name, in a fresh private
+// folder (0700) of the system's temporary directory that stays after the
+// call. Throws ReceiptError when no folder can be made.
+QString newPrivatePdfPath(const QString &fileName);
+
+// After a PDF was written to the path: throws ReceiptError unless the file
+// is there and not empty, and makes it readable by its owner only.
+void finishPrivatePdf(const QString &path);

@@ -1,5 +1,6 @@
 #include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
 
+#include "core/cubit/home/invoice/printers/utils/services/dot_threshold.h"
 #include "core/cubit/home/invoice/printers/utils/services/esc_pos_error.h"
 
 #include <vector>
@@ -34,24 +35,6 @@ char alignCode(PosAlign align)
     case PosAlign::right: return 0x32;
     default: return 0x30;
     }
-}
-
-// A dot is printed where the pixel, laid over white paper, has a grey below
-// 128 of 255. With grey = (11 r + 16 g + 5 b) / 32 and the pixel's alpha a,
-// the grey over white scaled by 32 × 255 is S × a + 8160 × (255 − a), where
-// S = 11 r + 16 g + 5 b; comparing that with 128 × 32 × 255 needs no division
-// and no branch, so the row loop vectorises.
-inline uchar isDark(QRgb px)
-{
-    const int s = 11 * int(qRed(px)) + 16 * int(qGreen(px)) + 5 * int(qBlue(px));
-    const int a = int(qAlpha(px));
-    return uchar(s * a + 8160 * (255 - a) < 128 * 32 * 255);
-}
-
-// The same for an opaque pixel (alpha 255): S < 128 × 32.
-inline uchar isDarkOpaque(QRgb px)
-{
-    return uchar(11 * int(qRed(px)) + 16 * int(qGreen(px)) + 5 * int(qBlue(px)) < 128 * 32);
 }
 
 } // namespace
@@ -114,20 +97,17 @@ QByteArray EscPosGenerator::rasterRows(const QImage &source)
         if (grey) {
             const uchar *line = image.constScanLine(y);
             for (int x = 0; x < width; ++x)
-                dark[size_t(x)] = uchar(line[x] < 128);
+                dark[size_t(x)] = DotThreshold::darkGrey(line[x]);
         } else if (opaque) {
             const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
             for (int x = 0; x < width; ++x)
-                dark[size_t(x)] = isDarkOpaque(line[x]);
+                dark[size_t(x)] = DotThreshold::darkOpaque(qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
         } else {
             const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
             for (int x = 0; x < width; ++x)
-                dark[size_t(x)] = isDark(line[x]);
+                dark[size_t(x)] = DotThreshold::dark(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), qAlpha(line[x]));
         }
-        // Eight dots per byte, the leftmost in the top bit.
-        const uchar *d = dark.data();
-        for (int byte = 0; byte < rowBytes; ++byte, d += 8)
-            dst[byte] = uchar(d[0] << 7 | d[1] << 6 | d[2] << 5 | d[3] << 4 | d[4] << 3 | d[5] << 2 | d[6] << 1 | d[7]);
+        DotThreshold::pack(dark.data(), rowBytes, dst);
     }
     return out;
 }
@@ -136,13 +116,23 @@ QByteArray EscPosGenerator::imageRaster(const QImage &image)
 {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         throw EscPosError("the image to print is empty");
-    const int rowBytes = (image.width() + 7) / 8;
+    if ((image.width() + 7) / 8 > maxRowBytes)
+        throw EscPosError("the image is too wide for a raster command");
+    return imageRaster(rasterRows(image), image.width(), image.height());
+}
+
+QByteArray EscPosGenerator::imageRaster(const QByteArray &rows, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        throw EscPosError("the image to print is empty");
+    const int rowBytes = (width + 7) / 8;
     if (rowBytes > maxRowBytes)
         throw EscPosError("the image is too wide for a raster command");
+    if (rows.size() != qsizetype(rowBytes) * height)
+        throw EscPosError("the raster rows do not match the image size");
 
-    const QByteArray rows = rasterRows(image);
     const int bandRows = _profile.rasterMaxRows;
-    const int bands = (image.height() + bandRows - 1) / bandRows;
+    const int bands = (height + bandRows - 1) / bandRows;
 
     QByteArray out;
     out.reserve(rows.size() + 8 * bands + 5);
@@ -151,12 +141,12 @@ QByteArray EscPosGenerator::imageRaster(const QImage &image)
     out += setStyles(centred);
     out += bytes({FS, '.'});
     // A header counts at most 65535 rows; taller images are stacked bands.
-    for (int top = 0; top < image.height(); top += bandRows) {
-        const int height = std::min(bandRows, image.height() - top);
+    for (int top = 0; top < height; top += bandRows) {
+        const int band = std::min(bandRows, height - top);
         out += bytes({GS, 'v', '0', 0});
         appendLe16(out, rowBytes);
-        appendLe16(out, height);
-        out += rows.mid(qsizetype(top) * rowBytes, qsizetype(height) * rowBytes);
+        appendLe16(out, band);
+        out.append(rows.constData() + qsizetype(top) * rowBytes, qsizetype(band) * rowBytes);
     }
     return out;
 }

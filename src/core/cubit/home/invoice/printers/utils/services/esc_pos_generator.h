@@ -40,6 +40,9 @@ public:
     // commands; an image whose row does not fit the command's 16-bit width is
     // refused (EscPosError), as is an empty one.
     QByteArray imageRaster(const QImage &image);
+    // The same from rows already packed as rasterRows packs them (bytes per
+    // row × height); rows of another size are refused (EscPosError).
+    QByteArray imageRaster(const QByteArray &rows, int width, int height);
     // ESC d n: print and feed n lines (0 to 255).
     QByteArray feed(int lines);
     // Five line feeds (to bring the last print past the cutter), then GS V.

@@ -7,6 +7,7 @@
 
 #include "core/cubit/home/invoice/printers/utils/services/esc_pos_error.h"
 #include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
+#include "core/cubit/home/invoice/printers/utils/services/png_raster.h"
 #include "core/repository/app_local_storage.h"
 #include "core/utils/log.h"
 
@@ -82,17 +83,28 @@ QByteArray ESCPrinterService::bytes(PrinterPaper paper, bool drawer)
     _paper = paper;
 
     const int widthDots = paperWidthDots(paper);
-    QImage source;
-    if (_drawn) {
-        checkReceiptSize(_drawn->size(), widthDots);
-        source = *_drawn;
-    } else {
-        source = decodeReceipt(_image, widthDots);
-    }
-    const QImage image = fitToWidth(source, widthDots);
-
     EscPosGenerator generator(paper, *_profile);
-    QByteArray out = generator.imageRaster(image);
+    QByteArray out;
+    // A plain PNG already as wide as the paper (what the browser captures)
+    // goes straight to raster rows; everything else through a decoded image.
+    std::optional<QByteArray> rows;
+    const std::optional<QSize> plain = _drawn ? std::nullopt : PngRaster::directSize(_image);
+    if (plain && plain->width() == widthDots) {
+        checkReceiptSize(*plain, widthDots);
+        rows = PngRaster::rows(_image);
+    }
+    if (rows) {
+        out = generator.imageRaster(*rows, plain->width(), plain->height());
+    } else {
+        QImage source;
+        if (_drawn) {
+            checkReceiptSize(_drawn->size(), widthDots);
+            source = *_drawn;
+        } else {
+            source = decodeReceipt(_image, widthDots);
+        }
+        out = generator.imageRaster(fitToWidth(source, widthDots));
+    }
     out += generator.feed(2);
     out += generator.cut(PosCutMode::full);
     if (drawer && AppLocalStorage::getData(QStringLiteral("open_drawer")).toBool())
