@@ -87,7 +87,7 @@ public:
 
     QStringList wrapped(const QString &text, const QFont &font, int width)
     {
-        const QString key = keyOf(text, font, width);
+        const Key key = keyOf(text, font, width);
         auto it = _wrapped.constFind(key);
         if (it == _wrapped.constEnd()) {
             if (_wrapped.size() >= maxEntries)
@@ -107,7 +107,7 @@ public:
     Fit fitted(const QString &text, double units, int width)
     {
         QFont font = cellFont(units);
-        const QString key = keyOf(text, font, width);
+        const Key key = keyOf(text, font, width);
         auto it = _fitted.constFind(key);
         if (it == _fitted.constEnd()) {
             if (_fitted.size() >= maxEntries)
@@ -125,7 +125,7 @@ public:
     // One line of text laid out once: drawing it again shapes nothing.
     const QStaticText &line(const QString &text, const QFont &font, Qt::LayoutDirection direction)
     {
-        const QString key = keyOf(text, font, int(direction));
+        const Key key = keyOf(text, font, int(direction)); // the direction in the width's place
         auto it = _lines.find(key);
         if (it == _lines.end()) {
             if (_lines.size() >= maxEntries)
@@ -145,16 +145,29 @@ public:
 private:
     static constexpr qsizetype maxEntries = 4096;
 
-    static QString keyOf(const QString &text, const QFont &font, int width)
+    struct Key
     {
-        return QString::number(width) + QLatin1Char('\x1f') + QString::number(font.pixelSize()) + QLatin1Char('\x1f')
-            + QString::number(font.pointSizeF()) + QLatin1Char('\x1f') + font.family() + QLatin1Char('\x1f')
-            + QString::number(font.weight()) + QLatin1Char('\x1f') + text;
+        QString text;
+        QString family;
+        int width;
+        int pixelSize;
+        qreal pointSize;
+        int weight;
+        bool operator==(const Key &) const = default;
+        friend size_t qHash(const Key &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.text, k.family, k.width, k.pixelSize, k.pointSize, k.weight);
+        }
+    };
+
+    static Key keyOf(const QString &text, const QFont &font, int width)
+    {
+        return Key{text, font.family(), width, font.pixelSize(), font.pointSizeF(), int(font.weight())};
     }
 
-    QHash<QString, QStringList> _wrapped;
-    QHash<QString, Fit> _fitted;
-    QHash<QString, QStaticText> _lines;
+    QHash<Key, QStringList> _wrapped;
+    QHash<Key, Fit> _fitted;
+    QHash<Key, QStaticText> _lines;
 };
 
 // One line in the rect, aligned as drawText would align it, from its laid-out form.
