@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
+#include <QHash>
+#include <QStaticText>
+#include <QStyle>
 #include <QTextLayout>
 
 #include "core/utils/app_settings.h"
@@ -70,10 +73,126 @@ QStringList wrapLines(const QString &text, const QFont &font, int width)
     return lines;
 }
 
+// Measures of cell texts, kept between paints: a line added on top moves
+// every row on screen, and each is drawn again with texts measured before.
+// Only the UI thread paints; the cache is emptied when it grows large.
+class Measures
+{
+public:
+    static Measures &instance()
+    {
+        static Measures measures;
+        return measures;
+    }
+
+    QStringList wrapped(const QString &text, const QFont &font, int width)
+    {
+        const Key key = keyOf(text, font, width);
+        auto it = _wrapped.constFind(key);
+        if (it == _wrapped.constEnd()) {
+            if (_wrapped.size() >= maxEntries)
+                _wrapped.clear();
+            it = _wrapped.insert(key, wrapLines(text, font, width));
+        }
+        return *it;
+    }
+
+    // The font a single line is drawn in to fit the width, and its text
+    // (elided if even the smallest size does not fit).
+    struct Fit
+    {
+        QFont font;
+        QString text;
+    };
+    Fit fitted(const QString &text, double units, int width)
+    {
+        QFont font = cellFont(units);
+        const Key key = keyOf(text, font, width);
+        auto it = _fitted.constFind(key);
+        if (it == _fitted.constEnd()) {
+            if (_fitted.size() >= maxEntries)
+                _fitted.clear();
+            const int advance = QFontMetrics(font).horizontalAdvance(text);
+            if (advance > width && advance > 0) {
+                const double scale = std::max(0.4, double(width) / double(advance));
+                font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * scale))));
+            }
+            it = _fitted.insert(key, Fit{font, QFontMetrics(font).elidedText(text, Qt::ElideRight, width)});
+        }
+        return *it;
+    }
+
+    // One line of text laid out once: drawing it again shapes nothing.
+    const QStaticText &line(const QString &text, const QFont &font, Qt::LayoutDirection direction)
+    {
+        const Key key = keyOf(text, font, int(direction)); // the direction in the width's place
+        auto it = _lines.find(key);
+        if (it == _lines.end()) {
+            if (_lines.size() >= maxEntries)
+                _lines.clear();
+            QStaticText laidOut(text);
+            laidOut.setTextFormat(Qt::PlainText);
+            QTextOption option;
+            option.setTextDirection(direction);
+            option.setWrapMode(QTextOption::NoWrap);
+            laidOut.setTextOption(option);
+            laidOut.prepare(QTransform(), font);
+            it = _lines.insert(key, laidOut);
+        }
+        return *it;
+    }
+
+private:
+    static constexpr qsizetype maxEntries = 4096;
+
+    struct Key
+    {
+        QString text;
+        QString family;
+        int width;
+        int pixelSize;
+        qreal pointSize;
+        int weight;
+        bool operator==(const Key &) const = default;
+        friend size_t qHash(const Key &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.text, k.family, k.width, k.pixelSize, k.pointSize, k.weight);
+        }
+    };
+
+    static Key keyOf(const QString &text, const QFont &font, int width)
+    {
+        return Key{text, font.family(), width, font.pixelSize(), font.pointSizeF(), int(font.weight())};
+    }
+
+    QHash<Key, QStringList> _wrapped;
+    QHash<Key, Fit> _fitted;
+    QHash<Key, QStaticText> _lines;
+};
+
+// One line in the rect, aligned as drawText would align it, from its laid-out form.
+void drawLine(QPainter *painter, const QRect &rect, const QString &text, Qt::Alignment align)
+{
+    const Qt::LayoutDirection direction = painter->layoutDirection();
+    const QStaticText &laidOut = Measures::instance().line(text, painter->font(), direction);
+    const QSizeF size = laidOut.size();
+    const Qt::Alignment horizontal = QStyle::visualAlignment(direction, align) & Qt::AlignHorizontal_Mask;
+    double x = rect.left();
+    if (horizontal & Qt::AlignHCenter)
+        x = rect.left() + (rect.width() - size.width()) / 2;
+    else if (horizontal & Qt::AlignRight)
+        x = rect.left() + rect.width() - size.width();
+    const double y = rect.top() + (rect.height() - size.height()) / 2;
+    painter->save();
+    painter->setClipRect(rect, Qt::IntersectClip); // as drawText, nothing outside the cell
+    painter->drawStaticText(QPointF(x, y), laidOut);
+    painter->restore();
+}
+
 void drawWrapped(QPainter *painter, const QRect &rect, const QString &text, const QColor &color, Qt::Alignment align)
 {
     const QFont font = wrapFont();
-    const QStringList lines = wrapLines(text, font, rect.width());
+    const QStringList lines = Measures::instance().wrapped(text, font, rect.width());
     if (lines.isEmpty())
         return;
     const int lineHeight = wrapLineHeight();
@@ -81,7 +200,7 @@ void drawWrapped(QPainter *painter, const QRect &rect, const QString &text, cons
     painter->setFont(font);
     painter->setPen(color);
     for (const QString &line : lines) {
-        painter->drawText(QRect(rect.left(), y, rect.width(), lineHeight), int(align | Qt::AlignVCenter), line);
+        drawLine(painter, QRect(rect.left(), y, rect.width(), lineHeight), line, align);
         y += lineHeight;
     }
 }
@@ -92,16 +211,10 @@ void drawFitted(QPainter *painter, const QRect &rect, const QString &text, const
 {
     if (text.isEmpty())
         return;
-    QFont font = cellFont(units);
-    const int width = QFontMetrics(font).horizontalAdvance(text);
-    if (width > rect.width() && width > 0) {
-        const double scale = std::max(0.4, double(rect.width()) / double(width));
-        font.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * scale))));
-    }
-    painter->setFont(font);
+    const Measures::Fit fit = Measures::instance().fitted(text, units, rect.width());
+    painter->setFont(fit.font);
     painter->setPen(color);
-    painter->drawText(rect, int(align | Qt::AlignVCenter | Qt::TextSingleLine),
-                      QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+    drawLine(painter, rect, fit.text, align);
 }
 
 int hPad() { return std::max(2, (2_w).rounded()); }
@@ -136,8 +249,8 @@ int CartRowDelegate::rowHeight(const QString &name, int nameWidth, const QString
 {
     const int base = std::max(20, (19_h).rounded());
     const QFont font = wrapFont();
-    const qsizetype lines = std::max(wrapLines(name, font, nameWidth - 2 * hPad()).size(),
-                                     wrapLines(options, font, optionsWidth - 2 * hPad()).size());
+    const qsizetype lines = std::max(Measures::instance().wrapped(name, font, nameWidth - 2 * hPad()).size(),
+                                     Measures::instance().wrapped(options, font, optionsWidth - 2 * hPad()).size());
     return std::max(base, int(lines) * wrapLineHeight() + 2 * std::max(2, (2_h).rounded())) + rowGap();
 }
 
