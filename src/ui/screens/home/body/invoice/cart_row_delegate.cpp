@@ -306,18 +306,40 @@ void CartRowDelegate::paintBand(QPainter *painter, const QStyleOptionViewItem &o
         return;
     }
     // Round only the row's outer ends: draw past the inner side and clip.
-    QRectF shape = QRectF(b);
-    if (!leftEnd)
-        shape.setLeft(shape.left() - radius * 2);
-    if (!rightEnd)
-        shape.setRight(shape.right() + radius * 2);
-    QPainterPath path;
-    path.addRoundedRect(shape, radius, radius);
-    painter->save();
-    painter->setClipRect(b);
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(path, fill);
-    painter->restore();
+    const QString key = QStringLiteral("band/%1/%2/%3").arg(leftEnd).arg(rightEnd).arg(fill.rgba());
+    stamp(painter, b, key, [&](QPainter *p) {
+        QRectF shape(QPointF(0, 0), QSizeF(b.size()));
+        if (!leftEnd)
+            shape.setLeft(shape.left() - radius * 2);
+        if (!rightEnd)
+            shape.setRight(shape.right() + radius * 2);
+        QPainterPath path;
+        path.addRoundedRect(shape, radius, radius);
+        p->setRenderHint(QPainter::Antialiasing);
+        p->fillPath(path, fill);
+    });
+}
+
+void CartRowDelegate::stamp(QPainter *painter, QRect at, const QString &key,
+                            const std::function<void(QPainter *)> &draw) const
+{
+    if (at.isEmpty())
+        return;
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QString full = QStringLiteral("%1/%2x%3@%4").arg(key).arg(at.width()).arg(at.height()).arg(ratio);
+    auto it = _stamps.constFind(full);
+    if (it == _stamps.constEnd()) {
+        QPixmap pixmap((QSizeF(at.size()) * ratio).toSize());
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        draw(&p);
+        p.end();
+        if (_stamps.size() > 64) // sizes change with the window; keep the recent ones
+            _stamps.clear();
+        it = _stamps.insert(full, pixmap);
+    }
+    painter->drawPixmap(at.topLeft(), *it);
 }
 
 void CartRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -348,32 +370,45 @@ void CartRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         break;
     case CartModel::PriceColumn: {
         const QRect field = fieldRect(option.rect, index.column(), direction);
-        painter->setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(field), (5_r).px(), (5_r).px());
-        painter->fillPath(path, theme.cardColor);
+        stamp(painter, field, QStringLiteral("field/%1").arg(theme.cardColor.rgba()), [&](QPainter *p) {
+            p->setRenderHint(QPainter::Antialiasing);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(field.size())), (5_r).px(), (5_r).px());
+            p->fillPath(path, theme.cardColor);
+        });
         drawFitted(painter, field.adjusted(2, 0, -2, 0), text, textColour, Qt::AlignHCenter);
         break;
     }
     case CartModel::CountColumn: {
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRect minus = minusRect(option.rect, direction);
-        const QRect plus = plusRect(option.rect, direction);
-        const QRect capsule = minus.united(plus).adjusted(-2, -2, 2, 2);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(capsule), capsule.height() / 2.0, capsule.height() / 2.0);
-        painter->fillPath(path, theme.cardColor);
-        for (const QRect &button : {minus, plus}) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(AppColors::primaryColorAccentLight());
-            painter->drawEllipse(QRectF(button));
-            const QPointF c = QRectF(button).center();
-            const double arm = button.width() * 0.26;
-            painter->setPen(QPen(AppColors::white(), std::max(1.2, button.width() / 9.0), Qt::SolidLine, Qt::RoundCap));
-            painter->drawLine(QPointF(c.x() - arm, c.y()), QPointF(c.x() + arm, c.y()));
-            if (button == plus)
-                painter->drawLine(QPointF(c.x(), c.y() - arm), QPointF(c.x(), c.y() + arm));
-        }
+        const QRect capsule = minusRect(option.rect, direction)
+                                  .united(plusRect(option.rect, direction))
+                                  .adjusted(-2, -2, 2, 2);
+        // The buttons where they fall in the capsule, which differs with the direction.
+        const QRect minus = minusRect(option.rect, direction).translated(-capsule.topLeft());
+        const QRect plus = plusRect(option.rect, direction).translated(-capsule.topLeft());
+        const QString key = QStringLiteral("count/%1/%2/%3/%4")
+                                .arg(theme.cardColor.rgba())
+                                .arg(minus.left())
+                                .arg(plus.left())
+                                .arg(minus.width());
+        stamp(painter, capsule, key, [&](QPainter *p) {
+            p->setRenderHint(QPainter::Antialiasing);
+            const QRectF whole(QPointF(0, 0), QSizeF(capsule.size()));
+            QPainterPath path;
+            path.addRoundedRect(whole, whole.height() / 2.0, whole.height() / 2.0);
+            p->fillPath(path, theme.cardColor);
+            for (const QRect &button : {minus, plus}) {
+                p->setPen(Qt::NoPen);
+                p->setBrush(AppColors::primaryColorAccentLight());
+                p->drawEllipse(QRectF(button));
+                const QPointF c = QRectF(button).center();
+                const double arm = button.width() * 0.26;
+                p->setPen(QPen(AppColors::white(), std::max(1.2, button.width() / 9.0), Qt::SolidLine, Qt::RoundCap));
+                p->drawLine(QPointF(c.x() - arm, c.y()), QPointF(c.x() + arm, c.y()));
+                if (button == plus)
+                    p->drawLine(QPointF(c.x(), c.y() - arm), QPointF(c.x(), c.y() + arm));
+            }
+        });
         drawFitted(painter, fieldRect(option.rect, index.column(), direction), text, textColour, Qt::AlignHCenter);
         break;
     }
@@ -386,7 +421,8 @@ void CartRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         const int side = std::min({b.width(), b.height() - 4, std::max(12, (10_w).rounded())});
         const QRect icon(b.center().x() - side / 2 + 1, b.center().y() - side / 2 + 1, side, side);
         if (_removeIcon && _removeIcon->isValid())
-            _removeIcon->render(painter, QRectF(icon));
+            stamp(painter, icon, QStringLiteral("remove"),
+                  [&](QPainter *p) { _removeIcon->render(p, QRectF(QPointF(0, 0), QSizeF(icon.size()))); });
         break;
     }
     default:

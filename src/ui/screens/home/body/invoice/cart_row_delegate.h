@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <QHash>
+#include <QPixmap>
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -59,9 +63,14 @@ protected:
 
 private:
     void paintBand(QPainter *painter, const QStyleOptionViewItem &option) const;
+    // Draws `draw` (in a rectangle of `size` at the origin) once per key and
+    // size, then copies it: the antialiased shapes and the icon every row
+    // repeats are most of a row's paint.
+    void stamp(QPainter *painter, QRect at, const QString &key, const std::function<void(QPainter *)> &draw) const;
 
     mutable QPointer<QLineEdit> _editor;
     std::unique_ptr<QSvgRenderer> _removeIcon;
+    mutable QHash<QString, QPixmap> _stamps;
 };
 
 } // namespace invoice_panel
