@@ -14,15 +14,6 @@ namespace {
 
 QByteArray hex(const char *text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 
-QByteArray png(const QImage &image)
-{
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
-}
-
 QImage white(int w, int h, QImage::Format format = QImage::Format_RGB32)
 {
     QImage image(w, h, format);
@@ -59,7 +50,7 @@ private Q_SLOTS:
         image.setPixel(383, 0, qRgb(0, 0, 0));
         AppLocalStorage::saveData(QStringLiteral("open_drawer"), true);
 
-        const QByteArray got = await(ESCPrinterService(png(image)).getBytes(PrinterPaper::mm58, true));
+        const QByteArray got = await(ESCPrinterService(pngBytes(image)).getBytes(PrinterPaper::mm58, true));
 
         const QByteArray expected = hex("1B 61 31 1C 2E 1D 76 30 00 30 00 01 00") + hex("FF")
                                     + QByteArray(46, '\0') + hex("01") + streamEnd + pulse;
@@ -84,7 +75,7 @@ private Q_SLOTS:
         QFETCH(bool, pulsed);
         if (stored.isValid())
             AppLocalStorage::saveData(QStringLiteral("open_drawer"), stored);
-        const QByteArray got = await(ESCPrinterService(png(white(384, 3))).getBytes(PrinterPaper::mm58, drawer));
+        const QByteArray got = await(ESCPrinterService(pngBytes(white(384, 3))).getBytes(PrinterPaper::mm58, drawer));
         QCOMPARE(got.endsWith(streamEnd + pulse), pulsed);
         QCOMPARE(got.endsWith(streamEnd), !pulsed);
     }
@@ -107,7 +98,7 @@ private Q_SLOTS:
         QFETCH(QSize, source);
         QFETCH(int, paper);
         QFETCH(QByteArray, header);
-        const QByteArray got = await(ESCPrinterService(png(white(source.width(), source.height())))
+        const QByteArray got = await(ESCPrinterService(pngBytes(white(source.width(), source.height())))
                                          .getBytes(PrinterPaper(paper)));
         QCOMPARE(got.left(13).toHex(' '), (hex("1B 61 31 1C 2E 1D 76 30 00") + header).toHex(' '));
         const int rowBytes = uchar(header[0]) + 256 * uchar(header[1]);
@@ -152,7 +143,7 @@ private Q_SLOTS:
         // Through the PNG path: a fully transparent image prints nothing.
         QImage clear(384, 4, QImage::Format_ARGB32);
         clear.fill(qRgba(0, 0, 0, 0));
-        const DecodedPrint print = decodeEscPos(await(ESCPrinterService(png(clear)).getBytes(PrinterPaper::mm58)));
+        const DecodedPrint print = decodeEscPos(await(ESCPrinterService(pngBytes(clear)).getBytes(PrinterPaper::mm58)));
         QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
         QCOMPARE(print.image, white(384, 4));
     }
@@ -215,8 +206,8 @@ private Q_SLOTS:
         buffer.open(QIODevice::WriteOnly);
         white(8, 8).save(&buffer, "BMP");
         QTest::newRow("bmp") << bmp;
-        QTest::newRow("1 x 1618 png") << png(white(1, 1618));
-        QTest::newRow("png taller than any receipt") << png(white(576, 30000));
+        QTest::newRow("1 x 1618 png") << pngBytes(white(1, 1618));
+        QTest::newRow("png taller than any receipt") << pngBytes(white(576, 30000));
     }
     void refusesWhatNoReceiptIs()
     {
@@ -245,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(CapabilityProfile::loadProfiles(profiles.filePath(QStringLiteral("other.json"))));
         QCOMPARE(CapabilityProfile::available(), QStringList{QStringLiteral("TM")});
         try {
-            await(ESCPrinterService(png(white(8, 8))).getBytes(PrinterPaper::mm80));
+            await(ESCPrinterService(pngBytes(white(8, 8))).getBytes(PrinterPaper::mm80));
             QFAIL("printed without the default profile");
         } catch (const EscPosError &e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("capability profile \"default\" not found"));

@@ -36,15 +36,6 @@ QImage noiseImage(int w, int h)
     return image;
 }
 
-QByteArray png(const QImage &image)
-{
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
-}
-
 } // namespace
 
 class TestNetworkPrinter : public QObject
@@ -118,7 +109,7 @@ private Q_SLOTS:
     {
         LoopbackPrinter device;
         const QImage source = noiseImage(576, 700);
-        const QByteArray bytes = await(ESCPrinterService(png(source)).getBytes(PrinterPaper::mm80));
+        const QByteArray bytes = await(ESCPrinterService(pngBytes(source)).getBytes(PrinterPaper::mm80));
         QVERIFY(bytes.size() > 20 * IntParsing::chunkSize);
 
         NetworkPrinterManager manager(printerAt(QStringLiteral("127.0.0.1"), device.port()));

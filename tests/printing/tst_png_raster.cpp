@@ -127,15 +127,6 @@ QByteArray samplesOf(const QImage &picture, int colour)
     return out;
 }
 
-QByteArray saved(const QImage &image)
-{
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return out;
-}
-
 // Lines of "text" in random greys on white paper, with transparent holes:
 // what a captured receipt looks like, and every group of dots differs.
 QImage receiptPicture(int width, int height)
@@ -204,9 +195,9 @@ private Q_SLOTS:
             for (const int filter : {4, -1})
                 QTest::addRow("receipt, colour %d, filter %d", colour, filter)
                     << crafted(576, 120, colour, samplesOf(picture, colour), filter);
-        QTest::newRow("saved RGBA") << saved(picture);
-        QTest::newRow("saved RGB") << saved(picture.convertToFormat(QImage::Format_RGB32));
-        QTest::newRow("saved grey") << saved(greyOf(picture));
+        QTest::newRow("saved RGBA") << pngBytes(picture);
+        QTest::newRow("saved RGB") << pngBytes(picture.convertToFormat(QImage::Format_RGB32));
+        QTest::newRow("saved grey") << pngBytes(greyOf(picture));
     }
     void directRowsMatchTheDecodedPicture()
     {
@@ -231,9 +222,9 @@ private Q_SLOTS:
         QTest::newRow("transparency key") << pngOf({header(w, h, 2), chunk("tRNS", QByteArray(6, '\0')),
                                                     chunk("IDAT", zlib(filtered(w, h, 2, QByteArray(w * h * 3, '\0'), 0))), end});
         const QImage picture = receiptPicture(w, 40);
-        QTest::newRow("palette") << saved(picture.convertToFormat(QImage::Format_Indexed8));
-        QTest::newRow("16 bits") << saved(picture.convertToFormat(QImage::Format_RGBA64));
-        QTest::newRow("1 bit") << saved(picture.convertToFormat(QImage::Format_Mono));
+        QTest::newRow("palette") << pngBytes(picture.convertToFormat(QImage::Format_Indexed8));
+        QTest::newRow("16 bits") << pngBytes(picture.convertToFormat(QImage::Format_RGBA64));
+        QTest::newRow("1 bit") << pngBytes(picture.convertToFormat(QImage::Format_Mono));
         QTest::newRow("interlaced header") << pngOf({header(w, h, 6, 8, 1), chunk("IDAT", z), end});
         QByteArray badCrc = pngOf({top, chunk("IDAT", z), end});
         badCrc[badCrc.indexOf("IDAT") + 10] ^= 0x01;
@@ -268,8 +259,8 @@ private Q_SLOTS:
     void rgbaAndGreyRoadsAgree()
     {
         const QImage picture = receiptPicture(576, 700);
-        const QByteArray rgba = saved(picture);
-        const QByteArray grey = saved(greyOf(picture));
+        const QByteArray rgba = pngBytes(picture);
+        const QByteArray grey = pngBytes(greyOf(picture));
         QVERIFY(PngRaster::rows(rgba));
         QVERIFY(PngRaster::rows(grey));
         const QByteArray fromRgba = ESCPrinterService(rgba).bytes(PrinterPaper::mm80);

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <QBuffer>
 #include <QDir>
 
 #include "realtime_server.h"
@@ -35,4 +36,13 @@ BackOfficeFixture::~BackOfficeFixture() = default;
 QString BackOfficeFixture::url(const QString &path) const
 {
     return _backOffice->url() + path;
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -41,3 +42,6 @@ private:
 
 // Points the program's settings at a fresh data folder (no back office).
 void useFreshDataDir(const QString &path);
+
+// The picture as a PNG file's bytes.
+QByteArray pngBytes(const QImage &image);
