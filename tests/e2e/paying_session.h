@@ -1,13 +1,17 @@
 #pragma once
 
 #include <cmath>
+#include <memory>
 
+#include <QObject>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "pos_session.h"
 #include "terminal_simulator.h"
 
 #include "core/repository/invoice_repository.h"
+#include "core/repository/settings_repository.h"
 #include "core/utils/app_settings.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
@@ -144,5 +148,29 @@ public:
             if (c.id == std::optional<qint64>(id))
                 cart()->selectCustomer(c, false);
         QCOMPARE(cart()->selectedCustomer().id.value_or(-1), id);
+    }
+};
+
+// The paying tests' common frame: the terminal simulator open for the whole
+// run, a fresh selling window for each test, the card option off after it.
+// (A test's file includes "moc_paying_session.cpp".)
+class PayingTest : public QObject
+{
+    Q_OBJECT
+protected:
+    std::unique_ptr<PayingSession> s;
+    PayingTerminal terminal;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(terminal.open()); }
+    void init()
+    {
+        s = std::make_unique<PayingSession>();
+        terminal.use();
+    }
+    void cleanup()
+    {
+        SettingsRepository::saveGeideaOption(false);
+        s.reset();
     }
 };

@@ -13,28 +13,11 @@ using paying::h;
 // pay, a split in the pay dialog, a card through the terminal simulator
 // (approved and declined), and the pay dialog's adjustments. Sales taken
 // while the back office cannot be reached are tst_paying_offline_e2e.
-class TestPayingE2E : public QObject
+class TestPayingE2E : public PayingTest
 {
     Q_OBJECT
-    std::unique_ptr<PayingSession> s;
-    PayingTerminal terminal;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(terminal.open());
-    }
-    void init()
-    {
-        s = std::make_unique<PayingSession>();
-        terminal.use();
-    }
-    void cleanup()
-    {
-        SettingsRepository::saveGeideaOption(false);
-        s.reset();
-    }
-
     void cashSplitAndCard()
     {
         s->startAndSignIn(false);
@@ -202,4 +185,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestPayingE2E)
+#include "moc_paying_session.cpp"
 #include "tst_paying_e2e_xvfb.moc"

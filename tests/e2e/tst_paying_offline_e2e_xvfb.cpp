@@ -18,11 +18,9 @@ using paying::text;
 // kind of sale is kept on this machine with the figures the cashier saw (a
 // card approved by the local terminal keeps its approval), the queue
 // survives a restart, and the sync button uploads each sale once.
-class TestPayingOfflineE2E : public QObject
+class TestPayingOfflineE2E : public PayingTest
 {
     Q_OBJECT
-    std::unique_ptr<PayingSession> s;
-    PayingTerminal terminal;
 
     // One sale as the cashier saw it before paying.
     struct Shown
@@ -72,21 +70,6 @@ class TestPayingOfflineE2E : public QObject
     static nlohmann::json unordered(const BackOffice::Json &json) { return nlohmann::json::parse(json.dump()); }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(terminal.open());
-    }
-    void init()
-    {
-        s = std::make_unique<PayingSession>();
-        terminal.use();
-    }
-    void cleanup()
-    {
-        SettingsRepository::saveGeideaOption(false);
-        s.reset();
-    }
-
     // Quick pay in cash, a split of cash and card, an invoice discount, a
     // coupon that cannot be checked, loyalty points and quick pay by card,
     // all with the back office down; after a restart one upload carries
@@ -342,4 +325,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestPayingOfflineE2E)
+#include "moc_paying_session.cpp"
 #include "tst_paying_offline_e2e_xvfb.moc"

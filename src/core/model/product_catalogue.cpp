@@ -400,9 +400,6 @@ void ProductCatalogue::reserve(qsizetype n)
 void ProductCatalogue::appendRow(qint64 row, std::optional<qint64> id, bool pinned, double price,
                                  std::optional<qint64> parent, const QString &barcode, ProductSearch::Key key)
 {
-    const qsizetype position = size();
-    if (!barcode.isEmpty())
-        _barcodes.insert(barcode, position);
     Entry entry;
     entry.row = row;
     entry.id = id;
@@ -410,32 +407,34 @@ void ProductCatalogue::appendRow(qint64 row, std::optional<qint64> id, bool pinn
     entry.price = price;
     entry.parent = parent;
     entry.barcode = barcode;
+    push(std::move(entry), nullptr, std::move(key));
+}
+
+void ProductCatalogue::push(Entry entry, std::unique_ptr<Product> record, ProductSearch::Key key)
+{
+    if (!entry.barcode.isEmpty())
+        _barcodes.insert(entry.barcode, size()); // the last product of a barcode wins
     _entries.push_back(std::move(entry));
-    _records.emplace_back();
+    _records.push_back(std::move(record));
     _searchKeys.append(std::move(key));
     _revision = nextRevision();
 }
 
 void ProductCatalogue::append(const Product &product)
 {
-    const qsizetype position = size();
     Entry entry;
     entry.id = product.id;
     entry.pinned = product.pinned;
     entry.price = product.oPrice;
     entry.parent = parentIdOf(product.fatherId);
-    _revision = nextRevision();
     if (product.barcode)
         entry.barcode = product.barcode->isNull() ? QStringLiteral("") : *product.barcode;
-    _entries.push_back(entry);
-    _records.push_back(std::make_unique<Product>(product));
-    if (product.barcode && !product.barcode->isEmpty())
-        _barcodes.insert(*product.barcode, position);
-    _searchKeys.append(ProductSearch::Key::of(product));
+    push(std::move(entry), std::make_unique<Product>(product), ProductSearch::Key::of(product));
 }
 
 void ProductCatalogue::append(const QList<Product> &products)
 {
+    // Not the barcode index: reserving it page by page would rehash it for every page.
     _entries.reserve(_entries.size() + size_t(products.size()));
     _records.reserve(_records.size() + size_t(products.size()));
     _searchKeys.reserve(_searchKeys.size() + products.size());

@@ -122,6 +122,8 @@ private:
     // The text is followed by SIMDJSON_PADDING zero bytes inside `padded`.
     static ProductCatalogue readPadded(QByteArray padded, qint64 length);
     Product fallbackRecord(qsizetype i, const char *text, qint64 length) const;
+    // Adds a product at the end: its entry, its record when built, its search texts.
+    void push(Entry entry, std::unique_ptr<Product> record, ProductSearch::Key key);
 
     QByteArray _text; // the stored text as UTF-8, padded for the reader
     std::vector<Entry> _entries;
