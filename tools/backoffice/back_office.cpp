@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -41,7 +43,11 @@ BackOffice::BackOffice(QObject *parent) : QAbstractHttpServer(parent)
     registerBackOfficeRoutes(*this);
 }
 
-BackOffice::~BackOffice() = default;
+BackOffice::~BackOffice()
+{
+    for (QTcpServer *server : servers())
+        dropUnfinishedHandshakes(server);
+}
 
 QString BackOffice::dataDir()
 {
@@ -89,11 +95,27 @@ bool BackOffice::start(quint16 port, int realtimePort)
 void BackOffice::goDown()
 {
     _down = true;
-    for (QTcpServer *server : servers())
+    for (QTcpServer *server : servers()) {
         server->close();
+        dropUnfinishedHandshakes(server);
+    }
     // Connections kept alive by the client are cut as well.
     for (QTcpSocket *socket : findChildren<QTcpSocket *>())
         socket->abort();
+}
+
+// Qt 6.4's TLS server keeps a handshake timer for every connection that has
+// not finished its handshake, and when it fires on a closed server it reads
+// the listening socket that close() destroyed. Deleting such a connection
+// now removes its timer with it. These connections were never handed to the
+// HTTP layer, so nothing else holds them.
+void BackOffice::dropUnfinishedHandshakes(QTcpServer *server)
+{
+    if (!qobject_cast<QSslServer *>(server))
+        return;
+    for (QSslSocket *socket : server->findChildren<QSslSocket *>(Qt::FindDirectChildrenOnly))
+        if (!socket->isEncrypted())
+            delete socket;
 }
 
 bool BackOffice::comeBack()

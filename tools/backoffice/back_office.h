@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <functional>
@@ -118,6 +119,7 @@ private:
     };
 
     void send(const QHttpServerRequest &request, QTcpSocket *socket, const Response &response);
+    static void dropUnfinishedHandshakes(QTcpServer *server);
     static bool match(const Route &route, const QStringList &segments, QStringList *args);
 
     quint16 _port = 0;

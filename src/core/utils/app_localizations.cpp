@@ -14,7 +14,7 @@ std::shared_ptr<AppLocalizations> &current()
 }
 
 // A value that is not a text is kept as its text form ("12", "true", "1.5").
-QString textForm(const nlohmann::ordered_json &value)
+QString localeText(const nlohmann::ordered_json &value)
 {
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
@@ -45,7 +45,7 @@ bool AppLocalizations::loadFile(const QString &path)
         return false;
     }
     for (auto it = json.begin(); it != json.end(); ++it)
-        _texts.insert(QString::fromStdString(it.key()), textForm(it.value()));
+        _texts.insert(QString::fromStdString(it.key()), localeText(it.value()));
     return true;
 }
 

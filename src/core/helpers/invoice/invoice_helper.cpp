@@ -16,7 +16,7 @@ namespace {
 
 using S = InvoiceSettings;
 
-QString jsonText(const Json &value)
+QString settingText(const Json &value)
 {
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
@@ -244,11 +244,11 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
         }
     }
     // 5. address
-    b.addText(store ? jsonText(store->address) : QString());
+    b.addText(store ? settingText(store->address) : QString());
     b.addSpacer();
     // 7. C.R / VAT
-    b.addLeftRightText(QStringLiteral("C.R # ") + (store ? jsonText(store->commercialNum) : QString()),
-                       QStringLiteral("VAT # ") + (store ? jsonText(store->taxNumber) : QString()),
+    b.addLeftRightText(QStringLiteral("C.R # ") + (store ? settingText(store->commercialNum) : QString()),
+                       QStringLiteral("VAT # ") + (store ? settingText(store->taxNumber) : QString()),
                        ReceiptTextSize::small, W5, ReceiptTextSize::small);
     b.addSpacer();
     auto line = [&](const QString &label, const QString &value, QFont::Weight w = QFont::Bold) {
@@ -359,7 +359,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
         const QString qr = generateQrCode(invoiceTime, Money::text2(total),
                                           store && store->arName ? *store->arName : QStringLiteral(" "),
                                           sale.tax ? Money::text2(*sale.tax) : QStringLiteral("0.00"),
-                                          store && store->hasTaxNumber() ? jsonText(store->taxNumber) : QStringLiteral(" "));
+                                          store && store->hasTaxNumber() ? settingText(store->taxNumber) : QStringLiteral(" "));
         b.addImage(getQRImage(qr, int(Q)), int(Q));
     }
     b.addText(QStringLiteral("E-Invoice - الفاتورة الالكترونية"), Qt::AlignHCenter, M, W7);

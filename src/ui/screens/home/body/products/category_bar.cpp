@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kSelectedRole = ChipBar::selectedRole;
 constexpr int kPositionRole = Qt::UserRole + 2; // -1: the "all" chip
 
 } // namespace
@@ -51,12 +50,12 @@ void CategoryBar::refresh()
     const std::optional<int> chosen = _products->selectedCategory();
     auto *all = new QListWidgetItem(AppLocalizations::of(this)->translate(QStringLiteral("all")), this);
     all->setData(kPositionRole, -1);
-    all->setData(kSelectedRole, !chosen);
+    all->setData(ChipBar::selectedRole, !chosen);
     const QList<Category> &categories = _products->categories();
     for (int i = 0; i < categories.size(); ++i) {
         auto *item = new QListWidgetItem(AppName::translate(categories[i].arName, categories[i].enName), this);
         item->setData(kPositionRole, i);
-        item->setData(kSelectedRole, chosen == i);
+        item->setData(ChipBar::selectedRole, chosen == i);
     }
     setFixedHeight(std::max(QFontMetrics(ChipBar::font()).height() + 8, Length::h(20).rounded() + 2)
                    + (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0));

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kSelectedRole = ChipBar::selectedRole;
 constexpr int kSectionRole = Qt::UserRole + 2; // absent (invalid): the "all" chip
 
 } // namespace
@@ -45,12 +44,12 @@ void SectionBar::refresh()
         return;
     const std::optional<qint64> chosen = _tables->selectedSection();
     auto *all = new QListWidgetItem(AppLocalizations::of(this)->translate(QStringLiteral("all")), this);
-    all->setData(kSelectedRole, !chosen);
+    all->setData(ChipBar::selectedRole, !chosen);
     for (const Section &section : _tables->sections()) {
         auto *item = new QListWidgetItem(AppName::translate(section.arName, section.enName), this);
         if (section.id)
             item->setData(kSectionRole, *section.id);
-        item->setData(kSelectedRole, chosen && section.id == chosen);
+        item->setData(ChipBar::selectedRole, chosen && section.id == chosen);
     }
     setFixedHeight(std::max(QFontMetrics(ChipBar::font()).height() + 8, Length::h(20).rounded() + 2)
                    + (horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0));

@@ -22,32 +22,10 @@
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/receipt.h"
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/total_item.h"
 #include "ui/screens/home/drawer_screens/widgets/tmp.h"
+#include "ui/screens/home/drawer_screens/add_expenses/click_filter.h"
 #include "ui/widgets/app_card.h"
 
 namespace expenses {
-namespace {
-
-class ClickFilter : public QObject
-{
-public:
-    ClickFilter(std::function<void()> action, QObject *parent) : QObject(parent), _action(std::move(action)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            _action();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> _action;
-};
-
-} // namespace
-
 AddExpenses::AddExpenses(QWidget *parent) : BuildableWidget(parent), _cubit(new AddExpensesCubit(this))
 {
     setObjectName(QStringLiteral("addExpensesScreen"));

@@ -10,32 +10,10 @@
 
 #include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
 #include "ui/helper/pick_image.h"
+#include "ui/screens/home/drawer_screens/add_expenses/click_filter.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
 
 namespace expenses {
-namespace {
-
-// Runs an action when the watched widget is clicked (a disabled field takes no clicks itself).
-class ClickFilter : public QObject
-{
-public:
-    ClickFilter(std::function<void()> action, QObject *parent) : QObject(parent), _action(std::move(action)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            _action();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> _action;
-};
-
-} // namespace
 
 Receipt::Receipt(AddExpensesCubit *cubit, QWidget *parent) : BuildableWidget(parent), _cubit(cubit)
 {

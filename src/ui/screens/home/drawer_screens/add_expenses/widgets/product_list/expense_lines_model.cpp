@@ -10,12 +10,6 @@
 #include "ui/resources/app_colors.h"
 
 namespace expenses {
-namespace {
-
-const QList<TaxType> kTaxTypes{TaxType::vatIncluded, TaxType::vatNotIncluded, TaxType::vatExempt,
-                               TaxType::nonTaxable};
-
-} // namespace
 
 ExpenseLinesModel::ExpenseLinesModel(AddExpensesCubit *cubit, QObject *parent)
     : QAbstractTableModel(parent), _cubit(cubit)
@@ -88,7 +82,7 @@ QVariant ExpenseLinesModel::data(const QModelIndex &index, int role) const
         return Money::text2(line.disVal);
     case taxKind: {
         const int i = line.taxId - 1;
-        return i >= 0 && i < kTaxTypes.size() ? TaxTypeEx::name(kTaxTypes[i]) : QString();
+        return i >= 0 && i < TaxTypeEx::all().size() ? TaxTypeEx::name(TaxTypeEx::all()[i]) : QString();
     }
     case tax:
         return line.tax.value_or(QString());
@@ -120,9 +114,9 @@ bool ExpenseLinesModel::setData(const QModelIndex &index, const QVariant &value,
     case taxKind: {
         bool ok = false;
         const int i = value.toInt(&ok);
-        if (!ok || i < 0 || i >= kTaxTypes.size())
+        if (!ok || i < 0 || i >= TaxTypeEx::all().size())
             return false;
-        _cubit->setTax(kTaxTypes[i], row);
+        _cubit->setTax(TaxTypeEx::all()[i], row);
         return true;
     }
     default:

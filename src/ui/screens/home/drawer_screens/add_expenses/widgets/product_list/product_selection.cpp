@@ -25,9 +25,6 @@
 namespace expenses {
 namespace {
 
-const QList<TaxType> kTaxTypes{TaxType::vatIncluded, TaxType::vatNotIncluded, TaxType::vatExempt,
-                               TaxType::nonTaxable};
-
 double number(const QString &text)
 {
     bool ok = false;
@@ -55,7 +52,7 @@ double costOf(const Product &p)
 QStringList taxNames()
 {
     QStringList names;
-    for (TaxType t : kTaxTypes)
+    for (TaxType t : TaxTypeEx::all())
         names << TaxTypeEx::name(t);
     return names;
 }
@@ -106,8 +103,8 @@ ProductSelection::ProductSelection(std::function<void(const Items &)> onAdd, QWi
                                                 .translate = false,
                                                 .onChanged =
                                                     [this](int index) {
-                                                        if (index >= 0 && index < kTaxTypes.size())
-                                                            setTax(kTaxTypes[index]);
+                                                        if (index >= 0 && index < TaxTypeEx::all().size())
+                                                            setTax(TaxTypeEx::all()[index]);
                                                     }},
                            content);
     _tax->setObjectName(QStringLiteral("expensePickerTax"));
