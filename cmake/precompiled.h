@@ -1,8 +1,7 @@
 // Headers nearly every unit of the program, its tools and its tests reads,
 // compiled once per target instead of once per source file. Only outside
 // headers belong here: a project header would make every unit rebuild when
-// it changes. Units still include what they use (the self-contained header
-// check builds without this file).
+// it changes. Units still include what they use.
 #pragma once
 
 #include <algorithm>
