@@ -1,5 +1,0 @@
-// Builds the precompiled header the test programs share; never run.
-int main()
-{
-    return 0;
-}
