@@ -8,6 +8,7 @@
 #include "core/helpers/money.h"
 #include "core/model/invoice.h"
 #include "core/model/invoice/pending_invoice.h"
+#include "core/model/tables/order.h"
 #include "core/repository/init_data_repository.h"
 
 namespace {

@@ -111,6 +111,7 @@ Invoice PendingInvoice::toInv() const
     i.customerId = customer->id;
     // The lines, tax entries and sums as checkout writes them for a live cart.
     applyLines(i, products, totals.lines);
+    i.discountRate = JsonNumber(totals.rate); // the customer's rate, as a parked cart records it
     i.invoiceDate = date;
     i.invoiceNo = invoiceNo;
     i.tableId = tableId;
@@ -133,7 +134,7 @@ Order PendingInvoice::toOrder() const
     o.invoiceDate = date;
     o.orderDate = date;
     o.discount = JsonNumber(totals.discount);
-    o.discountRate = JsonNumber(CartPricing::discountRate(totals.lines));
+    o.discountRate = JsonNumber(totals.rate);
     o.invoiceId = JsonWrite::value(invoiceNo);
     o.products = products;
     o.subTotal = JsonNumber(totals.net);

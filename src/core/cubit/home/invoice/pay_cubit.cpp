@@ -1230,8 +1230,9 @@ QFuture<void> PayCubit::selectPrinter(const QWidget *context, const PrintRequest
     // Only the sale just paid leaves the cart; a reprint or the day's report
     // must not take the lines the cashier is working on.
     const bool newSale = request.invData && !request.fromSaved && !request.keepCart;
+    // (While its checkout still runs, the checkout clears the cart itself.)
     const auto clearCart = [this, newSale, alive = QPointer<PayCubit>(this)] {
-        if (newSale && alive && _cart && !_cart->selectedProducts().isEmpty())
+        if (newSale && alive && !_saving && _cart && !_cart->selectedProducts().isEmpty())
             _cart->deleteData();
     };
     InvoiceRepository repository;
