@@ -154,9 +154,9 @@ private Q_SLOTS:
         s->scan(QStringLiteral("6280000010023"));
         QTRY_VERIFY(s->toastShown(QStringLiteral("closePaymentFirst")));
         QCOMPARE(s->cart()->selectedProducts().size(), 1);
-        AppButton *pay = s->payDialog()->checkoutButton();
+        CheckoutButton *pay = s->payDialog()->checkoutButton();
         QVERIFY(pay->isVisible() && pay->isEnabled());
-        QTest::mouseClick(pay->box(), Qt::LeftButton);
+        QTest::mouseClick(pay, Qt::LeftButton);
         paidEqualsTotal(2, due);
 
         // Closed, the cart takes scans again.

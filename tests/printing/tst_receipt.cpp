@@ -102,9 +102,9 @@ private Q_SLOTS:
         QFETCH(int, paper);
         QFETCH(int, width);
         const Invoice sale = receipt_samples::sale();
-        const QImage receipt = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper(paper),
-                                                                   switches({InvoiceSettings::ShowBarcodeSimple}),
-                                                                   receipt_samples::data());
+        const QImage receipt = InvoiceHelper::generateInvoiceImage(
+            sale, PrinterPaper(paper), switches({InvoiceSettings::ShowBarcodeSimple, InvoiceSettings::ShowUnit, InvoiceSettings::ShowSimpleSubTotal}),
+            receipt_samples::data());
         QCOMPARE(receipt.width(), width);
         const QString shots = qEnvironmentVariable("ZORVI_SCREENSHOT_DIR");
         if (!shots.isEmpty())
