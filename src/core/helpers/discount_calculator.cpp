@@ -43,14 +43,3 @@ DiscountTotals getDiscount(const QList<double> &counters, double discountRate, c
     rules.customer.notAllowProducts = Json(std::vector<qint64>(barredProducts.begin(), barredProducts.end()));
     return sumLines(rules.price(products, counters), products, discountRate);
 }
-
-QSet<qint64> integerEntries(const Json &list)
-{
-    QSet<qint64> out;
-    if (!list.is_array())
-        return out;
-    for (const Json &e : list)
-        if (e.is_number_integer() || e.is_number_unsigned())
-            out.insert(e.get<qint64>());
-    return out;
-}

@@ -29,7 +29,3 @@ DiscountTotals sumLines(const QList<LinePricing> &lines, const QList<Product> &p
 // category is lowered by the rate. Pure computation.
 DiscountTotals getDiscount(const QList<double> &counters, double discountRate, const QSet<qint64> &barredCategories,
                            const QSet<qint64> &barredProducts, const QList<Product> &products);
-
-// The integer entries of a customer's barred list ("not_allow_cats" or
-// "not_allow_products"); other entries are ignored.
-QSet<qint64> integerEntries(const Json &list);
