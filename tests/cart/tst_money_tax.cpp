@@ -309,10 +309,14 @@ private Q_SLOTS:
         QVERIFY(Money::equal(totals.tax, a.tax + b.tax + c.tax));
     }
 
-    void phase2OffKeepsFullPrecisionUntilText()
+    // Without phase 2 the unit's figures keep their precision and the line
+    // is rounded once, to whole halalas that add up.
+    void phase2OffRoundsTheLineOnce()
     {
         const LinePricing p = priceLine({100, 1, TaxRates{15, 0, true, false, {}, {}}, 0}, false);
-        QVERIFY(near(p.tax, 100 - 100 / 1.15));
+        QVERIFY(near(p.listTaxes.tax1, 100 - 100 / 1.15));
+        QCOMPARE(p.tax, 13.04);
+        QCOMPARE(p.net + p.tax, p.total);
         QCOMPARE(Money::text2(p.tax), QStringLiteral("13.04"));
         QCOMPARE(Money::text2(p.net), QStringLiteral("86.96"));
         QCOMPARE(Money::text2(p.total), QStringLiteral("100.00"));

@@ -120,6 +120,49 @@ private Q_SLOTS:
         QVERIFY(!s->home()->holders()->checkoutRunning()); // a close now goes through
     }
 
+    // A scan while quick pay or the pay dialog is open does not slip a line
+    // behind the dialog: it is refused and said, and the sale posted is the
+    // one the dialog asked for, its payments equal to its total.
+    void scansWhilePayingChangeNothing()
+    {
+        s->startAndSignIn(false);
+        const auto paidEqualsTotal = [this](qsizetype n, qint64 due) {
+            s->awaitSaved(n);
+            const BackOffice::Json sale = s->posts().last().json;
+            qint64 paid = 0;
+            for (const auto &row : sale["payments"])
+                paid += h(row["amount"]);
+            QCOMPARE(h(sale["total"]), due);
+            QCOMPARE(paid, due);
+            QCOMPARE(sale["products"].size(), size_t(1));
+            QCOMPARE(sale["payment_status"].get<int>(), 1);
+        };
+
+        // Quick pay, cash first, a scan arrives before F10.
+        qint64 due = s->sellOne(QStringLiteral("6280000010023"));
+        s->openQuickPay(true);
+        s->scan(QStringLiteral("6280000011235"));
+        QTRY_VERIFY(s->toastShown(QStringLiteral("closePaymentFirst")));
+        QCOMPARE(s->cart()->selectedProducts().size(), 1);
+        QCOMPARE(s->field("cashField")->text(), Money::text2(due / 100.0));
+        s->finishQuickPay();
+        paidEqualsTotal(1, due);
+
+        // The pay dialog, a scan before "pay".
+        due = s->sellOne(QStringLiteral("6280000011235"));
+        s->openPayDialog();
+        s->scan(QStringLiteral("6280000010023"));
+        QTRY_VERIFY(s->toastShown(QStringLiteral("closePaymentFirst")));
+        QCOMPARE(s->cart()->selectedProducts().size(), 1);
+        CheckoutButton *pay = s->payDialog()->checkoutButton();
+        QVERIFY(pay->isVisible() && pay->isEnabled());
+        QTest::mouseClick(pay, Qt::LeftButton);
+        paidEqualsTotal(2, due);
+
+        // Closed, the cart takes scans again.
+        s->sellOne(QStringLiteral("6280000010023"));
+    }
+
     // The pay dialog's adjustments, each posted as the dialog showed it.
     void changeDiscountCouponAndLoyalty()
     {

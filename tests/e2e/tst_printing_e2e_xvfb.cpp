@@ -209,6 +209,24 @@ private Q_SLOTS:
         QVERIFY(kitchen.received.isEmpty());
         QCOMPARE(kitchen.connections, 1);
         QTRY_VERIFY(!s->openDialog<DialogFrame>());
+
+        // F9 ("select printer") with the drawer switch on opens the printers
+        // dialog and not the drawer: the next cash sale's receipt is followed
+        // by its one pulse and nothing came before it.
+        QVERIFY(AppLocalStorage::saveData(QStringLiteral("open_drawer"), true));
+        till.received.clear();
+        s->press(Qt::Key_F9);
+        QTRY_VERIFY(s->openDialog<Printers>());
+        QTest::keyClick(s->openDialog<DialogFrame>(), Qt::Key_Escape);
+        QTRY_VERIFY(!s->openDialog<Printers>());
+        sell(QStringLiteral("6280000010030"));
+        payCashAndPrint(2);
+        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
+        awaitPrinted();
+        const QImage third = renderedReceipt();
+        const DecodedPrint till3 = decodeEscPos(till.received);
+        QVERIFY2(till3.error.isEmpty(), qPrintable(till3.error));
+        QCOMPARE(marks(till3), (QStringList{raster(third), "cut full", "pulse pin2 51 48"}));
     }
 };
 

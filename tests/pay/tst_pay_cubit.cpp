@@ -431,10 +431,134 @@ private Q_SLOTS:
         const Json sale = fx->lastPosted();
         QCOMPARE(sale["payments"].size(), size_t(2));
         QCOMPARE(QString::fromStdString(sale["payments"][0]["method_id"].get<std::string>()), QStringLiteral("2"));
-        QCOMPARE(QString::fromStdString(sale["payments"][0]["account_id"].get<std::string>()), QStringLiteral("12")); // the last account, as for the cash tile
+        QCOMPARE(QString::fromStdString(sale["payments"][0]["account_id"].get<std::string>()), QStringLiteral("11")); // the cash account
         QCOMPARE(QString::fromStdString(sale["payments"][1]["method_id"].get<std::string>()), QStringLiteral("3"));
-        QCOMPARE(QString::fromStdString(sale["payments"][1]["account_id"].get<std::string>()), QStringLiteral("11"));
+        QCOMPARE(QString::fromStdString(sale["payments"][1]["account_id"].get<std::string>()), QStringLiteral("12"));
         QCOMPARE(h(sale["payments"][0]["amount"]) + h(sale["payments"][1]["amount"]), h(sale["total"]));
+    }
+
+    // Quick pay books cash to the cash box and the card to a bank account,
+    // by the accounts' kind wherever the start-up data lists them, as the
+    // pay dialog's tiles do.
+    void quickPayBooksByAccountKind_data()
+    {
+        QTest::addColumn<QList<int>>("order");
+        QTest::newRow("cash box first") << QList<int>{0, 1, 2};
+        QTest::newRow("cash box last") << QList<int>{1, 2, 0};
+        QTest::newRow("cash box between") << QList<int>{1, 0, 2};
+    }
+    void quickPayBooksByAccountKind()
+    {
+        QFETCH(QList<int>, order);
+        const Json accounts[] = {Json{{"en_name", "Main cash box"}, {"id", 21}, {"type", "cash"}},
+                                 Json{{"en_name", "Mada account"}, {"id", 22}, {"type", 2}},
+                                 Json{{"en_name", "Visa account"}, {"id", 23}, {"type", 2}}};
+        Json listed = Json::array();
+        for (const int i : order)
+            listed.push_back(accounts[i]);
+        fx->bo->data(QStringLiteral("init_data"))["payment_accounts"] = listed;
+        await(fx->pay.getInitData());
+        fx->add(product(1, 43.48)); // 50.00
+        fx->openPay(true, true);
+        fx->pay.setAmountText(0, "20");
+        fx->pay.getQuickRemaining(true);
+        fx->pay.setApprovalCode("778899");
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        const Json payments = fx->lastPosted()["payments"];
+        QCOMPARE(payments[0]["account_id"].get<std::string>(), std::string("21"));
+        QCOMPARE(payments[1]["account_id"].get<std::string>(), std::string("22"));
+        // The pay dialog's cash tile books alike.
+        fx->add(product(1, 43.48));
+        fx->openPay();
+        fx->pay.selectPaymentMethod(PaymentMethod::cash);
+        QCOMPARE(fx->pay.paymentAccounts().value(0).id, std::optional<qint64>(21));
+    }
+
+    // Quick pay's change is what was received less cash and card; a change
+    // below 0 means less was received than is paid.
+    void quickPayChangeCountsTheCardShare()
+    {
+        fx->add(product(1, 86.96)); // 100.00
+        fx->openPay(true, true);
+        fx->pay.setAmountText(0, "60");
+        fx->pay.getQuickRemaining(true);
+        QCOMPARE(fx->pay.amountTexts()[1], QStringLiteral("40.00"));
+        fx->pay.setAmountText(2, "100");
+        fx->pay.getQuickRemaining();
+        QCOMPARE(fx->pay.remaining(), 0.0);
+        fx->pay.setAmountText(2, "90");
+        fx->pay.getQuickRemaining();
+        QCOMPARE(fx->pay.remaining(), -10.0);
+        fx->pay.setApprovalCode("778899");
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+        QVERIFY(fx->feedback.toasts.contains("paidLessThanTotal"));
+        QVERIFY(fx->posts().isEmpty());
+    }
+
+    // "Donate the fraction" gives the part of the change below one riyal;
+    // a donation needs its charity, and nothing is recorded without one.
+    void donationTakesTheFractionAndNeedsACharity()
+    {
+        fx->add(product(1, 43.48)); // 50.00
+        fx->openPay(true, true);
+        fx->pay.setAmountText(2, "63.75");
+        fx->pay.getQuickRemaining();
+        QCOMPARE(fx->pay.remaining(), 13.75);
+        await(fx->pay.donate(nullptr, false));
+        QCOMPARE(fx->pay.donationText(), QStringLiteral("0.75"));
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+        QVERIFY(fx->feedback.toasts.contains("please_select_charity"));
+        QVERIFY(fx->posts().isEmpty());
+
+        Charity charity;
+        charity.text = QStringLiteral("Food bank");
+        charity.accountId = JsonNumber::integer(31);
+        fx->pay.selectCharity(charity);
+        await(fx->pay.donate(nullptr, false));
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QCOMPARE(h(fx->lastPosted()["donation"]), 75);
+    }
+
+    // While the pay dialog or quick pay is open the cart takes no change (a
+    // scan behind the dialog is refused and said); a cart that changed
+    // anyway is not paid with the old figures: the dialog takes the new
+    // total and nothing is recorded until the payments cover it.
+    void theCartPaidIsTheCartShown()
+    {
+        fx->add(product(1, 0.87)); // 1.00
+        fx->openPay(true, true);
+        fx->pay.setPaymentOpen(true); // as the dialog does
+        fx->add(product(2, 1.30));    // scanned behind the dialog
+        QCOMPARE(fx->cart.selectedProducts().size(), 1);
+        fx->cart.deleteData(); // F10 behind the dialog
+        QCOMPARE(fx->cart.selectedProducts().size(), 1);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        Json sale = fx->lastPosted();
+        QCOMPARE(h(sale["total"]), 100);
+        QCOMPARE(h(sale["payments"][0]["amount"]) + h(sale["payments"][1]["amount"]), 100);
+        QVERIFY(!fx->pay.isPaymentOpen());
+
+        // A cart changed behind an open dialog (no hold in place).
+        fx->add(product(1, 0.87));
+        fx->openPay();
+        fx->add(product(2, 1.30)); // 2.50 now; the dialog still asks 1.00
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+        QVERIFY(fx->feedback.toasts.contains("cartChangedPayAgain"));
+        QCOMPARE(fx->pay.totalAfterDiscount(), 2.5);
+        QCOMPARE(fx->pay.remaining(), 1.5);
+        QCOMPARE(fx->posts().size(), 1);
+        fx->pay.setAmountText(0, "2.50");
+        fx->pay.getRemaining();
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        sale = fx->lastPosted();
+        QCOMPARE(h(sale["total"]), 250);
+        QCOMPARE(h(sale["payments"][0]["amount"]), 250);
+        QCOMPARE(sale["payment_status"].get<int>(), 1);
     }
 };
 

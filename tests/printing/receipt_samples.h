@@ -2,7 +2,10 @@
 
 // A posted sale and what its printouts read, shared by the printing tests.
 
+#include "core/helpers/cart_pricing.h"
 #include "core/helpers/invoice/receipt_data.h"
+#include "core/helpers/money.h"
+#include "core/helpers/sale_figures.h"
 #include "core/model/category.h"
 #include "core/model/invoice.h"
 
@@ -17,44 +20,44 @@ inline Category category(qint64 id, const QString &ar, const QString &en)
     return c;
 }
 
-inline Product product(qint64 id, const QString &ar, const QString &en, double count, double net, QList<Category> cats)
+// A catalogue product: its price with 15 % VAT contained in it.
+inline Product product(qint64 id, const QString &ar, const QString &en, double price, QList<Category> cats)
 {
     Product p;
     p.id = id;
     p.arName = ar;
     p.enName = en;
-    p.count = count;
-    p.oPrice = net;
-    p.sellingPrice = net;
+    p.oPrice = price;
+    p.taxRate = 15;
+    p.taxType = true;
+    p.taxNum = 1;
+    p.taxName = QStringLiteral("VAT 15% / ضريبة القيمة المضافة");
     p.categories = std::move(cats);
     return p;
 }
 
-// 115 tax included with 10 % off: sub 100.00, discount 10.00, tax 13.50,
-// total 103.50. Paid 50 in cash and the rest by card.
+// Two coffees at 34.50 and a date cake at 46.00, VAT included, for a
+// customer with 10 % off, priced and written by the cart's and checkout's
+// own code: sub 100.00, discount 10.00, tax 13.50, total 103.50. Paid 50 in
+// cash and the rest by card.
 inline Invoice sale()
 {
     const Category drinks = category(7, QStringLiteral("مشروبات"), QStringLiteral("Drinks"));
     const Category food = category(9, QStringLiteral("مأكولات"), QStringLiteral("Food"));
+    const QList<Product> lines{product(1, QStringLiteral("قهوة عربية"), QStringLiteral("Arabic coffee"), 34.5, {drinks}),
+                               product(2, QStringLiteral("كعكة التمر"), QStringLiteral("Date cake"), 46, {food, drinks})};
+    CartPricing rules;
+    rules.customer.id = 5;
+    rules.customer.discount = JsonNumber(10.0);
     Invoice s;
     s.invoiceNo = QStringLiteral("INV-1042");
     s.invoiceDate = QStringLiteral("2026-12-14 10:30:00.000");
-    s.products = QList<Product>{product(1, QStringLiteral("قهوة عربية"), QStringLiteral("Arabic coffee"), 2, 30, {drinks}),
-                                product(2, QStringLiteral("كعكة التمر"), QStringLiteral("Date cake"), 1, 40, {food, drinks})};
-    s.subTotal = 100.0;
-    s.discount = JsonNumber(10.0);
-    Tax vat;
-    vat.name = QStringLiteral("VAT 15% / ضريبة القيمة المضافة");
-    vat.rate = 15;
-    vat.tax = 13.5;
-    s.taxesType = {vat};
-    s.tax = 13.5;
-    s.total = 103.5;
+    applyLines(s, lines, rules.price(lines, {2, 1}));
     Payments cash;
     cash.amount = 50;
     cash.methodId = QStringLiteral("2");
     Payments card;
-    card.amount = 53.5;
+    card.amount = Money::round2(*s.total - 50);
     card.methodId = QStringLiteral("4");
     s.payments = QList<Payments>{cash, card};
     s.paymentStatus = 1;
@@ -74,6 +77,15 @@ inline ReceiptData data()
     store.address = Json("الرياض - شارع الملك فهد");
     init.store = store;
     init.currency = QStringLiteral("SAR");
+    PaymentMethods cash;
+    cash.id = 2;
+    cash.arName = QStringLiteral("نقدي");
+    cash.enName = QStringLiteral("Cash");
+    PaymentMethods visa;
+    visa.id = 4;
+    visa.arName = QStringLiteral("فيزا");
+    visa.enName = QStringLiteral("Visa");
+    init.paymentMethods = QList<PaymentMethods>{cash, visa};
     d.init = init;
     Customer c;
     c.id = 5;

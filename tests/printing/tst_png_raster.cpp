@@ -271,6 +271,46 @@ private Q_SLOTS:
                  ESCPrinterService(picture).bytes(PrinterPaper::mm58).toHex());
     }
 
+    // A dot is a grey below 128, the same on every road: 127 prints, 128
+    // stays paper (grey file read directly, RGB read directly, the decoder).
+    void halfGreyIsPaper()
+    {
+        const int w = 576;
+        QByteArray grey(w, '\0');
+        for (int x = 0; x < w; ++x)
+            grey[x] = char(x % 2 == 0 ? 127 : 128);
+        QByteArray rgb;
+        for (const char v : std::as_const(grey))
+            rgb.append(v).append(v).append(v);
+        QByteArray expected(w / 8, char(0xAA)); // 1010...: the even dots only
+        for (const QByteArray &png : {crafted(w, 1, 0, grey, 0), crafted(w, 1, 2, rgb, 0)}) {
+            const std::optional<QByteArray> rows = PngRaster::rows(png);
+            QVERIFY(rows);
+            QCOMPARE(rows->toHex(), expected.toHex());
+            QCOMPARE(EscPosGenerator::rasterRows(QImage::fromData(png, "PNG")).toHex(), expected.toHex());
+        }
+    }
+
+    // A file whose data is whole but one chunk's check sum is wrong is not
+    // printed, on either road.
+    void wrongCheckSumIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("chunkType");
+        QTest::newRow("header") << QByteArray("IHDR");
+        QTest::newRow("image data") << QByteArray("IDAT");
+    }
+    void wrongCheckSumIsRefused()
+    {
+        QFETCH(QByteArray, chunkType);
+        const int w = 576, h = 4;
+        QByteArray png = crafted(w, h, 0, QByteArray(w * h, char(200)), 0);
+        const qsizetype at = png.indexOf(chunkType) - 4;
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        png[at + 8 + qsizetype(length)] = char(png[at + 8 + qsizetype(length)] ^ 0x01); // the check sum, not the data
+        QVERIFY(!PngRaster::rows(png));
+        QVERIFY_THROWS_EXCEPTION(EscPosError, ESCPrinterService(png).bytes(PrinterPaper::mm80));
+    }
+
     // The size is still checked before anything is inflated.
     void tooTallIsRefused()
     {

@@ -91,7 +91,7 @@ private Q_SLOTS:
     void cleanupTestCase() { AppLocalStorage::close(); }
 
     // A paid sale, the first job after start-up: the connection receipt, two
-    // copies of the receipt each with the drawer pulse (cash was paid), the
+    // copies of the receipt, one drawer pulse (cash was paid), the
     // kitchen tickets of both categories on the receipt printer, and the
     // food ticket on the kitchen printer mapped to that category. What the
     // printer printed is the rendered receipt, dot for dot.
@@ -109,10 +109,10 @@ private Q_SLOTS:
 
         const DecodedPrint print = decodeEscPos(till.received);
         QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
-        QCOMPARE(count(print.commands, QStringLiteral("pulse pin2 51 48")), 2);
+        QCOMPARE(count(print.commands, QStringLiteral("pulse pin2 51 48")), 1);
         QCOMPARE(count(print.commands, QStringLiteral("cut full")), 1 + 2 + 2);
         QCOMPARE(print.rasters.size(), 1 + 2 + 2);
-        // Each receipt copy is the rendered receipt; the pulse follows its cut.
+        // Each receipt copy is the rendered receipt; the pulse follows the first.
         const QImage rendered = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80,
                                                                     InvoiceRepository().getInvoiceSettings(), receipt_samples::data());
         QCOMPARE(print.rasters[1], rendered.size());
@@ -140,10 +140,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<int>("pulses");
         QTest::addColumn<int>("receipts");
-        QTest::newRow("cash, drawer on") << 2 << true << "2" << 2 << 2;
-        QTest::newRow("cash, drawer off") << 2 << false << "2" << 0 << 2;
-        QTest::newRow("card only") << 1 << true << "4" << 0 << 1;
-        QTest::newRow("no copies: tickets still print") << 0 << true << "2" << 0 << 0;
+        QTest::addColumn<bool>("reprint");
+        QTest::addColumn<int>("tickets");
+        QTest::newRow("cash, drawer on: once") << 2 << true << "2" << 1 << 2 << false << 2;
+        QTest::newRow("cash, drawer off") << 2 << false << "2" << 0 << 2 << false << 2;
+        QTest::newRow("card only") << 1 << true << "4" << 0 << 1 << false << 2;
+        QTest::newRow("cash row of 0.00 (card by quick pay)") << 1 << true << "zero cash" << 0 << 1 << false << 2;
+        QTest::newRow("no copies: tickets still print") << 0 << true << "2" << 0 << 0 << false << 2;
+        QTest::newRow("a reprint: no drawer, no tickets") << 1 << true << "2" << 0 << 1 << true << 0;
     }
     void copiesAndDrawer()
     {
@@ -152,6 +156,8 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(int, pulses);
         QFETCH(int, receipts);
+        QFETCH(bool, reprint);
+        QFETCH(int, tickets);
         LoopbackPrinter till;
         store(copies, drawer, {}, QStringLiteral(R"({"127.0.0.1": 123123})"));
         printers->setNetworkPort(till.port());
@@ -159,15 +165,19 @@ private Q_SLOTS:
         QList<Payments> payments = *sale.payments;
         payments[0].methodId = method;
         payments[1].methodId = method;
+        if (method == QLatin1String("zero cash")) {
+            payments[0] = Payments{0.0, QStringLiteral("2"), QStringLiteral("11")};
+            payments[1].methodId = QStringLiteral("3");
+        }
         sale.payments = payments;
         await(printers->connect(printerAt(till.port())), 30000);
         till.received.clear();
-        await(printers->printInvoice(PrintRequest{.invData = sale}, receipt_samples::data()), 60000);
+        await(printers->printInvoice(PrintRequest{.fromSaved = reprint, .invData = sale}, receipt_samples::data()), 60000);
         const DecodedPrint print = decodeEscPos(till.received);
         QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
         QCOMPARE(count(print.commands, QStringLiteral("pulse pin2 51 48")), pulses);
         QCOMPARE(count(print.commands, QStringLiteral("cut full")), receipts);
-        QCOMPARE(count(print.commands, QStringLiteral("cut partial")), 2); // both categories, mapped to "every category"
+        QCOMPARE(count(print.commands, QStringLiteral("cut partial")), tickets); // both categories, mapped to "every category"
     }
 
     // A printer that refuses, takes the job and never confirms it, or hangs
@@ -255,12 +265,21 @@ private Q_SLOTS:
 
     void openDrawerAndManualPrinters()
     {
-        QVERIFY(printers->openDrawer().isFinished()); // no printer chosen: nothing
+        // A sale left unprinted opens the drawer only when cash paid part of
+        // it and the switch is on.
+        const Invoice cashSale = receipt_samples::sale();
+        Invoice cardSale = cashSale;
+        cardSale.payments = QList<Payments>{cashSale.payments->last()};
+        QVERIFY(printers->openDrawerAfter(cashSale).isFinished()); // no printer chosen: nothing
         LoopbackPrinter till;
         store(1, false, {}, QStringLiteral("{}"));
         await(printers->connect(printerAt(till.port())), 30000);
         till.received.clear();
-        await(printers->openDrawer(), 20000);
+        await(printers->openDrawerAfter(cashSale), 20000);
+        store(1, true, {}, QStringLiteral("{}"));
+        await(printers->openDrawerAfter(cardSale), 20000);
+        QVERIFY(till.received.isEmpty());
+        await(printers->openDrawerAfter(cashSale), 20000);
         QCOMPARE(decodeEscPos(till.received).commands, QStringList{QStringLiteral("pulse pin2 51 48")});
 
         QVERIFY(AppLocalStorage::saveData(StorageKeys::networkPrinters, QStringLiteral(R"(["10.0.0.5:9101", "10.0.0.6"])")));

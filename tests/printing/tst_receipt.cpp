@@ -16,6 +16,7 @@
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/mini_invoice_generator.h"
 #include "core/helpers/invoice/receipt_builder.h"
+#include "core/helpers/invoice/receipt_fonts.h"
 #include "core/helpers/invoice/receipt_section_text.h"
 #include "core/model/init/invoice_settings.h"
 #include "core/repository/app_local_storage.h"
@@ -100,13 +101,10 @@ private Q_SLOTS:
     {
         QFETCH(int, paper);
         QFETCH(int, width);
-        Invoice sale = receipt_samples::sale();
-        // Posted figures that no recomputation from the lines would give.
-        sale.total = 103.47;
-        sale.tax = 13.46;
-        const QImage receipt = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper(paper),
-                                                                   switches({InvoiceSettings::ShowBarcodeSimple}),
-                                                                   receipt_samples::data());
+        const Invoice sale = receipt_samples::sale();
+        const QImage receipt = InvoiceHelper::generateInvoiceImage(
+            sale, PrinterPaper(paper), switches({InvoiceSettings::ShowBarcodeSimple, InvoiceSettings::ShowUnit, InvoiceSettings::ShowSimpleSubTotal}),
+            receipt_samples::data());
         QCOMPARE(receipt.width(), width);
         const QString shots = qEnvironmentVariable("ZORVI_SCREENSHOT_DIR");
         if (!shots.isEmpty())
@@ -118,10 +116,88 @@ private Q_SLOTS:
         const QMap<int, QByteArray> tlv = readTlv(qr->toLatin1());
         QCOMPARE(QString::fromUtf8(tlv.value(1)), QStringLiteral("متجر زورفي"));
         QCOMPARE(tlv.value(2), QByteArray("310123456700003"));
-        QCOMPARE(tlv.value(3), QByteArray("2026-12-14 10:30:00.000"));
-        QCOMPARE(tlv.value(4), QByteArray("103.47"));
-        QCOMPARE(tlv.value(5), QByteArray("13.46"));
+        QCOMPARE(tlv.value(3), QByteArray("2026-12-14T10:30:00"));
+        QCOMPARE(tlv.value(4), QByteArray("103.50"));
+        QCOMPARE(tlv.value(5), QByteArray("13.50"));
         QVERIFY2(codes.contains(QStringLiteral("INV-1042")), qPrintable(codes.join(QLatin1Char('|')))); // the Code 128
+    }
+
+    // What the receipt prints, read back line by line, is the posted sale:
+    // its sums, each tax entry, the big total line (the total, not the sub
+    // total), every method that paid, and for a credit sale the part paid.
+    void printedFiguresAreThePostedOnes()
+    {
+        QList<std::pair<QString, QString>> printed;
+        const auto value = [&printed](const QString &label) {
+            for (const auto &[l, v] : std::as_const(printed))
+                if (l.contains(label))
+                    return v;
+            return QStringLiteral("(not printed)");
+        };
+        Invoice sale = receipt_samples::sale();
+        InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, {}, receipt_samples::data(), &printed);
+        QCOMPARE(value(QStringLiteral("Sub Total")), QStringLiteral("SAR 100.00"));
+        QCOMPARE(value(QStringLiteral("Discount")), QStringLiteral("SAR 10.00"));
+        QCOMPARE(value(QStringLiteral("VAT 15%")), QStringLiteral("SAR 13.50"));
+        QCOMPARE(value(QStringLiteral("Total (VAT Includes)")), QStringLiteral("SAR 103.50"));
+        QCOMPARE(value(QStringLiteral("Pay Method")), QStringLiteral("نقدي + فيزا"));
+        QCOMPARE(value(QStringLiteral("Payed")), QStringLiteral("(not printed)"));
+
+        // 40.00 of 103.50 left on the customer's account: 63.50 paid.
+        sale.wantedAmount = 40.0;
+        sale.payments = QList<Payments>{sale.payments->first()};
+        printed.clear();
+        InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm58, {}, receipt_samples::data(), &printed);
+        QCOMPARE(value(QStringLiteral("Payed")), QStringLiteral("SAR 63.5"));
+        QCOMPARE(value(QStringLiteral("Wanted")), QStringLiteral("SAR 40.0"));
+        QCOMPARE(value(QStringLiteral("Pay Method")), QStringLiteral("نقدي"));
+    }
+
+    // The QR's time is ISO 8601 local time whatever form the sale's date
+    // has; its VAT is the VAT entries alone, not the excise beside them.
+    void qrTimeAndVat_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("as checkout writes it") << "2026-12-14 10:30:00.000" << "2026-12-14T10:30:00";
+        QTest::newRow("with microseconds") << "2026-12-14 10:30:00.000123" << "2026-12-14T10:30:00";
+        QTest::newRow("ISO already") << "2026-12-14T10:30:00" << "2026-12-14T10:30:00";
+        QTest::newRow("no fraction") << "2026-12-14 09:05:07" << "2026-12-14T09:05:07";
+        const QDateTime utc(QDate(2026, 12, 14), QTime(7, 30), Qt::UTC);
+        QTest::newRow("with a zone") << "2026-12-14T07:30:00Z" << utc.toLocalTime().toString("yyyy-MM-ddTHH:mm:ss");
+    }
+    void qrTimeAndVat()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, time);
+        Invoice sale = receipt_samples::sale();
+        sale.invoiceDate = date;
+        QList<Product> lines = *sale.products;
+        lines[0].taxNum2 = 2;
+        sale.products = lines;
+        Tax excise;
+        excise.taxNum = 2;
+        excise.name = QStringLiteral("Excise");
+        excise.rate = 100;
+        excise.tax = 5.02;
+        sale.taxesType.append(excise);
+        sale.tax = 18.52;
+        sale.total = 108.52;
+        const QMap<int, QByteArray> tlv = readTlv(InvoiceHelper::zatcaQr(sale, receipt_samples::data().init->store).toLatin1());
+        QCOMPARE(QString::fromLatin1(tlv.value(3)), time);
+        QCOMPARE(tlv.value(4), QByteArray("108.52"));
+        QCOMPARE(tlv.value(5), QByteArray("13.50"));
+    }
+
+    // The product table's "المجموع" heading fits its column on the
+    // narrowest paper: the word is never broken.
+    void headingWordsAreWhole()
+    {
+        QFont font = ReceiptFonts::font(20, QFont::Bold);
+        const qreal column = (384 - 2 * ReceiptBuilder::sidePadding) / 6.0 - 2;
+        const QFont fitted = ReceiptBuilder::fitting(font, QStringLiteral("Sub Total\nالمجموع"), column);
+        QVERIFY(QFontMetricsF(fitted).horizontalAdvance(QStringLiteral("المجموع")) <= column);
+        QVERIFY(QFontMetricsF(fitted).horizontalAdvance(QStringLiteral("Total")) <= column);
     }
 
     // The back office's QR text, when the sale carries one, is the code's content.

@@ -1,43 +1,25 @@
 #include "core/helpers/discount_calculator.h"
 
+#include <vector>
+
 #include "core/helpers/money.h"
-#include "core/helpers/tax_calculator.h"
+#include "core/helpers/cart_pricing.h"
+#include "core/helpers/zatca.h"
 
-namespace {
-
-bool barred(const Product &product, const QSet<qint64> &barredCategories, const QSet<qint64> &barredProducts)
-{
-    if (product.id && barredProducts.contains(*product.id))
-        return true;
-    for (const Category &category : product.categories)
-        if (category.id && barredCategories.contains(*category.id))
-            return true;
-    return false;
-}
-
-} // namespace
-
-DiscountTotals getDiscount(const QList<double> &counters, double discountRate, const QSet<qint64> &barredCategories,
-                           const QSet<qint64> &barredProducts, const QList<Product> &products)
+DiscountTotals sumLines(const QList<LinePricing> &lines, const QList<Product> &products, double discountRate)
 {
     DiscountTotals out;
     out.rate = discountRate;
+    out.lines = lines;
     qint64 net = 0, discount = 0, tax1 = 0, tax2 = 0, total = 0;
-    // A stored cart whose counters and products disagree in length is priced
-    // over the lines present in both, never beyond either list.
-    const qsizetype lines = std::min(counters.size(), products.size());
-    for (qsizetype i = 0; i < lines; ++i) {
-        const Product &product = products[i];
-        const double unitPrice = product.price();
-        const double perUnit =
-            barred(product, barredCategories, barredProducts) ? 0 : discountRate / 100 * unitPrice;
-        const LinePricing line = priceLine(LineInput{unitPrice, counters[i], taxRatesOf(product), perUnit});
-        out.lines.append(line);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const LinePricing &line = lines[i];
         net += Money::halalas(line.net);
         discount += Money::halalas(line.discount);
         tax1 += Money::halalas(line.tax1);
         tax2 += Money::halalas(line.tax2);
         total += Money::halalas(line.total);
+        const Product &product = products[i];
         if (product.taxRate.value_or(0) > 0)
             out.rate1 = double(*product.taxRate);
         if (product.taxRate2.value_or(0) > 0)
@@ -51,13 +33,13 @@ DiscountTotals getDiscount(const QList<double> &counters, double discountRate, c
     return out;
 }
 
-QSet<qint64> integerEntries(const Json &list)
+DiscountTotals getDiscount(const QList<double> &counters, double discountRate, const QSet<qint64> &barredCategories,
+                           const QSet<qint64> &barredProducts, const QList<Product> &products)
 {
-    QSet<qint64> out;
-    if (!list.is_array())
-        return out;
-    for (const Json &e : list)
-        if (e.is_number_integer() || e.is_number_unsigned())
-            out.insert(e.get<qint64>());
-    return out;
+    CartPricing rules;
+    rules.phase2 = Zatca::phase2();
+    rules.customer.discount = JsonNumber(discountRate);
+    rules.customer.notAllowCats = Json(std::vector<qint64>(barredCategories.begin(), barredCategories.end()));
+    rules.customer.notAllowProducts = Json(std::vector<qint64>(barredProducts.begin(), barredProducts.end()));
+    return sumLines(rules.price(products, counters), products, discountRate);
 }

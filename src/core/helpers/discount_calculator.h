@@ -6,8 +6,8 @@
 #include "core/helpers/line_pricing.h"
 #include "core/model/product.h"
 
-// The totals of a suspended cart under one customer's discount, priced line
-// by line exactly as the live cart prices them.
+// The totals of a suspended cart, priced line by line exactly as the live
+// cart prices them.
 struct DiscountTotals
 {
     double total = 0;    // net - discount + tax1 + tax2
@@ -21,14 +21,11 @@ struct DiscountTotals
     QList<LinePricing> lines; // one per priced line, in the order of the products
 };
 
-// Prices the lines (quantities in the order of the products) at their unit
-// price by the cart's line computation (priceLine): the customer's rate
-// lowers the unit price of every line that is neither a barred product nor
-// in a barred category, and the taxes are those of the lowered price. Sums
-// are taken in whole halalas. Pure computation.
+// The sums of priced lines (one per product, in order), in whole halalas.
+DiscountTotals sumLines(const QList<LinePricing> &lines, const QList<Product> &products, double discountRate);
+
+// Prices the lines by the cart's computation under a customer's rate alone
+// (no offers): every line that is neither a barred product nor in a barred
+// category is lowered by the rate. Pure computation.
 DiscountTotals getDiscount(const QList<double> &counters, double discountRate, const QSet<qint64> &barredCategories,
                            const QSet<qint64> &barredProducts, const QList<Product> &products);
-
-// The integer entries of a customer's barred list ("not_allow_cats" or
-// "not_allow_products"); other entries are ignored.
-QSet<qint64> integerEntries(const Json &list);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include "core/helpers/tax_calculator.h"
 
 // One sale line as plain numbers: what the cart, the sale record, the receipt
@@ -9,38 +11,48 @@ struct LineInput
     double unitPrice = 0;       // as sold: net for added taxes, gross for included ones
     double quantity = 0;
     TaxRates rates;
-    double discountPerUnit = 0; // amount off the unit price (offer or customer discount)
+    double discountPerUnit = 0; // amount off the unit price (offer or customer discount), unrounded
 };
 
-// The priced line. A discount lowers the taxable base: the taxes are those of
-// the discounted unit price, and "discount" is how much the base went down
-// (for a tax-included price that is the discount without its tax share).
-// So net - discount + tax = total for every line, and the sums of the lines
-// give the sale's figures.
+// The priced line. Every money figure is whole halalas: the line amounts are
+// computed first and the per-unit figures are derived from them, never the
+// other way round. A discount lowers the taxable base: the taxes are those
+// of the discounted line, and "discount" is how much the net went down (for
+// a tax-included price that is the discount without its tax share). So
+// net - discount + tax = total exactly for every line, and the sums of the
+// lines give the sale's figures.
 struct LinePricing
 {
     double unitPrice = 0;       // the unit price after ZATCA rounding
     double quantity = 0;
-    double discountPerUnit = 0; // as applied: never below 0 nor above the unit price
+    double discountPerUnit = 0; // derived: the line's discount off the price as sold / quantity
     TaxBreakdown listTaxes;     // taxes of the undiscounted unit price
-    TaxBreakdown soldTaxes;     // taxes of the discounted unit price (what is charged)
+    TaxBreakdown soldTaxes;     // derived: the discounted line's figures / quantity
 
-    double net = 0;         // undiscounted net price x quantity
-    double discount = 0;    // reduction of the taxable base x quantity
-    double tax1 = 0;        // first rate's tax on the discounted base x quantity
+    double net = 0;         // undiscounted net amount of the line
+    double discount = 0;    // reduction of the net amount
+    double tax1 = 0;        // first rate's tax on the discounted line
     double tax2 = 0;
     double addedTax = 0;    // the part of tax1 + tax2 added on top of the price
     double includedTax = 0; // the part contained in the price
     double tax = 0;         // tax1 + tax2
-    double gross = 0;       // undiscounted unit amount with every tax x quantity
+    double gross = 0;       // undiscounted amount due for the line, every tax in
     double total = 0;       // net - discount + tax: what the customer pays for the line
 
-    // Net price after the discount (the taxable amount of the line).
+    // Net amount after the discount (the taxable amount of the line).
     double taxable() const { return net - discount; }
 };
 
+// A line discounted by its own discount per unit (offer or customer
+// discount): the line's discount is that amount times the quantity, rounded
+// once, never more than the line is worth.
 LinePricing priceLine(const LineInput &line, bool phase2);
 LinePricing priceLine(const LineInput &line); // process-wide phase-2 flag
+
+// A line whose amount due is lowered by exactly `dueOff` halalas (its share
+// of an invoice-wide discount, at most the line's amount due); the line's
+// own discount per unit is ignored.
+LinePricing priceLineLowered(const LineInput &line, qint64 dueOff, bool phase2);
 
 // Sums of priced lines.
 struct CartTotals

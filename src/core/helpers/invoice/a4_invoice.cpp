@@ -28,12 +28,7 @@ QString content(const Invoice &sale, const ReceiptData &data, QTextDocument &doc
         if (qr.isNull())
             qr = InvoiceHelper::getQRImage(*sale.zatcaQR, 300);
     } else {
-        qr = InvoiceHelper::getQRImage(
-            InvoiceHelper::generateQrCode(sale.invoiceDate.value_or(QString()), Money::text2(sale.total.value_or(0)),
-                                          store && store->arName ? *store->arName : QStringLiteral(" "),
-                                          Money::text2(sale.tax.value_or(0)),
-                                          store && store->hasTaxNumber() ? jsonText(store->taxNumber) : QStringLiteral(" ")),
-            300);
+        qr = InvoiceHelper::getQRImage(InvoiceHelper::zatcaQr(sale, store), 300);
     }
     const std::optional<Customer> customer = data.customerById(sale.customerId);
 

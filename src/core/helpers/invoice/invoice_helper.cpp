@@ -1,6 +1,8 @@
 #include "core/helpers/invoice/invoice_helper.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+#include <QSet>
 #include <QPainter>
 #include <memory>
 #include <zint.h>
@@ -78,6 +80,81 @@ QString InvoiceHelper::shortestWithFraction(double value)
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
         text += QStringLiteral(".0");
     return text;
+}
+
+QString InvoiceHelper::qrTime(const std::optional<QString> &date)
+{
+    const QString text = date.value_or(QString()).trimmed();
+    // "yyyy-MM-dd HH:mm:ss" with or without "T", fraction or zone after it.
+    static const QRegularExpression local(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})[ T](\\d{2}:\\d{2}:\\d{2})"));
+    const QRegularExpressionMatch m = local.match(text);
+    QDateTime when;
+    if (m.hasMatch()) {
+        const QString rest = text.mid(m.capturedLength()).remove(QRegularExpression(QStringLiteral("^\\.\\d+")));
+        when = QDateTime::fromString(m.captured(1) + QLatin1Char('T') + m.captured(2), Qt::ISODate);
+        // A time given with its zone is shown in the till's local time.
+        if (!rest.isEmpty()) {
+            const QDateTime zoned = QDateTime::fromString(m.captured(1) + QLatin1Char('T') + m.captured(2) + rest, Qt::ISODate);
+            if (zoned.isValid())
+                when = zoned.toLocalTime();
+        }
+    }
+    if (!when.isValid())
+        when = QDateTime::fromString(text, Qt::RFC2822Date).toLocalTime();
+    if (!when.isValid())
+        when = QDateTime::currentDateTime();
+    return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+double InvoiceHelper::vatTotal(const Invoice &sale)
+{
+    // An entry is the VAT when a line names its number (or, without a
+    // number, its rate) as the line's first tax.
+    QSet<qint64> firstIds;
+    QSet<qint64> firstRatesWithoutId;
+    for (const Product &p : sale.products.value_or(QList<Product>{})) {
+        if (p.taxNum)
+            firstIds.insert(*p.taxNum);
+        else if (p.taxRate)
+            firstRatesWithoutId.insert(*p.taxRate);
+    }
+    qint64 vat = 0;
+    for (const Tax &t : sale.taxesType) {
+        const bool first = t.taxNum ? firstIds.contains(*t.taxNum) : (t.rate && firstRatesWithoutId.contains(*t.rate));
+        if (first)
+            vat += Money::halalas(t.tax.value_or(0));
+    }
+    return double(vat) / 100.0;
+}
+
+QString InvoiceHelper::zatcaQr(const Invoice &sale, const std::optional<Store> &store)
+{
+    return generateQrCode(qrTime(sale.invoiceDate), Money::text2(sale.total.value_or(0)),
+                          store && store->arName ? *store->arName : QStringLiteral(" "), Money::text2(vatTotal(sale)),
+                          store && store->hasTaxNumber() ? jsonText(store->taxNumber) : QStringLiteral(" "));
+}
+
+QString InvoiceHelper::payMethodNames(const Invoice &sale, const ReceiptData &data)
+{
+    const QList<PaymentMethods> methods = data.init && data.init->paymentMethods ? *data.init->paymentMethods : QList<PaymentMethods>{};
+    const auto nameOf = [&methods](const QString &id) {
+        for (const PaymentMethods &m : methods)
+            if (m.id && QString::number(*m.id) == id)
+                return opt(m.arName);
+        return QString();
+    };
+    QStringList names;
+    for (const Payments &p : sale.payments.value_or(QList<Payments>{})) {
+        if (!Money::greater(p.amount.value_or(0), 0))
+            continue;
+        const QString name = nameOf(opt(p.methodId));
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    if (names.isEmpty() && data.payRowMethodId)
+        names.append(nameOf(*data.payRowMethodId));
+    names.removeAll(QString());
+    return names.isEmpty() ? QStringLiteral("دفع نقدى") : names.join(QStringLiteral(" + "));
 }
 
 QString InvoiceHelper::generateQrCode(const QString &invoiceTime, const QString &total, const QString &sellerName,
@@ -158,7 +235,7 @@ QByteArray InvoiceHelper::generateInvoice(const Invoice &sale, PrinterPaper pape
 }
 
 QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
-                                           const ReceiptData &data)
+                                           const ReceiptData &data, QList<std::pair<QString, QString>> *printed)
 {
     auto on = [&settings](S::Switch s) { return settings.value(s, false); };
     const auto M = ReceiptTextSize::medium;
@@ -200,19 +277,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     else if (selected && selected->taxNumber)
         customerTax = QString::number(*selected->taxNumber);
 
-    QString methodName;
-    if (payments && data.init && data.init->paymentMethods) {
-        const QString id = opt(sale.payments->first().methodId);
-        for (const PaymentMethods &m : *data.init->paymentMethods)
-            if (m.id && QString::number(*m.id) == id)
-                methodName = opt(m.arName);
-        if (methodName.isEmpty() && data.payRowMethodId)
-            for (const PaymentMethods &m : *data.init->paymentMethods)
-                if (m.id && QString::number(*m.id) == *data.payRowMethodId)
-                    methodName = opt(m.arName);
-    }
-    if (methodName.isEmpty())
-        methodName = QStringLiteral("دفع نقدى");
+    const QString methodName = payMethodNames(sale, data);
 
     // 1. logo
     if (on(S::ShowLogo) && data.logoBase64 && !data.logoBase64->isEmpty()) {
@@ -253,6 +318,8 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     b.addSpacer();
     auto line = [&](const QString &label, const QString &value, QFont::Weight w = QFont::Bold) {
         b.addLeftRightText(value, label, M, w, M);
+        if (printed)
+            printed->append({label, value});
     };
     if (on(S::ShowOrderNumber)) {
         const std::optional<OrderType> type = sale.orderType ? sale.orderType : data.payOrderType;
@@ -284,7 +351,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     head.append({QStringLiteral("QTY الكمية"), 1, W7, Qt::AlignHCenter});
     head.append({QStringLiteral("Price السعر"), 1, W7, Qt::AlignHCenter});
     if (lineTotal)
-        head.append({QStringLiteral("Sub Totalالمجموع"), 1, W7, Qt::AlignHCenter});
+        head.append({QStringLiteral("Sub Total\nالمجموع"), 1, W7, Qt::AlignHCenter});
     b.addRow(head);
     b.addSpacer();
 
@@ -325,8 +392,10 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     b.addSpacer(2);
 
     // 22. totals, the posted sale's own
-    auto totalLine = [&](const QString &label, const QString &value) {
-        b.addLeftRightText(value, label, M, W7, ReceiptTextSize::small);
+    auto totalLine = [&](const QString &label, const QString &value, ReceiptTextSize size = ReceiptTextSize::small) {
+        b.addLeftRightText(value, label, size == ReceiptTextSize::small ? M : ReceiptTextSize::extraLarge, W7, size);
+        if (printed)
+            printed->append({label, value});
     };
     totalLine(QStringLiteral("Total Count / اجمالي الكمية"), Money::text2(count));
     totalLine(QStringLiteral("Sub Total /المجموع الفرعي"), currency + Money::text2(subTotal));
@@ -339,8 +408,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
         line(QStringLiteral("Wanted / مستحق"), currency + shortestWithFraction(wanted));
     }
     b.addSpacer();
-    b.addLeftRightText(currency + Money::text2(total), QStringLiteral("الاجمالي شامل الضريبة\nTotal (VAT Includes)"),
-                       ReceiptTextSize::extraLarge, W7, M);
+    totalLine(QStringLiteral("الاجمالي شامل الضريبة\nTotal (VAT Includes)"), currency + Money::text2(total), M);
     b.addSpacer(2);
 
     // 27. seller
@@ -356,10 +424,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     if (sale.zatcaQR && !sale.zatcaQR->isEmpty()) {
         b.addImage(getQRImage(*sale.zatcaQR, int(2.5 * Q)), int(2.5 * Q));
     } else {
-        const QString qr = generateQrCode(invoiceTime, Money::text2(total),
-                                          store && store->arName ? *store->arName : QStringLiteral(" "),
-                                          sale.tax ? Money::text2(*sale.tax) : QStringLiteral("0.00"),
-                                          store && store->hasTaxNumber() ? settingText(store->taxNumber) : QStringLiteral(" "));
+        const QString qr = zatcaQr(sale, store);
         b.addImage(getQRImage(qr, int(Q)), int(Q));
     }
     b.addText(QStringLiteral("E-Invoice - الفاتورة الالكترونية"), Qt::AlignHCenter, M, W7);

@@ -27,14 +27,30 @@ public:
     // The receipt drawn on the paper's dot width, as a grey PNG.
     static QByteArray generateInvoice(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
                                       const ReceiptData &data);
+    // printed: when given, every left/right line drawn as {label, value},
+    // so the figures on the paper can be read back.
     static QImage generateInvoiceImage(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
-                                       const ReceiptData &data);
+                                       const ReceiptData &data, QList<std::pair<QString, QString>> *printed = nullptr);
 
     // ZATCA tag-length-value text, Base64: 1 seller, 2 VAT number, 3 time,
     // 4 total, 5 VAT total. A value longer than a length byte can say is cut
     // to 255 bytes at a character boundary.
     static QString generateQrCode(const QString &invoiceTime, const QString &total, const QString &sellerName,
                                   const QString &vatTotal, const QString &vatNumber);
+    // The ZATCA QR text of a sale: its time in ISO 8601 local time
+    // (yyyy-MM-ddTHH:mm:ss, read from whatever form the sale's date has), its
+    // posted total and its value-added tax alone (excise and other taxes
+    // left out), both with two decimals.
+    static QString zatcaQr(const Invoice &sale, const std::optional<Store> &store);
+    // The sale's date as the QR's ISO 8601 local time; the moment of the
+    // call when the date cannot be read.
+    static QString qrTime(const std::optional<QString> &date);
+    // The value-added tax of a sale: its tax entries of the lines' first
+    // tax (the other taxes, such as excise or fees, left out).
+    static double vatTotal(const Invoice &sale);
+    // The names of the methods that paid a sale (amount above 0), in the
+    // order of its payments, each once: "نقدي + مدى" for a split sale.
+    static QString payMethodNames(const Invoice &sale, const ReceiptData &data);
     // A square QR code (level L, automatic version), black on white, size × size.
     static QImage getQRImage(const QString &text, int size);
     // Code 128 of the text with the text beneath the bars, about width wide

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QImageWriter>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTextLayout>
 #include <memory>
@@ -90,6 +91,25 @@ std::pair<qreal, qreal> shareLine(const QFont &leftFont, const QString &left, co
 
 } // namespace
 
+QFont ReceiptBuilder::fitting(QFont font, const QString &text, qreal width)
+{
+    const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const auto widest = [&words](const QFont &f) {
+        const QFontMetricsF metrics(f);
+        qreal w = 0;
+        for (const QString &word : words)
+            w = std::max(w, metrics.horizontalAdvance(word));
+        return w;
+    };
+    for (int step = 0; step < 12 && widest(font) > width; ++step) {
+        if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(8, font.pixelSize() - 1));
+        else
+            font.setPointSizeF(std::max(6.0, font.pointSizeF() - 1));
+    }
+    return font;
+}
+
 ReceiptBuilder::ReceiptBuilder(PrinterPaper paper) : _paper(paper) { ReceiptFonts::ensureLoaded(); }
 
 void ReceiptBuilder::addText(const QString &text, Qt::Alignment alignment, ReceiptTextSize size, QFont::Weight weight)
@@ -139,7 +159,7 @@ void ReceiptBuilder::addRow(const QList<Cell> &cells)
             const qreal w = qreal(width) * std::max(1, c.flex) / flexSum;
             right -= w;
             xs.append(right);
-            fonts.append(ReceiptFonts::font(20, c.weight));
+            fonts.append(fitting(ReceiptFonts::font(20, c.weight), c.text, w - 2));
             laid.append(layOut(fonts.back(), c.text, w - 2, c.alignment));
             h = std::max(h, heightOf(fonts.back(), laid.back()));
         }

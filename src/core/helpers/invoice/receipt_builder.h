@@ -55,6 +55,11 @@ public:
     // The same as a grey PNG.
     QByteArray receipt() const;
 
+    // The font made smaller, when needed, until the text's longest word fits
+    // the width: a table cell never breaks a word inside (a narrow column's
+    // "المجموع").
+    static QFont fitting(QFont font, const QString &text, qreal width);
+
     static constexpr int sidePadding = 10;
     static constexpr int topPadding = 20;
     // Grey PNG bytes of an image (printouts decode fastest that way).

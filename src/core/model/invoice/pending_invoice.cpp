@@ -2,7 +2,9 @@
 
 #include <QMap>
 
+#include "core/helpers/cart_pricing.h"
 #include "core/helpers/discount_calculator.h"
+#include "core/helpers/sale_figures.h"
 #include "core/helpers/money.h"
 #include "core/model/invoice.h"
 #include "core/model/tables/order.h"
@@ -22,31 +24,11 @@ const Customer &requireCustomer(const PendingInvoice &p)
 
 DiscountTotals totalsOf(const PendingInvoice &p)
 {
+    // Priced as the live cart prices it: the store's offers, else the
+    // customer's discount.
     const Customer &customer = requireCustomer(p);
-    return getDiscount(p.counters, customer.discount.value(), integerEntries(customer.notAllowCats),
-                       integerEntries(customer.notAllowProducts), p.products);
+    return sumLines(CartPricing::ofStore(customer).price(p.products, p.counters), p.products, customer.discount.value());
 }
-
-// Adds one line's tax to the entry of its tax number (a new entry at the end
-// for a number not seen yet); a tax without a number gets an entry per rate,
-// so the sale's "tax" is always the sum of its entries.
-void addTax(QList<Tax> &taxes, const std::optional<qint64> &taxNum, double amount, std::optional<qint64> rate,
-            const std::optional<QString> &name)
-{
-    if (!taxNum && Money::isZero(amount))
-        return;
-    for (Tax &t : taxes) {
-        if (t.taxNum == taxNum && (taxNum || t.rate == rate)) {
-            t.tax = Money::round2(t.tax.value_or(0) + amount);
-            return;
-        }
-    }
-    taxes.append(Tax{taxNum, name, rate, Money::round2(amount)});
-}
-
-} // namespace
-
-namespace {
 
 // A parked line comes back as it was parked: the price typed for it (kept in
 // "inv_price" when it is not the product's own) and its measurement set,
@@ -124,32 +106,14 @@ Invoice PendingInvoice::toInv() const
 {
     const DiscountTotals totals = totalsOf(*this);
 
-    // The lines and tax entries as checkout writes them for a live cart.
-    QList<Product> lines = products;
-    QList<Tax> taxes;
-    for (qsizetype i = 0; i < lines.size() && i < totals.lines.size(); ++i) {
-        Product &p = lines[i];
-        const LinePricing &line = totals.lines[i];
-        p.count = line.quantity;
-        p.tax = JsonNumber(line.soldTaxes.tax1);
-        p.tax2 = JsonNumber(line.soldTaxes.tax2);
-        p.sellingPrice = line.soldTaxes.price;
-        addTax(taxes, p.taxNum, line.tax1, p.taxRate, p.taxName);
-        addTax(taxes, p.taxNum2, line.tax2, p.taxRate2, p.taxName2);
-    }
-
     Invoice i;
     i.comingFrom = QStringLiteral("POS");
     i.customerId = customer->id;
-    i.discount = JsonNumber(totals.discount);
-    i.discountRate = JsonNumber(totals.rate);
+    // The lines, tax entries and sums as checkout writes them for a live cart.
+    applyLines(i, products, totals.lines);
+    i.discountRate = JsonNumber(totals.rate); // the customer's rate, as a parked cart records it
     i.invoiceDate = date;
     i.invoiceNo = invoiceNo;
-    i.products = lines;
-    i.subTotal = totals.net;
-    i.tax = Money::round2(totals.tax1 + totals.tax2);
-    i.taxesType = taxes;
-    i.total = totals.total;
     i.tableId = tableId;
     i.orderId = orderId;
     i.wantedAmount = 0.0;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/helpers/cart_pricing.h"
 #include "core/helpers/money.h"
 #include "core/helpers/price_formatter.h"
 #include "core/helpers/scale_barcode.h"
@@ -61,23 +62,6 @@ double costOf(const Product &product)
         return ok ? v : 0;
     }
     return 0;
-}
-
-// Whether a list of ids as the back office sends them (numbers or numeric
-// texts) names the id.
-bool listNamesId(const Json &list, qint64 id)
-{
-    if (!list.is_array())
-        return false;
-    for (const Json &entry : list) {
-        if (entry.is_number_integer() && entry.get<qint64>() == id)
-            return true;
-        if (entry.is_number_float() && entry.get<double>() == double(id))
-            return true;
-        if (entry.is_string() && QString::fromStdString(entry.get<std::string>()).trimmed() == QString::number(id))
-            return true;
-    }
-    return false;
 }
 
 CartTextField fieldWith(const QString &text)
@@ -198,6 +182,15 @@ bool InvoiceCubit::stockRuleRefuses() const
     return userSettings().cannotAllowSell;
 }
 
+bool InvoiceCubit::refusedWhilePaying()
+{
+    if (!heldForPayment())
+        return false;
+    sound(CartSounds::addToCartFailed);
+    toast(QStringLiteral("closePaymentFirst"));
+    return true;
+}
+
 void InvoiceCubit::sound(const QString &asset)
 {
     if (_feedback)
@@ -221,6 +214,8 @@ void InvoiceCubit::errorDialog(const QWidget *context, const QString &error)
 QFuture<void> InvoiceCubit::selectProduct(const std::optional<Product> &product, bool scaleProd,
                                           std::optional<qsizetype> specificIdx)
 {
+    if (refusedWhilePaying())
+        return QtFuture::makeReadyFuture();
     if (!product)
         return QtFuture::makeReadyFuture();
 
@@ -310,6 +305,12 @@ void InvoiceCubit::countOrAskPrice(const std::shared_ptr<Selection> &run)
 
 void InvoiceCubit::addLine(const std::shared_ptr<Selection> &run)
 {
+    // A selection that was waiting on a pop-up when the cart was put to
+    // payment adds nothing.
+    if (refusedWhilePaying()) {
+        run->done.finish();
+        return;
+    }
     double start = 1;
     if (run->scaleProd && run->copy.count != 0)
         start = run->copy.count;
@@ -331,6 +332,8 @@ void InvoiceCubit::addLine(const std::shared_ptr<Selection> &run)
 
 QFuture<void> InvoiceCubit::scanBarcode(const QString &text)
 {
+    if (refusedWhilePaying())
+        return QtFuture::makeReadyFuture();
     if (text.isEmpty())
         return QtFuture::makeReadyFuture();
     std::optional<ScaleSettings> scale;
@@ -368,6 +371,8 @@ void InvoiceCubit::showLineAmount(qsizetype index)
 
 void InvoiceCubit::increaseCounter(qsizetype index, std::optional<double> amount)
 {
+    if (refusedWhilePaying())
+        return;
     if (!validIndex(index))
         return;
     const double stock = double(_selectedProducts[index].availableCount);
@@ -392,6 +397,8 @@ void InvoiceCubit::increaseCounter(qsizetype index, std::optional<double> amount
 
 void InvoiceCubit::decreaseCounter(qsizetype index)
 {
+    if (refusedWhilePaying())
+        return;
     if (!validIndex(index))
         return;
     // At one or below (a weighed line of 0.75), one less would be no count: the line goes.
@@ -435,6 +442,8 @@ void InvoiceCubit::invalidateLineMessage(qsizetype index)
 
 QVariantMap InvoiceCubit::deleteProduct(qsizetype index)
 {
+    if (refusedWhilePaying())
+        return {};
     if (!validIndex(index))
         return {};
     sound(CartSounds::clearCart);
@@ -447,6 +456,8 @@ QVariantMap InvoiceCubit::deleteProduct(qsizetype index)
 
 bool InvoiceCubit::setGASCount(qsizetype index, double amount)
 {
+    if (refusedWhilePaying())
+        return false;
     if (!validIndex(index))
         return false;
     const double unitPrice = _selectedProducts[index].price();
@@ -477,6 +488,8 @@ void InvoiceCubit::resetPrice(std::optional<qsizetype> index)
 
 QFuture<void> InvoiceCubit::editProdOptions(qsizetype index)
 {
+    if (refusedWhilePaying())
+        return QtFuture::makeReadyFuture();
     if (!validIndex(index))
         return QtFuture::makeReadyFuture();
     const ProductCatalogue *catalogue = _context.catalogue ? _context.catalogue() : nullptr;
@@ -516,6 +529,10 @@ QFuture<void> InvoiceCubit::editProdOptions(qsizetype index)
 
 InvoiceCubit::PriceEdit InvoiceCubit::submitPrice(qsizetype index, const QString &text)
 {
+    if (refusedWhilePaying()) {
+        resetPrice(index);
+        return PriceEdit::refused;
+    }
     if (!validIndex(index))
         return PriceEdit::refused;
     const Product &line = _selectedProducts[index];
@@ -564,6 +581,8 @@ void InvoiceCubit::submitCount(qsizetype index, const QString &text)
 
 void InvoiceCubit::clearProducts(bool customer)
 {
+    if (refusedWhilePaying())
+        return;
     if (_context.releaseTable)
         _context.releaseTable();
     if (customer)
@@ -578,6 +597,8 @@ void InvoiceCubit::clearProducts(bool customer)
 
 void InvoiceCubit::deleteData()
 {
+    if (refusedWhilePaying())
+        return;
     clearLines();
     selectCustomer(std::nullopt, false);
     emitState(QStringLiteral("DeleteData"));
@@ -685,6 +706,8 @@ QFuture<void> InvoiceCubit::getCustomers(const QWidget *context)
 
 Customer InvoiceCubit::selectCustomer(const std::optional<Customer> &customer, bool withNotes)
 {
+    if (refusedWhilePaying())
+        return _selectedCustomer;
     // Without a customer list the walk-in customer stands in for the default one.
     const Customer chosen = customer ? *customer : (_customers.isEmpty() ? Customer{} : _customers.first());
     _customerDiscount = chosen.discount.value();
@@ -733,76 +756,35 @@ void InvoiceCubit::setCustomerPoints(qint64 customerId, double points)
 
 // ---- pricing ----
 
+CartPricing InvoiceCubit::pricingRules() const
+{
+    CartPricing rules;
+    const Init *init = startupData();
+    if (init && init->offersStore)
+        rules.offers = *init->offersStore;
+    rules.phase2 = init && init->zatcaPhase2;
+    rules.customer = _selectedCustomer;
+    return rules;
+}
+
 bool InvoiceCubit::allowedDiscount(const Product &product) const
 {
-    if (!product.id)
-        return true;
-    if (listNamesId(_selectedCustomer.notAllowProducts, *product.id))
-        return false;
-    for (const Category &category : product.categories) {
-        if (category.id && listNamesId(_selectedCustomer.notAllowCats, *category.id))
-            return false;
-    }
-    return true;
+    return pricingRules().customerDiscountAllowed(product);
 }
 
 double InvoiceCubit::applyOffers(const Product &product) const
 {
-    const Init *init = startupData();
-    if (!init || !init->offersStore || init->offersStore->isEmpty())
-        return 0;
-    // Offers name products and categories by their ids as texts.
-    const QString productId = product.id ? QString::number(*product.id) : QString();
-    QStringList categoryIds;
-    categoryIds.reserve(product.categories.size());
-    for (const Category &category : product.categories) {
-        if (category.id)
-            categoryIds.append(QString::number(*category.id));
-    }
-    for (const Offer &offer : *init->offersStore) {
-        if (!offer.discount)
-            return 0; // an offer without a discount closes the list
-        if (!offer.attribute)
-            continue;
-        bool matches = false;
-        for (const QString &categoryId : std::as_const(categoryIds)) {
-            if (offer.attribute->cats.contains(categoryId)) {
-                matches = true;
-                break;
-            }
-        }
-        if (!matches && !productId.isEmpty())
-            matches = offer.attribute->products.contains(productId);
-        if (!matches)
-            continue;
-        if (offer.discountType == QLatin1String("rate"))
-            return *offer.discount / 100 * product.price();
-        return *offer.discount;
-    }
-    return 0;
+    return pricingRules().offerDiscount(product);
 }
 
 void InvoiceCubit::getTotal()
 {
-    const Init *init = startupData();
-    const bool phase2 = init && init->zatcaPhase2;
-    const double customerRate = _selectedCustomer.discount.value();
-
     CartTotals totals;
-    _linePricing.resize(_selectedProducts.size());
-    for (qsizetype i = 0; i < _selectedProducts.size(); ++i) {
-        const Product &product = _selectedProducts[i];
-        const double unitPrice = product.price();
-        _priceControllers[i] = fieldWith(Money::text2(unitPrice));
-
-        // An offer replaces the customer's discount; it does not add to it.
-        double perUnit = applyOffers(product);
-        if (Money::isZero(perUnit))
-            perUnit = allowedDiscount(product) ? customerRate / 100 * unitPrice : 0;
-
-        _linePricing[i] = priceLine(LineInput{unitPrice, _counters[i], taxRatesOf(product), perUnit}, phase2);
-        totals.add(_linePricing[i]);
-    }
+    _linePricing = pricingRules().price(_selectedProducts, _counters);
+    for (qsizetype i = 0; i < _selectedProducts.size(); ++i)
+        _priceControllers[i] = fieldWith(Money::text2(_selectedProducts[i].price()));
+    for (const LinePricing &line : std::as_const(_linePricing))
+        totals.add(line);
     _totals = totals;
     _grossTotal = totals.grossTotal;
     _subTotal = Money::text2(totals.subTotal);
@@ -884,6 +866,8 @@ bool InvoiceCubit::isDefaultCustomer() const
 
 QFuture<bool> InvoiceCubit::suspendInvoice(const QWidget *context, bool skipEnsure)
 {
+    if (refusedWhilePaying())
+        return QtFuture::makeReadyFuture(false);
     if (_selectedProducts.isEmpty()) {
         toast(QStringLiteral("thereAreNoSelectedProducts"));
         return QtFuture::makeReadyFuture(false);
@@ -954,6 +938,8 @@ QFuture<bool> InvoiceCubit::park(const QWidget *context)
 QFuture<bool> InvoiceCubit::selectPending(const PendingInvoice &invoice, std::function<void()> closePopUp,
                                           const QWidget *context)
 {
+    if (refusedWhilePaying())
+        return QtFuture::makeReadyFuture(false);
     if (_selectedProducts.isEmpty()) {
         restore(invoice, closePopUp);
         return QtFuture::makeReadyFuture(true);

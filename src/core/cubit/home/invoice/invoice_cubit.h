@@ -11,6 +11,7 @@
 
 #include "core/cubit/cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit_hooks.h"
+#include "core/helpers/cart_pricing.h"
 #include "core/helpers/line_pricing.h"
 #include "core/model/customer.h"
 #include "core/model/customer_pov_model.h"
@@ -163,10 +164,18 @@ public:
     // The default customer: the first of the list (or one without an id).
     bool isDefaultCustomer() const;
 
+    // While `held` says so (a pay dialog is open or its sale is being
+    // recorded) every change of the cart is refused with the notice
+    // "closePaymentFirst", so the sale paid is the cart shown.
+    void setPaymentHold(std::function<bool()> held) { _paymentHold = std::move(held); }
+    bool heldForPayment() const { return _paymentHold && _paymentHold(); }
+
     // Prices the cart, emits GetTotal and sends the cart to the customer display.
     void getTotal();
     // The customer-display message of the cart as it stands.
     CustomerPOVModel customerDisplayModel() const;
+    // The rules that price this cart's lines (offers, customer, phase).
+    CartPricing pricingRules() const;
     // The offer discount per unit of a product (0 without an offer).
     double applyOffers(const Product &product) const;
     // Whether the selected customer's discount applies to a product.
@@ -193,6 +202,7 @@ private:
     const Init *startupData() const;
     UserSettings userSettings() const;
     bool stockRuleRefuses() const;
+    bool refusedWhilePaying();
     void sound(const QString &asset);
     void toast(const QString &key);
     void errorDialog(const QWidget *context, const QString &error);
@@ -219,6 +229,7 @@ private:
     QList<CartTextField> _priceControllers;
     QList<CartTextField> _counterControllers;
     QList<LinePricing> _linePricing;
+    std::function<bool()> _paymentHold;
     // Each line's part of the customer-display message, with what it was written for.
     struct LineMessage
     {

@@ -7,13 +7,15 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/dto/credit_payment_dto.h"
-#include "core/helpers/invoice_discount.h"
+#include "core/helpers/cart_pricing.h"
 #include "core/helpers/money.h"
+#include "core/helpers/sale_figures.h"
 #include "core/helpers/tax_calculator.h"
 #include "core/model/coupon.h"
 #include "core/model/credit_invoice.h"
@@ -90,6 +92,12 @@ struct PayCubit::Checkout
     int creditCount = 0;
     double cardSum = 0;
     std::optional<CardTerminalReply> terminal;
+    // The cart as it was priced, checked and posted: one snapshot, taken
+    // when the run starts, whatever happens to the cart afterwards.
+    QList<Product> products;
+    QList<LinePricing> lines;
+    Customer customer;
+    qint64 total = 0; // halalas
     Invoice sale;
     std::optional<SentInvoice> sent;
 };
@@ -119,6 +127,24 @@ PayCubit::~PayCubit() = default;
 void PayCubit::setCart(InvoiceCubit *cart)
 {
     _cart = cart;
+    // The cart stands still while it is being paid: what the dialog shows
+    // and what checkout posts are the same lines.
+    if (_cart)
+        _cart->setPaymentHold([alive = QPointer<PayCubit>(this)] { return alive && (alive->_paymentOpen || alive->_saving); });
+}
+
+void PayCubit::setPaymentOpen(bool open)
+{
+    _paymentOpen = open;
+}
+
+void PayCubit::refreshTotal()
+{
+    setTotalFromLines();
+    if (_isQuickPay)
+        getQuickRemaining();
+    else
+        getRemaining();
 }
 
 void PayCubit::setFeedback(PayFeedback *feedback)
@@ -359,6 +385,47 @@ QList<PaymentAccounts> PayCubit::offeredAccounts() const
     return _init && _init->paymentAccounts ? *_init->paymentAccounts : QList<PaymentAccounts>{};
 }
 
+namespace {
+
+bool isCashAccount(const PaymentAccounts &account)
+{
+    return account.type.is_string()
+        && QString::fromStdString(account.type.get<std::string>()).trimmed().compare(QLatin1String("cash"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QList<PaymentAccounts> PayCubit::accountsFor(const PaymentMethods &method) const
+{
+    QList<PaymentAccounts> all = offeredAccounts();
+    if (all.isEmpty())
+        return all;
+    const bool cash = method.type == 0 || method.id == cashMethodId;
+    // Accounts that say their kind are chosen by it, wherever they stand in
+    // the list; without kinds the cash box is the last account.
+    const bool kinds = std::any_of(all.cbegin(), all.cend(), isCashAccount);
+    if (kinds) {
+        QList<PaymentAccounts> matching;
+        for (const PaymentAccounts &a : std::as_const(all))
+            if (isCashAccount(a) == cash)
+                matching.append(a);
+        if (!matching.isEmpty())
+            return matching;
+        return all;
+    }
+    if (cash)
+        return {all.last()};
+    if (all.size() > 1)
+        all.removeLast();
+    return all;
+}
+
+PaymentAccounts PayCubit::accountFor(const PaymentMethods &method) const
+{
+    const QList<PaymentAccounts> accounts = accountsFor(method);
+    return accounts.isEmpty() ? PaymentAccounts{} : accounts.first();
+}
+
 std::optional<PaymentMethods> PayCubit::offeredMethod(qint64 id) const
 {
     for (const PaymentMethods &m : offeredMethods())
@@ -399,14 +466,7 @@ QList<LinePricing> PayCubit::pricedLines() const
 {
     if (!_cart)
         return {};
-    if (Money::isZero(_invoiceDiscount))
-        return _cart->linePricing();
-    QList<LineInput> lines;
-    const auto &products = _cart->selectedProducts();
-    lines.reserve(products.size());
-    for (qsizetype i = 0; i < products.size(); ++i)
-        lines.append(LineInput{products[i].price(), _cart->counters().value(i), taxRatesOf(products[i]), 0});
-    return spreadInvoiceDiscount(lines, _invoiceDiscount, _init && _init->zatcaPhase2);
+    return _cart->pricingRules().price(_cart->selectedProducts(), _cart->counters(), _invoiceDiscount);
 }
 
 void PayCubit::setTotalFromLines()
@@ -449,7 +509,7 @@ void PayCubit::prepareCheckout()
     const auto methods = offeredMethods();
     const auto accounts = offeredAccounts();
     _paymentMethods = {methods.isEmpty() ? PaymentMethods{} : methods.first()};
-    _paymentAccounts = {accounts.isEmpty() ? PaymentAccounts{} : accounts.last()};
+    _paymentAccounts = {accounts.isEmpty() ? PaymentAccounts{} : accountFor(_paymentMethods.first())};
 
     _invoiceDiscount = 0;
     _loyaltyValue = 0;
@@ -498,7 +558,7 @@ void PayCubit::addPayment()
     const auto accounts = offeredAccounts();
     _amounts.append(money2(std::max(0.0, _remaining)));
     _paymentMethods.append(methods.isEmpty() ? PaymentMethods{} : methods.first());
-    _paymentAccounts.append(accounts.isEmpty() ? PaymentAccounts{} : accounts.first());
+    _paymentAccounts.append(accounts.isEmpty() ? PaymentAccounts{} : accountFor(_paymentMethods.last()));
     getRemaining();
     emitState(QStringLiteral("AddPayment"));
 }
@@ -537,7 +597,6 @@ void PayCubit::selectPaymentMethod(PaymentMethod kind)
     _paymentMethod = kind;
     const auto accounts = offeredAccounts();
     const PaymentAccounts first = accounts.isEmpty() ? PaymentAccounts{} : accounts.first();
-    const PaymentAccounts last = accounts.isEmpty() ? PaymentAccounts{} : accounts.last();
     const double worth = balanceWorth();
     const auto balance = offeredMethod(balanceMethodId);
     if (kind == PaymentMethod::balance && balance && Money::less(worth, _totalAfterDiscount)) {
@@ -548,12 +607,12 @@ void PayCubit::selectPaymentMethod(PaymentMethod kind)
         if (second.id == balanceMethodId)
             second = methods.first();
         _paymentMethods = {*balance, second};
-        _paymentAccounts = {first, last};
+        _paymentAccounts = {first, accountFor(second)};
         _amounts = {money2(worth), money2(_totalAfterDiscount - worth)};
     } else {
         const int id = PaymentMethodsEx::id(kind);
         _paymentMethods = {methodOrSecond(id)};
-        _paymentAccounts = {kind == PaymentMethod::cash ? last : first};
+        _paymentAccounts = {accountFor(_paymentMethods.first())};
         _amounts = {money2(_totalAfterDiscount)};
     }
     getRemaining();
@@ -810,8 +869,19 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
             checkoutFailed(run, QStringLiteral("thereAreNoSelectedProducts"), true);
             return;
         }
-        const qint64 total = Money::halalas(_totalAfterDiscount);
-        const qint64 remaining = Money::halalas(_remaining);
+        run->products = _cart->selectedProducts();
+        run->customer = _cart->selectedCustomer();
+        run->lines = pricedLines();
+        for (const LinePricing &line : std::as_const(run->lines))
+            run->total += Money::halalas(line.total);
+        const qint64 total = run->total;
+        if (total != Money::halalas(_totalAfterDiscount)) {
+            // The dialog shows another total than the cart's: it is brought
+            // up to date and the cashier pays again, nothing is recorded.
+            refreshTotal();
+            checkoutFailed(run, QStringLiteral("cartChangedPayAgain"), true);
+            return;
+        }
         // Every amount field holds an amount or nothing: text or a negative
         // amount is refused, never read as 0.
         for (qsizetype i = 0; i < _amounts.size(); ++i) {
@@ -820,21 +890,18 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
                 return;
             }
         }
-        if (_isQuickPay) {
-            if (_amounts.size() < 3) {
-                checkoutFailed(run, QStringLiteral("paidLessThanTotal"), true);
-                return;
-            }
-            const qint64 paid = Money::halalas(amountOf(_amounts[0]).value_or(0)) + Money::halalas(amountOf(_amounts[1]).value_or(0));
-            if (remaining < 0 || paid < total) {
-                checkoutFailed(run, QStringLiteral("paidLessThanTotal"), true);
-                return;
-            }
-            if (paid > total) {
-                checkoutFailed(run, QStringLiteral("paidMoreThanTotal"), true);
-                return;
-            }
-        } else if (remaining > 0) {
+        if (_isQuickPay && _amounts.size() < 3) {
+            checkoutFailed(run, QStringLiteral("paidLessThanTotal"), true);
+            return;
+        }
+        // What pays the sale (quick pay: cash and card; the amount received
+        // only gives the change) against the snapshot's total.
+        const auto halalasOf = [this](qsizetype i) { return Money::halalas(amountOf(_amounts.value(i)).value_or(0)); };
+        qint64 paid = 0;
+        for (qsizetype i = 0; i < (_isQuickPay ? 2 : _amounts.size()); ++i)
+            paid += halalasOf(i);
+        const qint64 change = _isQuickPay ? halalasOf(2) - paid : 0;
+        if (paid < total || change < 0) {
             checkoutFailed(run, QStringLiteral("paidLessThanTotal"), true);
             return;
         }
@@ -845,12 +912,12 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
                 return;
             }
             // The donation comes out of the change.
-            if (!donation || (_isQuickPay && Money::halalas(*donation) > remaining)) {
+            if (!donation || (_isQuickPay && Money::halalas(*donation) > change)) {
                 checkoutFailed(run, QStringLiteral("donation_limit_exceed"), true);
                 return;
             }
         }
-        if (!_isQuickPay && remaining < 0) {
+        if (paid > total) {
             checkoutFailed(run, QStringLiteral("paidMoreThanTotal"), true);
             return;
         }
@@ -869,8 +936,8 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
             // Booked by the same rule as the pay dialog's method tiles.
             const PaymentMethods cash = methodOrSecond(cashMethodId);
             const PaymentMethods card = methodOrSecond(madaMethodId);
-            const QString cashAccount = accounts.isEmpty() ? QString() : accountText(accounts.last());
-            const QString cardAccount = accounts.isEmpty() ? QString() : accountText(accounts.first());
+            const QString cashAccount = accounts.isEmpty() ? QString() : accountText(accountFor(cash));
+            const QString cardAccount = accounts.isEmpty() ? QString() : accountText(accountFor(card));
             const double cashAmount = Money::round2(amountOf(_amounts[0]).value_or(0));
             const double cardAmount = Money::round2(amountOf(_amounts[1]).value_or(0));
             _payments.append(Payments{cashAmount, QString::number(cash.id.value_or(cashMethodId)), cashAccount});
@@ -896,7 +963,7 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
         }
 
         // Credit limit (none or 0: no ceiling).
-        const Customer &customer = _cart->selectedCustomer();
+        const Customer &customer = run->customer;
         if (Money::greater(run->creditSum, 0)) {
             if (!customer.id) {
                 checkoutFailed(run, QStringLiteral("selectCustomerFirst"), true);
@@ -987,56 +1054,17 @@ void PayCubit::checkoutFailed(const std::shared_ptr<Checkout> &run, const std::o
 
 void PayCubit::checkoutCharged(const std::shared_ptr<Checkout> &run)
 {
-    // Lines, by the one line computation.
-    const QList<LinePricing> lines = pricedLines();
-    QList<Product> products = _cart->selectedProducts();
-    QList<Tax> taxes;
-    const auto addTax = [&taxes](const std::optional<qint64> &id, const std::optional<QString> &name, std::optional<qint64> rate, double amount) {
-        if (!id && Money::isZero(amount))
-            return;
-        for (Tax &t : taxes) {
-            if (t.taxNum == id && (id || t.rate == rate)) {
-                t.tax = Money::round2(t.tax.value_or(0) + amount);
-                return;
-            }
-        }
-        taxes.append(Tax{id, name, rate, Money::round2(amount)});
-    };
-    qint64 subTotal = 0, discount = 0, tax = 0, total = 0;
-    for (qsizetype i = 0; i < products.size() && i < lines.size(); ++i) {
-        Product &p = products[i];
-        const LinePricing &line = lines[i];
-        p.count = line.quantity;
-        p.tax = JsonNumber(line.soldTaxes.tax1);
-        p.tax2 = JsonNumber(line.soldTaxes.tax2);
-        p.sellingPrice = line.soldTaxes.price;
-        // A tax without a tax id still counts in the sale's tax: it gets
-        // an entry of its own, so "tax" is the sum of the entries.
-        addTax(p.taxNum, p.taxName, p.taxRate, line.tax1);
-        addTax(p.taxNum2, p.taxName2, p.taxRate2, line.tax2);
-        subTotal += Money::halalas(line.net);
-        discount += Money::halalas(line.discount);
-        tax += Money::halalas(line.tax);
-        total += Money::halalas(line.total);
-    }
-
-    const Customer &customer = _cart->selectedCustomer();
+    const Customer &customer = run->customer;
     Invoice sale;
     sale.comingFrom = QStringLiteral("Desktop");
     if (customer.id)
         sale.customerId = customer.id;
     else
         sale.customer = customer;
-    sale.discount = JsonNumber(fromHalalas(discount));
-    const double gross = _cart->grossTotal();
-    sale.discountRate = JsonNumber(gross > 0 ? fromHalalas(discount) / gross * 100 : 0.0);
+    // The lines as priced when the run started.
+    applyLines(sale, run->products, run->lines);
     sale.invoiceDate = nowText();
     sale.invoiceNo = run->invoiceNo;
-    sale.products = products;
-    sale.subTotal = fromHalalas(subTotal);
-    sale.tax = fromHalalas(tax);
-    sale.taxesType = taxes;
-    sale.total = fromHalalas(total);
     sale.payments = _payments;
     if (_neighbours.tableId)
         sale.tableId = _neighbours.tableId();
@@ -1143,6 +1171,9 @@ void PayCubit::checkoutSent(const std::shared_ptr<Checkout> &run)
 
 void PayCubit::checkoutDone(const std::shared_ptr<Checkout> &run)
 {
+    // The sale is recorded and its dialog closed: the cart is free again.
+    _paymentOpen = false;
+    _saving = false;
     if (_cart && !_cart->selectedProducts().isEmpty())
         _cart->deleteData();
     ShiftsRepository shifts;
@@ -1199,8 +1230,9 @@ QFuture<void> PayCubit::selectPrinter(const QWidget *context, const PrintRequest
     // Only the sale just paid leaves the cart; a reprint or the day's report
     // must not take the lines the cashier is working on.
     const bool newSale = request.invData && !request.fromSaved && !request.keepCart;
+    // (While its checkout still runs, the checkout clears the cart itself.)
     const auto clearCart = [this, newSale, alive = QPointer<PayCubit>(this)] {
-        if (newSale && alive && _cart && !_cart->selectedProducts().isEmpty())
+        if (newSale && alive && !_saving && _cart && !_cart->selectedProducts().isEmpty())
             _cart->deleteData();
     };
     InvoiceRepository repository;

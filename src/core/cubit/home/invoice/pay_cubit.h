@@ -65,6 +65,10 @@ public:
     void setCardTerminal(CardPurchase purchase) { _cardPurchase = std::move(purchase); }
     void setPrinting(PayPrinting printing) { _printing = std::move(printing); }
     void setNeighbours(PayNeighbours neighbours) { _neighbours = std::move(neighbours); }
+    // A pay dialog (or quick pay) is open: the cart refuses changes until it
+    // closes or its sale is recorded.
+    void setPaymentOpen(bool open);
+    bool isPaymentOpen() const { return _paymentOpen; }
 
     // ---- Start-up data ----
     // Loads the start-up data from the back office: on success it becomes
@@ -189,6 +193,12 @@ public:
     double balanceWorth() const;
     // The points that cover the amount due, at most the customer's points.
     double requiredPoints() const;
+    // The accounts a payment by this method may be booked to, the first
+    // being the one chosen for it: by the accounts' kind (a "cash" account
+    // takes cash) wherever they stand in the list; without kinds the last
+    // account takes cash and the others the rest.
+    QList<PaymentAccounts> accountsFor(const PaymentMethods &method) const;
+    PaymentAccounts accountFor(const PaymentMethods &method) const;
     // Whether the start-up data offers a method with that id.
     std::optional<PaymentMethods> offeredMethod(qint64 id) const;
     // The lines as checkout prices them (the invoice discount spread, or the
@@ -212,6 +222,8 @@ private:
     PaymentMethods methodOrSecond(qint64 id) const;
     void prepareCheckout();
     void setTotalFromLines();
+    // The total and what is left to pay, from the cart as it stands.
+    void refreshTotal();
     void resetAmounts(double first);
     void sound(const QString &asset);
     void toast(const QString &message);
@@ -264,6 +276,7 @@ private:
     std::shared_ptr<const Invoice> _lastSale;
 
     bool _saving = false;
+    bool _paymentOpen = false;
     bool _paying = false; // a credit payment on its way
     double _creditLeft = 0; // what is left on the invoice being paid
     // A terminal approval whose sale is not recorded yet: a retry of the

@@ -99,8 +99,6 @@ PayPrinting homePrinting(QWidget *home)
     };
     p.printersDialog = [printers, where](const QWidget *context, const PrintRequest &request) {
         PrintersCubit *holder = printers();
-        if (holder && request.openBox)
-            holder->openDrawer();
         // The dialog opens over the window checkout names; what the receipt
         // reads comes from the home holders, which are not above that window.
         showPrintersDialog(context ? context : where.data(), holder, request, receiptDataFor(where, request));
@@ -122,9 +120,9 @@ PayPrinting homePrinting(QWidget *home)
         invoice_panel::MiniInvoiceOptions options;
         PayCubit *pay = where ? BlocProvider::of<PayCubit>(where) : nullptr;
         options.startupData = pay && pay->initData() ? &*pay->initData() : nullptr;
-        options.openCashDrawer = [printers] {
+        options.openCashDrawer = [printers, invoice] {
             if (PrintersCubit *holder = printers())
-                holder->openDrawer();
+                holder->openDrawerAfter(invoice);
         };
         return invoice_panel::showMiniInvoice(context ? context : where.data(), invoice, options);
     };

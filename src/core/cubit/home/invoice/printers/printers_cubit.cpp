@@ -1,5 +1,7 @@
 #include "core/utils/future_anchor.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
+#include "core/repository/settings_repository.h"
+#include "core/helpers/money.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -351,11 +353,21 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
     if (!isSales && job->request.invData) {
         const Invoice sale = *job->request.invData;
         auto bytes = std::make_shared<QByteArray>();
+        auto pulse = std::make_shared<QByteArray>();
         // The receipt is drawn once; every copy sends the same bytes.
-        steps << [this, job, sale, paper, settings, bytes, name]() -> QFuture<void> {
+        steps << [this, job, sale, paper, settings, bytes, pulse, name]() -> QFuture<void> {
             toast(QStringLiteral("generatingInvoice"));
             try {
                 *bytes = receiptBytes(sale, paper, settings, job->data);
+                // The drawer opens once, after the first copy of a sale just
+                // paid (partly) in cash; a reprint opens nothing.
+                if (opensDrawer(sale)) {
+                    const QByteArray drawer = EscPosGenerator(paper, CapabilityProfile::load()).drawer();
+                    if (bytes->endsWith(drawer))
+                        bytes->chop(drawer.size());
+                    if (!job->request.fromSaved)
+                        *pulse = drawer;
+                }
                 qCInfo(lcPrinting) << "receipt ready:" << bytes->size() << "bytes";
             } catch (const std::exception &e) {
                 QPointer<PrintersCubit> self(this);
@@ -371,10 +383,11 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
             return QtFuture::makeReadyFuture();
         };
         for (qint64 copy = 0; copy < copies; ++copy)
-            steps << [this, manager, bytes]() -> QFuture<void> {
+            steps << [this, manager, bytes, pulse, copy]() -> QFuture<void> {
                 if (bytes->isEmpty())
                     return QtFuture::makeReadyFuture();
-                return write(manager, *bytes, QStringLiteral("receipt")).then([](ConnectionResponse) {});
+                const QByteArray out = copy == 0 ? *bytes + *pulse : *bytes;
+                return write(manager, out, QStringLiteral("receipt")).then([](ConnectionResponse) {});
             };
         if (!job->request.fromSaved) {
             for (const TicketGroup &group : ticketGroups(sale.products.value_or(QList<Product>{}))) {
@@ -445,10 +458,15 @@ QByteArray PrintersCubit::receiptBytes(const Invoice &sale, PrinterPaper paper, 
     const QImage drawn = InvoiceHelper::generateInvoiceImage(sale, paper, settings, data);
     const QImage receipt = settings.value(InvoiceSettings::ShowSeal, false) ? displayPaid(drawn, sale.paymentStatus)
                                                                             : ReceiptBuilder::greyImage(drawn);
-    bool drawer = false;
+    return ESCPrinterService(receipt).bytes(paper, opensDrawer(sale));
+}
+
+bool PrintersCubit::opensDrawer(const Invoice &sale)
+{
+    bool cash = false;
     for (const Payments &p : sale.payments.value_or(QList<Payments>{}))
-        drawer = drawer || p.methodId == cashMethodId;
-    return ESCPrinterService(receipt).bytes(paper, drawer);
+        cash = cash || (p.methodId == cashMethodId && Money::greater(p.amount.value_or(0), 0));
+    return cash && SettingsRepository::openDrawer();
 }
 
 QList<PrintersCubit::TicketGroup> PrintersCubit::ticketGroups(const QList<Product> &products)
@@ -555,9 +573,9 @@ QFuture<void> PrintersCubit::testPrint(const POSPrinterPtr &printer)
         });
 }
 
-QFuture<void> PrintersCubit::openDrawer()
+QFuture<void> PrintersCubit::openDrawerAfter(const Invoice &sale)
 {
-    if (!_selected)
+    if (!_selected || !opensDrawer(sale))
         return QtFuture::makeReadyFuture();
     PrinterManager *manager = makeManager(_selected);
     EscPosGenerator generator(getPaper(), CapabilityProfile::load());

@@ -83,8 +83,9 @@ public:
     QFuture<ConnectionResponse> networkPrint(const QString &address, const QByteArray &png);
     QFuture<void> networkTestPrint(const QString &address);
     QFuture<void> testPrint(const POSPrinterPtr &printer);
-    // A bare drawer pulse on the chosen printer; nothing without one.
-    QFuture<void> openDrawer();
+    // A bare drawer pulse on the chosen printer after a sale left unprinted;
+    // nothing without a printer, or unless the sale opens the drawer.
+    QFuture<void> openDrawerAfter(const Invoice &sale);
     // The receipt as a one-page PDF in a private folder, handed to the
     // desktop; completes with the file's path (empty after a failure).
     QFuture<QString> showPDF(const Invoice &invoice, const ReceiptData &data);
@@ -99,6 +100,9 @@ public:
     // when the receipt cannot be drawn.
     static QByteArray receiptBytes(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
                                    const ReceiptData &data);
+    // Whether a sale's receipt opens the cash drawer: some of it was paid in
+    // cash (an amount above 0) and the drawer switch is on.
+    static bool opensDrawer(const Invoice &sale);
 
     // Kitchen-ticket groups of a sale: per category, in the order met, the
     // products that carry it.

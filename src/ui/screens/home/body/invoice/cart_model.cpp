@@ -212,13 +212,18 @@ void CartModel::fill(Row &row) const
     row.unit = AppName::translate(p.unitName, p.enUnitName);
     row.price = cart.priceControllers().at(i).text;
     row.count = cart.counterControllers().at(i).text;
-    const TaxBreakdown taxes = i < cart.linePricing().size() ? cart.linePricing().at(i).listTaxes : getTax(p);
-    row.total = Money::text2(count * taxes.price);
-    row.tax = Money::text2(count * taxes.taxes());
-    // The amount with tax: the price as it is when its tax is included (or
-    // unmarked), the price and the added tax when it is not.
-    const bool added = p.taxType.has_value() && !*p.taxType;
-    row.withTax = Money::text2(count * (added ? p.price() + taxes.tax : p.price()));
+    // The line's own amounts (before its discount), as the cart prices them.
+    if (i < cart.linePricing().size()) {
+        const LinePricing &line = cart.linePricing().at(i);
+        row.total = Money::text2(line.net);
+        row.tax = Money::text2(line.gross - line.net);
+        row.withTax = Money::text2(line.gross);
+    } else {
+        const TaxBreakdown taxes = getTax(p);
+        row.total = Money::text2(count * taxes.price);
+        row.tax = Money::text2(count * taxes.taxes());
+        row.withTax = Money::text2(count * taxes.unitAmount());
+    }
     row.optionsTappable = !p.extras.isEmpty();
     row.unitTappable = unitFamilySize(i) >= 2;
 }

@@ -1,6 +1,8 @@
 #include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
 
+#include <QCoreApplication>
 #include <QFuture>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -53,6 +55,18 @@ AppAlertDialogOptions payOptions(PayCubit *pay, QWidget *body)
     return options;
 }
 
+// The cart refuses changes from the moment the dialog opens until it closes
+// (a scan behind the dialog would otherwise change the sale being paid).
+QFuture<void> heldWhileOpen(PayCubit *pay, QFuture<void> closed)
+{
+    pay->setPaymentOpen(true);
+    QPointer<PayCubit> holder(pay);
+    return closed.then(qApp, [holder] {
+        if (holder)
+            holder->setPaymentOpen(false);
+    });
+}
+
 } // namespace
 
 QFuture<void> pay(QWidget *context)
@@ -85,7 +99,7 @@ QFuture<void> pay(QWidget *context)
     AppAlertDialogOptions options = payOptions(pay, body);
     options.cancelText = QStringLiteral("getBack");
     options.confirmText = QStringLiteral("pay");
-    return AppDialogs::showAlertDialog(context, std::move(options));
+    return heldWhileOpen(pay, AppDialogs::showAlertDialog(context, std::move(options)));
 }
 
 QFuture<void> quickPay(QWidget *context, bool cashFirst)
@@ -102,7 +116,7 @@ QFuture<void> quickPay(QWidget *context, bool cashFirst)
     options.confirmText.reset();
     options.cancelText.reset();
     options.hasActions = false;
-    QFuture<void> closed = AppDialogs::showAlertDialog(context, std::move(options));
+    QFuture<void> closed = heldWhileOpen(pay, AppDialogs::showAlertDialog(context, std::move(options)));
     // The focus is given once the dialog is shown.
     QTimer::singleShot(0, body, [body] { body->focusFirst(); });
     return closed;

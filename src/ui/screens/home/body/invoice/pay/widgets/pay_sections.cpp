@@ -378,13 +378,7 @@ QWidget *payment(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
         const auto &init = pay->initData();
         if (!init || !init->paymentAccounts)
             return pay->paymentAccounts();
-        QList<PaymentAccounts> all = *init->paymentAccounts;
-        if (all.isEmpty())
-            return all;
-        if (method.type == 0)
-            return {all.last()};
-        all.removeLast();
-        return all;
+        return pay->accountsFor(method);
     };
     view->setRefresh([=] {
         const bool multi = pay->paymentMethod() == PaymentMethod::multipayment;

@@ -1,0 +1,51 @@
+#include "core/helpers/sale_figures.h"
+
+#include "core/helpers/cart_pricing.h"
+#include "core/helpers/money.h"
+
+namespace {
+
+void addTax(QList<Tax> &taxes, const std::optional<qint64> &id, const std::optional<QString> &name,
+            std::optional<qint64> rate, double amount)
+{
+    if (!id && Money::isZero(amount))
+        return;
+    for (Tax &t : taxes) {
+        if (t.taxNum == id && (id || t.rate == rate)) {
+            t.tax = Money::round2(t.tax.value_or(0) + amount);
+            return;
+        }
+    }
+    taxes.append(Tax{id, name, rate, Money::round2(amount)});
+}
+
+} // namespace
+
+void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing> &lines)
+{
+    QList<Tax> taxes;
+    qint64 subTotal = 0, discount = 0, tax = 0, total = 0;
+    const qsizetype n = std::min(products.size(), lines.size());
+    products.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        Product &p = products[i];
+        const LinePricing &line = lines[i];
+        p.count = line.quantity;
+        p.tax = JsonNumber(line.soldTaxes.tax1);
+        p.tax2 = JsonNumber(line.soldTaxes.tax2);
+        p.sellingPrice = line.soldTaxes.price;
+        addTax(taxes, p.taxNum, p.taxName, p.taxRate, line.tax1);
+        addTax(taxes, p.taxNum2, p.taxName2, p.taxRate2, line.tax2);
+        subTotal += Money::halalas(line.net);
+        discount += Money::halalas(line.discount);
+        tax += Money::halalas(line.tax);
+        total += Money::halalas(line.total);
+    }
+    sale.products = products;
+    sale.taxesType = taxes;
+    sale.subTotal = double(subTotal) / 100;
+    sale.discount = JsonNumber(double(discount) / 100);
+    sale.tax = double(tax) / 100;
+    sale.total = double(total) / 100;
+    sale.discountRate = JsonNumber(CartPricing::discountRate(lines.mid(0, n)));
+}
