@@ -111,6 +111,9 @@ private Q_SLOTS:
     // count; "no" sends nothing, "yes" closes the shift.
     void queuedSalesAreAskedAbout()
     {
+        // The demo cashier's open shift on the back office.
+        AppGlobals::currentUser->user->id = 1;
+        AppGlobals::currentUser->user->shiftId = 31;
         QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(1)));
         QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(2)));
         DrawerCubit drawer;
