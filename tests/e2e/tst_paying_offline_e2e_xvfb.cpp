@@ -324,7 +324,9 @@ private Q_SLOTS:
                              BackOffice::Fault{BackOffice::Fault::Kind::Drop}, 100);
         s->sellOne(QStringLiteral("6280000010023"));
         s->quickPayCash();
-        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().size(), 1, 60000);
+        // Journaled before the post leaves; kept once the post has failed.
+        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
+        QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 1);
         const QString number = InvoiceRepository().getCachedInvoices().first().invoiceNo.value_or(QString());
         s->server().clearFaults();
         BackOffice::Fault refusal{BackOffice::Fault::Kind::Status, 422, {{"message", "The shift of this sale is closed"}}};
