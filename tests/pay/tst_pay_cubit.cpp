@@ -290,7 +290,7 @@ private Q_SLOTS:
         QTest::newRow("dropped connection") << int(Fault::Kind::Drop) << 0 << false << kept << 0;
         QTest::newRow("500") << status << 500 << false << kept << 0;
         QTest::newRow("stored, then 500") << status << 500 << true << kept << 1;
-        QTest::newRow("stored, then 502 page") << int(Fault::Kind::Ok2xxGarbage) << 0 << true << kept << 1;
+        QTest::newRow("stored, then a portal page") << int(Fault::Kind::Ok2xxGarbage) << 0 << true << kept << 1;
         QTest::newRow("stored, then dropped") << int(Fault::Kind::Drop) << 0 << true << kept << 1;
         QTest::newRow("422 with a message") << status << 422 << false << "refused" << 0;
     }
