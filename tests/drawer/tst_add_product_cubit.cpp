@@ -220,6 +220,75 @@ private Q_SLOTS:
         QVERIFY(ProductsRepository().pendingProducts().isEmpty());
     }
 
+    // Products kept offline go up only on a 2xx with a JSON object: a
+    // portal's page on the post or on the barcode look-up keeps them; once
+    // the portal leaves each goes up once.
+    void portalKeepsOfflineProducts_data()
+    {
+        QTest::addColumn<QString>("portalOn"); // the path the portal answers
+        QTest::newRow("the post") << "/api/products";
+        QTest::newRow("the barcode look-up after a refusal") << "/app/v2/products";
+    }
+    void portalKeepsOfflineProducts()
+    {
+        QFETCH(QString, portalOn);
+        setOnline(false);
+        AddProductCubit form;
+        fill(form, QStringLiteral("أ|A|6299990013|1|2"));
+        QVERIFY(saveEnds(form, form.addProduct(nullptr)));
+        setOnline(true);
+        BackOffice::Fault portal{BackOffice::Fault::Kind::Ok2xxGarbage};
+        if (portalOn == "/app/v2/products") // the product is taken by another one first
+            bo->data(QStringLiteral("products")).push_back(
+                Json{{"id", 990}, {"ar_name", "غيره"}, {"en_name", "Other"}, {"barcode", "6299990013"}, {"price", 1}});
+        bo->failNext(QString(), portalOn, portal, 5);
+        ProductsRepository::PendingUpload done = await(ProductsRepository().uploadPending());
+        QCOMPARE(done.uploaded, 0);
+        QVERIFY(done.refusals.isEmpty());
+        QCOMPARE(ProductsRepository().pendingProducts().size(), 1);
+
+        bo->clearFaults();
+        done = await(ProductsRepository().uploadPending());
+        if (portalOn == "/api/products") {
+            QCOMPARE(done.uploaded, 1);
+            QVERIFY(productWithBarcode("6299990013"));
+        } else {
+            // Another product holds the barcode: the cashier is told and it leaves the list.
+            QCOMPARE(done.refusals.size(), 1);
+            QVERIFY(done.refusals[0].contains("The barcode has already been taken."));
+        }
+        QVERIFY(ProductsRepository().pendingProducts().isEmpty());
+    }
+
+    // The back office stored the product but its reply was lost (500, then a
+    // dropped connection): the repeat is refused as "already taken", the
+    // look-up finds this very product, so it counts as uploaded, with no refusal.
+    void lostReplyThenTakenCountsAsUploaded()
+    {
+        setOnline(false);
+        AddProductCubit form;
+        fill(form, QStringLiteral("كعك|Cake|6299990014|3|7"));
+        QVERIFY(saveEnds(form, form.addProduct(nullptr)));
+        setOnline(true);
+        for (auto kind : {BackOffice::Fault::Kind::Status, BackOffice::Fault::Kind::Drop}) {
+            BackOffice::Fault lost{kind, 500, Json{{"message", "Server Error"}}};
+            lost.afterStoring = kind == BackOffice::Fault::Kind::Status;
+            bo->failNext(QStringLiteral("POST"), QStringLiteral("/api/products"), lost);
+            const ProductsRepository::PendingUpload done = await(ProductsRepository().uploadPending());
+            QCOMPARE(done.uploaded, 0);
+            QCOMPARE(ProductsRepository().pendingProducts().size(), 1);
+        }
+        QVERIFY(productWithBarcode("6299990014"));
+        const ProductsRepository::PendingUpload done = await(ProductsRepository().uploadPending());
+        QCOMPARE(done.uploaded, 1);
+        QVERIFY(done.refusals.isEmpty());
+        QVERIFY(ProductsRepository().pendingProducts().isEmpty());
+        int held = 0;
+        for (const Json &p : bo->data(QStringLiteral("products")))
+            held += p.value("barcode", Json()) == "6299990014";
+        QCOMPARE(held, 1);
+    }
+
     void rightIsCheckedWhereTheSaveRuns()
     {
         Json init = bo->data(QStringLiteral("init_data"));

@@ -274,9 +274,11 @@ private Q_SLOTS:
         s->restartAndSignIn();
         QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 1);
 
-        // The sync button uploads it; a second press finds nothing left to send.
+        // The app bar shows it from the start; the sync button uploads it; a
+        // second press finds nothing left to send.
         MyAppBar *bar = s->find<MyAppBar>();
         QVERIFY(bar && bar->syncButton());
+        QTRY_COMPARE(queueCount(bar), QStringLiteral("1"));
         QTest::mouseClick(bar->syncButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
         QTRY_VERIFY(InvoiceRepository().getCachedInvoices().isEmpty());
@@ -288,6 +290,31 @@ private Q_SLOTS:
                 QCOMPARE(h(sale["total"]), due);
     }
 
+    // The back office stores the sale but answers 500 (a gateway after the
+    // commit): the cashier is told it is kept and will be uploaded, the cart
+    // closes, the app bar counts it, and the sync button settles it as one sale.
+    void storedThen500IsKeptAndUploadedOnce()
+    {
+        s->startAndSignIn(false);
+        BackOffice::Fault lost{BackOffice::Fault::Kind::Status, 500, {{"message", "Server Error"}}};
+        lost.afterStoring = true;
+        s->server().failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, lost);
+        s->sellOne(QStringLiteral("6280000010023"));
+        s->quickPayCash();
+        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("invoiceKeptWillUpload")), 60000);
+        QVERIFY(!s->toastShown(QStringLiteral("Server Error")));
+        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        MyAppBar *bar = s->find<MyAppBar>();
+        QTRY_COMPARE(queueCount(bar), QStringLiteral("1"));
+        const QString number = InvoiceRepository().getCachedInvoices().first().invoiceNo.value_or(QString());
+        QCOMPARE(s->storedWith(number), 1);
+
+        QTest::mouseClick(bar->syncButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(queueCount(bar), QStringLiteral("0"), 60000);
+        QCOMPARE(s->storedWith(number), 1);
+        QCOMPARE(s->posts().size(), 1); // the cart was not sold a second time
+    }
+
     // A queued sale the back office refuses at upload is put in front of the
     // cashier with its reason and goes once sent again.
     void refusedSaleIsShownAndSentAgain()
@@ -297,7 +324,9 @@ private Q_SLOTS:
                              BackOffice::Fault{BackOffice::Fault::Kind::Drop}, 100);
         s->sellOne(QStringLiteral("6280000010023"));
         s->quickPayCash();
-        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().size(), 1, 60000);
+        // Journaled before the post leaves; kept once the post has failed.
+        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
+        QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 1);
         const QString number = InvoiceRepository().getCachedInvoices().first().invoiceNo.value_or(QString());
         s->server().clearFaults();
         BackOffice::Fault refusal{BackOffice::Fault::Kind::Status, 422, {{"message", "The shift of this sale is closed"}}};

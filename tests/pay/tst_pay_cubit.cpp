@@ -3,6 +3,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "core/utils/app_localizations.h"
+
+#include "core/model/credit_invoice.h"
 #include "core/model/invoice.h"
 #include "pay_fixture.h"
 
@@ -271,43 +274,59 @@ private Q_SLOTS:
         QCOMPARE(h(sale["wanted_amount"]), credit);
     }
 
-    // Posted, or queued when nothing proves it was posted; refused sales
-    // stay in the cart and are not queued.
-    void postedOrQueued_data()
+    // Posted, or kept in the queue under its number when nothing proves the
+    // back office did not keep it; only a 4xx with a message gives the cart back.
+    void postedKeptOrRefused_data()
     {
         QTest::addColumn<int>("fault");
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("outcome");
-        QTest::addColumn<bool>("queued");
-        QTest::newRow("accepted") << -1 << 200 << "SaveInvoiceSuccess" << false;
-        QTest::newRow("captive portal page") << int(Fault::Kind::Ok2xxGarbage) << 200 << "SaveInvoiceSuccess" << true;
-        QTest::newRow("dropped connection") << int(Fault::Kind::Drop) << 0 << "SaveInvoiceSuccess" << true;
-        QTest::newRow("422") << int(Fault::Kind::Status) << 422 << "SaveInvoiceError" << false;
-        QTest::newRow("500") << int(Fault::Kind::Status) << 500 << "SaveInvoiceError" << false;
+        QTest::addColumn<bool>("afterStoring");
+        QTest::addColumn<QString>("told"); // the cashier's notice
+        QTest::addColumn<int>("stored");   // sales the back office holds
+        const QString kept = QStringLiteral("invoiceKeptWillUpload");
+        const int status = int(Fault::Kind::Status);
+        QTest::newRow("accepted") << -1 << 200 << false << "invoiceSaved" << 1;
+        QTest::newRow("captive portal page") << int(Fault::Kind::Ok2xxGarbage) << 200 << false << kept << 0;
+        QTest::newRow("dropped connection") << int(Fault::Kind::Drop) << 0 << false << kept << 0;
+        QTest::newRow("500") << status << 500 << false << kept << 0;
+        QTest::newRow("stored, then 500") << status << 500 << true << kept << 1;
+        QTest::newRow("stored, then a portal page") << int(Fault::Kind::Ok2xxGarbage) << 0 << true << kept << 1;
+        QTest::newRow("stored, then dropped") << int(Fault::Kind::Drop) << 0 << true << kept << 1;
+        QTest::newRow("422 with a message") << status << 422 << false << "refused" << 0;
     }
-    void postedOrQueued()
+    void postedKeptOrRefused()
     {
         QFETCH(int, fault);
         QFETCH(int, status);
-        QFETCH(QString, outcome);
-        QFETCH(bool, queued);
-        if (fault >= 0)
-            fx->bo->failNext("POST", InvoiceRepository::invoicePath,
-                             Fault{Fault::Kind(fault), status, Json{{"message", "Refused for a test"}}},
-                             fault == int(Fault::Kind::Drop) ? 10 : 1);
+        QFETCH(bool, afterStoring);
+        QFETCH(QString, told);
+        QFETCH(int, stored);
+        if (fault >= 0) {
+            Fault f{Fault::Kind(fault), status, Json{{"message", "Refused for a test"}}};
+            f.afterStoring = afterStoring;
+            fx->bo->failNext("POST", InvoiceRepository::invoicePath, f, fault == int(Fault::Kind::Drop) ? 10 : 1);
+        }
         fx->add(product(1, 10));
         fx->openPay();
         fx->finish();
-        QCOMPARE(fx->pay.state(), outcome);
-        QCOMPARE(fx->queuedNumbers().size(), queued ? 1 : 0);
-        const bool recorded = outcome == "SaveInvoiceSuccess";
-        QCOMPARE(fx->cart.selectedProducts().isEmpty(), recorded);
-        QCOMPARE(fx->storedNumbers().size(), fault < 0 ? 1 : 0);
-        QCOMPARE(fx->duplicates(), 0);
-        if (!recorded) {
-            QVERIFY(fx->feedback.toasts.contains("Refused for a test"));
+        const bool refused = told == "refused";
+        QCOMPARE(fx->pay.state(), refused ? QStringLiteral("SaveInvoiceError") : QStringLiteral("SaveInvoiceSuccess"));
+        QCOMPARE(fx->cart.selectedProducts().isEmpty(), !refused);
+        const QString number = QString::fromStdString(fx->posts().first().json.value("invoice_no", std::string()));
+        QCOMPARE(fx->queuedNumbers(), told == "invoiceKeptWillUpload" ? QStringList{number} : QStringList());
+        QCOMPARE(fx->storedNumbers().size(), stored);
+        if (refused) {
+            QVERIFY(fx->feedback.toasts.contains(LocaleEx::tr("invoiceRefused") + "Refused for a test"));
             QCOMPARE(fx->pay.amountTexts(), QList<QString>{"11.50"}); // the rows as they were
+            return;
         }
+        QCOMPARE(fx->feedback.toasts.last(), told);
+        // The next sync repeats a kept sale under its number: one sale in the end.
+        fx->bo->clearFaults();
+        await(InvoiceRepository().syncInvoices());
+        QCOMPARE(fx->storedNumbers(), QStringList{number});
+        QCOMPARE(fx->duplicates(), stored == 1 && fault >= 0 ? 1 : 0);
+        QVERIFY(fx->queuedNumbers().isEmpty());
     }
 
     // A full disk: the sale is nowhere, so it is not reported as saved.
@@ -374,12 +393,16 @@ private Q_SLOTS:
         QVERIFY(fx->feedback.toasts.contains("An Error Occurred"));
         QVERIFY(fx->posts().isEmpty());
 
-        // Approved, then refused by the back office: the retry is not charged again.
+        // Approved, then refused by the back office: the cart comes back, and
+        // its retry keeps the number and the approval (not charged again).
         terminal.answer = Terminal::Answer::approve;
         terminal.charged.clear();
-        fx->bo->failNext("POST", InvoiceRepository::invoicePath, Fault{Fault::Kind::Status, 500, Json::object()});
+        fx->bo->failNext("POST", InvoiceRepository::invoicePath,
+                         Fault{Fault::Kind::Status, 422, Json{{"message", "Shift closed"}}});
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+        QVERIFY(fx->queuedNumbers().isEmpty());
+        const Json refused = fx->lastPosted();
         // Approved and the back office unreachable: queued with the approval.
         queue_test::setOnline(false);
         fx->finish();
@@ -387,10 +410,76 @@ private Q_SLOTS:
         QCOMPARE(terminal.charged, QList<double>{11.5});
         const QList<Invoice> queued = InvoiceRepository().getCachedInvoices(StorageKeys::invoice);
         QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued[0].invoiceNo, QString::fromStdString(refused["invoice_no"].get<std::string>()));
+        QCOMPARE(queued[0].orderNo, refused["order_no"].get<qint64>());
         QCOMPARE(queued[0].approvalCode, QStringLiteral("A1B2C3"));
         QCOMPARE(queued[0].transactionNo, QStringLiteral("RRN-900"));
         QCOMPARE(queued[0].referenceNo, QStringLiteral("T-77"));
         QCOMPARE(queued[0].payments->at(1).amount, 11.5);
+    }
+
+    // The back office stores the card sale but answers 500 (a gateway after
+    // the commit): the sale is kept under its number and the cart closes, so
+    // it is neither charged nor stored a second time; one sync settles it.
+    void storedThen500IsOneSaleAndOneCharge()
+    {
+        SettingsRepository::saveGeideaOption(true);
+        Terminal terminal;
+        fx->pay.setCardTerminal(terminal.purchase());
+        fx->add(product(1, 10));
+        fx->openPay(true, false);
+        Fault lost{Fault::Kind::Status, 500, Json{{"message", "Server Error"}}};
+        lost.afterStoring = true;
+        fx->bo->failNext("POST", InvoiceRepository::invoicePath, lost);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QCOMPARE(fx->feedback.toasts.last(), QStringLiteral("invoiceKeptWillUpload"));
+        QVERIFY(fx->cart.selectedProducts().isEmpty());
+        // Pay pressed again: there is nothing left to sell.
+        fx->openPay(true, false);
+        fx->finish();
+        QCOMPARE(fx->posts().size(), 1);
+        await(InvoiceRepository().syncInvoices());
+        const QString number = QString::fromStdString(fx->lastPosted()["invoice_no"].get<std::string>());
+        QCOMPARE(fx->storedNumbers(), QStringList{number});
+        QCOMPARE(terminal.charged, QList<double>{11.5});
+        // The repeat carried the same approval as the first post.
+        const auto synced = fx->bo->requestsTo(InvoiceRepository::syncPath);
+        QCOMPARE(synced.size(), 1);
+        QVERIFY(synced[0].json["invoices"][0]["approve_code"] == fx->lastPosted()["approve_code"]);
+        QVERIFY(fx->lastPosted()["approve_code"] == Json("A1B2C3"));
+        QVERIFY(fx->queuedNumbers().isEmpty());
+    }
+
+    // A declined card, or a terminal that does not answer, takes no number:
+    // the stored numbers run without a gap.
+    void declinedCardLeavesNoGap()
+    {
+        SettingsRepository::saveGeideaOption(true);
+        Terminal terminal;
+        fx->pay.setCardTerminal(terminal.purchase());
+        const auto sell = [&](bool card) {
+            fx->add(product(1, 10));
+            fx->openPay(true, !card); // the whole amount in cash, or on the card
+            fx->finish();
+        };
+        sell(false);
+        for (auto answer : {Terminal::Answer::decline, Terminal::Answer::fail}) {
+            terminal.answer = answer;
+            sell(true);
+            QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+            fx->cart.deleteData();
+        }
+        terminal.answer = Terminal::Answer::approve;
+        sell(true);
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        const QStringList numbers = fx->storedNumbers();
+        QCOMPARE(numbers.size(), 2);
+        const auto counter = [](const QString &n) { return n.mid(n.lastIndexOf('-') + 1).toLongLong(); };
+        QCOMPARE(counter(numbers[1]), counter(numbers[0]) + 1);
+        const auto posts = fx->posts();
+        QCOMPARE(posts.size(), 2);
+        QCOMPARE(posts[1].json["order_no"].get<qint64>(), posts[0].json["order_no"].get<qint64>() + 1);
     }
 
     // The window closes while the sale is on its way: the holder is gone when
@@ -409,6 +498,38 @@ private Q_SLOTS:
         fx->bo->goDown(); // the stalled post fails
         QTRY_VERIFY_WITH_TIMEOUT(run.isFinished(), 20000);
         QCOMPARE(fx->queuedNumbers().size(), 1);
+    }
+
+    // A payment on a credit invoice: a discount above what is left changes
+    // nothing, and a refusal of the back office is told as such, never as paid.
+    void creditPaymentRefusalAndDiscount()
+    {
+        const CreditInvoice open = CreditInvoice::fromJson(fx->bo->data("credit_invoices")[1]); // 20.30 left
+        fx->pay.prepareCreditPayment(open);
+        QCOMPARE(fx->pay.amountTexts(), QList<QString>{"20.30"});
+        fx->pay.setDiscountText(1, "20.31");
+        fx->pay.changeCreditDiscount();
+        QCOMPARE(fx->pay.totalAfterDiscount(), 20.30);
+        QCOMPARE(fx->pay.amountTexts(), QList<QString>{"20.30"});
+        fx->pay.setDiscountText(1, "0.30");
+        fx->pay.changeCreditDiscount();
+        QCOMPARE(fx->pay.amountTexts(), QList<QString>{"20.00"});
+        fx->pay.setDiscountText(1, QString());
+        fx->pay.changeCreditDiscount();
+        QCOMPARE(fx->pay.amountTexts(), QList<QString>{"20.30"});
+
+        fx->bo->failNext("POST", InvoiceRepository::payCreditPath,
+                         Fault{Fault::Kind::Status, 422, Json{{"status", 0}, {"message", "The shift is closed"}}});
+        await(fx->pay.payCredit(nullptr, open));
+        QCOMPARE(fx->pay.state(), QStringLiteral("PayCreditError"));
+        QVERIFY(fx->feedback.toasts.contains("The shift is closed"));
+        QVERIFY(!fx->states.contains("PayCreditSuccess"));
+        QCOMPARE(fx->feedback.closed, 0);
+
+        await(fx->pay.payCredit(nullptr, open));
+        QCOMPARE(fx->pay.state(), QStringLiteral("PayCreditSuccess"));
+        QCOMPARE(fx->feedback.closed, 1);
+        QCOMPARE(fx->bo->requestsTo(InvoiceRepository::payCreditPath).size(), 2);
     }
 
     // Quick pay: the change, cash and card kept to the total, accounts by the rule.

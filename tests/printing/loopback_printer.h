@@ -6,7 +6,8 @@
 // one status byte once it has taken everything sent before it; the requests
 // are counted and left out of `received`. Its faults: `answerStatus` false
 // takes the bytes but never answers (a stalled printer whose buffer still
-// fills), `closeAfter` hangs up once that many bytes have arrived.
+// fills), `closeAfter` hangs up once that many bytes have arrived,
+// `greeting` is sent unasked on every new connection.
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -24,6 +25,8 @@ public:
             while (QTcpSocket *socket = _server.nextPendingConnection()) {
                 ++connections;
                 _open.append(socket);
+                if (!greeting.isEmpty())
+                    socket->write(greeting);
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { take(socket, socket->readAll()); });
                 connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
                     if (socket->bytesAvailable() > 0)
@@ -63,6 +66,9 @@ public:
     int statusRequests = 0;
     bool answerStatus = true;
     qsizetype closeAfter = -1;
+    // Sent unasked as soon as a connection opens (a printer reporting its
+    // status on its own): it answers no request sent later.
+    QByteArray greeting;
 
 private:
     // A status request is recognised at the end of what has arrived: the

@@ -189,9 +189,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("closeAfter");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("why");
-        QTest::newRow("answers") << true << -1 << 1 << "";
-        QTest::newRow("takes the job, never answers") << false << -1 << 7 << "the printer did not confirm the job";
-        QTest::newRow("closes mid-job") << true << 20000 << 7 << "";
+        QTest::addColumn<QByteArray>("greeting");
+        const QByteArray none;
+        QTest::newRow("answers") << true << -1 << 1 << "" << none;
+        QTest::newRow("takes the job, never answers") << false << -1 << 7 << "the printer did not confirm the job" << none;
+        QTest::newRow("closes mid-job") << true << 20000 << 7 << "" << none;
+        // A status byte that came before the request confirms nothing.
+        QTest::newRow("status byte before the request only")
+            << false << -1 << 7 << "the printer did not confirm the job" << QByteArray(1, char(0x12));
     }
     void jobConfirmedByPrinter()
     {
@@ -199,9 +204,11 @@ private Q_SLOTS:
         QFETCH(int, closeAfter);
         QFETCH(int, code);
         QFETCH(QString, why);
+        QFETCH(QByteArray, greeting);
         LoopbackPrinter device;
         device.answerStatus = answers;
         device.closeAfter = closeAfter;
+        device.greeting = greeting;
         NetworkPrinterManager manager(printerAt(QStringLiteral("127.0.0.1"), device.port()));
         manager.setTimeouts(3000, 3000, 1500);
         QElapsedTimer clock;

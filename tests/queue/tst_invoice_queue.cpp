@@ -91,7 +91,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const int none = -1;
         QTest::newRow("422 refusal with message") << none << 0 << true << "refused" << "The given data was invalid.";
-        QTest::newRow("500 without message") << int(Fault::Kind::Status) << 500 << false << "refused" << "There was an error";
+        // A 5xx proves nothing either way (the back office may have stored it).
+        QTest::newRow("500 with a message") << int(Fault::Kind::Status) << 500 << false << "queued" << "";
+        QTest::newRow("422 without a message") << int(Fault::Kind::Status) << 422 << false << "queued" << "";
         QTest::newRow("401 is no reply") << int(Fault::Kind::Status) << 401 << false << "queued" << "";
         QTest::newRow("time-out") << int(Fault::Kind::Stall) << 0 << false << "queued" << "";
         QTest::newRow("dropped after the body") << int(Fault::Kind::Drop) << 0 << false << "queued" << "";
@@ -112,6 +114,8 @@ private Q_SLOTS:
                              Fault{Fault::Kind(fault), status,
                                    QString::fromLatin1(QTest::currentDataTag()).contains("JSON list")
                                        ? Json::array({1, 2})
+                                   : QString::fromLatin1(QTest::currentDataTag()).contains("with a message")
+                                       ? Json{{"message", "Server Error"}}
                                        : Json::object()},
                              faultCount(fault));
         Invoice s = sale(1);
@@ -128,6 +132,28 @@ private Q_SLOTS:
         QCOMPARE(queued(), outcome == "queued" ? range(1, 1) : QStringList());
         // Only accepted or queued sales are today's sales.
         QCOMPARE(today(), outcome == "refused" ? QStringList() : range(1, 1));
+    }
+
+    // The sale is on disk, queued under its number, before its post leaves:
+    // while the post hangs it is queued and listed, a sync leaves it to the
+    // post, and the unanswered post keeps it queued.
+    void saleIsJournaledBeforeItsPostLeaves()
+    {
+        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{Fault::Kind::Stall, 0, {}});
+        QFuture<SentInvoice> sending = InvoiceRepository().sendInvoice(sale(1));
+        QTRY_COMPARE(fx->bo->requestsTo(InvoiceRepository::invoicePath).size(), 1);
+        QCOMPARE(queued(), range(1, 1));
+        QCOMPARE(today(), range(1, 1));
+        QVERIFY(InvoiceRepository::isBeingSent(saleNo(1)));
+        await(InvoiceRepository().syncInvoices());
+        QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
+        QVERIFY(await(sending).queued());
+        QVERIFY(!InvoiceRepository::isBeingSent(saleNo(1)));
+        QCOMPARE(queued(), range(1, 1));
+        await(InvoiceRepository().syncInvoices());
+        QCOMPARE(fx->storedNumbers(), range(1, 1));
+        QCOMPARE(queued(), QStringList());
+        QCOMPARE(today(), range(1, 1));
     }
 
     // A post whose reply was lost is queued; uploading it later does not make
@@ -374,6 +400,24 @@ private Q_SLOTS:
         QCOMPARE(all, range(1, count));
         QCOMPARE(fx->duplicates(), 0);
         QVERIFY(!await(InvoiceRepository().retryRefusedInvoices())); // nothing left to retry
+    }
+
+    // "Send again" on one refused sale sends that one only; the others wait
+    // for a person.
+    void retryOfOneRefusedSaleSendsThatOneOnly()
+    {
+        queueOffline(1, 3);
+        fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array({saleNo(1).toStdString(), saleNo(3).toStdString()});
+        await(InvoiceRepository().syncInvoices());
+        const QList<RefusedInvoice> aside = InvoiceRepository().getRefusedInvoices();
+        QCOMPARE(aside.size(), 2);
+        fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array();
+        QVERIFY(await(InvoiceRepository().retryRefusedInvoice(aside[1].id)));
+        QCOMPARE(fx->storedNumbers(), (QStringList{saleNo(2), saleNo(3)}));
+        const QList<RefusedInvoice> left = InvoiceRepository().getRefusedInvoices();
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left[0].sale.invoiceNo, saleNo(1));
+        QCOMPARE(queued(), QStringList());
     }
 
     void refusedSaleIsDroppedOnlyByAPerson()

@@ -198,15 +198,105 @@ private Q_SLOTS:
         QVERIFY(repo.pendingCustomers().isEmpty());
     }
 
-    void offlineCustomerAlreadyRegisteredIsNotPostedAgain()
+    // A phone the back office already holds: the same customer (made by a
+    // synchronised sale, or a post whose reply was lost) counts as uploaded
+    // and is not made twice; another person's stays kept.
+    void offlineCustomerWhosePhoneIsTaken_data()
     {
+        QTest::addColumn<bool>("sameName");
+        QTest::newRow("the same customer") << true;
+        QTest::newRow("another customer") << false;
+    }
+    void offlineCustomerWhosePhoneIsTaken()
+    {
+        QFETCH(bool, sameName);
         const CustomersRepository repo;
         const Json known = bo->data(QStringLiteral("customers"))[2];
-        CustomerDTO same = newCustomer(phoneOf(known));
-        QVERIFY(repo.addOfflineCustomer(same.toModel()));
-        const CustomersReply reply = await(repo.getCustomers());
-        QVERIFY(bo->requestsTo(QStringLiteral("/app/customers")).size() == 1); // the GET only
-        QCOMPARE(reply.customers->size(), qsizetype(bo->data(QStringLiteral("customers")).size()));
+        CustomerDTO body = newCustomer(phoneOf(known));
+        if (sameName)
+            body.arName = QString::fromStdString(known["ar_name"].get<std::string>());
+        QVERIFY(repo.addOfflineCustomer(body.toModel()));
+        const qsizetype before = qsizetype(bo->data(QStringLiteral("customers")).size());
+        await(repo.getCustomers());
+        QCOMPARE(qsizetype(bo->data(QStringLiteral("customers")).size()), before);
+        QCOMPARE(bo->requestsTo(QStringLiteral("/api/check-customer")).size(), 1);
+        QCOMPARE(repo.pendingCustomers().size(), sameName ? 0 : 1);
+    }
+
+    // The back office stored the customer and its reply was lost (500, then
+    // a dropped connection): the next load finds it by its phone and counts
+    // it as uploaded; it is on the back office once.
+    void lostReplyThenTakenCountsAsUploaded()
+    {
+        const CustomersRepository repo;
+        const CustomerDTO body = newCustomer(QStringLiteral("0557770001"));
+        QVERIFY(repo.addOfflineCustomer(body.toModel()));
+        BackOffice::Fault lost{BackOffice::Fault::Kind::Status, 500, Json{{"message", "Server Error"}}};
+        lost.afterStoring = true;
+        bo->failNext(QStringLiteral("POST"), QStringLiteral("/app/customers"), lost);
+        await(repo.getCustomers());
+        QCOMPARE(repo.pendingCustomers().size(), 1);
+        bo->failNext(QStringLiteral("POST"), QStringLiteral("/app/customers"), BackOffice::Fault{BackOffice::Fault::Kind::Drop});
+        try {
+            await(repo.getCustomers());
+        } catch (...) {
+        }
+        QCOMPARE(repo.pendingCustomers().size(), 1);
+        await(repo.getCustomers());
+        QVERIFY(repo.pendingCustomers().isEmpty());
+        int held = 0;
+        for (const Json &c : bo->data(QStringLiteral("customers")))
+            held += phoneOf(c) == body.phone;
+        QCOMPARE(held, 1);
+    }
+
+    // A captive portal answering the post or the phone look-up with a 200
+    // page: the customer stays listed; once it leaves, it goes up once.
+    void portalKeepsOfflineCustomers_data()
+    {
+        QTest::addColumn<QString>("portalOn");
+        QTest::newRow("the post") << "/app/customers";
+        QTest::newRow("the phone look-up") << "/api/check-customer";
+    }
+    void portalKeepsOfflineCustomers()
+    {
+        QFETCH(QString, portalOn);
+        const CustomersRepository repo;
+        const CustomerDTO body = newCustomer(QStringLiteral("0557770002"));
+        QVERIFY(repo.addOfflineCustomer(body.toModel()));
+        if (portalOn == "/api/check-customer") {
+            // Stored earlier with a lost reply: the repeat is refused and looked up.
+            BackOffice::Fault lost{BackOffice::Fault::Kind::Status, 500, Json::object()};
+            lost.afterStoring = true;
+            bo->failNext(QStringLiteral("POST"), QStringLiteral("/app/customers"), lost);
+            await(repo.getCustomers());
+        }
+        bo->failNext(QStringLiteral("POST"), portalOn, BackOffice::Fault{BackOffice::Fault::Kind::Ok2xxGarbage}, 5);
+        await(repo.getCustomers());
+        QCOMPARE(repo.pendingCustomers().size(), 1);
+        bo->clearFaults();
+        await(repo.getCustomers());
+        QVERIFY(repo.pendingCustomers().isEmpty());
+        int held = 0;
+        for (const Json &c : bo->data(QStringLiteral("customers")))
+            held += phoneOf(c) == body.phone;
+        QCOMPARE(held, 1);
+    }
+
+    // Two loads at once upload each kept customer once.
+    void concurrentLoadsPostEachCustomerOnce()
+    {
+        const CustomersRepository repo;
+        QVERIFY(repo.addOfflineCustomer(newCustomer(QStringLiteral("0557770003")).toModel()));
+        QVERIFY(repo.addOfflineCustomer(newCustomer(QStringLiteral("0557770004")).toModel()));
+        QFuture<CustomersReply> first = repo.getCustomers();
+        QFuture<CustomersReply> second = CustomersRepository().getCustomers();
+        await(first);
+        await(second);
+        int posts = 0;
+        for (const auto &r : bo->requestsTo(QStringLiteral("/app/customers")))
+            posts += r.method == QStringLiteral("POST");
+        QCOMPARE(posts, 2);
         QVERIFY(repo.pendingCustomers().isEmpty());
     }
 

@@ -223,6 +223,8 @@ bool BackOffice::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         const Fault fault = f.fault;
         if (--f.count <= 0)
             _faults.removeAt(i);
+        if (fault.afterStoring)
+            handle(r);
         switch (fault.kind) {
         case Fault::Kind::Status:
             send(request, socket, {fault.status, fault.body, fault.raw});
@@ -249,20 +251,26 @@ bool BackOffice::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         }
     }
 
+    if (const auto response = handle(r)) {
+        send(request, socket, *response);
+        return true;
+    }
+    return false;
+}
+
+std::optional<BackOffice::Response> BackOffice::handle(Request &r)
+{
     const QStringList segments = splitPath(r.path);
     for (const Route &route : std::as_const(_routes)) {
         QStringList args;
         if (route.method != r.method || !match(route, segments, &args))
             continue;
-        if (route.needsToken && !userOfToken(r.token)) {
-            send(request, socket, {401, Json{{"message", "Unauthenticated."}}, {}});
-            return true;
-        }
+        if (route.needsToken && !userOfToken(r.token))
+            return Response{401, Json{{"message", "Unauthenticated."}}, {}};
         r.args = args;
-        send(request, socket, route.handler(*this, r));
-        return true;
+        return route.handler(*this, r);
     }
-    return false;
+    return std::nullopt;
 }
 
 void BackOffice::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)

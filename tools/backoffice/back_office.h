@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 class RealtimeServer;
@@ -16,7 +17,9 @@ class RealtimeServer;
 // A local stand-in for the cloud back office: HTTPS on loopback with a
 // test-only certificate, demo data from the JSON files in data/, and faults
 // that tests switch on (a status, a stall, a malformed body, a dropped
-// connection). Endpoints are registered by the route modules (routes_*.cpp).
+// connection, a portal's HTML page), each also after the endpoint stored the
+// record ("stored, reply lost"). Endpoints are registered by the route
+// modules (routes_*.cpp).
 class BackOffice : public QAbstractHttpServer
 {
     Q_OBJECT
@@ -50,6 +53,9 @@ public:
         int status = 500;
         Json body = Json::object();
         QByteArray raw;          // Status: sent instead of body when not empty
+        // The endpoint does its work first (the record is stored), then the
+        // fault answers in place of its reply: "stored, reply lost".
+        bool afterStoring = false;
     };
 
     using Handler = std::function<Response(BackOffice &, const Request &)>;
@@ -120,6 +126,8 @@ private:
 
     void send(const QHttpServerRequest &request, QTcpSocket *socket, const Response &response);
     static void dropUnfinishedHandshakes(QTcpServer *server);
+    // Runs the matching route; none when no route matches.
+    std::optional<Response> handle(Request &r);
     static bool match(const Route &route, const QStringList &segments, QStringList *args);
 
     quint16 _port = 0;

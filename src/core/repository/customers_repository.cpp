@@ -28,6 +28,68 @@ bool isStatusOne(const Json &body)
     return it != body.end() && it->is_number_integer() && it->get<qint64>() == 1;
 }
 
+// What became of one customer kept offline at an upload.
+enum class Upload { Done, Refused, Stop };
+
+// A 4xx that judges the record, not the session or the moment.
+bool refusesRecord(const ApiReply &reply)
+{
+    return reply.status >= 400 && reply.status < 500 && reply.status != 401 && reply.status != 403
+           && reply.status != 408 && reply.status != 429;
+}
+
+// Whether the customer the back office holds under the body's phone is the
+// one kept here (a repeat of a post whose reply was lost, or made by a
+// synchronised sale), not another person's.
+bool sameCustomer(const Json &held, const CustomerDTO &body)
+{
+    if (!held.is_object())
+        return false;
+    const auto field = [&held](const char *key) {
+        const auto it = held.find(key);
+        return it != held.end() && it->is_string() ? toQString(*it).trimmed() : QString();
+    };
+    if (field("phone") != body.phone.trimmed())
+        return false;
+    const QString ar = body.arName.trimmed();
+    const QString en = body.enName.trimmed();
+    return (!ar.isEmpty() && field("ar_name") == ar) || (!en.isEmpty() && field("en_name") == en);
+}
+
+// Asks the back office who holds the phone: Done when it is this customer,
+// Refused when it is nobody or another, Stop when the answer proves nothing
+// (not a 200 JSON object: a portal's page, a server error).
+QFuture<Upload> checkTaken(const CustomerDTO &body)
+{
+    return ApiService::postApi(ApiPaths::url(QStringLiteral("/api/check-customer")),
+                               Json{{"phone", body.phone.trimmed().toStdString()}})
+        .then([body](const ApiReply &reply) {
+            if (reply.status != 200 || !reply.body.is_object())
+                return Upload::Stop;
+            const auto customer = reply.body.find("customer");
+            return isStatusOne(reply.body) && customer != reply.body.end() && sameCustomer(*customer, body)
+                       ? Upload::Done
+                       : Upload::Refused;
+        });
+}
+
+// Posts one kept customer. Only a 2xx with a JSON object uploads it; a
+// refusal is looked up by phone, since "already taken" may be this very
+// customer; anything else stops the upload with the rest kept.
+QFuture<Upload> uploadOne(const CustomerDTO &body)
+{
+    return ApiService::postApi(customersUrl(), body.toJson())
+        .then([body](const ApiReply &reply) {
+            if (reply.status >= 200 && reply.status < 300 && reply.body.is_object())
+                return QtFuture::makeReadyFuture(Upload::Done);
+            if (refusesRecord(reply) && !body.phone.trimmed().isEmpty())
+                return checkTaken(body);
+            qCWarning(lcNetwork) << "a customer added offline got" << reply.status << "and stays kept";
+            return QtFuture::makeReadyFuture(refusesRecord(reply) ? Upload::Refused : Upload::Stop);
+        })
+        .unwrap();
+}
+
 } // namespace
 
 CustomersRepository::CustomersRepository() : _state(std::make_shared<State>()) {}
@@ -94,40 +156,33 @@ QFuture<void> CustomersRepository::uploadPending() const
     // The chain holds itself only through the pending continuation, so it is
     // freed once the last step has run.
     auto step = std::make_shared<std::function<void(qsizetype)>>();
-    *step = [self, pending, weakStep = std::weak_ptr(step), finish, uploaded](qsizetype i) {
+    *step = [pending, weakStep = std::weak_ptr(step), finish, uploaded](qsizetype i) {
         if (i >= pending.size()) {
             finish();
             return;
         }
         const CustomerDTO body = pending[i];
-        const QString phone = body.phone.trimmed();
-        QFuture<std::optional<Customer>> known = phone.isEmpty()
-                                                     ? QtFuture::makeReadyFuture(std::optional<Customer>())
-                                                     : self.isRegistered(phone);
-        known
-            .then([body](const std::optional<Customer> &registered) {
-                // Already there (e.g. created with a synchronised sale): nothing to post.
-                if (registered)
-                    return QtFuture::makeReadyFuture(true);
-                return ApiService::postApi(customersUrl(), body.toJson()).then([](const ApiReply &reply) {
-                    if (reply.status != 200)
-                        qCWarning(lcNetwork) << "a customer added offline was refused:" << reply.status;
-                    return reply.status == 200;
-                });
-            })
-            .unwrap()
-            .then([next = weakStep.lock(), i, body, uploaded](QFuture<bool> done) {
-                try {
-                    if (done.result())
-                        uploaded(body);
-                    (*next)(i + 1);
-                } catch (...) {
-                    // Offline again: the rest stays kept for the next load.
-                    qCWarning(lcNetwork) << "uploading customers added offline stopped:"
-                                         << errorText(std::current_exception());
-                    (*next)(std::numeric_limits<qsizetype>::max());
+        uploadOne(body).then([next = weakStep.lock(), i, body, uploaded](QFuture<Upload> done) {
+            try {
+                switch (done.result()) {
+                case Upload::Done:
+                    uploaded(body);
+                    break;
+                case Upload::Refused:
+                    // Kept: it leaves the list only once the back office holds it.
+                    qCWarning(lcNetwork) << "a customer added offline was refused and stays kept";
+                    break;
+                case Upload::Stop:
+                    return (*next)(std::numeric_limits<qsizetype>::max());
                 }
-            });
+                (*next)(i + 1);
+            } catch (...) {
+                // Offline again: the rest stays kept for the next load.
+                qCWarning(lcNetwork) << "uploading customers added offline stopped:"
+                                     << errorText(std::current_exception());
+                (*next)(std::numeric_limits<qsizetype>::max());
+            }
+        });
     };
     (*step)(0);
     return promise->future();

@@ -30,9 +30,10 @@ struct AddNoteResult
 //
 // A customer added while offline is kept twice: at the end of the cached
 // list, and as its request body under "offline_customers" until the back
-// office has it. Every successful load first uploads those (a customer whose
-// phone is already registered counts as uploaded), then re-appends the ones
-// still waiting to the loaded list, so none vanishes from the cache.
+// office has it. Every load first uploads those: only a 2xx with a JSON object
+// counts, and a refusal counts as uploaded only when the back office holds
+// this very customer under its phone (looked up); then the ones still
+// waiting are re-appended to the loaded list, so none vanishes from the cache.
 class CustomersRepository
 {
 public:

@@ -104,15 +104,16 @@ bool isOfDay(const AppLocalStorage::ListElement &element, const QString &today)
 }
 
 // Adds an accepted or queued sale to today's list, first dropping the sales
-// of other days. The list is a view of the day: a failure here is logged and
-// never fails the sale, which is already posted or queued.
-bool appendToToday(const Json &sale)
+// of other days, and gives its element id. The list is a view of the day: a
+// failure here is logged and never fails the sale, which is already posted
+// or queued.
+std::optional<qint64> appendToToday(const Json &sale)
 {
     try {
         const QDate day = saleDate(sale);
         if (!day.isValid()) {
             qCWarning(lcStore) << "a sale without a readable date is not added to today's list";
-            return false;
+            return std::nullopt;
         }
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         QList<qint64> stale;
@@ -127,37 +128,43 @@ bool appendToToday(const Json &sale)
         } // the copy goes before the append, which would otherwise copy the list
         if (!stale.isEmpty() && !AppLocalStorage::removeFromList(StorageKeys::todayInvoices, stale))
             qCWarning(lcStore) << "sales of other days could not be dropped from today's list";
-        if (AppLocalStorage::appendToList(StorageKeys::todayInvoices, dumpOf(sale), day.toString(Qt::ISODate)))
-            return true;
+        if (const auto id = AppLocalStorage::appendToList(StorageKeys::todayInvoices, dumpOf(sale), day.toString(Qt::ISODate)))
+            return id;
         qCWarning(lcStore) << "the sale could not be added to today's list";
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "today's list could not be updated:" << e.what();
     }
-    return false;
+    return std::nullopt;
 }
 
-// Queues the sale under the signed-in store; false when the store refused.
-bool appendToQueue(const Json &sale)
+// Queues the sale under the signed-in store; none when the store refused.
+std::optional<qint64> appendToQueue(const Json &sale)
 {
     const auto store = InvoiceRepository::signedInStore();
     try {
         return AppLocalStorage::appendToList(StorageKeys::invoice, dumpOf(sale),
-                                             store ? QString::number(*store) : QString())
-            .has_value();
+                                             store ? QString::number(*store) : QString());
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the offline queue could not be written:" << e.what();
-        return false;
+        return std::nullopt;
     }
 }
 
-// `json` is the sale's JSON as written once for this sale.
-SentInvoice queueOffline(const Invoice &sale, const Json &json)
+// Where a checkout's sale was journaled before its post left.
+struct Journal
 {
-    if (!appendToQueue(json))
+    qint64 queued = 0;              // its element in the offline queue
+    std::optional<qint64> today;    // its element in today's list
+};
+
+// Writes the sale to the queue and today's list; throws QueueWriteError when
+// the queue write did not land (nothing is posted then).
+Journal journal(const Json &json)
+{
+    const auto queued = appendToQueue(json);
+    if (!queued)
         throw QueueWriteError(InvoiceRepository::queueWriteFailed.toStdString());
-    qCInfo(lcStore) << "----------invoice was queued offline----------";
-    appendToToday(json);
-    return SentInvoice{sale, std::nullopt, std::nullopt};
+    return Journal{*queued, appendToToday(json)};
 }
 
 // The QR text of an accepted reply ("invoice" -> "new_qr"), read leniently:
@@ -224,7 +231,11 @@ public:
                 continue;
             }
             try {
-                _waiting.append({element.id, Invoice::fromJson(parseElement(element)).toJson(), element.tag});
+                const Invoice sale = Invoice::fromJson(parseElement(element));
+                // A checkout is posting this one right now; its own reply decides.
+                if (InvoiceRepository::isBeingSent(sale.invoiceNo.value_or(QString())))
+                    continue;
+                _waiting.append({element.id, sale.toJson(), element.tag});
             } catch (const std::exception &e) {
                 qCWarning(lcStore) << "a queued sale cannot be read and stays queued:" << e.what();
                 ++kept;
@@ -445,8 +456,13 @@ QString SentInvoice::refusalMessage() const
 {
     if (reply && reply->body.is_object() && reply->body.contains("message") && reply->body["message"].is_string()
         && !reply->body["message"].get<std::string>().empty())
-        return toQString(reply->body["message"]);
+        return toQString(reply->body["message"]).trimmed();
     return InvoiceRepository::thereWasAnError;
+}
+
+bool InvoiceRepository::isBeingSent(const QString &invoiceNo)
+{
+    return !invoiceNo.isEmpty() && sendsInFlight().contains(invoiceNo);
 }
 
 InvoiceRepository::InvoiceRepository(InvoiceFeedback feedback) : _feedback(std::move(feedback)) {}
@@ -487,79 +503,96 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
     auto promise = std::make_shared<QPromise<SentInvoice>>();
     promise->start();
     Json json;
+    Journal written;
     try {
         json = sale.toJson();
+        // Journaled before anything leaves: a crash from here on leaves the
+        // sale in the queue or on the back office.
+        written = journal(json);
     } catch (...) {
         promise->setException(std::current_exception());
         promise->finish();
         return promise->future();
     }
-    const auto finish = [promise, number] {
-        promise->finish();
-        settleFollowers(number, promise->future());
-    };
-    const auto queueInstead = [promise, json, finish](const Invoice &sale) {
-        try {
-            promise->addResult(queueOffline(sale, json));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        finish();
-    };
     qCDebug(lcNetwork) << "invoice:" << json.size() << "fields"; // never its content: customer and card data
     if (!number.isEmpty())
         sendsInFlight().insert(number, {});
+    const auto finish = [promise, number](SentInvoice out) {
+        promise->addResult(std::move(out));
+        promise->finish();
+        settleFollowers(number, promise->future());
+    };
+    const auto keep = [finish, sale](const std::optional<ApiReply> &reply) {
+        qCInfo(lcStore) << "----------invoice is kept in the offline queue----------";
+        finish(SentInvoice{sale, SentInvoice::Outcome::Kept, reply, std::nullopt});
+    };
 
     if (!connectivity().isOnline()) {
-        queueInstead(sale);
+        keep(std::nullopt);
         return promise->future();
     }
 
     ApiService::postApi(ApiPaths::url(invoicePath), json)
         .then(qApp,
-              [promise, sale, finish, queueInstead](const ApiReply &reply) {
-                  if (reply.status >= 200 && reply.status < 300 && !reply.body.is_object()) {
-                      // A captive portal's or a proxy's page proves nothing:
-                      // keep the sale; a repeat is the same sale to the back office.
-                      qCWarning(lcNetwork) << "a" << reply.status
-                                           << "reply without a JSON object proves nothing; the sale is queued";
-                      return queueInstead(sale);
-                  }
+              [sale, written, finish, keep](const ApiReply &reply) {
                   // Nothing may escape from here: the failure handlers below
-                  // would queue a sale that got a reply.
+                  // would answer a second time.
                   try {
-                      SentInvoice out{sale, reply, std::nullopt};
-                      if (out.accepted()) {
-                          // Posted, whatever the object says: no second copy goes to the queue.
+                      if (reply.status >= 200 && reply.status < 300 && reply.body.is_object()) {
+                          SentInvoice out{sale, SentInvoice::Outcome::Accepted, reply, std::nullopt};
                           out.sale.zatcaQR = qrOfReply(reply);
                           try {
                               out.model = invoice_model::InvoiceModel::fromJson(reply.body);
                           } catch (const std::exception &e) {
                               qCWarning(lcNetwork) << "the accepted sale's reply cannot be read:" << e.what();
                           }
-                          appendToToday(out.sale.toJson());
-                      } else {
-                          qCWarning(lcNetwork) << "the sale was refused with status" << reply.status;
+                          // Posted: out of the queue in one write. Should that
+                          // write fail, a later sync repeats it harmlessly.
+                          if (!AppLocalStorage::removeFromList(StorageKeys::invoice, {written.queued}))
+                              qCWarning(lcStore) << "a posted sale could not leave the offline queue";
+                          if (written.today && out.sale.zatcaQR) {
+                              const Json posted = out.sale.toJson();
+                              if (const QDate day = saleDate(posted); day.isValid())
+                                  AppLocalStorage::moveListElement(StorageKeys::todayInvoices, *written.today,
+                                                                   StorageKeys::todayInvoices, dumpOf(posted),
+                                                                   day.toString(Qt::ISODate));
+                          }
+                          return finish(std::move(out));
                       }
-                      promise->addResult(std::move(out));
-                  } catch (...) {
-                      promise->setException(std::current_exception());
+                      if (const auto refusal = saleRefusal(reply)) {
+                          // The back office says why it did not keep the sale:
+                          // it leaves the queue and today's list, the cart goes back.
+                          qCWarning(lcNetwork) << "the sale was refused with status" << reply.status;
+                          if (!AppLocalStorage::removeFromList(StorageKeys::invoice, {written.queued})) {
+                              qCCritical(lcStore) << "a refused sale could not leave the offline queue; it is kept";
+                              return keep(reply);
+                          }
+                          if (written.today)
+                              AppLocalStorage::removeFromList(StorageKeys::todayInvoices, {*written.today});
+                          return finish(SentInvoice{sale, SentInvoice::Outcome::Refused, reply, std::nullopt});
+                      }
+                      // A 5xx (perhaps after storing it), a portal's page, a
+                      // refusal without a reason: nothing proves it was not kept.
+                      qCWarning(lcNetwork) << "a" << reply.status
+                                           << "reply proves nothing; the sale stays queued";
+                      keep(reply);
+                  } catch (const std::exception &e) {
+                      qCWarning(lcStore) << "after the post:" << e.what() << "; the sale stays queued";
+                      keep(reply);
                   }
-                  finish();
               })
-        .onFailed(qApp, [queueInstead, sale](const ApiException &e) {
-            // No reply at all: it may not have landed, so it is kept; the
-            // back office takes a repeated invoice number as the same sale.
-            qCWarning(lcNetwork) << "the sale could not be posted and is queued:" << e.toString();
-            queueInstead(sale);
+        .onFailed(qApp, [keep](const ApiException &e) {
+            // No reply at all: it may have landed, so it stays queued.
+            qCWarning(lcNetwork) << "the sale could not be posted and stays queued:" << e.toString();
+            keep(std::nullopt);
         })
-        .onFailed(qApp, [queueInstead, sale] {
-            qCWarning(lcNetwork) << "the sale could not be posted and is queued";
-            queueInstead(sale);
+        .onFailed(qApp, [keep] {
+            qCWarning(lcNetwork) << "the sale could not be posted and stays queued";
+            keep(std::nullopt);
         })
-        .onCanceled(qApp, [queueInstead, sale] {
-            qCWarning(lcNetwork) << "the post was abandoned; the sale is queued";
-            queueInstead(sale);
+        .onCanceled(qApp, [keep] {
+            qCWarning(lcNetwork) << "the post was abandoned; the sale stays queued";
+            keep(std::nullopt);
         });
     return promise->future();
 }
@@ -568,9 +601,9 @@ bool InvoiceRepository::saveInvoices(const Invoice &sale, const QString &key)
 {
     bool ok = false;
     if (key == StorageKeys::invoice) {
-        ok = appendToQueue(sale.toJson());
+        ok = appendToQueue(sale.toJson()).has_value();
     } else if (key == StorageKeys::todayInvoices) {
-        ok = appendToToday(sale.toJson());
+        ok = appendToToday(sale.toJson()).has_value();
     } else {
         try {
             ok = AppLocalStorage::appendToList(key, dumpOf(sale.toJson())).has_value();

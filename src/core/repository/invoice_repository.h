@@ -31,19 +31,27 @@ struct Init;
 // What became of a sale handed to InvoiceRepository::sendInvoice.
 struct SentInvoice
 {
+    enum class Outcome {
+        Accepted, // the back office holds it (2xx with a JSON object)
+        Kept,     // in the offline queue under its number; the next sync sends it
+        Refused,  // a 4xx with a message: the back office did not keep it
+    };
+
     // The sale, with the server's QR text when an accepted reply carried one.
     Invoice sale;
-    // The back office's reply; none when the sale was queued offline.
+    Outcome outcome = Outcome::Kept;
+    // The back office's reply, when one came (a kept sale may have one: a
+    // 5xx, an unreadable 2xx).
     std::optional<ApiReply> reply;
     // An accepted reply read as the server's invoice; none when the sale was
-    // queued or refused, or when a 2xx body cannot be read (the sale is
+    // kept or refused, or when a 2xx body cannot be read (the sale is
     // posted all the same, without the server's QR text).
     std::optional<invoice_model::InvoiceModel> model;
 
-    bool queued() const { return !reply.has_value(); }
-    bool accepted() const { return reply && reply->status < 300; }
-    bool refused() const { return reply && reply->status >= 300; }
-    // For a refused sale: the body's "message", else "There was an error".
+    bool queued() const { return outcome == Outcome::Kept; }
+    bool accepted() const { return outcome == Outcome::Accepted; }
+    bool refused() const { return outcome == Outcome::Refused; }
+    // For a refused sale: the body's "message".
     QString refusalMessage() const;
 };
 
@@ -108,22 +116,29 @@ public:
     static inline const QString invoicesRefused = QStringLiteral("invoicesRefused");
     static inline const QString errorDialogDefault = QStringLiteral("thereWasAnError");
     static inline const QString thereWasAnError = QStringLiteral("There was an error");
+    // Whether a sale with this number is being sent by a checkout right now
+    // (a sync leaves it to that send).
+    static bool isBeingSent(const QString &invoiceNo);
     static inline const QString queueWriteFailed =
         QStringLiteral("The sale could not be saved on this machine. The cart is kept; try again.");
 
     explicit InvoiceRepository(InvoiceFeedback feedback = {});
 
-    // Posts the sale when the machine is online and returns the reply:
-    // 2xx = accepted (even when the body cannot be read), any other status =
-    // refused (not queued; the caller keeps the cart). When offline, or when
-    // the post got no reply at all (no connection, time-out, dropped
-    // connection, 401), the sale is queued and the result has no reply.
-    // Accepted and queued sales join today's list; refused ones do not.
-    // Fails with QueueWriteError when the sale had to be queued and the
-    // local store refused the write: then it is nowhere, and the caller
-    // must not report it as saved. The same sale (invoice number) handed
-    // over again before its send is answered is not sent twice: the second
-    // call completes with the first one's outcome.
+    // Journals the sale, then posts it. The sale is first written to the
+    // offline queue (and today's list) under its number; only then does the
+    // post leave, so a crash at any later moment leaves it on the back
+    // office or in the queue, and the next sync repeats it safely (the back
+    // office takes a repeated number as the same sale).
+    //   Accepted: a 2xx with a JSON object; the sale leaves the queue in one write.
+    //   Refused: a 4xx with a message (not 401/403/408/429); the sale leaves
+    //            the queue and today's list, the caller gives the cart back.
+    //   Kept: offline, no reply, a time-out, a dropped connection, a 5xx, any
+    //         other reply; the sale stays queued under its number.
+    // Fails with QueueWriteError when the journal write did not land: then
+    // nothing was posted and the caller must not report the sale as saved.
+    // The same sale (invoice number) handed over again before its send is
+    // answered is not sent twice: the second call completes with the first
+    // one's outcome.
     QFuture<SentInvoice> sendInvoice(const Invoice &sale);
 
     // Appends one sale to the list under key ("invoice" or "today_invoices").

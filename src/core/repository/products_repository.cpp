@@ -40,6 +40,76 @@ QList<T> readListUnder(const Json &body, const char *key)
     return out;
 }
 
+// What became of one product kept offline at an upload.
+enum class Upload { Done, Refused, Stop };
+
+bool refusesRecord(const ApiReply &reply)
+{
+    return reply.status >= 400 && reply.status < 500 && reply.status != 401 && reply.status != 403
+           && reply.status != 408 && reply.status != 429;
+}
+
+QString textOf(const Json &record, const char *key)
+{
+    const auto it = record.find(key);
+    if (it == record.end() || it->is_null())
+        return {};
+    return it->is_string() ? toQString(*it).trimmed() : QString::fromStdString(it->dump());
+}
+
+// Whether the back office's product is the one kept here: same barcode and names.
+bool sameProduct(const Json &held, const Json &body)
+{
+    return held.is_object() && !textOf(body, "barcode").isEmpty()
+           && textOf(held, "barcode") == textOf(body, "barcode")
+           && textOf(held, "ar_name") == textOf(body, "ar_name")
+           && textOf(held, "en_name") == textOf(body, "en_name");
+}
+
+// Looks the kept product's barcode up on the back office: Done when it holds
+// this very product (a post whose reply was lost), Refused when it holds
+// none or another, Stop when the answer proves nothing.
+QFuture<Upload> checkTaken(const Json &body)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("limit"), QString::number(ProductsRepository::pageSize));
+    query.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
+    query.addQueryItem(QStringLiteral("barcode"), textOf(body, "barcode"));
+    return ApiService::getApi(ApiPaths::url(QStringLiteral("/app/v2/products")), query)
+        .then([body](const ApiReply &reply) {
+            if (reply.status != 200 || !reply.body.is_object())
+                return Upload::Stop;
+            const Json *data = optArray(reply.body, "data");
+            if (!data)
+                return Upload::Stop;
+            for (const Json &held : *data)
+                if (sameProduct(held, body))
+                    return Upload::Done;
+            return Upload::Refused;
+        });
+}
+
+// Posts one kept product. Only a 2xx with a JSON object uploads it; a
+// refusal of a product with a barcode is looked up, since "already taken"
+// may be this very product; a 5xx, a portal's page or no reply stops.
+QFuture<Upload> uploadOne(const Json &body, std::shared_ptr<ApiReply> refusal)
+{
+    return ApiService::postApi(ApiPaths::url(QStringLiteral("/api/products")), body)
+        .then([body, refusal](const ApiReply &reply) {
+            if (reply.status >= 200 && reply.status < 300 && reply.body.is_object())
+                return QtFuture::makeReadyFuture(Upload::Done);
+            if (!refusesRecord(reply)) {
+                qCWarning(lcNetwork) << "uploading products added offline stopped:" << reply.status;
+                return QtFuture::makeReadyFuture(Upload::Stop);
+            }
+            *refusal = reply;
+            if (!textOf(body, "barcode").isEmpty())
+                return checkTaken(body);
+            return QtFuture::makeReadyFuture(Upload::Refused);
+        })
+        .unwrap();
+}
+
 } // namespace
 
 QFuture<ProductsPage> ProductsRepository::getProducts(int page) const
@@ -274,31 +344,32 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
             return;
         }
         const Json body = pending[i];
-        ApiService::postApi(ApiPaths::url(QStringLiteral("/api/products")), body)
-            .then([next = weakStep.lock(), i, body, result, finish](QFuture<ApiReply> done) {
-                try {
-                    const ApiReply reply = done.result();
-                    if (reply.status < 300) {
-                        ++result->uploaded;
-                        dropPending(body);
-                    } else if (reply.status >= 400 && reply.status < 500) {
-                        const std::optional<QString> notice = refusalNotice(reply);
-                        qCWarning(lcNetwork) << "a product added offline was refused:" << reply.status;
-                        result->refusals.append(notice.value_or(QStringLiteral("thereWasAnError")));
-                        dropPending(body);
-                    } else {
-                        qCWarning(lcNetwork) << "uploading products added offline stopped:" << reply.status;
-                        finish();
-                        return;
-                    }
-                    (*next)(i + 1);
-                } catch (...) {
-                    // Offline again: the rest stays kept for the next time.
-                    qCWarning(lcNetwork) << "uploading products added offline stopped:"
-                                         << errorText(std::current_exception());
-                    finish();
+        auto refusal = std::make_shared<ApiReply>();
+        uploadOne(body, refusal).then([next = weakStep.lock(), i, body, refusal, result, finish](QFuture<Upload> done) {
+            try {
+                switch (done.result()) {
+                case Upload::Done:
+                    ++result->uploaded;
+                    dropPending(body);
+                    break;
+                case Upload::Refused: {
+                    // It can never go as it is: the cashier is told why and it leaves the list.
+                    qCWarning(lcNetwork) << "a product added offline was refused:" << refusal->status;
+                    result->refusals.append(refusalNotice(*refusal).value_or(QStringLiteral("thereWasAnError")));
+                    dropPending(body);
+                    break;
                 }
-            });
+                case Upload::Stop:
+                    return finish();
+                }
+                (*next)(i + 1);
+            } catch (...) {
+                // Offline again: the rest stays kept for the next time.
+                qCWarning(lcNetwork) << "uploading products added offline stopped:"
+                                     << errorText(std::current_exception());
+                finish();
+            }
+        });
     };
     (*step)(0);
     return promise->future();

@@ -79,10 +79,13 @@ public:
     bool addOfflineProduct(const ProductDTO &product) const;
     // The kept bodies, oldest first (an unreadable store throws DataFormatError).
     QList<Json> pendingProducts() const;
-    // Posts the kept bodies one at a time. A body the back office takes, or
-    // refuses outright (4xx: it can never go, e.g. its barcode is taken
-    // already), leaves the list; a refusal's notice is returned. A failed
-    // call or a server error stops the upload and keeps the rest.
+    // Posts the kept bodies one at a time. A body the back office takes (a
+    // 2xx with a JSON object) leaves the list. A refusal (4xx) of a body with
+    // a barcode is looked up by that barcode: the same product there counts
+    // as uploaded (its earlier reply was lost); otherwise the body leaves
+    // the list and the refusal's notice is returned for the cashier. No
+    // reply, a server error or an answer that is not a JSON object (a
+    // portal's page) stops the upload and keeps the rest.
     struct PendingUpload
     {
         int uploaded = 0;

@@ -33,6 +33,7 @@
 #include "core/repository/storage_keys.h"
 #include "core/repository/user_repository.h"
 #include "core/utils/app_globals.h"
+#include "core/utils/app_localizations.h"
 #include "core/utils/log.h"
 #include "core/utils/multi_window_service.h"
 
@@ -986,20 +987,7 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
             return;
         }
 
-        // The numbers are used up from here on, also when a later step stops.
-        try {
-            InvoiceRepository repository;
-            run->invoiceNo = repository.takeNextInvoiceNo(_init ? _init->lastInvoiceNo : std::nullopt);
-            repository.incrementOrderNo();
-            run->orderNo = repository.getOrderNo();
-        } catch (const std::exception &e) {
-            errorDialog(run->context, QString::fromUtf8(e.what()));
-            checkoutFailed(run, std::nullopt, false);
-            return;
-        }
-        qCInfo(lcState) << "checkout: invoice" << run->invoiceNo;
-
-        // Card terminal.
+        // Card terminal. The numbers come after it: a declined card leaves no gap.
         if (Money::greater(run->cardSum, 0) && SettingsRepository::geideaOption()) {
             const qint64 cardHalalas = Money::halalas(run->cardSum);
             if (_approval && _approval->cardHalalas == cardHalalas) {
@@ -1052,8 +1040,34 @@ void PayCubit::checkoutFailed(const std::shared_ptr<Checkout> &run, const std::o
     run->promise->finish();
 }
 
+bool PayCubit::reserveNumbers(const std::shared_ptr<Checkout> &run)
+{
+    // A cart given back (refused, or not journaled) keeps the numbers it
+    // was given: its retry is the same sale, and no number is skipped.
+    if (!_reserved) {
+        try {
+            InvoiceRepository repository;
+            Reserved taken;
+            taken.invoiceNo = repository.takeNextInvoiceNo(_init ? _init->lastInvoiceNo : std::nullopt);
+            repository.incrementOrderNo();
+            taken.orderNo = repository.getOrderNo();
+            _reserved = taken;
+        } catch (const std::exception &e) {
+            errorDialog(run->context, QString::fromUtf8(e.what()));
+            checkoutFailed(run, std::nullopt, false);
+            return false;
+        }
+    }
+    run->invoiceNo = _reserved->invoiceNo;
+    run->orderNo = _reserved->orderNo;
+    qCInfo(lcState) << "checkout: invoice" << run->invoiceNo;
+    return true;
+}
+
 void PayCubit::checkoutCharged(const std::shared_ptr<Checkout> &run)
 {
+    if (!reserveNumbers(run))
+        return;
     const Customer &customer = run->customer;
     Invoice sale;
     sale.comingFrom = QStringLiteral("Desktop");
@@ -1119,10 +1133,14 @@ void PayCubit::checkoutSent(const std::shared_ptr<Checkout> &run)
 {
     const SentInvoice &sent = *run->sent;
     if (sent.refused()) {
-        checkoutFailed(run, sent.refusalMessage(), true);
+        // The back office did not keep it: the cart goes back with its
+        // numbers and card approval for the retry.
+        checkoutFailed(run, LocaleEx::tr(QStringLiteral("invoiceRefused")) + sent.refusalMessage(), true);
         return;
     }
+    // Saved or kept: this cart's numbers and approval are spent.
     _approval.reset();
+    _reserved.reset();
     sound(PaySounds::done);
     deductFromBalance();
     run->sale = sent.sale;
@@ -1131,9 +1149,9 @@ void PayCubit::checkoutSent(const std::shared_ptr<Checkout> &run)
         const std::optional<invoice_model::Invoice> replyInvoice = sent.model ? sent.model->invoice() : std::nullopt;
         if (replyInvoice && replyInvoice->url())
             run->sale.url = replyInvoice->url();
-        toast(sent.model && sent.model->message() ? *sent.model->message() : QStringLiteral("invoiceSaved"));
-    } else {
         toast(QStringLiteral("invoiceSaved"));
+    } else {
+        toast(QStringLiteral("invoiceKeptWillUpload"));
     }
     _lastSale = std::make_shared<const Invoice>(run->sale);
     if (_feedback)

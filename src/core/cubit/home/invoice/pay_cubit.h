@@ -122,9 +122,12 @@ public:
 
     // ---- Checkout ----
     // Records the sale of the cart. One run at a time: a call while one
-    // runs only shows "paying". Ends in SaveInvoiceSuccess (recorded: posted
-    // or queued; the dialog closed, the cart cleared) or SaveInvoiceError
-    // (nothing recorded; cart and rows as they were).
+    // runs only shows "paying". The card is charged first, then the sale
+    // takes its numbers and is journaled before it is posted. Ends in
+    // SaveInvoiceSuccess (posted: "invoiceSaved", or kept in the queue under
+    // its number: "invoiceKeptWillUpload"; the dialog closed, the cart
+    // cleared) or SaveInvoiceError (nothing recorded; cart and rows as they
+    // were; a retry of the cart keeps its numbers and card approval).
     QFuture<void> finishPayment(const QWidget *context, bool printing = true);
     bool isSaving() const { return _saving; }
     // After a recorded sale: the balance spent leaves the customer's points.
@@ -215,6 +218,11 @@ private:
         qint64 cardHalalas = 0;
         CardTerminalReply reply;
     };
+    struct Reserved
+    {
+        QString invoiceNo;
+        qint64 orderNo = 0;
+    };
 
     const Customer *selectedCustomer() const;
     QList<PaymentMethods> offeredMethods() const;
@@ -234,6 +242,7 @@ private:
 
     // Checkout steps.
     void checkoutFailed(const std::shared_ptr<Checkout> &run, const std::optional<QString> &toastText, bool failSound);
+    bool reserveNumbers(const std::shared_ptr<Checkout> &run);
     void checkoutCharged(const std::shared_ptr<Checkout> &run);
     void checkoutSent(const std::shared_ptr<Checkout> &run);
     void checkoutDone(const std::shared_ptr<Checkout> &run);
@@ -282,4 +291,7 @@ private:
     // A terminal approval whose sale is not recorded yet: a retry of the
     // same card amount uses it instead of charging the card again.
     std::optional<Approval> _approval;
+    // The invoice and order numbers of a sale not recorded yet (refused or
+    // not journaled): its retry uses them again.
+    std::optional<Reserved> _reserved;
 };

@@ -1,0 +1,134 @@
+#include <QTest>
+
+#include "../expenses/expenses_fixture.h"
+#include "../queue/queue_test_support.h"
+#include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
+#include "core/cubit/home/drawer/drawer_cubit.h"
+
+// The drawer's actions check the cashier's rights and the counted cash where
+// they run, and a shift with sales still queued closes only after the
+// cashier said yes.
+class TestDrawerCubit : public QObject
+{
+    Q_OBJECT
+    ExpensesFixture bo;
+    int noAccess = 0;
+    QStringList toasts;
+    QList<qsizetype> asked; // the counts the cashier was asked about
+    bool answer = false;
+
+    void wire(DrawerCubit &drawer)
+    {
+        DrawerHooks hooks;
+        hooks.noAccess = [this] { ++noAccess; };
+        hooks.toast = [this](const QString &key) { toasts << key; };
+        hooks.confirmQueuedClose = [this](qsizetype queued) {
+            asked << queued;
+            return QtFuture::makeReadyFuture(answer);
+        };
+        hooks.printTodaysSales = [](const Sales &) { return QtFuture::makeReadyFuture(); };
+        hooks.shiftClosed = [] {};
+        drawer.setHooks(hooks);
+    }
+    qsizetype closeRequests() { return bo->requestsTo(QStringLiteral("/app/close-shift")).size(); }
+    void withRights(const std::function<void(Json &)> &change)
+    {
+        Json init = bo->data(QStringLiteral("init_data"));
+        change(init["user_settings"]);
+        InitDataRepository::setCurrent(Init::fromJson(init));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        bo.start();
+        queue_test::signInStore(7);
+        queue_test::setOnline(true);
+        noAccess = 0;
+        toasts.clear();
+        asked.clear();
+        answer = false;
+    }
+    void cleanup() { bo.stop(); }
+
+    // Without the right (or without start-up data) neither the expenses
+    // screen opens, nor a filled voucher is posted, nor the shift closes.
+    void rightsAreCheckedWhereTheActionRuns_data()
+    {
+        QTest::addColumn<bool>("startUpData");
+        QTest::newRow("rights withheld") << true;
+        QTest::newRow("no start-up data") << false;
+    }
+    void rightsAreCheckedWhereTheActionRuns()
+    {
+        QFETCH(bool, startUpData);
+        AddExpensesCubit voucher;
+        await(voucher.init());
+        Product sugar = Product::fromJson(Json{{"id", 12}, {"ar_name", "سكر"}, {"price", 120}, {"tax_rate", 15}});
+        QVERIFY(voucher.addProd(Items::fromProduct(sugar, QStringLiteral("115"), 2, TaxType::vatNotIncluded)));
+        voucher.setInvoiceNo(QStringLiteral("INV-9"));
+        if (startUpData)
+            withRights([](Json &rights) {
+                rights["can_add_expenses"] = false;
+                rights["allow_close_shift"] = false;
+            });
+        else
+            InitDataRepository::setCurrent(std::nullopt);
+
+        DrawerCubit drawer;
+        wire(drawer);
+        QVERIFY(!drawer.changeScreen(DrawerCubit::addExpensesScreen, 7));
+        QCOMPARE(drawer.screenIndex(), int(DrawerCubit::homeBodyScreen));
+        QVERIFY(!await(voucher.addExpenses()));
+        QVERIFY(bo->requestsTo(QStringLiteral("/app/expenses")).isEmpty());
+        drawer.setCloseCashText(QStringLiteral("100"));
+        QVERIFY(!await(drawer.closeShift(nullptr)));
+        QCOMPARE(closeRequests(), 0);
+        QCOMPARE(noAccess, 2);
+    }
+
+    void closingCashMustBeAnAmount_data()
+    {
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("negative") << "-5" << "closeBoxInvalid";
+        QTest::newRow("text") << "abc" << "closeBoxInvalid";
+        QTest::newRow("empty") << " " << "closeBoxEmpty";
+    }
+    void closingCashMustBeAnAmount()
+    {
+        QFETCH(QString, cash);
+        QFETCH(QString, notice);
+        DrawerCubit drawer;
+        wire(drawer);
+        drawer.setCloseCashText(cash);
+        QVERIFY(!await(drawer.closeShift(nullptr)));
+        QCOMPARE(toasts, QStringList{notice});
+        QCOMPARE(closeRequests(), 0);
+    }
+
+    // Sales of this store still queued: the cashier is asked with their
+    // count; "no" sends nothing, "yes" closes the shift.
+    void queuedSalesAreAskedAbout()
+    {
+        // The demo cashier's open shift on the back office.
+        AppGlobals::currentUser->user->id = 1;
+        AppGlobals::currentUser->user->shiftId = 31;
+        QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(1)));
+        QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(2)));
+        DrawerCubit drawer;
+        wire(drawer);
+        drawer.setCloseCashText(QStringLiteral("100"));
+        QVERIFY(!await(drawer.closeShift(nullptr)));
+        QCOMPARE(asked, QList<qsizetype>{2});
+        QCOMPARE(closeRequests(), 0);
+        answer = true;
+        QVERIFY(await(drawer.closeShift(nullptr)));
+        QCOMPARE(asked, (QList<qsizetype>{2, 2}));
+        QCOMPARE(closeRequests(), 1);
+        QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 2); // still there to upload
+    }
+};
+
+QTEST_MAIN(TestDrawerCubit)
+#include "tst_drawer_cubit.moc"
