@@ -13,6 +13,7 @@
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "core/repository/user_repository.h"
+#include "core/repository/site_data.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/app_localizations.h"
 #include "core/utils/app_navigation.h"
@@ -85,11 +86,32 @@ void LoginCubit::onAppStart()
 {
     try {
         AppGlobals::currentUser = userRepository().getUser();
+        // The kept session's cashier opens on what was stored for their site.
+        AppGlobals::sameSite = SiteData::belongsTo(AppGlobals::currentUser);
     } catch (const std::exception &e) {
         // An unreadable record is no session: the cashier signs in again.
         qCWarning(lcStore) << "the stored session cannot be read:" << e.what();
         AppGlobals::currentUser.reset();
     }
+}
+
+void LoginCubit::sessionEnded()
+{
+    if (!authRepository().getToken())
+        return;
+    qCWarning(lcNetwork) << "the back office ended the session; sign-in is asked again";
+    InitDataRepository::setCurrent(std::nullopt);
+    for (LoginCubit *holder : std::as_const(liveHolders()))
+        holder->forgetCredentials();
+    userRepository().signOut().then(QtFuture::Launch::Sync, [](QFuture<void> signedOut) {
+        try {
+            signedOut.waitForFinished();
+        } catch (const std::exception &e) {
+            qCWarning(lcStore) << "the ended session could not be removed:" << e.what();
+        }
+        AppNavigation::popAllAndPushName(nullptr);
+        Feedback::warningDialog(nullptr, LocaleEx::tr(QStringLiteral("sessionEnded")), QStringLiteral("ok"));
+    });
 }
 
 bool LoginCubit::isSameSite(const std::optional<UserModel> &before, const UserModel &after)
@@ -162,6 +184,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
             }
             AppGlobals::sameSite = isSameSite(AppGlobals::currentUser, session);
             AppGlobals::currentUser = session;
+            SiteData::takeOver(session);
 
             auto finishSignIn = [self, ctx, done] {
                 // Only a token the credential store keeps lets the next start
