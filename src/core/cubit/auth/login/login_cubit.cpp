@@ -95,10 +95,17 @@ void LoginCubit::onAppStart()
     }
 }
 
+namespace {
+// From the first 401 until the next sign-in: the other calls of that moment
+// that meet the ended session are not told again.
+bool g_sessionEnding = false;
+} // namespace
+
 void LoginCubit::sessionEnded()
 {
-    if (!authRepository().getToken())
+    if (g_sessionEnding || !authRepository().getToken())
         return;
+    g_sessionEnding = true;
     qCWarning(lcNetwork) << "the back office ended the session; sign-in is asked again";
     InitDataRepository::setCurrent(std::nullopt);
     for (LoginCubit *holder : std::as_const(liveHolders()))
@@ -185,6 +192,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
             AppGlobals::sameSite = isSameSite(AppGlobals::currentUser, session);
             AppGlobals::currentUser = session;
             SiteData::takeOver(session);
+            g_sessionEnding = false;
 
             auto finishSignIn = [self, ctx, done] {
                 // Only a token the credential store keeps lets the next start
