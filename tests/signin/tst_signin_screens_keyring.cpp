@@ -173,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(fields()->passwordField()->edit()->text().isEmpty());
     }
 
-    // On an Arabic screen a failure's English text comes under an Arabic heading.
+    // On an Arabic screen a failure is told in Arabic.
     void errorDialogIsTranslated()
     {
         fx->startApp("/LoginScreen", "ar");
@@ -182,7 +182,7 @@ private Q_SLOTS:
                                       LoginDTO{SignInFixture::demoEmail, SignInFixture::demoPassword})));
         QTRY_VERIFY(fx->app->findChild<DialogMessage *>());
         const QString shown = fx->app->findChild<DialogMessage *>()->text();
-        QVERIFY2(shown.startsWith(LocaleEx::tr(QStringLiteral("thereWasAnError"))), qPrintable(shown));
+        QCOMPARE(shown, LocaleEx::tr(QStringLiteral("login_fail")));
         QVERIFY(shown.contains(QChar(0x062D))); // Arabic letters
     }
 

@@ -13,6 +13,7 @@
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "core/repository/user_repository.h"
+#include "core/network/failure_message.h"
 #include "core/repository/site_data.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/app_localizations.h"
@@ -96,6 +97,14 @@ void LoginCubit::onAppStart()
 }
 
 namespace {
+// What the cashier is told of a failed sign-in: a 401 there is refused
+// credentials, not an ended session.
+QString signInFailureText(const std::exception_ptr &error)
+{
+    const QString text = FailureMessage::of(error, "signing in");
+    return text == FailureMessage::key(FailureMessage::Kind::SessionEnded) ? QStringLiteral("login_fail") : text;
+}
+
 // From the first 401 until the next sign-in: the other calls of that moment
 // that meet the ended session are not told again.
 bool g_sessionEnding = false;
@@ -172,7 +181,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
             outcome = UserRepository::readLoginReply(reply);
         } catch (...) {
             // Also a 2xx reply that is no session: the attempt ends here.
-            return failed(errorText(std::current_exception()));
+            return failed(signInFailureText(std::current_exception()));
         }
         if (!outcome.accepted()) {
             Feedback::loginFailBar(ctx.data(), refusalText(status, outcome.refusal));
@@ -187,7 +196,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
             try {
                 saved.waitForFinished();
             } catch (...) {
-                return failed(errorText(std::current_exception()));
+                return failed(signInFailureText(std::current_exception()));
             }
             AppGlobals::sameSite = isSameSite(AppGlobals::currentUser, session);
             AppGlobals::currentUser = session;
