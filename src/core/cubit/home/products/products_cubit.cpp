@@ -207,7 +207,10 @@ QFuture<void> ProductsCubit::loadCachedProducts()
     install(std::move(*cached));
     // The selling screen opens on the stored catalogue; the back office's
     // comes in behind it and takes its place once whole.
-    QTimer::singleShot(0, this, [this] { refreshBehind(); });
+    if (connectivity().isOnline())
+        QTimer::singleShot(0, this, [this] { refreshBehind(); });
+    else
+        setStatus(CatalogueStatus::Offline);
     return ready();
 }
 
