@@ -99,8 +99,9 @@ private Q_SLOTS:
         QVERIFY(s->payment()->initData() && s->payment()->initData()->paymentMethods
                 && !s->payment()->initData()->paymentMethods->isEmpty());
         QVERIFY(InitDataRepository::current().has_value()); // the cashier's rights are in force
-        QTRY_VERIFY(bar()->catalogueStatus()->isVisible());
-        QCOMPARE(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("workingOffline")));
+        // It tries the back office behind the screen, finds it down and says so.
+        QTRY_COMPARE_WITH_TIMEOUT(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("workingOffline")), 60000);
+        QVERIFY(bar()->catalogueStatus()->isVisible());
         s->saveShot(QStringLiteral("restart-offline-en"));
 
         sellQueued(1);
@@ -212,7 +213,7 @@ private Q_SLOTS:
         const QString told = AppText::translate(s->fx->app.get(), QStringLiteral("sessionEnded"));
         QVERIFY(told != QStringLiteral("sessionEnded"));
         QTRY_VERIFY_WITH_TIMEOUT(shown(told), 60000);
-        QTRY_COMPARE(s->fx->routes(), QStringList{"/LoginScreen"});
+        QTRY_COMPARE(s->fx->routes().value(0), QStringLiteral("/LoginScreen")); // under the dialog
         QCOMPARE(s->fx->shownOf(QStringLiteral("warningDialog")).count(told), 1);
         QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 1);
         QVERIFY(!s->fx->auth.getToken());

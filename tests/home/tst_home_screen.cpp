@@ -176,7 +176,8 @@ private Q_SLOTS:
         home()->appBar()->profileMenu()->logout();
         QTRY_VERIFY(question());
         question()->confirmButton()->tap();
-        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/LoginScreen"}, 15000);
+        // Sign-in, with the notice that the queued sales are kept over it.
+        QTRY_COMPARE_WITH_TIMEOUT(fx->routes().value(0), QStringLiteral("/LoginScreen"), 15000);
         QVERIFY(!WebSocketHelper::isConnected());
         QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 2); // still queued
     }

@@ -241,7 +241,7 @@ void ProductsCubit::refreshBehind()
         return;
     }
     // Its failure is told by the status (and the log); nobody waits for it.
-    refresh().onFailed(this, [] {});
+    refresh().onFailed(qApp, [] {});
 }
 
 QFuture<void> ProductsCubit::refresh()

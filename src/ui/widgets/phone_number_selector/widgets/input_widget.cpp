@@ -32,8 +32,13 @@ public:
     explicit PhoneTextFormatter(std::function<QString()> iso) : _iso(std::move(iso)) {}
     QString format(const QString &, const QString &newText) const override
     {
-        if (const auto national = PhoneNumberLibrary::nationalNumber(newText, _iso ? _iso() : QStringLiteral("SA")))
-            return *national;
+        // Digits typed one by one stay as typed; a number in a written form
+        // (signs, spaces, a leading "00") is read as the number it is.
+        static const QRegularExpression written(QStringLiteral("^\\s*00|[+\\s().-]"));
+        if (newText.contains(written)) {
+            if (const auto national = PhoneNumberLibrary::nationalNumber(newText, _iso ? _iso() : QStringLiteral("SA")))
+                return *national;
+        }
         QString digits;
         for (const QChar c : newText)
             if (c.isDigit())
