@@ -1,3 +1,5 @@
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -19,6 +21,12 @@
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
 #include "ui/screens/home/drawer/drawer_item.h"
 #include "ui/screens/home/drawer/my_drawer.h"
+#include "core/cubit/home/drawer/add_customer_cubit.h"
+#include "ui/screens/home/drawer_screens/add_customer.h"
+#include "ui/screens/home/drawer_screens/widgets/add_customer_item.h"
+#include "core/utils/text_editing_controller.h"
+#include "ui/widgets/phone_number_selector/widgets/input_widget.h"
+#include "ui/widgets/phone_number_selector/widgets/selector_button.h"
 #include "ui/screens/home/drawer_screens/app_settings/app_settings_screen.h"
 #include "ui/screens/home/drawer_screens/invoice_settings/invoice_settings_screen.h"
 #include "ui/screens/home/drawer_screens/invoices/invoice_list_model.h"
@@ -140,6 +148,68 @@ private Q_SLOTS:
         menu->close();
         tapEntry(MyDrawer::homePage);
         QCOMPARE(home()->currentBody(), static_cast<QWidget *>(home()->homeBody()));
+    }
+
+    // The phone of the add-customer screen follows the phone library for the
+    // chosen country: 8-digit numbers of the Gulf states are valid, a
+    // number that is none is refused with "invalidPhone", pasted numbers in
+    // international, dialled-abroad or dashed form become the national
+    // number, and digits of any script count.
+    void phonesOfTheAddCustomerScreen()
+    {
+        struct Row
+        {
+            const char *name;
+            const char *country;
+            QString input;
+            bool pasted;
+            const char *kept; // nullptr: refused
+        };
+        const QList<Row> rows{
+            {"Qatar, 8 digits", "QA", QStringLiteral("33123456"), false, "33123456"},
+            {"Bahrain, 8 digits", "BH", QStringLiteral("36001234"), false, "36001234"},
+            {"Kuwait, 8 digits", "KW", QStringLiteral("50012345"), false, "50012345"},
+            {"Oman, 8 digits", "OM", QStringLiteral("92123456"), false, "92123456"},
+            {"Saudi Arabia, no number", "SA", QStringLiteral("123456789"), false, nullptr},
+            {"Saudi Arabia, too short", "SA", QStringLiteral("05012345"), false, nullptr},
+            {"international paste", "SA", QStringLiteral("+966 50 123 4567"), true, "0501234567"},
+            {"dialled-abroad paste", "SA", QStringLiteral("00966501234567"), true, "0501234567"},
+            {"dashed paste", "SA", QStringLiteral("050-123-4567"), true, "0501234567"},
+            {"Arabic-Indic digits", "SA", QStringLiteral("٠٥٠١٢٣٤٥٦٧"), false, "0501234567"},
+            {"Egypt", "EG", QStringLiteral("01001234567"), false, "01001234567"},
+        };
+        openHome();
+        for (const Row &row : rows) {
+            QVERIFY(drawer()->changeScreen(DrawerCubit::addCustomerScreen, 10));
+            auto *screen = qobject_cast<AddCustomer *>(home()->currentBody());
+            QVERIFY(screen);
+            PhoneNumberField *phone = screen->item(AddCustomerCubit::phoneField)->phoneField();
+            for (const Country &c : phone->countries())
+                if (c.alpha2Code == QLatin1String(row.country))
+                    phone->onCountryChanged(c);
+            QTRY_COMPARE(screen->cubit()->iso(), QString::fromLatin1(row.country));
+            QLineEdit *edit = phone->textField()->lineEdit();
+            edit->setFocus();
+            if (row.pasted) {
+                QGuiApplication::clipboard()->setText(row.input);
+                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            } else {
+                for (const QChar c : row.input)
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+            screen->cubit()->controller(AddCustomerCubit::arNameField)->setText(QStringLiteral("عميل"));
+            const std::optional<QString> refusal = screen->cubit()->validate(AddCustomerCubit::phoneField, edit->text());
+            if (row.kept) {
+                QVERIFY2(!refusal, row.name);
+                QVERIFY2(!screen->cubit()->firstInvalidField(), row.name);
+                QCOMPARE(screen->cubit()->phone(), QString::fromLatin1(row.kept));
+                QCOMPARE(screen->cubit()->request().phone, QString::fromLatin1(row.kept));
+            } else {
+                QVERIFY2(refusal == LocaleEx::tr(QStringLiteral("invalidPhone")), row.name);
+                QVERIFY2(screen->cubit()->firstInvalidField() == std::optional<int>(AddCustomerCubit::phoneField), row.name);
+            }
+            QVERIFY(drawer()->changeScreen(DrawerCubit::homeBodyScreen, 0));
+        }
     }
 
     void rightsAreCheckedWhereTheyAct_data()

@@ -139,16 +139,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind"); // BackOffice::Fault::Kind
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("body");
-        QTest::addColumn<QString>("error"); // the dialog's text starts with it
+        QTest::addColumn<QString>("error"); // the dialog's text: the locale key of the failure's kind
         using K = BackOffice::Fault::Kind;
-        QTest::newRow("500") << int(K::Status) << 500 << R"({"message": "Server Error"})" << "thereWasAnError";
-        QTest::newRow("403") << int(K::Status) << 403 << "{}" << "Exception: ";
-        QTest::newRow("not a list") << int(K::Status) << 200 << R"({"data": []})" << "data format error";
+        QTest::newRow("500") << int(K::Status) << 500 << R"({"message": "Server Error"})" << "failureServer";
+        QTest::newRow("403") << int(K::Status) << 403 << "{}" << "failureRefused";
+        QTest::newRow("not a list") << int(K::Status) << 200 << R"({"data": []})" << "failureUnreadable";
         QTest::newRow("unreadable customer") << int(K::Status) << 200 << R"([{"id": 1}, {"id": "2"}])"
-                                             << "data format error";
-        QTest::newRow("cut body") << int(K::Malformed) << 200 << "{}" << "data format error";
-        QTest::newRow("html page") << int(K::Ok2xxGarbage) << 200 << "{}" << "data format error";
-        QTest::newRow("dropped") << int(K::Drop) << 0 << "{}" << "Exception: ";
+                                             << "failureUnreadable";
+        QTest::newRow("cut body") << int(K::Malformed) << 200 << "{}" << "failureUnreadable";
+        QTest::newRow("html page") << int(K::Ok2xxGarbage) << 200 << "{}" << "failureUnreadable";
+        QTest::newRow("dropped") << int(K::Drop) << 0 << "{}" << "failureNoNetwork";
     }
     void failedLoadKeepsTheList()
     {

@@ -19,6 +19,11 @@
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/screens/home/widgets/shortcut_host.h"
+#include "core/model/invoice/pending_invoice.h"
+#include "core/utils/app_localizations.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/alert_dialog.h"
 
 // The home screen as the signed-in cashier meets it (offscreen, against the
 // TLS back office): its holders, the key bindings, the app bar's upload
@@ -132,12 +137,49 @@ private Q_SLOTS:
         QCOMPARE(fx->server().requestsTo(InvoiceRepository::syncPath).size(), 1);
     }
 
+    // Sign-out asks first, saying how many parked carts it deletes and how
+    // many sales still wait for upload; "cancel" stays, "yes" signs out.
     void profileMenuSignsOutAndClosesTheChannel()
     {
         openHome();
+        PendingInvoice parked;
+        parked.customer = Customer::fromJson(Json{{"id", 3}});
+        parked.products = {Product::fromJson(Json::parse(R"({"id": 1, "price": 10})"))};
+        parked.counters = {1.0};
+        parked.total = "10.00";
+        parked.date = QStringLiteral("2026-01-02 10:00:00.000");
+        QVERIFY(InvoiceRepository().savePendingInvoices(parked));
+        QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(901)));
+        QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(902)));
+        const auto question = [this]() -> AppAlertDialog * {
+            for (AppAlertDialog *d : fx->app->window()->findChildren<AppAlertDialog *>())
+                if (d->isVisible() && d->confirmButton() && d->cancelButton())
+                    return d;
+            return nullptr;
+        };
+        const QString text = LocaleEx::tr(QStringLiteral("signOutConfirm")).arg(QStringLiteral("1"), QStringLiteral("2"));
+        const auto asked = [&] {
+            for (AppText *t : fx->app->window()->findChildren<AppText *>())
+                if (t->isVisible() && t->displayedText() == text)
+                    return true;
+            return false;
+        };
+
         home()->appBar()->profileMenu()->logout();
-        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/LoginScreen"}, 15000);
+        QTRY_VERIFY(question());
+        QTRY_VERIFY(asked());
+        question()->cancelButton()->tap();
+        QTRY_VERIFY(!question());
+        QCOMPARE(fx->routes(), QStringList{"/HomeScreen"});
+        QCOMPARE(InvoiceRepository().getPendingInvoices().size(), 1);
+
+        home()->appBar()->profileMenu()->logout();
+        QTRY_VERIFY(question());
+        question()->confirmButton()->tap();
+        // Sign-in, with the notice that the queued sales are kept over it.
+        QTRY_COMPARE_WITH_TIMEOUT(fx->routes().value(0), QStringLiteral("/LoginScreen"), 15000);
         QVERIFY(!WebSocketHelper::isConnected());
+        QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 2); // still queued
     }
 };
 

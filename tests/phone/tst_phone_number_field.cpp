@@ -150,13 +150,29 @@ private slots:
         QCOMPARE(form.controller.text(), kept);
     }
 
-    void pasteIsCutBeforeFiltering()
+    // A number written in another form becomes the chosen country's
+    // national number; what is not one keeps its digits, at most 15.
+    void writtenNumbersBecomeNational_data()
     {
-        const TextInputFormatters formatters = PhoneNumberField::phoneFormatters();
-        QString text = QStringLiteral("+966 50 123 4567 89");
-        for (const auto &f : formatters)
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("international") << "SA" << "+966 50 123 4567" << "0501234567";
+        QTest::newRow("dialled abroad") << "SA" << "00966501234567" << "0501234567";
+        QTest::newRow("dashes") << "SA" << "050-123-4567" << "0501234567";
+        QTest::newRow("Qatar") << "QA" << "+974 3312 3456" << "33123456";
+        QTest::newRow("not a number of the country") << "SA" << "+966 50 123 4567 89" << "96650123456789";
+        QTest::newRow("too long") << "SA" << "12345678901234567" << "123456789012345";
+    }
+    void writtenNumbersBecomeNational()
+    {
+        QFETCH(QString, iso);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        QString text = pasted;
+        for (const auto &f : PhoneNumberField::phoneFormatters([iso] { return iso; }))
             text = f->format(QString(), text);
-        QCOMPARE(text, QStringLiteral("96650123456")); // "+966 50 123 456", then digits only: 7 lost
+        QCOMPARE(text, kept);
     }
 
     void countrySwitchReportsAgain()

@@ -85,8 +85,9 @@ private Q_SLOTS:
     }
     void cleanup() { bo.stop(); }
 
-    // Same site with a stored catalogue: nothing is requested, and the
-    // cache is ready to scan and to search.
+    // Same site with a stored catalogue: the catalogue is ready to scan and
+    // to search before any page is asked for; the back office's catalogue
+    // comes in behind and takes its place whole.
     void cacheFirst()
     {
         const QList<Product> stored = records(catalogue(bo.backOffice(), 1500));
@@ -95,19 +96,36 @@ private Q_SLOTS:
 
         ProductsCubit cubit;
         QStringList states;
-        connect(&cubit, &Cubit::stateChanged, [&](const QString &s) { states << s; });
+        qsizetype pagesAtInit = -1;
+        qsizetype heldAtInit = -1;
+        bool scannableAtInit = false;
+        connect(&cubit, &Cubit::stateChanged, [&](const QString &s) {
+            states << s;
+            if (s == QStringLiteral("Init")) {
+                pagesAtInit = bo->requestsTo(QStringLiteral("/app/v2/products")).size();
+                heldAtInit = cubit.catalogue().size();
+                scannableAtInit = cubit.findByBarcode(QStringLiteral("7000000001499"));
+            }
+        });
         await(cubit.init(true));
-        QCOMPARE(cubit.catalogue().size(), 1500);
+        QCOMPARE(pagesAtInit, 0);
+        QCOMPARE(heldAtInit, 1500);
+        QVERIFY(scannableAtInit);
         QCOMPARE(cubit.categories().size(), 1);
-        QVERIFY(bo->requestsTo(QStringLiteral("/app/v2/products")).isEmpty());
         QVERIFY(bo->requestsTo(QStringLiteral("/app/categories")).isEmpty());
-        QCOMPARE(states, QStringList{QStringLiteral("Init")});
+        QCOMPARE(states.first(), QStringLiteral("Init"));
         QCOMPARE(cubit.shownCount(), 30);
         QCOMPARE(cubit.searchedProducts().size(), 1500);
-        QVERIFY(cubit.findByBarcode(QStringLiteral("7000000001499")));
-        QCOMPARE(*cubit.findByBarcode(QStringLiteral("7000000001499"))->id, 101499);
         cubit.search(QStringLiteral("item 149"));
         QCOMPARE(cubit.searchedProducts().size(), 11); // 149 and 1490..1499
+
+        // The refresh behind: the demo catalogue replaces the stored one.
+        QTRY_COMPARE_WITH_TIMEOUT(cubit.catalogueStatus(), ProductsCubit::CatalogueStatus::Updated, 20000);
+        const qsizetype demo = qsizetype(bo->data(QStringLiteral("products")).size());
+        QCOMPARE(cubit.catalogue().size(), demo);
+        QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), demo);
+        QVERIFY(!cubit.findByBarcode(QStringLiteral("7000000001499")));
+        QCOMPARE(cubit.searchedProducts().size(), 0); // the search follows the new catalogue
     }
 
     // Another site: pages load one after the other in the background and
@@ -136,46 +154,44 @@ private Q_SLOTS:
         QCOMPARE(bo->requestsTo(QStringLiteral("/app/v2/products")).size(), 3);
     }
 
-    // A failed catalogue reply keeps the cached catalogue and says so; its
-    // retry loads the page again.
-    void failedReplyKeepsTheCache_data()
+    // A refresh that fails at its first page, or half-way, leaves the stored
+    // catalogue whole in memory and in the store, scannable; one tried again
+    // replaces it.
+    void refreshCutShortKeepsTheCatalogue_data()
     {
         QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("dialog");
-        QTest::newRow("server error") << 500 << "thereWasAnError+retry";
-        QTest::newRow("unreadable page") << 200 << "thereWasAnError";
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<int>("told");
+        QTest::newRow("server error") << 500 << 0 << int(ProductsCubit::CatalogueStatus::Offline);
+        QTest::newRow("unreadable page") << 200 << 0 << int(ProductsCubit::CatalogueStatus::Stored);
+        QTest::newRow("server error half-way") << 500 << 1 << int(ProductsCubit::CatalogueStatus::Offline);
     }
-    void failedReplyKeepsTheCache()
+    void refreshCutShortKeepsTheCatalogue()
     {
         QFETCH(int, status);
-        QFETCH(QString, dialog);
+        QFETCH(int, skip);
+        QFETCH(int, told);
         const QList<Product> stored = records(catalogue(bo.backOffice(), 40));
         ProductsRepository().saveProducts(stored, 1, stored.size());
-        ProductsCubit cubit;
-        RecordingFeedback feedback;
-        cubit.setFeedback(&feedback);
-        await(cubit.init(true));
-        QCOMPARE(cubit.catalogue().size(), 40);
-
-        // The drawer's catalogue refresh.
-        bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"), status,
-                      status == 200 ? Json{{"data", "not a list"}} : Json{{"message", "down"}});
-        QSignalSpy states(&cubit, &Cubit::stateChanged);
-        cubit.setPage(1);
-        cubit.setTotalCount(0);
-        await(cubit.getProducts());
-        QCOMPARE(states.last().first().toString(), QStringLiteral("GetProductsFailed"));
-        QCOMPARE(cubit.catalogue().size(), 40);
-        QVERIFY(cubit.findByBarcode(QStringLiteral("7000000000039")));
+        bo->data(QStringLiteral("products")) = catalogue(bo.backOffice(), 2345, 500000);
+        ProductsCubit again;
+        {
+            Online offline(false); // the stored catalogue serves, nothing is asked for
+            await(again.init(true));
+            QCOMPARE(again.catalogueStatus(), ProductsCubit::CatalogueStatus::Offline);
+            bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"), status,
+                          status == 200 ? Json{{"data", "not a list"}} : Json{{"message", "down"}}, skip);
+        } // the connection returns: the refresh starts behind
+        QVERIFY(!failureOf(again.refresh()).isEmpty());
+        QCOMPARE(int(again.catalogueStatus()), told);
+        QCOMPARE(again.catalogue().size(), 40);
+        QCOMPARE(*again.findByBarcode(QStringLiteral("7000000000039"))->id, 100039);
         QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), 40);
-        QCOMPARE(feedback.dialogs, QStringList{dialog});
-        QCOMPARE(feedback.toasts, QStringList{QStringLiteral("catalogueFromCache")});
 
-        if (feedback.retry) {
-            feedback.retry();
-            QVERIFY(QTest::qWaitFor([&] { return cubit.catalogue().size() > 40 && !cubit.isLoadingPage(); }));
-            QCOMPARE(cubit.catalogue().size(), qsizetype(bo->data(QStringLiteral("products")).size()));
-        }
+        await(again.refresh());
+        QCOMPARE(again.catalogueStatus(), ProductsCubit::CatalogueStatus::Updated);
+        QCOMPARE(again.catalogue().size(), 2345);
+        QCOMPARE(*again.findByBarcode(QStringLiteral("7000000002344"))->id, 502344);
     }
 
     // Offline: no categories (a notice), the cached catalogue sells.
@@ -190,6 +206,8 @@ private Q_SLOTS:
         await(cubit.init(true));
         QCOMPARE(feedback.toasts, QStringList{QStringLiteral("networkError")});
         QCOMPARE(cubit.catalogue().size(), 25);
+        QCOMPARE(cubit.catalogueStatus(), ProductsCubit::CatalogueStatus::Offline);
+        QVERIFY(bo->requestsTo(QStringLiteral("/app/v2/products")).isEmpty());
         QVERIFY(bo->requestsTo(QStringLiteral("/app/categories")).isEmpty());
 
         InvoiceCubit cart;
@@ -201,6 +219,11 @@ private Q_SLOTS:
         await(cart.scanBarcode(QStringLiteral("7000000000007")));
         QCOMPARE(cart.selectedProducts().size(), 1);
         QCOMPARE(*cart.selectedProducts()[0].id, 100007);
+
+        // The connection returns: the catalogue is refreshed behind.
+        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
+        QTRY_COMPARE_WITH_TIMEOUT(cubit.catalogueStatus(), ProductsCubit::CatalogueStatus::Updated, 20000);
+        QCOMPARE(cubit.catalogue().size(), qsizetype(bo->data(QStringLiteral("products")).size()));
     }
 
     void categoriesAndPins()
@@ -234,12 +257,10 @@ private Q_SLOTS:
         QCOMPARE(again.pinnedProducts(), pinned);
     }
 
-    // A catalogue cut short goes on loading after the cache is in use: a pin
-    // made before the next page stays on its product (in memory and in the
-    // store), the appended products are searched and scanned, a barcode
-    // sold by an earlier product scans the later one, and nothing builds
-    // the whole catalogue.
-    void pagesArriveAfterAPin()
+    // A pin made while the refresh runs behind stays on its product (in
+    // memory and in the store); the refreshed products are searched and
+    // scanned, a barcode sold by an earlier product scans the later one.
+    void refreshKeepsAPinMadeMeanwhile()
     {
         Json list = catalogue(bo.backOffice(), 2345);
         for (Json &p : list)
@@ -254,30 +275,23 @@ private Q_SLOTS:
         ProductsCubit cubit;
         await(cubit.init(true));
         QCOMPARE(cubit.catalogue().size(), 1000);
-        QVERIFY(cubit.isLoadingPage()); // page 2 is on its way
         const qsizetype free = 5;
         QVERIFY(!cubit.catalogue().pinnedAt(free));
         cubit.togglePinnedProd(cubit.catalogue().at(free));
         cubit.search(QStringLiteral("item 2344"));
-        QVERIFY(QTest::qWaitFor([&] { return cubit.catalogue().size() == 2345 && !cubit.isLoadingPage(); }, 20000));
+        QTRY_COMPARE_WITH_TIMEOUT(cubit.catalogueStatus(), ProductsCubit::CatalogueStatus::Updated, 20000);
+        QCOMPARE(cubit.catalogue().size(), 2345);
 
         QCOMPARE(cubit.pinnedProducts(), QList<qsizetype>{free});
         QVERIFY(cubit.catalogue().at(free).pinned);
         QCOMPARE(*cubit.catalogue().at(free).id, 100005);
-        QCOMPARE(cubit.searchedProducts().size(), 1); // the search follows the grown catalogue
+        QCOMPARE(cubit.searchedProducts().size(), 1);
         QCOMPARE(*cubit.catalogue().at(cubit.searchedProducts()[0]).id, 100000 + 2344);
         QCOMPARE(*cubit.findByBarcode(QString::fromStdString(list[10]["barcode"].get<std::string>()))->id,
                  100000 + 2100);
-        QCOMPARE(*cubit.findByBarcode(QStringLiteral("7000000002344"))->id, 100000 + 2344);
 
-        // The store has every page, the pin on its product.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const auto stored = ProductsRepository().getCachedCatalogue();
-                return stored && stored->size() == 2345 && stored->pinnedAt(free);
-            },
-            20000));
         ProductsCubit again;
+        Online offline(false);
         await(again.init(true));
         QCOMPARE(again.catalogue().size(), 2345);
         QCOMPARE(again.pinnedProducts(), QList<qsizetype>{free});

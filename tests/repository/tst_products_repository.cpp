@@ -3,6 +3,7 @@
 
 #include "core/model/product_catalogue.h"
 #include "core/repository/join_error_messages.h"
+#include "core/repository/product_store.h"
 #include "core/repository/products_repository.h"
 #include "core/repository/refused_reply_error.h"
 #include "repository_fixture.h"
@@ -247,6 +248,91 @@ private Q_SLOTS:
 
     // Pinning rewrites one row and a product made here is added at the end;
     // both survive a restart. A position holding another product is refused.
+    // A refresh is written beside the stored catalogue and takes its place
+    // only once whole: cut off at its second page, or by a restart, it
+    // leaves the stored catalogue as it was, scannable; complete, it
+    // replaces it in one step, keeps the cashier's pins, never reuses a
+    // position, and a catalogue read before the swap never fetches another
+    // product's record.
+    void refreshReplacesTheStoredCatalogueOnlyWhenWhole()
+    {
+        const QList<Product> stored = records(catalogue(bo.backOffice(), 1500));
+        ProductsRepository repo;
+        repo.saveProducts(stored.mid(0, 1000), 1, 1500);
+        repo.saveProducts(stored.mid(1000), 2, 1500);
+        Product pinned = stored[3];
+        pinned.pinned = true;
+        QVERIFY(repo.storeProduct(3, pinned));
+        Json fresh = catalogue(bo.backOffice(), 2345);
+        for (Json &p : fresh) {
+            p["price"] = 9.5;
+            p["fixed"] = false;
+        }
+        bo->data(QStringLiteral("products")) = fresh;
+        const auto storedAsBefore = [&] {
+            const std::optional<ProductCatalogue> now = repo.getCachedCatalogue();
+            QVERIFY(now);
+            QCOMPARE(now->size(), 1500);
+            QVERIFY(now->pinnedAt(3));
+            QCOMPARE(now->priceAt(1499), stored[1499].oPrice);
+            QCOMPARE(now->findByBarcode(QStringLiteral("7000000001499"))->id, std::optional<qint64>(101499));
+        };
+
+        // Cut off at its second page.
+        bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"), 500, Json{{"message", "down"}}, 1);
+        QCOMPARE(failureOf(repo.refreshProducts()), QStringLiteral("thereWasAnError"));
+        QCOMPARE(pagesRequested(bo.backOffice()), (QList<int>{1, 2}));
+        storedAsBefore();
+        // Cut off by a restart after a page.
+        QVERIFY(ProductStore::startRefresh());
+        QVERIFY(ProductStore::writeRefresh(records(fresh).mid(0, 1000)));
+        AppLocalStorage::close();
+        QVERIFY(afterRestart(bo.storeFile()));
+        storedAsBefore();
+        // Given up between pages.
+        QCOMPARE(failureOf(repo.refreshProducts([] { return false; })), QStringLiteral("Exception: Cancelled"));
+        storedAsBefore();
+
+        qint64 lastStored = 0;
+        {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(AppLocalStorage::nativeHandle(), "SELECT max(position) FROM catalogue_product", -1, &st,
+                               nullptr);
+            QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+            lastStored = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+        }
+        const std::optional<ProductCatalogue> before = repo.getCachedCatalogue();
+        bo->clearRequests();
+        QCOMPARE(await(repo.refreshProducts()), 2345);
+        QCOMPARE(pagesRequested(bo.backOffice()), (QList<int>{1, 2, 3}));
+        const std::optional<ProductCatalogue> after = afterRestart(bo.storeFile());
+        QVERIFY(after);
+        QCOMPARE(after->size(), 2345);
+        QCOMPARE(idsOf(*after).first(), 100000);
+        QCOMPARE(after->priceAt(1499), 9.5);
+        QCOMPARE(after->pinnedAt(3), true);         // the cashier's pin
+        QCOMPARE(after->pinnedAt(4), false);
+        QCOMPARE(after->at(3).pinned, true);
+        QCOMPARE(after->findByBarcode(QStringLiteral("7000000002344"))->id, std::optional<qint64>(102344));
+        QCOMPARE(AppLocalStorage::getData(ProductsRepository::totalKey).toLongLong(), 2345);
+        QCOMPARE(ProductStore::refreshCount(), 0);
+        {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(AppLocalStorage::nativeHandle(), "SELECT min(position) FROM catalogue_product", -1, &st,
+                               nullptr);
+            QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+            QVERIFY(sqlite3_column_int64(st, 0) > lastStored);
+            sqlite3_finalize(st);
+        }
+        // A product made here after the swap takes a position never used.
+        QVERIFY(repo.appendProduct(Product::fromJson(Json{{"id", 9}, {"price", 1.0}, {"barcode", "X9"}})));
+        QCOMPARE(repo.getCachedCatalogue()->size(), 2346);
+        // Read before the swap: the record of its row is gone, never another's.
+        QCOMPARE(before->at(10).id, std::optional<qint64>(100010));
+        QCOMPARE(before->at(10).oPrice, stored[10].oPrice);
+    }
+
     void pinAndAppendSurviveARestart()
     {
         const QString file = bo.storeFile();

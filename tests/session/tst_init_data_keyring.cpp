@@ -112,20 +112,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("faultKind"); // -1: the reply's data is changed instead
         QTest::addColumn<int>("faultStatus");
         QTest::addColumn<QString>("change"); // JSON merged into the demo data; "replace:" a whole body
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("message"); // what the cashier is told (the detail goes to the log)
         using K = BackOffice::Fault::Kind;
-        QTest::newRow("500") << int(K::Status) << 500 << "" << "HTTP 500";
-        QTest::newRow("404") << int(K::Status) << 404 << "" << "HTTP 404";
-        QTest::newRow("401 fails the call") << int(K::Status) << 401 << "" << "Exception";
-        QTest::newRow("403 fails the call") << int(K::Status) << 403 << "" << "Exception";
-        QTest::newRow("malformed 2xx") << int(K::Malformed) << 200 << "" << "not JSON";
-        QTest::newRow("html 2xx") << int(K::Ok2xxGarbage) << 200 << "" << "not JSON";
-        QTest::newRow("dropped") << int(K::Drop) << 0 << "" << "Exception";
-        QTest::newRow("no user_settings") << -1 << 0 << R"({"user_settings": null})" << "\"user_settings\" is missing";
-        QTest::newRow("no invoice_config") << -1 << 0 << R"({"invoice_config": null})" << "\"invoice_config\" is missing";
-        QTest::newRow("phase-2 flag as text") << -1 << 0 << R"({"zatca_phase_2": "yes"})" << "\"zatca_phase_2\"";
-        QTest::newRow("copy count as a word") << -1 << 0 << R"({"invoice_config": {"print_times": "two"}})" << "print_times";
-        QTest::newRow("reply is a list") << -1 << 0 << "replace:[]" << "should be an object";
+        QTest::newRow("500") << int(K::Status) << 500 << "" << "failureServer";
+        QTest::newRow("404") << int(K::Status) << 404 << "" << "failureRefused";
+        QTest::newRow("401 fails the call") << int(K::Status) << 401 << "" << "sessionEnded";
+        QTest::newRow("403 fails the call") << int(K::Status) << 403 << "" << "failureRefused";
+        QTest::newRow("malformed 2xx") << int(K::Malformed) << 200 << "" << "failureUnreadable";
+        QTest::newRow("html 2xx") << int(K::Ok2xxGarbage) << 200 << "" << "failureUnreadable";
+        QTest::newRow("dropped") << int(K::Drop) << 0 << "" << "failureNoNetwork";
+        QTest::newRow("no user_settings") << -1 << 0 << R"({"user_settings": null})" << "failureUnreadable";
+        QTest::newRow("no invoice_config") << -1 << 0 << R"({"invoice_config": null})" << "failureUnreadable";
+        QTest::newRow("phase-2 flag as text") << -1 << 0 << R"({"zatca_phase_2": "yes"})" << "failureUnreadable";
+        QTest::newRow("copy count as a word") << -1 << 0 << R"({"invoice_config": {"print_times": "two"}})" << "failureUnreadable";
+        QTest::newRow("reply is a list") << -1 << 0 << "replace:[]" << "failureUnreadable";
     }
     void refusedRepliesChangeNothing()
     {

@@ -86,17 +86,16 @@ private Q_SLOTS:
         QTest::newRow("500") << int(K::Status) << 500 << R"({"message": "boom"})" << "loginFailBar" << "server_trouble";
         QTest::newRow("503") << int(K::Status) << 503 << R"({})" << "loginFailBar" << "server_trouble";
         QTest::newRow("401") << int(K::Status) << 401 << R"({"message": "Unauthenticated."})" << "errorDialog"
-                             << "Exception: The request returned an invalid status code of 401.";
+                             << "login_fail";
         QTest::newRow("2xx not JSON") << int(K::Ok2xxGarbage) << 200 << "{}" << "errorDialog"
-                                      << "data format error: the sign-in reply is not a session";
+                                      << "failureUnreadable";
         QTest::newRow("2xx without token") << int(K::Status) << 200 << R"({"status": 1, "user": {"id": 1}})"
-                                           << "errorDialog"
-                                           << "data format error: the sign-in reply carries no token or no user";
+                                           << "errorDialog" << "failureUnreadable";
         QTest::newRow("2xx user of the wrong kind") << int(K::Status) << 200 << R"({"token": "t", "user": "me"})"
-                                                    << "errorDialog" << "";
+                                                    << "errorDialog" << "failureUnreadable";
         // A text "0" is not the refusal number: the strict reader reports the record instead.
         QTest::newRow("status 0 as text") << int(K::Status) << 200 << R"({"status": "0", "token": "t", "user": {"id": 1}})"
-                                          << "errorDialog" << "";
+                                          << "errorDialog" << "failureUnreadable";
     }
     void failedSignIns()
     {
@@ -137,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(!signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
         QCOMPARE(cubit()->state(), QStringLiteral("LoginFailed"));
         QCOMPARE(fx->shownOf("errorDialog").size(), 1);
-        QVERIFY(fx->shownOf("errorDialog").first().startsWith("Exception"));
+        QCOMPARE(fx->shownOf("errorDialog").first(), QStringLiteral("failureNoNetwork"));
         QVERIFY(!AppGlobals::currentUser);
     }
 

@@ -21,6 +21,8 @@
 #include "ui/screens/home/open_shift/open_shift.h"
 #include "ui/screens/splash_screen/splash_screen.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/dialog/alert_dialog.h"
+#include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/dialog_message.h"
 
@@ -111,6 +113,9 @@ private Q_SLOTS:
         // Sign-out from home: an empty sign-in form, and the next start opens
         // the sign-in screen.
         find<HomeScreen>()->appBar()->profileMenu()->logout();
+        AppAlertDialog *question = nullptr;
+        QTRY_VERIFY((question = fx->app->findChild<AppAlertDialog *>()) && question->isVisible());
+        question->confirmButton()->tap();
         QTRY_COMPARE(fx->routes(), QStringList{"/LoginScreen"});
         QVERIFY(fields()->emailField()->edit()->text().isEmpty());
         QVERIFY(fields()->passwordField()->edit()->text().isEmpty());
@@ -173,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(fields()->passwordField()->edit()->text().isEmpty());
     }
 
-    // On an Arabic screen a failure's English text comes under an Arabic heading.
+    // On an Arabic screen a failure is told in Arabic.
     void errorDialogIsTranslated()
     {
         fx->startApp("/LoginScreen", "ar");
@@ -182,7 +187,7 @@ private Q_SLOTS:
                                       LoginDTO{SignInFixture::demoEmail, SignInFixture::demoPassword})));
         QTRY_VERIFY(fx->app->findChild<DialogMessage *>());
         const QString shown = fx->app->findChild<DialogMessage *>()->text();
-        QVERIFY2(shown.startsWith(LocaleEx::tr(QStringLiteral("thereWasAnError"))), qPrintable(shown));
+        QCOMPARE(shown, LocaleEx::tr(QStringLiteral("login_fail")));
         QVERIFY(shown.contains(QChar(0x062D))); // Arabic letters
     }
 

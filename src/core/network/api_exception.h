@@ -4,14 +4,31 @@
 #include <QNetworkReply>
 #include <QString>
 
+// What ended a call without a usable reply.
+enum class CallFailure {
+    Connection,     // no connection (refused, unreachable, dropped) or none at all
+    ConnectTimeout, // no connection in time
+    ReceiveTimeout, // connected, but no reply in time
+    BadCertificate,
+    BadResponse,    // a reply that cannot be used (an unreadable, oversized body)
+    Status,         // a status the call does not accept (status())
+    Cancelled,
+};
+
 // A failed GET or POST, as the caller shows it: "Exception: " followed by the
 // message ("Exception" alone when the transport gave none).
 class ApiException : public QException
 {
 public:
-    explicit ApiException(QString message) : _message(std::move(message)) {}
+    explicit ApiException(QString message, CallFailure kind = CallFailure::Connection, int status = 0)
+        : _message(std::move(message)), _kind(kind), _status(status)
+    {
+    }
 
     const QString &message() const { return _message; }
+    CallFailure kind() const { return _kind; }
+    // The reply's status for CallFailure::Status, else 0.
+    int status() const { return _status; }
     QString toString() const
     {
         return _message.isEmpty() ? QStringLiteral("Exception") : QStringLiteral("Exception: ") + _message;
@@ -23,6 +40,8 @@ public:
 
 private:
     QString _message;
+    CallFailure _kind;
+    int _status;
 };
 
 // The transport's own error, as update and delete calls pass it on unchanged.

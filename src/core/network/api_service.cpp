@@ -34,12 +34,23 @@ struct ClientState
     QList<QSslCertificate> anchors;
     AuthRepository *auth = nullptr;
     std::unique_ptr<AuthRepository> ownAuth;
+    std::function<void()> sessionRefused;
 };
 
 ClientState &client()
 {
     static ClientState state;
     return state;
+}
+
+void sessionRefused()
+{
+    // After the call's own continuations: the caller's failure comes first.
+    if (client().sessionRefused)
+        QTimer::singleShot(0, QCoreApplication::instance(), [] {
+            if (client().sessionRefused)
+                client().sessionRefused();
+        });
 }
 
 void retire(QNetworkAccessManager *manager)
@@ -122,6 +133,21 @@ enum class Timeout { None, Connect, Receive };
 // drawing while a big catalogue is read.
 constexpr qsizetype kParseOffThreadBytes = 256 * 1024;
 
+CallFailure callFailureOf(TransportException::Kind kind, int status)
+{
+    if (status > 0)
+        return CallFailure::Status;
+    switch (kind) {
+    case TransportException::Kind::ConnectTimeout: return CallFailure::ConnectTimeout;
+    case TransportException::Kind::ReceiveTimeout: return CallFailure::ReceiveTimeout;
+    case TransportException::Kind::BadCertificate: return CallFailure::BadCertificate;
+    case TransportException::Kind::BadResponse: return CallFailure::BadResponse;
+    case TransportException::Kind::Cancelled: return CallFailure::Cancelled;
+    case TransportException::Kind::Connection: break;
+    }
+    return CallFailure::Connection;
+}
+
 // One call in flight. Its future always completes: when the call is dropped
 // without an answer (the client torn down at exit, an abandoned parse) it
 // fails with "Cancelled" rather than being cancelled, because Qt 6.4's
@@ -140,13 +166,13 @@ struct PendingCall
         promise.addResult(std::move(reply));
         promise.finish();
     }
-    void fail(TransportException::Kind kind, QNetworkReply::NetworkError code, const QString &message)
+    void fail(TransportException::Kind kind, QNetworkReply::NetworkError code, const QString &message, int status = 0)
     {
         if (done)
             return;
         done = true;
         if (convert)
-            promise.setException(std::make_exception_ptr(ApiException(message)));
+            promise.setException(std::make_exception_ptr(ApiException(message, callFailureOf(kind, status), status)));
         else
             promise.setException(std::make_exception_ptr(TransportException(kind, code, message)));
         promise.finish();
@@ -195,6 +221,11 @@ bool accepts(int verbIndex, int status)
 }
 
 } // namespace
+
+void ApiService::setSessionRefusedHandler(std::function<void()> handler)
+{
+    client().sessionRefused = std::move(handler);
+}
 
 QString errorText(const std::exception_ptr &error)
 {
@@ -447,7 +478,9 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
                          }
                      });
 
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, call, timeout, oversize, cap, verbIndex, manager] {
+    const bool sentToken = token.has_value();
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, call, timeout, oversize, cap, verbIndex, manager,
+                                                              sentToken] {
         reply->deleteLater();
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool gotStatus = statusAttr.isValid() && statusAttr.toInt() > 0 && *timeout == Timeout::None;
@@ -470,9 +503,11 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
         if (gotStatus) {
             const int status = statusAttr.toInt();
             QByteArray raw = reply->readAll();
+            if (status == 401 && sentToken)
+                sessionRefused();
             if (!accepts(verbIndex, status)) {
-                fail(TransportException::Kind::BadResponse,
-                     QStringLiteral("The request returned an invalid status code of %1.").arg(status));
+                call->fail(TransportException::Kind::BadResponse, code,
+                           QStringLiteral("The request returned an invalid status code of %1.").arg(status), status);
                 return;
             }
             auto complete = [call, status, code](QByteArray raw, ParsedBody parsed) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <functional>
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
@@ -66,6 +67,11 @@ public:
 
     // The "lang" header's value for a language code: "ar" or "en" only.
     static QString headerLanguage(const QString &code);
+
+    // Called (on the UI loop, after the call's own failure) whenever the back
+    // office answers 401 to a call that carried a token: the session it
+    // gave has ended. None: nothing happens beyond the call's failure.
+    static void setSessionRefusedHandler(std::function<void()> handler);
 
 private:
     enum class Verb { Get, Post, Put, Delete };

@@ -25,9 +25,12 @@ Init InitDataRepository::readReply(const ApiReply &reply)
 {
     if (reply.status >= 300) {
         QString message = QStringLiteral("the start-up data could not be loaded (HTTP %1)").arg(reply.status);
+        QString serverMessage;
         if (reply.body.is_object() && reply.body.contains("message") && reply.body["message"].is_string())
-            message += QStringLiteral(": ") + toQString(reply.body["message"]);
-        throw InitLoadError(message.toStdString());
+            serverMessage = toQString(reply.body["message"]);
+        if (!serverMessage.isEmpty())
+            message += QStringLiteral(": ") + serverMessage;
+        throw InitLoadError(message.toStdString(), reply.status, serverMessage);
     }
     if (!reply.bodyIsJson)
         throw DataFormatError("data format error: the start-up data reply is not JSON");

@@ -12,7 +12,17 @@
 class InitLoadError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    InitLoadError(const std::string &what, int status, QString serverMessage)
+        : std::runtime_error(what), _status(status), _serverMessage(std::move(serverMessage))
+    {
+    }
+    int status() const { return _status; }
+    // The back office's own "message", or empty.
+    const QString &serverMessage() const { return _serverMessage; }
+
+private:
+    int _status;
+    QString _serverMessage;
 };
 
 // Fetches the store's start-up data and keeps it under "initData_data".

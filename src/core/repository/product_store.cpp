@@ -103,32 +103,38 @@ std::optional<QString> barcodeKey(const Row &row)
     return row.key.barcode;
 }
 
-// Inserts rows at the end, inside the caller's transaction.
+// Inserts rows at the end, inside the caller's transaction: into the stored
+// catalogue, or (refresh) into the set that will replace it.
 class Inserter
 {
 public:
-    explicit Inserter(sqlite3 *db)
+    explicit Inserter(sqlite3 *db, bool refresh = false)
         : _db(db),
-          _product(db, "INSERT INTO catalogue_product (id, pinned, price, parent, barcode, ar_key, en_key,"
-                       " barcode_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-          _record(db, "INSERT INTO catalogue_record (position, record) VALUES (?, ?)")
+          _product(db, refresh ? "INSERT INTO catalogue_product_next (position, id, pinned, price, parent, barcode,"
+                                 " ar_key, en_key, barcode_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                               : "INSERT INTO catalogue_product (position, id, pinned, price, parent, barcode,"
+                                 " ar_key, en_key, barcode_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+          _record(db, refresh ? "INSERT INTO catalogue_record_next (position, record) VALUES (?, ?)"
+                              : "INSERT INTO catalogue_record (position, record) VALUES (?, ?)")
     {
     }
     bool ready() const { return _product && _record; }
 
-    bool insert(const Row &row)
+    // `position`: none gives the next one of the stored catalogue's own count.
+    bool insert(const Row &row, std::optional<qint64> position = std::nullopt)
     {
-        _product.bind(1, row.id);
-        _product.bind(2, std::optional<qint64>(row.pinned ? 1 : 0));
-        _product.bind(3, row.price);
-        _product.bind(4, row.parent);
-        _product.bind(5, row.barcode);
-        _product.bind(6, std::optional<QString>(row.key.arName));
-        _product.bind(7, std::optional<QString>(row.key.enName));
-        _product.bind(8, barcodeKey(row));
+        _product.bind(1, position);
+        _product.bind(2, row.id);
+        _product.bind(3, std::optional<qint64>(row.pinned ? 1 : 0));
+        _product.bind(4, row.price);
+        _product.bind(5, row.parent);
+        _product.bind(6, row.barcode);
+        _product.bind(7, std::optional<QString>(row.key.arName));
+        _product.bind(8, std::optional<QString>(row.key.enName));
+        _product.bind(9, barcodeKey(row));
         if (!_product.run())
             return false;
-        _record.bind(1, std::optional<qint64>(sqlite3_last_insert_rowid(_db)));
+        _record.bind(1, std::optional<qint64>(position ? *position : sqlite3_last_insert_rowid(_db)));
         _record.bind(2, row.record);
         return _record.run();
     }
@@ -138,6 +144,94 @@ private:
     Statement _product;
     Statement _record;
 };
+
+bool execute(sqlite3 *db, const QByteArray &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        qCWarning(lcStore) << "catalogue statement failed:" << sql.left(80) << error;
+        sqlite3_free(error);
+        return false;
+    }
+    return true;
+}
+
+std::optional<qint64> singleInteger(sqlite3 *db, const char *sql)
+{
+    Statement st(db, sql);
+    if (!st || sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_int64(st.get(), 0);
+}
+
+bool refreshUnderWay(sqlite3 *db)
+{
+    return singleInteger(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                             " AND name IN ('catalogue_product_next', 'catalogue_record_next')")
+        == 2;
+}
+
+// The last position handed out, by the stored catalogue or a refresh: the
+// two sets draw from one count, so a position never names two products.
+qint64 lastPosition(sqlite3 *db)
+{
+    qint64 last = singleInteger(db, "SELECT seq FROM sqlite_sequence WHERE name = 'catalogue_product'").value_or(0);
+    last = std::max(last, singleInteger(db, "SELECT max(position) FROM catalogue_product").value_or(0));
+    if (refreshUnderWay(db))
+        last = std::max(last, singleInteger(db, "SELECT max(position) FROM catalogue_product_next").value_or(0));
+    return last;
+}
+
+bool setLastPosition(sqlite3 *db, qint64 last)
+{
+    Statement update(db, "UPDATE sqlite_sequence SET seq = ? WHERE name = 'catalogue_product'");
+    Statement insert(db, "INSERT INTO sqlite_sequence (name, seq) VALUES ('catalogue_product', ?)");
+    if (!update || !insert)
+        return false;
+    update.bind(1, std::optional<qint64>(last));
+    if (!update.run())
+        return false;
+    if (sqlite3_changes(db) == 1)
+        return true;
+    insert.bind(1, std::optional<qint64>(last));
+    return insert.run();
+}
+
+// The definitions of a stored table and of its indexes as the store made
+// them, so the refreshed set is made the same way wherever the store
+// declares its tables.
+QByteArray tableDefinition(sqlite3 *db, const char *table)
+{
+    Statement st(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+    if (!st)
+        return {};
+    st.bind(1, QByteArray(table));
+    if (sqlite3_step(st.get()) != SQLITE_ROW)
+        return {};
+    return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
+}
+
+QList<QByteArray> indexDefinitions(sqlite3 *db, const char *table)
+{
+    QList<QByteArray> out;
+    Statement st(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL");
+    if (!st)
+        return out;
+    st.bind(1, QByteArray(table));
+    while (sqlite3_step(st.get()) == SQLITE_ROW)
+        out.append(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0))));
+    return out;
+}
+
+bool createRefreshTable(sqlite3 *db, const char *table)
+{
+    QByteArray definition = tableDefinition(db, table);
+    const qsizetype at = definition.indexOf(table);
+    if (at < 0)
+        return false;
+    definition.insert(at + qsizetype(qstrlen(table)), "_next");
+    return execute(db, definition);
+}
 
 bool removeAll(sqlite3 *db)
 {
@@ -320,5 +414,71 @@ bool ProductStore::store(qsizetype position, const Product &product)
         record.bind(1, std::optional<qint64>(key));
         record.bind(2, row.record);
         return record.run();
+    });
+}
+
+bool ProductStore::startRefresh()
+{
+    return AppLocalStorage::saveDataWith({}, [] {
+        sqlite3 *db = AppLocalStorage::nativeHandle();
+        return execute(db, "DROP TABLE IF EXISTS catalogue_product_next; DROP TABLE IF EXISTS catalogue_record_next;")
+            && createRefreshTable(db, "catalogue_product") && createRefreshTable(db, "catalogue_record");
+    });
+}
+
+bool ProductStore::writeRefresh(const QList<Product> &products)
+{
+    std::vector<Row> rows;
+    rows.reserve(size_t(products.size()));
+    for (const Product &p : products)
+        rows.push_back(Row::of(p));
+    return AppLocalStorage::saveDataWith({}, [&] {
+        sqlite3 *db = AppLocalStorage::nativeHandle();
+        if (!refreshUnderWay(db))
+            return false;
+        Inserter inserter(db, true);
+        if (!inserter.ready())
+            return false;
+        qint64 position = lastPosition(db);
+        for (const Row &row : rows)
+            if (!inserter.insert(row, ++position))
+                return false;
+        // Rows appended to the stored catalogue meanwhile take later positions.
+        return setLastPosition(db, position);
+    });
+}
+
+qsizetype ProductStore::refreshCount()
+{
+    sqlite3 *db = AppLocalStorage::nativeHandle();
+    if (!db || !refreshUnderWay(db))
+        return 0;
+    return qsizetype(singleInteger(db, "SELECT count(*) FROM catalogue_product_next").value_or(0));
+}
+
+bool ProductStore::finishRefresh(const Values &values)
+{
+    return AppLocalStorage::saveDataWith(values, [] {
+        sqlite3 *db = AppLocalStorage::nativeHandle();
+        if (!refreshUnderWay(db))
+            return false;
+        const qint64 last = lastPosition(db);
+        QList<QByteArray> indexes = indexDefinitions(db, "catalogue_product") + indexDefinitions(db, "catalogue_record");
+        // The cashier's pins outlive a refresh: a product the stored catalogue
+        // had keeps its pin (the pin of its first row with that id).
+        const bool ok = execute(db, "UPDATE catalogue_product_next SET pinned = kept.pinned FROM"
+                                    " (SELECT id, pinned, min(position) FROM catalogue_product WHERE id IS NOT NULL"
+                                    "  AND typeof(pinned) = 'integer' GROUP BY id) AS kept"
+                                    " WHERE catalogue_product_next.id = kept.id"
+                                    " AND catalogue_product_next.pinned != kept.pinned")
+            && execute(db, "DROP TABLE catalogue_product; DROP TABLE catalogue_record;"
+                           " ALTER TABLE catalogue_product_next RENAME TO catalogue_product;"
+                           " ALTER TABLE catalogue_record_next RENAME TO catalogue_record;");
+        if (!ok)
+            return false;
+        for (const QByteArray &index : std::as_const(indexes))
+            if (!execute(db, index))
+                return false;
+        return setLastPosition(db, last);
     });
 }

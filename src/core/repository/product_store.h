@@ -45,4 +45,21 @@ public:
     // position-th readable row. Refused (false) when that row holds another
     // product (another id or barcode).
     static bool store(qsizetype position, const Product &product);
+
+    // A refresh of the whole catalogue is written beside the stored one and
+    // takes its place in one step once it is complete; until then every read
+    // sees the stored catalogue, and a refresh cut short leaves it whole.
+    // Positions of the refreshed rows are never those of stored rows.
+    //
+    // Starts a refresh, dropping one left unfinished. False when not possible.
+    static bool startRefresh();
+    // Appends the products to the refresh under way.
+    static bool writeRefresh(const QList<Product> &products);
+    // How many products the refresh under way holds.
+    static qsizetype refreshCount();
+    // Puts the refreshed rows in place of the stored ones, and stores
+    // `values` in the same transaction. A product the stored catalogue had
+    // (by id) keeps the pin it had there. False (nothing changed) when the
+    // write did not land or no refresh is under way.
+    static bool finishRefresh(const Values &values);
 };

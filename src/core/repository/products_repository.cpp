@@ -114,12 +114,21 @@ QFuture<Upload> uploadOne(const Json &body, std::shared_ptr<ApiReply> refusal)
 
 QFuture<ProductsPage> ProductsRepository::getProducts(int page) const
 {
+    const ProductsRepository self = *this;
+    return fetchProducts(page).then([self](ProductsPage result) {
+        if (result.accepted())
+            self.saveProducts(result.products, result.page, *result.total);
+        return result;
+    });
+}
+
+QFuture<ProductsPage> ProductsRepository::fetchProducts(int page) const
+{
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("limit"), QString::number(pageSize));
     query.addQueryItem(QStringLiteral("page"), QString::number(page));
-    const ProductsRepository self = *this;
     return ApiService::getApi(ApiPaths::url(QStringLiteral("/app/v2/products")), query)
-        .then([self, page](const ApiReply &reply) {
+        .then([page](const ApiReply &reply) {
             ProductsPage result;
             result.page = page;
             result.reply = reply;
@@ -136,7 +145,6 @@ QFuture<ProductsPage> ProductsRepository::getProducts(int page) const
             result.total = meta ? optInt(*meta, "total") : std::nullopt;
             if (!result.total)
                 throw DataFormatError("data format error: the product page has no integer \"total\" in \"meta\"");
-            self.saveProducts(result.products, page, *result.total);
             return result;
         });
 }
@@ -181,6 +189,52 @@ QFuture<qsizetype> ProductsRepository::loadProducts(int firstPage) const
         });
     };
     (*step)(firstPage);
+    return promise->future();
+}
+
+QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wanted) const
+{
+    auto promise = std::make_shared<QPromise<qsizetype>>();
+    promise->start();
+    const auto fail = [promise](std::exception_ptr error) {
+        promise->setException(std::move(error));
+        promise->finish();
+    };
+    if (!ProductStore::startRefresh()) {
+        fail(std::make_exception_ptr(StorageError("the catalogue refresh could not be started")));
+        return promise->future();
+    }
+    const ProductsRepository self = *this;
+    // The chain holds itself only through the pending continuation.
+    auto step = std::make_shared<std::function<void(int)>>();
+    *step = [self, promise, fail, wanted, weakStep = std::weak_ptr(step)](int page) {
+        self.fetchProducts(page).then([promise, fail, wanted, step = weakStep.lock(), page](QFuture<ProductsPage> done) {
+            try {
+                const ProductsPage result = done.result();
+                if (!result.accepted())
+                    throw RefusedReplyError(result.reply.status);
+                if (wanted && !wanted())
+                    throw ApiException(QStringLiteral("Cancelled"));
+                if (!ProductStore::writeRefresh(result.products))
+                    throw StorageError("a page of the catalogue refresh could not be stored");
+                const qsizetype held = ProductStore::refreshCount();
+                if (hasNextPage(result.products.size(), held, result.total) && page < maxPages) {
+                    (*step)(page + 1);
+                    return;
+                }
+                if (!ProductStore::finishRefresh({{totalKey, *result.total}, {pageKey, qint64(page)}}))
+                    throw StorageError("the refreshed catalogue could not be put in place");
+                if (AppLocalStorage::getData(productsKey).isValid())
+                    AppLocalStorage::removeData(productsKey);
+                qCInfo(lcNetwork) << "catalogue refreshed:" << held << "products in" << page << "pages";
+                promise->addResult(held);
+                promise->finish();
+            } catch (...) {
+                fail(std::current_exception());
+            }
+        });
+    };
+    (*step)(1);
     return promise->future();
 }
 

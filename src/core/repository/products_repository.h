@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "core/dto/product_dto.h"
@@ -46,6 +47,8 @@ public:
     // carry an integer "total") and then saved; a reply that cannot be read
     // fails the call and nothing is stored. Other statuses come back as they are.
     QFuture<ProductsPage> getProducts(int page) const;
+    // The same page, read but not stored.
+    QFuture<ProductsPage> fetchProducts(int page) const;
 
     // Loads every page from firstPage on, one request at a time, and gives
     // the number of products stored. It stops at a page with fewer than
@@ -56,6 +59,15 @@ public:
     // Whether another page should be requested after a page of pageItems
     // products, with held products in all and the server's total.
     static bool hasNextPage(qsizetype pageItems, qsizetype held, std::optional<qint64> total);
+
+    // Loads every page, one request at a time, into a set beside the stored
+    // catalogue and puts it in place of the stored one in one step once the
+    // last page is in; gives the number of products now stored. Until then
+    // the stored catalogue stays as it is, and a failure (RefusedReplyError
+    // for an error status, the call's own error otherwise, StorageError for
+    // a write), or `wanted` turning false between pages (Cancelled), leaves
+    // it whole.
+    QFuture<qsizetype> refreshProducts(std::function<bool()> wanted = {}) const;
 
     // Page 1 replaces the stored products, a later page is appended; its
     // rows, the total and the page number are one durable write. A failure

@@ -1,6 +1,8 @@
 #include "ui/helper/core_hooks.h"
 
 #include "core/cubit/auth/feedback_bridge.h"
+#include "core/cubit/auth/login/login_cubit.h"
+#include "core/network/api_service.h"
 #include "core/utils/app_navigation.h"
 #include "ui/helper/app_feedback_screens.h"
 #include "ui/helper/navigator.h"
@@ -16,12 +18,14 @@ void install()
         .popAllAndPushName = [](const QWidget *context) { popAllAndPushName(context); },
         .dismissKeyboard = [](const QWidget *context) { dismissKeyboard(context); },
     });
+    ApiService::setSessionRefusedHandler(&LoginCubit::sessionEnded);
 }
 
 void uninstall()
 {
     Feedback::setScreens(nullptr);
     AppNavigation::install({});
+    ApiService::setSessionRefusedHandler({});
 }
 
 } // namespace CoreHooks

@@ -1,5 +1,6 @@
 #include "ui/screens/home/home_screen.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
@@ -13,6 +14,8 @@
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/cubit/home/invoice/unit_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
+#include "core/cubit/home/products/tables_cubit.h"
+#include "core/network/failure_message.h"
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/network/network_cubit.h"
 #include "core/helpers/web_socket_helper/web_socket_helper.h"
@@ -37,6 +40,7 @@
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/drawer_screens/printers/printers_screen.h"
 #include "ui/screens/home/home_body.h"
+#include "ui/screens/home/widgets/sign_out.h"
 #include "ui/screens/home/open_shift/open_shift.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/no_access_dialog.h"
@@ -121,13 +125,12 @@ void HomeScreen::wireDrawer()
     hooks.reloadStoreData = [self]() -> QFuture<void> {
         if (!self)
             return QtFuture::makeReadyFuture();
-        self->_holders->invoiceCubit()->getCustomers(self);
-        return self->_holders->payCubit()->getInitData();
+        return self->reloadStoreData();
     };
     hooks.reloadProducts = [self]() -> QFuture<void> {
         if (!self)
             return QtFuture::makeReadyFuture();
-        return self->_holders->productsCubit()->init(false);
+        return self->reloadCatalogue();
     };
     hooks.showTodaysSales = [self]() -> QFuture<void> {
         if (!self)
@@ -152,6 +155,87 @@ void HomeScreen::wireDrawer()
             closeTodaysSalesDialogs(self->_holders);
     };
     _holders->drawerCubit()->setHooks(std::move(hooks));
+}
+
+namespace {
+
+// A step of a reload that failed and has told the cashier so.
+struct ReloadStepFailed : std::runtime_error
+{
+    ReloadStepFailed() : std::runtime_error("a reload step failed") {}
+};
+
+} // namespace
+
+QFuture<void> HomeScreen::reloadStoreData()
+{
+    // Each step tells its own failure and the reload goes on to its end;
+    // only a reload whose every step succeeded is reported as done. The
+    // steps stop when the screen has gone (signed out meanwhile).
+    QPointer<HomeScreen> self(this);
+    auto failed = std::make_shared<bool>(false);
+    return _holders->payCubit()->getInitData()
+        .then(qApp,
+              [self, failed]() -> QFuture<void> {
+                  if (!self)
+                      throw ReloadStepFailed();
+                  *failed = self->_holders->payCubit()->state() == QStringLiteral("GetInitFailed");
+                  return self->_holders->payCubit()->getCharities();
+              })
+        .unwrap()
+        .then(qApp,
+              [self]() -> QFuture<void> {
+                  if (!self)
+                      throw ReloadStepFailed();
+                  // The payment set-up is rebuilt from the start-up data just stored.
+                  self->_holders->payCubit()->init(self, true, true);
+                  return self->_holders->invoiceCubit()->getCustomers(self);
+              })
+        .unwrap()
+        .then(qApp, [self, failed] {
+            if (!self)
+                throw ReloadStepFailed();
+            if (self->_holders->invoiceCubit()->state() == QStringLiteral("GetCustomersFailed"))
+                *failed = true;
+            self->_holders->drawerCubit()->getInvoiceSettings();
+            if (*failed)
+                throw ReloadStepFailed();
+        });
+}
+
+QFuture<void> HomeScreen::reloadCatalogue()
+{
+    QPointer<HomeScreen> self(this);
+    return _holders->productsCubit()->refresh()
+        .then(qApp,
+              [self]() -> QFuture<void> {
+                  if (!self)
+                      throw ReloadStepFailed();
+                  return self->_holders->productsCubit()->getCategories();
+              })
+        .unwrap()
+        .then(qApp,
+              [self]() -> QFuture<void> {
+                  if (!self)
+                      throw ReloadStepFailed();
+                  return self->_holders->tablesCubit()->init(false);
+              })
+        .unwrap()
+        .then(qApp, [self](QFuture<void> done) {
+            try {
+                done.waitForFinished();
+            } catch (const ReloadStepFailed &) {
+                throw;
+            } catch (...) {
+                // The refresh tells nobody itself: the cashier learns why here.
+                const QString text = FailureMessage::of(std::current_exception(), "refreshing the catalogue");
+                if (self && text != FailureMessage::key(FailureMessage::Kind::SessionEnded))
+                    Feedback::errorDialog(self, text);
+                throw ReloadStepFailed();
+            }
+            if (!self || self->_holders->productsCubit()->state() == QStringLiteral("GetCategoriesFailed"))
+                throw ReloadStepFailed();
+        });
 }
 
 QWidget *HomeScreen::bodyScreen(int index)
@@ -256,11 +340,7 @@ void HomeScreen::askForShift()
 
 void HomeScreen::signOut()
 {
-    auto *login = new LoginCubit;
-    login->logout(this).then(QtFuture::Launch::Sync, [login](QFuture<void>) {
-        login->close();
-        login->deleteLater();
-    });
+    confirmSignOut(this);
 }
 
 void HomeScreen::showEvent(QShowEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFuture>
+
 #include <QPointer>
 
 #include "ui/helper/navigator.h"
@@ -40,6 +42,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // "Update data": start-up data, charities, payment set-up, customers and
+    // receipt switches again; fails when a step failed (each tells its own).
+    QFuture<void> reloadStoreData();
+    // "Update products": the catalogue refreshed whole, categories, tables.
+    QFuture<void> reloadCatalogue();
     void openingSteps();
     void wireDrawer();
     void showBody();

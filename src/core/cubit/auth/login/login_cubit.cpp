@@ -13,6 +13,8 @@
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "core/repository/user_repository.h"
+#include "core/network/failure_message.h"
+#include "core/repository/site_data.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/app_localizations.h"
 #include "core/utils/app_navigation.h"
@@ -85,11 +87,47 @@ void LoginCubit::onAppStart()
 {
     try {
         AppGlobals::currentUser = userRepository().getUser();
+        // The kept session's cashier opens on what was stored for their site.
+        AppGlobals::sameSite = SiteData::belongsTo(AppGlobals::currentUser);
     } catch (const std::exception &e) {
         // An unreadable record is no session: the cashier signs in again.
         qCWarning(lcStore) << "the stored session cannot be read:" << e.what();
         AppGlobals::currentUser.reset();
     }
+}
+
+namespace {
+// What the cashier is told of a failed sign-in: a 401 there is refused
+// credentials, not an ended session.
+QString signInFailureText(const std::exception_ptr &error)
+{
+    const QString text = FailureMessage::of(error, "signing in");
+    return text == FailureMessage::key(FailureMessage::Kind::SessionEnded) ? QStringLiteral("login_fail") : text;
+}
+
+// From the first 401 until the next sign-in: the other calls of that moment
+// that meet the ended session are not told again.
+bool g_sessionEnding = false;
+} // namespace
+
+void LoginCubit::sessionEnded()
+{
+    if (g_sessionEnding || !authRepository().getToken())
+        return;
+    g_sessionEnding = true;
+    qCWarning(lcNetwork) << "the back office ended the session; sign-in is asked again";
+    InitDataRepository::setCurrent(std::nullopt);
+    for (LoginCubit *holder : std::as_const(liveHolders()))
+        holder->forgetCredentials();
+    userRepository().signOut().then(QtFuture::Launch::Sync, [](QFuture<void> signedOut) {
+        try {
+            signedOut.waitForFinished();
+        } catch (const std::exception &e) {
+            qCWarning(lcStore) << "the ended session could not be removed:" << e.what();
+        }
+        AppNavigation::popAllAndPushName(nullptr);
+        Feedback::warningDialog(nullptr, LocaleEx::tr(QStringLiteral("sessionEnded")), QStringLiteral("ok"));
+    });
 }
 
 bool LoginCubit::isSameSite(const std::optional<UserModel> &before, const UserModel &after)
@@ -143,7 +181,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
             outcome = UserRepository::readLoginReply(reply);
         } catch (...) {
             // Also a 2xx reply that is no session: the attempt ends here.
-            return failed(errorText(std::current_exception()));
+            return failed(signInFailureText(std::current_exception()));
         }
         if (!outcome.accepted()) {
             Feedback::loginFailBar(ctx.data(), refusalText(status, outcome.refusal));
@@ -158,10 +196,12 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
             try {
                 saved.waitForFinished();
             } catch (...) {
-                return failed(errorText(std::current_exception()));
+                return failed(signInFailureText(std::current_exception()));
             }
             AppGlobals::sameSite = isSameSite(AppGlobals::currentUser, session);
             AppGlobals::currentUser = session;
+            SiteData::takeOver(session);
+            g_sessionEnding = false;
 
             auto finishSignIn = [self, ctx, done] {
                 // Only a token the credential store keeps lets the next start

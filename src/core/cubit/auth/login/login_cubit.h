@@ -46,6 +46,11 @@ public:
     // Restores the stored session into currentUser (none when nothing is
     // stored or the stored record cannot be read).
     static void onAppStart();
+    // The back office no longer takes the session's token (a 401 after
+    // sign-in): the cashier is told in the screen's language and taken to
+    // sign-in; the token and rights go, sales waiting for upload and parked
+    // carts stay. Nothing happens when no session is in force.
+    static void sessionEnded();
 
     // Signs in: posts the credentials, stores the session and its token,
     // then (only then) makes it the current session and notes whether it

@@ -7,6 +7,7 @@
 #include "core/cubit/auth/feedback_bridge.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/helpers/phone_number_library.h"
 #include "core/network/api_exception.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/init_data_repository.h"
@@ -64,15 +65,28 @@ std::optional<QString> AddCustomerCubit::validateField(int index, const QString 
     if (index == arNameField && text.isEmpty())
         return LocaleEx::tr(QStringLiteral("الاسم باللغه العربية")) + QLatin1Char(' ')
                + LocaleEx::tr(QStringLiteral("cannot_be_empty"));
-    if (index == phoneField && (text.size() < 9 || text.size() > 11))
+    return std::nullopt;
+}
+
+std::optional<QString> AddCustomerCubit::validate(int index, const QString &text) const
+{
+    if (index != phoneField)
+        return validateField(index, text);
+    if (!PhoneNumberLibrary::nationalNumber(text, _iso))
         return LocaleEx::tr(QStringLiteral("invalidPhone"));
     return std::nullopt;
+}
+
+QString AddCustomerCubit::phone() const
+{
+    const QString typed = _controllers[phoneField]->text().trimmed();
+    return PhoneNumberLibrary::nationalNumber(typed, _iso).value_or(latinDigits(typed));
 }
 
 std::optional<int> AddCustomerCubit::firstInvalidField() const
 {
     for (int i = 0; i < fieldCount; ++i)
-        if (validateField(i, _controllers[size_t(i)]->text()))
+        if (validate(i, _controllers[size_t(i)]->text()))
             return i;
     return std::nullopt;
 }
@@ -85,7 +99,7 @@ QFuture<void> AddCustomerCubit::checkCustomer()
         return QtFuture::makeReadyFuture();
     }
     emitState(QStringLiteral("CheckCustomerLoading"));
-    const QString phone = latinDigits(_controllers[phoneField]->text().trimmed());
+    const QString phone = this->phone();
     const QPointer<AddCustomerCubit> self(this);
     return _customersRepository.isRegistered(phone).then(qApp, [self](QFuture<std::optional<Customer>> done) {
         if (!self || self->isClosed())
@@ -134,7 +148,7 @@ CustomerDTO AddCustomerCubit::request() const
     CustomerDTO d;
     d.enName = _controllers[enNameField]->text();
     d.arName = _controllers[arNameField]->text();
-    d.phone = latinDigits(_controllers[phoneField]->text());
+    d.phone = phone();
     d.countryCode = _iso;
     d.taxNumber = latinDigits(_controllers[taxNumberField]->text());
     d.arAddress = _controllers[arAddressField]->text();

@@ -50,7 +50,13 @@ public:
 
     // The rule of each field: the Arabic name must be present and the phone
     // number 9 to 11 characters long; none when the text passes.
+    // What a field's text alone decides (the phone needs the country: validate).
     static std::optional<QString> validateField(int index, const QString &text);
+    // The same for this form: the phone must be a valid number of the chosen country.
+    std::optional<QString> validate(int index, const QString &text) const;
+    // The phone as it is kept: the chosen country's national number when it
+    // is one (a pasted "+966 50 123 4567" is "0501234567"), else its digits.
+    QString phone() const;
     // The index of the first field that fails, or none.
     std::optional<int> firstInvalidField() const;
 

@@ -1,3 +1,5 @@
+#include "core/network/failure_message.h"
+#include "core/repository/refused_reply_error.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/model/product_catalogue.h"
 
@@ -675,12 +677,8 @@ QFuture<void> InvoiceCubit::getCustomers(const QWidget *context)
             return; // the cart closed while the list was on its way
         try {
             const CustomersReply reply = done.result();
-            if (reply.reply.status > 299) {
-                qCWarning(lcNetwork) << "the customers could not be loaded:" << reply.reply.status;
-                errorDialog(guard.data(), QStringLiteral("thereWasAnError"));
-                emitState(QStringLiteral("GetCustomersFailed"));
-                return;
-            }
+            if (reply.reply.status > 299)
+                throw RefusedReplyError(reply.reply.status);
             QList<Customer> customers;
             if (reply.customers) {
                 customers = *reply.customers; // read, completed and cached by the repository
@@ -696,9 +694,9 @@ QFuture<void> InvoiceCubit::getCustomers(const QWidget *context)
             takeCustomer(_customers.isEmpty() ? Customer{} : _customers.first());
             emitState(QStringLiteral("GetCustomersSuccess"));
         } catch (...) {
-            const QString text = errorText(std::current_exception());
-            qCWarning(lcNetwork) << "loading the customers failed:" << text;
-            errorDialog(guard.data(), text);
+            const QString text = FailureMessage::of(std::current_exception(), "loading the customers");
+            if (text != FailureMessage::key(FailureMessage::Kind::SessionEnded))
+                errorDialog(guard.data(), text);
             emitState(QStringLiteral("GetCustomersFailed"));
         }
     });

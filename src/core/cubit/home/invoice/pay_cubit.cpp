@@ -21,6 +21,7 @@
 #include "core/model/credit_invoice.h"
 #include "core/model/customer_pov_model.h"
 #include "core/network/api_exception.h"
+#include "core/network/failure_message.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/charities_repo.h"
@@ -192,8 +193,11 @@ QFuture<void> PayCubit::getInitData()
     promise->start();
     auto finish = [this, promise](const std::optional<QString> &failure) {
         if (failure) {
+            // The cashier is told; the start-up data held before stays.
             _errorMessage = *failure;
             addError(*failure);
+            if (*failure != FailureMessage::key(FailureMessage::Kind::SessionEnded))
+                errorDialog(nullptr, *failure);
             emitState(QStringLiteral("GetInitFailed"));
         } else {
             emitState(QStringLiteral("GetInitSuccess"));
@@ -214,7 +218,7 @@ QFuture<void> PayCubit::getInitData()
             if (init.store)
                 logoAddress = init.store->logoBlack;
         } catch (...) {
-            finish(errorText(std::current_exception()));
+            finish(FailureMessage::of(std::current_exception(), "loading the start-up data"));
             return;
         }
         // A logo that cannot be fetched keeps the earlier one; it does not

@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QPromise>
 #include <memory>
 #include <numeric>
 
 #include "core/cubit/home/products/products_feedback.h"
+#include "core/network/failure_message.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
+#include "core/repository/refused_reply_error.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/log.h"
 
@@ -42,10 +45,29 @@ ProductsCubit::ProductsCubit(QObject *parent)
     const QVariant page = AppLocalStorage::getData(ProductsRepository::pageKey);
     if (page.typeId() == QMetaType::LongLong && page.toLongLong() >= 1)
         _page = int(page.toLongLong());
-    // Products kept offline go up as soon as the machine is back online.
+    // Products kept offline go up as soon as the machine is back online, and
+    // a till that works offline refreshes its catalogue.
     connect(&connectivity(), &MyConnectivity::myStream, this, [this](const QString &kind) {
-        if (kind != MyConnectivity::kindName(MyConnectivity::Kind::None))
-            uploadPendingProducts();
+        if (kind == MyConnectivity::kindName(MyConnectivity::Kind::None)) {
+            if (_status != CatalogueStatus::Updating)
+                setStatus(CatalogueStatus::Offline);
+            return;
+        }
+        uploadPendingProducts();
+        if (_status != CatalogueStatus::Offline)
+            return;
+        // A till that has its back office's catalogue of this run keeps it.
+        if (_refreshed)
+            setStatus(CatalogueStatus::Updated);
+        else
+            refreshBehind();
+    });
+    _retry = new QTimer(this);
+    _retry->setSingleShot(true);
+    _retry->setInterval(retryMs);
+    connect(_retry, &QTimer::timeout, this, [this] {
+        if (_status == CatalogueStatus::Offline)
+            refreshBehind();
     });
 }
 
@@ -91,12 +113,8 @@ QFuture<void> ProductsCubit::uploadPendingProducts()
         if (self->_feedback)
             for (const QString &notice : result.refusals)
                 self->_feedback->toast(notice);
-        if (result.uploaded > 0 || !result.refusals.isEmpty()) {
-            // The back office's records (ids, categories) replace the kept ones.
-            self->_page = 1;
-            self->_totalCount = 0;
-            self->getProducts();
-        }
+        if (result.uploaded > 0 || !result.refusals.isEmpty())
+            self->refresh(); // the back office's records (ids, categories) replace the kept ones
     });
 }
 
@@ -187,12 +205,12 @@ QFuture<void> ProductsCubit::loadCachedProducts()
         return getProducts();
     }
     install(std::move(*cached));
-    // A catalogue cut short (the program closed while paging) goes on
-    // loading from the page after the last one stored.
-    if (_totalCount && _catalogue.size() < *_totalCount && connectivity().isOnline()) {
-        _page += 1;
-        getProducts();
-    }
+    // The selling screen opens on the stored catalogue; the back office's
+    // comes in behind it and takes its place once whole.
+    if (connectivity().isOnline())
+        QTimer::singleShot(0, this, [this] { refreshBehind(); });
+    else
+        setStatus(CatalogueStatus::Offline);
     return ready();
 }
 
@@ -200,6 +218,87 @@ void ProductsCubit::install(ProductCatalogue catalogue)
 {
     _catalogue = std::move(catalogue);
     qCInfo(lcState) << "catalogue from the local store:" << _catalogue.size() << "products";
+}
+
+void ProductsCubit::setStatus(CatalogueStatus status)
+{
+    if (status == CatalogueStatus::Offline)
+        _retry->start();
+    else
+        _retry->stop();
+    if (_status == status)
+        return;
+    _status = status;
+    emitState(QStringLiteral("CatalogueStatus"));
+}
+
+void ProductsCubit::refreshBehind()
+{
+    if (isClosed())
+        return;
+    if (!connectivity().isOnline()) {
+        setStatus(CatalogueStatus::Offline);
+        return;
+    }
+    // Its failure is told by the status (and the log); nobody waits for it.
+    refresh().onFailed(qApp, [] {});
+}
+
+QFuture<void> ProductsCubit::refresh()
+{
+    if (_refreshing)
+        return *_refreshing;
+    setStatus(CatalogueStatus::Updating);
+    const QPointer<ProductsCubit> self(this);
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    _refreshing = promise->future();
+    _productsRepository.refreshProducts([self] { return self && !self->isClosed(); })
+        .then(qApp, [self, promise](QFuture<qsizetype> done) {
+            std::exception_ptr failure;
+            try {
+                done.waitForFinished();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (self && !self->isClosed()) {
+                self->_refreshing.reset();
+                if (failure) {
+                    const FailureMessage::Failure why = FailureMessage::classify(failure);
+                    qCWarning(lcState).noquote() << "the catalogue refresh stopped; the stored catalogue stays:"
+                                                 << why.technical;
+                    const bool unreachable = why.kind == FailureMessage::Kind::NoNetwork
+                        || why.kind == FailureMessage::Kind::TimedOut || why.kind == FailureMessage::Kind::ServerTrouble;
+                    self->setStatus(unreachable ? CatalogueStatus::Offline : CatalogueStatus::Stored);
+                } else {
+                    std::optional<ProductCatalogue> stored = self->_productsRepository.getCachedCatalogue();
+                    self->install(stored ? std::move(*stored) : ProductCatalogue());
+                    const QVariant total = AppLocalStorage::getData(ProductsRepository::totalKey);
+                    if (total.typeId() == QMetaType::LongLong)
+                        self->_totalCount = total.toLongLong();
+                    self->refreshViews();
+                    self->_refreshed = true;
+                    self->emitState(QStringLiteral("GetProductsSuccess"));
+                    self->setStatus(CatalogueStatus::Updated);
+                }
+            } else if (self) {
+                self->_refreshing.reset();
+            }
+            if (failure)
+                promise->setException(failure);
+            promise->finish();
+        });
+    return *_refreshing;
+}
+
+void ProductsCubit::settleFromStore()
+{
+    // Only a store that holds every product shown takes their place.
+    std::optional<ProductCatalogue> stored = _productsRepository.getCachedCatalogue();
+    if (stored && stored->size() == _catalogue.size()) {
+        install(std::move(*stored));
+        refreshViews();
+    }
 }
 
 // ---- pages ----
@@ -224,34 +323,40 @@ QFuture<void> ProductsCubit::getProducts()
         ProductsPage result;
         try {
             result = done.result();
-        } catch (const DataFormatError &e) {
-            qCWarning(lcState) << "a catalogue page could not be read:" << e.what();
-            self->pageFailed(false);
+        } catch (const DataFormatError &) {
+            self->pageFailed(false, FailureMessage::of(std::current_exception(), "a catalogue page"));
             return;
         } catch (...) {
-            qCWarning(lcState) << "a catalogue page failed:" << failureText(std::current_exception());
-            self->pageFailed(true);
+            self->pageFailed(true, FailureMessage::of(std::current_exception(), "a catalogue page"));
             return;
         }
         if (!result.accepted()) {
-            qCWarning(lcState) << "a catalogue page was refused:" << result.reply.status;
-            self->pageFailed(true);
+            self->pageFailed(true, FailureMessage::of(std::make_exception_ptr(RefusedReplyError(result.reply.status)),
+                                                      "a catalogue page"));
             return;
         }
         self->_totalCount = result.total;
         self->appendPage(result.products, page == 1);
-        self->emitState(QStringLiteral("GetProductsSuccess"));
         if (!self->_catalogue.isEmpty()
             && ProductsRepository::hasNextPage(result.products.size(), self->_catalogue.size(), self->_totalCount)
             && page < ProductsRepository::maxPages) {
+            self->emitState(QStringLiteral("GetProductsSuccess"));
+            self->setStatus(CatalogueStatus::Updating);
             self->_page = page + 1;
             self->getProducts();
+            return;
         }
+        // Whole: the records arrived whole are let go for the stored rows.
+        self->settleFromStore();
+        self->_refreshed = true;
+        self->emitState(QStringLiteral("GetProductsSuccess"));
+        self->setStatus(CatalogueStatus::Updated);
     });
 }
 
-void ProductsCubit::pageFailed(bool retry)
+void ProductsCubit::pageFailed(bool retry, const QString &message)
 {
+    setStatus(CatalogueStatus::Offline);
     if (_feedback) {
         const QPointer<ProductsCubit> self(this);
         std::function<void()> again;
@@ -260,7 +365,7 @@ void ProductsCubit::pageFailed(bool retry)
                 if (self && !self->isClosed())
                     self->getProducts();
             };
-        _feedback->errorDialog(kFailed, again);
+        _feedback->errorDialog(message, again);
         if (_page == 1 && !_catalogue.isEmpty())
             _feedback->toast(QStringLiteral("catalogueFromCache"));
     }
@@ -284,7 +389,7 @@ QFuture<void> ProductsCubit::increaseProductsCount()
         emitState(QStringLiteral("IncreaseProductsCount"));
         // Only a catalogue known to be incomplete asks for more: the end of
         // a complete grid (or an offline one) requests nothing.
-        if (!_pageInFlight && _totalCount && _catalogue.size() < *_totalCount) {
+        if (!_pageInFlight && !_refreshing && _totalCount && _catalogue.size() < *_totalCount) {
             _page += 1;
             return getProducts();
         }

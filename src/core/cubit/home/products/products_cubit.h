@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QList>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -45,7 +46,24 @@ public:
     // with "Init" in every case.
     QFuture<void> init(bool same = true);
     // Requests page() and, once it is in, the pages after it in the background.
+    // The catalogue is filled as they arrive: for a till with nothing stored.
     QFuture<void> getProducts();
+    // Reads the whole catalogue from the back office beside the stored one
+    // and puts it in place once complete (ProductsRepository::refreshProducts):
+    // until then scans and search use the stored one. One at a time (a call
+    // during one gets the same future); fails when it did not complete.
+    QFuture<void> refresh();
+
+    // What the app bar says about the catalogue.
+    enum class CatalogueStatus {
+        Stored,   // as stored (nothing asked yet, or a refresh refused)
+        Offline,  // the back office cannot be reached: the stored catalogue serves
+        Updating, // a refresh (or a first load) runs behind
+        Updated,  // the last refresh completed
+    };
+    CatalogueStatus catalogueStatus() const { return _status; }
+    // How long an offline till waits before it tries the back office again.
+    static constexpr int retryMs = 30000;
     // The grid reached its end: 30 more tiles, or the next page.
     QFuture<void> increaseProductsCount();
     QFuture<void> getCategories();
@@ -93,13 +111,17 @@ public:
 
 private:
     QFuture<void> loadCachedProducts();
+    void refreshBehind();
+    void setStatus(CatalogueStatus status);
+    // The catalogue as stored, in place of the records held whole (after a first load).
+    void settleFromStore();
     void install(ProductCatalogue catalogue);
     void appendPage(const QList<Product> &page, bool replace);
     void refreshViews();
     void applySearch();
     void collectCategory(qint64 categoryId);
     void resetShownCount();
-    void pageFailed(bool retry);
+    void pageFailed(bool retry, const QString &message);
 
     ProductsRepository _productsRepository;
     CategoriesRepository _categoriesRepository;
@@ -110,6 +132,10 @@ private:
     int _page = 1;
     bool _pageInFlight = false;
     ProductCatalogue _catalogue;
+    CatalogueStatus _status = CatalogueStatus::Stored;
+    std::optional<QFuture<void>> _refreshing;
+    bool _refreshed = false; // the back office's whole catalogue arrived in this run
+    QTimer *_retry = nullptr;
 
     QList<Category> _categories;
     QList<CategoryProducts> _productsCategories;

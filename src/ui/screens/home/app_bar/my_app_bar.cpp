@@ -8,9 +8,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/network/network_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
@@ -68,6 +70,10 @@ MyAppBar::MyAppBar(QWidget *parent) : BuildableWidget(parent)
         row->addWidget(SizeExtensionBox::widthBox(5, this));
     }
     row->addStretch(1);
+    _catalogueStatus = new AppText(AppTextOptions{.size = Length::sp(7), .textAlign = Qt::AlignCenter}, this);
+    _catalogueStatus->setObjectName(QStringLiteral("catalogueStatus"));
+    row->addWidget(_catalogueStatus);
+    row->addWidget(SizeExtensionBox::widthBox(8, this));
 
     _flag = new AppBarIcon(flagAsset(), 4, 12, [this] {
         if (auto *language = BlocProvider::of<LanguageCubit>(this))
@@ -116,7 +122,37 @@ MyAppBar::MyAppBar(QWidget *parent) : BuildableWidget(parent)
             if (state == QStringLiteral("GetCustomersSuccess") || state == QStringLiteral("DeleteData"))
                 refreshQueueCount();
         });
+    _products = BlocProvider::of<ProductsCubit>(parent);
+    if (_products)
+        connect(_products, &ProductsCubit::stateChanged, this, [this](const QString &state) {
+            if (state == QStringLiteral("CatalogueStatus"))
+                showCatalogueStatus();
+        });
+    showCatalogueStatus();
     build();
+}
+
+void MyAppBar::showCatalogueStatus()
+{
+    using Status = ProductsCubit::CatalogueStatus;
+    const Status status = _products ? _products->catalogueStatus() : Status::Stored;
+    QString key;
+    switch (status) {
+    case Status::Offline: key = QStringLiteral("workingOffline"); break;
+    case Status::Updating: key = QStringLiteral("catalogueUpdating"); break;
+    case Status::Updated: key = QStringLiteral("catalogueUpdated"); break;
+    case Status::Stored: break;
+    }
+    _catalogueStatus->setTranslation(key);
+    _catalogueStatus->setVisible(!key.isEmpty());
+    if (status == Status::Updated) {
+        // Said for a moment, then the bar is quiet again.
+        QPointer<MyAppBar> self(this);
+        QTimer::singleShot(8000, this, [self] {
+            if (self && self->_products && self->_products->catalogueStatus() == ProductsCubit::CatalogueStatus::Updated)
+                self->_catalogueStatus->hide();
+        });
+    }
 }
 
 void MyAppBar::showEvent(QShowEvent *event)

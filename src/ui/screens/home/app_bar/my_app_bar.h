@@ -9,6 +9,8 @@ class AppBarIcon;
 class DrawerCubit;
 class InvoiceCubit;
 class NetworkCubit;
+class ProductsCubit;
+class AppText;
 class LanguageCubit;
 class ProfilePopup;
 class QLabel;
@@ -32,6 +34,9 @@ public:
     UserIcon *userIcon() const { return _user; }
     ProfilePopup *profileMenu() const { return _profile; }
 
+    // What it says of the catalogue: offline, being updated, up to date.
+    AppText *catalogueStatus() const { return _catalogueStatus; }
+
     // Uploads the offline queue and redraws the count when it ends.
     void syncInvoices();
 
@@ -51,4 +56,7 @@ private:
     UserIcon *_user = nullptr;
     ProfilePopup *_profile = nullptr;
     int _queueCount = 0;
+    QPointer<ProductsCubit> _products;
+    AppText *_catalogueStatus = nullptr;
+    void showCatalogueStatus();
 };

@@ -1,4 +1,5 @@
 #include "ui/screens/home/app_bar/profile_popup.h"
+#include "ui/screens/home/widgets/sign_out.h"
 #include "ui/screens/home/refused_invoices/refused_invoices_dialog.h"
 
 #include <QClipboard>
@@ -133,10 +134,5 @@ void ProfilePopup::changePassword()
 void ProfilePopup::logout()
 {
     _controller->hideMenu();
-    // A holder of its own for the purpose, as every sign-out place does.
-    auto *login = new LoginCubit;
-    login->logout(this).then(QtFuture::Launch::Sync, [login](QFuture<void>) {
-        login->close();
-        login->deleteLater();
-    });
+    confirmSignOut(this);
 }

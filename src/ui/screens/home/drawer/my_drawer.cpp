@@ -1,4 +1,5 @@
 #include "ui/screens/home/drawer/my_drawer.h"
+#include "ui/screens/home/widgets/sign_out.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -214,14 +215,9 @@ void MyDrawer::act(int index)
     case addExpenses:
         drawer->changeScreen(DrawerCubit::addExpensesScreen, addExpenses);
         break;
-    case logout: {
-        auto *login = new LoginCubit;
-        login->logout(_home).then(QtFuture::Launch::Sync, [login](QFuture<void>) {
-            login->close();
-            login->deleteLater();
-        });
+    case logout:
+        confirmSignOut(_home);
         break;
-    }
     case offlineInvoices: {
         QList<Invoice> queued;
         try {

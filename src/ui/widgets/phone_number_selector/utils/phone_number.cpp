@@ -5,7 +5,7 @@
 
 #include "ui/widgets/phone_number_selector/utils/deferred_future.h"
 #include "ui/widgets/phone_number_selector/utils/phone_number_error.h"
-#include "ui/widgets/phone_number_selector/utils/phone_number_library.h"
+#include "core/helpers/phone_number_library.h"
 
 namespace {
 

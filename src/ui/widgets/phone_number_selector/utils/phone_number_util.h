@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "ui/widgets/phone_number_selector/utils/phone_number_library.h"
+#include "core/helpers/phone_number_library.h"
 
 // The phone-number questions the field asks, each answered on a later turn of
 // the event loop.

@@ -1,5 +1,7 @@
 #include "ui/widgets/phone_number_selector/widgets/input_widget.h"
 
+#include "core/helpers/phone_number_library.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -20,27 +22,32 @@
 
 namespace {
 
-class LengthLimitFormatter : public TextInputFormatter
+// The field holds the number as the chosen country dials it at home: a
+// number written or pasted in another form ("+966 50 123 4567",
+// "00966501234567", "050-123-4567") becomes that national number; anything
+// else keeps its digits (of any script, as 0-9), at most 15 of them.
+class PhoneTextFormatter : public TextInputFormatter
 {
 public:
-    explicit LengthLimitFormatter(int limit) : _limit(limit) {}
-    QString format(const QString &, const QString &newText) const override { return newText.left(_limit); }
-
-private:
-    int _limit;
-};
-
-class DigitsOnlyFormatter : public TextInputFormatter
-{
-public:
+    explicit PhoneTextFormatter(std::function<QString()> iso) : _iso(std::move(iso)) {}
     QString format(const QString &, const QString &newText) const override
     {
+        // Digits typed one by one stay as typed; a number in a written form
+        // (signs, spaces, a leading "00") is read as the number it is.
+        static const QRegularExpression written(QStringLiteral("^\\s*00|[+\\s().-]"));
+        if (newText.contains(written)) {
+            if (const auto national = PhoneNumberLibrary::nationalNumber(newText, _iso ? _iso() : QStringLiteral("SA")))
+                return *national;
+        }
         QString digits;
         for (const QChar c : newText)
             if (c.isDigit())
                 digits += QChar('0' + c.digitValue());
-        return digits;
+        return digits.left(15);
     }
+
+private:
+    std::function<QString()> _iso;
 };
 
 QString keepDigitsAndPlus(const QString &text)
@@ -71,7 +78,9 @@ PhoneNumberField::PhoneNumberField(PhoneNumberFieldOptions options, QWidget *par
     field.keyboardType = TextInputType{TextInputType::Kind::Phone};
     field.textDirection = Qt::LeftToRight; // numbers read left to right in Arabic too
     field.textAlign = Qt::AlignLeading | Qt::AlignVCenter;
-    field.formatters = phoneFormatters();
+    field.formatters = phoneFormatters([this] {
+        return _selectedCountry ? _selectedCountry->alpha2Code : QStringLiteral("SA");
+    });
     field.validate = _options.validator;
     field.boxColor = QColor(Qt::transparent);
     const TextStyle style = _options.textStyle.value_or(AppTextStyles::bold_14());
@@ -108,9 +117,9 @@ PhoneNumberField::PhoneNumberField(PhoneNumberFieldOptions options, QWidget *par
     initialiseWidget();
 }
 
-TextInputFormatters PhoneNumberField::phoneFormatters()
+TextInputFormatters PhoneNumberField::phoneFormatters(std::function<QString()> iso)
 {
-    return {std::make_shared<LengthLimitFormatter>(15), std::make_shared<DigitsOnlyFormatter>()};
+    return {std::make_shared<PhoneTextFormatter>(std::move(iso))};
 }
 
 void PhoneNumberField::build()

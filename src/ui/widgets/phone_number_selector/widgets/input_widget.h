@@ -64,7 +64,8 @@ public:
 
     // Keeps the first 15 characters, then only the digits (digits of other
     // scripts become 0-9).
-    static TextInputFormatters phoneFormatters();
+    // iso: the chosen country's alpha-2 code.
+    static TextInputFormatters phoneFormatters(std::function<QString()> iso);
 
 protected:
     void build() override;

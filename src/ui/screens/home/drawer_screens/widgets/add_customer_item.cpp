@@ -70,7 +70,7 @@ void AddCustomerItem::buildPhoneField()
         if (key->validate())
             cubit->checkCustomer();
     };
-    o.validator = [](const QString &text) { return AddCustomerCubit::validateField(AddCustomerCubit::phoneField, text); };
+    o.validator = [cubit](const QString &text) { return cubit->validate(AddCustomerCubit::phoneField, text); };
     o.controller = cubit->controller(AddCustomerCubit::phoneField);
     o.initialNumber = PhoneNumber(cubit->iso());
     o.textStyle = AppTextStyles::bold_14();

@@ -25,4 +25,8 @@ std::optional<QString> normalizePhoneNumber(const QString &phoneNumber, const QS
 std::optional<QString> formatAsYouType(const QString &phoneNumber, const QString &isoCode);
 // Calling code, region and international form; none when it cannot be read.
 std::optional<RegionInfo> getRegionInfo(const QString &phoneNumber, const QString &isoCode);
+// The number as the region dials it at home, digits only ("0501234567" for
+// "+966 50 123 4567", "00966501234567" or "050-123-4567" in "SA";
+// "33123456" in "QA"); none unless it is a valid number of that region.
+std::optional<QString> nationalNumber(const QString &phoneNumber, const QString &isoCode);
 } // namespace PhoneNumberLibrary

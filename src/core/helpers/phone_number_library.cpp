@@ -1,4 +1,4 @@
-#include "ui/widgets/phone_number_selector/utils/phone_number_library.h"
+#include "core/helpers/phone_number_library.h"
 
 #include <phonenumbers/asyoutypeformatter.h>
 #include <phonenumbers/phonenumber.pb.h>
@@ -34,6 +34,20 @@ QString asciiDigits(const QString &text)
         if (digit >= 0 && digit <= 9)
             out += QLatin1Char(char('0' + digit));
         else if (c < 0x80)
+            out += QChar(char16_t(c));
+    }
+    return out;
+}
+
+// Every decimal digit as its ASCII digit; the signs of a written number kept.
+QString asciiDigitsAndSigns(const QString &text)
+{
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        const int digit = QChar::digitValue(c);
+        if (digit >= 0 && digit <= 9)
+            out += QLatin1Char(char('0' + digit));
+        else if (c == U'+' || c == U' ' || c == U'-' || c == U'(' || c == U')' || c == U'.')
             out += QChar(char16_t(c));
     }
     return out;
@@ -97,4 +111,18 @@ std::optional<RegionInfo> PhoneNumberLibrary::getRegionInfo(const QString &phone
     info.isoCode = QString::fromStdString(region);
     info.formattedNumber = QString::fromStdString(formatted);
     return info;
+}
+
+std::optional<QString> PhoneNumberLibrary::nationalNumber(const QString &phoneNumber, const QString &isoCode)
+{
+    const auto number = parse(asciiDigitsAndSigns(phoneNumber), isoCode);
+    if (!number || !util()->IsValidNumberForRegion(*number, isoCode.toUpper().toStdString()))
+        return std::nullopt;
+    std::string national;
+    util()->Format(*number, lib::PhoneNumberUtil::NATIONAL, &national);
+    QString digits;
+    for (const char c : national)
+        if (c >= '0' && c <= '9')
+            digits += QLatin1Char(c);
+    return digits;
 }

@@ -1,0 +1,59 @@
+#include "core/repository/site_data.h"
+
+#include "core/repository/app_local_storage.h"
+#include "core/repository/product_store.h"
+#include "core/repository/storage_keys.h"
+#include "core/utils/log.h"
+
+namespace SiteData {
+
+namespace {
+
+std::optional<qint64> storedSite()
+{
+    const QVariant stored = AppLocalStorage::getData(siteKey);
+    if (stored.typeId() != QMetaType::LongLong)
+        return std::nullopt;
+    return stored.toLongLong();
+}
+
+void note(qint64 site)
+{
+    if (!AppLocalStorage::saveData(siteKey, QVariant::fromValue<qint64>(site)))
+        qCWarning(lcStore) << "the site of the stored data could not be noted";
+}
+
+} // namespace
+
+bool belongsTo(const std::optional<UserModel> &session)
+{
+    if (!session || !session->siteId)
+        return false;
+    const std::optional<qint64> stored = storedSite();
+    if (!stored) {
+        note(*session->siteId);
+        return true;
+    }
+    return *stored == *session->siteId;
+}
+
+void takeOver(const UserModel &session)
+{
+    if (!session.siteId)
+        return;
+    const std::optional<qint64> stored = storedSite();
+    if (stored && *stored != *session.siteId) {
+        qCInfo(lcStore) << "another site signed in: the stored catalogue, customers and tables are dropped";
+        if (!ProductStore::write({}, true))
+            qCWarning(lcStore) << "the other site's catalogue could not be dropped";
+        for (const QString &key : {StorageKeys::categories, StorageKeys::productsCategories, StorageKeys::products,
+                                   StorageKeys::totalCount, StorageKeys::page, StorageKeys::customers,
+                                   StorageKeys::charities, StorageKeys::tables, StorageKeys::tablesCategories,
+                                   StorageKeys::sales, StorageKeys::slider})
+            AppLocalStorage::removeData(key);
+    }
+    if (stored != session.siteId)
+        note(*session.siteId);
+}
+
+} // namespace SiteData

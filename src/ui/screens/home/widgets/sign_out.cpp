@@ -1,0 +1,54 @@
+#include "ui/screens/home/widgets/sign_out.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include "core/cubit/auth/login/login_cubit.h"
+#include "core/repository/invoice_repository.h"
+#include "core/utils/app_localizations.h"
+#include "core/utils/log.h"
+#include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
+
+namespace {
+
+// A count that cannot be read is shown as "?": the cashier is never told none.
+QString parkedCarts()
+{
+    try {
+        InvoiceRepository repository;
+        const qsizetype readable = repository.getPendingInvoices().size();
+        return QString::number(readable + repository.unreadablePendingInvoices());
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the parked carts cannot be counted:" << e.what();
+        return QStringLiteral("?");
+    }
+}
+
+QString queuedSales()
+{
+    try {
+        return QString::number(InvoiceRepository().getCachedInvoices().size());
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the offline queue cannot be counted:" << e.what();
+        return QStringLiteral("?");
+    }
+}
+
+} // namespace
+
+QFuture<bool> confirmSignOut(QWidget *context)
+{
+    const QString text = LocaleEx::tr(QStringLiteral("signOutConfirm")).arg(parkedCarts(), queuedSales());
+    QPointer<QWidget> ctx(context);
+    return confirmDialog(context, QStringLiteral("logout"), text).then(QCoreApplication::instance(), [ctx](bool yes) {
+        if (!yes)
+            return false;
+        auto *login = new LoginCubit;
+        login->logout(ctx.data()).then(QtFuture::Launch::Sync, [login](QFuture<void>) {
+            login->close();
+            login->deleteLater();
+        });
+        return true;
+    });
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QFuture>
+
+class QWidget;
+
+// Signs out once the cashier has confirmed, told first how many parked
+// carts sign-out deletes and how many sales still wait for upload (those
+// stay queued for the next sign-in of the store). Completes with whether
+// the cashier signed out.
+QFuture<bool> confirmSignOut(QWidget *context);

@@ -1,0 +1,226 @@
+#include "paying_session.h"
+
+#include <QLabel>
+
+#include "core/cubit/home/drawer/drawer_cubit.h"
+#include "core/repository/init_data_repository.h"
+#include "core/repository/products_repository.h"
+#include "ui/screens/home/app_bar/app_bar_icon.h"
+#include "ui/screens/home/app_bar/my_app_bar.h"
+
+using paying::h;
+
+// The till as a cashier meets it after a restart with the session kept
+// (the token in the credential store): with the back office down it opens
+// on what it stored and sells, the sales going up once when it returns;
+// with it up it opens on the stored catalogue before any page arrives and
+// a refresh cut in the middle leaves that catalogue whole. Failures of the
+// start-up data and an ended session are told in the cashier's language.
+class TestRestartE2E : public PayingTest
+{
+    Q_OBJECT
+
+    MyAppBar *bar() const { return s->find<MyAppBar>(); }
+    static QString tr(const QString &key) { return AppText::translate(nullptr, key); }
+
+    // A visible text on screen: a label, a text widget or a notice.
+    bool shown(const QString &text) const
+    {
+        for (QWidget *w : s->fx->app->window()->findChildren<QWidget *>()) {
+            if (!w->isVisible())
+                continue;
+            if (auto *label = qobject_cast<QLabel *>(w); label && label->text() == text)
+                return true;
+            if (auto *appText = qobject_cast<AppText *>(w); appText && appText->displayedText() == text)
+                return true;
+        }
+        return false;
+    }
+    // Clicks the visible, enabled control that shows this text (the click
+    // goes on to the chip or button the text sits on).
+    void clickText(const QString &key) const
+    {
+        const QString text = tr(key);
+        for (AppText *w : s->fx->app->window()->findChildren<AppText *>()) {
+            if (w->isVisible() && w->isEnabled() && w->displayedText() == text && w->width() > 0) {
+                QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+                return;
+            }
+        }
+        QFAIL(qPrintable("nothing shows " + text));
+    }
+    // The program closes and starts again as a new process would: nothing in
+    // memory, the store and the credential store as they were; the splash
+    // takes the kept session straight to the selling screen.
+    void restartKept(const QString &language = QStringLiteral("en")) const
+    {
+        s->fx->app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppGlobals::currentUser.reset();
+        AppGlobals::sameSite = false;
+        InitDataRepository::setCurrent(std::nullopt);
+        AppLocalStorage::close();
+        QVERIFY(AppLocalStorage::init());
+        await(s->fx->auth.loadToken());
+        s->fx->startApp(QStringLiteral("/"), language, QSize(1280, 800));
+        QApplication::setActiveWindow(s->fx->app->window());
+        QTRY_COMPARE_WITH_TIMEOUT(s->fx->routes(), QStringList{"/HomeScreen"}, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->home()->homeBody() && s->home()->homeBody()->isVisible(), 60000);
+    }
+    // Signed in, the catalogue loaded whole and kept.
+    void signedInAndStored() const
+    {
+        s->startAndSignIn(false);
+        QTRY_COMPARE_WITH_TIMEOUT(s->catalogue()->catalogueStatus(), ProductsCubit::CatalogueStatus::Updated, 60000);
+    }
+    void sellQueued(qsizetype n) const
+    {
+        s->sellOne(QStringLiteral("6280000010023"));
+        s->quickPayCash();
+        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().size(), n, 60000);
+        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+    }
+
+private Q_SLOTS:
+    // The back office is down when the program starts again: the stored
+    // catalogue, customers and payment methods are there at once, the app
+    // bar says the till works offline, two sales are taken and queued, and
+    // the sync button uploads each once when the back office is back.
+    void restartWithTheBackOfficeDown()
+    {
+        signedInAndStored();
+        const qsizetype products = s->catalogue()->catalogue().size();
+        const qsizetype customers = s->cart()->customers().size();
+        s->server().goDown();
+        restartKept();
+
+        QCOMPARE(s->catalogue()->catalogue().size(), products);
+        QCOMPARE(s->cart()->customers().size(), customers);
+        QVERIFY(s->payment()->initData() && s->payment()->initData()->paymentMethods
+                && !s->payment()->initData()->paymentMethods->isEmpty());
+        QVERIFY(InitDataRepository::current().has_value()); // the cashier's rights are in force
+        // It tries the back office behind the screen, finds it down and says so.
+        QTRY_COMPARE_WITH_TIMEOUT(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("workingOffline")), 60000);
+        QVERIFY(bar()->catalogueStatus()->isVisible());
+        s->saveShot(QStringLiteral("restart-offline-en"));
+
+        sellQueued(1);
+        sellQueued(2);
+        QStringList numbers;
+        for (const Invoice &sale : InvoiceRepository().getCachedInvoices())
+            numbers << sale.invoiceNo.value_or(QString());
+
+        QVERIFY(s->server().comeBack());
+        QTest::mouseClick(bar()->syncButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().isEmpty(), 60000);
+        for (const QString &number : std::as_const(numbers))
+            QCOMPARE(s->storedWith(number), 1);
+        QTest::mouseClick(bar()->syncButton(), Qt::LeftButton);
+        QTRY_VERIFY(s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices));
+        for (const QString &number : std::as_const(numbers))
+            QCOMPARE(s->storedWith(number), 1);
+    }
+
+    // The back office is up: the selling screen opens on the stored
+    // catalogue while the refresh is held at its second page; the program
+    // closes in the middle of it and opens on the whole stored catalogue
+    // again; the next refresh completes and the app bar says so.
+    void restartWithTheBackOfficeUp()
+    {
+        signedInAndStored();
+        const qsizetype stored = s->catalogue()->catalogue().size();
+        // The back office now lists 2500 products (three pages), the demo ones first.
+        BackOffice::Json list = s->server().data(QStringLiteral("products"));
+        const BackOffice::Json model = list[0];
+        for (int i = 0; list.size() < 2500; ++i) {
+            BackOffice::Json p = model;
+            p["id"] = 900000 + i;
+            p["barcode"] = std::to_string(7700000000000LL + i);
+            p["en_name"] = "Fresh " + std::to_string(i);
+            list.push_back(p);
+        }
+        s->server().data(QStringLiteral("products")) = list;
+        s->server().failNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"),
+                             BackOffice::Fault{BackOffice::Fault::Kind::Stall}, 1, 1);
+        s->server().clearRequests();
+
+        restartKept();
+        QCOMPARE(s->catalogue()->catalogue().size(), stored);
+        QTRY_COMPARE_WITH_TIMEOUT(s->server().requestsTo(QStringLiteral("/app/v2/products")).size(), 2, 60000);
+        QCOMPARE(s->catalogue()->catalogueStatus(), ProductsCubit::CatalogueStatus::Updating);
+        QCOMPARE(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("catalogueUpdating")));
+        s->sellOne(QStringLiteral("6280000010023")); // scanned from the stored catalogue
+        s->scan(QStringLiteral("7700000000005"));
+        QTRY_VERIFY(s->toastShown(QStringLiteral("noProductsFound"))); // not in the store yet
+
+        // Closed in the middle of the refresh: the stored catalogue is whole.
+        s->server().clearFaults();
+        restartKept();
+        QCOMPARE(s->catalogue()->catalogue().size(), stored);
+        QVERIFY(s->catalogue()->findByBarcode(QStringLiteral("6280000010023")));
+
+        // This time the refresh completes and takes the place of the stored one.
+        QTRY_COMPARE_WITH_TIMEOUT(s->catalogue()->catalogueStatus(), ProductsCubit::CatalogueStatus::Updated, 60000);
+        QTRY_VERIFY(bar()->catalogueStatus()->isVisible());
+        QCOMPARE(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("catalogueUpdated")));
+        QCOMPARE(s->catalogue()->catalogue().size(), 2500);
+        QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), 2500);
+        s->sellOne(QStringLiteral("7700000000005"));
+    }
+
+    // The start-up data fails with a 500 on "Update data": the error dialog
+    // says the back office has trouble, and no "Data updated" follows.
+    void failedStartUpDataIsToldNotDone()
+    {
+        s->startAndSignIn(false);
+        s->server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"),
+                             BackOffice::Fault{BackOffice::Fault::Kind::Status, 500, {{"message", "boom"}}});
+        DrawerCubit *drawer = s->home()->holders()->drawerCubit();
+        clickText(QStringLiteral("update_data"));
+        QTRY_COMPARE_WITH_TIMEOUT(drawer->state(), QStringLiteral("UpdateDataComplete"), 60000);
+        QTRY_VERIFY(shown(tr(QStringLiteral("failureServer"))));
+        QVERIFY(!s->toastShown(QStringLiteral("data_updated")));
+        QVERIFY(s->payment()->initData().has_value()); // the data held before stays
+
+        // Tried again once the back office answers: done, and said so.
+        clickText(QStringLiteral("tryAgain"));
+        QTRY_VERIFY(!shown(tr(QStringLiteral("failureServer"))));
+        clickText(QStringLiteral("update_data"));
+        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("data_updated")), 60000);
+    }
+
+    // A 401 after sign-in ends the session: the cashier is told in the
+    // screen's language and taken to sign-in; the queued sale stays.
+    void endedSessionIsTold_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Arabic") << "ar";
+    }
+    void endedSessionIsTold()
+    {
+        QFETCH(QString, language);
+        s->fx->startApp("/LoginScreen", language, QSize(1280, 800));
+        QApplication::setActiveWindow(s->fx->app->window());
+        s->signIn(false);
+        s->server().goDown();
+        sellQueued(1);
+        QVERIFY(s->server().comeBack());
+
+        s->server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"),
+                             BackOffice::Fault{BackOffice::Fault::Kind::Status, 401, {{"message", "Unauthenticated."}}});
+        clickText(QStringLiteral("update_data"));
+        const QString told = AppText::translate(s->fx->app.get(), QStringLiteral("sessionEnded"));
+        QVERIFY(told != QStringLiteral("sessionEnded"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(told), 60000);
+        QTRY_COMPARE(s->fx->routes().value(0), QStringLiteral("/LoginScreen")); // under the dialog
+        QCOMPARE(s->fx->shownOf(QStringLiteral("warningDialog")).count(told), 1);
+        QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 1);
+        QVERIFY(!s->fx->auth.getToken());
+        s->saveShot(QStringLiteral("session-ended-") + language);
+    }
+};
+
+QTEST_MAIN(TestRestartE2E)
+#include "moc_paying_session.cpp"
+#include "tst_restart_e2e_xvfb_keyring.moc"
