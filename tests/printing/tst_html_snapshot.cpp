@@ -1,6 +1,9 @@
 #include <QDir>
+#include <QDirIterator>
+#include <QUrl>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +22,51 @@ QString page(const QString &body) { return QStringLiteral("<!DOCTYPE html><html>
 QImage render(HtmlSnapshot &snapshot, const QString &html)
 {
     return QImage::fromData(await(snapshot.contentToImage(html), 60000), "PNG");
+}
+
+// The processes of a process group (the browser leads its own).
+QList<int> groupMembers(qint64 group)
+{
+    QList<int> pids;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const int pid = name.toInt(&numeric);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
+        if (!numeric || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(2).toLongLong() == group)
+            pids << pid;
+    }
+    return pids;
+}
+
+// The TCP ports (IPv4 and IPv6) on which any of these processes listens.
+QStringList listeningPorts(const QList<int> &pids)
+{
+    QSet<QString> sockets;
+    for (int pid : pids) {
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFile::symLinkTarget(fds + QLatin1Char('/') + fd);
+            if (target.contains(QLatin1String("socket:[")))
+                sockets << target.section(QLatin1Char('['), 1).chopped(1);
+        }
+    }
+    QStringList ports;
+    for (const QString &table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")}) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // header
+        while (!file.atEnd()) {
+            const QStringList f = QString::fromLatin1(file.readLine()).simplified().split(QLatin1Char(' '));
+            if (f.size() > 9 && f.at(3) == QLatin1String("0A") && sockets.contains(f.at(9)))
+                ports << f.at(1);
+        }
+    }
+    return ports;
 }
 
 } // namespace
@@ -87,6 +135,49 @@ private Q_SLOTS:
         QTest::qWait(300); // anything the page tried would have arrived by now
         QVERIFY2(image.height() < 200, qPrintable(QString::number(image.height())));
         QCOMPARE(connections, 0);
+    }
+
+    // The browser is driven over a pipe: no process of it listens on any
+    // port, so no other program or local account can reach it.
+    void noPortAnotherClientCouldReach()
+    {
+        HtmlSnapshot snapshot;
+        QVERIFY(!render(snapshot, page(QStringLiteral("a"))).isNull());
+        const QList<int> browser = groupMembers(snapshot.browserPid());
+        QVERIFY(browser.size() > 1); // the browser and its helpers
+        QCOMPARE(listeningPorts(browser), QStringList());
+        QCOMPARE(QDir(tmp.path()).entryList({QStringLiteral("DevToolsActivePort")}, QDir::Files), QStringList());
+        QDirIterator files(tmp.path(), {QStringLiteral("DevToolsActivePort")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
+        // The page after it still renders on the same browser.
+        QVERIFY(!render(snapshot, page(QStringLiteral("b"))).isNull());
+        QCOMPARE(snapshot.starts(), 1);
+    }
+
+    // Only the page written is captured: a page that refreshes to another
+    // file fails with a message, and the next page renders as usual.
+    void pageThatLeavesIsNotCaptured()
+    {
+        QTemporaryDir dir;
+        QFile secret(dir.filePath(QStringLiteral("secret.html")));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("<html><body style=\"margin:0;height:3000px;background:black\">private</body></html>");
+        secret.close();
+        const QString leaving = page(QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=%1\">receipt")
+                                         .arg(QUrl::fromLocalFile(secret.fileName()).toString()));
+        HtmlSnapshot snapshot;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            try {
+                const QImage image = render(snapshot, leaving);
+                QFAIL(qPrintable(QStringLiteral("a page that left was captured (%1 x %2)").arg(image.width()).arg(image.height())));
+            } catch (const HtmlSnapshotError &e) {
+                QCOMPARE(QString::fromUtf8(e.what()),
+                         QStringLiteral("Error: the page tried to open another page, so it was not captured"));
+            }
+        }
+        const QImage next = render(snapshot, page(QStringLiteral("<div style=\"height:150px\"></div>")));
+        QCOMPARE(next.size(), QSize(576, 150));
+        QCOMPARE(qGray(next.pixel(10, 10)), 255);
     }
 
     // A browser that dies is started again for the next page; a missing or

@@ -15,6 +15,7 @@
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/network/network_cubit.h"
+#include "core/helpers/invoice/print_warm_up.h"
 #include "core/helpers/web_socket_helper/web_socket_helper.h"
 #include "core/repository/settings_repository.h"
 #include "core/utils/app_globals.h"
@@ -104,6 +105,8 @@ void HomeScreen::openingSteps()
     if (display)
         MultiWindowService::createWindow();
     WebSocketHelper::connect();
+    // The first customer's receipt waits for no font, encoder or browser start.
+    PrintWarmUp::start(PrintersCubit::getPaper(), ReceiptData::ofSession());
 }
 
 void HomeScreen::wireDrawer()
