@@ -95,12 +95,18 @@ BENCHMARK(BM_GetBytesFromDecodedPng)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
-    // The first PNG of a fresh process (as the browser captures it) to bytes.
-    if (first_call::mode(argc, argv) == QLatin1String("png")) {
+    // The first PNG of a fresh process (as the browser captures it) to
+    // bytes: after the start-up the program makes (the printer profiles
+    // loaded), and with nothing loaded at all.
+    const QString mode = first_call::mode(argc, argv);
+    if (!mode.isEmpty()) {
+        if (mode == QLatin1String("png"))
+            CapabilityProfile::loadProfiles();
         const QByteArray png = receiptPng(2);
         return first_call::timeAndPrint([&] { benchmark::DoNotOptimize(ESCPrinterService(png).bytes(PrinterPaper::mm80)); });
     }
-    first_call::report(argv[0], QStringLiteral("png"), "576 x 3000 RGB PNG to bytes");
+    first_call::report(argv[0], QStringLiteral("png"), "576 x 3000 RGB PNG to bytes, after the program's start-up");
+    first_call::report(argv[0], QStringLiteral("png-bare"), "576 x 3000 RGB PNG to bytes, printer profiles not yet loaded");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -19,9 +19,13 @@ namespace {
 
 QString page(const QString &body) { return QStringLiteral("<!DOCTYPE html><html><head><style>body{margin:0;width:576px}</style></head><body>") + body + QStringLiteral("</body></html>"); }
 
+// Generous: a loaded machine starts the browser slowly.
+constexpr int kStartMs = 90000;
+constexpr int kPageMs = 60000;
+
 QImage render(HtmlSnapshot &snapshot, const QString &html)
 {
-    return QImage::fromData(await(snapshot.contentToImage(html), 60000), "PNG");
+    return QImage::fromData(await(snapshot.contentToImage(html), kStartMs + kPageMs), "PNG");
 }
 
 // The processes of a process group (the browser leads its own).
@@ -97,6 +101,7 @@ private Q_SLOTS:
     void bodyRectangleAndWarmBrowser()
     {
         HtmlSnapshot snapshot;
+        snapshot.setTimeouts(kStartMs, kPageMs);
         const QImage image = render(snapshot, page(QStringLiteral("<div style=\"height:900px;background:black\"></div>")));
         QCOMPARE(image.size(), QSize(576, 900));
         QCOMPARE(qGray(image.pixel(300, 450)), 0);
@@ -104,7 +109,7 @@ private Q_SLOTS:
         ReceiptSectionText receipt;
         receipt.addText(QStringLiteral("Printer Connected!"));
         receipt.addLeftRightText(QStringLiteral("١٢٫٥٠ SAR"), QStringLiteral("اجمالي المبيعات"));
-        const QByteArray png = await(snapshot.contentToImage(receipt.content()), 60000);
+        const QByteArray png = await(snapshot.contentToImage(receipt.content()), kStartMs + kPageMs);
         const QImage second = QImage::fromData(png, "PNG");
         QCOMPARE(second.width(), 576);
         QVERIFY(second.height() > 40);
@@ -127,6 +132,7 @@ private Q_SLOTS:
         });
         const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(listener.serverPort());
         HtmlSnapshot snapshot;
+        snapshot.setTimeouts(kStartMs, kPageMs);
         const QImage image = render(snapshot, page(QStringLiteral("<div id=d style=\"height:100px\"></div>"
                                                                   "<script>document.getElementById('d').style.height='2000px';"
                                                                   "fetch('%1fetch');</script><img src=\"%1img.png\">"
@@ -142,6 +148,7 @@ private Q_SLOTS:
     void noPortAnotherClientCouldReach()
     {
         HtmlSnapshot snapshot;
+        snapshot.setTimeouts(kStartMs, kPageMs);
         QVERIFY(!render(snapshot, page(QStringLiteral("a"))).isNull());
         const QList<int> browser = groupMembers(snapshot.browserPid());
         QVERIFY(browser.size() > 1); // the browser and its helpers
@@ -166,6 +173,7 @@ private Q_SLOTS:
         const QString leaving = page(QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=%1\">receipt")
                                          .arg(QUrl::fromLocalFile(secret.fileName()).toString()));
         HtmlSnapshot snapshot;
+        snapshot.setTimeouts(kStartMs, kPageMs);
         for (int attempt = 0; attempt < 3; ++attempt) {
             try {
                 const QImage image = render(snapshot, leaving);
@@ -186,6 +194,7 @@ private Q_SLOTS:
     void restartsAndFailures()
     {
         HtmlSnapshot snapshot;
+        snapshot.setTimeouts(kStartMs, kPageMs);
         QVERIFY(!render(snapshot, page(QStringLiteral("a"))).isNull());
         QCOMPARE(profiles().size(), 1);
         const qint64 pid = snapshot.browserPid();

@@ -7,6 +7,7 @@
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/helpers/invoice/receipt_logo.h"
 #include "core/model/init/invoice_settings.h"
+#include "core/utils/app_settings.h"
 #include "core/utils/log.h"
 #include "html_snapshot/html_snapshot.h"
 
@@ -56,7 +57,8 @@ namespace PrintWarmUp {
 
 QFuture<void> start(PrinterPaper paper, const ReceiptData &data)
 {
-    HtmlSnapshot::instance().warmUp();
+    if (AppSettings::current().browserWarmUp)
+        HtmlSnapshot::instance().warmUp();
     ReceiptData sample;
     sample.logoBase64 = data.logoBase64;
     return QtConcurrent::run(drawSample, paper, sample);

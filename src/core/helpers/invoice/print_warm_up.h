@@ -11,8 +11,8 @@
 // printer bytes off the UI thread, which loads the receipt fonts, shapes the
 // first texts and readies the encoders and the raster; the store's logo is
 // decoded (within its bounds) and kept; the browser of HTML printouts is
-// started in the background. Nothing waits for it: a receipt asked for
-// meanwhile is simply drawn as always.
+// started in the background (unless the setting "browser_warm_up" is off).
+// Nothing waits for it: a receipt asked for meanwhile is drawn as always.
 namespace PrintWarmUp {
 
 // Call on the UI thread; the future ends when the receipt path is ready
