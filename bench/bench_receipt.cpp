@@ -114,6 +114,11 @@ int main(int argc, char **argv)
         const QList<bool> settings = receiptSettings();
         if (firstCall == QLatin1String("warmed")) // the home screen opened first
             PrintWarmUp::start(PrinterPaper::mm80, data).waitForFinished();
+        if (firstCall == QLatin1String("same-thread")) { // one small receipt drawn on this thread first
+            Invoice small = sale;
+            small.products = QList<Product>{sale.products->first()};
+            PrintersCubit::receiptBytes(small, PrinterPaper::mm80, settings, data);
+        }
         if (firstCall == QLatin1String("png")) {
             const QByteArray png = ReceiptBuilder::greyPng(InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, settings, data));
             return first_call::timeAndPrint([&] { benchmark::DoNotOptimize(ESCPrinterService(png).bytes(PrinterPaper::mm80)); });
@@ -123,6 +128,7 @@ int main(int argc, char **argv)
     }
     first_call::report(argv[0], QStringLiteral("cold"), "40-line receipt to bytes, nothing readied");
     first_call::report(argv[0], QStringLiteral("warmed"), "40-line receipt to bytes after the print path was readied");
+    first_call::report(argv[0], QStringLiteral("same-thread"), "40-line receipt to bytes after a one-line receipt on the same thread");
     first_call::report(argv[0], QStringLiteral("png"), "receipt PNG to bytes after drawing a receipt");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
