@@ -1,9 +1,12 @@
 // Turning a long 80 mm receipt (576 x 3000 dots) into ESC/POS raster bytes.
-// Goal: under 10 ms per receipt (Release build).
+// Goal: under 10 ms per receipt (Release build), the first one of a fresh
+// process too.
 #include <QBuffer>
 #include <QImage>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
+
+#include "first_call.h"
 
 #include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
 #include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
@@ -90,4 +93,21 @@ BENCHMARK(BM_GetBytesFromDecodedPng)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kM
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // The first PNG of a fresh process (as the browser captures it) to
+    // bytes: after the start-up the program makes (the printer profiles
+    // loaded), and with nothing loaded at all.
+    const QString mode = first_call::mode(argc, argv);
+    if (!mode.isEmpty()) {
+        if (mode == QLatin1String("png"))
+            CapabilityProfile::loadProfiles();
+        const QByteArray png = receiptPng(2);
+        return first_call::timeAndPrint([&] { benchmark::DoNotOptimize(ESCPrinterService(png).bytes(PrinterPaper::mm80)); });
+    }
+    first_call::report(argv[0], QStringLiteral("png"), "576 x 3000 RGB PNG to bytes, after the program's start-up");
+    first_call::report(argv[0], QStringLiteral("png-bare"), "576 x 3000 RGB PNG to bytes, printer profiles not yet loaded");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

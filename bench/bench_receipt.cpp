@@ -2,15 +2,19 @@
 // a printer gets, as the print job makes them (layout and painting with
 // QPainter, QR, Code 128, grey, raster). Goal: at most 150 ms (Release).
 // The drawing alone is measured too. And a long printout's PNG (576 x 3000)
-// to bytes: at most 5 ms.
+// to bytes: at most 5 ms. Fresh processes (first_call.h): the first receipt
+// after the print path was readied as the home screen does it, at most 30 ms.
 #include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
+
+#include "first_call.h"
 
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
 #include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
 #include "core/helpers/invoice/invoice_helper.h"
+#include "core/helpers/invoice/print_warm_up.h"
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/model/init/invoice_settings.h"
 
@@ -103,6 +107,29 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     CapabilityProfile::loadProfiles();
+    const QString firstCall = first_call::mode(argc, argv);
+    if (!firstCall.isEmpty()) {
+        const Invoice sale = fortyLines();
+        const ReceiptData data = storeData();
+        const QList<bool> settings = receiptSettings();
+        if (firstCall == QLatin1String("warmed")) // the home screen opened first
+            PrintWarmUp::start(PrinterPaper::mm80, data).waitForFinished();
+        if (firstCall == QLatin1String("same-thread")) { // one small receipt drawn on this thread first
+            Invoice small = sale;
+            small.products = QList<Product>{sale.products->first()};
+            PrintersCubit::receiptBytes(small, PrinterPaper::mm80, settings, data);
+        }
+        if (firstCall == QLatin1String("png")) {
+            const QByteArray png = ReceiptBuilder::greyPng(InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, settings, data));
+            return first_call::timeAndPrint([&] { benchmark::DoNotOptimize(ESCPrinterService(png).bytes(PrinterPaper::mm80)); });
+        }
+        return first_call::timeAndPrint(
+            [&] { benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data)); });
+    }
+    first_call::report(argv[0], QStringLiteral("cold"), "40-line receipt to bytes, nothing readied");
+    first_call::report(argv[0], QStringLiteral("warmed"), "40-line receipt to bytes after the print path was readied");
+    first_call::report(argv[0], QStringLiteral("same-thread"), "40-line receipt to bytes after a one-line receipt on the same thread");
+    first_call::report(argv[0], QStringLiteral("png"), "receipt PNG to bytes after drawing a receipt");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

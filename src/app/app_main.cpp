@@ -11,6 +11,7 @@
 #include "app/my_bloc_observer.h"
 #include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
 #include "core/cubit/network/network_cubit.h"
+#include "core/helpers/invoice/private_pdf_folders.h"
 #include "core/network/api_service.h"
 #include "ui/helper/app_feedback.h"
 #include "ui/helper/core_hooks.h"
@@ -65,6 +66,8 @@ int runMainWindow(QApplication &app)
         return 1;
     }
     authRepository.loadToken();
+    // PDFs an earlier run handed to a viewer: their folders go once no viewer holds them.
+    PrivatePdfFolders::instance().adoptLeftovers();
     if (!CapabilityProfile::loadProfiles()) // thermal printing then fails with the reason
         qCWarning(lcPrinting) << "the ESC/POS capability profiles are missing";
 

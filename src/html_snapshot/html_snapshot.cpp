@@ -20,6 +20,7 @@
 #endif
 
 #include "core/utils/app_settings.h"
+#include "html_snapshot/devtools_pipe.h"
 
 Q_LOGGING_CATEGORY(lcHtmlSnapshot, "zorvi.html_snapshot", QtInfoMsg)
 
@@ -31,6 +32,8 @@ const QString kPolicy = QStringLiteral(
     "img-src data:; font-src data:\">");
 
 QString sessionKey() { return QStringLiteral("sessionId"); }
+
+QString pageLeftText() { return QStringLiteral("the page tried to open another page, so it was not captured"); }
 
 // Whether a process of the group still runs. Zombies are not counted: they
 // write nothing, and where nobody reaps orphans they stay for good.
@@ -125,6 +128,12 @@ void HtmlSnapshot::pump()
     }
 }
 
+void HtmlSnapshot::warmUp()
+{
+    if (!_ready && !_starting)
+        start();
+}
+
 void HtmlSnapshot::start()
 {
     const QString path = browserPath();
@@ -141,11 +150,20 @@ void HtmlSnapshot::start()
         return;
     }
     _profile->setAutoRemove(false); // removeProfile() does it once the browser is gone
+    auto *pipe = new DevToolsPipe(this);
+    if (!pipe->open()) {
+        delete pipe;
+        removeProfile();
+        fail(QStringLiteral("no channel to the browser could be opened"), false);
+        return;
+    }
+    _pipe = pipe;
+    connect(pipe, &DevToolsPipe::message, this, &HtmlSnapshot::onMessage);
     _starting = true;
     ++_starts;
     QStringList args{QStringLiteral("--headless"),
                      QStringLiteral("--disable-gpu"),
-                     QStringLiteral("--remote-debugging-port=0"),
+                     QStringLiteral("--remote-debugging-pipe"),
                      QStringLiteral("--user-data-dir=") + _profile->path(),
                      QStringLiteral("--disable-background-networking"),
                      QStringLiteral("--disable-component-update"),
@@ -171,24 +189,13 @@ void HtmlSnapshot::start()
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     connect(process, &QProcess::finished, this, [this, process] {
-        if (process != _process)
-            return;
-        qCWarning(lcHtmlSnapshot) << "the browser stopped";
-        const bool busy = _current.has_value();
-        _ready = false;
-        _starting = false;
-        if (_socket) {
-            _socket->disconnect(this);
-            _socket->abort();
-            _socket->deleteLater();
-        }
-        _replies.clear();
-        // Its helper processes outlive it and would go on writing into the
-        // profile; they go with it, and so does the profile.
-        endBrowserGroup();
-        removeProfile();
-        if (busy)
-            fail(QStringLiteral("the browser stopped"), false);
+        if (process == _process)
+            browserGone();
+    });
+    // A browser that closes its channel is of no more use, even if it runs.
+    connect(pipe, &DevToolsPipe::closed, this, [this, pipe] {
+        if (pipe == _pipe)
+            browserGone();
     });
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (process == _process && error == QProcess::FailedToStart)
@@ -196,58 +203,48 @@ void HtmlSnapshot::start()
     });
     // The browser leads a process group of its own, so that it and every
     // helper process it starts can be ended together. Out of our group it
-    // no longer gets a terminal's Ctrl-C, so it is told to die with us.
-    process->setChildProcessModifier([] {
+    // no longer gets a terminal's Ctrl-C, so it is told to die with us. Its
+    // channel is the pipe on descriptors 3 and 4.
+    process->setChildProcessModifier([pipe] {
         ::setpgid(0, 0);
 #ifdef Q_OS_LINUX
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
+        pipe->placeInChild();
     });
     _deadline->start(_startTimeoutMs);
     process->start();
+    pipe->browserStarted();
     _group = process->processId();
-    QTimer::singleShot(50, this, &HtmlSnapshot::pollPort);
+    if (_process && _pipe)
+        attach(); // the browser reads the first commands once it is up
 }
 
-void HtmlSnapshot::pollPort()
+void HtmlSnapshot::browserGone()
 {
-    if (!_starting || !_profile || !isRunning())
-        return;
-    QFile file(QDir(_profile->path()).filePath(QStringLiteral("DevToolsActivePort")));
-    if (file.open(QIODevice::ReadOnly)) {
-        const QStringList lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        bool ok = false;
-        const int port = lines.value(0).toInt(&ok);
-        if (ok && port > 0 && lines.size() >= 2) {
-            attach(QStringLiteral("ws://127.0.0.1:%1%2").arg(port).arg(lines.at(1).trimmed()));
-            return;
-        }
-    }
-    QTimer::singleShot(50, this, &HtmlSnapshot::pollPort);
+    qCWarning(lcHtmlSnapshot) << "the browser stopped";
+    const bool busy = _current.has_value();
+    shutdown();
+    if (busy)
+        fail(QStringLiteral("the browser stopped"), false);
 }
 
-void HtmlSnapshot::attach(const QString &wsUrl)
+void HtmlSnapshot::attach()
 {
-    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    _socket = socket;
-    socket->setMaxAllowedIncomingMessageSize(256 * 1024 * 1024);
-    connect(socket, &QWebSocket::textMessageReceived, this, &HtmlSnapshot::onMessage);
-    connect(socket, &QWebSocket::connected, this, [this] {
-        send(QStringLiteral("Target.createTarget"), {{QStringLiteral("url"), QStringLiteral("about:blank")}},
-             [this](const QJsonObject &r, const QString &error) {
-                 if (!error.isEmpty())
-                     return fail(error, true);
-                 send(QStringLiteral("Target.attachToTarget"),
-                      {{QStringLiteral("targetId"), r.value(QStringLiteral("targetId"))}, {QStringLiteral("flatten"), true}},
-                      [this](const QJsonObject &r, const QString &error) {
-                          if (!error.isEmpty())
-                              return fail(error, true);
-                          _frameId = r.value(sessionKey()).toString();
-                          prepared();
-                      });
-             });
-    });
-    socket->open(QUrl(wsUrl));
+    send(QStringLiteral("Target.createTarget"), {{QStringLiteral("url"), QStringLiteral("about:blank")}},
+         [this](const QJsonObject &r, const QString &error) {
+             if (!error.isEmpty())
+                 return fail(error, true);
+             _mainFrame = r.value(QStringLiteral("targetId")).toString();
+             send(QStringLiteral("Target.attachToTarget"),
+                  {{QStringLiteral("targetId"), _mainFrame}, {QStringLiteral("flatten"), true}},
+                  [this](const QJsonObject &r, const QString &error) {
+                      if (!error.isEmpty())
+                          return fail(error, true);
+                      _session = r.value(sessionKey()).toString();
+                      prepared();
+                  });
+         });
 }
 
 // The page is set up once: no scripts, no network, print media.
@@ -255,6 +252,7 @@ void HtmlSnapshot::prepared()
 {
     const QList<std::pair<QString, QJsonObject>> steps{
         {QStringLiteral("Page.enable"), {}},
+        {QStringLiteral("Page.setLifecycleEventsEnabled"), {{QStringLiteral("enabled"), true}}},
         {QStringLiteral("Network.enable"), {}},
         {QStringLiteral("Network.emulateNetworkConditions"),
          {{QStringLiteral("offline"), true}, {QStringLiteral("latency"), 0}, {QStringLiteral("downloadThroughput"), -1},
@@ -295,6 +293,12 @@ void HtmlSnapshot::render(const Request &request)
          {{QStringLiteral("width"), width}, {QStringLiteral("height"), 100}, {QStringLiteral("deviceScaleFactor"), 1},
           {QStringLiteral("mobile"), false}},
          [](const QJsonObject &, const QString &) {});
+    _pageUrl = QUrl::fromLocalFile(path).toString();
+    _loader.clear();
+    _loaded.clear();
+    // The layout is asked of the page itself: its answer comes after any
+    // refresh the finished load has scheduled was announced, so a page that
+    // is about to leave is known before it is captured.
     _onLoad = [this, width, path] {
         send(QStringLiteral("Page.getLayoutMetrics"), {}, [this, width, path](const QJsonObject &r, const QString &error) {
             QFile::remove(path);
@@ -308,41 +312,65 @@ void HtmlSnapshot::render(const Request &request)
                                    {QStringLiteral("height"), height}, {QStringLiteral("scale"), 1}};
             send(QStringLiteral("Page.captureScreenshot"),
                  {{QStringLiteral("format"), QStringLiteral("png")}, {QStringLiteral("clip"), clip},
-                  {QStringLiteral("captureBeyondViewport"), true}},
+                  {QStringLiteral("captureBeyondViewport"), true}, {QStringLiteral("optimizeForSpeed"), true}},
                  [this](const QJsonObject &r, const QString &error) {
                      if (!error.isEmpty())
                          return fail(error, false);
-                     finish(QByteArray::fromBase64(r.value(QStringLiteral("data")).toString().toLatin1()));
+                     auto png = std::make_shared<QByteArray>(
+                         QByteArray::fromBase64(r.value(QStringLiteral("data")).toString().toLatin1()));
+                     // Still the page written, still from the same load?
+                     send(QStringLiteral("Page.getFrameTree"), {}, [this, png](const QJsonObject &r, const QString &error) {
+                         if (!error.isEmpty())
+                             return fail(error, false);
+                         const QJsonObject frame =
+                             r.value(QStringLiteral("frameTree")).toObject().value(QStringLiteral("frame")).toObject();
+                         if (frame.value(QStringLiteral("url")).toString() != _pageUrl
+                             || frame.value(QStringLiteral("loaderId")).toString() != _loader)
+                             return fail(pageLeftText(), true);
+                         finish(*png);
+                     });
                  });
         });
     };
-    send(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), QUrl::fromLocalFile(path).toString()}},
+    send(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), _pageUrl}},
          [this](const QJsonObject &r, const QString &error) {
              const QString failed = error.isEmpty() ? r.value(QStringLiteral("errorText")).toString() : error;
              if (!failed.isEmpty()) {
                  _onLoad = nullptr;
-                 fail(failed, false);
+                 return fail(failed, false);
              }
+             _loader = r.value(QStringLiteral("loaderId")).toString();
+             if (!_loaded.isEmpty())
+                 pageLoaded(_loaded);
          });
+}
+
+void HtmlSnapshot::pageLoaded(const QString &loader)
+{
+    _loaded = loader;
+    if (_loader.isEmpty() || loader != _loader || !_onLoad)
+        return; // not (yet) known to be the load of the page written
+    const auto onLoad = std::exchange(_onLoad, nullptr);
+    onLoad();
 }
 
 void HtmlSnapshot::send(const QString &method, const QJsonObject &params, Reply reply)
 {
-    if (!_socket || _socket->state() != QAbstractSocket::ConnectedState) {
+    if (!_pipe || !_pipe->isOpen()) {
         reply({}, QStringLiteral("no connection to the browser"));
         return;
     }
     const int id = _nextId++;
     QJsonObject message{{QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
-    if (!_frameId.isEmpty() && !method.startsWith(QLatin1String("Target.")))
-        message.insert(sessionKey(), _frameId);
+    if (!_session.isEmpty() && !method.startsWith(QLatin1String("Target.")))
+        message.insert(sessionKey(), _session);
     _replies.insert(id, std::move(reply));
-    _socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    _pipe->send(QJsonDocument(message).toJson(QJsonDocument::Compact));
 }
 
-void HtmlSnapshot::onMessage(const QString &text)
+void HtmlSnapshot::onMessage(const QByteArray &text)
 {
-    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QJsonObject message = QJsonDocument::fromJson(text).object();
     if (message.contains(QStringLiteral("id"))) {
         const Reply reply = _replies.take(message.value(QStringLiteral("id")).toInt());
         if (!reply)
@@ -352,11 +380,38 @@ void HtmlSnapshot::onMessage(const QString &text)
               error.isEmpty() ? QString() : error.value(QStringLiteral("message")).toString(QStringLiteral("browser error")));
         return;
     }
-    if (message.value(QStringLiteral("method")).toString() == QLatin1String("Page.loadEventFired")
-        && message.value(sessionKey()).toString() == _frameId && _onLoad) {
-        const auto onLoad = std::exchange(_onLoad, nullptr);
-        onLoad();
+    if (message.value(sessionKey()).toString() != _session || !_current || _pageUrl.isEmpty())
+        return;
+    const QString method = message.value(QStringLiteral("method")).toString();
+    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
+    if (method == QLatin1String("Page.lifecycleEvent")) {
+        if (params.value(QStringLiteral("name")).toString() == QLatin1String("load")
+            && params.value(QStringLiteral("frameId")).toString() == _mainFrame)
+            pageLoaded(params.value(QStringLiteral("loaderId")).toString());
+        return;
     }
+    watchNavigation(method, params);
+}
+
+void HtmlSnapshot::watchNavigation(const QString &method, const QJsonObject &params)
+{
+    const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
+    const QString frameId = params.contains(QStringLiteral("frameId")) ? params.value(QStringLiteral("frameId")).toString()
+                                                                       : frame.value(QStringLiteral("id")).toString();
+    if (frameId != _mainFrame)
+        return;
+    bool left = false;
+    if (method == QLatin1String("Page.frameScheduledNavigation") || method == QLatin1String("Page.frameRequestedNavigation")) {
+        left = true; // a refresh or a link the page itself starts
+    } else if (method == QLatin1String("Page.frameStartedNavigating")) {
+        left = params.value(QStringLiteral("url")).toString() != _pageUrl
+            || (!_loader.isEmpty() && params.value(QStringLiteral("loaderId")).toString() != _loader);
+    } else if (method == QLatin1String("Page.frameNavigated")) {
+        left = frame.value(QStringLiteral("url")).toString() != _pageUrl
+            || (!_loader.isEmpty() && frame.value(QStringLiteral("loaderId")).toString() != _loader);
+    }
+    if (left)
+        fail(pageLeftText(), true);
 }
 
 void HtmlSnapshot::fail(const QString &why, bool killBrowser)
@@ -395,14 +450,16 @@ void HtmlSnapshot::shutdown()
 {
     _ready = false;
     _starting = false;
-    _frameId.clear();
+    _session.clear();
+    _mainFrame.clear();
+    _pageUrl.clear();
     _replies.clear();
-    if (_socket) {
-        _socket->disconnect(this);
-        _socket->abort();
-        _socket->deleteLater();
+    if (DevToolsPipe *pipe = _pipe) {
+        _pipe = nullptr;
+        pipe->disconnect(this);
+        pipe->close();
+        pipe->deleteLater();
     }
-    _socket = nullptr;
     if (QProcess *process = _process) {
         _process = nullptr;
         process->disconnect(this);

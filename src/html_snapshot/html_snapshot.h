@@ -10,10 +10,10 @@
 #include <QPromise>
 #include <QQueue>
 #include <QTemporaryDir>
-#include <QWebSocket>
 #include <optional>
 
 class QTimer;
+class DevToolsPipe;
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -26,13 +26,16 @@ public:
 };
 
 // Renders HTML pages to PNG images in a headless browser driven over the
-// DevTools protocol. One browser process is kept warm for the whole run and
-// started again when it dies. The browser is the executable the settings
+// DevTools protocol through a pair of pipes (no port another program or
+// local account could reach). One browser process is kept warm for the
+// whole run and started again when it dies. The browser is the executable the settings
 // name ("browser"), checked to be an executable file and started with an
 // argument list. Its profile and the pages it opens live in a private
 // temporary folder; pages run without scripts and without network access
 // (a content policy in the page, offline emulation, a resolver that finds
-// nothing), so a printout can never reach out or run code.
+// nothing), so a printout can never reach out or run code. Only the page
+// written is captured: a page that starts to go elsewhere (a refresh to
+// another address) fails its request, and the next page gets a fresh browser.
 //
 // Requests are served one at a time in order; each completes on the UI loop.
 class HtmlSnapshot : public QObject
@@ -53,6 +56,11 @@ public:
 
     // The page body (width × its own height in CSS pixels) as PNG bytes.
     QFuture<QByteArray> contentToImage(const QString &html, int width = 576);
+    // Starts the browser in the background when none runs, so that the next
+    // page waits for no cold start.
+    void warmUp();
+    // Whether the browser is up and takes pages.
+    bool isReady() const { return _ready; }
 
     // Ends the browser (the next request starts it again).
     void shutdown();
@@ -76,12 +84,15 @@ private:
 
     void pump();
     void start();
-    void pollPort();
-    void attach(const QString &wsUrl);
+    void attach();
     void prepared();
     void render(const Request &request);
     void send(const QString &method, const QJsonObject &params, Reply reply);
-    void onMessage(const QString &text);
+    void onMessage(const QByteArray &text);
+    // Fails the request when an event says the page is no longer the one written.
+    void watchNavigation(const QString &method, const QJsonObject &params);
+    void pageLoaded(const QString &loader);
+    void browserGone();
     void fail(const QString &why, bool killBrowser);
     void finish(const QByteArray &png);
     // Kills every process of the browser's group; with wait, returns once
@@ -96,10 +107,16 @@ private:
     QPointer<QProcess> _process;
     std::unique_ptr<QTemporaryDir> _profile;
     qint64 _group = 0; // the browser's process group
-    QPointer<QWebSocket> _socket;
+    QPointer<DevToolsPipe> _pipe;
     bool _ready = false;
     bool _starting = false;
-    QString _frameId;
+    QString _session;   // the page's DevTools session
+    QString _mainFrame; // the page's top frame
+    // The page of the running request: its address, the loader the browser
+    // gave its navigation, and the loader whose load event came last.
+    QString _pageUrl;
+    QString _loader;
+    QString _loaded;
     int _nextId = 1;
     int _starts = 0;
     QHash<int, Reply> _replies;

@@ -63,6 +63,7 @@ public Q_SLOTS:
         return uint(summaries.size());
     }
     void CloseNotification(uint) {}
+    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("body-markup")}; }
     QString GetServerInformation(QString &vendor, QString &version, QString &specVersion)
     {
         vendor = "test";

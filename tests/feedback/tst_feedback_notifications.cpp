@@ -6,6 +6,7 @@
 
 #include "core/utils/desktop_notifications.h"
 #include "test_support.h"
+#include "ui/helper/app_tables_feedback.h"
 #include "ui/helper/app_toast.h"
 
 // A notification service of our own on a private bus: it records what it
@@ -22,6 +23,7 @@ public:
     QList<Shown> shown;
     QList<uint> closed;
     uint nextId = 41;
+    QStringList capabilities{QStringLiteral("body"), QStringLiteral("body-markup")};
 
 public Q_SLOTS:
     uint Notify(const QString &app, uint, const QString &, const QString &summary, const QString &body,
@@ -31,6 +33,7 @@ public Q_SLOTS:
         return ++nextId;
     }
     void CloseNotification(uint id) { closed << id; }
+    QStringList GetCapabilities() { return capabilities; }
     QString GetServerInformation(QString &vendor, QString &version, QString &specVersion)
     {
         vendor = "test";
@@ -120,6 +123,34 @@ private Q_SLOTS:
         QCOMPARE(notifications.shownIds(), QList<uint>{43});
         serverBus.unregisterObject(DesktopNotifications::objectPath);
         serverBus.unregisterService(DesktopNotifications::serviceName);
+    }
+
+    // A waiter's call carries texts from outside: a service that reads the
+    // body as markup gets them escaped (no link, no picture of a local
+    // file); one that shows plain text gets them as written.
+    void waiterCallTextsArriveAsWritten()
+    {
+        const QString note = QStringLiteral("<a href=\"file:///etc/passwd\">bill</a> <img src=\"file:///tmp/x.png\"/> & <b>now</b>");
+        const QString escaped = QStringLiteral(
+            "&lt;a href=&quot;file:///etc/passwd&quot;&gt;bill&lt;/a&gt; &lt;img src=&quot;file:///tmp/x.png&quot;/&gt; "
+            "&amp; &lt;b&gt;now&lt;/b&gt;");
+        for (const bool markup : {true, false}) {
+            FakeNotificationServer server;
+            if (!markup)
+                server.capabilities = {QStringLiteral("body")};
+            QDBusConnection serverBus = connect("server");
+            QVERIFY(serverBus.registerService(DesktopNotifications::serviceName));
+            QVERIFY(serverBus.registerObject(DesktopNotifications::objectPath, &server, QDBusConnection::ExportAllSlots));
+            // The program's own instance, as the restaurant's feedback reaches it.
+            auto &notifications = DesktopNotifications::instance();
+            QVERIFY(await(notifications.initialize("Zorvi POS", "Zorvi POS", "zorvi", connect("client"))));
+            QCOMPARE(notifications.bodyIsMarkup(), markup);
+            AppTablesFeedback().notification(QStringLiteral("Waiter requests"), QStringLiteral("Note: ") + note);
+            QTRY_COMPARE(server.shown.size(), 1);
+            QCOMPARE(server.shown[0].body, QStringLiteral("Note: ") + (markup ? escaped : note));
+            serverBus.unregisterObject(DesktopNotifications::objectPath);
+            serverBus.unregisterService(DesktopNotifications::serviceName);
+        }
     }
 };
 

@@ -1,6 +1,9 @@
 #include <QDir>
+#include <QDirIterator>
+#include <QUrl>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,9 +19,58 @@ namespace {
 
 QString page(const QString &body) { return QStringLiteral("<!DOCTYPE html><html><head><style>body{margin:0;width:576px}</style></head><body>") + body + QStringLiteral("</body></html>"); }
 
+// Generous: a loaded machine starts the browser slowly.
+constexpr int kStartMs = 90000;
+constexpr int kPageMs = 60000;
+
 QImage render(HtmlSnapshot &snapshot, const QString &html)
 {
-    return QImage::fromData(await(snapshot.contentToImage(html), 60000), "PNG");
+    return QImage::fromData(await(snapshot.contentToImage(html), kStartMs + kPageMs), "PNG");
+}
+
+// The processes of a process group (the browser leads its own).
+QList<int> groupMembers(qint64 group)
+{
+    QList<int> pids;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const int pid = name.toInt(&numeric);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
+        if (!numeric || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(2).toLongLong() == group)
+            pids << pid;
+    }
+    return pids;
+}
+
+// The TCP ports (IPv4 and IPv6) on which any of these processes listens.
+QStringList listeningPorts(const QList<int> &pids)
+{
+    QSet<QString> sockets;
+    for (int pid : pids) {
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+        for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFile::symLinkTarget(fds + QLatin1Char('/') + fd);
+            if (target.contains(QLatin1String("socket:[")))
+                sockets << target.section(QLatin1Char('['), 1).chopped(1);
+        }
+    }
+    QStringList ports;
+    for (const QString &table : {QStringLiteral("/proc/net/tcp"), QStringLiteral("/proc/net/tcp6")}) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // header
+        while (!file.atEnd()) {
+            const QStringList f = QString::fromLatin1(file.readLine()).simplified().split(QLatin1Char(' '));
+            if (f.size() > 9 && f.at(3) == QLatin1String("0A") && sockets.contains(f.at(9)))
+                ports << f.at(1);
+        }
+    }
+    return ports;
 }
 
 } // namespace
@@ -49,6 +101,7 @@ private Q_SLOTS:
     void bodyRectangleAndWarmBrowser()
     {
         HtmlSnapshot snapshot;
+        snapshot.setTimeouts(kStartMs, kPageMs);
         const QImage image = render(snapshot, page(QStringLiteral("<div style=\"height:900px;background:black\"></div>")));
         QCOMPARE(image.size(), QSize(576, 900));
         QCOMPARE(qGray(image.pixel(300, 450)), 0);
@@ -56,7 +109,7 @@ private Q_SLOTS:
         ReceiptSectionText receipt;
         receipt.addText(QStringLiteral("Printer Connected!"));
         receipt.addLeftRightText(QStringLiteral("١٢٫٥٠ SAR"), QStringLiteral("اجمالي المبيعات"));
-        const QByteArray png = await(snapshot.contentToImage(receipt.content()), 60000);
+        const QByteArray png = await(snapshot.contentToImage(receipt.content()), kStartMs + kPageMs);
         const QImage second = QImage::fromData(png, "PNG");
         QCOMPARE(second.width(), 576);
         QVERIFY(second.height() > 40);
@@ -79,6 +132,7 @@ private Q_SLOTS:
         });
         const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(listener.serverPort());
         HtmlSnapshot snapshot;
+        snapshot.setTimeouts(kStartMs, kPageMs);
         const QImage image = render(snapshot, page(QStringLiteral("<div id=d style=\"height:100px\"></div>"
                                                                   "<script>document.getElementById('d').style.height='2000px';"
                                                                   "fetch('%1fetch');</script><img src=\"%1img.png\">"
@@ -89,12 +143,58 @@ private Q_SLOTS:
         QCOMPARE(connections, 0);
     }
 
+    // The browser is driven over a pipe: no process of it listens on any
+    // port, so no other program or local account can reach it.
+    void noPortAnotherClientCouldReach()
+    {
+        HtmlSnapshot snapshot;
+        snapshot.setTimeouts(kStartMs, kPageMs);
+        QVERIFY(!render(snapshot, page(QStringLiteral("a"))).isNull());
+        const QList<int> browser = groupMembers(snapshot.browserPid());
+        QVERIFY(browser.size() > 1); // the browser and its helpers
+        QCOMPARE(listeningPorts(browser), QStringList());
+        QCOMPARE(QDir(tmp.path()).entryList({QStringLiteral("DevToolsActivePort")}, QDir::Files), QStringList());
+        QDirIterator files(tmp.path(), {QStringLiteral("DevToolsActivePort")}, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
+        // The page after it still renders on the same browser.
+        QVERIFY(!render(snapshot, page(QStringLiteral("b"))).isNull());
+        QCOMPARE(snapshot.starts(), 1);
+    }
+
+    // Only the page written is captured: a page that refreshes to another
+    // file fails with a message, and the next page renders as usual.
+    void pageThatLeavesIsNotCaptured()
+    {
+        QTemporaryDir dir;
+        QFile secret(dir.filePath(QStringLiteral("secret.html")));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("<html><body style=\"margin:0;height:3000px;background:black\">private</body></html>");
+        secret.close();
+        const QString leaving = page(QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=%1\">receipt")
+                                         .arg(QUrl::fromLocalFile(secret.fileName()).toString()));
+        HtmlSnapshot snapshot;
+        snapshot.setTimeouts(kStartMs, kPageMs);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            try {
+                const QImage image = render(snapshot, leaving);
+                QFAIL(qPrintable(QStringLiteral("a page that left was captured (%1 x %2)").arg(image.width()).arg(image.height())));
+            } catch (const HtmlSnapshotError &e) {
+                QCOMPARE(QString::fromUtf8(e.what()),
+                         QStringLiteral("Error: the page tried to open another page, so it was not captured"));
+            }
+        }
+        const QImage next = render(snapshot, page(QStringLiteral("<div style=\"height:150px\"></div>")));
+        QCOMPARE(next.size(), QSize(576, 150));
+        QCOMPARE(qGray(next.pixel(10, 10)), 255);
+    }
+
     // A browser that dies is started again for the next page; a missing or
     // non-executable browser fails with a message, at once. No profile
     // folder outlives its browser, however it ended.
     void restartsAndFailures()
     {
         HtmlSnapshot snapshot;
+        snapshot.setTimeouts(kStartMs, kPageMs);
         QVERIFY(!render(snapshot, page(QStringLiteral("a"))).isNull());
         QCOMPARE(profiles().size(), 1);
         const qint64 pid = snapshot.browserPid();

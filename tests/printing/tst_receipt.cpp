@@ -429,6 +429,47 @@ private Q_SLOTS:
             A4Invoice::image(receipt_samples::sale(), receipt_samples::data()).save(QDir(shots).filePath(QStringLiteral("a4_invoice.png")));
     }
 
+    // The back office's "qr" on the A4 page is a QR's content; only a small
+    // square PNG is taken as a ready picture. A picture of another kind, or a
+    // large one, is never decoded: the text becomes the QR, or the page goes
+    // without one when no symbol holds it.
+    void a4QrTakesOnlyASmallPng()
+    {
+        Invoice sale = receipt_samples::sale();
+        auto qrOf = [&](const QString &text) {
+            sale.zatcaQR = text;
+            return A4Invoice::qrCode(sale, receipt_samples::data());
+        };
+        // The QR text itself.
+        const QImage fromText = qrOf(QStringLiteral("AQVab3J2aQ=="));
+        QCOMPARE(decodeCodes(fromText, dir.path()), QStringList{QStringLiteral("AQVab3J2aQ==")});
+        // A ready PNG of a QR, as the back office sends it.
+        const QImage ready = InvoiceHelper::getQRImage(QStringLiteral("from the back office"), 240);
+        const QImage taken = qrOf(QString::fromLatin1(pngBytes(ready).toBase64()));
+        QCOMPARE(taken.size(), QSize(240, 240));
+        QCOMPARE(decodeCodes(taken, dir.path()), QStringList{QStringLiteral("from the back office")});
+        // A large picture of another kind, and a PNG over the bounds.
+        auto encoded = [](const QImage &image, const char *format) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, format);
+            return QString::fromLatin1(bytes.toBase64());
+        };
+        QImage large(1500, 1500, QImage::Format_RGB32);
+        large.fill(Qt::black);
+        for (const QString &text : {encoded(large, "BMP"), encoded(large, "JPG"), encoded(large, "PNG"),
+                                    encoded(large.copy(0, 0, 300, 900), "PNG")}) {
+            const QImage shown = qrOf(text);
+            // Never the picture: a QR is square and drawn 300 (or more, for a long text) wide.
+            QVERIFY2(shown.isNull() || (shown.width() == shown.height() && shown.width() != 1500),
+                     qPrintable(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height())));
+        }
+        // The page itself still renders with the text as its QR.
+        sale.zatcaQR = encoded(large, "BMP");
+        QVERIFY(!A4Invoice::image(sale, receipt_samples::data(), 600).isNull());
+    }
+
     void htmlTextIsEscaped()
     {
         ReceiptSectionText page;

@@ -1,18 +1,18 @@
 #include "core/repository/user_repository.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
 #include <QSslConfiguration>
 #include <QUrl>
 
+#include "core/helpers/invoice/receipt_logo.h"
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/utils/app_settings.h"
+#include "core/utils/bounded_picture.h"
 #include "core/utils/log.h"
 
 namespace {
@@ -30,19 +30,6 @@ QString messageOf(const Json &body)
             return toQString(*it);
     }
     return QStringLiteral("login_fail");
-}
-
-// A picture the receipts can print: decodable, and of sane dimensions.
-bool isImage(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!reader.canRead() || (size.isValid() && (size.width() > 10000 || size.height() > 10000)))
-        return false;
-    return !reader.read().isNull();
 }
 
 } // namespace
@@ -191,8 +178,11 @@ QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address
         const QByteArray bytes = reply->readAll();
         if (bytes.size() > maxLogoBytes)
             return fail(QStringLiteral("the store logo is larger than %1 MB").arg(maxLogoBytes / (1024 * 1024)));
-        if (!isImage(bytes))
-            return fail(QStringLiteral("the store logo address did not give a picture"));
+        // Checked from its header only (no pixel is decoded here, on the
+        // UI thread): a picture within the bounds printouts take.
+        QString why;
+        if (!BoundedPicture::check(bytes, ReceiptLogo::bounds(), &why))
+            return fail(QStringLiteral("the store logo address did not give a picture we can print: ") + why);
         try {
             if (!AppLocalStorage::saveData(logoKey, QString::fromLatin1(bytes.toBase64())))
                 return fail(QStringLiteral("the store logo could not be stored"));

@@ -50,6 +50,8 @@ AppSettings load()
             bytes("max_reply_bytes", s.maxReplyBytes);
             bytes("max_picture_bytes", s.maxPictureBytes);
             bytes("max_realtime_frame_bytes", s.maxRealtimeFrameBytes);
+            if (j.contains("browser_warm_up") && j["browser_warm_up"].is_boolean())
+                s.browserWarmUp = j["browser_warm_up"].get<bool>();
             if (j.contains("debug_log") && j["debug_log"].is_boolean())
                 s.debugLog = j["debug_log"].get<bool>();
             if (j.contains("social_links") && j["social_links"].is_array())
@@ -93,6 +95,8 @@ AppSettings load()
     envBytes("ZORVI_MAX_REPLY_BYTES", s.maxReplyBytes);
     envBytes("ZORVI_MAX_PICTURE_BYTES", s.maxPictureBytes);
     envBytes("ZORVI_MAX_REALTIME_FRAME_BYTES", s.maxRealtimeFrameBytes);
+    if (qEnvironmentVariableIsSet("ZORVI_BROWSER_WARM_UP"))
+        s.browserWarmUp = qEnvironmentVariableIntValue("ZORVI_BROWSER_WARM_UP") != 0;
     if (qEnvironmentVariableIsSet("ZORVI_DEBUG_LOG"))
         s.debugLog = qEnvironmentVariableIntValue("ZORVI_DEBUG_LOG") != 0;
     while (s.apiServer.endsWith(QLatin1Char('/')))

@@ -32,6 +32,10 @@ struct AppSettings
     // The headless browser HTML printouts are rendered with (an executable
     // file, started directly with an argument list, never through a shell).
     QString browser = QStringLiteral("/usr/bin/chromium");        // ZORVI_BROWSER
+    // Whether the browser is started in the background as the home screen
+    // opens (so the first HTML printout waits for no cold start); off, it
+    // starts with the first page asked for.
+    bool browserWarmUp = true;                                    // ZORVI_BROWSER_WARM_UP=0
 
     // Size caps on what comes from outside; a reply over its cap fails.
     qint64 maxReplyBytes = 64LL * 1024 * 1024;                    // ZORVI_MAX_REPLY_BYTES: one REST body

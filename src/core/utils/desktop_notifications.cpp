@@ -40,9 +40,10 @@ QFuture<bool> DesktopNotifications::initialize(const QString &appName, const QSt
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     _ready = promise->future();
-    auto settle = [this, promise](bool available) {
+    auto settle = [this, promise](bool available, bool markup) {
         _initialized = true;
         _available = available;
+        _bodyMarkup = markup;
         if (!available)
             qCInfo(lcApp) << "desktop notifications are not available here";
         promise->addResult(available);
@@ -50,17 +51,19 @@ QFuture<bool> DesktopNotifications::initialize(const QString &appName, const QSt
     };
 
     if (!_bus->isConnected()) {
-        settle(false);
+        settle(false, false);
         return _ready;
     }
     // The service may be started on demand by the bus, so it is asked rather
-    // than looked up among the registered names.
+    // than looked up among the registered names. Its capabilities say
+    // whether it reads a body as markup.
     const QDBusMessage ask =
-        QDBusMessage::createMethodCall(serviceName, objectPath, kInterface, QStringLiteral("GetServerInformation"));
+        QDBusMessage::createMethodCall(serviceName, objectPath, kInterface, QStringLiteral("GetCapabilities"));
     auto *watcher = new QDBusPendingCallWatcher(_bus->asyncCall(ask, kAnswerTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [settle](QDBusPendingCallWatcher *call) {
         call->deleteLater();
-        settle(!call->isError());
+        const QDBusPendingReply<QStringList> reply = *call;
+        settle(!reply.isError(), !reply.isError() && reply.value().contains(QStringLiteral("body-markup")));
     });
     return _ready;
 }
@@ -94,7 +97,10 @@ QFuture<void> DesktopNotifications::send(const QString &title, const QString &bo
 
     QDBusMessage notify =
         QDBusMessage::createMethodCall(serviceName, objectPath, kInterface, QStringLiteral("Notify"));
-    notify << _appName << uint(0) << QString() << title << body << QStringList() << QVariantMap() << int(-1);
+    // Texts from outside (a waiter's note) must show as written, never as
+    // links or pictures of a service that reads the body as markup.
+    notify << _appName << uint(0) << QString() << title << (_bodyMarkup ? body.toHtmlEscaped() : body) << QStringList()
+           << QVariantMap() << int(-1);
 
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();

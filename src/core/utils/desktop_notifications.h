@@ -31,9 +31,11 @@ public:
                              std::optional<QDBusConnection> bus = std::nullopt);
     bool isInitialized() const { return _initialized; }
     bool isAvailable() const { return _available; }
+    // Whether the service reads a body as markup; bodies are escaped then.
+    bool bodyIsMarkup() const { return _bodyMarkup; }
 
     // Removes the notifications this program has shown so far, then shows a
-    // new one with the title and the body. Completes when the service has
+    // new one with the title and the body (plain text, shown as written). Completes when the service has
     // taken it, or at once when the service is not available; never fails.
     QFuture<void> show(const QString &title, const QString &body);
 
@@ -47,6 +49,7 @@ private:
     QString _appName;
     bool _initialized = false;
     bool _available = false;
+    bool _bodyMarkup = false;
     QFuture<bool> _ready;
     QList<uint> _shown;
 };

@@ -6,6 +6,8 @@
 #include "core/helpers/invoice/a4_page.h"
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/money.h"
+#include "core/utils/bounded_picture.h"
+#include "core/utils/log.h"
 
 namespace {
 
@@ -17,19 +19,25 @@ QString segment(const QString &arabic, const QString &english, const QString &va
     return A4Page::infoSegment(arabic, english, value, true);
 }
 
+// A ready QR picture from the back office: a small square PNG, nothing else.
+PictureBounds serverQrBounds()
+{
+    PictureBounds b;
+    b.maxBytes = 512 * 1024;
+    b.maxSide = 1200;
+    b.maxPixels = 1200 * 1200;
+    b.maxTall = 1.25;
+    b.maxWide = 1.25;
+    b.formats = {QByteArrayLiteral("png")};
+    return b;
+}
+
 QString content(const Invoice &sale, const ReceiptData &data, QTextDocument &doc)
 {
     const std::optional<Store> store = data.init ? data.init->store : std::nullopt;
     const QString invoiceNo = sale.invoiceNo.value_or(QString());
     const QImage barcode = A4Page::barcode(invoiceNo);
-    QImage qr;
-    if (sale.zatcaQR && !sale.zatcaQR->isEmpty()) {
-        qr = QImage::fromData(QByteArray::fromBase64(sale.zatcaQR->toLatin1()));
-        if (qr.isNull())
-            qr = InvoiceHelper::getQRImage(*sale.zatcaQR, 300);
-    } else {
-        qr = InvoiceHelper::getQRImage(InvoiceHelper::zatcaQr(sale, store), 300);
-    }
+    const QImage qr = A4Invoice::qrCode(sale, data);
     const std::optional<Customer> customer = data.customerById(sale.customerId);
 
     QString h;
@@ -102,6 +110,31 @@ QString content(const Invoice &sale, const ReceiptData &data, QTextDocument &doc
 }
 
 } // namespace
+
+QImage A4Invoice::qrCode(const Invoice &sale, const ReceiptData &data)
+{
+    try {
+        if (sale.zatcaQR && !sale.zatcaQR->isEmpty()) {
+            // The back office's text is the QR's content; only a small square
+            // PNG (the one picture form it sends) is taken as a ready picture.
+            // Anything else is never handed to a picture decoder.
+            const QByteArray bytes = QByteArray::fromBase64(sale.zatcaQR->toLatin1());
+            if (bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n"))) {
+                QString why;
+                const QImage ready = BoundedPicture::decode(bytes, serverQrBounds(), &why);
+                if (!ready.isNull())
+                    return ready;
+                qCWarning(lcPrinting).noquote() << "the QR picture of the sale is not taken:" << why;
+            }
+            return InvoiceHelper::getQRImage(*sale.zatcaQR, 300);
+        }
+        const std::optional<Store> store = data.init ? data.init->store : std::nullopt;
+        return InvoiceHelper::getQRImage(InvoiceHelper::zatcaQr(sale, store), 300);
+    } catch (const ReceiptError &e) {
+        qCWarning(lcPrinting) << "the page goes without its QR code:" << e.what();
+        return {};
+    }
+}
 
 QString A4Invoice::payments(const Invoice &sale)
 {

@@ -18,6 +18,10 @@ public:
     static QImage image(const Invoice &sale, const ReceiptData &data, int width = 1240);
     // The page's content as rich text (every outside text escaped).
     static QString html(const Invoice &sale, const ReceiptData &data);
+    // The page's QR code: the sale's QR text from the back office drawn as
+    // a QR (or, when the text is a small square PNG, that picture), else the
+    // ZATCA text made here. Null when the text fits no QR symbol.
+    static QImage qrCode(const Invoice &sale, const ReceiptData &data);
     // Payment kinds of the sale, e.g. "cash, visa".
     static QString payments(const Invoice &sale);
 };

@@ -1,4 +1,5 @@
 #include "core/helpers/invoice/a4_page.h"
+#include "core/helpers/invoice/receipt_logo.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPageSize>
@@ -55,9 +56,7 @@ QString imageTag(QTextDocument &doc, const QImage &image, const QString &name, i
 
 QImage logo(const ReceiptData &data)
 {
-    if (!data.logoBase64 || data.logoBase64->isEmpty())
-        return {};
-    return QImage::fromData(QByteArray::fromBase64(data.logoBase64->toLatin1()));
+    return ReceiptLogo::image(data.logoBase64);
 }
 
 QImage barcode(const QString &text)

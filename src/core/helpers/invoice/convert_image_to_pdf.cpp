@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "core/helpers/invoice/invoice_helper.h"
+#include "core/helpers/invoice/private_pdf_folders.h"
 
 namespace {
 constexpr qreal kMargin = 56.6929;                  // 2 cm in points
@@ -71,10 +72,11 @@ QString convertImageToPdf(const QByteArray &png, const QString &fileName)
 
 QString newPrivatePdfPath(const QString &fileName)
 {
-    QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("zorvi-pdf-XXXXXX")));
+    QTemporaryDir dir(QDir::temp().filePath(PrivatePdfFolders::pattern() + QStringLiteral("XXXXXX")));
     if (!dir.isValid())
         throw ReceiptError(("no private temporary folder: " + dir.errorString()).toStdString());
     dir.setAutoRemove(false); // the desktop's viewer opens it after we return
+    PrivatePdfFolders::instance().track(dir.path()); // removed once the viewer is done
     return dir.filePath(safePdfName(fileName));
 }
 

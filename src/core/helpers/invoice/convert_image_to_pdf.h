@@ -23,7 +23,7 @@ QString safePdfName(const QString &name);
 
 // A path for a new PDF under that (made safe) file name, in a fresh private
 // folder (0700) of the system's temporary directory that stays after the
-// call. Throws ReceiptError when no folder can be made.
+// call, until the viewer is done with it (PrivatePdfFolders). Throws ReceiptError when no folder can be made.
 QString newPrivatePdfPath(const QString &fileName);
 
 // After a PDF was written to the path: throws ReceiptError unless the file

@@ -1,4 +1,5 @@
 #include "core/helpers/invoice/invoice_helper.h"
+#include "core/helpers/invoice/receipt_logo.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -281,7 +282,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
 
     // 1. logo
     if (on(S::ShowLogo) && data.logoBase64 && !data.logoBase64->isEmpty()) {
-        const QImage logo = QImage::fromData(QByteArray::fromBase64(data.logoBase64->toLatin1()));
+        const QImage logo = ReceiptLogo::image(data.logoBase64);
         if (!logo.isNull())
             b.addImage(logo, D / 3);
     }

@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "core/helpers/invoice/receipt_logo.h"
 #include "core/helpers/invoice/receipt_section_text.h"
 #include "core/helpers/money.h"
 
@@ -10,8 +11,8 @@ QString getTodaysSales(const Sales &sales, const std::optional<Init> &init, cons
     const QString currency = init && init->currency ? QLatin1Char(' ') + *init->currency : QString();
     auto amount = [&](double value) { return Money::text2(value) + currency; };
     ReceiptSectionText page;
-    if (logoBase64 && !logoBase64->isEmpty())
-        page.addImage(*logoBase64);
+    if (const std::optional<QString> logo = ReceiptLogo::checked(logoBase64))
+        page.addImage(*logo);
     page.addSpacer(2);
     QString store;
     if (init && init->store)

@@ -18,6 +18,7 @@
 #include "core/network/failure_message.h"
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/network/network_cubit.h"
+#include "core/helpers/invoice/print_warm_up.h"
 #include "core/helpers/web_socket_helper/web_socket_helper.h"
 #include "core/repository/settings_repository.h"
 #include "core/utils/app_globals.h"
@@ -108,6 +109,8 @@ void HomeScreen::openingSteps()
     if (display)
         MultiWindowService::createWindow();
     WebSocketHelper::connect();
+    // The first customer's receipt waits for no font, encoder or browser start.
+    PrintWarmUp::start(PrintersCubit::getPaper(), ReceiptData::ofSession());
 }
 
 void HomeScreen::wireDrawer()

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QFuture>
+
+#include "core/cubit/home/invoice/printers/utils/services/printer_paper.h"
+#include "core/helpers/invoice/receipt_data.h"
+
+// Readies the print path while the home screen opens, so that the first
+// receipt of the day costs what every later one does. A sample receipt
+// (Arabic and English text, QR code, barcode) is drawn and turned into
+// printer bytes off the UI thread, which loads the receipt fonts, shapes the
+// first texts and readies the encoders and the raster; the store's logo is
+// decoded (within its bounds) and kept; the browser of HTML printouts is
+// started in the background (unless the setting "browser_warm_up" is off).
+// Nothing waits for it: a receipt asked for meanwhile is drawn as always.
+namespace PrintWarmUp {
+
+// Call on the UI thread; the future ends when the receipt path is ready
+// (the browser may still be starting).
+QFuture<void> start(PrinterPaper paper, const ReceiptData &data);
+
+} // namespace PrintWarmUp

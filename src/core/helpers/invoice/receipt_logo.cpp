@@ -1,0 +1,55 @@
+#include "core/helpers/invoice/receipt_logo.h"
+
+#include <QMutex>
+
+#include "core/repository/user_repository.h"
+#include "core/utils/log.h"
+
+namespace ReceiptLogo {
+
+PictureBounds bounds()
+{
+    PictureBounds b;
+    b.maxBytes = UserRepository::maxLogoBytes;
+    b.maxSide = 4096;
+    b.maxPixels = 8LL * 1024 * 1024;
+    b.maxTall = 2.5;
+    b.maxWide = 16.0;
+    return b;
+}
+
+QImage image(const std::optional<QString> &base64)
+{
+    if (!base64 || base64->isEmpty())
+        return {};
+    static QMutex mutex;
+    static QString lastText;
+    static QImage lastImage;
+    {
+        const QMutexLocker lock(&mutex);
+        if (*base64 == lastText)
+            return lastImage;
+    }
+    QString why;
+    QImage decoded = BoundedPicture::decode(QByteArray::fromBase64(base64->toLatin1()), bounds(), &why);
+    if (decoded.isNull())
+        qCWarning(lcPrinting).noquote() << "the store logo is left out:" << why;
+    const QMutexLocker lock(&mutex);
+    lastText = *base64;
+    lastImage = decoded;
+    return decoded;
+}
+
+std::optional<QString> checked(const std::optional<QString> &base64)
+{
+    if (!base64 || base64->isEmpty())
+        return std::nullopt;
+    QString why;
+    if (!BoundedPicture::check(QByteArray::fromBase64(base64->toLatin1()), bounds(), &why)) {
+        qCWarning(lcPrinting).noquote() << "the store logo is left out:" << why;
+        return std::nullopt;
+    }
+    return base64;
+}
+
+} // namespace ReceiptLogo
