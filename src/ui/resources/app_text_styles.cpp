@@ -38,3 +38,11 @@ const TextStyle &AppTextStyles::semiBold_18() { return style(18, 600); }
 const TextStyle &AppTextStyles::bold_14() { return style(14, 700); }
 const TextStyle &AppTextStyles::bold_18() { return style(18, 700); }
 const TextStyle &AppTextStyles::bold_24() { return style(24, 700); }
+
+QFont TextStyle::fontOf(double fontUnits, int weight)
+{
+    TextStyle style;
+    style.size = Length::sp(fontUnits);
+    style.weight = weight;
+    return style.font();
+}

@@ -19,6 +19,8 @@ struct TextStyle
 
     // The font at the current window size.
     QFont font() const;
+    // The program's family at a size in font units and a weight.
+    static QFont fontOf(double fontUnits, int weight = 400);
 };
 
 // The program's text styles, all in the family "RB"; sizes in font units.

@@ -23,14 +23,6 @@ namespace {
 
 const QChar kRiyalSign(0xE900);
 
-QFont fontOf(double fontUnits, int weight = 400)
-{
-    TextStyle style;
-    style.size = Length::sp(fontUnits);
-    style.weight = weight;
-    return style.font();
-}
-
 // Up to maxLines lines of text wrapped to width, the last one cut with an ellipsis.
 void drawLines(QPainter *p, const QString &text, const QFont &font, const QRectF &box, int maxLines,
                double lineHeight, Qt::LayoutDirection direction)
@@ -159,7 +151,7 @@ void ProductTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
 
     // Price badge at the picture's bottom end.
     const QString price = priceText(look.currency, index.data(ProductGridModel::PriceRole).toDouble());
-    QFont priceFont = fontOf(9, 700);
+    QFont priceFont = TextStyle::fontOf(9, 700);
     if (price.contains(kRiyalSign))
         priceFont.setFamilies({QStringLiteral("Riyal"), priceFont.family()});
     const QFontMetricsF pm(priceFont);
@@ -186,10 +178,10 @@ void ProductTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const double inset = std::max(3.0, Length::w(3).px());
     const QRectF text = QRectF(tile.left() + inset, picture.bottom() + 2, tile.width() - 2 * inset,
                                tile.bottom() - picture.bottom() - 4);
-    const QFont barcodeFont = fontOf(8);
+    const QFont barcodeFont = TextStyle::fontOf(8);
     const double barcodeHeight = QFontMetricsF(barcodeFont).height();
     p->setPen(theme.primaryColorDark);
-    drawLines(p, index.data(Qt::DisplayRole).toString(), fontOf(11),
+    drawLines(p, index.data(Qt::DisplayRole).toString(), TextStyle::fontOf(11),
               text.adjusted(0, 0, 0, -barcodeHeight), 3, 1.3, dir);
     p->setFont(barcodeFont);
     QColor barcodeColor = theme.primaryColorDark;
@@ -216,7 +208,7 @@ void ProductTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         const auto *product = static_cast<const Product *>(index.data(ProductGridModel::ProductRole).value<const void *>());
         if (product) {
             const QString count = QString::number(product->availableCount);
-            const QFont stockFont = fontOf(9, 700);
+            const QFont stockFont = TextStyle::fontOf(9, 700);
             const QFontMetricsF sm(stockFont);
             const double w = sm.horizontalAdvance(count) + 8;
             const double g = std::max(3.0, Length::r(5).px());

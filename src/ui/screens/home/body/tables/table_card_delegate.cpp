@@ -20,14 +20,6 @@
 
 namespace {
 
-QFont fontOf(double sp, int weight = 400)
-{
-    TextStyle style;
-    style.size = Length::sp(sp);
-    style.weight = weight;
-    return style.font();
-}
-
 const Table *tableOf(const QModelIndex &index)
 {
     return static_cast<const Table *>(index.data(TableGridModel::TableRole).value<const void *>());
@@ -148,7 +140,7 @@ void TableCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     const Qt::Alignment start = Qt::AlignLeading | Qt::AlignAbsolute;
     const int align = int((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
     Q_UNUSED(start)
-    p->setFont(fontOf(8, 700));
+    p->setFont(TextStyle::fontOf(8, 700));
     p->setPen(accent);
     const QString number = table->tableNumber ? QString::number(qint64(table->tableNumber->value())) : QStringLiteral("NA");
     const QFontMetrics titleMetrics(p->font());
@@ -156,7 +148,7 @@ void TableCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     p->drawText(titleRect, align | Qt::AlignVCenter,
                 titleMetrics.elidedText(translated(view, QStringLiteral("table")).trimmed() + QLatin1Char(' ') + number, Qt::ElideRight,
                                         titleRect.width()));
-    p->setFont(fontOf(6));
+    p->setFont(TextStyle::fontOf(6));
     p->setPen(AppColors::white());
     const QString section = table->section ? AppName::translate(table->section->arName, table->section->enName) : QString();
     const QFontMetrics sectionMetrics(p->font());
@@ -170,12 +162,12 @@ void TableCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     middlePath.addRoundedRect(QRectF(middle), 5, 5);
     p->fillPath(middlePath, AppColors::primaryColorOne());
     if (!table->forRent) {
-        p->setFont(fontOf(8, 600));
+        p->setFont(TextStyle::fontOf(8, 600));
         p->setPen(AppColors::white());
         p->drawText(middle, Qt::AlignCenter, totalText(*table, _look ? _look().currency : std::nullopt));
     } else {
         p->setPen(AppColors::accentGreen());
-        p->setFont(fontOf(8, 600));
+        p->setFont(TextStyle::fontOf(8, 600));
         QString rent;
         if (table->product && table->product->rentPeriod)
             rent = QString::number(*table->product->rentPeriod) + QStringLiteral("  ")
@@ -187,7 +179,7 @@ void TableCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
             const QRect upper(middle.left(), middle.top(), middle.width(), middle.height() / 2);
             const QRect lower(middle.left(), middle.top() + middle.height() / 2, middle.width(), middle.height() / 2);
             p->drawText(upper, Qt::AlignHCenter | Qt::AlignBottom, rent);
-            p->setFont(fontOf(6.5));
+            p->setFont(TextStyle::fontOf(6.5));
             p->drawText(lower, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, elapsed);
         }
     }
@@ -199,7 +191,7 @@ void TableCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     buttonPath.addRoundedRect(QRectF(button), 5, 5);
     const QColor buttonColor = lines ? AppColors::borderRed() : AppColors::borderGreen();
     p->fillPath(buttonPath, hover ? buttonColor.lighter(120) : buttonColor);
-    p->setFont(fontOf(10, 900));
+    p->setFont(TextStyle::fontOf(10, 900));
     p->setPen(hover ? QColor(Qt::white) : (lines ? AppColors::accentRed().lighter(160) : AppColors::white()));
     p->drawText(button, Qt::AlignCenter, translated(view, lines ? QStringLiteral("update") : QStringLiteral("new")));
     p->restore();

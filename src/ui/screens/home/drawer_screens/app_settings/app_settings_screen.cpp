@@ -14,6 +14,7 @@
 #include "core/utils/link_launcher.h"
 #include "core/utils/multi_window_service.h"
 #include "core/utils/package_info.h"
+#include "ui/helper/tinted_icon.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_theme.h"
@@ -24,21 +25,6 @@
 #include "ui/screens/home/drawer_screens/widgets/tmp.h"
 #include "ui/widgets/app_switch.h"
 #include "ui/widgets/app_text.h"
-
-namespace {
-
-// A glyph of the icon set in one colour.
-QIcon tinted(const QString &path, const QColor &colour)
-{
-    QPixmap pixmap = QIcon(path).pixmap(48, 48);
-    QPainter tint(&pixmap);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(pixmap.rect(), colour);
-    tint.end();
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 AppSettingsScreen::AppSettingsScreen(QWidget *parent) : BuildableWidget(parent)
 {
@@ -63,7 +49,7 @@ AppSettingsScreen::AppSettingsScreen(QWidget *parent) : BuildableWidget(parent)
     auto drawer = _drawer;
     _languageValue = new AppText(AppTextOptions{.size = Length::sp(10)});
     add(new SettingsItem(SettingsItem::Options{.title = QStringLiteral("appLanguage"),
-                                               .icon = tinted(AppSettings::assetPath(AppBarIcon::iconAsset(char16_t(59398))), AppColors::textColor()),
+                                               .icon = tintedIcon(AppSettings::assetPath(AppBarIcon::iconAsset(char16_t(59398))), AppColors::textColor()),
                                                .suffix = _languageValue,
                                                .onTap =
                                                    [this] {
@@ -73,7 +59,7 @@ AppSettingsScreen::AppSettingsScreen(QWidget *parent) : BuildableWidget(parent)
                          grid));
     _themeValue = new AppText(AppTextOptions{.size = Length::sp(10)});
     add(new SettingsItem(SettingsItem::Options{.title = QStringLiteral("appTheme"),
-                                               .icon = tinted(AppSettings::assetPath(AppBarIcon::iconAsset(char16_t(59427))), AppColors::textColor()),
+                                               .icon = tintedIcon(AppSettings::assetPath(AppBarIcon::iconAsset(char16_t(59427))), AppColors::textColor()),
                                                .suffix = _themeValue,
                                                .onTap =
                                                    [this] {

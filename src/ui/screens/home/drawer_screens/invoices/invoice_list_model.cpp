@@ -6,26 +6,12 @@
 #include "core/helpers/app_name.h"
 #include "core/helpers/invoice_search.h"
 #include "core/helpers/money.h"
+#include "ui/helper/tinted_icon.h"
 #include "ui/helper/app_date_formatter.h"
 #include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"
 #include "core/utils/app_settings.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
-
-namespace {
-
-// A glyph of the icon set in one colour.
-QIcon tinted(const QString &path, const QColor &colour)
-{
-    QPixmap pixmap = QIcon(path).pixmap(48, 48);
-    QPainter tint(&pixmap);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(pixmap.rect(), colour);
-    tint.end();
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 InvoiceListModel::InvoiceListModel(bool credit, QObject *parent) : QAbstractTableModel(parent), _credit(credit) {}
 
@@ -138,11 +124,11 @@ QVariant InvoiceListModel::data(const QModelIndex &index, int role) const
         return column == InvoiceNo ? int(Qt::AlignLeading | Qt::AlignVCenter) : int(Qt::AlignCenter);
     case Qt::DecorationRole:
         if (column == Pdf) {
-            static const QIcon pdf = tinted(AppSettings::assetPath(AppBarIcon::iconAsset(0xE80B)), AppColors::primaryColorAccentLight());
+            static const QIcon pdf = tintedIcon(AppSettings::assetPath(AppBarIcon::iconAsset(0xE80B)), AppColors::primaryColorAccentLight());
             return pdf;
         }
         if (column == Print) {
-            static const QIcon print = tinted(AppSettings::assetPath(AppBarIcon::iconAsset(0xE80A)), AppColors::primaryColorAccentLight());
+            static const QIcon print = tintedIcon(AppSettings::assetPath(AppBarIcon::iconAsset(0xE80A)), AppColors::primaryColorAccentLight());
             return print;
         }
         return {};
