@@ -229,11 +229,15 @@ private Q_SLOTS:
         QVERIFY(drawer()->changeScreen(DrawerCubit::addExpensesScreen, MyDrawer::addExpenses));
         auto *expenses = qobject_cast<expenses::AddExpenses *>(home()->currentBody());
         QVERIFY(expenses);
-        QComboBox *method = expenses->payments()->findChild<PayDropdown *>(QStringLiteral("expenseMethod0"))->combo();
-        QCOMPARE(method->itemText(0), QStringLiteral("Cash"));
+        // The first method shown in the row's choice box (the rows come with the suppliers).
+        const auto firstMethod = [expenses] {
+            auto *box = expenses->payments()->findChild<PayDropdown *>(QStringLiteral("expenseMethod0"));
+            return box && !box->isEmpty() ? box->combo()->itemText(0) : QString();
+        };
+        QTRY_COMPARE(firstMethod(), QStringLiteral("Cash"));
         BlocProvider::of<LanguageCubit>(fx->navigator())->changeLanguage();
         QTRY_COMPARE(AppGlobals::currentLanguage, QStringLiteral("ar"));
-        QTRY_COMPARE(method->itemText(0), QString::fromUtf8("نقدي"));
+        QTRY_COMPARE(firstMethod(), QString::fromUtf8("نقدي"));
 
         QVERIFY(drawer()->changeScreen(DrawerCubit::invoiceSettingsScreen, 5));
         QComboBox *paper = home()->currentBody()->findChild<PaperSizeSwitch *>()->findChild<QComboBox *>();

@@ -15,6 +15,7 @@
 #include "core/model/tailoring/sizes_model.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
+#include "core/repository/storage_keys.h"
 #include "escpos_test_decoder.h"
 #include "loopback_printer.h"
 #include "receipt_samples.h"
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void chartReachesThePrinterUnderItsLine()
     {
         QFETCH(QString, gender);
+        // No printer chosen before: this case's printer takes the job.
+        QVERIFY(AppLocalStorage::removeData(StorageKeys::chosenPrinter));
         LoopbackPrinter till;
         PrintersCubit printers;
         printers.setTimeouts(3000, 3000, 3000);
