@@ -195,7 +195,7 @@ bool InvoiceScreen::eventFilter(QObject *watched, QEvent *event)
 
 // Every column gets what its heading and cells need, and the customer's
 // name what is left. When the view is too narrow for that, the wide
-// columns of text (customer, date, employee or method) give up room in
+// columns of text (employee or method, customer, date) give up room in
 // turn, never below their heading or a readable name, so the row stays
 // inside the view: no sideways scrolling, no icon cut at the edge.
 void InvoiceScreen::fitColumns()
@@ -225,7 +225,7 @@ void InvoiceScreen::fitColumns()
     least[InvoiceListModel::Customer] = std::max(least[InvoiceListModel::Customer],
                                                  std::min(want[InvoiceListModel::Customer], cells.horizontalAdvance(QLatin1Char('M')) * 9));
     int excess = total - available;
-    for (int c : {InvoiceListModel::Date, InvoiceListModel::MethodOrEmployee, InvoiceListModel::Customer, InvoiceListModel::InvoiceNo}) {
+    for (int c : {InvoiceListModel::MethodOrEmployee, InvoiceListModel::Customer, InvoiceListModel::Date, InvoiceListModel::InvoiceNo}) {
         if (excess <= 0)
             break;
         const int give = std::min(excess, want[c] - least[c]);
