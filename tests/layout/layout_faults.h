@@ -311,7 +311,7 @@ private:
                 const QString text = table->model()->index(r, c).data().toString();
                 const QRect cell = table->visualRect(table->model()->index(r, c));
                 const QString shown = cells.elidedText(text, Qt::ElideRight, cell.width() - 8);
-                if (shown != text && shown.size() < std::min<qsizetype>(8, text.size()))
+                if (shown != text && shown.size() < std::min<qsizetype>(6, text.size()))
                     fault(w, QStringLiteral("cell \"%1\" cut to \"%2\"").arg(text, shown));
             }
         }

@@ -294,7 +294,8 @@ class TestLayoutCheck : public QObject
                                                 QStringLiteral("notices overlap")};
     static inline const QStringList notYetFixed{QStringLiteral("change-password: PlainLabel"),
                                                 QStringLiteral("#shortcutsContent"), QStringLiteral("#paperSizeSwitch"),
-                                                QStringLiteral("#retryAll")};
+                                                QStringLiteral("#retryAll"), QStringLiteral("#openCustomerPOV"),
+                                                QStringLiteral("close-shift: AppTextLine")};
     static QStringList takeKnown(QStringList &faults, const QStringList &known)
     {
         QStringList taken;
@@ -510,7 +511,8 @@ private Q_SLOTS:
         const QStringList open = takeKnown(faults, notYet);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         QEXPECT_FAIL("", "found by this check, not fixed yet: change-password labels lower than their text, shortcut "
-                         "texts cut, light-theme fields as white as their card, the paper-size box, a caption cut in Arabic",
+                         "texts cut, light-theme fields as white as their card, the paper-size box, captions cut (refused sales "
+                         "in Arabic, close shift at 1100, the customer display button)",
                      Continue);
         QVERIFY2(open.isEmpty(), qPrintable(open.join(QLatin1Char('\n'))));
         QEXPECT_FAIL("", "0-px close-shift and invoice-search fields, cut phone digits, profile menu that does not open, "
