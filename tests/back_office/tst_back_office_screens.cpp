@@ -1,6 +1,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QTextLayout>
 #include <QTableView>
 #include <QTest>
 
@@ -11,6 +13,7 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
+#include "core/cubit/language/language_cubit.h"
 #include "core/helpers/invoice_search.h"
 #include "core/helpers/money.h"
 #include "core/repository/user_repository.h"
@@ -18,6 +21,7 @@
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "core/utils/app_localizations.h"
+#include "ui/screens/home/body/invoice/pay/widgets/pay_dropdown.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
 #include "ui/screens/home/drawer/drawer_item.h"
 #include "ui/screens/home/drawer/my_drawer.h"
@@ -27,6 +31,8 @@
 #include "core/utils/text_editing_controller.h"
 #include "ui/widgets/phone_number_selector/widgets/input_widget.h"
 #include "ui/widgets/phone_number_selector/widgets/selector_button.h"
+#include "ui/screens/home/drawer_screens/add_expenses/add_expenses.h"
+#include "ui/screens/home/drawer_screens/add_expenses/widgets/payment.h"
 #include "ui/screens/home/drawer_screens/app_settings/app_settings_screen.h"
 #include "ui/screens/home/drawer_screens/invoice_settings/invoice_settings_screen.h"
 #include "ui/screens/home/drawer_screens/invoices/invoice_list_model.h"
@@ -34,6 +40,7 @@
 #include "ui/screens/home/drawer_screens/todays_sales/close_shift_body.h"
 #include "ui/screens/home/drawer_screens/todays_sales/todays_sales.h"
 #include "ui/screens/home/drawer_screens/widgets/invoice_settings_item.h"
+#include "ui/screens/home/drawer_screens/widgets/paper_size_switch.h"
 #include "ui/screens/home/drawer_screens/widgets/pay_credit.h"
 #include "ui/screens/home/drawer_screens/widgets/settings_item.h"
 #include "ui/screens/home/drawer_screens/widgets/tmp.h"
@@ -281,6 +288,47 @@ private Q_SLOTS:
         screen->item("appLanguage")->tap();
         QTRY_COMPARE(AppGlobals::currentLanguage, QStringLiteral("ar"));
         QTRY_COMPARE(screen->layoutDirection(), Qt::RightToLeft);
+    }
+
+    // After a switch to Arabic the open screens read Arabic: the expense's
+    // payment methods take their Arabic names, and the paper sizes keep
+    // "58 mm" in reading order (number first) in the right-to-left window.
+    void screensFollowASwitchToArabic()
+    {
+        openHome();
+        QVERIFY(drawer()->changeScreen(DrawerCubit::addExpensesScreen, MyDrawer::addExpenses));
+        auto *expenses = qobject_cast<expenses::AddExpenses *>(home()->currentBody());
+        QVERIFY(expenses);
+        // The first method shown in the row's choice box (the rows come with the suppliers).
+        const auto firstMethod = [expenses] {
+            auto *box = expenses->payments()->findChild<PayDropdown *>(QStringLiteral("expenseMethod0"));
+            return box && !box->isEmpty() ? box->combo()->itemText(0) : QString();
+        };
+        QTRY_COMPARE(firstMethod(), QStringLiteral("Cash"));
+        BlocProvider::of<LanguageCubit>(fx->navigator())->changeLanguage();
+        QTRY_COMPARE(AppGlobals::currentLanguage, QStringLiteral("ar"));
+        QTRY_COMPARE(firstMethod(), QString::fromUtf8("نقدي"));
+
+        QVERIFY(drawer()->changeScreen(DrawerCubit::invoiceSettingsScreen, 5));
+        QComboBox *paper = home()->currentBody()->findChild<PaperSizeSwitch *>()->findChild<QComboBox *>();
+        QVERIFY(paper);
+        QCOMPARE(paper->layoutDirection(), Qt::RightToLeft);
+        for (int i = 0; i < 2; ++i) {
+            const QString text = paper->itemText(i);
+            QTextLayout layout(text, paper->font());
+            QTextOption option;
+            option.setTextDirection(Qt::RightToLeft);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(1000);
+            layout.endLayout();
+            // As drawn: the number stands to the left of "mm".
+            int digit = 0;
+            while (digit < text.size() && !text[digit].isDigit())
+                ++digit;
+            QVERIFY2(line.cursorToX(digit) < line.cursorToX(text.indexOf(QLatin1Char('m'))), qPrintable(text));
+        }
     }
 
     void invoiceSettingsWaitForSave()

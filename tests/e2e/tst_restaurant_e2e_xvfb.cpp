@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -16,6 +15,7 @@
 #include "core/repository/settings_repository.h"
 #include "core/utils/desktop_notifications.h"
 #include "realtime_server.h"
+#include "ui/helper/file_opener.h"
 #include "ui/screens/auth/login/login_screen.h"
 #include "ui/screens/auth/login/widgets/login_button.h"
 #include "ui/screens/auth/login/widgets/login_field.h"
@@ -272,13 +272,16 @@ private Q_SLOTS:
         // under the order's number, goes once to the desktop's viewer.
         QVERIFY(InvoiceRepository().savePaperSize(PaperSize::a4));
         PdfViewer viewer;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+        FileOpener::setOpener([&viewer](const QString &path, std::function<void(bool)> done) {
+            viewer.open(QUrl::fromLocalFile(path));
+            done(true);
+        });
         QFuture<void> shown = MenuOrder::showOrder(home(), Order::fromJson(order));
         QTRY_VERIFY_WITH_TIMEOUT((dialog = visible<MenuOrder>()), 15000);
         dialog->button("print")->tap();
         await(shown);
         QTRY_COMPARE(viewer.opened.size(), 1);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        FileOpener::setOpener({});
         QCOMPARE(QFileInfo(viewer.opened[0]).fileName(), QStringLiteral("M-950.pdf"));
         QVERIFY(QDir(QFileInfo(viewer.opened[0]).path()).removeRecursively());
     }

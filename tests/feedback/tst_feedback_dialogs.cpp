@@ -1,10 +1,15 @@
+#include <QFile>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "core/repository/settings_repository.h"
 #include "feedback_fixture.h"
 #include "ui/helper/app_feedback.h"
+#include "ui/helper/app_printers_feedback.h"
+#include "ui/helper/file_opener.h"
 #include "ui/helper/sound.h"
 #include "ui/resources/app_colors.h"
 #include "ui/widgets/app_button.h"
@@ -204,6 +209,39 @@ private Q_SLOTS:
         QVERIFY(!dialog->cancelButton());
     }
 
+    // Behind a general dialog the window shows blurred (a sharp edge of the
+    // page turns into a ramp); the error dialog keeps the plain backdrop.
+    void generalDialogBlursWhatLiesBehind()
+    {
+        auto *half = new QWidget(w->page);
+        half->setGeometry(0, 0, w->page->width() / 2, w->page->height());
+        half->setAutoFillBackground(true);
+        QPalette p = half->palette();
+        p.setColor(QPalette::Window, Qt::black);
+        half->setPalette(p);
+        QPalette white = w->page->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        w->page->setPalette(white);
+        w->page->setAutoFillBackground(true);
+        half->show();
+        AppDialogs::showAlertDialog(w->page, AppAlertDialogOptions{.children = {new AppText("body", nullptr)}});
+        QTRY_VERIFY(w->topDialog());
+        const QImage behind = w->topDialog()->behind();
+        QCOMPARE(behind.size(), w->topDialog()->size());
+        // Along a row through the edge: more than black and white, and every step small.
+        const int y = behind.height() / 8;
+        const int edge = w->page->width() / 2;
+        QSet<int> greys;
+        for (int x = edge - 12; x <= edge + 12; ++x)
+            greys << qGray(behind.pixel(x, y));
+        QVERIFY2(greys.size() > 6, qPrintable(QString::number(greys.size())));
+        QVERIFY(qGray(behind.pixel(edge - 30, y)) < 20 && qGray(behind.pixel(edge + 30, y)) > 235);
+        w->topDialog()->close();
+        QTRY_VERIFY(!w->topDialog());
+        DialogFrame *error = AppDialogs::showErrorDialog(w->page);
+        QVERIFY(error->behind().isNull());
+    }
+
     void generalDialogClosingAndActions()
     {
         int confirmed = 0;
@@ -291,6 +329,50 @@ private Q_SLOTS:
         // The dialog lives outside the screen, yet its content finds the same holder.
         QCOMPARE(BlocProvider::of<PayCubit>(child), &pay);
         QCOMPARE(w->topDialog()->findChild<AppAlertDialog *>()->options().payCubit.data(), &pay);
+    }
+
+    // A PDF goes to the desktop's opener; when no program takes it the
+    // cashier is told so, with where the file is (not silence).
+    void pdfWithoutAViewerSaysWhereTheFileIs_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("a viewer opens it") << "exit 0" << false;
+        QTest::newRow("no program for PDF files") << "exit 3" << true;
+        QTest::newRow("no opener at all") << QString() << true;
+    }
+    void pdfWithoutAViewerSaysWhereTheFileIs()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, told);
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("opener"));
+        const QString handed = dir.filePath(QStringLiteral("handed"));
+        if (!opener.isEmpty()) {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n%2\n").arg(handed, opener).toUtf8());
+            file.close();
+            QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        }
+        FileOpener::setProgram(script);
+        const QString pdf = dir.filePath(QStringLiteral("INV-1.pdf"));
+        std::optional<bool> opened;
+        FileOpener::open(pdf, [&opened](bool ok) { opened = ok; });
+        QTRY_VERIFY_WITH_TIMEOUT(opened.has_value(), 20000);
+        QCOMPARE(*opened, !told);
+        if (!opener.isEmpty()) {
+            QFile got(handed);
+            QVERIFY(got.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(got.readAll()).trimmed(), pdf);
+        }
+        if (told) {
+            AppPrintersFeedback::instance()->openPdf(pdf);
+            QTRY_VERIFY_WITH_TIMEOUT(w->topDialog(), 20000);
+            const QString text = bodyText(w->topDialog());
+            QVERIFY2(text.startsWith(LocaleEx::tr(QStringLiteral("noPdfViewer"))) && text.endsWith(pdf), qPrintable(text));
+        }
+        FileOpener::setProgram({});
     }
 };
 

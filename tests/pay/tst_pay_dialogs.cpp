@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include "../feedback/feedback_fixture.h"
 #include "pay_fixture.h"
 #include "ui/helper/app_pay_feedback.h"
+#include "ui/resources/app_colors.h"
 #include "ui/resources/app_fonts.h"
 #include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
@@ -85,7 +87,7 @@ private Q_SLOTS:
         QCOMPARE(edit("receivedField")->text(), QStringLiteral("100"));
         QCOMPARE(body->remainingText()->displayedText(), QStringLiteral("50.00 SAR"));
 
-        // Negative amounts, text and more than the total are refused as typed.
+        // Negative amounts and text are refused as typed; the card takes the rest.
         QLineEdit *cash = edit("cashField");
         cash->selectAll();
         QTest::keyClick(cash, Qt::Key_Backspace);
@@ -93,13 +95,15 @@ private Q_SLOTS:
         QTest::keyClicks(cash, "-");
         QTest::keyClicks(cash, "a");
         QCOMPARE(cash->text(), QString());
-        QTest::keyClicks(cash, "60");
-        QCOMPARE(cash->text(), QStringLiteral("6"));
+        QTest::keyClicks(cash, "6");
         QCOMPARE(edit("cardField")->text(), QStringLiteral("44.00"));
-        QTest::keyClicks(cash, "1");
-        QCOMPARE(cash->text(), QStringLiteral("6")); // 61 is over the total too
         QTest::keyClicks(cash, ".255");
         QCOMPARE(cash->text(), QStringLiteral("6.25")); // two decimals at most
+        QLineEdit *card = edit("cardField");
+        card->selectAll();
+        QTest::keyClicks(card, "61");
+        QCOMPARE(card->text(), QStringLiteral("6")); // the card never takes more than the total
+        QCOMPARE(cash->text(), QStringLiteral("44.00"));
         cash->selectAll();
         QTest::keyClicks(cash, "50");
         QCOMPARE(edit("cardField")->text(), QStringLiteral("0.00"));
@@ -116,6 +120,66 @@ private Q_SLOTS:
         QCOMPARE(h(sale["payments"][0]["amount"]), 5000);
         QCOMPARE(h(sale["payments"][1]["amount"]), 0);
         QVERIFY(fx->cart.selectedProducts().isEmpty());
+    }
+
+    // 20 typed into "Cash" for a 16.90 sale: the customer handed over 20.
+    // The cash pays the total, nothing moves to the card, the change is
+    // 3.10 under "Change", and further digits go on in the received field.
+    void cashAboveTheTotalIsTheAmountReceived()
+    {
+        open("en", false);
+        fx->add(product(1, 16.90, true));
+        quickPay(home, true);
+        QTRY_VERIFY(find<QuickPayBody>("quickPayBody"));
+        auto *body = find<QuickPayBody>("quickPayBody");
+        QTRY_VERIFY(edit("receivedField")->hasFocus());
+        QLineEdit *cash = edit("cashField");
+        cash->setFocus();
+        cash->selectAll();
+        QTest::keyClicks(cash, "20");
+        QTRY_VERIFY(edit("receivedField")->hasFocus());
+        QCOMPARE(cash->text(), QStringLiteral("16.90"));
+        QCOMPARE(edit("cardField")->text(), QStringLiteral("0.00"));
+        QCOMPARE(edit("receivedField")->text(), QStringLiteral("20"));
+        QCOMPARE(body->remainingText()->displayedText(), QStringLiteral("3.10 SAR"));
+        QCOMPARE(body->remainingLabel()->displayedText(), LocaleEx::tr(QStringLiteral("change_due")));
+        QTest::keyClicks(QApplication::focusWidget(), "0");
+        QCOMPARE(edit("receivedField")->text(), QStringLiteral("200"));
+        QCOMPARE(body->remainingText()->displayedText(), QStringLiteral("183.10 SAR"));
+        // Too little received: what is missing, in red, under "Remaining".
+        QLineEdit *received = edit("receivedField");
+        received->selectAll();
+        QTest::keyClicks(received, "10");
+        QCOMPARE(body->remainingText()->displayedText(), QStringLiteral("-6.90 SAR"));
+        QCOMPARE(body->remainingLabel()->displayedText(), LocaleEx::tr(QStringLiteral("remaining_amount")));
+        received->selectAll();
+        QTest::keyClicks(received, "20");
+        QTest::keyClick(received, Qt::Key_F10);
+        QTRY_COMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        const Json sale = fx->lastPosted();
+        QCOMPARE(h(sale["payments"][0]["amount"]), 1690);
+        QCOMPARE(h(sale["payments"][1]["amount"]), 0);
+    }
+
+    // A back office that lists split payment itself still gets one tile,
+    // lit alone when chosen.
+    void splitPaymentIsOneTile()
+    {
+        fx->bo->data(QStringLiteral("init_data"))["payment_methods"].push_back(
+            Json{{"id", 0}, {"en_name", "Split"}, {"ar_name", "تقسيم"}, {"type", 1}});
+        await(fx->pay.getInitData());
+        open("en", false);
+        fx->add(product(1, 100));
+        pay(home);
+        QTRY_VERIFY(find<QWidget>("payDialogBody"));
+        QCOMPARE(win->topDialog()->findChildren<AppButton *>("method_multipayment").size(), 1);
+        find<AppButton>("method_multipayment")->tap();
+        QTRY_VERIFY(find<QWidget>("paymentRow0"));
+        int lit = 0;
+        for (AppButton *tile : win->topDialog()->findChildren<AppButton *>())
+            if (tile->objectName().startsWith(QLatin1String("method_")) && tile->buttonColor() != AppColors::grey())
+                ++lit;
+        QCOMPARE(lit, 1);
     }
 
     void payDialogWithMouseAndKeys()

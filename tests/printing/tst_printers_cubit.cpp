@@ -81,6 +81,8 @@ private Q_SLOTS:
     }
     void init()
     {
+        // Each case starts as a first start: no printer chosen before.
+        QVERIFY(AppLocalStorage::removeData(StorageKeys::chosenPrinter));
         printers = std::make_unique<PrintersCubit>();
         printers->setFeedback(&feedback);
         printers->setHtmlRenderer(fakeHtml);
@@ -297,6 +299,37 @@ private Q_SLOTS:
         QVERIFY(found[0]->id == QStringLiteral("added-10.0.0.5"));
         QVERIFY(found[0]->port == 9101);
         QVERIFY(!found[1]->port);
+    }
+
+    // The chosen printer is still chosen after a restart: the next receipt
+    // goes to it at once, without the connection receipt of a first choice.
+    // A stored choice that cannot be read counts as none.
+    void chosenPrinterSurvivesARestart()
+    {
+        LoopbackPrinter till;
+        store(1, false, {}, QStringLiteral("{}"));
+        await(printers->connect(printerAt(till.port())), 30000);
+        QVERIFY(printers->selectedPrinter());
+
+        printers = std::make_unique<PrintersCubit>(); // the program starts again
+        printers->setFeedback(&feedback);
+        printers->setHtmlRenderer(fakeHtml);
+        printers->setTimeouts(3000, 3000, 1500);
+        const POSPrinterPtr chosen = printers->selectedPrinter();
+        QVERIFY(chosen);
+        QCOMPARE(chosen->kind(), POSPrinter::Kind::network);
+        QCOMPARE(chosen->address, std::optional<QString>(QStringLiteral("127.0.0.1")));
+        QCOMPARE(chosen->port, std::optional<int>(till.port()));
+        till.received.clear();
+        await(printers->printInvoice(PrintRequest{.invData = receipt_samples::sale()}, receipt_samples::data()), 60000);
+        QVERIFY2(feedback.failures.isEmpty(), qPrintable(feedback.failures.value(0).why));
+        QCOMPARE(decodeEscPos(till.received).rasters.size(), 1);
+
+        for (const QString &stored : {QStringLiteral("not json"), QStringLiteral(R"({"kind": "network"})"),
+                                      QStringLiteral(R"({"kind": "fax", "address": "1.2.3.4"})")}) {
+            QVERIFY(AppLocalStorage::saveData(StorageKeys::chosenPrinter, stored));
+            QVERIFY2(!PrintersCubit().selectedPrinter(), qPrintable(stored));
+        }
     }
 };
 

@@ -3,7 +3,6 @@
 // computation, the PDF handed over (or the failure told), and the
 // dialog's print button on A4 and on thermal paper.
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -25,6 +24,7 @@
 #include "core/utils/app_localizations.h"
 #include "escpos_test_decoder.h"
 #include "loopback_printer.h"
+#include "ui/helper/file_opener.h"
 #include "ui/helper/screen_util.h"
 #include "ui/resources/app_fonts.h"
 #include "ui/resources/app_theme.h"
@@ -311,7 +311,10 @@ private Q_SLOTS:
         QVERIFY(repo.saveInvoiceSettings(switches));
         QVERIFY(repo.savePrintCount(1));
         Viewer viewer;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer, "open");
+        FileOpener::setOpener([&viewer](const QString &path, std::function<void(bool)> done) {
+            viewer.open(QUrl::fromLocalFile(path));
+            done(true);
+        });
 
         LoopbackPrinter till;
         Root root;
@@ -358,7 +361,7 @@ private Q_SLOTS:
             QVERIFY(viewer.opened.isEmpty());
         }
         QCOMPARE(scope->invoiceCubit()->selectedProducts().size(), 3);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        FileOpener::setOpener({});
         delete scope;
     }
 };

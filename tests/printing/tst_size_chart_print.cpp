@@ -1,7 +1,7 @@
 // A made-to-measure line's size chart on the printer: the sale's receipt
 // carries the line's measurement set as the chart, half the paper wide,
-// under the line, drawn for the customer's gender; what the printer gets
-// is that chart dot for dot.
+// under the line, drawn for the customer's gender at the printed size in
+// solid strokes; what the printer gets is that chart dot for dot.
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +15,7 @@
 #include "core/model/tailoring/sizes_model.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
+#include "core/repository/storage_keys.h"
 #include "escpos_test_decoder.h"
 #include "loopback_printer.h"
 #include "receipt_samples.h"
@@ -25,23 +26,33 @@ namespace {
 
 Size measurements() { return sampleMeasurementSet(12, true); }
 
-// The chart as the printer must print it: the rendered chart at that
-// width, on white paper, in grey, dark below 128.
+// The chart as the printer must print it: the chart drawn for paper at
+// that width, in grey, dark below 128.
 QImage printedChart(const Size &size, const QString &gender, int width)
 {
-    const QImage chart = SizeChart::render(size, gender);
-    const int height = int(std::lround(qreal(chart.height()) * width / chart.width()));
-    QImage paper(width, height, QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(0, 0, chart.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    painter.end();
-    const QImage grey = paper.convertToFormat(QImage::Format_Grayscale8);
-    QImage out(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    const QImage grey = SizeChart::renderForPaper(size, gender, width).convertToFormat(QImage::Format_Grayscale8);
+    QImage out(grey.size(), QImage::Format_RGB32);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
             out.setPixel(x, y, grey.constScanLine(y)[x] < 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
     return out;
+}
+
+// Of the pixels the chart darkens at all, the share the printer prints
+// black: near 1 when the strokes are solid, low when thin grey text breaks
+// up into dots.
+double inkKept(const QImage &chart)
+{
+    const QImage grey = chart.convertToFormat(QImage::Format_Grayscale8);
+    int dark = 0;
+    int printed = 0;
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x) {
+            const int v = grey.constScanLine(y)[x];
+            dark += v < 250;
+            printed += v < 128;
+        }
+    return dark ? double(printed) / dark : 1;
 }
 
 // Where the picture stands inside the printed image at column x; -1 when nowhere.
@@ -83,6 +94,8 @@ private Q_SLOTS:
     void chartReachesThePrinterUnderItsLine()
     {
         QFETCH(QString, gender);
+        // No printer chosen before: this case's printer takes the job.
+        QVERIFY(AppLocalStorage::removeData(StorageKeys::chosenPrinter));
         LoopbackPrinter till;
         PrintersCubit printers;
         printers.setTimeouts(3000, 3000, 3000);
@@ -117,6 +130,11 @@ private Q_SLOTS:
         QCOMPARE(receipt.height(), bare.height() + 4 + chart.height() + 4);
         QCOMPARE(receipt.copy(0, 0, 576, y - 4), thresholded(bare.copy(0, 0, 576, y - 4)));
 
+        // The receipt as drawn, before the printer's black or white: the
+        // chart's strokes, labels included, are solid enough to survive it.
+        const QImage drawn = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, InvoiceRepository().getInvoiceSettings(), data);
+        const double kept = inkKept(drawn.copy(ReceiptBuilder::sidePadding + (inner - 288) / 2, y, 288, chart.height()));
+        QVERIFY2(kept > 0.85, qPrintable(QString::number(kept)));
         const QByteArray shots = qgetenv("ZORVI_SCREENSHOT_DIR");
         if (!shots.isEmpty() && gender == QLatin1String("2"))
             QVERIFY(receipt.save(QString::fromLocal8Bit(shots) + QStringLiteral("/receipt-size-chart.png")));

@@ -39,6 +39,8 @@ inline const QString fillPayMode = QStringLiteral("fill_pay_mode");
 
 // JSON text: list of printer addresses ("ip" or "ip:port").
 inline const QString networkPrinters = QStringLiteral("network_printers");
+// JSON text: the chosen printer ({"kind": "network" or "spooler", "name", "address", "port"}).
+inline const QString chosenPrinter = QStringLiteral("chosen_printer");
 // JSON text: map printer address -> category id.
 inline const QString printersCatId = QStringLiteral("printers_cat_id");
 

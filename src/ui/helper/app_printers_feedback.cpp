@@ -1,12 +1,11 @@
 #include "ui/helper/app_printers_feedback.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include "ui/helper/app_toast.h"
+#include "ui/helper/file_opener.h"
 #include "ui/helper/navigator.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
+#include "ui/widgets/dialog/dialog_message.h"
 
 void AppPrintersFeedback::toast(const QString &message)
 {
@@ -30,8 +29,14 @@ void AppPrintersFeedback::printFailed(const QString &printer, const QString &why
 
 void AppPrintersFeedback::openPdf(const QString &path)
 {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        AppToast::toast(path);
+    FileOpener::open(path, [path](bool opened) {
+        if (opened)
+            return;
+        // No program shows PDF files here: say so, and where the file is.
+        const QWidget *context = nullptr;
+        const QString text = AppText::translate(context, QStringLiteral("noPdfViewer")) + QLatin1Char('\n') + path;
+        AppDialogs::showWarningDialog(context, WarningDialogOptions{.body = new DialogMessage(text), .confirmText = QStringLiteral("ok")});
+    });
 }
 
 AppPrintersFeedback *AppPrintersFeedback::instance()

@@ -1,6 +1,7 @@
 #include "ui/resources/app_theme.h"
 
 #include "ui/resources/app_colors.h"
+#include "ui/resources/input_fill.h"
 
 namespace {
 AppTheme &currentTheme()
@@ -91,3 +92,8 @@ AppTheme themeNamed(const QString &name)
 }
 
 const AppTheme &themeOf(const QWidget *) { return AppTheme::current(); }
+
+QColor inputFillColor(const AppTheme &theme)
+{
+    return theme.brightness == AppTheme::Brightness::Dark ? QColor(0x3A, 0x48, 0x61) : theme.primaryColor;
+}

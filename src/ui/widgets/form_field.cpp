@@ -11,6 +11,7 @@
 
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_theme.h"
+#include "ui/resources/input_fill.h"
 #include "ui/widgets/app_text.h"
 #include "core/utils/form_key.h"
 #include "ui/widgets/number_input_filter.h"
@@ -168,7 +169,7 @@ QColor AppFormField::fillColor() const
 {
     if (_options.boxColor)
         return *_options.boxColor;
-    QColor fill = themeOf(this).primaryColor;
+    QColor fill = inputFillColor(themeOf(this));
     if (!_options.enabled)
         fill.setAlphaF(0.6f);
     return fill;

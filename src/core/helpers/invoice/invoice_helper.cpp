@@ -372,7 +372,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
         b.addRow(row);
         // A made-to-measure line: its measurement set as the size chart, half the paper wide.
         if (p.size)
-            b.addImage(SizeChart::render(*p.size, gender), D / 2);
+            b.addImage(SizeChart::renderForPaper(*p.size, gender, D / 2), D / 2);
         if (on(S::ShowOptionsOnPrint)) {
             for (const Extras &group : p.extras) {
                 const QList<SupOptions> &chosen = group.supOptions;

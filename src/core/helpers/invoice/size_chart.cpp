@@ -1,6 +1,7 @@
 #include "core/helpers/invoice/size_chart.h"
 
 #include <QBuffer>
+#include <optional>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
@@ -30,21 +31,40 @@ QString partPicture(int part, int choice)
     return AppSettings::assetPath(QStringLiteral("assets/images/clothes_parts/dark/%1/%2.png").arg(part).arg(choice));
 }
 
-QFont fontOf(double pixels, int weight)
+// How the chart is drawn: for the screen (smooth, any size), or for thermal
+// paper at the printed width (no grey edges to lose to the printer's
+// black-or-white dots, and no text below what the printer can make out).
+struct Look
+{
+    double scale = 2.0;
+    bool paper = false;
+    static constexpr int paperSmallestText = 10; // pixels: 1.25 mm at 203 dpi
+};
+
+QFont fontOf(const Look &look, double units, int weight)
 {
     QFont font(QStringLiteral("Noto Sans"));
+    double pixels = units * look.scale;
+    if (look.paper) {
+        pixels = std::max<double>(pixels, Look::paperSmallestText);
+        weight = std::max(weight, 600);
+        font.setStyleStrategy(QFont::NoAntialias);
+        font.setHintingPreference(QFont::PreferFullHinting);
+    }
     font.setPixelSize(std::max(1, int(std::lround(pixels))));
     font.setWeight(QFont::Weight(weight));
     return font;
 }
 
-// Draws the text centred in the box, shrunk until it fits its width.
-void drawFitted(QPainter &p, const QRectF &box, const QString &text, QFont font)
+// Draws the text centred in the box, shrunk until it fits its width (never
+// below the smallest size the look allows: on paper it then spills over).
+void drawFitted(QPainter &p, const QRectF &box, const QString &text, QFont font, int smallest)
 {
-    while (font.pixelSize() > 6 && QFontMetricsF(font).horizontalAdvance(text) > box.width())
+    while (font.pixelSize() > smallest && QFontMetricsF(font).horizontalAdvance(text) > box.width())
         font.setPixelSize(font.pixelSize() - 1);
     p.setFont(font);
-    p.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, text);
+    const double spill = std::max(0.0, QFontMetricsF(font).horizontalAdvance(text) - box.width()) / 2;
+    p.drawText(box.adjusted(-spill, 0, spill, 0), Qt::AlignHCenter | Qt::AlignVCenter, text);
 }
 
 void drawPicture(QPainter &p, const QString &path, const QRectF &area)
@@ -79,18 +99,20 @@ QStringList values(const Size &size, const QString &gender)
     return list;
 }
 
-QImage render(const Size &size, const QString &gender, double scale)
+static QImage draw(const Size &size, const QString &gender, const Look &look, std::optional<int> widthPx)
 {
     const QString figureGender = gender.isEmpty() ? QStringLiteral("1") : gender;
-    const double s = scale;
-    QFont headerFont = fontOf(24 * s, 400);
+    const double s = look.scale;
+    // The label positions were laid out for scale 2.
+    const double k = s / 2;
+    QFont headerFont = fontOf(look, 24, 400);
     const double headerHeight = QFontMetricsF(headerFont).height() + 10 * s;
     const double inner = chartWidth * s;
     const double height = 2 * border * s + headerHeight + partsHeight * s + barHeight * s + figureHeight * s;
-    QImage image(QSize(int(std::ceil(inner + 2 * border * s)), int(std::ceil(height))), QImage::Format_RGB32);
+    QImage image(QSize(widthPx.value_or(int(std::ceil(inner + 2 * border * s))), int(std::ceil(height))), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::Antialiasing, !look.paper);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
 
     // The frame.
@@ -132,17 +154,27 @@ QImage render(const Size &size, const QString &gender, double scale)
     for (int i = 0; i < SizesModel::maleCount; ++i) {
         const QPointF at = labelPositions()[size_t(i)];
         // The lowest labels keep their value inside the frame.
-        const QPointF topLeft(figure.left() + at.x() * 1.85,
-                              std::min(figure.top() + at.y() * 1.8, figure.bottom() - 46 * s));
+        const QPointF topLeft(figure.left() + at.x() * 1.85 * k,
+                              std::min(figure.top() + at.y() * 1.8 * k, figure.bottom() - 46 * s));
         const double left = std::min(topLeft.x(), figure.right() - labelWidth);
         const QRectF labelBox(left, topLeft.y(), labelWidth, 20 * s);
         drawFitted(p, labelBox, LocaleEx::tr(QString::fromLatin1(SizesModel::maleLabelKeys()[size_t(i)])),
-                   fontOf(16 * s, 400));
-        p.setFont(fontOf(18 * s, 700));
+                   fontOf(look, 16, 400), look.paper ? Look::paperSmallestText : 6);
+        p.setFont(fontOf(look, 18, 700));
         p.drawText(QRectF(left, labelBox.bottom(), labelWidth, 24 * s), Qt::AlignHCenter | Qt::AlignTop, shown.value(i));
     }
     p.end();
     return image;
+}
+
+QImage render(const Size &size, const QString &gender, double scale)
+{
+    return draw(size, gender, Look{.scale = scale}, std::nullopt);
+}
+
+QImage renderForPaper(const Size &size, const QString &gender, int widthPx)
+{
+    return draw(size, gender, Look{.scale = widthPx / (chartWidth + 2 * border), .paper = true}, widthPx);
 }
 
 } // namespace SizeChart

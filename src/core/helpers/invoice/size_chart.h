@@ -26,6 +26,9 @@ QStringList values(const Size &size, const QString &gender);
 // The chart at scale 1 is 520 units wide; the image is scale times that
 // in pixels. Labels are translated through the current locale texts.
 QImage render(const Size &size, const QString &gender, double scale = 2.0);
+// The chart for thermal paper, exactly widthPx wide: drawn at that size in
+// solid black (no grey edges), every text at least 10 pixels high.
+QImage renderForPaper(const Size &size, const QString &gender, int widthPx);
 
 } // namespace SizeChart
 

@@ -1,6 +1,7 @@
 #include "ui/widgets/dialog/dialog_frame.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +15,38 @@
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_theme.h"
 #include "ui/widgets/app_button.h"
+
+namespace {
+
+// One pass of a box blur of radius 1 across rows and then columns; two
+// passes come close to a Gaussian of sigma 1.15.
+void boxBlur(QImage &image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    if (w < 3 || h < 3)
+        return;
+    QImage out(image.size(), image.format());
+    for (int pass = 0; pass < 2; ++pass) { // 0: along rows, 1: along columns
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                int r = 0, g = 0, b = 0;
+                for (int d = -1; d <= 1; ++d) {
+                    const int sx = pass == 0 ? std::clamp(x + d, 0, w - 1) : x;
+                    const int sy = pass == 1 ? std::clamp(y + d, 0, h - 1) : y;
+                    const QRgb p = reinterpret_cast<const QRgb *>(image.constScanLine(sy))[sx];
+                    r += qRed(p);
+                    g += qGreen(p);
+                    b += qBlue(p);
+                }
+                reinterpret_cast<QRgb *>(out.scanLine(y))[x] = qRgb(r / 3, g / 3, b / 3);
+            }
+        }
+        std::swap(image, out);
+    }
+}
+
+} // namespace
 
 DialogFrame::DialogFrame(QWidget *body, DialogFrameOptions options)
     : _options(std::move(options)), _body(body), _card(new DialogCard(_options.kind, _options.bare, this))
@@ -147,15 +180,47 @@ void DialogFrame::placeCard()
     _card->setGeometry(rest.translated(0, offset));
 }
 
+// What the widgets under the dialog show, blurred: drawn at a quarter of
+// the size (which is most of the blur) and smoothed twice; taken when the
+// dialog shows and when it is resized, never on every frame of the slide.
+void DialogFrame::captureBehind()
+{
+    _behind = QImage();
+    QWidget *host = parentWidget();
+    if (!_options.blurBehind || !host || width() < 8 || height() < 8)
+        return;
+    QImage full(size(), QImage::Format_RGB32);
+    full.fill(themeOf(this).scaffoldBackgroundColor);
+    QPainter painter(&full);
+    for (QObject *child : host->children()) {
+        if (child == this)
+            break; // what lies above the dialog is not behind it
+        auto *sibling = qobject_cast<QWidget *>(child);
+        if (!sibling || !sibling->isVisible() || !sibling->geometry().intersects(geometry()))
+            continue;
+        sibling->render(&painter, sibling->pos() - pos(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    painter.end();
+    const int blurScale = 4;
+    QImage small = full.scaled(std::max(3, width() / blurScale), std::max(3, height() / blurScale), Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
+    boxBlur(small);
+    boxBlur(small);
+    _behind = small.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 void DialogFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (isVisible())
+        captureBehind();
     placeCard();
 }
 
 void DialogFrame::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    captureBehind();
     if (_slide.state() != QAbstractAnimation::Running && !property("shownOnce").toBool()) {
         setProperty("shownOnce", true);
         _slide.start();
@@ -176,6 +241,8 @@ bool DialogFrame::eventFilter(QObject *watched, QEvent *event)
 void DialogFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (!_behind.isNull())
+        painter.drawImage(0, 0, _behind);
     painter.fillRect(rect(), QColor(0, 0, 0, backdropAlpha));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QColor>
 #include <QFuture>
 #include <QMargins>
@@ -38,6 +39,8 @@ struct DialogFrameOptions
     // Without a kind, buttons or padding: the body draws its own card.
     bool bare = false;
     int slideMs = 300;
+    // The window behind the dialog is shown blurred (Gaussian, sigma 4) under the backdrop.
+    bool blurBehind = false;
 };
 
 // A modal dialog over the window: a backdrop of black at 54 % and a card in
@@ -70,6 +73,8 @@ public:
     bool isClosing() const { return _closing; }
     // Where the card rests once it has slid in.
     QRect cardGeometry() const;
+    // The blurred picture of what lies behind the dialog (blurBehind); null without.
+    const QImage &behind() const { return _behind; }
 
 Q_SIGNALS:
     void closed();
@@ -86,6 +91,7 @@ private:
     AppButton *makeButton(const DialogFrameButton &button);
     void placeCard();
     void finish();
+    void captureBehind();
 
     DialogFrameOptions _options;
     QWidget *_body;
@@ -96,6 +102,7 @@ private:
     bool _closing = false;
     bool _overWindow = false; // shown without a navigator
     std::shared_ptr<QPromise<void>> _done;
+    QImage _behind;
 };
 
 // The card of a dialog frame: the optional kind picture above a rounded

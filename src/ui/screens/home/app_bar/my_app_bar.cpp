@@ -48,6 +48,9 @@ MyAppBar::MyAppBar(QWidget *parent) : BuildableWidget(parent)
 
     auto *row = new QHBoxLayout(this);
     row->setSpacing(0);
+    // The bar's own margins (build) are all the room around the chips: the
+    // style's layout margins would take the height their words need.
+    row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(SizeExtensionBox::widthBox(10, this));
     row->addWidget(new DrawerIcon(this));
     row->addWidget(SizeExtensionBox::widthBox(5, this));

@@ -9,6 +9,7 @@
 #include <QPromise>
 #include <QSet>
 
+#include "core/cubit/home/invoice/printers/chosen_printer.h"
 #include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
 #include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
 #include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
@@ -107,6 +108,7 @@ PrintersCubit::PrintersCubit(QObject *parent)
     const QString pinned = qEnvironmentVariable("ZORVI_PRINTER_SCAN_ADDRESS");
     if (!pinned.isEmpty())
         _scanOptions.localAddress = [pinned] { return pinned; };
+    _selected = ChosenPrinter::recall();
 }
 
 PrintersCubit::~PrintersCubit()
@@ -245,6 +247,7 @@ QFuture<void> PrintersCubit::connect(const POSPrinterPtr &printer)
                       return QtFuture::makeReadyFuture();
                   }
                   _selected = printer;
+                  ChosenPrinter::remember(*printer);
                   emitState(QStringLiteral("SelectDevice"));
                   toast(QStringLiteral("connected"));
                   return renderHtml(connectedReceipt(false))
@@ -321,9 +324,10 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
     _invoiceSettings = storedSettings();
     const QList<bool> settings = _invoiceSettings;
     const qint64 copies = InvoiceRepository().getPrintCount();
-    if (!_selected) {
+    if (!_selected && job->printer) {
         _firstConnection = true;
         _selected = job->printer;
+        ChosenPrinter::remember(*_selected);
     }
     if (!_selected) {
         toast(ConnectionResponse(ConnectionResponse::printerNotSelected).msg());

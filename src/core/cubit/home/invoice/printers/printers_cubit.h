@@ -21,7 +21,8 @@
 class PrinterManager;
 
 // The app-wide printing state: the printers found by the last scan, the
-// chosen printer (in memory only) and every print job. A sale is saved
+// chosen printer (kept across restarts once a connection to it worked) and
+// every print job. A sale is saved
 // before it reaches here; printing runs after it and never holds the
 // cashier up. Jobs run one after another in the order handed over: a sale
 // finished while another prints waits for its turn, it is never dropped.

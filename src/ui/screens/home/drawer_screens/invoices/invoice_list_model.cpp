@@ -175,7 +175,11 @@ QVariant InvoiceListModel::headerData(int section, Qt::Orientation orientation, 
     case Status:
         return LocaleEx::tr(QStringLiteral("payment_status"));
     case Pay:
-        return LocaleEx::tr(QStringLiteral("options"));
+        return LocaleEx::tr(QStringLiteral("pay"));
+    case Pdf:
+        return QStringLiteral("PDF");
+    case Print:
+        return LocaleEx::tr(QStringLiteral("print"));
     default:
         return QString();
     }

@@ -73,16 +73,16 @@ InvoiceScreen::InvoiceScreen(const QList<Invoice> &invoices, bool credit, QWidge
     _view->setWordWrap(false);
     _view->setMinimumHeight(260);
     QHeaderView *header = _view->horizontalHeader();
-    // Every column as wide as its header and cells; the customer's name takes
-    // what is left. Nothing is cut: a narrow window scrolls sideways instead.
     QFont rowFont = _view->font();
     rowFont.setPixelSize(std::max(12, Length::sp(9.5).rounded()));
     _view->setFont(rowFont);
     QFont headerFont = rowFont;
     headerFont.setWeight(QFont::DemiBold);
     header->setFont(headerFont);
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(InvoiceListModel::Customer, QHeaderView::Stretch);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setMinimumSectionSize(8);
+    _view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _view->viewport()->installEventFilter(this);
     if (!credit)
         _view->setColumnHidden(InvoiceListModel::Remaining, true);
     listColumn->addWidget(_view, 1);
@@ -104,6 +104,7 @@ InvoiceScreen::InvoiceScreen(const QList<Invoice> &invoices, bool credit, QWidge
         }
     });
     connect(_model, &QAbstractItemModel::modelReset, this, [this] { build(); });
+    connect(_model, &QAbstractItemModel::rowsInserted, this, [this] { fitColumns(); });
 
     // The back office's list replaces the given one once the dialog shows.
     QMetaObject::invokeMethod(
@@ -185,6 +186,61 @@ void InvoiceScreen::pdf(int position)
         pay->showPdf(where, sale);
 }
 
+bool InvoiceScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _view->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return BuildableWidget::eventFilter(watched, event);
+}
+
+// Every column gets what its heading and cells need, and the customer's
+// name what is left. When the view is too narrow for that, the wide
+// columns of text (employee or method, customer, date) give up room in
+// turn, never below their heading or a readable name, so the row stays
+// inside the view: no sideways scrolling, no icon cut at the edge.
+void InvoiceScreen::fitColumns()
+{
+    QHeaderView *header = _view->horizontalHeader();
+    const int available = _view->viewport()->width();
+    if (available <= 0)
+        return;
+    const QFontMetrics cells(_view->font());
+    const int pad = 16;
+    QList<int> want(InvoiceListModel::ColumnCount, 0);
+    QList<int> least(InvoiceListModel::ColumnCount, 0);
+    int total = 0;
+    for (int c = 0; c < InvoiceListModel::ColumnCount; ++c) {
+        if (_view->isColumnHidden(c))
+            continue;
+        const int heading = header->sectionSizeHint(c);
+        int content = 0;
+        for (int r = 0; r < _model->rowCount(); ++r)
+            content = std::max(content, cells.horizontalAdvance(_model->index(r, c).data().toString()) + pad);
+        if (c == InvoiceListModel::Pdf || c == InvoiceListModel::Print)
+            content = std::max(content, 24 + pad);
+        want[c] = std::max(heading, content);
+        least[c] = heading;
+        total += want[c];
+    }
+    least[InvoiceListModel::Customer] = std::max(least[InvoiceListModel::Customer],
+                                                 std::min(want[InvoiceListModel::Customer], cells.horizontalAdvance(QLatin1Char('M')) * 9));
+    int excess = total - available;
+    for (int c : {InvoiceListModel::MethodOrEmployee, InvoiceListModel::Customer, InvoiceListModel::Date, InvoiceListModel::InvoiceNo}) {
+        if (excess <= 0)
+            break;
+        const int give = std::min(excess, want[c] - least[c]);
+        if (give > 0) {
+            want[c] -= give;
+            excess -= give;
+        }
+    }
+    if (excess < 0)
+        want[InvoiceListModel::Customer] -= excess; // the room left goes to the name
+    for (int c = 0; c < InvoiceListModel::ColumnCount; ++c)
+        if (!_view->isColumnHidden(c))
+            header->resizeSection(c, want[c]);
+}
+
 void InvoiceScreen::closeDialog()
 {
     if (DialogFrame *frame = DialogFrame::of(this))
@@ -208,4 +264,5 @@ void InvoiceScreen::build()
     _view->setPalette(p);
     _view->setAlternatingRowColors(true);
     _view->verticalHeader()->setDefaultSectionSize(std::max(26, Length::h(18).rounded()));
+    fitColumns();
 }

@@ -44,9 +44,12 @@ Q_SIGNALS:
 
 protected:
     void build() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void closeDialog();
+    // Shares the view's width out among the columns (see the .cpp).
+    void fitColumns();
 
     QPointer<QWidget> _context;
     bool _credit;

@@ -7,25 +7,40 @@
 #include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
 
 namespace {
-constexpr int kSlot = 64;
-constexpr int kKind = 48;
+constexpr int kPad = 10; // space on each side of the words at the end of a row
 } // namespace
 
-QRect PrinterRowDelegate::areaRect(const QStyleOptionViewItem &option, Area area)
+int PrinterRowDelegate::slotWidth(const QFontMetrics &metrics, Area area) const
 {
+    switch (area) {
+    case Area::test: return metrics.horizontalAdvance(testLabel) + 2 * kPad;
+    case Area::remove: return metrics.horizontalAdvance(deleteLabel) + 2 * kPad;
+    case Area::kind:
+        return std::max(metrics.horizontalAdvance(QStringLiteral("Wi-Fi")), metrics.horizontalAdvance(QStringLiteral("USB"))) + 2 * kPad;
+    default: return 0;
+    }
+}
+
+QRect PrinterRowDelegate::areaRect(const QStyleOptionViewItem &option, Area area) const
+{
+    // From the end: the kind, delete, test; each as wide as its words. The name takes the rest.
     const QRect r = option.rect;
+    const int kind = slotWidth(option.fontMetrics, Area::kind);
+    const int remove = slotWidth(option.fontMetrics, Area::remove);
+    const int test = slotWidth(option.fontMetrics, Area::test);
     QRect box;
     switch (area) {
-    case Area::name: box = QRect(r.left(), r.top(), r.width() - 2 * kSlot - kKind, r.height()); break;
-    case Area::test: box = QRect(r.right() - kKind - 2 * kSlot + 1, r.top(), kSlot, r.height()); break;
-    case Area::remove: box = QRect(r.right() - kKind - kSlot + 1, r.top(), kSlot, r.height()); break;
+    case Area::name: box = QRect(r.left(), r.top(), std::max(0, r.width() - kind - remove - test), r.height()); break;
+    case Area::test: box = QRect(r.right() + 1 - kind - remove - test, r.top(), test, r.height()); break;
+    case Area::remove: box = QRect(r.right() + 1 - kind - remove, r.top(), remove, r.height()); break;
+    case Area::kind: box = QRect(r.right() + 1 - kind, r.top(), kind, r.height()); break;
     case Area::none: return {};
     }
     return QStyle::visualRect(option.direction, r, box);
 }
 
 PrinterRowDelegate::Area PrinterRowDelegate::areaAt(const QStyleOptionViewItem &option, const QModelIndex &index,
-                                                    const QPoint &point)
+                                                    const QPoint &point) const
 {
     if (areaRect(option, Area::name).contains(point))
         return Area::name;
@@ -57,9 +72,7 @@ void PrinterRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         painter->drawText(areaRect(option, Area::remove), Qt::AlignCenter, deleteLabel);
     }
     painter->setPen(text);
-    const QRect kind = QStyle::visualRect(option.direction, option.rect,
-                                          QRect(option.rect.right() - kKind + 1, option.rect.top(), kKind, option.rect.height()));
-    painter->drawText(kind, Qt::AlignCenter, network ? QStringLiteral("Wi-Fi") : QStringLiteral("USB"));
+    painter->drawText(areaRect(option, Area::kind), Qt::AlignCenter, network ? QStringLiteral("Wi-Fi") : QStringLiteral("USB"));
     painter->setPen(QColor(0, 0, 0, 40));
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->restore();
@@ -67,7 +80,9 @@ void PrinterRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
 QSize PrinterRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    return QSize(240, std::max(36, option.fontMetrics.height() + 16));
+    const int ends = slotWidth(option.fontMetrics, Area::test) + slotWidth(option.fontMetrics, Area::remove)
+        + slotWidth(option.fontMetrics, Area::kind);
+    return QSize(ends + 120, std::max(36, option.fontMetrics.height() + 16));
 }
 
 bool PrinterRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,

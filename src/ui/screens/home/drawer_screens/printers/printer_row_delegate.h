@@ -9,7 +9,8 @@ class PrinterRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    enum class Area { none, name, test, remove };
+    // Where a tap lands; kind (Wi-Fi or USB) only shows.
+    enum class Area { none, name, test, remove, kind };
 
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -19,12 +20,16 @@ public:
                      const QModelIndex &index) override;
 
     // Which area of the row lies under the point.
-    static Area areaAt(const QStyleOptionViewItem &option, const QModelIndex &index, const QPoint &point);
-    static QRect areaRect(const QStyleOptionViewItem &option, Area area);
+    Area areaAt(const QStyleOptionViewItem &option, const QModelIndex &index, const QPoint &point) const;
+    // Each part as wide as its words in the row's font, so none runs into the next.
+    QRect areaRect(const QStyleOptionViewItem &option, Area area) const;
 
     std::function<void(int row, Area area)> onTap;
     QColor highlight = QColor(0x1f, 0x9d, 0x8f);
     QColor text = Qt::black;
     QString testLabel = QStringLiteral("Test");
     QString deleteLabel = QStringLiteral("Delete");
+
+private:
+    int slotWidth(const QFontMetrics &metrics, Area area) const;
 };

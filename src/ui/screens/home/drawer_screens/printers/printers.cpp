@@ -36,6 +36,7 @@ Printers::Printers(PrintersCubit *printers, bool openBox, PrintRequest request, 
         case PrinterRowDelegate::Area::name: tapName(row); break;
         case PrinterRowDelegate::Area::test: tapTest(row); break;
         case PrinterRowDelegate::Area::remove: tapDelete(row); break;
+        case PrinterRowDelegate::Area::kind:
         case PrinterRowDelegate::Area::none: break;
         }
     };

@@ -7,6 +7,20 @@
 #include "ui/helper/bloc_provider.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_dropdown.h"
 
+namespace {
+
+// "58 mm" read left to right also in an Arabic (right-to-left) window,
+// where the number and the unit would otherwise swap places.
+QStringList shownLabels()
+{
+    QStringList out;
+    for (const QString &label : PaperSizeEx::labels())
+        out << QChar(0x200E) + label;
+    return out;
+}
+
+} // namespace
+
 PaperSizeSwitch::PaperSizeSwitch(QWidget *parent) : BuildableWidget(parent)
 {
     setObjectName(QStringLiteral("paperSizeSwitch"));
@@ -14,7 +28,7 @@ PaperSizeSwitch::PaperSizeSwitch(QWidget *parent) : BuildableWidget(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     _dropdown = new PayDropdown(PayDropdown::Options{.label = QStringLiteral("paper_size"),
-                                                     .entries = PaperSizeEx::labels(),
+                                                     .entries = shownLabels(),
                                                      .translate = false,
                                                      .initial = _drawer ? int(_drawer->paperSize()) : 0,
                                                      .onChanged =

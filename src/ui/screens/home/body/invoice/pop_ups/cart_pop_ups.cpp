@@ -8,9 +8,9 @@
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/customer_sizes.h"
 #include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/price_pop_up.h"
-#include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 #include "ui/widgets/dialog/dialog_frame.h"
+#include "ui/widgets/dialog/dialog_message.h"
 
 CartPrompts cartPopUps(QWidget *context)
 {
@@ -43,7 +43,8 @@ CartPrompts cartPopUps(QWidget *context)
 QFuture<bool> confirmDialog(QWidget *context, const QString &titleKey, const QString &text)
 {
     auto yes = std::make_shared<bool>(false);
-    auto *message = new AppText(AppTextOptions{.text = text, .textAlign = Qt::AlignCenter, .maxLines = 3});
+    // Wrapped onto as many lines as the question needs: never cut.
+    auto *message = new DialogMessage(text);
     AppAlertDialogOptions options;
     options.title = titleKey;
     options.large = false;

@@ -14,5 +14,5 @@ class QWidget;
 CartPrompts cartPopUps(QWidget *context);
 
 // A yes/cancel question titled by a locale key, with the text (already
-// translated) centred on at most three lines. True only for "yes".
+// translated) centred and wrapped onto as many lines as it needs. True only for "yes".
 QFuture<bool> confirmDialog(QWidget *context, const QString &titleKey, const QString &text);

@@ -71,9 +71,6 @@ void Payment::rebuildRows()
     }
     _rows.clear();
     const QList<PaymentMethods> methods = offeredMethods();
-    QStringList methodNames;
-    for (const PaymentMethods &m : methods)
-        methodNames << AppName::translate(m.arName, m.enName);
     const int count = int(_cubit->payments().size());
     for (int i = 0; i < count; ++i) {
         Row r;
@@ -82,7 +79,6 @@ void Payment::rebuildRows()
         row->setContentsMargins(0, 2, 0, 2);
         AddExpensesCubit *cubit = _cubit;
         r.method = new PayDropdown(PayDropdown::Options{.label = QStringLiteral("paymentMethod"),
-                                                        .entries = methodNames,
                                                         .translate = false,
                                                         .onChanged =
                                                             [cubit, methods, i](int index) {
@@ -143,8 +139,13 @@ void Payment::rebuildRows()
 
 void Payment::refreshRows()
 {
+    // Names in the language of the moment (this runs again after a switch).
+    QStringList methodNames;
+    for (const PaymentMethods &m : offeredMethods())
+        methodNames << AppName::translate(m.arName, m.enName);
     for (int i = 0; i < _rows.size() && i < _cubit->payments().size(); ++i) {
         const ExpensePaymentRow &stored = _cubit->payments().at(i);
+        _rows[i].method->setEntries(methodNames);
         QStringList accounts;
         for (const PaymentAccounts &a : offeredAccounts(stored.method))
             accounts << accountName(a);

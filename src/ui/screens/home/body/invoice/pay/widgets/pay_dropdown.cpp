@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 
 #include "ui/resources/app_theme.h"
+#include "ui/resources/input_fill.h"
 #include "ui/resources/size_extension.h"
 #include "ui/widgets/app_text.h"
 
@@ -53,7 +54,7 @@ void PayDropdown::build()
     layout()->setContentsMargins(Length::w(4).rounded(), 2, Length::w(4).rounded(), 2);
     const AppTheme &theme = themeOf(this);
     QPalette p = palette();
-    p.setColor(QPalette::Window, theme.primaryColor);
+    p.setColor(QPalette::Window, inputFillColor(theme));
     setPalette(p);
     setAutoFillBackground(true);
 

@@ -7,6 +7,7 @@
 
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_theme.h"
+#include "ui/resources/input_fill.h"
 #include "ui/resources/size_extension.h"
 #include "ui/screens/home/body/invoice/pay/widgets/money_input_filter.h"
 #include "ui/widgets/app_text.h"
@@ -141,7 +142,7 @@ void PayFormField::build()
     layout()->setContentsMargins(Length::w(4).rounded(), 2, Length::w(4).rounded(), 2);
     const AppTheme &theme = themeOf(this);
     QPalette p = palette();
-    p.setColor(QPalette::Window, theme.primaryColor);
+    p.setColor(QPalette::Window, inputFillColor(theme));
     setPalette(p);
     setAutoFillBackground(true);
     _subLabel->setColor(theme.highlightColor);

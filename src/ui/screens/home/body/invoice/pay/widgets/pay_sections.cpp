@@ -315,8 +315,10 @@ QWidget *paymentMethods(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
         const bool defaultCustomer = !cart->customers().isEmpty() && cart->selectedCustomer().id == cart->customers().first().id;
         for (const PaymentMethods &m : *init->paymentMethods) {
             const auto kind = m.id ? PaymentMethodsEx::fromId(int(*m.id)) : std::nullopt;
-            // Paying from the balance goes through the loyalty part; credit needs a named customer.
-            if (!kind || *kind == PaymentMethod::balance || (*kind == PaymentMethod::credit && defaultCustomer))
+            // Paying from the balance goes through the loyalty part; credit needs a named customer;
+            // split payment is the one tile added below, whatever the back office lists.
+            if (!kind || *kind == PaymentMethod::balance || *kind == PaymentMethod::multipayment
+                || (*kind == PaymentMethod::credit && defaultCustomer))
                 continue;
             if (!kinds.contains(*kind))
                 kinds.append(*kind);

@@ -26,6 +26,33 @@ AppText *bigText(QWidget *parent, const QString &key = {})
     return new AppText(AppTextOptions{.translation = key, .size = Length::sp(16), .fontWeight = 700}, parent);
 }
 
+// Cash typed above what is due is what the customer handed over: the cash
+// then pays the whole total and the typed amount is handed on as the
+// amount received (the change follows from it). Below the total, cash is
+// the part paid in cash and the card takes the rest.
+class TenderedCashFilter : public TextInputFormatter
+{
+public:
+    TenderedCashFilter(std::function<double()> total, std::function<void(const QString &)> handedOver)
+        : _total(std::move(total)), _handedOver(std::move(handedOver))
+    {
+    }
+    QString format(const QString &oldText, const QString &newText) const override
+    {
+        Q_UNUSED(oldText)
+        bool ok = false;
+        const double value = newText.toDouble(&ok);
+        if (newText.trimmed().isEmpty() || !ok || !Money::greater(value, _total()))
+            return newText;
+        _handedOver(newText);
+        return Money::text2(_total());
+    }
+
+private:
+    std::function<double()> _total;
+    std::function<void(const QString &)> _handedOver;
+};
+
 } // namespace
 
 QuickPayBody::QuickPayBody(PayCubit *pay, InvoiceCubit *cart, QWidget *parent) : PayView(parent), _pay(pay)
@@ -61,7 +88,10 @@ QuickPayBody::QuickPayBody(PayCubit *pay, InvoiceCubit *cart, QWidget *parent) :
     PayFormFieldOptions cash;
     cash.label = QStringLiteral("cash");
     cash.hint = QStringLiteral("0.00");
-    cash.formatters.push_back(std::make_shared<LimitInputFilter>(overTotal));
+    cash.formatters.push_back(std::make_shared<TenderedCashFilter>(overTotal, [this](const QString &typed) {
+        // After the cash field has taken the total: the typing goes on in the received field.
+        QMetaObject::invokeMethod(this, [this, typed] { handedOver(typed); }, Qt::QueuedConnection);
+    }));
     cash.source = [pay] { return pay->amountTexts().value(0); };
     cash.onChanged = [pay](const QString &text) {
         pay->setAmountText(0, text);
@@ -118,7 +148,8 @@ QuickPayBody::QuickPayBody(PayCubit *pay, InvoiceCubit *cart, QWidget *parent) :
     setTabOrder(_card->editor(), _approval->editor());
 
     auto *remainingRow = new QHBoxLayout;
-    remainingRow->addWidget(bigText(this, QStringLiteral("remaining_amount")));
+    _remainingLabel = bigText(this, QStringLiteral("change_due"));
+    remainingRow->addWidget(_remainingLabel);
     remainingRow->addStretch(1);
     _remaining = bigText(this);
     _remaining->setObjectName(QStringLiteral("quickRemaining"));
@@ -168,6 +199,19 @@ void QuickPayBody::focusFirst()
         _approval->focusInput();
 }
 
+void QuickPayBody::handedOver(const QString &typed)
+{
+    _pay->setAmountText(2, typed);
+    _pay->getQuickRemaining();
+    QLineEdit *received = _received->lineEdit();
+    if (!received)
+        return;
+    _received->showText(typed);
+    received->setFocus(Qt::OtherFocusReason);
+    received->deselect();
+    received->end(false);
+}
+
 void QuickPayBody::finish(bool printing)
 {
     if (_pay->isSaving()) {
@@ -184,10 +228,17 @@ void QuickPayBody::redraw()
     const double donation = PayCubit::amountOf(_pay->donationText()).value_or(0);
     const double change = Money::round2(_pay->remaining() - donation);
     _remaining->setText(Money::text2(change) + _currency);
-    _remaining->setColor(Money::less(change, 0) ? std::optional<QColor>(AppColors::red()) : std::nullopt);
+    // What goes back to the customer, or in red what is still to be received.
+    const bool tooLittle = Money::less(change, 0);
+    _remaining->setColor(tooLittle ? std::optional<QColor>(AppColors::red()) : std::nullopt);
+    const QString label = tooLittle ? QStringLiteral("remaining_amount") : QStringLiteral("change_due");
+    if (_remainingLabel->options().translation != label)
+        _remainingLabel->setTranslation(label);
+    _remainingLabel->setColor(tooLittle ? std::optional<QColor>(AppColors::red()) : std::nullopt);
     const bool saving = _pay->state() == QStringLiteral("SaveInvoiceLoading");
     _finish->setEnabledLook(!saving);
     _finish->setLoading(saving);
+    fitCaptions();
 
     // The donation buttons carry their amounts: made again when those change.
     if (SettingsRepository::charity()) {
@@ -224,5 +275,15 @@ void QuickPayBody::redraw()
             _donateFraction = make(QStringLiteral("donate_fractures"), fraction, false);
             _buttons->insertWidget(_donateRemaining ? 1 : 0, _donateFraction, 1);
         }
+        fitCaptions();
     }
+}
+
+void QuickPayBody::fitCaptions()
+{
+    // Each button at least as wide as its caption: the row, and with it the
+    // dialog's column, widens rather than cut "Finish without printing".
+    for (AppButton *b : {_finishWithoutPrinting, _finish, _exit, _donateRemaining, _donateFraction})
+        if (b && b->caption())
+            b->setMinimumWidth(std::max(b->sizeHint().width(), b->caption()->sizeHint().width() + Length::w(6).rounded()));
 }

@@ -10,8 +10,9 @@ class PayFormField;
 class QHBoxLayout;
 
 // The quick-pay dialog's content, made for the keyboard: the total, the
-// amount received, the cash and card amounts (each refusing more than the
-// total), the card's approval code, the change with the donation buttons,
+// amount received, the cash and card amounts (the card refusing more than
+// the total; cash above it counts as the amount received), the card's
+// approval code, the change with the donation buttons,
 // and the finish buttons. F10 finishes without printing. The focus chain
 // is received -> cash -> card -> approval code.
 class QuickPayBody : public PayView
@@ -25,6 +26,9 @@ public:
     PayFormField *cardField() const { return _card; }
     PayFormField *approvalField() const { return _approval; }
     AppText *remainingText() const { return _remaining; }
+    // "change_due" (what goes back to the customer) or, when too little was
+    // received, "remaining_amount".
+    AppText *remainingLabel() const { return _remainingLabel; }
     AppButton *finishButton() const { return _finish; }
     AppButton *finishWithoutPrintingButton() const { return _finishWithoutPrinting; }
     // Focuses the first field of the chain for the dialog's mode.
@@ -32,6 +36,9 @@ public:
 
 private:
     void redraw();
+    void fitCaptions();
+    // Cash typed above the total: the amount received, where typing goes on.
+    void handedOver(const QString &typed);
     void finish(bool printing);
 
     PayCubit *_pay;
@@ -42,6 +49,7 @@ private:
     PayFormField *_card;
     PayFormField *_approval;
     AppText *_remaining;
+    AppText *_remainingLabel;
     QHBoxLayout *_buttons;
     AppButton *_donateRemaining = nullptr;
     AppButton *_donateFraction = nullptr;

@@ -28,7 +28,7 @@ QStringList ExpenseLinesModel::headerKeys()
     return {QStringLiteral("product"),  QStringLiteral("type"), QStringLiteral("unit"),
             QStringLiteral("thePrice"), QStringLiteral("count"), QStringLiteral("discount"),
             QStringLiteral("tax"),      QStringLiteral("tax"),   QStringLiteral("total"),
-            QString()};
+            QStringLiteral("delete")};
 }
 
 int ExpenseLinesModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : _rows; }

@@ -115,7 +115,10 @@ void SelectedProductsList::refresh()
 
 void SelectedProductsList::build()
 {
-    _table->horizontalHeader()->resizeSection(ExpenseLinesModel::remove, Length::w(14).rounded());
+    // As wide as its heading ("Delete"), at least the icon's room.
+    QHeaderView *header = _table->horizontalHeader();
+    header->resizeSection(ExpenseLinesModel::remove,
+                          std::max(Length::w(14).rounded(), header->sectionSizeHint(ExpenseLinesModel::remove) + 4));
     const AppTheme &theme = themeOf(this);
     QPalette p = _table->palette();
     p.setColor(QPalette::AlternateBase, theme.primaryColor);

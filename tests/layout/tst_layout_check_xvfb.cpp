@@ -1,0 +1,527 @@
+// The layout of every screen, dialog and pop-up of the cashier's window, in
+// English and Arabic, dark and light, at 1100x600, 1280x720 and 1920x1080,
+// on a real X server against the local back office. One process signs in
+// once and opens the screens in turn; each is checked by LayoutFaults: a
+// field lower than its text, a text or caption cut, a control outside the
+// window, cut by its container or covered, a field that cannot be told from
+// its card, a table that overflows. Two notices at once must not overlap.
+//
+// With ZORVI_SCREENSHOT_DIR set, what was checked is saved there: every
+// screen at each size, the language and theme changing with the size (text
+// and colour differ, the layout is the same), "layout-<screen>-<size>-<language>-<theme>.png".
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsEffect>
+#include <QLabel>
+#include <QListView>
+#include <QTest>
+
+#include "../e2e/pos_session.h"
+#include "core/cubit/home/drawer/drawer_cubit.h"
+#include "core/cubit/home/invoice/sizes_cubit.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/storage_keys.h"
+#include "core/cubit/language/language_cubit.h"
+#include "core/cubit/theme/theme_cubit.h"
+#include "core/model/tables/order.h"
+#include "layout_faults.h"
+#include "ui/helper/app_snack_bar.h"
+#include "ui/helper/app_toast.h"
+#include "ui/screens/home/app_bar/my_app_bar.h"
+#include "ui/screens/home/app_bar/profile_popup.h"
+#include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
+#include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
+#include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/customer_sizes.h"
+#include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/sizes_and_parts.h"
+#include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/pending_invoices_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/price_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/product_info_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/unit_pop_up.h"
+#include "ui/screens/home/drawer/drawer_item.h"
+#include "ui/screens/home/drawer/my_drawer.h"
+#include "ui/screens/home/drawer_screens/invoices/invoice_screen.h"
+#include "ui/screens/home/drawer_screens/invoices/invoice_list_model.h"
+#include "ui/screens/home/drawer_screens/printers/printer_row_delegate.h"
+#include "ui/screens/home/drawer_screens/printers/printers.h"
+#include "ui/screens/home/drawer_screens/todays_sales/todays_sales.h"
+#include "ui/screens/home/drawer_screens/widgets/pay_credit.h"
+#include "ui/screens/home/menu_order/menu_order.h"
+#include "ui/screens/home/refused_invoices/refused_invoices_dialog.h"
+#include "ui/screens/home/widgets/show_shortcuts.h"
+#include "ui/widgets/custom_popup/anchored_popup_menu.h"
+#include "ui/widgets/custom_popup/anchored_popup_menu_controller.h"
+#include "ui/widgets/dialog/app_dialogs.h"
+#include "ui/widgets/dialog/dialog_frame.h"
+#include "ui/widgets/dialog/dialog_message.h"
+#include "ui/widgets/no_access_dialog.h"
+
+namespace {
+
+const QList<QSize> sizes{QSize(1100, 600), QSize(1280, 720), QSize(1920, 1080)};
+
+// The looks checked: each size in both languages, the theme alternating, so
+// every language meets every theme and every size both themes. (The theme
+// changes colours only; the language changes texts and the direction.)
+struct Look
+{
+    QSize size;
+    QString language;
+    bool dark;
+};
+const QList<Look> looks{{sizes[0], QStringLiteral("en"), true},  {sizes[0], QStringLiteral("ar"), false},
+                        {sizes[1], QStringLiteral("en"), false}, {sizes[1], QStringLiteral("ar"), true},
+                        {sizes[2], QStringLiteral("en"), true},  {sizes[2], QStringLiteral("ar"), false}};
+
+QString sizeName(QSize size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
+
+Order menuOrder()
+{
+    return Order::fromJson(Json{
+        {"id", 4711},
+        {"table_id", 2},
+        {"invoice_id", "M-4711"},
+        {"order_status", "new"},
+        {"order_payment_status", "unpaid"},
+        {"date", "2026-03-01 10:00"},
+        {"coming_from", "menu"},
+        {"status", 0},
+        {"sub_total", 40},
+        {"tax", 6},
+        {"total", 46},
+        {"customer", {{"id", 3}, {"ar_name", "سارة"}, {"en_name", "Sara"}, {"number", "0550000000"}}},
+        {"store", {{"ar_name", "متجر زورفي"}, {"en_name", "Zorvi Store"}, {"commercial_num", "1010"}}},
+        {"products",
+         Json::array({Json{{"id", 1}, {"en_name", "Tea"}, {"ar_name", "شاي"}, {"price", 10}, {"count", 2}, {"tax_rate", 15}},
+                      Json{{"id", 2}, {"en_name", "Cake"}, {"ar_name", "كعكة"}, {"price", 8}, {"count", 1.5}, {"tax_rate", 15}}})}});
+}
+
+// A product with one group of each kind of option.
+Product productWithOptions(Product p)
+{
+    const auto choice = [](const QString &en, const QString &ar, double price) {
+        SupOptions o;
+        o.enText = en;
+        o.arText = ar;
+        o.price = price;
+        o.priceType = QStringLiteral("+");
+        return o;
+    };
+    const auto group = [](const QString &id, const QString &en, const QString &ar, Options kind, QList<SupOptions> choices) {
+        Extras e;
+        e.id = id;
+        e.enText = en;
+        e.arText = ar;
+        e.options = kind;
+        e.supOptions = std::move(choices);
+        return e;
+    };
+    p.extras = {group(QStringLiteral("1"), QStringLiteral("Size"), QStringLiteral("الحجم"), Options::radio,
+                      {choice(QStringLiteral("Small"), QStringLiteral("صغير"), 0), choice(QStringLiteral("Large"), QStringLiteral("كبير"), 3)}),
+                group(QStringLiteral("2"), QStringLiteral("Extras"), QStringLiteral("إضافات"), Options::checkBox,
+                      {choice(QStringLiteral("Sugar"), QStringLiteral("سكر"), 0), choice(QStringLiteral("Milk"), QStringLiteral("حليب"), 1.5)})};
+    return p;
+}
+
+} // namespace
+
+class TestLayoutCheck : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<PosSession> s;
+    SignInFixture *fx = nullptr;
+
+    QWidget *window() const { return fx->app->window(); }
+    QWidget *context() const { return s->home()->homeBody(); }
+    DrawerCubit *drawer() const { return s->home()->holders()->drawerCubit(); }
+
+    // One screen to open: its name in the screenshots, how to open it and
+    // the part of the window a person looks at while it is open.
+    struct Page
+    {
+        QString name;
+        std::function<void()> open;
+        // Checks of what widgets draw themselves (rows of a list).
+        std::function<QStringList()> drawn;
+    };
+
+    Printers *shownPrinters() const
+    {
+        for (Printers *list : window()->findChildren<Printers *>())
+            if (list->isVisible() && list->view()->isVisible() && list->view()->model()->rowCount() > 0)
+                return list;
+        return nullptr;
+    }
+
+    // Each row of the printers list has room for its words: the test print,
+    // delete and kind never run into each other or the name.
+    QStringList printerRowFaults() const
+    {
+        QStringList faults;
+        Printers *list = shownPrinters();
+        if (!list)
+            return {QStringLiteral("printers: no list of printers")};
+        auto *rows = qobject_cast<PrinterRowDelegate *>(list->view()->itemDelegate());
+        for (int r = 0; rows && r < list->view()->model()->rowCount(); ++r) {
+            QStyleOptionViewItem option;
+            option.initFrom(list->view());
+            option.rect = list->view()->visualRect(list->view()->model()->index(r, 0));
+            option.font = list->view()->font();
+            option.fontMetrics = QFontMetrics(option.font);
+            using Area = PrinterRowDelegate::Area;
+            const QList<std::pair<Area, QString>> parts{{Area::test, rows->testLabel}, {Area::remove, rows->deleteLabel},
+                                                        {Area::kind, QStringLiteral("Wi-Fi")}};
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                const QRect box = rows->areaRect(option, parts[i].first);
+                if (option.fontMetrics.horizontalAdvance(parts[i].second) > box.width())
+                    faults << QStringLiteral("printers: \"%1\" has %2 px for %3").arg(parts[i].second).arg(box.width())
+                                  .arg(option.fontMetrics.horizontalAdvance(parts[i].second));
+                for (qsizetype j = i + 1; j < parts.size(); ++j)
+                    if (box.intersects(rows->areaRect(option, parts[j].first)))
+                        faults << QStringLiteral("printers: \"%1\" runs into \"%2\"").arg(parts[i].second, parts[j].second);
+                if (!option.rect.contains(box))
+                    faults << QStringLiteral("printers: \"%1\" outside its row").arg(parts[i].second);
+            }
+        }
+        return faults;
+    }
+
+    QString language() const { return AppGlobals::currentLanguage; }
+    bool dark() const { return AppGlobals::currentThemeName == ThemeCubit::darkName; }
+
+    void setLook(QSize size, const QString &wanted, bool wantDark)
+    {
+        // A window shrunk from a larger size may keep that size's minimum
+        // for a moment; a person pulls the edge again.
+        for (int attempt = 0; attempt < 5 && window()->size() != size; ++attempt) {
+            fx->app->resize(size);
+            QTest::qWaitFor([&] { return window()->size() == size; }, 500);
+        }
+        QCOMPARE(window()->size(), size);
+        if (language() != wanted) {
+            BlocProvider::of<LanguageCubit>(fx->navigator())->changeLanguage();
+            QTRY_COMPARE(language(), wanted);
+        }
+        if (dark() != wantDark) {
+            BlocProvider::of<ThemeCubit>(fx->navigator())->toggleTheme();
+            QTRY_COMPARE(dark(), wantDark);
+        }
+        // The old look fades out over the new one first.
+        QTRY_VERIFY(!fading());
+        QCoreApplication::processEvents();
+    }
+    bool fading() const
+    {
+        for (QLabel *cover : fx->app->pos()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            if (cover->graphicsEffect())
+                return true;
+        return false;
+    }
+
+    // What a person looks at: the dialog in front, else an open menu or the
+    // drawer, else the whole window.
+    QWidget *front() const
+    {
+        DialogFrame *top = nullptr;
+        for (DialogFrame *f : window()->findChildren<DialogFrame *>())
+            if (f->isVisible() && !f->isClosing())
+                top = f; // the last in stacking order lies on top
+        if (top)
+            return top;
+        if (OpenShiftDialog *shift = s->openDialog<OpenShiftDialog>())
+            return shift;
+        for (AnchoredPopupMenu *menu : window()->findChildren<AnchoredPopupMenu *>())
+            if (menu->isVisible())
+                return menu;
+        if (s->home() && s->home()->drawer() && s->home()->drawer()->isOpen())
+            return s->home()->drawer();
+        return window();
+    }
+    bool settled() const
+    {
+        for (DialogFrame *f : window()->findChildren<DialogFrame *>())
+            if (f->isVisible() && f->card() && f->card()->geometry() != f->cardGeometry())
+                return false;
+        return true;
+    }
+
+    void closeEverything()
+    {
+        for (AnchoredPopupMenu *menu : window()->findChildren<AnchoredPopupMenu *>())
+            menu->hide();
+        if (ProfilePopup *profile = s->home()->appBar()->profileMenu())
+            profile->controller()->hideMenu();
+        for (DialogFrame *f : window()->findChildren<DialogFrame *>())
+            f->close();
+        QTRY_VERIFY(!s->openDialog<DialogFrame>());
+        for (OpenShiftDialog *shift : window()->findChildren<OpenShiftDialog *>())
+            if (Route *route = fx->navigator()->routeOf(shift))
+                fx->navigator()->removeRoute(route);
+        QTRY_VERIFY(!s->openDialog<OpenShiftDialog>());
+        if (s->home()->drawer() && s->home()->drawer()->isOpen())
+            s->home()->drawer()->close();
+        if (s->catalogue()->showTables())
+            s->catalogue()->toggleTables(true);
+        if (drawer()->screenIndex() != DrawerCubit::homeBodyScreen)
+            drawer()->changeScreen(DrawerCubit::homeBodyScreen, MyDrawer::homePage);
+        QCoreApplication::processEvents();
+    }
+
+    bool wantShot(QSize size) const
+    {
+        // Every screen at each size: 1100 in English, 1280 in both, 1920 in Arabic.
+        const bool ar = language() == QLatin1String("ar");
+        return size == sizes[1] || (size == sizes[0] && !ar) || (size == sizes[2] && ar);
+    }
+    void saveShot(const QString &name, QSize size)
+    {
+        const QString dir = qEnvironmentVariable("ZORVI_SCREENSHOT_DIR");
+        if (dir.isEmpty() || !wantShot(size))
+            return;
+        QDir().mkpath(dir);
+        const QString file = QStringLiteral("%1/layout-%2-%3-%4-%5.png")
+                                 .arg(dir, name, sizeName(size), language(), dark() ? QStringLiteral("dark") : QStringLiteral("light"));
+        QVERIFY(window()->grab().save(file));
+    }
+
+    // Faults found while opening a page (a pop-up that does not open).
+    QStringList openFaults;
+
+    // Faults another branch fixes, and faults this check found that are not
+    // fixed yet: counted apart so each set can be expected to fail.
+    static inline const QStringList otherBranch{QStringLiteral("#closeCashField"), QStringLiteral("#invoiceSearch"),
+                                                QStringLiteral("#addCustomerPhone"), QStringLiteral("profile-menu:"),
+                                                QStringLiteral("notices overlap")};
+    static inline const QStringList notYetFixed{QStringLiteral("change-password: PlainLabel"),
+                                                QStringLiteral("#shortcutsContent"), QStringLiteral("#paperSizeSwitch"),
+                                                QStringLiteral("#retryAll"), QStringLiteral("#openCustomerPOV"),
+                                                QStringLiteral("close-shift: AppTextLine")};
+    static QStringList takeKnown(QStringList &faults, const QStringList &known)
+    {
+        QStringList taken;
+        for (qsizetype i = faults.size() - 1; i >= 0; --i)
+            for (const QString &k : known)
+                if (faults[i].contains(k)) {
+                    taken.prepend(faults.takeAt(i));
+                    break;
+                }
+        return taken;
+    }
+
+    QList<Page> pages()
+    {
+        const ProductCatalogue &all = s->catalogue()->catalogue();
+        const auto plain = [&all](int nth) {
+            for (qsizetype i = 0; i < all.size(); ++i)
+                if (const Product &p = all.at(i); p.price() > 0 && p.availableCount > 5 && p.typeId.value_or(1) == 1 && nth-- == 0)
+                    return p;
+            return all.at(0);
+        };
+        return {
+            {QStringLiteral("selling"), [] {}},
+            {QStringLiteral("tables"),
+             [this] {
+                 s->catalogue()->toggleTables(true);
+                 QTRY_VERIFY(s->catalogue()->showTables());
+             }},
+            {QStringLiteral("drawer"), [this] { s->home()->openDrawer(); QTRY_VERIFY(s->home()->drawer()->isOpen()); }},
+            {QStringLiteral("app-settings"), [this] { drawer()->changeScreen(DrawerCubit::appSettingsScreen, MyDrawer::appSettings); }},
+            {QStringLiteral("invoice-settings"), [this] { drawer()->changeScreen(DrawerCubit::invoiceSettingsScreen, 5); }},
+            {QStringLiteral("add-customer"), [this] { drawer()->changeScreen(DrawerCubit::addCustomerScreen, MyDrawer::addCustomer); }},
+            {QStringLiteral("printers"),
+             [this] {
+                 drawer()->changeScreen(DrawerCubit::printersScreen, MyDrawer::printers);
+                 QTRY_VERIFY_WITH_TIMEOUT(shownPrinters(), 30000);
+             },
+             [this] { return printerRowFaults(); }},
+            {QStringLiteral("change-password"), [this] { drawer()->changeScreen(DrawerCubit::changePasswordScreen, 0); }},
+            {QStringLiteral("add-product"), [this] { drawer()->changeScreen(DrawerCubit::addProductScreen, MyDrawer::addProduct); }},
+            {QStringLiteral("add-expenses"), [this] { drawer()->changeScreen(DrawerCubit::addExpensesScreen, MyDrawer::addExpenses); }},
+            {QStringLiteral("profile-menu"),
+             [this] {
+                 s->home()->appBar()->profileMenu()->controller()->showMenu();
+                 if (!QTest::qWaitFor([this] { return s->home()->appBar()->profileMenu()->menu()->isVisible(); }, 1500))
+                     openFaults << QStringLiteral("profile-menu: #profileMenu does not open");
+             }},
+            {QStringLiteral("invoice-list"),
+             [this] {
+                 s->home()->openDrawer();
+                 QTRY_VERIFY(s->home()->drawer()->isOpen());
+                 QTest::mouseClick(s->home()->drawer()->item(MyDrawer::offlineInvoices), Qt::LeftButton);
+                 InvoiceScreen *list = nullptr;
+                 QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
+                 QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 20000);
+             }},
+            {QStringLiteral("customer-credit"),
+             [this] {
+                 s->home()->openDrawer();
+                 QTRY_VERIFY(s->home()->drawer()->isOpen());
+                 QTest::mouseClick(s->home()->drawer()->item(MyDrawer::customerCredit), Qt::LeftButton);
+                 InvoiceScreen *list = nullptr;
+                 QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
+                 QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 20000);
+             }},
+            {QStringLiteral("credit-payment"),
+             [this] {
+                 CreditInvoice row;
+                 row.id = 1;
+                 row.invoiceNo = QStringLiteral("INV-C-0001");
+                 row.total = JsonNumber(115);
+                 row.wantedAmount = JsonNumber(115);
+                 row.paymentStatus = 0;
+                 payCredit(context(), row);
+             }},
+            {QStringLiteral("todays-sales"),
+             [this] {
+                 drawer()->todaysSales();
+                 QTRY_VERIFY(s->openDialog<TodaysSales>());
+             }},
+            {QStringLiteral("close-shift"),
+             [this] {
+                 drawer()->todaysSales();
+                 QTRY_VERIFY(s->openDialog<TodaysSales>());
+                 AppButton *close = window()->findChild<AppButton *>(QStringLiteral("closeShiftButton"));
+                 QVERIFY(close);
+                 close->tap();
+                 QTRY_VERIFY(window()->findChild<QWidget *>(QStringLiteral("closeCashField")));
+             }},
+            {QStringLiteral("pay"), [this] { pay(context()); }},
+            {QStringLiteral("quick-pay"), [this] { quickPay(context(), true); }},
+            {QStringLiteral("options"), [this, plain] { chooseOptions(context(), productWithOptions(plain(3))); }},
+            {QStringLiteral("unit"), [this, plain] { onProductUnitTap(context(), {plain(4), plain(5)}); }},
+            {QStringLiteral("price"), [this] { addPrice(context()); }},
+            {QStringLiteral("product-info"),
+             [this] { onProdNameTap(context(), s->cart()->selectedProducts().at(0), 0); }},
+            {QStringLiteral("pending"), [this] { showPendingInvoices(context(), s->cart()); }},
+            {QStringLiteral("suspend-question"),
+             [this] {
+                 confirmDialog(context(), QStringLiteral("ensure_suspend"),
+                               LocaleEx::tr(QStringLiteral("ensure_suspend_msg")) + QStringLiteral(" 1234.50"));
+             }},
+            {QStringLiteral("customer-sizes"), [this] { customerSizes(context()); }},
+            {QStringLiteral("sizes-and-parts"), [this] { clothSizesParts(context()); }},
+            {QStringLiteral("shortcuts"), [this] { showShortcuts(context()); }},
+            {QStringLiteral("refused-sales"), [this] { showRefusedInvoices(context()); }},
+            {QStringLiteral("open-shift"), [this] { openShift(context()); }},
+            {QStringLiteral("menu-order"), [this] { MenuOrder::showOrder(context(), menuOrder()); }},
+            {QStringLiteral("error-dialog"), [this] { AppDialogs::showErrorDialog(context(), {.cancel = true}); }},
+            {QStringLiteral("warning-dialog"),
+             [this] {
+                 AppDialogs::showWarningDialog(context(), {.body = new DialogMessage(QStringLiteral("ensure_show_msg")),
+                                                           .confirmText = QStringLiteral("confirm")});
+             }},
+            {QStringLiteral("no-access"), [this] { noAccessDialog(context()); }},
+        };
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        s = std::make_unique<PosSession>();
+        fx = s->fx.get();
+        fx->server().data("users")[0]["shift_id"] = nullptr;
+        fx->startApp(QStringLiteral("/LoginScreen"), QStringLiteral("en"), sizes[1]);
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+    }
+    void cleanupTestCase()
+    {
+        fx = nullptr;
+        s.reset();
+    }
+
+    // The sign-in screen in every look, before anyone signs in.
+    void signInScreen()
+    {
+        QStringList faults;
+        for (const Look &look : looks) {
+            setLook(look.size, look.language, look.dark);
+            for (const QString &f : LayoutFaults(window(), window()).find())
+                faults << QStringLiteral("sign-in %1 %2: %3").arg(sizeName(look.size), look.language, f);
+            saveShot(QStringLiteral("sign-in"), look.size);
+        }
+        setLook(sizes[1], QStringLiteral("en"), true);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    void signIn()
+    {
+        // The sign-in starts from the first look.
+        setLook(sizes[1], QStringLiteral("en"), true);
+        s->signIn(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->payment()->paymentMethods().isEmpty(), 60000);
+        // One sale of the shift (the day's list has a row), then a cart with a few lines.
+        const ProductCatalogue &all = s->catalogue()->catalogue();
+        await(s->cart()->selectProduct(all.at(1)));
+        await(s->payment()->init(s->home()->holders(), false));
+        await(s->payment()->finishPayment(s->home()->holders(), false));
+        QTRY_VERIFY_WITH_TIMEOUT(s->payment()->lastSale(), 60000);
+        closeEverything();
+        for (int i = 0; i < 3; ++i)
+            await(s->cart()->selectProduct(all.at(10 * i + 1)));
+        // A printer typed in by hand, which the printers screen lists.
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::networkPrinters, QStringLiteral(R"(["192.0.2.10:9100"])")));
+    }
+
+    void everyScreen_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<bool>("wantDark");
+        for (const Look &look : looks)
+            QTest::addRow("%s %s %s", qPrintable(sizeName(look.size)), qPrintable(look.language), look.dark ? "dark" : "light")
+                << look.size << look.language << look.dark;
+    }
+    void everyScreen()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, lang);
+        QFETCH(bool, wantDark);
+        closeEverything();
+        setLook(size, lang, wantDark);
+        QStringList faults;
+        openFaults.clear();
+        for (const Page &page : pages()) {
+            page.open();
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_VERIFY(settled());
+            QWidget *scope = front();
+            for (const QString &f : LayoutFaults(window(), scope).find())
+                faults << page.name + QStringLiteral(": ") + f;
+            if (page.drawn)
+                faults += page.drawn();
+            saveShot(page.name, size);
+            closeEverything();
+        }
+        faults += openFaults;
+        // Two notices at once, and the sign-in bar: they stand apart.
+        AppToast::showBar(QStringLiteral("printFailed"), context());
+        AppToast::showBar(QStringLiteral("invoiceSuspended"), context());
+        AppSnackBar::showSnackBar(context());
+        faults += LayoutFaults::overlappingNotices(window());
+        saveShot(QStringLiteral("notices"), size);
+        for (FloatingBar *bar : window()->findChildren<FloatingBar *>())
+            delete bar;
+        for (const QString &f : std::as_const(faults))
+            qInfo().noquote() << "layout fault:" << f;
+        const QStringList known = takeKnown(faults, otherBranch);
+        QStringList notYet = notYetFixed;
+        if (!wantDark)
+            notYet << QStringLiteral("cannot be told from the card");
+        const QStringList open = takeKnown(faults, notYet);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QEXPECT_FAIL("", "found by this check, not fixed yet: change-password labels lower than their text, shortcut "
+                         "texts cut, light-theme fields as white as their card, the paper-size box, captions cut (refused sales "
+                         "in Arabic, close shift at 1100, the customer display button)",
+                     Continue);
+        QVERIFY2(open.isEmpty(), qPrintable(open.join(QLatin1Char('\n'))));
+        QEXPECT_FAIL("", "0-px close-shift and invoice-search fields, cut phone digits, profile menu that does not open, "
+                         "notices over each other: fixed on another branch",
+                     Continue);
+        QVERIFY2(known.isEmpty(), qPrintable(known.join(QLatin1Char('\n'))));
+    }
+
+};
+
+QTEST_MAIN(TestLayoutCheck)
+#include "tst_layout_check_xvfb.moc"
