@@ -70,6 +70,12 @@ public:
     bool isClosing() const { return _closing; }
     // Where the card rests once it has slid in.
     QRect cardGeometry() const;
+    // What Enter does: the confirm button's action (or the only button's, or
+    // that of a body button carrying defaultActionProperty); none when the
+    // dialog has no such button.
+    std::function<void()> defaultAction() const;
+    // A button with this property set to true is its dialog's Enter.
+    static constexpr const char *defaultActionProperty = "dialogDefaultAction";
 
 Q_SIGNALS:
     void closed();
@@ -86,6 +92,9 @@ private:
     AppButton *makeButton(const DialogFrameButton &button);
     void placeCard();
     void finish();
+    bool fieldSubmitsItself() const;
+    QWidget *firstTextField() const;
+    void runDefaultAction();
 
     DialogFrameOptions _options;
     QWidget *_body;
