@@ -43,6 +43,8 @@ public:
     static constexpr int patienceMs = 20000;
     // Far above the scanner's gap between keys: typed text never reads as a scan.
     static constexpr int keyPauseMs = 140;
+    // A control must have kept its place this long before it is clicked.
+    static constexpr int settleMs = 100;
 
     // window: the program's main window as it stands at the moment (null while there is none).
     explicit Person(std::function<QWidget *()> window);
@@ -57,11 +59,16 @@ public:
     QWidget *input(const QString &name) const;
     // Why a person could not use the control now; empty when they could.
     QString unusable(const QWidget *control) const;
+    // Why a person could not click the control at that point (its own coordinates); empty when they could.
+    QString unusableAt(const QWidget *control, QPoint point) const;
     // A visible, uncovered text reading `text` is on the screen now.
     bool sees(const QString &text) const;
 
     // Clicks the control that shows or is named `text`.
     Act click(const QString &text, QAccessible::Role role = QAccessible::NoRole, int patience = patienceMs);
+    // Clicks a spot of a control that draws several targets itself (an icon
+    // in a list's row), given in the control's coordinates.
+    Act clickAt(QWidget *control, QPoint point, int patience = patienceMs);
     // Clicks the input named or labelled `name`, selects what it holds and types `text` over it.
     Act fill(const QString &name, const QString &text, int patience = patienceMs);
     // Clicks the row, cell or tile of a visible list, table or grid that shows `text`.

@@ -4,6 +4,8 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -187,6 +189,15 @@ QString Person::unusable(const QWidget *control) const
 {
     if (!control)
         return QStringLiteral("there is no such control");
+    if (const QString reason = unusableAt(control, control->rect().center()); !reason.isEmpty())
+        return reason;
+    return tooShort(control);
+}
+
+QString Person::unusableAt(const QWidget *control, QPoint point) const
+{
+    if (!control)
+        return QStringLiteral("there is no such control");
     if (!control->isVisible())
         return QStringLiteral("is hidden");
     if (!control->isEnabled())
@@ -194,27 +205,26 @@ QString Person::unusable(const QWidget *control) const
     if (const AppButton *button = buttonAround(control); button && button->isLoading())
         return QStringLiteral("is busy (its spinner shows)");
     QWidget *window = control->window();
-    const QRect at = inWindow(control);
-    const QPoint centre = at.center();
-    if (!window->rect().contains(centre))
-        return QStringLiteral("lies outside the window (its centre at %1,%2, the window %3x%4)")
-            .arg(centre.x())
-            .arg(centre.y())
+    const QPoint at = control->mapTo(window, point);
+    if (!window->rect().contains(at))
+        return QStringLiteral("lies outside the window (at %1,%2, the window %3x%4)")
+            .arg(at.x())
+            .arg(at.y())
             .arg(window->width())
             .arg(window->height());
-    if (!control->visibleRegion().contains(control->rect().center()))
-        return QStringLiteral("is cut off by its container at its centre (scrolled out of view?)");
+    if (!control->visibleRegion().contains(point))
+        return QStringLiteral("is cut off by its container there (scrolled out of view?)");
     // A control that lets clicks through (a caption) is clicked on the first
     // container that takes them.
     const QWidget *receiver = control;
     while (receiver->testAttribute(Qt::WA_TransparentForMouseEvents) && receiver->parentWidget())
         receiver = receiver->parentWidget();
-    QWidget *top = window->childAt(centre);
+    QWidget *top = window->childAt(at);
     if (top && top != receiver && !receiver->isAncestorOf(top))
-        return QStringLiteral("is covered at its centre by ") + describe(top);
+        return QStringLiteral("is covered by ") + describe(top);
     if (top && receiver != control && top != receiver && !control->isAncestorOf(top))
-        return QStringLiteral("is covered at its centre by ") + describe(top);
-    return tooShort(control);
+        return QStringLiteral("is covered by ") + describe(top);
+    return {};
 }
 
 QWidget *Person::findNow(const QString &text, QAccessible::Role role, QString *why) const
@@ -327,11 +337,27 @@ Act Person::waitFor(const std::function<QWidget *(QString *)> &look, int patienc
 {
     QString why;
     QWidget *w = nullptr;
+    // A control that is still moving (a dialog sliding in) is not clicked yet.
+    QPointer<QWidget> last;
+    QRect lastAt;
+    QElapsedTimer since;
     const bool ready = QTest::qWaitFor(
         [&] {
             why.clear();
             w = look(&why);
-            return w && unusable(w).isEmpty();
+            if (!w || !unusable(w).isEmpty())
+                return false;
+            const QRect at = inWindow(w);
+            if (last != w || lastAt != at) {
+                last = w;
+                lastAt = at;
+                since.start();
+            }
+            if (since.elapsed() < settleMs) {
+                why = QStringLiteral("it is still moving");
+                return false;
+            }
+            return true;
         },
         patience);
     if (!ready)
@@ -349,6 +375,14 @@ Act Person::clickOn(QWidget *control, QPoint at)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
     QCoreApplication::processEvents();
     return {};
+}
+
+Act Person::clickAt(QWidget *control, QPoint point, int patience)
+{
+    QString why;
+    if (!QTest::qWaitFor([&] { return (why = unusableAt(control, point)).isEmpty(); }, patience))
+        return Act::failed(QStringLiteral("%1 at %2,%3 %4").arg(describe(control)).arg(point.x()).arg(point.y()).arg(why));
+    return clickOn(control, control->mapTo(control->window(), point));
 }
 
 Act Person::click(const QString &text, QAccessible::Role role, int patience)
@@ -404,10 +438,8 @@ QAbstractItemView *Person::itemView(const QString &text, QModelIndex *found, QSt
                     outOfView = view;
                     continue;
                 }
-                const QPoint centre = view->viewport()->mapTo(view->window(), cell.center());
-                QWidget *top = view->window()->childAt(centre);
-                if (top && top != view->viewport() && !view->isAncestorOf(top)) {
-                    *why = QStringLiteral("the item \"%1\" is covered by %2").arg(text, describe(top));
+                if (const QString reason = unusableAt(view->viewport(), cell.center()); !reason.isEmpty()) {
+                    *why = QStringLiteral("the item \"%1\" %2").arg(text, reason);
                     continue;
                 }
                 if (cell.height() < QFontMetrics(view->font()).tightBoundingRect(shown.data().toString()).height()) {
@@ -436,11 +468,11 @@ Act Person::clickCell(const QString &rowText, int column, int patience)
         [&] {
             why.clear();
             view = itemView(text, &index, &why, column);
-            return view && unusable(view).isEmpty();
+            return view != nullptr;
         },
         patience);
     if (!ready)
-        return Act::failed(why.isEmpty() ? QStringLiteral("the list showing \"%1\" %2").arg(text, unusable(view)) : why);
+        return Act::failed(why);
     const QPoint at = view->viewport()->mapTo(view->window(), view->visualRect(index).center());
     return clickOn(view, at);
 }
