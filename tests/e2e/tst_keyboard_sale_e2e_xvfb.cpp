@@ -1,5 +1,7 @@
 #include "paying_session.h"
 
+#include <QSignalSpy>
+
 #include "../printing/loopback_printer.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/repository/app_local_storage.h"
@@ -53,6 +55,7 @@ private Q_SLOTS:
         ACT(s->type(QStringLiteral("150")));
         ACT(s->press(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(HomeScreen::userHasShift(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->fx->routes(), QStringList{"/HomeScreen"}, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(s->payment()->initData().has_value(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(s->catalogue()->catalogue().size() >= 199, 60000);
 
@@ -123,10 +126,19 @@ private Q_SLOTS:
         QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
         ACT(s->press(Qt::Key_F10));
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QSignalSpy scans(printing(), &Cubit::stateChanged);
         ACT(s->press(Qt::Key_F9));
         QTRY_VERIFY(s->openDialog<Printers>());
         ACT(s->press(Qt::Key_Escape));
         QTRY_VERIFY(!s->openDialog<DialogFrame>());
+        // The list's scan of the network ends before the program does.
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (const QList<QVariant> &state : scans)
+                if (state.value(0).toString() == QLatin1String("StartScanDevices"))
+                    return true;
+            return false;
+        }(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!printing()->isPrinting() && printing()->waitingJobs() == 0, 60000);
         QCOMPARE(s->posts().size(), 2);
     }
 };
