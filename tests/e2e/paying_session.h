@@ -46,9 +46,9 @@ private:
     QTemporaryDir _dir;
 };
 
-// The selling window as the paying tests drive it: the pay dialogs' fields
-// by name, a product sold by the scanner, quick pay, and what reached the
-// local back office.
+// The selling window as the paying tests drive it: a product sold by the
+// scanner, quick pay, and what reached the local back office. What it reads
+// of the dialogs (a field's text, a shown total) is for assertions only.
 class PayingSession : public PosSession
 {
 public:
@@ -63,7 +63,7 @@ public:
                 ++n;
         return n;
     }
-    // The visible widget of that name in the window (a dialog's part).
+    // The visible widget of that name in the window (a dialog's part), to read.
     QWidget *dialogNamed(const QString &name) const
     {
         for (QWidget *w : fx->app->window()->findChildren<QWidget *>(name))
@@ -71,7 +71,7 @@ public:
                 return w;
         return nullptr;
     }
-    // The text field of the visible pay field of that name.
+    // The text field of the visible pay field of that name, to read.
     QLineEdit *field(const QString &name) const
     {
         auto *f = qobject_cast<PayFormField *>(dialogNamed(name));
@@ -85,21 +85,14 @@ public:
                 return d;
         return nullptr;
     }
-    void tapButton(const QString &name) const
-    {
-        auto *button = qobject_cast<AppButton *>(dialogNamed(name));
-        QVERIFY2(button, qPrintable("no button " + name));
-        button->tap();
-    }
 
-    void startAndSignIn(bool opensShift) const
+    void startAndSignIn(bool opensShift, const QString &language = QStringLiteral("en"))
     {
-        fx->startApp("/LoginScreen", "en", QSize(1280, 800));
-        QApplication::setActiveWindow(fx->app->window());
+        start("/LoginScreen", language, QSize(1280, 800));
         signIn(opensShift);
     }
     // The program closes and starts again; the cashier signs in again.
-    void restartAndSignIn() const
+    void restartAndSignIn()
     {
         fx->app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -109,7 +102,7 @@ public:
     qint64 sellOne(const QString &barcode) const
     {
         const qsizetype before = cart()->selectedProducts().size();
-        scan(barcode);
+        [&] { ACT(scan(barcode)); }();
         [&] { QTRY_COMPARE(cart()->selectedProducts().size(), before + 1); }();
         return paying::h(cart()->total());
     }
@@ -121,34 +114,29 @@ public:
     }
     // F6 (card first) or F7 (cash first) opens quick pay; once its
     // received field is there the dialog is ready for F10.
-    void openQuickPay(bool cashFirst) const
+    void openQuickPay(bool cashFirst)
     {
-        press(cashFirst ? Qt::Key_F7 : Qt::Key_F6);
+        ACT(press(cashFirst ? Qt::Key_F7 : Qt::Key_F6));
         QTRY_VERIFY(openDialog<QuickPayBody>());
         QTRY_VERIFY(field("receivedField"));
+        QTRY_VERIFY(focused() && openDialog<QuickPayBody>()->isAncestorOf(focused()));
     }
     // F10: finish without printing.
-    void finishQuickPay() const { QTest::keyClick(field("receivedField"), Qt::Key_F10); }
-    void quickPayCash() const
+    void finishQuickPay() { ACT(press(Qt::Key_F10)); }
+    void quickPayCash()
     {
         openQuickPay(true);
         finishQuickPay();
     }
     // F8 opens the pay dialog.
-    void openPayDialog() const
+    void openPayDialog()
     {
-        press(Qt::Key_F8);
+        ACT(press(Qt::Key_F8));
         QTRY_VERIFY(dialogNamed("payDialogBody"));
         QTRY_VERIFY(payDialog());
     }
-    // Selects the customer of that id in the cart.
-    void selectCustomer(qint64 id) const
-    {
-        for (const Customer &c : cart()->customers())
-            if (c.id == std::optional<qint64>(id))
-                cart()->selectCustomer(c, false);
-        QCOMPARE(cart()->selectedCustomer().id.value_or(-1), id);
-    }
+    // The pay dialog's checkout button.
+    void checkout() { ACT(click(tr("pay"), QAccessible::Button)); }
 };
 
 // The paying tests' common frame: the terminal simulator open for the whole

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "../signin/signin_fixture.h"
+#include "person.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
@@ -17,6 +18,7 @@
 #include "ui/screens/auth/login/widgets/login_form_field.h"
 #include "ui/screens/home/body/invoice/barcode_scanner_listener.h"
 #include "ui/screens/home/body/invoice/invoice.h"
+#include "ui/screens/home/body/invoice/item_selector.h"
 #include "ui/screens/home/body/products/products.h"
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/home_body.h"
@@ -28,19 +30,24 @@
 #include "ui/widgets/dialog/alert_dialog.h"
 #include "ui/widgets/floating_bar.h"
 
-// The real program's window driven as a cashier drives it: the sign-in form,
-// the open-shift dialog, a keyboard-wedge scanner, dialogs and notices. The
-// local back office runs over TLS; the program's own classes are not mocked.
-class PosSession
+// The real program's window driven as a cashier drives it (see Person),
+// against the local back office over TLS; the program's own classes are not
+// mocked. What it reads of the holders and screens is for assertions only.
+class PosSession : public Person
 {
 public:
-    PosSession() : fx(std::make_unique<SignInFixture>()) {}
+    PosSession()
+        : Person([this] { return fx && fx->app ? static_cast<QWidget *>(fx->app.get()) : nullptr; }),
+          fx(std::make_unique<SignInFixture>())
+    {
+    }
 
     template <typename T>
     T *find() const
     {
         return fx->navigator()->findChild<T *>();
     }
+    using Person::find;
     HomeScreen *home() const { return find<HomeScreen>(); }
     InvoiceCubit *cart() const { return home()->holders()->invoiceCubit(); }
     PayCubit *payment() const { return home()->holders()->payCubit(); }
@@ -51,30 +58,23 @@ public:
         return qobject_cast<invoice_panel::Invoice *>(home()->homeBody()->invoicePanel());
     }
 
-    static void type(QLineEdit *edit, const QString &text)
+    // The program's window on the screen, as the desktop gives it the keyboard.
+    void start(const QString &route, const QString &language, QSize size) const
     {
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, text);
+        fx->startApp(route, language, size);
+        QApplication::setActiveWindow(fx->app->window());
     }
+
     // A keyboard-wedge scanner: the whole code at machine speed, then Enter,
     // through the window as the X server delivers it; the listener hears the
     // keys 10 ms apart whatever the load of the machine.
-    void scan(const QString &code) const
+    Act scan(const QString &code) const
     {
         qint64 at = 0;
         panel()->scanner()->setClock([&at](const QKeyEvent *) { return at += 10; });
-        QWindow *window = home()->window()->windowHandle();
-        for (const QChar c : code)
-            QTest::keyClick(window, c.toLatin1());
-        QTest::keyClick(window, Qt::Key_Return);
+        const Act act = const_cast<PosSession *>(this)->Person::scan(code);
         panel()->scanner()->setClock({});
-    }
-    // A function key pressed on the selling screen.
-    void press(Qt::Key key) const
-    {
-        home()->homeBody()->shortcutHost()->takeFocus();
-        QTest::keyClick(home()->window()->windowHandle(), key);
+        return act;
     }
     double itemsInCart() const
     {
@@ -91,15 +91,10 @@ public:
                 return w;
         return nullptr;
     }
-    void confirmDialog() const
-    {
-        AppAlertDialog *dialog = openDialog<AppAlertDialog>();
-        QVERIFY(dialog && dialog->confirmButton());
-        QTest::mouseClick(dialog->confirmButton()->box(), Qt::LeftButton);
-    }
+    // A notice of that locale key is on the screen.
     bool toastShown(const QString &key) const
     {
-        const QString text = AppText::translate(fx->app.get(), key);
+        const QString text = tr(key);
         for (const FloatingBar *bar : fx->app->window()->findChildren<FloatingBar *>())
             if (bar->text() == text)
                 return true;
@@ -131,20 +126,28 @@ public:
         QVERIFY(fx->app->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
     }
 
+    // Picks a customer in the cart's customer row as a cashier does: opens
+    // the list on the name it shows, types the start of the name and clicks the hit.
+    void chooseCustomer(const QString &name)
+    {
+        ACT(click(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer())));
+        ACT(type(name.left(4)));
+        ACT(click(name, QAccessible::Button));
+        QTRY_COMPARE(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer()), name);
+    }
+
     // Signs in through the form, opens the shift through its dialog when the
     // cashier has none, and returns when the start-up data, customers and
     // the catalogue have arrived.
     void signIn(bool opensShift, const QString &email = SignInFixture::demoEmail,
-                const QString &password = SignInFixture::demoPassword) const
+                const QString &password = SignInFixture::demoPassword)
     {
-        LoginFields *form = find<LoginScreen>()->fields();
-        type(form->emailField()->edit(), email);
-        type(form->passwordField()->edit(), password);
-        form->loginButton()->button()->tap();
+        ACT(fill(tr("email"), email));
+        ACT(fill(tr("password"), password));
+        ACT(click(tr("login"), QAccessible::Button));
         if (opensShift) {
-            QTRY_VERIFY_WITH_TIMEOUT(find<OpenShiftDialog>(), 60000);
-            type(find<OpenShiftDialog>()->amountField(), "150");
-            find<OpenShiftDialog>()->confirmButton()->tap();
+            ACT(fill(tr("open_box_amount"), "150"));
+            ACT(click(tr("open"), QAccessible::Button));
             QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 60000);
         }
         QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 60000);

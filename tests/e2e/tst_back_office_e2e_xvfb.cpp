@@ -16,6 +16,7 @@
 #include "core/repository/invoice_repository.h"
 #include "ui/screens/home/app_bar/drawer_icon.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
+#include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/drawer/drawer_item.h"
 #include "ui/screens/home/drawer/my_drawer.h"
 #include "ui/screens/home/drawer_screens/app_settings/app_settings_screen.h"
@@ -46,31 +47,18 @@ class TestBackOfficeE2E : public QObject
     std::unique_ptr<PosSession> s;
     SignInFixture *fx = nullptr;
 
-    DrawerCubit *drawer() const { return s->home()->holders()->drawerCubit(); }
-
-    void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
     void saveShot(const QString &name)
     {
-        const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(QString::fromLocal8Bit(dir));
         QTest::qWait(250); // the dialogs slide in
-        QVERIFY(fx->app->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
+        s->saveShot(name);
     }
     // Opens the drawer through its app-bar button and taps an entry.
-    void drawerEntry(int index)
+    void drawerEntry(const QString &key)
     {
-        click(s->find<DrawerIcon>());
+        ACT(s->click(s->tr("openMenu")));
         QTRY_VERIFY(s->home()->drawer() && s->home()->drawer()->isOpen());
-        click(s->home()->drawer()->item(index));
+        ACT(s->click(s->tr(key), QAccessible::Button));
         QTRY_VERIFY(!s->home()->drawer()->isOpen());
-    }
-    void closeDialogs()
-    {
-        for (DialogFrame *f : fx->app->window()->findChildren<DialogFrame *>())
-            f->close();
-        QTRY_VERIFY(!s->openDialog<DialogFrame>());
     }
     double panelShare() const
     {
@@ -85,24 +73,17 @@ class TestBackOfficeE2E : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(!s->payment()->paymentMethods().isEmpty(), 60000);
     }
 
-    // One paid sale of the new shift, through the checkout; its number.
+    // One sale of the new shift, scanned and paid in cash without printing; its number.
     void sellOne(QString &number)
     {
-        // A plain product: no options, a price, in stock, sold by the piece.
-        const Product *plain = nullptr;
-        const ProductCatalogue &all = s->home()->holders()->productsCubit()->catalogue();
-        for (qsizetype i = 0; i < all.size(); ++i)
-            if (const Product &p = all.at(i);
-                p.extras.isEmpty() && p.price() > 0 && p.availableCount > 5 && p.typeId.value_or(1) == 1) {
-                plain = &p;
-                break;
-            }
-        QVERIFY(plain);
-        await(s->cart()->selectProduct(*plain));
-        await(s->payment()->init(s->home()->holders(), false));
-        await(s->payment()->finishPayment(s->home()->holders(), false));
-        QTRY_VERIFY_WITH_TIMEOUT(s->payment()->state() == QStringLiteral("SaveInvoiceSuccess") || s->payment()->lastSale(), 60000);
-        closeDialogs();
+        const qsizetype before = fx->server().requestsTo(InvoiceRepository::invoicePath).size();
+        ACT(s->scan(QStringLiteral("6280000010023")));
+        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        ACT(s->press(Qt::Key_F7));
+        QTRY_VERIFY(s->openDialog<QuickPayBody>());
+        ACT(s->click(s->tr("finish_wo_printing"), QAccessible::Button));
+        QTRY_COMPARE_WITH_TIMEOUT(fx->server().requestsTo(InvoiceRepository::invoicePath).size(), before + 1, 60000);
+        QTRY_VERIFY(!s->openDialog<DialogFrame>());
         QVERIFY(s->payment()->lastSale());
         number = s->payment()->lastSale()->invoiceNo.value_or(QString());
     }
@@ -129,97 +110,79 @@ private Q_SLOTS:
     void walkTheDrawer()
     {
         QFETCH(QString, language);
-        fx->startApp("/LoginScreen", language, QSize(1280, 720));
+        s->start("/LoginScreen", language, QSize(1280, 720));
         signInAndOpenShift();
 
         // A setting changed in the drawer's app settings shows on the selling screen.
         const double before = panelShare();
-        drawerEntry(MyDrawer::appSettings);
-        auto *settings = qobject_cast<AppSettingsScreen *>(s->home()->currentBody());
-        QVERIFY(settings);
+        drawerEntry(QStringLiteral("appSettings"));
+        QVERIFY(qobject_cast<AppSettingsScreen *>(s->home()->currentBody()));
         saveShot("back-office-app-settings-" + language);
-        click(settings->item("fullPayMode")->button()->box());
-        click(s->find<DrawerIcon>());
+        ACT(s->click(s->tr("fullPayMode"), QAccessible::Button));
+        ACT(s->click(s->tr("openMenu")));
         QTRY_VERIFY(s->home()->drawer()->isOpen());
         saveShot("back-office-drawer-" + language);
-        click(s->home()->drawer()->item(MyDrawer::homePage));
+        ACT(s->click(s->tr("homePage"), QAccessible::Button));
         QTRY_VERIFY(panelShare() > before + 0.2);
-
-        // The receipt settings (reached through the holder: no drawer entry).
-        QVERIFY(drawer()->changeScreen(DrawerCubit::invoiceSettingsScreen, 5));
-        saveShot("back-office-invoice-settings-" + language);
-        QVERIFY(drawer()->changeScreen(DrawerCubit::homeBodyScreen, 0));
+        // (The receipt settings have no control that opens them: nothing to walk.)
 
         // A sale of the shift, found by search in the list and reprinted.
         QString number;
         sellOne(number);
         QVERIFY(!number.isEmpty());
         auto printed = std::make_shared<QList<PrintRequest>>();
-        PayPrinting printing;
+        PayPrinting printing; // a stand-in for the printer
         printing.hasSelectedPrinter = [] { return true; };
         printing.printInvoice = [printed](const QWidget *, const PrintRequest &r) {
             *printed << r;
             return QtFuture::makeReadyFuture();
         };
         s->payment()->setPrinting(printing);
-        drawerEntry(MyDrawer::offlineInvoices); // online: the shift's invoices
+        drawerEntry(QStringLiteral("offlineInvoices")); // online: the shift's invoices
         InvoiceScreen *list = nullptr;
         QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
         QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 60000);
-        PosSession::type(list->searchField()->lineEdit(), number.right(4));
-        QTRY_VERIFY(list->model()->shownCount() >= 1);
+        ACT(s->fill(s->tr("search"), number.right(4)));
+        QTRY_COMPARE(list->model()->shownCount(), 1);
         QCOMPARE(list->model()->rowAt(0).invoiceNo, std::optional<QString>(number));
         saveShot("back-office-invoice-list-" + language);
-        QTableView *table = list->view();
-        click(table->viewport()); // focus
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                          table->visualRect(list->model()->index(0, InvoiceListModel::Print)).center());
+        ACT(s->clickCell(number, InvoiceListModel::Print));
         QTRY_COMPARE(printed->size(), 1);
         QCOMPARE((*printed)[0].invData->invoiceNo, std::optional<QString>(number));
         QTRY_VERIFY(!s->openDialog<InvoiceScreen>());
 
         // Part of a customer's credit invoice.
-        drawerEntry(MyDrawer::customerCredit);
+        drawerEntry(QStringLiteral("customerCredit"));
         QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
         QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 60000);
         saveShot("back-office-customer-credit-" + language);
         const CreditInvoice row = list->model()->rowAt(0);
-        table = list->view();
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                          table->visualRect(list->model()->index(0, InvoiceListModel::Pay)).center());
-        PayCredit *form = nullptr;
-        QTRY_VERIFY((form = s->openDialog<PayCredit>()));
-        PosSession::type(form->cashField()->lineEdit(), "10");
+        ACT(s->clickCell(list->model()->index(0, InvoiceListModel::InvoiceNo).data().toString(), InvoiceListModel::Pay));
+        QTRY_VERIFY(s->openDialog<PayCredit>());
+        ACT(s->fill(s->tr("cash"), "10"));
         saveShot("back-office-credit-payment-" + language);
-        click(form->finishButton()->box());
+        ACT(s->click(s->tr("finishPay"), QAccessible::Button));
         QTRY_VERIFY_WITH_TIMEOUT(!s->openDialog<PayCredit>(), 60000);
         const auto posts = fx->server().requestsTo(InvoiceRepository::payCreditPath);
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].json["amount"].get<double>(), 10.0);
         QVERIFY(posts[0].json["invoice_id"] == Json(*row.id));
-        closeDialogs();
-
-        // The day's sales and the close of the shift.
+        ACT(s->press(Qt::Key_Escape));
         QTRY_VERIFY(!s->openDialog<DialogFrame>());
-        drawer()->todaysSales();
+
+        // The day's sales and the close of the shift, the counted cash typed.
+        ACT(s->click(s->tr("todaySales"), QAccessible::Button));
         TodaysSales *report = nullptr;
         QTRY_VERIFY((report = s->openDialog<TodaysSales>()));
         QTRY_VERIFY_WITH_TIMEOUT(report->rows().size() >= 3, 60000);
         saveShot("back-office-todays-sales-" + language);
-        AppButton *closeButton = fx->app->window()->findChild<AppButton *>("closeShiftButton");
-        QVERIFY(closeButton);
-        closeButton->tap();
-        AppFormField *cash = nullptr;
-        QTRY_VERIFY((cash = fx->app->window()->findChild<AppFormField *>("closeCashField")));
-        PosSession::type(cash->lineEdit(), "150");
+        ACT(s->click(s->tr("close_today_sales"), QAccessible::Button));
+        ACT(s->fill(s->tr("totalCash"), "150"));
         saveShot("back-office-close-shift-" + language);
-        AppAlertDialog *closeDialog = nullptr;
-        for (QWidget *w = cash; w && !closeDialog; w = w->parentWidget())
-            closeDialog = qobject_cast<AppAlertDialog *>(w);
-        QVERIFY(closeDialog && closeDialog->confirmButton());
-        click(closeDialog->confirmButton()->box());
+        ACT(s->click(s->tr("close_today_sales"), QAccessible::Button));
         QTRY_VERIFY_WITH_TIMEOUT(!HomeScreen::userHasShift(), 60000);
         QCOMPARE(fx->server().requestsTo(QStringLiteral("/app/close-shift")).size(), 1);
+        QCOMPARE(fx->server().requestsTo(QStringLiteral("/app/close-shift"))[0].json["close_cash"].get<double>(), 150.0);
         // A new shift is asked for at once.
         QTRY_VERIFY_WITH_TIMEOUT(s->find<OpenShiftDialog>(), 60000);
     }

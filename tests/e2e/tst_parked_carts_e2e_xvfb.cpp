@@ -4,7 +4,7 @@
 #include <QListView>
 #include <QTest>
 
-#include "../signin/signin_fixture.h"
+#include "pos_session.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
@@ -36,118 +36,69 @@
 class TestParkedCartsE2E : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<SignInFixture> fx;
+    std::unique_ptr<PosSession> s;
 
-    template <typename T>
-    T *find() const
-    {
-        return fx->navigator()->findChild<T *>();
-    }
-    template <typename T>
-    T *openDialog() const
-    {
-        for (T *w : fx->app->window()->findChildren<T *>())
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-    HomeScreen *home() const { return find<HomeScreen>(); }
-    InvoiceCubit *cart() const { return home()->holders()->invoiceCubit(); }
-    invoice_panel::Invoice *panel() const
-    {
-        return qobject_cast<invoice_panel::Invoice *>(home()->homeBody()->invoicePanel());
-    }
-    void type(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
-    bool toastShown(const QString &key) const
-    {
-        const QString text = AppText::translate(fx->app.get(), key);
-        for (const FloatingBar *bar : fx->app->window()->findChildren<FloatingBar *>())
-            if (bar->text() == text)
-                return true;
-        return false;
-    }
+    InvoiceCubit *cart() const { return s->cart(); }
     void saveShot(const QString &name)
     {
-        const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(QString::fromLocal8Bit(dir));
         QTest::qWait(400); // the dialog's card slides in
-        QVERIFY(fx->app->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
+        s->saveShot(name);
     }
 
-    void signIn(bool openShift)
+    // A named customer and some products scanned, parked through the pay
+    // bar and its question. Returns the total shown.
+    QString parkCart(const QString &customer, const QStringList &barcodes)
     {
-        LoginFields *form = find<LoginScreen>()->fields();
-        type(form->emailField()->edit(), SignInFixture::demoEmail);
-        type(form->passwordField()->edit(), SignInFixture::demoPassword);
-        form->loginButton()->button()->tap();
-        if (openShift) {
-            QTRY_VERIFY_WITH_TIMEOUT(find<OpenShiftDialog>(), 60000);
-            type(find<OpenShiftDialog>()->amountField(), "150");
-            find<OpenShiftDialog>()->confirmButton()->tap();
-            QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 60000);
+        s->chooseCustomer(customer);
+        for (const QString &code : barcodes) {
+            const qsizetype before = cart()->selectedProducts().size();
+            [&] { ACT(s->scan(code)); }();
+            [&] { QTRY_COMPARE(cart()->selectedProducts().size(), before + 1); }();
         }
-        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(cart()->customers().size() >= 3, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->productsCubit()->catalogue().size() >= 199, 60000);
-    }
-
-    // A named customer and some taxed products from the catalogue, parked
-    // through the pay bar and its question. Returns the total shown.
-    QString parkCart(int customer, const QList<int> &products)
-    {
-        cart()->selectCustomer(cart()->customers()[customer], false);
-        // Plain products only: no options, no price to ask for, not made to measure.
-        QList<Product> plain;
-        for (const Product &p : home()->holders()->productsCubit()->catalogue().toList())
-            if (p.extras.isEmpty() && p.price() > 0 && p.typeId != Product::madeToMeasureType &&
-                p.availableCount > 5)
-                plain.append(p);
-        for (int p : products)
-            await(cart()->selectProduct(plain.value(p)), 10000);
         const QString shown = cart()->total();
-        panel()->payBar()->suspendSegment()->tap();
-        AppAlertDialog *question = nullptr;
-        [&] { QTRY_VERIFY_WITH_TIMEOUT((question = openDialog<AppAlertDialog>()) && question->confirmButton(), 10000); }();
-        QTest::mouseClick(question->confirmButton()->box(), Qt::LeftButton);
+        [&] { ACT(s->click(s->tr("suspendInvoice"), QAccessible::Button)); }();
+        [&] { ACT(s->click(s->tr("yes"), QAccessible::Button)); }();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(cart()->selectedProducts().isEmpty(), 10000); }();
         return shown;
     }
 
     PendingInvoicesPopUp *openPending()
     {
-        panel()->payBar()->pendingSegment()->tap();
+        [&] { ACT(s->click(s->tr("pendingInvoice"), QAccessible::Button)); }();
         PendingInvoicesPopUp *popUp = nullptr;
-        [&] { QTRY_VERIFY_WITH_TIMEOUT((popUp = openDialog<PendingInvoicesPopUp>()), 10000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((popUp = s->openDialog<PendingInvoicesPopUp>()), 10000); }();
         return popUp;
     }
+    // The restore or remove mark of a parked cart's row.
     void clickZone(PendingInvoicesPopUp *popUp, int row, PendingInvoiceDelegate::Zone zone)
     {
-        QTest::mouseClick(popUp->view()->viewport(), Qt::LeftButton, {}, popUp->zoneRect(row, zone).center());
+        [&] { QTRY_VERIFY(popUp->model()->rowCount() > row); }();
+        ACT(s->clickAt(popUp->view()->viewport(), popUp->zoneRect(row, zone).center()));
+    }
+    void signIn(bool openShift)
+    {
+        s->start("/LoginScreen", "en", QSize(1100, 600));
+        s->signIn(openShift);
+        QTRY_VERIFY_WITH_TIMEOUT(cart()->customers().size() >= 3, 60000);
     }
 
 private Q_SLOTS:
     void init()
     {
-        fx = std::make_unique<SignInFixture>();
-        fx->server().data("users")[0]["shift_id"] = nullptr;
+        s = std::make_unique<PosSession>();
+        s->fx->server().data("users")[0]["shift_id"] = nullptr;
     }
-    void cleanup() { fx.reset(); }
+    void cleanup() { s.reset(); }
 
     void parkRestartRestorePayDelete()
     {
-        fx->startApp("/LoginScreen", "en", QSize(1100, 600));
+        SignInFixture *fx = s->fx.get();
         signIn(true);
-        const QString first = parkCart(1, {0, 1, 2});
-        const QString second = parkCart(2, {3});
-        QTRY_VERIFY(toastShown(QStringLiteral("invoiceSuspended")));
+        const QString first = parkCart(QStringLiteral("Mohammed Alotaibi"),
+                                       {QStringLiteral("6280000010016"), QStringLiteral("6280000010023"),
+                                        QStringLiteral("6280000010030")});
+        const QString second = parkCart(QStringLiteral("Sara Alqahtani"), {QStringLiteral("6280000011235")});
+        QTRY_VERIFY(s->toastShown(QStringLiteral("invoiceSuspended")));
         QCOMPARE(InvoiceRepository().getPendingInvoices().size(), 2);
 
         // The program ends; only what is on disk remains.
@@ -158,7 +109,6 @@ private Q_SLOTS:
         InitDataRepository::setCurrent(std::nullopt);
         await(fx->auth.removeToken());
         QVERIFY(AppLocalStorage::init());
-        fx->startApp("/LoginScreen", "en", QSize(1100, 600));
         signIn(false);
 
         PendingInvoicesPopUp *popUp = openPending();
@@ -169,18 +119,17 @@ private Q_SLOTS:
 
         // Restore the first and pay it.
         clickZone(popUp, 0, PendingInvoiceDelegate::Zone::Restore);
-        QTRY_VERIFY_WITH_TIMEOUT(!openDialog<PendingInvoicesPopUp>(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->openDialog<PendingInvoicesPopUp>(), 10000);
         QTRY_COMPARE(cart()->selectedProducts().size(), 3);
         QCOMPARE(cart()->total(), first);
         QCOMPARE(cart()->selectedCustomer().id, cart()->customers()[1].id);
         QCOMPARE(InvoiceRepository().getPendingInvoices().size(), 1);
         const QString tax = cart()->tax();
 
-        panel()->payBar()->paySegment()->tap();
-        AppAlertDialog *payDialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((payDialog = openDialog<AppAlertDialog>()) && payDialog->checkoutButton(), 10000);
-        payDialog->checkoutButton()->tap();
-        QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
+        ACT(s->click(s->tr("pay"), QAccessible::Button));
+        QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<AppAlertDialog>() && s->openDialog<AppAlertDialog>()->checkoutButton(), 10000);
+        ACT(s->click(s->tr("pay"), QAccessible::Button));
+        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
         const Json &sales = fx->server().data("invoices");
         QVERIFY(!sales.empty());
         const Json &sale = sales.back();
@@ -192,8 +141,8 @@ private Q_SLOTS:
         popUp = openPending();
         QCOMPARE(popUp->model()->rowCount(), 1);
         clickZone(popUp, 0, PendingInvoiceDelegate::Zone::Remove);
-        QTRY_VERIFY(toastShown(QStringLiteral("invoiceDeleted")));
-        QTRY_VERIFY(!openDialog<PendingInvoicesPopUp>());
+        QTRY_VERIFY(s->toastShown(QStringLiteral("invoiceDeleted")));
+        QTRY_VERIFY(!s->openDialog<PendingInvoicesPopUp>());
         QVERIFY(InvoiceRepository().getPendingInvoices().isEmpty());
         QVERIFY(cart()->selectedProducts().isEmpty());
     }

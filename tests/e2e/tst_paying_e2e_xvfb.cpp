@@ -37,17 +37,14 @@ private Q_SLOTS:
 
         // A split in the pay dialog: 10.00 and the rest, the two rows posted.
         due = s->sellOne(QStringLiteral("6280000011235"));
-        s->press(Qt::Key_F8);
-        QTRY_VERIFY(s->dialogNamed("payDialogBody"));
-        qobject_cast<AppButton *>(s->dialogNamed("method_multipayment"))->tap();
+        s->openPayDialog();
+        ACT(s->click(s->tr("multipayment"), QAccessible::Button));
         QTRY_VERIFY(s->dialogNamed("paymentRow0"));
-        QLineEdit *first = s->dialogNamed("paymentRow0")->findChild<PayFormField *>("amountField")->lineEdit();
-        first->selectAll();
-        QTest::keyClicks(first, "10");
-        qobject_cast<AppButton *>(s->dialogNamed("addPayment"))->tap();
+        ACT(s->fill(s->tr("theAmount"), "10"));
+        ACT(s->click(s->tr("addPaymentMethod"), QAccessible::Button));
         QTRY_VERIFY(s->dialogNamed("paymentRow1"));
         s->saveShot("paying-split-en");
-        s->payDialog()->checkoutButton()->tap();
+        s->checkout();
         QTRY_COMPARE(s->posts().size(), 2);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
         sale = s->posts().last().json;
@@ -73,12 +70,10 @@ private Q_SLOTS:
 
         // Cash and card in one sale: 2.00 in cash, the rest charged by the terminal.
         due = s->sellOne(QStringLiteral("6280000011235"));
-        s->press(Qt::Key_F7); // cash first
-        QTRY_VERIFY(s->field("cashField"));
-        s->field("cashField")->selectAll();
-        QTest::keyClicks(s->field("cashField"), "2");
+        s->openQuickPay(true); // cash first
+        ACT(s->fill(s->tr("cash"), "2"));
         QTRY_COMPARE(s->field("cardField")->text(), Money::text2((due - 200) / 100.0));
-        QTest::keyClick(s->field("cashField"), Qt::Key_F10);
+        s->finishQuickPay();
         s->awaitSaved(4);
         QCOMPARE(terminal.commands().size(), commands + 2);
         QVERIFY(terminal.commands().last().startsWith(QString::number(due - 200) + QLatin1Char(';')));
@@ -170,26 +165,23 @@ private Q_SLOTS:
 
         // Cash with change: 100 received, the cash row books the total only.
         qint64 due = s->sellOne(QStringLiteral("6280000010023"));
-        s->press(Qt::Key_F7);
-        QTRY_VERIFY(s->field("receivedField"));
-        s->field("receivedField")->selectAll();
-        QTest::keyClicks(s->field("receivedField"), "100");
+        s->openQuickPay(true);
+        ACT(s->fill(s->tr("paid"), "100"));
         QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText(),
                      Money::text2((10000 - due) / 100.0) + QStringLiteral(" SAR"));
-        QTest::keyClick(s->field("receivedField"), Qt::Key_F10);
+        s->finishQuickPay();
         s->awaitSaved(1);
         QCOMPARE(h(s->posts().last().json["payments"][0]["amount"]), due);
 
         // An invoice discount of 10 %: the posted total is the dialog's.
         s->sellOne(QStringLiteral("6280000011235"));
-        s->press(Qt::Key_F8);
-        QTRY_VERIFY(s->field("discountField"));
-        QTest::keyClicks(s->field("discountField"), "10");
+        s->openPayDialog();
+        ACT(s->fill(s->tr("discountRate"), "10"));
         QTRY_VERIFY(s->payment()->totalAfterDiscount() < s->cart()->grossTotal());
         due = h(s->payment()->totalAfterDiscount());
         QCOMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), Money::text2(due / 100.0));
         s->saveShot("paying-discount-en");
-        s->payDialog()->checkoutButton()->tap();
+        s->checkout();
         s->awaitSaved(2);
         BackOffice::Json sale = s->posts().last().json;
         QCOMPARE(h(sale["total"]), due);
@@ -197,27 +189,26 @@ private Q_SLOTS:
 
         // A coupon checked by the back office: 10 % off.
         s->sellOne(QStringLiteral("6280000011235"));
-        s->press(Qt::Key_F8);
-        QTRY_VERIFY(s->field("couponField"));
+        s->openPayDialog();
         const double before = s->payment()->totalAfterDiscount();
-        QTest::keyClicks(s->field("couponField"), "SAVE10");
-        QTest::keyClick(s->field("couponField"), Qt::Key_Return);
+        ACT(s->fill(s->tr("discountCoupon"), "SAVE10"));
+        ACT(s->press(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(s->payment()->totalAfterDiscount() < before, 60000);
         due = h(s->payment()->totalAfterDiscount());
-        s->payDialog()->checkoutButton()->tap();
+        s->checkout();
         s->awaitSaved(3);
         QCOMPARE(h(s->posts().last().json["total"]), due);
 
         // Loyalty: Sara's 120 points at 0.05 pay 6.00 from her balance, the
         // rest in cash; the total is not lowered by them.
-        s->selectCustomer(3);
+        s->chooseCustomer(QStringLiteral("Sara Alqahtani"));
+        QCOMPARE(s->cart()->selectedCustomer().id.value_or(-1), 3);
         due = s->sellOne(QStringLiteral("6280000011235"));
-        s->press(Qt::Key_F8);
-        QTRY_VERIFY(s->field("pointsField"));
-        qobject_cast<AppButton *>(s->dialogNamed("payWithPoints"))->tap();
+        s->openPayDialog();
+        ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
         QTRY_COMPARE(h(s->payment()->loyaltyValue()), 600);
         s->saveShot("paying-loyalty-en");
-        s->payDialog()->checkoutButton()->tap();
+        s->checkout();
         s->awaitSaved(4);
         sale = s->posts().last().json;
         QCOMPARE(h(sale["total"]), due);

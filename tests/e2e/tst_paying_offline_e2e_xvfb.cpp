@@ -86,8 +86,7 @@ private Q_SLOTS:
         s->sellOne(QStringLiteral("6280000010023"));
         const qint64 panelTax = h(s->cart()->tax());
         s->openQuickPay(true);
-        s->field("receivedField")->selectAll();
-        QTest::keyClicks(s->field("receivedField"), "100");
+        ACT(s->fill(s->tr("paid"), "100"));
         Shown sale = shownNow(QStringLiteral("quick pay in cash"));
         QCOMPARE(sale.tax, panelTax);
         QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText(),
@@ -102,17 +101,15 @@ private Q_SLOTS:
         const qsizetype commands = terminal.commands().size();
         s->sellOne(QStringLiteral("6280000011235"));
         s->openPayDialog();
-        s->tapButton("method_multipayment");
+        ACT(s->click(s->tr("multipayment"), QAccessible::Button));
         QTRY_VERIFY(s->dialogNamed("paymentRow0"));
-        QLineEdit *first = s->dialogNamed("paymentRow0")->findChild<PayFormField *>("amountField")->lineEdit();
-        first->selectAll();
-        QTest::keyClicks(first, "10");
-        s->tapButton("addPayment");
+        ACT(s->fill(s->tr("theAmount"), "10"));
+        ACT(s->click(s->tr("addPaymentMethod"), QAccessible::Button));
         QTRY_VERIFY(s->dialogNamed("paymentRow1"));
         sale = shownNow(QStringLiteral("card and cash"));
         QCOMPARE(sale.payments.value(0), std::make_pair(QStringLiteral("3"), qint64(1000)));
         QCOMPARE(sale.payments.value(1), std::make_pair(QStringLiteral("2"), sale.total - 1000));
-        s->payDialog()->checkoutButton()->tap();
+        s->checkout();
         QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 1, 60000);
         QCOMPARE(terminal.commands().last(), QStringLiteral("1000;1;1!"));
         awaitQueued(sale, 2);
@@ -125,13 +122,12 @@ private Q_SLOTS:
         s->sellOne(QStringLiteral("6280000011235"));
         s->sellOne(QStringLiteral("6280000010023"));
         s->openPayDialog();
-        QTRY_VERIFY(s->field("discountField"));
-        QTest::keyClicks(s->field("discountField"), "10");
+        ACT(s->fill(s->tr("discountRate"), "10"));
         QTRY_VERIFY(s->payment()->totalAfterDiscount() < s->cart()->grossTotal());
         sale = shownNow(QStringLiteral("invoice discount"));
         QVERIFY(sale.discount > 0);
         QCOMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), Money::text2(sale.total / 100.0));
-        s->payDialog()->checkoutButton()->tap();
+        s->checkout();
         awaitQueued(sale, 3);
         sales << sale;
 
@@ -139,33 +135,31 @@ private Q_SLOTS:
         // cannot be checked, nothing is taken off, and the sale goes on.
         const qint64 due = s->sellOne(QStringLiteral("6280000011235"));
         s->openPayDialog();
-        QTRY_VERIFY(s->field("couponField"));
-        QTest::keyClicks(s->field("couponField"), "SAVE10");
-        QTest::keyClick(s->field("couponField"), Qt::Key_Return);
+        ACT(s->fill(s->tr("discountCoupon"), "SAVE10"));
+        ACT(s->press(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(InvoiceRepository::couponNeedsConnection), 60000);
         QVERIFY(s->payDialog());
         QCOMPARE(s->cart()->selectedProducts().size(), 1);
         QCOMPARE(h(s->payment()->totalAfterDiscount()), due);
         QCOMPARE(h(s->payment()->invoiceDiscount()), 0);
         sale = shownNow(QStringLiteral("coupon not checkable"));
-        s->payDialog()->checkoutButton()->tap();
+        s->checkout();
         awaitQueued(sale, 4);
         sales << sale;
 
         // Loyalty: Sara's 120 points at 0.05 pay 6.00 from her balance, the
         // rest goes on the second method (Mada: the terminal charges it);
         // her points are spent on this machine at once.
-        s->selectCustomer(3);
+        s->chooseCustomer(QStringLiteral("Sara Alqahtani"));
         s->sellOne(QStringLiteral("6280000011235"));
         s->openPayDialog();
-        QTRY_VERIFY(s->field("pointsField"));
-        s->tapButton("payWithPoints");
+        ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
         QTRY_COMPARE(h(s->payment()->loyaltyValue()), 600);
         sale = shownNow(QStringLiteral("loyalty points"));
         sale.points = 120;
         QCOMPARE(sale.payments.value(0), std::make_pair(QStringLiteral("16"), qint64(600)));
         QCOMPARE(sale.payments.value(1), std::make_pair(QStringLiteral("3"), sale.total - 600));
-        s->payDialog()->checkoutButton()->tap();
+        s->checkout();
         QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 2, 60000);
         QCOMPARE(terminal.commands().last(), QString::number(sale.total - 600) + QStringLiteral(";1;1!"));
         awaitQueued(sale, 5);
@@ -204,7 +198,7 @@ private Q_SLOTS:
         QTRY_COMPARE(queueCount(bar), QStringLiteral("6"));
         QCOMPARE(s->posts().size(), 0); // nothing is posted on its own
 
-        QTest::mouseClick(bar->syncButton(), Qt::LeftButton);
+        ACT(s->click(s->tr("uploadInvoices")));
         QTRY_VERIFY_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().isEmpty(), 60000);
         QTRY_VERIFY(s->toastShown(InvoiceRepository::invoicesUploaded));
         QTRY_COMPARE(queueCount(bar), QStringLiteral("0"));
@@ -246,7 +240,7 @@ private Q_SLOTS:
         }
 
         // A second press finds nothing left to send.
-        QTest::mouseClick(bar->syncButton(), Qt::LeftButton);
+        ACT(s->click(s->tr("uploadInvoices")));
         QTRY_VERIFY(s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices));
         QCOMPARE(s->server().requestsTo(InvoiceRepository::syncPath).size(), 1);
         for (const Shown &shown : std::as_const(sales))
@@ -279,10 +273,10 @@ private Q_SLOTS:
         MyAppBar *bar = s->find<MyAppBar>();
         QVERIFY(bar && bar->syncButton());
         QTRY_COMPARE(queueCount(bar), QStringLiteral("1"));
-        QTest::mouseClick(bar->syncButton(), Qt::LeftButton);
+        ACT(s->click(s->tr("uploadInvoices")));
         QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
         QTRY_VERIFY(InvoiceRepository().getCachedInvoices().isEmpty());
-        QTest::mouseClick(bar->syncButton(), Qt::LeftButton);
+        ACT(s->click(s->tr("uploadInvoices")));
         QTRY_VERIFY(s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices));
         QCOMPARE(s->storedWith(number), 1);
         for (const auto &sale : s->server().data("invoices"))
@@ -332,7 +326,7 @@ private Q_SLOTS:
         BackOffice::Fault refusal{BackOffice::Fault::Kind::Status, 422, {{"message", "The shift of this sale is closed"}}};
         s->server().failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, refusal);
 
-        QTest::mouseClick(s->find<MyAppBar>()->syncButton(), Qt::LeftButton);
+        ACT(s->click(s->tr("uploadInvoices")));
         QTableView *table = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))), 60000);
         QCOMPARE(table->model()->rowCount(), 1);
@@ -344,8 +338,8 @@ private Q_SLOTS:
         QTest::qWait(600); // the dialog's slide-in has ended
         s->saveShot("refused-sales-en");
 
-        table->selectRow(0);
-        s->tapButton("retrySelected");
+        ACT(s->clickItem(number));
+        ACT(s->click(s->tr("retrySelected"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
         QTRY_VERIFY(s->dialogNamed("noRefusedInvoices"));
         QVERIFY(InvoiceRepository().getRefusedInvoices().isEmpty());

@@ -35,27 +35,18 @@ class TestPrintingE2E : public QObject
     static constexpr qint64 bakery = 2;
 
     PrintersCubit *printing() const { return BlocProvider::of<PrintersCubit>(s->fx->navigator()); }
-    QWidget *dialogNamed(const QString &name) const
-    {
-        for (QWidget *w : s->fx->app->window()->findChildren<QWidget *>(name))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
     void sell(const QString &barcode)
     {
         const qsizetype before = s->cart()->selectedProducts().size();
-        s->scan(barcode);
+        ACT(s->scan(barcode));
         QTRY_COMPARE(s->cart()->selectedProducts().size(), before + 1);
     }
     // F7 (cash first), then "finish" with printing.
     void payCashAndPrint(qsizetype salesBefore)
     {
-        s->press(Qt::Key_F7);
+        ACT(s->press(Qt::Key_F7));
         QTRY_VERIFY(s->openDialog<QuickPayBody>());
-        auto *finish = qobject_cast<AppButton *>(dialogNamed(QStringLiteral("finishPay")));
-        QVERIFY(finish);
-        finish->tap();
+        ACT(s->click(s->tr("finishPay"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), salesBefore + 1, 60000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
     }
@@ -124,8 +115,7 @@ private Q_SLOTS:
         QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
         QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId, QStringLiteral(R"({"127.0.0.2": %1})").arg(bakery)));
 
-        s->fx->startApp(QStringLiteral("/LoginScreen"), QStringLiteral("en"), QSize(1280, 800));
-        QApplication::setActiveWindow(s->fx->app->window());
+        s->start(QStringLiteral("/LoginScreen"), QStringLiteral("en"), QSize(1280, 800));
         // Kitchen printers are reached on the printers' port, which the
         // stand-in cannot hold: it listens on a free one.
         printing()->setNetworkPort(kitchen.port());
@@ -150,8 +140,7 @@ private Q_SLOTS:
             return false;
         }(), 20000);
         s->saveShot(QStringLiteral("printing-choose-printer-en"));
-        const QRect rect = list->view()->visualRect(list->model()->index(row, 0));
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 20, rect.center().y()));
+        ACT(s->clickItem(list->model()->index(row, 0).data().toString()));
         QTRY_VERIFY(!s->openDialog<Printers>());
         QTRY_VERIFY_WITH_TIMEOUT(printing()->isPrinting(), 60000);
         awaitPrinted();

@@ -6,6 +6,7 @@
 #include "core/cubit/theme/theme_cubit.h"
 #include "core/repository/settings_repository.h"
 #include "core/utils/multi_window_service.h"
+#include "ui/screens/home/body/invoice/cart_model.h"
 #include "ui/screens/home/body/invoice/invoice_numbers_item.h"
 #include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/price_pop_up.h"
@@ -29,12 +30,9 @@ class TestSellingE2E : public QObject
     HomeScreen *home() const { return s->home(); }
     Products *pane() const { return s->pane(); }
     invoice_panel::Invoice *panel() const { return s->panel(); }
-    void scan(const QString &code) { s->scan(code); }
-    static void type(QLineEdit *edit, const QString &text) { PosSession::type(edit, text); }
     double itemsInCart() const { return s->itemsInCart(); }
     template <typename T>
     T *openDialog() const { return s->openDialog<T>(); }
-    void confirmDialog() { s->confirmDialog(); }
     bool toastShown(const QString &key) const { return s->toastShown(key); }
     void nothingClipped() { s->nothingClipped(); }
     void saveShot(const QString &name) { s->saveShot(name); }
@@ -62,71 +60,62 @@ private Q_SLOTS:
     void sellByEveryRoad()
     {
         QVERIFY(SettingsRepository().saveCustomerPOV(true));
-        s->fx->startApp("/LoginScreen", "en", QSize(1100, 600));
+        s->start("/LoginScreen", "en", QSize(1100, 600));
         s->signIn(true);
         QTRY_VERIFY_WITH_TIMEOUT(MultiWindowService::hasDisplayWindow(), 60000);
 
-        // By a tap on a tile of the grid.
+        // By a tap on a tile of the grid: the first tile shown.
         ProductsItem *grid = pane()->grid();
         QTRY_VERIFY(grid->model()->rowCount() > 0);
         const Product *first = grid->gridModel()->productAt(0);
         QVERIFY(first);
         const qint64 tapped = first->id.value_or(-1);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        ACT(s->clickItem(grid->model()->index(0, 0).data().toString()));
         QTRY_COMPARE(cart()->selectedProducts().size(), 1);
         QCOMPARE(cart()->selectedProducts().first().id.value_or(-2), tapped);
 
-        // By search: the best hit comes first.
-        QLineEdit *search = pane()->searchField()->lineEdit();
-        search->setFocus();
-        QTest::keyClicks(search, QStringLiteral("Fresh Tomatoes"), Qt::NoModifier, 120); // typed by a person, not a scanner
-        // Pinned products stay at the head of the grid; the hit follows among the first tiles.
-        int hit = -1;
-        QTRY_VERIFY([&] {
-            for (int r = 0; r < std::min(grid->model()->rowCount(), 12); ++r)
-                if (const Product *p = grid->gridModel()->productAt(r); p && p->id == std::optional<qint64>(1200))
-                    return (hit = r) >= 0;
-            return false;
-        }());
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(hit, 0)).center());
+        // By search: the hit is among the first tiles (pinned products stay at the head).
+        ACT(s->fill(s->tr("search"), QStringLiteral("Fresh Tomatoes")));
+        ACT(s->clickItem(QStringLiteral("Fresh Tomatoes")));
         QTRY_COMPARE(cart()->selectedProducts().size(), 2);
-        search->clear();
+        QCOMPARE(cart()->selectedProducts().last().id.value_or(-1), 1200);
+        ACT(s->fill(s->tr("search"), QString()));
 
-        // By a keyboard-wedge burst.
-        home()->homeBody()->shortcutHost()->takeFocus();
-        scan("6280000010023");
+        // By a keyboard-wedge burst, the search field still holding the keyboard.
+        ACT(s->scan("6280000010023"));
         QTRY_COMPARE(cart()->selectedProducts().size(), 3);
 
         const qsizetype lines = cart()->selectedProducts().size();
 
-        // A product with options: the pop-up asks, the cashier picks "Large".
-        scan("6280000011778");
+        // A product with options: the pop-up asks, the cashier picks the third size.
+        ACT(s->scan("6280000011778"));
         OptionsPopUp *options = nullptr;
         QTRY_VERIFY((options = openDialog<OptionsPopUp>()));
         auto *sizes = options->findChild<RadioGroup *>();
         QVERIFY(sizes);
-        sizes->tiles()[2]->click();
-        confirmDialog();
+        ACT(s->click(sizes->tiles()[2]->text(), QAccessible::RadioButton));
+        ACT(s->click(s->tr("add_options"), QAccessible::Button));
         QTRY_COMPARE(cart()->selectedProducts().size(), lines + 1);
 
         // An unknown code adds nothing and says so.
-        scan("9999999999999");
+        ACT(s->scan("9999999999999"));
         QTRY_VERIFY(toastShown(QStringLiteral("noProductsFound")));
         QCOMPARE(cart()->selectedProducts().size(), lines + 1);
 
         // A weighing-scale price label: prefix 27, item 20001, 9.75 riyals, check
         // digit. The tomatoes already in the cart cost 6.50, so this is a line of its own.
-        scan(QStringLiteral("27200010009757"));
+        ACT(s->scan(QStringLiteral("27200010009757")));
         QTRY_COMPARE(cart()->selectedProducts().size(), lines + 2);
         QCOMPARE(cart()->selectedProducts().last().id.value_or(-1), 1200);
         QCOMPARE(cart()->selectedProducts().last().price(), 9.75);
 
-        // A product sold at a price the cashier types: the price pop-up asks.
-        scan(QStringLiteral("6280000011990"));
-        PricePopUp *price = nullptr;
-        QTRY_VERIFY((price = openDialog<PricePopUp>()));
-        type(price->field()->lineEdit(), QStringLiteral("12.5"));
-        QTest::keyClick(price->field()->lineEdit(), Qt::Key_Return);
+        // A product sold at a price the cashier types: the price pop-up asks
+        // with the keyboard on its field.
+        ACT(s->scan(QStringLiteral("6280000011990")));
+        QTRY_VERIFY(openDialog<PricePopUp>());
+        QTRY_VERIFY(s->focused() && openDialog<PricePopUp>()->isAncestorOf(s->focused()));
+        ACT(s->type(QStringLiteral("12.5")));
+        ACT(s->press(Qt::Key_Return));
         QTRY_COMPARE(cart()->selectedProducts().size(), lines + 3);
         QCOMPARE(cart()->selectedProducts().last().id.value_or(-1), 1199);
         QCOMPARE(cart()->selectedProducts().last().price(), 12.5);
@@ -134,16 +123,22 @@ private Q_SLOTS:
         // The scanner keeps working with the network gone: the catalogue is local.
         s->fx->setOnline(false);
         const double before = itemsInCart();
-        home()->homeBody()->shortcutHost()->takeFocus();
-        scan(QStringLiteral("6280000010023"));
+        ACT(s->scan(QStringLiteral("6280000010023")));
         QTRY_COMPARE(itemsInCart(), before + 1);
         s->fx->setOnline(true);
 
-        // Counts and prices under the cashier's rights (this cashier may change prices).
+        // Counts and prices typed into the cart's row under the cashier's
+        // rights (this cashier may change prices).
         const qsizetype line = cart()->selectedProducts().size() - 1;
-        cart()->submitCount(line, QStringLiteral("3"));
-        QCOMPARE(cart()->counters().at(line), 3.0);
-        QCOMPARE(cart()->submitPrice(line, QStringLiteral("20")), InvoiceCubit::PriceEdit::accepted);
+        const QString name = cart()->selectedProducts().at(line).enName.value_or(QString());
+        ACT(s->clickCell(name, invoice_panel::CartModel::CountColumn));
+        ACT(s->type(QStringLiteral("3")));
+        ACT(s->press(Qt::Key_Return));
+        QTRY_COMPARE(cart()->counters().at(line), 3.0);
+        ACT(s->clickCell(name, invoice_panel::CartModel::PriceColumn));
+        ACT(s->type(QStringLiteral("20")));
+        ACT(s->press(Qt::Key_Return));
+        QTRY_COMPARE(cart()->selectedProducts().at(line).price(), 20.0);
 
         // The panel shows the engine's totals.
         invoice_panel::Total *totals = panel()->totals();
@@ -155,16 +150,18 @@ private Q_SLOTS:
         QCOMPARE(await(MultiWindowService::emitModel(cart()->customerDisplayModel()), 15000),
                  MultiWindowService::successReply);
         // English in the light theme at the smallest size.
-        BlocProvider::of<ThemeCubit>(home())->toggleTheme();
+        ACT(s->click(s->tr("switchTheme")));
+        QTRY_COMPARE(AppGlobals::currentThemeName, ThemeCubit::lightName);
         QTest::qWait(1000);
         nothingClipped();
         saveShot("selling-en-light-1100x600");
 
         // Arabic, dark, full HD: the same cart, right to left.
-        BlocProvider::of<LanguageCubit>(home())->changeLanguage();
-        BlocProvider::of<ThemeCubit>(home())->toggleTheme();
-        s->fx->app->window()->resize(1920, 1080);
+        ACT(s->click(s->tr("switchLanguage")));
         QTRY_COMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        ACT(s->click(s->tr("switchTheme")));
+        QTRY_COMPARE(AppGlobals::currentThemeName, ThemeCubit::darkName);
+        s->fx->app->window()->resize(1920, 1080);
         QTest::qWait(1000);
         nothingClipped();
         saveShot("selling-ar-dark-1920x1080");

@@ -50,7 +50,7 @@ QRect FloatingBar::restingGeometry() const
     }
     const int textWidth = std::max(1, width - pad.left() - pad.right());
     const int height = _label->heightForWidth(textWidth) + pad.top() + pad.bottom();
-    const int y = area.height() - _options.bottomGap.rounded() - height;
+    const int y = area.height() - _options.bottomGap.rounded() - height - _lift;
     int x = 0;
     if (_options.place == FloatingBarOptions::Place::BottomCentre)
         x = (area.width() - width) / 2;
@@ -69,6 +69,25 @@ QPoint FloatingBar::hiddenPosition() const
 
 void FloatingBar::present()
 {
+    // Bars already shown keep their places; this one rests above them.
+    _lift = 0;
+    if (_host) {
+        constexpr int gap = 6;
+        for (bool moved = true; moved;) {
+            moved = false;
+            const QRect mine = restingGeometry();
+            for (const FloatingBar *other : _host->findChildren<FloatingBar *>(Qt::FindDirectChildrenOnly)) {
+                if (other == this || other->_leaving || !other->isVisible())
+                    continue;
+                const QRect theirs = other->restingGeometry();
+                if (mine.intersects(theirs.adjusted(0, -gap, 0, 0))) {
+                    _lift += mine.bottom() - theirs.top() + 1 + gap;
+                    moved = true;
+                    break;
+                }
+            }
+        }
+    }
     const QRect rest = restingGeometry();
     resize(rest.size());
     move(hiddenPosition());

@@ -72,4 +72,7 @@ private:
     std::optional<int> _dragStartX;
     QPoint _dragOrigin;
     bool _leaving = false;
+    // How far above its place the bar rests so that it does not cover the
+    // bars shown before it on the same window.
+    int _lift = 0;
 };

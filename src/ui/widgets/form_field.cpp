@@ -210,6 +210,13 @@ void AppFormField::build()
         _multi->setFixedHeight(lineHeight * _options.maxLines + 8);
     }
 
+    // The input is known by its label, else by its hint, unless its owner named it.
+    if (editor()->accessibleName().isEmpty() || editor()->property("namedByField").toBool()) {
+        const QString label = _options.label.isEmpty() ? QString() : AppText::translate(this, _options.label);
+        editor()->setAccessibleName(label.isEmpty() ? hint : label);
+        editor()->setProperty("namedByField", true);
+    }
+
     // Label.
     if (_label) {
         const TextStyle style = _options.labelStyle.value_or(TextStyle{QStringLiteral("Cairo"), Length::sp(18), 400});
@@ -228,13 +235,24 @@ void AppFormField::build()
     _error->setPalette(ep);
 
     // Padding and box size.
-    const QMargins padding = _options.contentPadding.value_or(
+    QMargins padding = _options.contentPadding.value_or(
         QMargins(Length::w(10).rounded(), Length::h(20).rounded(), Length::w(10).rounded(), Length::h(20).rounded()));
-    _box->layout()->setContentsMargins(padding);
     if (_options.boxWidth)
         setFixedWidth(int(std::lround(*_options.boxWidth)));
-    if (_options.boxHeight)
-        _box->setFixedHeight(int(std::lround(*_options.boxHeight)));
+    if (_options.boxHeight) {
+        // A box of a given height gives up its vertical padding before it
+        // cuts the typed line, and grows when even that is not enough.
+        const int line = editor()->minimumSizeHint().height() + (_label ? _label->sizeHint().height() : 0);
+        const int height = std::max(int(std::lround(*_options.boxHeight)), line);
+        const int room = std::max(0, height - line);
+        const int wanted = padding.top() + padding.bottom();
+        if (wanted > room) {
+            padding.setTop(wanted > 0 ? room * padding.top() / wanted : 0);
+            padding.setBottom(room - padding.top());
+        }
+        _box->setFixedHeight(height);
+    }
+    _box->layout()->setContentsMargins(padding);
     update();
     updateGeometry();
 }

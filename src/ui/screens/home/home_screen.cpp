@@ -258,9 +258,14 @@ QWidget *HomeScreen::bodyScreen(int index)
     case DrawerCubit::invoiceSettingsScreen:
         screen = new InvoiceSettingsScreen(_bodies);
         break;
-    case DrawerCubit::changePasswordScreen:
-        screen = new ChangePassword(_bodies);
+    case DrawerCubit::changePasswordScreen: {
+        auto *form = new ChangePassword(_bodies);
+        connect(form, &ChangePassword::returnToSales, this, [this] {
+            _holders->drawerCubit()->changeScreen(DrawerCubit::homeBodyScreen, 0);
+        });
+        screen = form;
         break;
+    }
     case DrawerCubit::printersScreen:
         screen = new PrintersScreen(BlocProvider::of<PrintersCubit>(this), _bodies);
         break;
@@ -293,10 +298,11 @@ void HomeScreen::showBody()
     if (screen == _homeBody)
         _homeBody->applySplit();
     _bodies->setCurrentWidget(screen);
-    // The entry forms (customer, product, expenses) end when another body
-    // takes their place: an unsaved form is dropped, the next visit starts afresh.
+    // The entry forms (customer, product, expenses, password) end when another
+    // body takes their place: an unsaved form is dropped (typed passwords
+    // with it), the next visit starts afresh.
     for (int entry : {int(DrawerCubit::addCustomerScreen), int(DrawerCubit::addProductScreen),
-                      int(DrawerCubit::addExpensesScreen)}) {
+                      int(DrawerCubit::addExpensesScreen), int(DrawerCubit::changePasswordScreen)}) {
         QWidget *form = _screens[entry];
         if (form && form != screen) {
             _screens[entry] = nullptr;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +17,9 @@
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_theme.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/dialog/alert_dialog.h"
+#include "ui/widgets/dialog/checkout_button.h"
+#include "ui/widgets/form_field.h"
 
 namespace {
 
@@ -226,9 +231,19 @@ void DialogFrame::showEvent(QShowEvent *event)
         _slide.start();
     }
     placeCard();
-    // Keys go to the dialog (Escape), unless a field inside it took the focus.
-    if (!isAncestorOf(QApplication::focusWidget()))
-        setFocus(Qt::PopupFocusReason);
+    // Keys go to the dialog's first text field, so that a cashier can type at
+    // once, unless a widget inside it took the focus; without a field, to the
+    // dialog itself (Enter, Escape).
+    if (!isAncestorOf(QApplication::focusWidget())) {
+        // A widget the body asked to have the focus before it was shown gets it now.
+        QWidget *asked = _body->focusWidget();
+        if (asked && asked->isVisible() && asked->isEnabled())
+            asked->setFocus(Qt::PopupFocusReason);
+        else if (QWidget *field = firstTextField())
+            field->setFocus(Qt::PopupFocusReason);
+        else
+            setFocus(Qt::PopupFocusReason);
+    }
 }
 
 bool DialogFrame::eventFilter(QObject *watched, QEvent *event)
@@ -262,7 +277,84 @@ void DialogFrame::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !fieldSubmitsItself()) {
+        event->accept();
+        runDefaultAction();
+        return;
+    }
     QWidget::keyPressEvent(event);
+}
+
+QWidget *DialogFrame::firstTextField() const
+{
+    for (QWidget *w : _body->findChildren<QWidget *>()) {
+        auto *line = qobject_cast<QLineEdit *>(w);
+        auto *plain = qobject_cast<QPlainTextEdit *>(w);
+        if (!line && !plain)
+            continue;
+        if (!w->isVisibleTo(const_cast<DialogFrame *>(this)) || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if ((line && line->isReadOnly()) || (plain && plain->isReadOnly()))
+            continue;
+        return w;
+    }
+    return nullptr;
+}
+
+bool DialogFrame::fieldSubmitsItself() const
+{
+    // Enter in a field with an action of its own (the next field, a coupon
+    // check) is that field's; it reached the dialog only because the field
+    // passes the key on.
+    for (const QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+        if (auto *field = qobject_cast<const AppFormField *>(w))
+            return bool(field->options().onFieldSubmitted);
+    return false;
+}
+
+std::function<void()> DialogFrame::defaultAction() const
+{
+    // The frame's confirm button, else the alert's confirm or checkout, else
+    // its only button, else a button the body marked as its default.
+    auto tapOf = [](AppButton *button) -> std::function<void()> {
+        if (!button || !button->isVisible())
+            return {};
+        QPointer<AppButton> guard(button);
+        return [guard] {
+            if (guard)
+                guard->tap();
+        };
+    };
+    if (auto action = tapOf(_confirm))
+        return action;
+    if (auto *alert = _body->findChild<AppAlertDialog *>(); alert || (alert = qobject_cast<AppAlertDialog *>(_body))) {
+        if (auto action = tapOf(alert->confirmButton()))
+            return action;
+        if (CheckoutButton *checkout = alert->checkoutButton(); checkout && checkout->isVisible()) {
+            QPointer<CheckoutButton> guard(checkout);
+            return [guard] {
+                if (guard)
+                    guard->tap();
+            };
+        }
+        if (auto action = tapOf(alert->cancelButton()))
+            return action;
+    }
+    for (AppButton *button : _body->findChildren<AppButton *>())
+        if (button->property(defaultActionProperty).toBool())
+            if (auto action = tapOf(button))
+                return action;
+    if (auto action = tapOf(_cancel))
+        return action;
+    return {};
+}
+
+void DialogFrame::runDefaultAction()
+{
+    if (_closing)
+        return;
+    if (const auto action = defaultAction())
+        action();
 }
 
 DialogCard::DialogCard(DialogFrameOptions::Kind kind, bool bare, QWidget *parent)

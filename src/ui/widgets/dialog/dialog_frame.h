@@ -75,6 +75,12 @@ public:
     QRect cardGeometry() const;
     // The blurred picture of what lies behind the dialog (blurBehind); null without.
     const QImage &behind() const { return _behind; }
+    // What Enter does: the confirm button's action (or the only button's, or
+    // that of a body button carrying defaultActionProperty); none when the
+    // dialog has no such button.
+    std::function<void()> defaultAction() const;
+    // A button with this property set to true is its dialog's Enter.
+    static constexpr const char *defaultActionProperty = "dialogDefaultAction";
 
 Q_SIGNALS:
     void closed();
@@ -92,6 +98,9 @@ private:
     void placeCard();
     void finish();
     void captureBehind();
+    bool fieldSubmitsItself() const;
+    QWidget *firstTextField() const;
+    void runDefaultAction();
 
     DialogFrameOptions _options;
     QWidget *_body;

@@ -53,6 +53,12 @@ void AppBarChip::paintEvent(QPaintEvent *)
 
 void AppBarChip::mouseReleaseEvent(QMouseEvent *event)
 {
+    // A chip without an action of its own (the user chip) leaves the click to
+    // the widget around it (the profile menu's anchor).
+    if (!_onTap) {
+        event->ignore();
+        return;
+    }
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         tap();
 }

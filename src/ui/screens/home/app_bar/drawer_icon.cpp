@@ -5,6 +5,7 @@
 #include "ui/helper/navigator.h"
 #include "ui/resources/app_theme.h"
 #include "ui/widgets/app_image.h"
+#include "ui/widgets/app_text.h"
 
 DrawerIcon::DrawerIcon(QWidget *parent) : AppBarChip(Length::r(4), parent)
 {
@@ -31,6 +32,9 @@ void DrawerIcon::build()
                                             .matchTextDirection = true},
                             this);
     row()->addWidget(_picture);
+    // A picture only: its name says what it opens (tool tip and screen readers).
+    setToolTip(AppText::translate(this, QStringLiteral("openMenu")));
+    setAccessibleName(toolTip());
     setFixedSize(Length::w(18).rounded(), Length::h(15).rounded());
     AppBarChip::build();
 }

@@ -90,6 +90,7 @@ MyAppBar::MyAppBar(QWidget *parent) : BuildableWidget(parent)
             theme->toggleTheme();
     }, this);
     themeIcon->setObjectName(QStringLiteral("themeToggle"));
+    _theme = themeIcon;
     row->addWidget(themeIcon);
     row->addWidget(SizeExtensionBox::widthBox(3, this));
     row->addWidget(new AppBarIcon(QString(QChar(0xE810)), 1, 15, {}, this));
@@ -107,7 +108,7 @@ MyAppBar::MyAppBar(QWidget *parent) : BuildableWidget(parent)
     _count->setAttribute(Qt::WA_TransparentForMouseEvents);
     stack->addWidget(_sync, 0, 0);
     stack->addWidget(_count, 0, 0, Qt::AlignCenter);
-    syncBox->setToolTip(AppText::translate(this, QStringLiteral("uploadInvoices")));
+    _syncBox = syncBox;
     row->addWidget(syncBox);
     row->addWidget(SizeExtensionBox::widthBox(10, this));
 
@@ -226,6 +227,15 @@ void MyAppBar::build()
     setContentsMargins(side, 0, side, Length::h(5).rounded());
     setFixedHeight(Length::h(32).rounded());
     _flag->setIcon(flagAsset());
+    // The picture-only buttons say what they do (tool tip and screen readers), in the language of the moment.
+    const auto name = [this](QWidget *w, const QString &key) {
+        const QString text = AppText::translate(this, key);
+        w->setToolTip(text);
+        w->setAccessibleName(text);
+    };
+    name(_flag, QStringLiteral("switchLanguage"));
+    name(_theme, QStringLiteral("switchTheme"));
+    name(_syncBox, QStringLiteral("uploadInvoices"));
     QFont font = _count->font();
     font.setPixelSize(std::max(7, Length::sp(5).rounded()));
     font.setBold(true);

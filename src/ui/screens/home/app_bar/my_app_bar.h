@@ -52,6 +52,8 @@ private:
     QList<AppBarAction *> _actions;
     AppBarIcon *_flag = nullptr;
     AppBarIcon *_sync = nullptr;
+    AppBarIcon *_theme = nullptr;
+    QWidget *_syncBox = nullptr;
     QLabel *_count = nullptr;
     UserIcon *_user = nullptr;
     ProfilePopup *_profile = nullptr;

@@ -12,6 +12,7 @@
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/utils/app_globals.h"
+#include "core/utils/app_settings.h"
 #include "core/utils/link_launcher.h"
 #include "core/helpers/app_name.h"
 #include "ui/helper/app_toast.h"
@@ -93,7 +94,7 @@ QWidget *ProfilePopup::buildContent()
         QStringLiteral("changePasswordItem"),
         AppTextOptions{.translation = QStringLiteral("change_password"),
                        .onTap = [self] { if (self) self->changePassword(); },
-                       .preIcon = QIcon(AppBarIcon::iconAsset(0xE801))},
+                       .preIcon = QIcon(AppSettings::assetPath(AppBarIcon::iconAsset(0xE801)))},
         card));
     column->addWidget(new MenuItem(QStringLiteral("refusedInvoicesItem"),
                                    AppTextOptions{.translation = QStringLiteral("refusedInvoices"),
@@ -103,7 +104,7 @@ QWidget *ProfilePopup::buildContent()
                                    AppTextOptions{.translation = QStringLiteral("logout"),
                                                   .color = QColor(0xE5, 0x39, 0x35),
                                                   .onTap = [self] { if (self) self->logout(); },
-                                                  .preIcon = QIcon(AppBarIcon::iconAsset(0xE81B))},
+                                                  .preIcon = QIcon(AppSettings::assetPath(AppBarIcon::iconAsset(0xE81B)))},
                                    card));
     return card;
 }

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -137,6 +139,16 @@ OpenShiftDialog::OpenShiftDialog(bool allowLogout, QWidget *parent) : BuildableW
 
     build();
     _amount->setFocus();
+}
+
+void OpenShiftDialog::showEvent(QShowEvent *event)
+{
+    BuildableWidget::showEvent(event);
+    QPointer<QLineEdit> amount(_amount);
+    QTimer::singleShot(0, this, [amount] {
+        if (amount && amount->isVisible())
+            amount->setFocus(Qt::PopupFocusReason);
+    });
 }
 
 QString OpenShiftDialog::filterAmount(const QString &text)

@@ -1,6 +1,9 @@
 #include "ui/screens/home/widgets/shortcut_host.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QKeySequence>
 #include <QLabel>
 
@@ -80,6 +83,17 @@ void ShortcutHost::keyPressEvent(QKeyEvent *event)
     }
     if (!trigger(*event))
         BuildableWidget::keyPressEvent(event);
+}
+
+void ShortcutHost::showEvent(QShowEvent *event)
+{
+    BuildableWidget::showEvent(event);
+    QPointer<ShortcutHost> self(this);
+    QTimer::singleShot(0, this, [self] {
+        const QWidget *focus = QApplication::focusWidget();
+        if (self && self->isVisible() && (!focus || !focus->isVisible()))
+            self->takeFocus();
+    });
 }
 
 void ShortcutHost::resizeEvent(QResizeEvent *event)

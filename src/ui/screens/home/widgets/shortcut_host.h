@@ -41,6 +41,9 @@ protected:
     void build() override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Shown with nothing holding the keyboard (after sign-in, after a
+    // back-office screen), it takes it: the function keys work at once.
+    void showEvent(QShowEvent *event) override;
 
 private:
     QList<KeyAction> _bindings;

@@ -83,6 +83,8 @@ PhoneNumberField::PhoneNumberField(PhoneNumberFieldOptions options, QWidget *par
     });
     field.validate = _options.validator;
     field.boxColor = QColor(Qt::transparent);
+    // The row gives the height: the digits take all of it.
+    field.contentPadding = QMargins(Length::w(10).rounded(), 0, Length::w(10).rounded(), 0);
     const TextStyle style = _options.textStyle.value_or(AppTextStyles::bold_14());
     field.size = style.size.value;
     field.textColor = style.color.value_or(AppTheme::current().primaryColorDark);
@@ -124,7 +126,10 @@ TextInputFormatters PhoneNumberField::phoneFormatters(std::function<QString()> i
 
 void PhoneNumberField::build()
 {
-    setFixedHeight(Length::h(48).rounded());
+    // At least the design's height; more when the digits or the check's
+    // message under them need it.
+    setMinimumHeight(Length::h(48).rounded());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     update();
 }
 

@@ -191,6 +191,12 @@ void Products::refreshTablesButton()
     _tablesButton->setTranslation(_products->showTables() ? QStringLiteral("products") : QStringLiteral("tables"));
 }
 
+void Products::showEvent(QShowEvent *event)
+{
+    BuildableWidget::showEvent(event);
+    refreshTablesButton();
+}
+
 void Products::build()
 {
     refreshTablesButton(); // the caption in the language of the moment

@@ -33,6 +33,8 @@ public:
 
 protected:
     void build() override;
+    // The tables switch may have changed in the settings while this pane was away.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void productsChanged(const QString &state);

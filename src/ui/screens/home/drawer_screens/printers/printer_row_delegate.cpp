@@ -75,6 +75,10 @@ void PrinterRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->drawText(areaRect(option, Area::kind), Qt::AlignCenter, network ? QStringLiteral("Wi-Fi") : QStringLiteral("USB"));
     painter->setPen(QColor(0, 0, 0, 40));
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    if (option.state & QStyle::State_HasFocus) { // the row Enter chooses
+        painter->setPen(QPen(highlight, 2));
+        painter->drawRoundedRect(QRectF(option.rect).adjusted(1, 1, -1, -1), 4, 4);
+    }
     painter->restore();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/screens/home/drawer_screens/printers/printers.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QListView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,21 +28,9 @@ Printers::Printers(PrintersCubit *printers, bool openBox, PrintRequest request, 
     _view->setSelectionMode(QAbstractItemView::NoSelection);
     _view->setUniformItemSizes(true);
     auto *delegate = new PrinterRowDelegate(_view);
-    delegate->onTap = [this](int row, PrinterRowDelegate::Area area) {
-        if (!_openBox) {
-            if (onPrintRow)
-                onPrintRow(row);
-            return;
-        }
-        switch (area) {
-        case PrinterRowDelegate::Area::name: tapName(row); break;
-        case PrinterRowDelegate::Area::test: tapTest(row); break;
-        case PrinterRowDelegate::Area::remove: tapDelete(row); break;
-        case PrinterRowDelegate::Area::kind:
-        case PrinterRowDelegate::Area::none: break;
-        }
-    };
+    delegate->onTap = [this](int row, PrinterRowDelegate::Area area) { tapRow(row, int(area)); };
     _view->setItemDelegate(delegate);
+    _view->installEventFilter(this);
     _empty = new AppText(AppTextOptions{.translation = QStringLiteral("thereAreNoPrinters"), .textAlign = Qt::AlignCenter}, this);
     column->addWidget(_view, 1);
     column->addWidget(_empty, 1);
@@ -52,9 +42,42 @@ Printers::Printers(PrintersCubit *printers, bool openBox, PrintRequest request, 
     build();
 }
 
+void Printers::tapRow(int row, int area)
+{
+    if (!_openBox) {
+        if (onPrintRow)
+            onPrintRow(row);
+        return;
+    }
+    switch (PrinterRowDelegate::Area(area)) {
+    case PrinterRowDelegate::Area::name: tapName(row); break;
+    case PrinterRowDelegate::Area::test: tapTest(row); break;
+    case PrinterRowDelegate::Area::remove: tapDelete(row); break;
+    case PrinterRowDelegate::Area::kind:
+    case PrinterRowDelegate::Area::none: break;
+    }
+}
+
+bool Printers::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _view && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && _view->currentIndex().isValid()) {
+            tapRow(_view->currentIndex().row(), int(PrinterRowDelegate::Area::name));
+            return true;
+        }
+    }
+    return BuildableWidget::eventFilter(watched, event);
+}
+
 void Printers::build()
 {
     const bool none = _model->rowCount() == 0;
+    // The keyboard starts on the first row: arrows move, Enter chooses.
+    if (!none && !_view->currentIndex().isValid())
+        _view->setCurrentIndex(_model->index(0, 0));
+    if (!none && isVisible() && !_view->hasFocus() && (!QApplication::focusWidget() || !QApplication::focusWidget()->inherits("QLineEdit")))
+        _view->setFocus(Qt::OtherFocusReason);
     _view->setVisible(!none);
     _empty->setVisible(none);
     if (auto *delegate = qobject_cast<PrinterRowDelegate *>(_view->itemDelegate())) {

@@ -37,8 +37,12 @@ public:
 protected:
     void build() override;
     void showEvent(QShowEvent *event) override;
+    // Enter on the current row does what a tap on its name does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void tapRow(int row, int area);
+
     QPointer<PrintersCubit> _printers;
     bool _openBox;
     PrintRequest _request;

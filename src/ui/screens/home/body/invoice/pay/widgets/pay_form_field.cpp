@@ -81,6 +81,8 @@ void PayFormField::setLabel(const QString &key)
 {
     if (_label->options().translation != key)
         _label->setTranslation(key);
+    editor()->setAccessibleName(_label->displayedText());
+    editor()->setProperty("namedByField", false);
 }
 
 void PayFormField::setSubLabel(const std::optional<QString> &text)
@@ -146,6 +148,9 @@ void PayFormField::build()
     setPalette(p);
     setAutoFillBackground(true);
     _subLabel->setColor(theme.highlightColor);
+    // The input is known by its label (screen readers, and anyone looking for it by name).
+    editor()->setAccessibleName(_label->displayedText());
+    editor()->setProperty("namedByField", false);
     if (_options.source)
         showText(_options.source());
 }

@@ -170,6 +170,7 @@ QuickPayBody::QuickPayBody(PayCubit *pay, InvoiceCubit *cart, QWidget *parent) :
     _finishWithoutPrinting->setObjectName(QStringLiteral("finishWithoutPrinting"));
     _finish = button(AppColors::greenLight(), QStringLiteral("finishPay"), [this] { finish(true); });
     _finish->setObjectName(QStringLiteral("finishPay"));
+    _finish->setProperty(DialogFrame::defaultActionProperty, true);
     _exit = button(AppColors::red(), QStringLiteral("exit"), [this] {
         if (DialogFrame *frame = DialogFrame::of(this))
             frame->close();

@@ -1,0 +1,148 @@
+#include "paying_session.h"
+
+#include <QSignalSpy>
+
+#include "../printing/loopback_printer.h"
+#include "core/cubit/home/invoice/printers/printers_cubit.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/invoice_repository.h"
+#include "core/repository/printers_repo.h"
+#include "ui/helper/bloc_provider.h"
+#include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
+#include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
+#include "ui/screens/home/drawer_screens/printers/printers.h"
+#include "ui/widgets/dialog/dialog_frame.h"
+
+using paying::h;
+
+// A cashier without a mouse: the keyboard and a scanner do the whole day's
+// road, from the sign-in form to a printed receipt and a card charge.
+class TestKeyboardSaleE2E : public PayingTest
+{
+    Q_OBJECT
+
+    PrintersCubit *printing() const { return BlocProvider::of<PrintersCubit>(s->fx->navigator()); }
+    double lastCount() const { return s->cart()->counters().isEmpty() ? 0 : s->cart()->counters().last(); }
+    // The keyboard is in the open dialog's body of that kind.
+    template <typename T>
+    bool focusIn() const
+    {
+        T *body = s->openDialog<T>();
+        return body && s->focused() && body->isAncestorOf(s->focused());
+    }
+
+private Q_SLOTS:
+    void wholeSaleWithKeyboardAndScanner()
+    {
+        LoopbackPrinter till;
+        s->fx->server().data("users")[0]["shift_id"] = nullptr; // the shift is opened by keyboard too
+        s->fx->server().data(QStringLiteral("init_data"))["invoice_config"]["print_times"] = 1;
+        QVERIFY(InvoiceRepository().savePaperSize(PaperSize::mm80));
+        QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
+        s->start(QStringLiteral("/LoginScreen"), QStringLiteral("en"), QSize(1280, 720));
+
+        // Sign in: the e-mail field has the keyboard, Enter goes to the
+        // password, Enter there signs in.
+        QTRY_VERIFY(s->focused() && s->focused()->inherits("QLineEdit"));
+        ACT(s->type(SignInFixture::demoEmail));
+        ACT(s->press(Qt::Key_Return));
+        ACT(s->type(SignInFixture::demoPassword));
+        ACT(s->press(Qt::Key_Return));
+
+        // The opening cash, Enter.
+        QTRY_VERIFY_WITH_TIMEOUT(s->find<OpenShiftDialog>() && s->find<OpenShiftDialog>()->isAncestorOf(s->focused()),
+                                 60000);
+        ACT(s->type(QStringLiteral("150")));
+        ACT(s->press(Qt::Key_Return));
+        QTRY_VERIFY_WITH_TIMEOUT(HomeScreen::userHasShift(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->fx->routes(), QStringList{"/HomeScreen"}, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->payment()->initData().has_value(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->catalogue()->catalogue().size() >= 199, 60000);
+
+        // Scanned products; plus and minus change the last line.
+        ACT(s->scan(QStringLiteral("6280000010023")));
+        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        ACT(s->scan(QStringLiteral("6280000011235")));
+        QTRY_COMPARE(s->cart()->selectedProducts().size(), 2);
+        ACT(s->press(Qt::Key_Plus));
+        QTRY_COMPARE(lastCount(), 2.0);
+        ACT(s->press(Qt::Key_Plus, Qt::KeypadModifier));
+        QTRY_COMPARE(lastCount(), 3.0);
+        ACT(s->press(Qt::Key_Minus));
+        QTRY_COMPARE(lastCount(), 2.0);
+
+        // F1 shows the help and hides it again.
+        ACT(s->press(Qt::Key_F1));
+        QTRY_VERIFY(s->home()->homeBody()->shortcutHost()->helpShown());
+        ACT(s->press(Qt::Key_F1));
+        QTRY_VERIFY(!s->home()->homeBody()->shortcutHost()->helpShown());
+
+        // F8 opens the pay dialog, Escape closes it; nothing is sold.
+        ACT(s->press(Qt::Key_F8));
+        QTRY_VERIFY(s->payDialog());
+        ACT(s->press(Qt::Key_Escape));
+        QTRY_VERIFY(!s->payDialog());
+        QCOMPARE(s->posts().size(), 0);
+
+        // F7: cash first. 100 received, Enter to the cash field, Enter there
+        // finishes with printing; no printer chosen yet, so the printers
+        // dialog asks, and the stored printer is chosen by Enter.
+        const qint64 due = h(s->cart()->total());
+        ACT(s->press(Qt::Key_F7));
+        QTRY_VERIFY(focusIn<QuickPayBody>());
+        ACT(s->type(QStringLiteral("100")));
+        QTRY_COMPARE(h(s->payment()->amountTexts().value(2)), 10000);
+        ACT(s->press(Qt::Key_Return));
+        ACT(s->press(Qt::Key_Return));
+        s->awaitSaved(1);
+        const BackOffice::Json sale = s->posts().last().json;
+        QCOMPARE(h(sale["total"]), due);
+        QCOMPARE(h(sale["payments"][0]["amount"]), due);
+        QTRY_VERIFY_WITH_TIMEOUT(focusIn<Printers>(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<Printers>()->model()->rowCount() >= 1, 20000);
+        ACT(s->press(Qt::Key_Return));
+        QTRY_VERIFY(!s->openDialog<Printers>());
+        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!printing()->isPrinting() && printing()->waitingJobs() == 0, 60000);
+
+        // A card: F6 puts the keyboard on the approval code, Enter charges the
+        // terminal and prints on the chosen printer.
+        SettingsRepository::saveGeideaOption(true);
+        ACT(s->scan(QStringLiteral("6280000011235")));
+        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        const qint64 card = h(s->cart()->total());
+        const qsizetype commands = terminal.commands().size();
+        const qsizetype printed = till.received.size();
+        ACT(s->press(Qt::Key_F6));
+        QTRY_VERIFY(focusIn<QuickPayBody>());
+        ACT(s->press(Qt::Key_Return));
+        s->awaitSaved(2);
+        QCOMPARE(terminal.commands().size(), commands + 1);
+        QVERIFY(terminal.commands().last().startsWith(QString::number(card) + QLatin1Char(';')));
+        QTRY_VERIFY_WITH_TIMEOUT(till.received.size() > printed, 60000);
+
+        // F10 empties the cart; F9 opens the printers and Escape closes them.
+        ACT(s->scan(QStringLiteral("6280000010023")));
+        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        ACT(s->press(Qt::Key_F10));
+        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QSignalSpy scans(printing(), &Cubit::stateChanged);
+        ACT(s->press(Qt::Key_F9));
+        QTRY_VERIFY(s->openDialog<Printers>());
+        ACT(s->press(Qt::Key_Escape));
+        QTRY_VERIFY(!s->openDialog<DialogFrame>());
+        // The list's scan of the network ends before the program does.
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (const QList<QVariant> &state : scans)
+                if (state.value(0).toString() == QLatin1String("StartScanDevices"))
+                    return true;
+            return false;
+        }(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!printing()->isPrinting() && printing()->waitingJobs() == 0, 60000);
+        QCOMPARE(s->posts().size(), 2);
+    }
+};
+
+QTEST_MAIN(TestKeyboardSaleE2E)
+#include "moc_paying_session.cpp"
+#include "tst_keyboard_sale_e2e_xvfb.moc"
