@@ -287,11 +287,8 @@ class TestLayoutCheck : public QObject
     // Faults found while opening a page (a pop-up that does not open).
     QStringList openFaults;
 
-    // Faults another branch fixes, and faults this check found that are not
-    // fixed yet: counted apart so each set can be expected to fail.
-    static inline const QStringList otherBranch{QStringLiteral("#closeCashField"), QStringLiteral("#invoiceSearch"),
-                                                QStringLiteral("#addCustomerPhone"), QStringLiteral("profile-menu:"),
-                                                QStringLiteral("notices overlap")};
+    // Faults this check found that are not fixed yet: counted apart so the
+    // set can be expected to fail.
     static inline const QStringList notYetFixed{QStringLiteral("change-password: PlainLabel"),
                                                 QStringLiteral("#shortcutsContent"), QStringLiteral("#paperSizeSwitch"),
                                                 QStringLiteral("#retryAll"), QStringLiteral("#openCustomerPOV"),
@@ -504,7 +501,6 @@ private Q_SLOTS:
             delete bar;
         for (const QString &f : std::as_const(faults))
             qInfo().noquote() << "layout fault:" << f;
-        const QStringList known = takeKnown(faults, otherBranch);
         QStringList notYet = notYetFixed;
         if (!wantDark)
             notYet << QStringLiteral("cannot be told from the card");
@@ -515,10 +511,6 @@ private Q_SLOTS:
                          "in Arabic, close shift at 1100, the customer display button)",
                      Continue);
         QVERIFY2(open.isEmpty(), qPrintable(open.join(QLatin1Char('\n'))));
-        QEXPECT_FAIL("", "0-px close-shift and invoice-search fields, cut phone digits, profile menu that does not open, "
-                         "notices over each other: fixed on another branch",
-                     Continue);
-        QVERIFY2(known.isEmpty(), qPrintable(known.join(QLatin1Char('\n'))));
     }
 
 };
