@@ -157,9 +157,10 @@ struct PendingCall
     }
 };
 
+// Parsed on the worker and handed over as it is: copies share it.
 struct ParsedBody
 {
-    nlohmann::ordered_json body;
+    SharedJson body;
     bool isJson = false;
     bool tooDeep = false;
 };
@@ -172,10 +173,11 @@ ParsedBody parseBody(const QByteArray &raw)
     out.tooDeep = SafeJson::tooDeep(raw.constBegin(), raw.constEnd());
     if (out.tooDeep)
         return out;
-    out.body = nlohmann::ordered_json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
-    out.isJson = !out.body.is_discarded();
-    if (!out.isJson)
-        out.body = nullptr;
+    auto body = std::make_shared<nlohmann::ordered_json>(
+        nlohmann::ordered_json::parse(raw.constBegin(), raw.constEnd(), nullptr, false));
+    out.isJson = !body->is_discarded();
+    if (out.isJson)
+        out.body = SharedJson(std::shared_ptr<const nlohmann::ordered_json>(std::move(body)));
     return out;
 }
 
