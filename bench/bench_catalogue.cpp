@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -86,7 +87,7 @@ void BM_ReadyToScan_Lazy(benchmark::State &state)
             ProductCatalogue::read(AppLocalStorage::getData(ProductsRepository::productsKey).toString());
         for (qsizetype i = 0; i < 30; ++i)
             benchmark::DoNotOptimize(catalogue.at(i));
-        if (catalogue.size() != kProducts || catalogue.barcodes().size() != kProducts
+        if (catalogue.size() != kProducts || catalogue.barcodeCount() != kProducts
             || catalogue.searchKeys().size() != kProducts)
             state.SkipWithError("the cache did not load whole");
     }
@@ -103,7 +104,7 @@ void BM_ReadyToScan_Rows(benchmark::State &state)
         std::optional<ProductCatalogue> catalogue = ProductsRepository().getCachedCatalogue();
         for (qsizetype i = 0; i < 30; ++i)
             benchmark::DoNotOptimize(catalogue->at(i));
-        if (catalogue->size() != kProducts || catalogue->barcodes().size() != kProducts
+        if (catalogue->size() != kProducts || catalogue->barcodeCount() != kProducts
             || catalogue->searchKeys().size() != kProducts || catalogue->at(29).id != 1029)
             state.SkipWithError("the catalogue did not load whole");
         // Letting the catalogue go is not part of getting ready.

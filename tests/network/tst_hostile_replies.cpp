@@ -12,7 +12,8 @@
 #include <thread>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator: what the program holds, without its quarantine.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "core/helpers/picture_bounds.h"
