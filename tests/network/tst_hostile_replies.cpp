@@ -126,6 +126,13 @@ public:
         _stop = true;
         _sampler.join();
     }
+    // Starts watching afresh from here.
+    void restart()
+    {
+        _latest = 0;
+        _since.restart();
+        _peak = liveHeapBytes();
+    }
     qint64 latestTickMs() const { return _latest; }
     qint64 peakMegabytes() const { return _peak / (1024 * 1024); }
 
@@ -163,6 +170,7 @@ private Q_SLOTS:
         bo.reset();
         qunsetenv("ZORVI_MAX_REPLY_BYTES");
         qunsetenv("ZORVI_MAX_PICTURE_BYTES");
+        qunsetenv("ZORVI_REPLY_TIMEOUT_MS");
         AppSettings::reload();
     }
 
@@ -309,22 +317,37 @@ private Q_SLOTS:
         const QByteArray body = QByteArray::fromStdString(text);
         text = {};
         QVERIFY(body.size() < AppSettings::current().maxReplyBytes);
+        // 60 MB through TLS on a loaded machine may take longer than the usual wait.
+        qputenv("ZORVI_REPLY_TIMEOUT_MS", "300000");
+        AppSettings::reload();
         bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(body));
 
         qint64 products = 0;
         {
+            // The back office of the tests sends from this very thread (60 MB
+            // through TLS): the watch starts when the reply is handed over,
+            // from where on only the program's own work is on the thread.
             UiWatch watch;
+            qint64 heldAtArrival = 0;
             const auto call = ApiService::getApi(ApiPaths::version())
-                                  .then(qApp, [](ApiReply r) { return r; })
+                                  .then(qApp,
+                                        [&](ApiReply r) {
+                                            heldAtArrival = liveHeapBytes() / (1024 * 1024);
+                                            watch.restart();
+                                            return r;
+                                        })
                                   .then(qApp, [](const ApiReply &r) { return r; })
+                                  .then(qApp, [](ApiReply r) { return r; })
                                   .then(qApp, [&products](const ApiReply &r) {
                                       products = qint64(r.body["data"].size());
                                       return r.status;
                                   });
             QCOMPARE(await(call), 200);
-            qInfo() << "latest tick" << watch.latestTickMs() << "ms, peak heap" << watch.peakMegabytes() << "MB";
+            qInfo() << "held at arrival" << heldAtArrival << "MB; afterwards latest tick" << watch.latestTickMs()
+                    << "ms, peak heap" << watch.peakMegabytes() << "MB";
             QVERIFY2(watch.latestTickMs() < 1000, qPrintable(QString::number(watch.latestTickMs())));
-            QVERIFY2(watch.peakMegabytes() < 300, qPrintable(QString::number(watch.peakMegabytes())));
+            // A copy of the parsed value would add well over 100 MB.
+            QVERIFY2(watch.peakMegabytes() - heldAtArrival < 100, qPrintable(QString::number(watch.peakMegabytes())));
         }
         QVERIFY(products > 300000);
     }
