@@ -1,13 +1,30 @@
 // The catalogue of a 100,000-product store: from the local store to ready to
 // scan (records and barcode index), on one core, by the old and the lazy
 // reader; and a search keystroke over all of it.
+//
+// What a till pays once per start is measured in fresh processes: the
+// benchmark starts itself as a child for every sample (BM_Fresh*), beside a
+// bare C++ SQLite reader of the same rows, also in a fresh process, and
+// reports the memory each loaded product takes.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
 #include <simdjson.h>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "catalogue_fixture.h"
 
@@ -70,7 +87,7 @@ void BM_ReadyToScan_Lazy(benchmark::State &state)
             ProductCatalogue::read(AppLocalStorage::getData(ProductsRepository::productsKey).toString());
         for (qsizetype i = 0; i < 30; ++i)
             benchmark::DoNotOptimize(catalogue.at(i));
-        if (catalogue.size() != kProducts || catalogue.barcodes().size() != kProducts
+        if (catalogue.size() != kProducts || catalogue.barcodeCount() != kProducts
             || catalogue.searchKeys().size() != kProducts)
             state.SkipWithError("the cache did not load whole");
     }
@@ -87,7 +104,7 @@ void BM_ReadyToScan_Rows(benchmark::State &state)
         std::optional<ProductCatalogue> catalogue = ProductsRepository().getCachedCatalogue();
         for (qsizetype i = 0; i < 30; ++i)
             benchmark::DoNotOptimize(catalogue->at(i));
-        if (catalogue->size() != kProducts || catalogue->barcodes().size() != kProducts
+        if (catalogue->size() != kProducts || catalogue->barcodeCount() != kProducts
             || catalogue->searchKeys().size() != kProducts || catalogue->at(29).id != 1029)
             state.SkipWithError("the catalogue did not load whole");
         // Letting the catalogue go is not part of getting ready.
@@ -201,6 +218,200 @@ void BM_ScanIndexed(benchmark::State &state)
 }
 BENCHMARK(BM_ScanIndexed)->Unit(benchmark::kMicrosecond);
 
+// ---- fresh processes ----
+
+constexpr int kMillion = 1000000;
+
+// A store holding only the catalogue rows of `products` products, closed
+// (a child opens it), made once per run.
+QString rowsOnlyStore(int products)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> made;
+    auto &dir = made[products];
+    if (!dir) {
+        store(); // the main store first: it is opened again afterwards
+        dir = std::make_unique<QTemporaryDir>();
+        AppLocalStorage::close();
+        AppLocalStorage::init(dir->filePath(QStringLiteral("rows.sqlite")));
+        storeRows(products);
+        AppLocalStorage::close();
+        AppLocalStorage::init(store().dir.filePath(QStringLiteral("bench.sqlite")));
+    }
+    return dir->filePath(QStringLiteral("rows.sqlite"));
+}
+
+// What the heap holds (arena in use and mapped blocks), and what is resident.
+qint64 heapBytes()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+}
+
+qint64 residentBytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return qint64(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// A bare C++ reader of the same rows: the same query, every column kept in
+// plain structs (texts as std::string), nothing else.
+struct BareRow
+{
+    qint64 position, id, pinned;
+    double price;
+    qint64 parent;
+    std::string barcode, ar, en, barcodeKey;
+};
+
+std::vector<BareRow> bareRead(const QString &file)
+{
+    std::vector<BareRow> rows;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt *span = nullptr;
+    sqlite3_prepare_v2(db, "SELECT max(position) - min(position) + 1 FROM catalogue_product", -1, &span, nullptr);
+    if (sqlite3_step(span) == SQLITE_ROW)
+        rows.reserve(size_t(sqlite3_column_int64(span, 0)));
+    sqlite3_finalize(span);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT position, id, pinned, price, barcode, ar_key, en_key, barcode_key, parent"
+                       " FROM catalogue_product ORDER BY position",
+                       -1, &st, nullptr);
+    const auto text = [st](int i) {
+        const char *p = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+        return p ? std::string(p, size_t(sqlite3_column_bytes(st, i))) : std::string();
+    };
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rows.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int64(st, 2),
+                        sqlite3_column_double(st, 3), sqlite3_column_int64(st, 8), text(4), text(5), text(6),
+                        text(7)});
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The child: one measured read in a fresh process, written to stdout as
+// "milliseconds heapBytes residentBytes longestBlockMs products".
+int freshChild(const QString &mode, const QString &file)
+{
+    const qint64 heap0 = heapBytes();
+    const qint64 resident0 = residentBytes();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 ms = 0;
+    double longestBlock = 0;
+    qsizetype products = 0;
+    // Kept until the figures are taken.
+    std::optional<ProductCatalogue> catalogue;
+    std::vector<BareRow> bare;
+    if (mode == QLatin1String("bare")) {
+        bare = bareRead(file);
+        ms = clock.elapsed();
+        products = qsizetype(bare.size());
+    } else if (mode == QLatin1String("catalogue")) {
+        // From opening the store to scannable, with the first screen of tiles built.
+        AppLocalStorage::init(file);
+        catalogue = ProductsRepository().getCachedCatalogue();
+        for (qsizetype i = 0; catalogue && i < 30 && i < catalogue->size(); ++i)
+            benchmark::DoNotOptimize(catalogue->at(i));
+        ms = clock.elapsed();
+        products = catalogue ? catalogue->size() : 0;
+    } else {
+        // Read a slice at a time on the event loop; a timer on the same
+        // loop sees how long the loop was kept from it.
+        AppLocalStorage::init(file);
+        QObject context;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestBlock = std::max(longestBlock, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        tick.start();
+        bool done = false;
+        ProductsRepository().readCachedCatalogue(
+            &context, {}, [&](std::optional<ProductCatalogue> read) {
+                catalogue = std::move(read);
+                for (qsizetype i = 0; catalogue && i < 30 && i < catalogue->size(); ++i)
+                    benchmark::DoNotOptimize(catalogue->at(i));
+                done = true;
+                ms = clock.elapsed();
+                longestBlock = std::max(longestBlock, double(sinceTick.nsecsElapsed()) / 1e6);
+                QCoreApplication::exit();
+            });
+        if (!done)
+            QCoreApplication::exec();
+        products = catalogue ? catalogue->size() : 0;
+    }
+    std::printf("%lld %lld %lld %.2f %lld\n", qint64(ms), heapBytes() - heap0, residentBytes() - resident0,
+                longestBlock, qint64(products));
+    std::fflush(stdout);
+    std::_Exit(0); // letting go of it all is not part of a start
+}
+
+// One sample in a fresh child; every figure of the run beside the peer's.
+void BM_Fresh(benchmark::State &state, const char *mode, int products)
+{
+    const QString file = rowsOnlyStore(products);
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--fresh"), QString::fromLatin1(mode), file});
+        if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+            state.SkipWithError("the child failed");
+            break;
+        }
+        const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+        if (f.size() != 5 || f[4].toInt() != products) {
+            state.SkipWithError("the child did not read the whole catalogue");
+            break;
+        }
+        state.SetIterationTime(f[0].toDouble() / 1000);
+        state.counters["heap_B_per_product"] = f[1].toDouble() / products;
+        state.counters["rss_B_per_product"] = f[2].toDouble() / products;
+        if (QLatin1String(mode) == QLatin1String("sliced"))
+            state.counters["longest_block_ms"] = f[3].toDouble();
+    }
+}
+BENCHMARK_CAPTURE(BM_Fresh, catalogue_100k, "catalogue", kProducts)
+    ->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Fresh, bare_sqlite_100k, "bare", kProducts)
+    ->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Fresh, sliced_100k, "sliced", kProducts)
+    ->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Fresh, sliced_1M, "sliced", kMillion)
+    ->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Fresh, bare_sqlite_1M, "bare", kMillion)
+    ->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+// The bare reader warm, in this process, beside BM_ReadyToScan_Rows.
+void BM_BareSqliteRead(benchmark::State &state)
+{
+    const QString file = rowsOnlyStore(kProducts);
+    for (auto _ : state) {
+        std::vector<BareRow> rows = bareRead(file);
+        if (rows.size() != size_t(kProducts))
+            state.SkipWithError("the rows did not load whole");
+        benchmark::DoNotOptimize(rows);
+        state.PauseTiming(); // letting go is not part of reading
+        rows = {};
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kProducts);
+}
+BENCHMARK(BM_BareSqliteRead)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+
 // One page of 1000 products from the back office appended to the stored
 // 100,000 (one durable transaction). Last: it grows the store.
 void BM_PageWrite(benchmark::State &state)
@@ -220,6 +431,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_LOGGING_RULES", "zorvi.*.debug=false");
     QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--fresh") == 0)
+        return freshChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

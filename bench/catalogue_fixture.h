@@ -47,21 +47,22 @@ inline void storeCatalogue()
     AppLocalStorage::saveData(ProductsRepository::productsKey, QString::fromStdString(list.dump()));
 }
 
-// One page of the back office's catalogue (1000 products from `first`).
-inline QList<Product> page(int first)
+// One page of the back office's catalogue (1000 products from `first`;
+// products past `products` repeat the first ones).
+inline QList<Product> page(int first, int products = kProducts)
 {
-    QList<Product> products;
+    QList<Product> out;
     for (int i = first; i < first + ProductsRepository::pageSize; ++i)
-        products.append(Product::fromJson(productJson(i % kProducts)));
-    return products;
+        out.append(Product::fromJson(productJson(i % products)));
+    return out;
 }
 
 // The catalogue one row per product, stored page by page as loading does.
-inline void storeRows()
+inline void storeRows(int products = kProducts)
 {
     const ProductsRepository repo;
-    for (int n = 0; n < kProducts / ProductsRepository::pageSize; ++n)
-        repo.saveProducts(page(n * ProductsRepository::pageSize), n + 1, kProducts);
+    for (int n = 0; n < products / ProductsRepository::pageSize; ++n)
+        repo.saveProducts(page(n * ProductsRepository::pageSize, products), n + 1, products);
 }
 
 inline QString storedText()

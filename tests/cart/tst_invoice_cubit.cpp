@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/model/product_catalogue.h"
@@ -471,6 +472,46 @@ private Q_SLOTS:
         cart.catalogue.append(third);
         await(cart.cubit.scanBarcode(QStringLiteral("333")));
         QCOMPARE(cart.cubit.selectedProducts().size(), 3);
+    }
+
+    // A scan while the catalogue is still being read waits for it instead
+    // of missing, and is then answered from the whole catalogue, in the
+    // order scanned.
+    void scansWaitForTheCatalogueBeingRead()
+    {
+        Cart cart;
+        bool reading = true;
+        QList<std::function<void()>> waiting;
+        CartContext context{[&cart]() -> const Init * { return &*cart.init; },
+                            [&cart]() -> const ProductCatalogue * { return &cart.catalogue; },
+                            {}};
+        context.deferUntilLoaded = [&](std::function<void()> work) {
+            if (!reading)
+                return false;
+            waiting << std::move(work);
+            return true;
+        };
+        cart.cubit.setContext(context);
+        const QFuture<void> first = cart.cubit.scanBarcode(QStringLiteral("111"));
+        const QFuture<void> second = cart.cubit.scanBarcode(QStringLiteral("222"));
+        QVERIFY(!first.isFinished() && !second.isFinished());
+        QVERIFY(cart.cubit.selectedProducts().isEmpty());
+        QVERIFY(cart.feedback.toasts.isEmpty()); // no "not found" meanwhile
+
+        Product one = makeProduct(1, 10);
+        one.barcode = QStringLiteral("111");
+        Product two = makeProduct(2, 20);
+        two.barcode = QStringLiteral("222");
+        cart.catalogue = ProductCatalogue(QList<Product>{one, two});
+        reading = false;
+        for (const std::function<void()> &work : std::exchange(waiting, {}))
+            work();
+        await(first);
+        await(second);
+        QCOMPARE(cart.cubit.selectedProducts().size(), 2);
+        QCOMPARE(cart.cubit.selectedProducts()[0].id, std::optional<qint64>(1));
+        QCOMPARE(cart.cubit.selectedProducts()[1].id, std::optional<qint64>(2));
+        QVERIFY(cart.feedback.toasts.isEmpty());
     }
 
     void priceLabelsOfOtherPricesStayApart()

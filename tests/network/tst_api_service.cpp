@@ -220,7 +220,7 @@ private Q_SLOTS:
         const ApiReply r = await(ApiService::getApi(bo->url(QStringLiteral("/test/echo"))));
         QCOMPARE(r.status, 200);
         QVERIFY(!r.bodyIsJson);
-        QVERIFY(r.body.is_null());
+        QVERIFY(r.body->is_null());
     }
 
     // One stalled TLS handshake must not send every later call to its

@@ -1,12 +1,22 @@
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QThread>
 #include <QWidget>
+#include <atomic>
+#include <malloc.h>
+#include <thread>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator: what the program holds, without its quarantine.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
+#include "core/helpers/picture_bounds.h"
 #include "core/model/json_number.h"
 #include "core/model/safe_json.h"
 #include "core/network/api_paths.h"
@@ -77,6 +87,73 @@ int runVersionCheckThenClose(int argc, char **argv)
     return app.exec();
 }
 
+// What the heap holds for the program at this moment.
+qint64 liveHeapBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+#endif
+}
+
+// Watches the window's thread while something big comes in: how late a
+// 10 ms timer on it fires at worst, and (sampled from another thread, so a
+// copy the UI thread holds briefly is seen too) the most heap in use.
+class UiWatch
+{
+public:
+    UiWatch()
+    {
+        _since.start();
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            _latest = std::max(_latest, _since.restart() - 10);
+        });
+        _timer.start(10);
+        _sampler = std::thread([this] {
+            while (!_stop) {
+                qint64 peak = _peak;
+                const qint64 now = liveHeapBytes();
+                while (now > peak && !_peak.compare_exchange_weak(peak, now)) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~UiWatch()
+    {
+        _stop = true;
+        _sampler.join();
+    }
+    // Starts watching afresh from here.
+    void restart()
+    {
+        _latest = 0;
+        _since.restart();
+        _peak = liveHeapBytes();
+    }
+    qint64 latestTickMs() const { return _latest; }
+    qint64 peakMegabytes() const { return _peak / (1024 * 1024); }
+
+private:
+    QTimer _timer;
+    QElapsedTimer _since;
+    qint64 _latest = 0;
+    std::atomic<qint64> _peak{0};
+    std::atomic<bool> _stop{false};
+    std::thread _sampler;
+};
+
+QByteArray pngOf(const QImage &image)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+}
+
 } // namespace
 
 // Replies from outside that are too deep or too big, and a call still open
@@ -93,6 +170,7 @@ private Q_SLOTS:
         bo.reset();
         qunsetenv("ZORVI_MAX_REPLY_BYTES");
         qunsetenv("ZORVI_MAX_PICTURE_BYTES");
+        qunsetenv("ZORVI_REPLY_TIMEOUT_MS");
         AppSettings::reload();
     }
 
@@ -216,9 +294,112 @@ private Q_SLOTS:
             return r;
         }));
         QCOMPARE(thread, QThread::currentThread());
-        QCOMPARE(reply.body.size(), size_t(20000));
+        QCOMPARE(reply.body->size(), size_t(20000));
         QCOMPARE(reply.body[19999]["id"].get<int>(), 19999);
         QCOMPARE(reply.raw, body);
+    }
+
+    // A reply just under the 64 MB cap, of hundreds of thousands of small
+    // values (a catalogue page): parsed on a worker and handed from
+    // continuation to continuation without a copy, so the window keeps
+    // answering and memory stays bounded.
+    void replyJustUnderTheCapKeepsTheWindowAnswering()
+    {
+        std::string text = "{\"data\":[";
+        text.reserve(61 * 1024 * 1024);
+        for (int i = 0; text.size() < 60u * 1024 * 1024; ++i) {
+            if (i > 0)
+                text += ',';
+            text += "{\"id\":" + std::to_string(i) + ",\"en_name\":\"a product of the store number "
+                + std::to_string(i) + "\",\"price\":12.5,\"barcode\":\"" + std::to_string(6280000000000LL + i) + "\"}";
+        }
+        text += "]}";
+        const QByteArray body = QByteArray::fromStdString(text);
+        text = {};
+        QVERIFY(body.size() < AppSettings::current().maxReplyBytes);
+        // 60 MB through TLS on a loaded machine may take longer than the usual wait.
+        qputenv("ZORVI_REPLY_TIMEOUT_MS", "300000");
+        AppSettings::reload();
+        bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(body));
+
+        qint64 products = 0;
+        {
+            // The back office of the tests sends from this very thread (60 MB
+            // through TLS): the watch starts when the reply is handed over,
+            // from where on only the program's own work is on the thread.
+            UiWatch watch;
+            qint64 heldAtArrival = 0;
+            const auto call = ApiService::getApi(ApiPaths::version())
+                                  .then(qApp,
+                                        [&](ApiReply r) {
+                                            heldAtArrival = liveHeapBytes() / (1024 * 1024);
+                                            watch.restart();
+                                            return r;
+                                        })
+                                  .then(qApp, [](const ApiReply &r) { return r; })
+                                  .then(qApp, [](ApiReply r) { return r; })
+                                  .then(qApp, [&products](const ApiReply &r) {
+                                      products = qint64(r.body["data"].size());
+                                      return r.status;
+                                  });
+            QCOMPARE(await(call), 200);
+            qInfo() << "held at arrival" << heldAtArrival << "MB; afterwards latest tick" << watch.latestTickMs()
+                    << "ms, peak heap" << watch.peakMegabytes() << "MB";
+            QVERIFY2(watch.latestTickMs() < 1000, qPrintable(QString::number(watch.latestTickMs())));
+            // A copy of the parsed value would add well over 100 MB.
+            QVERIFY2(watch.peakMegabytes() - heldAtArrival < 100, qPrintable(QString::number(watch.peakMegabytes())));
+        }
+        QVERIFY(products > 300000);
+    }
+
+    // Product pictures are judged from their header before decoding: a small
+    // file claiming 5600 × 5600 pixels, or one far longer than wide, is left
+    // out without being decoded; a big picture within bounds is decoded off
+    // the window's thread. The window keeps answering throughout.
+    void hostilePicturesAreBoundedBeforeDecoding()
+    {
+        QImage huge(5600, 5600, QImage::Format_Grayscale8);
+        huge.fill(200);
+        QImage tall(10, 400, QImage::Format_RGB32);
+        tall.fill(Qt::red);
+        QImage big(4000, 3000, QImage::Format_RGB32);
+        for (int y = 0; y < big.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(big.scanLine(y));
+            for (int x = 0; x < big.width(); ++x)
+                row[x] = qRgb((x * 7 + y) & 255, (x ^ y) & 255, (y * 3) & 255);
+        }
+        const QList<std::pair<QString, QByteArray>> pictures = {
+            {QStringLiteral("/pictures/huge.png"), pngOf(huge)},
+            {QStringLiteral("/pictures/tall.png"), pngOf(tall)},
+            {QStringLiteral("/pictures/big.png"), pngOf(big)},
+        };
+        huge = tall = big = QImage();
+        QVERIFY(pictures[0].second.size() < 1024 * 1024); // passes the bytes cap
+        for (const auto &[path, bytes] : pictures)
+            bo->backOffice().route(QStringLiteral("GET"), path, [bytes](BackOffice &, const BackOffice::Request &) {
+                return BackOffice::Response{200, {}, bytes};
+            }, false);
+        UiWatch watch;
+        const auto fetch = [&](const QString &path) {
+            QObject receiver;
+            std::optional<QImage> got;
+            NetworkImageCache::instance().fetch(QUrl(bo->url(path)), &receiver, [&](const QImage &image) { got = image; });
+            if (!QTest::qWaitFor([&] { return got.has_value(); }, 60000))
+                return QImage(1, 1, QImage::Format_Mono); // marks a fetch that never ended
+            return *got;
+        };
+        QVERIFY(fetch(QStringLiteral("/pictures/huge.png")).isNull());
+        QVERIFY(fetch(QStringLiteral("/pictures/tall.png")).isNull());
+        QCOMPARE(fetch(QStringLiteral("/pictures/big.png")).size(), QSize(4000, 3000));
+        qInfo() << "latest tick" << watch.latestTickMs() << "ms, peak heap" << watch.peakMegabytes() << "MB";
+        QVERIFY2(watch.latestTickMs() < 1000, qPrintable(QString::number(watch.latestTickMs())));
+        QVERIFY2(watch.peakMegabytes() < 300, qPrintable(QString::number(watch.peakMegabytes())));
+        // The bounds themselves, read from the header alone.
+        const PictureBounds::Limits limits;
+        QVERIFY(PictureBounds::refusal(pictures[0].second, limits)->contains(QStringLiteral("5600")));
+        QVERIFY(PictureBounds::refusal(pictures[1].second, limits)->contains(QStringLiteral("longer")));
+        QCOMPARE(PictureBounds::refusal(pictures[2].second, limits), std::nullopt);
+        QVERIFY(PictureBounds::refusal("not a picture", limits));
     }
 
     // Closing the window while the start-up version check is unanswered ends

@@ -72,15 +72,17 @@ private Q_SLOTS:
                 QCOMPARE(c.pinnedAt(i), strict.pinned);
                 QCOMPARE(c.parentAt(i), ProductCatalogue::parentIdOf(strict.fatherId));
                 const ProductSearch::Key expected = ProductSearch::Key::of(strict);
-                QCOMPARE(c.searchKeys()[i].arName, expected.arName);
-                QCOMPARE(c.searchKeys()[i].enName, expected.enName);
-                QCOMPARE(c.searchKeys()[i].barcode, expected.barcode);
+                QCOMPARE(c.searchKeys()[i].arName.toString(), expected.arName);
+                QCOMPARE(c.searchKeys()[i].enName.toString(), expected.enName);
+                QCOMPARE(c.searchKeys()[i].barcode.toString(), expected.barcode);
                 if (strict.barcode && !strict.barcode->isEmpty())
                     lastOfBarcode.insert(*strict.barcode, i);
                 QCOMPARE(dumped(c.at(i)), dumped(strict));
             }
             QCOMPARE(c.builtCount(), c.size());
-            QCOMPARE(c.barcodes(), lastOfBarcode);
+            QCOMPARE(c.barcodeCount(), lastOfBarcode.size());
+            for (auto it = lastOfBarcode.cbegin(); it != lastOfBarcode.cend(); ++it)
+                QCOMPARE(c.indexOfBarcode(it.key()), it.value());
             QCOMPARE(c.parentAt(12), std::optional<qint64>(3));
             QCOMPARE(c.parentAt(13), std::optional<qint64>(3));
             QCOMPARE(c.parentAt(14), std::optional<qint64>(3));
@@ -167,11 +169,40 @@ private Q_SLOTS:
         c.append(added);
         QCOMPARE(c.size(), 2);
         QCOMPARE(c.findByBarcode(QStringLiteral("111"))->id, std::optional<qint64>(5));
-        QCOMPARE(c.searchKeys()[1].enName, QStringLiteral("added one"));
+        QCOMPARE(c.searchKeys()[1].enName.toString(), QStringLiteral("added one"));
         QCOMPARE(c.idAt(1), std::optional<qint64>(5));
         const QList<Product> all = c.toList();
         QCOMPARE(all.size(), 2);
         QCOMPARE(dumped(all[1]), dumped(added));
+    }
+
+    // The barcode index against a plain map, over thousands of products
+    // with barcodes shared, upper-cased and missing: a scan finds the last
+    // product of a barcode, as it always did.
+    void barcodeIndexAgreesWithAMap()
+    {
+        ProductCatalogue c;
+        QHash<QString, qsizetype> last;
+        for (int i = 0; i < 6000; ++i) {
+            const int code = (i * 7919) % 2500; // every barcode comes back two or three times
+            Product p = Product::fromJson(product(i, ""));
+            if (code % 17 == 0)
+                p.barcode.reset();
+            else
+                p.barcode = (i % 3 == 0 ? QStringLiteral("AB-") : QStringLiteral("ab-")) + QString::number(code);
+            c.append(p);
+            if (p.barcode)
+                last.insert(*p.barcode, i);
+        }
+        QCOMPARE(c.barcodeCount(), last.size());
+        for (auto it = last.cbegin(); it != last.cend(); ++it) {
+            QCOMPARE(c.indexOfBarcode(it.key()), it.value());
+            QCOMPARE(c.barcodeAt(it.value()), std::optional<QString>(it.key()));
+        }
+        QCOMPARE(c.indexOfBarcode(QStringLiteral("ab-2500")), -1);
+        QCOMPARE(c.indexOfBarcode(QString()), -1);
+        QCOMPARE(c.barcodeAt(0), std::nullopt);
+        QCOMPARE(c.searchKeys()[5].barcode.toString(), QStringLiteral("ab-") + QString::number((5 * 7919) % 2500));
     }
 
     // A pin set here holds for a record built before and after it (the
@@ -200,7 +231,8 @@ private Q_SLOTS:
         QVERIFY(c.revision() != read);
         const quint64 appended = c.revision();
         c.clear();
-        QVERIFY(c.isEmpty() && c.barcodes().isEmpty() && c.searchKeys().isEmpty());
+        QVERIFY(c.isEmpty() && c.barcodeCount() == 0 && c.searchKeys().isEmpty());
+        QCOMPARE(c.indexOfBarcode(QStringLiteral("444")), -1);
         QVERIFY(c.revision() != appended && c.revision() != read);
     }
 };

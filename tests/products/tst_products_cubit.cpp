@@ -113,7 +113,10 @@ private Q_SLOTS:
         QVERIFY(scannableAtInit);
         QCOMPARE(cubit.categories().size(), 1);
         QVERIFY(bo->requestsTo(QStringLiteral("/app/categories")).isEmpty());
-        QCOMPARE(states.first(), QStringLiteral("Init"));
+        // Read from the store a slice at a time, then ready.
+        QVERIFY(states.contains(QStringLiteral("Init")));
+        QCOMPARE(states.count(QStringLiteral("CatalogueReading")), states.indexOf(QStringLiteral("Init")));
+        QVERIFY(!cubit.storeProgress());
         QCOMPARE(cubit.shownCount(), 30);
         QCOMPARE(cubit.searchedProducts().size(), 1500);
         cubit.search(QStringLiteral("item 149"));
@@ -126,6 +129,39 @@ private Q_SLOTS:
         QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), demo);
         QVERIFY(!cubit.findByBarcode(QStringLiteral("7000000001499")));
         QCOMPARE(cubit.searchedProducts().size(), 0); // the search follows the new catalogue
+    }
+
+    // While the store is read (a slice at a time, the window answering in
+    // between), a scan waits for the whole catalogue instead of missing,
+    // and a search typed meanwhile applies once it is in.
+    void scanAndSearchDuringTheStoreRead()
+    {
+        const QList<Product> stored = records(catalogue(bo.backOffice(), 5000));
+        for (int page = 0; page < 5; ++page)
+            ProductsRepository().saveProducts(stored.mid(page * 1000, 1000), page + 1, stored.size());
+
+        ProductsCubit cubit;
+        bool deferred = false;
+        qsizetype heldWhenScanned = -1;
+        std::optional<qint64> scanned;
+        connect(&cubit, &Cubit::stateChanged, [&](const QString &s) {
+            if (s != QStringLiteral("CatalogueReading") || deferred)
+                return;
+            QVERIFY(cubit.storeProgress());
+            cubit.search(QStringLiteral("item 4999"));
+            deferred = cubit.deferUntilLoaded([&] {
+                heldWhenScanned = cubit.catalogue().size();
+                const Product *p = cubit.findByBarcode(QStringLiteral("7000000004999"));
+                scanned = p ? p->id : std::nullopt;
+            });
+        });
+        await(cubit.init(true));
+        QVERIFY(deferred);
+        QCOMPARE(heldWhenScanned, 5000);
+        QCOMPARE(scanned, std::optional<qint64>(104999));
+        QCOMPARE(cubit.query(), QStringLiteral("item 4999"));
+        QCOMPARE(cubit.searchedProducts(), QList<qsizetype>{4999});
+        QVERIFY(!cubit.deferUntilLoaded([] {})); // nothing is read any more: nothing waits
     }
 
     // Another site: pages load one after the other in the background and
@@ -317,10 +353,10 @@ private Q_SLOTS:
         const QList<Product> products = {named(1, "كوكا كولا", "Coca Cola", "62810001"),
                                          named(2, "كولا", "Cola", "62810002"), named(3, "بيبسي", "Pepsi", nullptr),
                                          named(4, "نعناع", "Mint", "555"), named(5, nullptr, nullptr, nullptr)};
-        QList<ProductSearch::Key> keys;
+        ProductSearch::KeyList keys;
         QList<qsizetype> all;
         for (const Product &p : products) {
-            keys << ProductSearch::Key::of(p);
+            keys.append(ProductSearch::Key::of(p));
             all << all.size();
         }
         QList<qint64> got;

@@ -1,8 +1,14 @@
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include "core/model/product.h"
 #include "core/repository/app_local_storage.h"
+#include "core/repository/init_data_repository.h"
+#include "core/repository/invoice_repository.h"
 #include "core/repository/json_cache.h"
+#include "core/repository/product_store.h"
+#include "core/repository/storage_keys.h"
 #include "test_support.h"
 
 namespace {
@@ -90,6 +96,43 @@ private Q_SLOTS:
         QVERIFY(!JsonCache::readRecords<Product>(QStringLiteral("absent"), "the products"));
         AppLocalStorage::saveData(QStringLiteral("n"), 5);
         QVERIFY_THROWS_EXCEPTION(DataFormatError, JsonCache::readRecords<Product>(QStringLiteral("n"), "the products"));
+    }
+
+    // A stored entry nested 20,000 deep (only an edited store holds one) is
+    // refused like a reply of that depth, before any reader recurses into
+    // it: the program goes on and says the entry cannot be read.
+    void deepStoredRecordsAreRefused()
+    {
+        const QString deep = QString(20000, u'[') + QString(20000, u']');
+        const QString sale = QStringLiteral("{\"invoice_date\":\"2024-01-01\",\"lines\":") + deep + u'}';
+
+        QVERIFY(AppLocalStorage::appendToList(StorageKeys::invoice, sale));
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, InvoiceRepository().getCachedInvoices());
+
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::pendingInvoice, u'[' + sale + u']'));
+        InvoiceRepository carts;
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, carts.getPendingInvoices());
+
+        QVERIFY(AppLocalStorage::saveData(InitDataRepository::cacheKey, QStringLiteral("{\"store\":") + deep + u'}'));
+        QVERIFY(AppLocalStorage::saveData(InitDataRepository::cacheOwnerKey, 7));
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, InitDataRepository().getCachedInit(7));
+
+        // A catalogue record: the product keeps what its row says.
+        Product p = Product::fromJson(Json{{"id", 5}, {"en_name", "Tea"}, {"price", 2.5}, {"barcode", "55"}});
+        QVERIFY(ProductStore::write({p}, true));
+        const QByteArray record = "{\"id\":5,\"price\":2.5,\"extra\":" + deep.toUtf8() + '}';
+        sqlite3_stmt *st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(AppLocalStorage::nativeHandle(), "UPDATE catalogue_record SET record = ?", -1, &st,
+                                    nullptr),
+                 SQLITE_OK);
+        sqlite3_bind_text(st, 1, record.constData(), int(record.size()), SQLITE_TRANSIENT);
+        QCOMPARE(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        const std::optional<ProductCatalogue> catalogue = ProductStore::read();
+        QVERIFY(catalogue && catalogue->size() == 1);
+        QCOMPARE(catalogue->at(0).id, std::optional<qint64>(5));
+        QCOMPARE(catalogue->at(0).enName, QStringLiteral("tea"));
+        QCOMPARE(catalogue->findByBarcode(QStringLiteral("55")), &catalogue->at(0));
     }
 };
 

@@ -110,7 +110,7 @@ private Q_SLOTS:
         }
         QVERIFY(soldByAmount && madeToMeasure && options && secondTax);
 
-        QCOMPARE(catalogue->barcodes().size(), demo); // every demo barcode is its own
+        QCOMPARE(catalogue->barcodeCount(), demo); // every demo barcode is its own
         QCOMPARE(catalogue->indexOfBarcode(QStringLiteral("0000000000000")), -1);
     }
 
@@ -358,8 +358,8 @@ private Q_SLOTS:
         QCOMPARE(cached->at(3).toJson().dump(), pinned.toJson().dump());
         QCOMPARE(cached->at(4).toJson().dump(), products[4].toJson().dump());
         QCOMPARE(cached->findByBarcode(QStringLiteral("AB-77"))->toJson().dump(), made.toJson().dump());
-        QCOMPARE(cached->searchKeys().last().barcode, QStringLiteral("ab-77"));
-        QCOMPARE(cached->searchKeys().last().enName, QStringLiteral("new"));
+        QCOMPARE(cached->searchKeys().last().barcode.toString(), QStringLiteral("ab-77"));
+        QCOMPARE(cached->searchKeys().last().enName.toString(), QStringLiteral("new"));
     }
 
     // A row of the wrong kind is left out and counted; positions count the
@@ -423,6 +423,52 @@ private Q_SLOTS:
         ProductsRepository().saveProducts(records(catalogue(bo.backOffice(), 2)), 1, 2);
         QVERIFY(!AppLocalStorage::getData(ProductsRepository::productsKey).isValid());
         QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), 2);
+    }
+
+    // Read a slice at a time, the catalogue is the one read whole; rows
+    // appended between slices are in it, and when every row is replaced
+    // between slices the reading starts over with the new rows alone.
+    void slicedReadingEqualsTheWholeRead()
+    {
+        const ProductsRepository repo;
+        const QList<Product> products = records(catalogue(bo.backOffice(), 5000));
+        for (int page = 0; page < 5; ++page)
+            repo.saveProducts(products.mid(page * 1000, 1000), page + 1, 5000);
+        const auto readAll = [](ProductStore::Reader &reader) {
+            int slices = 0;
+            while (reader.readFor(0)) // no time: one block of rows a slice
+                ++slices;
+            return slices;
+        };
+        const std::optional<ProductCatalogue> whole = ProductStore::read();
+        ProductStore::Reader reader;
+        QVERIFY(readAll(reader) >= 2);
+        QCOMPARE(reader.done(), reader.total());
+        const std::optional<ProductCatalogue> sliced = reader.take();
+        QVERIFY(whole && sliced);
+        QCOMPARE(idsOf(*sliced), idsOf(*whole));
+        for (const qsizetype i : {0, 2047, 2048, 4999}) {
+            QCOMPARE(sliced->indexOfBarcode(*products[i].barcode), i);
+            QCOMPARE(sliced->searchKeys()[i].enName, whole->searchKeys()[i].enName);
+            QCOMPARE(sliced->at(i).toJson().dump(), whole->at(i).toJson().dump());
+        }
+
+        ProductStore::Reader appended;
+        QVERIFY(appended.readFor(0));
+        Product made = products[0];
+        made.id = 9;
+        made.barcode = QStringLiteral("MADE-9");
+        QVERIFY(repo.appendProduct(made));
+        readAll(appended);
+        const auto withMade = appended.take();
+        QCOMPARE(withMade->size(), 5001);
+        QCOMPARE(withMade->findByBarcode(QStringLiteral("MADE-9"))->id, std::optional<qint64>(9));
+
+        ProductStore::Reader replaced;
+        QVERIFY(replaced.readFor(0));
+        repo.saveProducts(products.mid(4000, 3), 1, 3);
+        readAll(replaced);
+        QCOMPARE(idsOf(*replaced.take()), (QList<qint64>{104000, 104001, 104002}));
     }
 
     void unitsAndActivities()

@@ -150,7 +150,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         QFETCH(QString, notice);
         ApiReply reply{status, Json::parse(body.toStdString(), nullptr, false), body, true};
-        if (reply.body.is_discarded())
+        if (reply.body->is_discarded())
             reply.body = nullptr;
         const auto [ok, text] = ChangePassCubit::readReply(reply);
         QCOMPARE(ok, accepted);

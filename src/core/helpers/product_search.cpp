@@ -1,7 +1,11 @@
 #include "core/helpers/product_search.h"
 
+#include <QStringDecoder>
 #include <algorithm>
+#include <limits>
+#include <new>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace ProductSearch {
@@ -215,12 +219,103 @@ Key Key::of(const Product &product)
             product.barcode.value_or(QString()).toLower()};
 }
 
+KeyList::~KeyList()
+{
+    std::free(_letters);
+}
+
+KeyList::KeyList(KeyList &&other) noexcept
+    : _letters(std::exchange(other._letters, nullptr)),
+      _used(std::exchange(other._used, 0)),
+      _capacity(std::exchange(other._capacity, 0)),
+      _starts(std::move(other._starts))
+{
+    other._starts.clear();
+}
+
+KeyList &KeyList::operator=(KeyList &&other) noexcept
+{
+    if (this != &other) {
+        std::free(_letters);
+        _letters = std::exchange(other._letters, nullptr);
+        _used = std::exchange(other._used, 0);
+        _capacity = std::exchange(other._capacity, 0);
+        _starts = std::move(other._starts);
+        other._starts.clear();
+    }
+    return *this;
+}
+
+void KeyList::reserve(qsizetype keys, qsizetype letters)
+{
+    _starts.reserve(size_t(keys) * 3);
+    if (letters > qsizetype(_capacity - _used))
+        room(letters);
+}
+
+char16_t *KeyList::room(qsizetype more)
+{
+    const quint64 needed = quint64(_used) + quint64(more);
+    if (needed > _capacity) {
+        constexpr quint64 limit = std::numeric_limits<quint32>::max();
+        if (needed > limit)
+            throw std::length_error("the catalogue's search texts exceed 4 G letters");
+        const quint64 grown = std::min(limit, std::max(needed, quint64(_capacity) * 3 / 2 + 1024));
+        auto *letters = static_cast<char16_t *>(std::realloc(_letters, size_t(grown) * sizeof(char16_t)));
+        if (!letters)
+            throw std::bad_alloc();
+        _letters = letters;
+        _capacity = quint32(grown);
+    }
+    return _letters + _used;
+}
+
+void KeyList::appendText(QStringView text)
+{
+    char16_t *out = room(text.size());
+    _starts.push_back(_used);
+    std::copy(text.utf16(), text.utf16() + text.size(), out);
+    _used += quint32(text.size());
+}
+
+void KeyList::appendText(QByteArrayView utf8)
+{
+    // UTF-8 never takes fewer bytes than UTF-16 takes letters.
+    char16_t *out = room(utf8.size());
+    _starts.push_back(_used);
+    const char *p = utf8.data();
+    const char *const end = p + utf8.size();
+    // Names and barcodes are mostly ASCII; the decoder takes the rest.
+    while (p < end && quint8(*p) < 0x80)
+        *out++ = char16_t(*p++);
+    if (p < end) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        out = reinterpret_cast<char16_t *>(
+            decoder.appendToBuffer(reinterpret_cast<QChar *>(out), QByteArrayView(p, end - p)));
+    }
+    _used = quint32(out - _letters);
+}
+
+void KeyList::append(QStringView arName, QStringView enName, QStringView barcode)
+{
+    appendText(arName);
+    appendText(enName);
+    appendText(barcode);
+}
+
+void KeyList::appendUtf8(QByteArrayView arName, QByteArrayView enName, QByteArrayView barcode)
+{
+    appendText(arName);
+    appendText(enName);
+    appendText(barcode);
+}
+
 double similarity(QStringView a, QStringView b)
 {
     return Query(b).similarity(a);
 }
 
-QList<qsizetype> rank(const QList<Key> &keys, const QList<qsizetype> &source, const QString &query)
+QList<qsizetype> rank(const KeyList &keys, const QList<qsizetype> &source, const QString &query)
 {
     const QString needle = query.toLower();
     const Query prepared(query);
@@ -232,7 +327,7 @@ QList<qsizetype> rank(const QList<Key> &keys, const QList<qsizetype> &source, co
     std::vector<Hit> hits;
     hits.reserve(size_t(source.size()));
     for (const qsizetype position : source) {
-        const Key &key = keys[position];
+        const KeyView key = keys[position];
         if (!needle.isEmpty() && !holds(key.arName, needle) && !holds(key.enName, needle)
             && !holds(key.barcode, needle))
             continue;
@@ -248,7 +343,7 @@ QList<qsizetype> rank(const QList<Key> &keys, const QList<qsizetype> &source, co
     return out;
 }
 
-QList<qsizetype> rank(const QList<Key> &keys, const QString &query, qsizetype limit)
+QList<qsizetype> rank(const KeyList &keys, const QString &query, qsizetype limit)
 {
     QList<qsizetype> all(keys.size());
     std::iota(all.begin(), all.end(), qsizetype(0));

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <cstdlib>
+#include <vector>
 
 #include "core/model/product.h"
 
@@ -21,6 +24,58 @@ struct Key
     static Key of(const Product &product);
 };
 
+// One product's three texts as a KeyList holds them.
+struct KeyView
+{
+    QStringView arName;
+    QStringView enName;
+    QStringView barcode;
+};
+
+// The search texts of a whole catalogue, packed: every letter in one buffer
+// and, per product, where its three texts start (12 bytes). A list of
+// 100,000 products is two blocks instead of 300,000 small texts, so it
+// takes a third of the memory and is read and walked sooner.
+class KeyList
+{
+public:
+    KeyList() = default;
+    ~KeyList();
+    KeyList(KeyList &&other) noexcept;
+    KeyList &operator=(KeyList &&other) noexcept;
+    KeyList(const KeyList &) = delete;
+    KeyList &operator=(const KeyList &) = delete;
+
+    qsizetype size() const { return qsizetype(_starts.size() / 3); }
+    bool isEmpty() const { return _starts.empty(); }
+    KeyView operator[](qsizetype i) const
+    {
+        const size_t k = size_t(i) * 3;
+        const quint32 end = k + 3 < _starts.size() ? _starts[k + 3] : _used;
+        return {view(_starts[k], _starts[k + 1]), view(_starts[k + 1], _starts[k + 2]), view(_starts[k + 2], end)};
+    }
+    KeyView last() const { return (*this)[size() - 1]; }
+
+    void reserve(qsizetype keys, qsizetype letters);
+    void append(QStringView arName, QStringView enName, QStringView barcode);
+    void append(const Key &key) { append(key.arName, key.enName, key.barcode); }
+    // Texts as UTF-8 (the store keeps them so); already lower-cased.
+    void appendUtf8(QByteArrayView arName, QByteArrayView enName, QByteArrayView barcode);
+    void clear() { *this = KeyList(); }
+
+private:
+    QStringView view(quint32 begin, quint32 end) const { return QStringView(_letters + begin, qsizetype(end - begin)); }
+    // Room for `more` letters after the used ones.
+    char16_t *room(qsizetype more);
+    void appendText(QStringView text);
+    void appendText(QByteArrayView utf8);
+
+    char16_t *_letters = nullptr; // grown with realloc: a big block moves without being copied
+    quint32 _used = 0;
+    quint32 _capacity = 0;
+    std::vector<quint32> _starts;
+};
+
 // The Sørensen–Dice coefficient over adjacent letter pairs (counted as a
 // multiset), whitespace removed from both texts: two empty texts score 1,
 // one empty text 0, equal texts 1, a text shorter than two letters 0.
@@ -28,8 +83,8 @@ double similarity(QStringView a, QStringView b);
 
 // The positions of source (positions into keys) that the query hits, ranked.
 // Equal scores keep source order.
-QList<qsizetype> rank(const QList<Key> &keys, const QList<qsizetype> &source, const QString &query);
+QList<qsizetype> rank(const KeyList &keys, const QList<qsizetype> &source, const QString &query);
 // The best `limit` hits among all keys, ranked the same way.
-QList<qsizetype> rank(const QList<Key> &keys, const QString &query, qsizetype limit);
+QList<qsizetype> rank(const KeyList &keys, const QString &query, qsizetype limit);
 
 } // namespace ProductSearch

@@ -1,3 +1,4 @@
+#include "core/model/safe_json.h"
 #include "core/model/product_catalogue.h"
 
 #include <simdjson.h>
@@ -178,9 +179,8 @@ ProductCatalogue ProductCatalogue::readPadded(QByteArray padded, qint64 length)
     // costs more than the pass itself.
     const qsizetype expected = qsizetype(length / 256) + 16;
     starts.reserve(size_t(expected));
-    c._entries.reserve(size_t(expected));
-    c._barcodes.reserve(expected);
-    c._searchKeys.reserve(expected);
+    c.reserve(expected);
+    c._ranges.reserve(size_t(expected));
     qint64 closing = -1;
     for (auto item : list) {
         ondemand::value element;
@@ -196,7 +196,9 @@ ProductCatalogue ProductCatalogue::readPadded(QByteArray padded, qint64 length)
             continue;
         }
         Entry entry;
-        entry.begin = starts.back();
+        std::optional<qint64> id;
+        std::optional<qint64> parent;
+        bool pinned = false;
         ProductSearch::Key key;
         std::optional<QString> barcode;
         bool hasPrice = false;
@@ -216,7 +218,7 @@ ProductCatalogue ProductCatalogue::readPadded(QByteArray padded, qint64 length)
                 switch (name.raw()[0]) {
                 case 'i':
                     if (name.unsafe_is_equal("id") && once(0) && !v.is_null())
-                        entry.id = take(v.get_int64());
+                        id = take(v.get_int64());
                     break;
                 case 'b':
                     if (name.unsafe_is_equal("barcode") && once(1))
@@ -225,11 +227,11 @@ ProductCatalogue ProductCatalogue::readPadded(QByteArray padded, qint64 length)
                 case 'f':
                     if (name.unsafe_is_equal("fixed") && once(2) && !v.is_null()) {
                         if (take(v.type()) == ondemand::json_type::boolean)
-                            entry.pinned = take(v.get_bool());
+                            pinned = take(v.get_bool());
                         else
-                            entry.pinned = take(v.get_int64()) == 1;
+                            pinned = take(v.get_int64()) == 1;
                     } else if (name.unsafe_is_equal("father_id") && once(6)) {
-                        entry.parent = parentOf(v);
+                        parent = parentOf(v);
                     }
                     break;
                 case 'a':
@@ -256,15 +258,19 @@ ProductCatalogue ProductCatalogue::readPadded(QByteArray padded, qint64 length)
             starts.back() = -starts.back() - 1;
             continue;
         }
-        const qsizetype position = qsizetype(c._entries.size());
+        entry.id = id.value_or(0);
+        entry.parent = parent.value_or(0);
+        entry.flags = quint8((id ? HasId : 0) | (parent ? HasParent : 0) | (pinned ? Pinned : 0));
+        std::optional<QString> cased;
         if (barcode) {
-            if (!barcode->isEmpty())
-                c._barcodes.insert(*barcode, position);
-            key.barcode = QString(*barcode).toLower(); // digits: the same text, shared
-            entry.barcode = barcode->isNull() ? QStringLiteral("") : std::move(*barcode);
+            entry.flags |= HasBarcode;
+            key.barcode = barcode->toLower();
+            if (key.barcode != *barcode)
+                cased = std::move(*barcode);
         }
-        c._entries.push_back(entry);
-        c._searchKeys.append(std::move(key));
+        c._searchKeys.append(key);
+        c._ranges.emplace_back(starts.back(), 0);
+        c.push(entry, nullptr, std::move(cased));
     }
     {
         // The list's closing bracket: the last element ends before it.
@@ -283,12 +289,11 @@ ProductCatalogue ProductCatalogue::readPadded(QByteArray padded, qint64 length)
             continue;
         }
         const qint64 next = k + 1 < starts.size() ? (starts[k + 1] < 0 ? -starts[k + 1] - 1 : starts[k + 1]) : closing;
-        Entry &entry = c._entries[kept++];
-        entry.length = endBefore(text, next) - entry.begin;
+        auto &[begin, length] = c._ranges[kept++];
+        length = endBefore(text, next) - begin;
     }
     if (c._skipped > 0)
         qCWarning(lcStore) << "the stored catalogue has" << c._skipped << "unreadable products; they are left out";
-    c._records.resize(c._entries.size());
     return c;
 }
 
@@ -299,9 +304,11 @@ const Product &ProductCatalogue::at(qsizetype i) const
         const Entry &e = _entries[size_t(i)];
         std::optional<Product> built;
         if (e.row < 0) {
-            built = ProductCacheReader::readOne(_text.constData() + e.begin, size_t(e.length));
+            // Only products read from a text come here unbuilt.
+            const auto [begin, length] = _ranges[size_t(i)];
+            built = ProductCacheReader::readOne(_text.constData() + begin, size_t(length));
             if (!built)
-                built = fallbackRecord(i, _text.constData() + e.begin, e.length);
+                built = fallbackRecord(i, _text.constData() + begin, length);
         } else {
             std::optional<QByteArray> fetched = _source ? _source->record(e.row) : std::nullopt;
             if (fetched) {
@@ -316,7 +323,7 @@ const Product &ProductCatalogue::at(qsizetype i) const
             }
         }
         record = std::make_unique<Product>(std::move(*built));
-        record->pinned = e.pinned; // pinned here since the text was stored
+        record->pinned = e.flags & Pinned; // pinned here since the text was stored
     }
     return *record;
 }
@@ -326,18 +333,18 @@ Product ProductCatalogue::fallbackRecord(qsizetype i, const char *text, qint64 l
     qCWarning(lcStore) << "the stored product at" << i << "cannot be read whole; kept with its names and price";
     const Entry &e = _entries[size_t(i)];
     Product p;
-    p.id = e.id;
-    p.pinned = e.pinned;
+    p.id = idAt(i);
+    p.pinned = e.flags & Pinned;
     p.oPrice = e.price;
     p.sellingPrice = e.price;
     p.calcTax = 0.0;
     p.prices.insert(QStringLiteral("price"), e.price);
-    const Json j = text ? Json::parse(text, text + length, nullptr, false) : Json();
+    const Json j = text ? SafeJson::parse(text, text + length) : Json();
     if (!j.is_object()) {
         // No record to take the names from: the search texts are all there is.
-        const ProductSearch::Key &key = _searchKeys[i];
-        p.arName = key.arName;
-        p.enName = key.enName;
+        const ProductSearch::KeyView key = _searchKeys[i];
+        p.arName = key.arName.toString();
+        p.enName = key.enName.toString();
         p.barcode = barcodeAt(i);
         return p;
     }
@@ -370,81 +377,156 @@ qsizetype ProductCatalogue::builtCount() const
 qsizetype ProductCatalogue::indexOfId(qint64 id) const
 {
     for (size_t i = 0; i < _entries.size(); ++i)
-        if (_entries[i].id == id)
+        if ((_entries[i].flags & HasId) && _entries[i].id == id)
             return qsizetype(i);
     return -1;
 }
 
+QStringView ProductCatalogue::scannedAt(qsizetype i) const
+{
+    if (_entries[size_t(i)].flags & CasedBarcode)
+        return *_casedBarcodes.constFind(i);
+    return _searchKeys[i].barcode;
+}
+
 std::optional<QString> ProductCatalogue::barcodeAt(qsizetype i) const
 {
-    const QString &barcode = _entries[size_t(i)].barcode;
-    return barcode.isNull() ? std::nullopt : std::optional<QString>(barcode);
+    if (!(_entries[size_t(i)].flags & HasBarcode))
+        return std::nullopt;
+    return scannedAt(i).toString();
+}
+
+qsizetype ProductCatalogue::indexOfBarcode(QStringView barcode) const
+{
+    if (barcode.isEmpty() || _slots.empty())
+        return -1;
+    const size_t mask = _slots.size() - 1;
+    for (size_t k = qHash(barcode) & mask;; k = (k + 1) & mask) {
+        const quint32 slot = _slots[k];
+        if (slot == 0)
+            return -1;
+        if (scannedAt(qsizetype(slot - 1)) == barcode)
+            return qsizetype(slot - 1);
+    }
+}
+
+void ProductCatalogue::indexBarcode(qsizetype i)
+{
+    const QStringView barcode = scannedAt(i);
+    if (barcode.isEmpty())
+        return;
+    if (size_t(_indexed + 1) * 2 > _slots.size())
+        growIndex(size());
+    const size_t mask = _slots.size() - 1;
+    for (size_t k = qHash(barcode) & mask;; k = (k + 1) & mask) {
+        quint32 &slot = _slots[k];
+        if (slot == 0) {
+            slot = quint32(i + 1);
+            ++_indexed;
+            return;
+        }
+        if (scannedAt(qsizetype(slot - 1)) == barcode) {
+            slot = quint32(i + 1); // the last product of a barcode wins
+            return;
+        }
+    }
+}
+
+void ProductCatalogue::growIndex(qsizetype products)
+{
+    size_t capacity = 16;
+    while (capacity < size_t(products) * 2)
+        capacity *= 2;
+    if (capacity <= _slots.size())
+        capacity = _slots.size() * 2;
+    std::vector<quint32> old(capacity, 0);
+    old.swap(_slots);
+    const size_t mask = _slots.size() - 1;
+    for (const quint32 slot : old) {
+        if (slot == 0)
+            continue;
+        size_t k = qHash(scannedAt(qsizetype(slot - 1))) & mask;
+        while (_slots[k] != 0)
+            k = (k + 1) & mask;
+        _slots[k] = slot;
+    }
 }
 
 QByteArray ProductCatalogue::recordText(qsizetype i) const
 {
-    const Entry &e = _entries[size_t(i)];
-    if (e.row < 0 && !_records[size_t(i)])
-        return _text.mid(e.begin, e.length);
+    if (_entries[size_t(i)].row < 0 && size_t(i) < _ranges.size() && !_records[size_t(i)])
+        return _text.mid(_ranges[size_t(i)].first, _ranges[size_t(i)].second);
     return QByteArray::fromStdString(at(i).toJson().dump());
 }
 
-void ProductCatalogue::reserve(qsizetype n)
+void ProductCatalogue::reserve(qsizetype n, qsizetype letters)
 {
     _entries.reserve(size_t(n));
     _records.reserve(size_t(n));
-    _barcodes.reserve(n);
-    _searchKeys.reserve(n);
+    _searchKeys.reserve(n, letters);
+    if (size_t(n) * 2 > _slots.size())
+        growIndex(n);
 }
 
-void ProductCatalogue::appendRow(qint64 row, std::optional<qint64> id, bool pinned, double price,
-                                 std::optional<qint64> parent, const QString &barcode, ProductSearch::Key key)
+void ProductCatalogue::appendRow(const StoredRow &row)
 {
     Entry entry;
-    entry.row = row;
-    entry.id = id;
-    entry.pinned = pinned;
-    entry.price = price;
-    entry.parent = parent;
-    entry.barcode = barcode;
-    push(std::move(entry), nullptr, std::move(key));
+    entry.row = row.row;
+    entry.id = row.id.value_or(0);
+    entry.parent = row.parent.value_or(0);
+    entry.price = row.price;
+    entry.flags = quint8((row.id ? HasId : 0) | (row.parent ? HasParent : 0) | (row.pinned ? Pinned : 0)
+                         | (row.barcode ? HasBarcode : 0));
+    std::optional<QString> cased;
+    if (row.barcode && row.barcodeKey)
+        cased = QString::fromUtf8(*row.barcode);
+    _searchKeys.appendUtf8(row.arKey, row.enKey, row.barcodeKey ? *row.barcodeKey : row.barcode.value_or(QByteArrayView()));
+    push(entry, nullptr, std::move(cased));
 }
 
-void ProductCatalogue::push(Entry entry, std::unique_ptr<Product> record, ProductSearch::Key key)
+void ProductCatalogue::push(Entry entry, std::unique_ptr<Product> record, std::optional<QString> cased)
 {
-    if (!entry.barcode.isEmpty())
-        _barcodes.insert(entry.barcode, size()); // the last product of a barcode wins
-    _entries.push_back(std::move(entry));
+    const qsizetype i = size();
+    if (cased) {
+        entry.flags |= CasedBarcode;
+        _casedBarcodes.insert(i, std::move(*cased));
+    }
+    _entries.push_back(entry);
     _records.push_back(std::move(record));
-    _searchKeys.append(std::move(key));
+    indexBarcode(i);
     _revision = nextRevision();
 }
 
 void ProductCatalogue::append(const Product &product)
 {
+    const std::optional<qint64> parent = parentIdOf(product.fatherId);
     Entry entry;
-    entry.id = product.id;
-    entry.pinned = product.pinned;
+    entry.id = product.id.value_or(0);
+    entry.parent = parent.value_or(0);
     entry.price = product.oPrice;
-    entry.parent = parentIdOf(product.fatherId);
-    if (product.barcode)
-        entry.barcode = product.barcode->isNull() ? QStringLiteral("") : *product.barcode;
-    push(std::move(entry), std::make_unique<Product>(product), ProductSearch::Key::of(product));
+    entry.flags = quint8((product.id ? HasId : 0) | (parent ? HasParent : 0) | (product.pinned ? Pinned : 0)
+                         | (product.barcode ? HasBarcode : 0));
+    const ProductSearch::Key key = ProductSearch::Key::of(product);
+    std::optional<QString> cased;
+    if (product.barcode && *product.barcode != key.barcode)
+        cased = *product.barcode;
+    _searchKeys.append(key);
+    push(entry, std::make_unique<Product>(product), std::move(cased));
 }
 
 void ProductCatalogue::append(const QList<Product> &products)
 {
-    // Not the barcode index: reserving it page by page would rehash it for every page.
+    // Not the barcode index: it grows by doubling.
     _entries.reserve(_entries.size() + size_t(products.size()));
     _records.reserve(_records.size() + size_t(products.size()));
-    _searchKeys.reserve(_searchKeys.size() + products.size());
     for (const Product &p : products)
         append(p);
 }
 
 void ProductCatalogue::setPinned(qsizetype i, bool pinned)
 {
-    _entries[size_t(i)].pinned = pinned;
+    Entry &e = _entries[size_t(i)];
+    e.flags = quint8(pinned ? (e.flags | Pinned) : (e.flags & ~Pinned));
     if (const std::unique_ptr<Product> &record = _records[size_t(i)])
         record->pinned = pinned;
 }

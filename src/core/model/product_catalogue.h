@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -64,19 +66,28 @@ public:
     const Product &at(qsizetype i) const;
     const Product &operator[](qsizetype i) const { return at(i); }
     // Read in the pass: no record is built.
-    std::optional<qint64> idAt(qsizetype i) const { return _entries[size_t(i)].id; }
-    bool pinnedAt(qsizetype i) const { return _entries[size_t(i)].pinned; }
+    std::optional<qint64> idAt(qsizetype i) const
+    {
+        const Entry &e = _entries[size_t(i)];
+        return e.flags & HasId ? std::optional<qint64>(e.id) : std::nullopt;
+    }
+    bool pinnedAt(qsizetype i) const { return _entries[size_t(i)].flags & Pinned; }
     // The parent product's id ("father_id" as a number or a numeric text).
-    std::optional<qint64> parentAt(qsizetype i) const { return _entries[size_t(i)].parent; }
+    std::optional<qint64> parentAt(qsizetype i) const
+    {
+        const Entry &e = _entries[size_t(i)];
+        return e.flags & HasParent ? std::optional<qint64>(e.parent) : std::nullopt;
+    }
     // The first product with this id, or -1; walks the ids, builds nothing.
     qsizetype indexOfId(qint64 id) const;
     // The product scanned as exactly this barcode (the last one of a
     // barcode wins, as a scan takes it), or -1 / null.
-    qsizetype indexOfBarcode(const QString &barcode) const { return _barcodes.value(barcode, -1); }
+    qsizetype indexOfBarcode(QStringView barcode) const;
     const Product *findByBarcode(const QString &barcode) const;
-    const QHash<QString, qsizetype> &barcodes() const { return _barcodes; }
+    // How many different barcodes a scan can find.
+    qsizetype barcodeCount() const { return _indexed; }
     // The search texts of every product, in catalogue order.
-    const QList<ProductSearch::Key> &searchKeys() const { return _searchKeys; }
+    const ProductSearch::KeyList &searchKeys() const { return _searchKeys; }
 
     // How many full records exist (built or appended).
     qsizetype builtCount() const;
@@ -96,41 +107,63 @@ public:
     // Pins or unpins a product, built or not.
     void setPinned(qsizetype i, bool pinned);
     void clear();
-    // A product read from a stored row: what the pass would have read; the
-    // record comes from the source under `row` on first use. The key is the
-    // product's search texts; a null barcode means none.
-    void reserve(qsizetype n);
-    void appendRow(qint64 row, std::optional<qint64> id, bool pinned, double price, std::optional<qint64> parent,
-                   const QString &barcode, ProductSearch::Key key);
+    // A product as a row of the store holds it: texts as UTF-8, the search
+    // texts lower-cased; its record comes from the source under `row` on
+    // first use.
+    struct StoredRow
+    {
+        qint64 row = -1;
+        std::optional<qint64> id;
+        bool pinned = false;
+        double price = 0;
+        std::optional<qint64> parent;
+        std::optional<QByteArrayView> barcode; // none: the product has none
+        QByteArrayView arKey;
+        QByteArrayView enKey;
+        std::optional<QByteArrayView> barcodeKey; // none: the barcode as it is
+    };
+    // Room for n products and their search texts.
+    void reserve(qsizetype n, qsizetype letters = 0);
+    void appendRow(const StoredRow &row);
     void addSkipped(qsizetype n) { _skipped += n; }
     // Every record, built.
     QList<Product> toList() const;
 
 private:
+    enum Flag : quint8 { HasId = 1, HasParent = 2, Pinned = 4, HasBarcode = 8, CasedBarcode = 16 };
+    // What every product costs before it is used: 40 bytes, no heap block.
     struct Entry
     {
-        qint64 begin = 0; // byte range of the record in _text; empty for appended records
-        qint64 length = 0;
         qint64 row = -1; // the record's key in the source, for a product read from a row
-        QString barcode; // null: none
-        std::optional<qint64> id;
-        bool pinned = false;
+        qint64 id = 0;
+        qint64 parent = 0;
         double price = 0;
-        std::optional<qint64> parent;
+        quint8 flags = 0;
     };
 
     // The text is followed by SIMDJSON_PADDING zero bytes inside `padded`.
     static ProductCatalogue readPadded(QByteArray padded, qint64 length);
     Product fallbackRecord(qsizetype i, const char *text, qint64 length) const;
-    // Adds a product at the end: its entry, its record when built, its search texts.
-    void push(Entry entry, std::unique_ptr<Product> record, ProductSearch::Key key);
+    // Adds a product at the end once its search texts are in: its entry,
+    // its record when built, its barcode (`cased`: as stored, when its
+    // search text is lower-cased differently).
+    void push(Entry entry, std::unique_ptr<Product> record, std::optional<QString> cased);
+    // The barcode a scan matches (empty when none).
+    QStringView scannedAt(qsizetype i) const;
+    void indexBarcode(qsizetype i);
+    void growIndex(qsizetype products);
 
     QByteArray _text; // the stored text as UTF-8, padded for the reader
+    std::vector<std::pair<qint64, qint64>> _ranges; // of the products read from _text: their bytes
     std::vector<Entry> _entries;
     mutable std::vector<std::unique_ptr<Product>> _records;
     std::shared_ptr<const RecordSource> _source;
-    QHash<QString, qsizetype> _barcodes;
-    QList<ProductSearch::Key> _searchKeys;
+    ProductSearch::KeyList _searchKeys;
+    QHash<qsizetype, QString> _casedBarcodes;
+    // The barcode index: open addressing over positions + 1 (0: free),
+    // at most half full. 4 bytes a slot, where a hash of texts took ~100.
+    std::vector<quint32> _slots;
+    qsizetype _indexed = 0;
     qsizetype _skipped = 0;
     quint64 _revision;
 };

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QUrl>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstring>
 #include <memory>
@@ -183,9 +184,10 @@ struct PendingCall
     }
 };
 
+// Parsed on the worker and handed over as it is: copies share it.
 struct ParsedBody
 {
-    nlohmann::ordered_json body;
+    SharedJson body;
     bool isJson = false;
     bool tooDeep = false;
 };
@@ -198,10 +200,21 @@ ParsedBody parseBody(const QByteArray &raw)
     out.tooDeep = SafeJson::tooDeep(raw.constBegin(), raw.constEnd());
     if (out.tooDeep)
         return out;
-    out.body = nlohmann::ordered_json::parse(raw.constBegin(), raw.constEnd(), nullptr, false);
-    out.isJson = !out.body.is_discarded();
-    if (!out.isJson)
-        out.body = nullptr;
+    auto *body = new nlohmann::ordered_json(nlohmann::ordered_json::parse(raw.constBegin(), raw.constEnd(), nullptr, false));
+    out.isJson = !body->is_discarded();
+    if (!out.isJson) {
+        delete body;
+        return out;
+    }
+    if (raw.size() <= kParseOffThreadBytes) {
+        out.body = SharedJson(std::shared_ptr<const nlohmann::ordered_json>(body));
+        return out;
+    }
+    // A big value is let go of on a worker too: freeing hundreds of
+    // thousands of values holds a thread up for seconds.
+    out.body = SharedJson(std::shared_ptr<const nlohmann::ordered_json>(body, [](const nlohmann::ordered_json *value) {
+        QThreadPool::globalInstance()->start([value] { delete value; });
+    }));
     return out;
 }
 

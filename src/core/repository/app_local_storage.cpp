@@ -1,3 +1,4 @@
+#include "core/model/safe_json.h"
 #include "core/repository/app_local_storage.h"
 
 #include <algorithm>
@@ -36,6 +37,9 @@ struct StoreState
     // Keys kept one element per row (kv_list), oldest first. A key is either
     // here or in `values`, never in both.
     QHash<QString, QList<AppLocalStorage::ListElement>> lists;
+    // Statements kept prepared (cachedStatement), finalized before closing:
+    // the connection does not close while one is left.
+    QHash<QByteArray, sqlite3_stmt *> statements;
 };
 
 StoreState &state()
@@ -259,7 +263,7 @@ bool deleteRows(QSqlDatabase &db, const char *table, const QString &key)
 // The elements of a list that is still kept as one JSON text.
 QStringList splitListText(const QString &key, const QVariant &value)
 {
-    const auto list = nlohmann::ordered_json::parse(value.toString().toStdString(), nullptr, false);
+    const auto list = SafeJson::parse(value.toString());
     if (value.typeId() != QMetaType::QString || list.is_discarded() || !list.is_array())
         throw StorageError("the stored value is not a JSON list: " + key.toStdString());
     QStringList items;
@@ -328,6 +332,9 @@ void AppLocalStorage::close()
     s.open = false;
     s.values.clear();
     s.lists.clear();
+    for (sqlite3_stmt *st : std::as_const(s.statements))
+        sqlite3_finalize(st);
+    s.statements.clear();
     if (QSqlDatabase::contains(kConnection)) {
         {
             QSqlDatabase db = connection();
@@ -472,6 +479,25 @@ sqlite3 *AppLocalStorage::nativeHandle()
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+sqlite3_stmt *AppLocalStorage::cachedStatement(const char *sql)
+{
+    auto &s = state();
+    const QByteArray key(sql);
+    if (sqlite3_stmt *st = s.statements.value(key))
+        return st;
+    sqlite3 *db = nativeHandle();
+    if (!db)
+        return nullptr;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+        qCWarning(lcStore) << "store statement failed:" << sql << sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    s.statements.insert(key, st);
+    return st;
+}
+
 bool AppLocalStorage::saveJson(const QString &key, const nlohmann::ordered_json &map)
 {
     if (!map.is_object())
@@ -588,7 +614,7 @@ std::optional<nlohmann::ordered_json> AppLocalStorage::getMap()
         return std::nullopt;
     if (v.typeId() != QMetaType::QString)
         throw StorageError("the stored user is not a text");
-    auto map = nlohmann::ordered_json::parse(v.toString().toStdString(), nullptr, false);
+    auto map = SafeJson::parse(v.toString());
     if (map.is_discarded() || !map.is_object())
         throw StorageError("the stored user is not a JSON map");
     return map;

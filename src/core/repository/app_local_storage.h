@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Raised when a value of a kind the store cannot keep is saved.
 class StorageError : public std::runtime_error
@@ -55,6 +56,10 @@ public:
     // The store's SQLite connection for tables of their own (the catalogue
     // rows), or null while the store is closed. Owned by the UI thread.
     static sqlite3 *nativeHandle();
+    // A statement of that connection prepared once and kept until the store
+    // closes, for a query run very often (reset it after each use); null
+    // while the store is closed or when it does not prepare.
+    static sqlite3_stmt *cachedStatement(const char *sql);
 
     // Lists that grow one element at a time (the offline queue, the day's
     // sales) are kept one element per row, so adding to a list of 10,000

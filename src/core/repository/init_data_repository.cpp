@@ -1,3 +1,4 @@
+#include "core/model/safe_json.h"
 #include "core/repository/init_data_repository.h"
 
 #include "core/network/api_paths.h"
@@ -62,7 +63,7 @@ std::optional<Init> InitDataRepository::getCachedInit(const std::optional<qint64
     if (!text.isValid() || !userId || !owner.isValid() || owner.toLongLong() != *userId)
         return std::nullopt;
     const std::string bytes = text.toString().toStdString();
-    const Json json = Json::parse(bytes, nullptr, false);
+    const Json json = SafeJson::parse(bytes);
     if (json.is_discarded() || !json.is_object())
         throw DataFormatError("data format error: the cached start-up data is not a JSON object");
     _init = Init::fromJson(json);

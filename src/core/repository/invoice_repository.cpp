@@ -1,3 +1,4 @@
+#include "core/model/safe_json.h"
 #include "core/repository/invoice_repository.h"
 
 #include <QCoreApplication>
@@ -86,7 +87,7 @@ QDate saleDate(const Json &sale)
 
 Json parseElement(const AppLocalStorage::ListElement &element)
 {
-    Json json = Json::parse(element.item.toStdString(), nullptr, false);
+    Json json = SafeJson::parse(element.item);
     if (json.is_discarded())
         throw DataFormatError("data format error: a stored sale is not JSON");
     return json;
@@ -99,7 +100,7 @@ bool isOfDay(const AppLocalStorage::ListElement &element, const QString &today)
 {
     if (!element.tag.isEmpty())
         return element.tag == today;
-    const Json json = Json::parse(element.item.toStdString(), nullptr, false);
+    const Json json = SafeJson::parse(element.item);
     return !json.is_discarded() && saleDate(json).toString(Qt::ISODate) == today;
 }
 
@@ -188,7 +189,7 @@ std::optional<QString> saleRefusal(const ApiReply &reply)
     if (reply.status < 400 || reply.status >= 500 || reply.status == 401 || reply.status == 403
         || reply.status == 408 || reply.status == 429)
         return std::nullopt;
-    if (!reply.body.is_object() || !reply.body.contains("message") || !reply.body["message"].is_string())
+    if (!reply.body->is_object() || !reply.body->contains("message") || !reply.body["message"].is_string())
         return std::nullopt;
     const QString message = toQString(reply.body["message"]).trimmed();
     if (message.isEmpty())
@@ -321,7 +322,7 @@ private:
 
     void answered(const ApiReply &reply, const QList<qint64> &ids, bool last, bool part)
     {
-        if (reply.status == 200 && reply.body.is_object())
+        if (reply.status == 200 && reply.body->is_object())
             return accepted(ids, part);
         if (const auto refusal = saleRefusal(reply)) {
             if (ids.size() == 1)
@@ -336,7 +337,7 @@ private:
         // Anything else proves nothing: what is left stays queued. What was
         // accepted is already out of the stored queue.
         qCWarning(lcNetwork) << "synchronisation refused with status" << reply.status
-                             << (reply.body.is_object() ? "" : "(the body is not a JSON object)");
+                             << (reply.body->is_object() ? "" : "(the body is not a JSON object)");
         if (!last && !part && _uploaded == 0)
             toast(InvoiceRepository::syncFailed);
         else
@@ -454,7 +455,7 @@ private:
 
 QString SentInvoice::refusalMessage() const
 {
-    if (reply && reply->body.is_object() && reply->body.contains("message") && reply->body["message"].is_string()
+    if (reply && reply->body->is_object() && reply->body->contains("message") && reply->body["message"].is_string()
         && !reply->body["message"].get<std::string>().empty())
         return toQString(reply->body["message"]).trimmed();
     return InvoiceRepository::thereWasAnError;
@@ -1059,7 +1060,7 @@ std::optional<qsizetype> InvoiceRepository::clearInvoicesData()
     if (!stored.isValid()) {
         queued = 0;
     } else {
-        const Json queue = Json::parse(stored.toString().toStdString(), nullptr, false);
+        const Json queue = SafeJson::parse(stored.toString());
         if (queue.is_array())
             queued = qsizetype(queue.size());
         else

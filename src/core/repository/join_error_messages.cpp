@@ -21,11 +21,11 @@ QString joinErrorMessages(const Json &errors)
 
 std::optional<QString> refusalNotice(const ApiReply &reply)
 {
-    if (reply.status != 422 || !reply.body.is_object())
+    if (reply.status != 422 || !reply.body->is_object())
         return std::nullopt;
-    const auto status = reply.body.find("status");
-    if (status == reply.body.end() || !status->is_number() || status->get<double>() != 0)
+    const auto status = reply.body->find("status");
+    if (status == reply.body->end() || !status->is_number() || status->get<double>() != 0)
         return std::nullopt;
-    const auto errors = reply.body.find("errors");
-    return joinErrorMessages(errors == reply.body.end() ? Json(nullptr) : *errors);
+    const auto errors = reply.body->find("errors");
+    return joinErrorMessages(errors == reply.body->end() ? Json(nullptr) : *errors);
 }

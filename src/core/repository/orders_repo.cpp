@@ -14,8 +14,8 @@ QFuture<bool> reportMessage(QFuture<ApiReply> call)
     return call.then(QtFuture::Launch::Sync, [](QFuture<ApiReply> done) {
         try {
             const ApiReply reply = done.result();
-            const auto message = reply.body.is_object() ? reply.body.find("message") : reply.body.end();
-            if (!reply.body.is_object() || message == reply.body.end() || !message->is_string()) {
+            const auto message = reply.body->is_object() ? reply.body->find("message") : reply.body->end();
+            if (!reply.body->is_object() || message == reply.body->end() || !message->is_string()) {
                 qCWarning(lcNetwork) << "order action answered without a message, status" << reply.status;
                 return false;
             }

@@ -1,3 +1,4 @@
+#include "core/model/safe_json.h"
 #include "core/repository/printers_repo.h"
 
 #include "core/model/json_reader.h"
@@ -11,7 +12,7 @@ std::optional<Json> storedJson(const QString &key)
     if (!AppLocalStorage::getData(key).isValid())
         return std::nullopt;
     const QString text = AppLocalStorage::getText(key);
-    Json value = Json::parse(text.toStdString(), nullptr, false);
+    Json value = SafeJson::parse(text);
     if (value.is_discarded())
         throw DataFormatError("stored " + key.toStdString() + " is not JSON");
     return value;

@@ -1,3 +1,4 @@
+#include "core/model/safe_json.h"
 #include "core/repository/product_cache_reader.h"
 
 #include <simdjson.h>
@@ -278,6 +279,9 @@ std::optional<Product> readOne(const char *data, size_t length)
 {
     // One parser per thread: a record is built wherever it is first used.
     thread_local dom::parser parser;
+    // Bounded like any reply: the record reader and copies recurse per level.
+    if (SafeJson::tooDeep(data, data + length))
+        return std::nullopt;
     try {
         const dom::element doc = take(parser.parse(data, length, false));
         return readProduct(take(doc.get_object()));
@@ -285,7 +289,8 @@ std::optional<Product> readOne(const char *data, size_t length)
     } catch (const std::exception &) {
     }
     try {
-        return Product::fromJson(Json::parse(data, data + length));
+        const Json j = SafeJson::parse(data, data + length);
+        return j.is_discarded() ? std::nullopt : std::optional<Product>(Product::fromJson(j));
     } catch (const std::exception &) {
         return std::nullopt;
     }

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
+#include <limits>
+
 #include "core/helpers/product_search.h"
 #include "core/repository/app_local_storage.h"
 #include "core/utils/log.h"
@@ -63,14 +66,6 @@ public:
 private:
     sqlite3_stmt *_st = nullptr;
 };
-
-QString textColumn(sqlite3_stmt *st, int i)
-{
-    const int bytes = sqlite3_column_bytes(st, i);
-    if (bytes == 0)
-        return sqlite3_column_type(st, i) == SQLITE_NULL ? QString() : QStringLiteral("");
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), bytes);
-}
 
 // A product as its two rows hold it.
 struct Row
@@ -233,8 +228,13 @@ bool createRefreshTable(sqlite3 *db, const char *table)
     return execute(db, definition);
 }
 
+// Counts the times every row was removed: a reader that spans several
+// slices starts over when the rows it began with were replaced meanwhile.
+quint64 g_replacements = 0;
+
 bool removeAll(sqlite3 *db)
 {
+    ++g_replacements;
     char *error = nullptr;
     if (sqlite3_exec(db, "DELETE FROM catalogue_product; DELETE FROM catalogue_record;", nullptr, nullptr, &error)
         != SQLITE_OK) {
@@ -245,21 +245,31 @@ bool removeAll(sqlite3 *db)
     return true;
 }
 
+constexpr int kReaderPadding = 64;
+
+// Records are fetched by one statement the store keeps prepared: preparing
+// it for every record cost more than the fetch itself.
 class StoredRecords : public ProductCatalogue::RecordSource
 {
 public:
     std::optional<QByteArray> record(qint64 row) const override
     {
-        Statement st(AppLocalStorage::nativeHandle(), "SELECT record FROM catalogue_record WHERE position = ?");
+        sqlite3_stmt *st = AppLocalStorage::cachedStatement("SELECT record FROM catalogue_record WHERE position = ?");
         if (!st)
             return std::nullopt;
-        st.bind(1, std::optional<qint64>(row));
-        if (sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) != SQLITE_TEXT) {
+        sqlite3_bind_int64(st, 1, row);
+        std::optional<QByteArray> out;
+        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_TEXT) {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+            const int bytes = sqlite3_column_bytes(st, 0);
+            out.emplace();
+            out->reserve(bytes + kReaderPadding); // the record reader's padding goes on without a copy
+            out->append(text, bytes);
+        } else
             qCWarning(lcStore) << "the stored record of row" << row << "is gone";
-            return std::nullopt;
-        }
-        return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)),
-                          sqlite3_column_bytes(st.get(), 0));
+        // Reset at once: a statement left stepping keeps the store's read open.
+        sqlite3_reset(st);
+        return out;
     }
 };
 
@@ -294,49 +304,128 @@ qsizetype ProductStore::count()
     return st && sqlite3_step(st.get()) == SQLITE_ROW ? qsizetype(sqlite3_column_int64(st.get(), 0)) : 0;
 }
 
+ProductStore::Reader::Reader() = default;
+ProductStore::Reader::~Reader() = default;
+
+void ProductStore::Reader::start()
+{
+    _started = true;
+    _failed = false;
+    _done = false;
+    _replacements = g_replacements;
+    _after = std::numeric_limits<qint64>::min();
+    _first = 0;
+    _span = 0;
+    _skipped = 0;
+    _catalogue = ProductCatalogue(std::make_shared<StoredRecords>());
+    Statement span(AppLocalStorage::nativeHandle(),
+                   "SELECT min(position), max(position) - min(position) + 1 FROM catalogue_product");
+    if (!span) {
+        _failed = true;
+        return;
+    }
+    if (sqlite3_step(span.get()) == SQLITE_ROW && sqlite3_column_type(span.get(), 0) == SQLITE_INTEGER) {
+        _first = sqlite3_column_int64(span.get(), 0);
+        _span = qsizetype(sqlite3_column_int64(span.get(), 1));
+        // Positions rise without gaps but for removed rows: room for the span.
+        _catalogue.reserve(_span, _span * 40); // letters: two short names and a barcode
+    }
+}
+
+bool ProductStore::Reader::readFor(qint64 budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!_started || _replacements != g_replacements)
+        start(); // the rows were replaced since: what was read is gone
+    if (_failed || _done)
+        return false;
+    // One slice at a time, by position: nothing is held open between slices.
+    sqlite3_stmt *row = AppLocalStorage::cachedStatement(
+        "SELECT position, id, pinned, price, barcode, ar_key, en_key, barcode_key, parent"
+        " FROM catalogue_product WHERE position > ? ORDER BY position LIMIT 2048");
+    if (!row) {
+        _failed = true;
+        return false;
+    }
+    const auto text = [row](int i) {
+        // Asked for before its length, as SQLite wants it.
+        const char *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(row, i));
+        return QByteArrayView(utf8, sqlite3_column_bytes(row, i));
+    };
+    for (;;) {
+        sqlite3_bind_int64(row, 1, _after);
+        int rc;
+        int rows = 0;
+        while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
+            ++rows;
+            _after = sqlite3_column_int64(row, 0);
+            // The same rule as kReadable.
+            const int idType = sqlite3_column_type(row, 1);
+            const int priceType = sqlite3_column_type(row, 3);
+            const int barcodeType = sqlite3_column_type(row, 4);
+            const int barcodeKeyType = sqlite3_column_type(row, 7);
+            if ((idType != SQLITE_INTEGER && idType != SQLITE_NULL) || sqlite3_column_type(row, 2) != SQLITE_INTEGER
+                || (priceType != SQLITE_INTEGER && priceType != SQLITE_FLOAT) || !isTextOrNull(barcodeType)
+                || !isTextOrNull(sqlite3_column_type(row, 5)) || !isTextOrNull(sqlite3_column_type(row, 6))
+                || !isTextOrNull(barcodeKeyType) || !isIntegerOrNull(sqlite3_column_type(row, 8))) {
+                ++_skipped;
+                continue;
+            }
+            ProductCatalogue::StoredRow stored;
+            stored.row = _after;
+            stored.id = optionalInteger(row, 1);
+            stored.pinned = sqlite3_column_int64(row, 2) != 0;
+            stored.price = sqlite3_column_double(row, 3);
+            stored.parent = optionalInteger(row, 8);
+            if (barcodeType != SQLITE_NULL)
+                stored.barcode = text(4);
+            stored.arKey = text(5);
+            stored.enKey = text(6);
+            if (barcodeKeyType != SQLITE_NULL)
+                stored.barcodeKey = text(7);
+            _catalogue.appendRow(stored);
+        }
+        sqlite3_reset(row);
+        if (rc != SQLITE_DONE) {
+            qCWarning(lcStore) << "the stored catalogue could not be read:"
+                               << sqlite3_errmsg(AppLocalStorage::nativeHandle());
+            _failed = true;
+            return false;
+        }
+        if (rows < 2048) {
+            _done = true;
+            if (_skipped > 0) {
+                qCWarning(lcStore) << "the stored catalogue has" << _skipped << "unreadable products; they are left out";
+                _catalogue.addSkipped(_skipped);
+            }
+            return false;
+        }
+        if (clock.elapsed() >= budgetMs)
+            return true;
+    }
+}
+
+qsizetype ProductStore::Reader::done() const
+{
+    if (_done)
+        return _span;
+    return _span == 0 || _after == std::numeric_limits<qint64>::min() ? 0 : qsizetype(_after - _first + 1);
+}
+
+std::optional<ProductCatalogue> ProductStore::Reader::take()
+{
+    if (_failed || !_done)
+        return std::nullopt;
+    return std::move(_catalogue);
+}
+
 std::optional<ProductCatalogue> ProductStore::read()
 {
-    sqlite3 *db = AppLocalStorage::nativeHandle();
-    // Positions rise without gaps but for removed rows: room for the span.
-    Statement count(db, "SELECT max(position) - min(position) + 1 FROM catalogue_product");
-    Statement st(db, "SELECT position, id, pinned, price, barcode, ar_key, en_key, barcode_key, parent"
-                     " FROM catalogue_product ORDER BY position");
-    if (!count || !st)
-        return std::nullopt;
-    ProductCatalogue catalogue(std::make_shared<StoredRecords>());
-    if (sqlite3_step(count.get()) == SQLITE_ROW)
-        catalogue.reserve(qsizetype(sqlite3_column_int64(count.get(), 0)));
-    qsizetype skipped = 0;
-    sqlite3_stmt *row = st.get();
-    int rc;
-    while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
-        // The same rule as kReadable.
-        const int idType = sqlite3_column_type(row, 1);
-        const int priceType = sqlite3_column_type(row, 3);
-        if ((idType != SQLITE_INTEGER && idType != SQLITE_NULL) || sqlite3_column_type(row, 2) != SQLITE_INTEGER
-            || (priceType != SQLITE_INTEGER && priceType != SQLITE_FLOAT) || !isTextOrNull(sqlite3_column_type(row, 4))
-            || !isTextOrNull(sqlite3_column_type(row, 5)) || !isTextOrNull(sqlite3_column_type(row, 6))
-            || !isTextOrNull(sqlite3_column_type(row, 7)) || !isIntegerOrNull(sqlite3_column_type(row, 8))) {
-            ++skipped;
-            continue;
-        }
-        const QString barcode = textColumn(row, 4);
-        ProductSearch::Key key;
-        key.arName = textColumn(row, 5);
-        key.enName = textColumn(row, 6);
-        key.barcode = sqlite3_column_type(row, 7) == SQLITE_NULL ? barcode : textColumn(row, 7);
-        catalogue.appendRow(sqlite3_column_int64(row, 0), optionalInteger(row, 1), sqlite3_column_int64(row, 2) != 0,
-                            sqlite3_column_double(row, 3), optionalInteger(row, 8), barcode, std::move(key));
+    Reader reader;
+    while (reader.readFor(std::numeric_limits<qint64>::max())) {
     }
-    if (rc != SQLITE_DONE) {
-        qCWarning(lcStore) << "the stored catalogue could not be read:" << sqlite3_errmsg(db);
-        return std::nullopt;
-    }
-    if (skipped > 0) {
-        qCWarning(lcStore) << "the stored catalogue has" << skipped << "unreadable products; they are left out";
-        catalogue.addSkipped(skipped);
-    }
-    return catalogue;
+    return reader.take();
 }
 
 bool ProductStore::write(const QList<Product> &products, bool replace, const Values &values)
@@ -366,8 +455,13 @@ bool ProductStore::replaceWith(const ProductCatalogue &catalogue)
         if (!inserter.ready() || !removeAll(db))
             return false;
         for (qsizetype i = 0; i < catalogue.size(); ++i) {
-            const Row row{catalogue.idAt(i),      catalogue.pinnedAt(i),        catalogue.priceAt(i),
-                          catalogue.parentAt(i),  catalogue.barcodeAt(i),       catalogue.searchKeys()[i],
+            const ProductSearch::KeyView key = catalogue.searchKeys()[i];
+            const Row row{catalogue.idAt(i),
+                          catalogue.pinnedAt(i),
+                          catalogue.priceAt(i),
+                          catalogue.parentAt(i),
+                          catalogue.barcodeAt(i),
+                          {key.arName.toString(), key.enName.toString(), key.barcode.toString()},
                           catalogue.recordText(i)};
             if (!inserter.insert(row))
                 return false;
@@ -476,6 +570,7 @@ bool ProductStore::finishRefresh(const Values &values)
                            " ALTER TABLE catalogue_record_next RENAME TO catalogue_record;");
         if (!ok)
             return false;
+        ++g_replacements; // a reader part-way through the old rows starts over
         for (const QByteArray &index : std::as_const(indexes))
             if (!execute(db, index))
                 return false;

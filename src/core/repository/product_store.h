@@ -34,6 +34,40 @@ public:
     // counted in skipped(). None when the store is closed or cannot be read.
     static std::optional<ProductCatalogue> read();
 
+    // Reads the stored catalogue a slice at a time (as read() does whole),
+    // so the thread reading it can do other work between slices: a store
+    // of 1,000,000 products takes about a second. Nothing is held open
+    // between slices; rows appended meanwhile are read too, and when every
+    // row is replaced meanwhile the reading starts over.
+    class Reader
+    {
+    public:
+        Reader();
+        ~Reader();
+        // Reads rows until all are read or about `budgetMs` has passed;
+        // true while rows remain.
+        bool readFor(qint64 budgetMs);
+        // How far it is: positions read of all the store spans.
+        qsizetype done() const;
+        qsizetype total() const { return _span; }
+        // The whole catalogue once every row is read; none when the store
+        // is closed or cannot be read.
+        std::optional<ProductCatalogue> take();
+
+    private:
+        void start();
+
+        ProductCatalogue _catalogue;
+        bool _started = false;
+        bool _failed = false;
+        bool _done = false;
+        quint64 _replacements = 0;
+        qint64 _after = 0; // the last position read
+        qint64 _first = 0;
+        qsizetype _span = 0;
+        qsizetype _skipped = 0;
+    };
+
     // Appends the products as rows, after removing every row when `replace`,
     // and stores `values` (see AppLocalStorage::saveData) in the same
     // transaction. False (nothing changed) when the write did not land.

@@ -1,7 +1,9 @@
 #include "core/repository/products_repository.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QPromise>
+#include <QTimer>
 #include <QUrlQuery>
 #include <algorithm>
 #include <functional>
@@ -293,6 +295,46 @@ std::optional<ProductCatalogue> ProductsRepository::getCachedCatalogue() const
         return std::nullopt;
     qCDebug(lcStore) << "----------products got----------" << catalogue->size();
     return catalogue;
+}
+
+namespace {
+
+struct SlicedLoad
+{
+    ProductStore::Reader reader;
+    QPointer<QObject> context;
+    ProductsRepository::LoadProgress progress;
+    ProductsRepository::Loaded done;
+};
+
+// One slice, then back to the event loop until the next.
+void readSlice(const std::shared_ptr<SlicedLoad> &load)
+{
+    if (!load->context)
+        return;
+    if (load->reader.readFor(ProductsRepository::sliceMs)) {
+        if (load->progress)
+            load->progress(load->reader.done(), load->reader.total());
+        QTimer::singleShot(0, load->context, [load] { readSlice(load); });
+        return;
+    }
+    std::optional<ProductCatalogue> catalogue = load->reader.take();
+    if (catalogue && catalogue->isEmpty())
+        catalogue.reset();
+    load->done(std::move(catalogue));
+}
+
+} // namespace
+
+void ProductsRepository::readCachedCatalogue(QObject *context, LoadProgress progress, Loaded done) const
+{
+    if (!ProductStore::hasRows())
+        moveTextIntoRows();
+    auto load = std::make_shared<SlicedLoad>();
+    load->context = context;
+    load->progress = std::move(progress);
+    load->done = std::move(done);
+    QTimer::singleShot(0, context, [load] { readSlice(load); });
 }
 
 bool ProductsRepository::storeProduct(qsizetype position, const Product &product) const

@@ -78,6 +78,14 @@ public:
     // be read are left out and counted (skipped()). A catalogue an older
     // version kept as one text is moved into rows first.
     std::optional<ProductCatalogue> getCachedCatalogue() const;
+    // The same, read a slice at a time on this thread's event loop (about
+    // sliceMs each), so the window keeps answering while a large store
+    // loads. `progress` hears after each slice how far it is; `done` gets
+    // what getCachedCatalogue would. Nothing is called once `context` is gone.
+    static constexpr qint64 sliceMs = 20;
+    using LoadProgress = std::function<void(qsizetype done, qsizetype total)>;
+    using Loaded = std::function<void(std::optional<ProductCatalogue> catalogue)>;
+    void readCachedCatalogue(QObject *context, LoadProgress progress, Loaded done) const;
     // Rewrites the product at this position of the stored catalogue (a pin
     // or unpin); false when not written (logged), e.g. another product is there.
     bool storeProduct(qsizetype position, const Product &product) const;

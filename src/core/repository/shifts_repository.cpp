@@ -82,7 +82,7 @@ QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QWidget *context,
                 toastMessage(reply.body, ctx.get());
                 return std::nullopt;
             }
-            const Json *report = reply.body.is_object() ? JsonRead::optObject(reply.body, "TodaySales") : nullptr;
+            const Json *report = reply.body->is_object() ? JsonRead::optObject(reply.body, "TodaySales") : nullptr;
             if (!report)
                 throw DataFormatError("data format error: the today's sales report carries no totals");
             Sales sales = Sales::fromJson(*report);

@@ -58,11 +58,11 @@ LoginOutcome UserRepository::readLoginReply(const ApiReply &reply)
 {
     if (reply.status >= 300)
         return LoginOutcome{std::nullopt, messageOf(reply.body)};
-    if (!reply.body.is_object())
+    if (!reply.body->is_object())
         throw DataFormatError("data format error: the sign-in reply is not a session");
     // Only the number 0 refuses; any other value goes on to be read.
-    const auto status = reply.body.find("status");
-    if (status != reply.body.end() && status->is_number() && status->get<double>() == 0)
+    const auto status = reply.body->find("status");
+    if (status != reply.body->end() && status->is_number() && status->get<double>() == 0)
         return LoginOutcome{std::nullopt, messageOf(reply.body)};
     UserModel session = UserModel::fromJson(reply.body);
     if (!session.token || session.token->isEmpty() || !session.user)

@@ -10,8 +10,10 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
+#include "core/helpers/picture_bounds.h"
 #include "core/network/api_service.h"
 #include "core/utils/app_settings.h"
 #include "core/utils/log.h"
@@ -81,10 +83,17 @@ void NetworkImageCache::fetch(const QUrl &url, QObject *receiver, Callback done)
         return;
 
     ensureDiskCache();
-    const QImage fromDisk = readDisk(url);
-    if (!fromDisk.isNull()) {
-        _memory.insert(key, new QImage(fromDisk), int(std::min<qsizetype>(fromDisk.sizeInBytes(), kMemoryCacheBytes)));
-        QTimer::singleShot(0, this, [this, key, fromDisk] { deliver(key, fromDisk); });
+    if (const std::optional<QByteArray> kept = readDisk(url)) {
+        decodeThen(*kept, [this, key, url](const QImage &image) {
+            if (image.isNull()) {
+                // Unusable as kept: fetched again next time.
+                if (_disk)
+                    _disk->remove(url);
+            } else {
+                remember(key, image);
+            }
+            deliver(key, image);
+        });
         return;
     }
     QNetworkRequest request(url);
@@ -107,44 +116,68 @@ void NetworkImageCache::fetch(const QUrl &url, QObject *receiver, Callback done)
 void NetworkImageCache::finished(QNetworkReply *reply, const QString &key)
 {
     reply->deleteLater();
-    QImage image;
+    const QUrl url = reply->url();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->property("zorviOversize").toBool()) {
         qCWarning(lcNetwork) << "picture refused: larger than the limit of"
                              << AppSettings::current().maxPictureBytes << "bytes";
-        if (_disk)
-            _disk->remove(reply->url());
     } else if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
-        image = QImage::fromData(reply->readAll());
-        if (image.isNull())
-            qCDebug(lcNetwork) << "picture could not be decoded";
+        decodeThen(reply->readAll(), [this, key, url](const QImage &image) {
+            if (image.isNull()) {
+                if (_disk)
+                    _disk->remove(url);
+            } else {
+                keepOnDisk(url);
+                remember(key, image);
+            }
+            deliver(key, image);
+        });
+        return;
     } else {
         qCDebug(lcNetwork) << "picture not loaded:" << reply->errorString();
-        if (_disk)
-            _disk->remove(reply->url());
     }
-    if (!image.isNull() && _disk) {
-        QNetworkCacheMetaData meta = _disk->metaData(reply->url());
-        if (meta.isValid()) {
-            meta.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(kDiskKeepDays));
-            _disk->updateMetaData(meta);
-        }
-    }
-    if (!image.isNull())
-        _memory.insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), kMemoryCacheBytes)));
-    deliver(key, image);
+    if (_disk)
+        _disk->remove(url);
+    deliver(key, QImage());
 }
 
-QImage NetworkImageCache::readDisk(const QUrl &url) const
+void NetworkImageCache::decodeThen(const QByteArray &bytes, std::function<void(const QImage &)> then)
+{
+    // Bounded before decoding, and decoded on a worker: a big picture never
+    // holds the window up.
+    const PictureBounds::Limits limits = PictureBounds::productPictures();
+    QtConcurrent::run([bytes, limits] { return PictureBounds::decode(bytes, limits); })
+        .then(this, [then = std::move(then)](const QImage &image) { then(image); });
+}
+
+void NetworkImageCache::keepOnDisk(const QUrl &url)
 {
     if (!_disk)
-        return {};
+        return;
+    QNetworkCacheMetaData meta = _disk->metaData(url);
+    if (meta.isValid()) {
+        meta.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(kDiskKeepDays));
+        _disk->updateMetaData(meta);
+    }
+}
+
+void NetworkImageCache::remember(const QString &key, const QImage &image)
+{
+    _memory.insert(key, new QImage(image), int(std::min<qsizetype>(image.sizeInBytes(), kMemoryCacheBytes)));
+}
+
+std::optional<QByteArray> NetworkImageCache::readDisk(const QUrl &url) const
+{
+    if (!_disk)
+        return std::nullopt;
     const QNetworkCacheMetaData meta = _disk->metaData(url);
     if (!meta.isValid() || !meta.expirationDate().isValid()
         || meta.expirationDate() < QDateTime::currentDateTimeUtc())
-        return {};
+        return std::nullopt;
     std::unique_ptr<QIODevice> data(_disk->data(url));
-    return data ? QImage::fromData(data->readAll()) : QImage();
+    if (!data)
+        return std::nullopt;
+    return data->read(AppSettings::current().maxPictureBytes + 1);
 }
 
 void NetworkImageCache::deliver(const QString &key, const QImage &image)

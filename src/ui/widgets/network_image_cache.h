@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkDiskCache;
@@ -16,7 +17,8 @@ class QNetworkReply;
 // Pictures from the back office (products, categories, logos), always
 // fetched through a disk cache in the data folder and a small memory cache.
 // Only https addresses are fetched, trusting the same certificate as the
-// REST client; anything else fails at once.
+// REST client; anything else fails at once. A picture is judged from its
+// header (bytes, pixels, shape: PictureBounds) and decoded on a worker.
 class NetworkImageCache : public QObject
 {
     Q_OBJECT
@@ -37,9 +39,14 @@ public:
 private:
     NetworkImageCache();
     void ensureDiskCache();
-    // The picture kept on disk for the address, when it is still fresh.
-    QImage readDisk(const QUrl &url) const;
+    // The bytes kept on disk for the address, when they are still fresh.
+    std::optional<QByteArray> readDisk(const QUrl &url) const;
     void finished(QNetworkReply *reply, const QString &key);
+    // Bounds and decodes the bytes on a worker; `then` gets the picture
+    // (null when refused or undecodable) on the UI thread.
+    void decodeThen(const QByteArray &bytes, std::function<void(const QImage &)> then);
+    void keepOnDisk(const QUrl &url);
+    void remember(const QString &key, const QImage &image);
     void deliver(const QString &key, const QImage &image);
 
     struct Waiter

@@ -84,6 +84,9 @@ void HomeBlocProvider::wireCart(InvoiceCubit *cart)
     };
     context.catalogue = [this]() -> const ProductCatalogue * { return &productsCubit()->catalogue(); };
     context.findByBarcode = [this](const QString &barcode) { return productsCubit()->findByBarcode(barcode); };
+    context.deferUntilLoaded = [this](std::function<void()> work) {
+        return productsCubit()->deferUntilLoaded(std::move(work));
+    };
     context.tableId = [this]() -> std::optional<qint64> {
         const auto &table = productsCubit()->selectedTable();
         return table ? table->id : std::nullopt;

@@ -15,10 +15,10 @@ namespace {
 
 std::optional<QString> messageOf(const ApiReply &reply)
 {
-    if (!reply.body.is_object())
+    if (!reply.body->is_object())
         return std::nullopt;
-    const auto it = reply.body.find("message");
-    if (it == reply.body.end() || !it->is_string() || it->get<std::string>().empty())
+    const auto it = reply.body->find("message");
+    if (it == reply.body->end() || !it->is_string() || it->get<std::string>().empty())
         return std::nullopt;
     return QString::fromStdString(it->get<std::string>());
 }
@@ -35,10 +35,10 @@ ChangePassCubit::ChangePassCubit(QObject *parent)
 std::pair<bool, QString> ChangePassCubit::readReply(const ApiReply &reply)
 {
     const QString failed = QStringLiteral("changePasswordFailed");
-    if (reply.status >= 300 || !reply.body.is_object())
+    if (reply.status >= 300 || !reply.body->is_object())
         return {false, messageOf(reply).value_or(failed)};
-    const auto status = reply.body.find("status");
-    if (status != reply.body.end() && status->is_number() && status->get<double>() == 0)
+    const auto status = reply.body->find("status");
+    if (status != reply.body->end() && status->is_number() && status->get<double>() == 0)
         return {false, messageOf(reply).value_or(failed)};
     return {true, messageOf(reply).value_or(QStringLiteral("changePasswordSucceed"))};
 }

@@ -338,6 +338,23 @@ QFuture<void> InvoiceCubit::scanBarcode(const QString &text)
         return QtFuture::makeReadyFuture();
     if (text.isEmpty())
         return QtFuture::makeReadyFuture();
+    if (_context.deferUntilLoaded) {
+        // The catalogue is still being read: the scan waits for all of it
+        // instead of missing a product not read yet.
+        auto promise = std::make_shared<QPromise<void>>();
+        promise->start();
+        const std::shared_ptr<void> finisher(nullptr, [promise](void *) {
+            if (!promise->future().isFinished())
+                promise->finish();
+        });
+        const QPointer<InvoiceCubit> self(this);
+        if (_context.deferUntilLoaded([self, text, finisher, promise] {
+                if (self)
+                    self->scanBarcode(text).then([promise, finisher] { promise->finish(); });
+            }))
+            return promise->future();
+        promise->finish();
+    }
     std::optional<ScaleSettings> scale;
     if (const Init *init = startupData(); init && init->store && init->store->posSettings)
         scale = init->store->posSettings->scaleSettings;

@@ -73,6 +73,10 @@ struct CartContext
     // its barcode), or null; an indexed look-up, so a scan never walks the
     // catalogue. Unset: scans use `catalogue`'s barcode index.
     std::function<const Product *(const QString &barcode)> findByBarcode;
+    // Keeps `work` for when the catalogue being read from the local store
+    // is in and says true; false (nothing kept) when none is being read.
+    // Unset: nothing waits.
+    std::function<bool(std::function<void()> work)> deferUntilLoaded;
     // The selected restaurant table and its current order; none without one.
     std::function<std::optional<qint64>()> tableId;
     std::function<std::optional<qint64>()> orderId;

@@ -1,3 +1,4 @@
+#include "core/model/safe_json.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ bool offlineQueueHasSales()
     const QVariant stored = AppLocalStorage::getData(PayCubit::offlineQueueKey);
     if (!stored.isValid())
         return false;
-    const Json queue = Json::parse(stored.toString().toStdString(), nullptr, false);
+    const Json queue = SafeJson::parse(stored.toString());
     return !(queue.is_array() && queue.empty());
 }
 
@@ -1372,7 +1373,7 @@ QFuture<void> PayCubit::payCredit(const QWidget *context, const CreditInvoice &i
         .then(this,
               [this, where, fail](const std::optional<ApiReply> &reply) {
                   if (!reply || reply->status != 200) {
-                      const Json *body = reply ? &reply->body : nullptr;
+                      const Json *body = reply ? &reply->body.get() : nullptr;
                       const bool hasMessage = body && body->is_object() && body->contains("message") && (*body)["message"].is_string();
                       fail(hasMessage ? QString::fromStdString((*body)["message"].get<std::string>())
                                       : QStringLiteral("There was an error"));

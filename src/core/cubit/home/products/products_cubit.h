@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "core/cubit/cubit.h"
 #include "core/helpers/product_search.h"
@@ -86,6 +87,14 @@ public:
     const ProductCatalogue &catalogue() const { return _catalogue; }
     // The product scanned as this exact barcode (the last of its barcode), or null.
     const Product *findByBarcode(const QString &barcode) const;
+    // While the catalogue is read from the local store (a slice at a time:
+    // a large store takes a second or more): how far it is, as positions
+    // read of all. None once it is in.
+    std::optional<std::pair<qsizetype, qsizetype>> storeProgress() const;
+    // Runs `work` once the catalogue being read from the store is in, in
+    // the order asked, and says true; false (nothing kept) when no read is
+    // under way. A scan during the read waits so, rather than missing.
+    bool deferUntilLoaded(std::function<void()> work);
 
     // Paging: a full reload sets page 1 and total 0 before getProducts.
     int page() const { return _page; }
@@ -129,6 +138,9 @@ private:
     std::function<QFuture<void>(bool)> _tablesInit;
 
     std::optional<qint64> _totalCount;
+    bool _readingStore = false;
+    std::pair<qsizetype, qsizetype> _storeRead;
+    QList<std::function<void()>> _afterLoad;
     int _page = 1;
     bool _pageInFlight = false;
     ProductCatalogue _catalogue;

@@ -219,7 +219,7 @@ QFuture<void> AddProductCubit::addProduct(ProductsCubit *products, const QWidget
             return;
         }
         // Scannable at once, also in a catalogue whose reload takes a while.
-        if (catalogue && reply.body.is_object()) {
+        if (catalogue && reply.body->is_object()) {
             try {
                 if (const Json *data = JsonRead::optObject(reply.body, "data"))
                     catalogue->addLocalProduct(Product::fromJson(*data));

@@ -50,8 +50,12 @@ double Loader::ratio(qsizetype loaded, std::optional<qint64> total)
 
 void Loader::refresh()
 {
-    const qsizetype loaded = _products ? _products->catalogue().size() : 0;
-    const std::optional<qint64> total = _products ? _products->totalCount() : std::nullopt;
+    // While the local store is read: how far that is; then the pages held.
+    const auto reading = _products ? _products->storeProgress() : std::nullopt;
+    const qsizetype loaded = reading ? reading->first : _products ? _products->catalogue().size() : 0;
+    const std::optional<qint64> total = reading ? std::optional<qint64>(reading->second)
+                                        : _products                 ? _products->totalCount()
+                                                                    : std::nullopt;
     const double r = ratio(loaded, total);
     setVisible(r < 1);
     if (r >= 1)

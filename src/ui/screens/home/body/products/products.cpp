@@ -159,7 +159,7 @@ void Products::productsChanged(const QString &state)
     if (_products && _search->text() != _products->query())
         _search->setText(_products->query());
     Page page = GridPage;
-    if (state == QStringLiteral("GetProductsLoading"))
+    if (state == QStringLiteral("GetProductsLoading") || (_products && _products->storeProgress()))
         page = LoadingPage;
     else if (!_products || _products->catalogue().isEmpty())
         page = EmptyPage;

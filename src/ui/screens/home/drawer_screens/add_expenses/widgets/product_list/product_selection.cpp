@@ -62,10 +62,10 @@ QStringList taxNames()
 QList<Product> ProductSelection::search(const ProductCatalogue &catalogue, const QString &typed, qsizetype limit)
 {
     // The search texts hold the lower-cased barcodes: no record is built to test one.
-    const QList<ProductSearch::Key> &keys = catalogue.searchKeys();
+    const ProductSearch::KeyList &keys = catalogue.searchKeys();
     QList<Product> hits;
     for (qsizetype i = 0; i < keys.size() && hits.size() < limit; ++i) {
-        const QString &barcode = keys[i].barcode;
+        const QStringView barcode = keys[i].barcode;
         if (barcode.contains(typed) && !(typed.isEmpty() && barcode.isEmpty()))
             hits.append(catalogue.at(i));
     }
