@@ -37,8 +37,16 @@ NetworkPrinterManager::NetworkPrinterManager(POSPrinterPtr printer, std::optiona
 
 NetworkPrinterManager::~NetworkPrinterManager()
 {
-    if (_socket)
-        _socket->abort();
+    // The manager may go while one of its sockets is inside its own signal
+    // (a job's last continuation runs in the socket's readyRead or
+    // disconnected): a socket is therefore never deleted with it, but
+    // silenced, closed and left to the event loop.
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)) {
+        socket->disconnect();
+        socket->setParent(nullptr);
+        socket->abort();
+        socket->deleteLater();
+    }
 }
 
 void NetworkPrinterManager::setTimeouts(int connectMs, int writeMs, int statusMs)

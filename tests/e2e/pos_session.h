@@ -30,6 +30,41 @@
 #include "ui/widgets/dialog/alert_dialog.h"
 #include "ui/widgets/floating_bar.h"
 
+// The button of the window that shows this text (a locale key's
+// translation) as a person sees it: visible, enabled, not covered at its
+// centre. Null when there is none.
+inline AppButton *shownButton(QWidget *window, const QString &key)
+{
+    const QString text = AppText::translate(window, key);
+    for (AppButton *b : window->findChildren<AppButton *>()) {
+        AppText *caption = b->caption();
+        if (!b->isVisible() || !b->isEnabled() || b->isLoading() || !caption || caption->displayedText() != text)
+            continue;
+        QWidget *top = QApplication::widgetAt(b->box()->mapToGlobal(b->box()->rect().center()));
+        if (top && (top == b || b->isAncestorOf(top)))
+            return b;
+    }
+    return nullptr;
+}
+
+// Clicks that button with the mouse at its centre, once it shows.
+inline void clickShown(QWidget *window, const QString &key)
+{
+    AppButton *button = nullptr;
+    QTRY_VERIFY2_WITH_TIMEOUT((button = shownButton(window, key)), qPrintable([&] {
+        QString seen = "no button shows " + key + ":";
+        for (AppButton *b : window->findChildren<AppButton *>())
+            if (b->isVisible() && b->caption()) {
+                QWidget *top = QApplication::widgetAt(b->box()->mapToGlobal(b->box()->rect().center()));
+                seen += " [" + b->caption()->displayedText() + (b->isEnabled() ? "" : " disabled")
+                        + QString(" w%1/%2").arg(b->caption()->width()).arg(b->caption()->sizeHint().width())
+                        + (top ? QString(" top=") + top->metaObject()->className() : QString(" top=none")) + "]";
+            }
+        return seen;
+    }()), 30000);
+    QTest::mouseClick(button->box(), Qt::LeftButton, {}, button->box()->rect().center());
+}
+
 // The real program's window driven as a cashier drives it (see Person),
 // against the local back office over TLS; the program's own classes are not
 // mocked. What it reads of the holders and screens is for assertions only.
@@ -100,6 +135,8 @@ public:
                 return true;
         return false;
     }
+    // Clicks the button that shows this text, as a person finds it.
+    void click(const QString &key) const { clickShown(fx->app->window(), key); }
     // Every text on screen lies inside the window.
     void nothingClipped() const
     {

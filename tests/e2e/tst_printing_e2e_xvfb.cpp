@@ -1,5 +1,6 @@
 #include "pos_session.h"
 
+#include <QLineEdit>
 #include <QListView>
 
 #include "../printing/escpos_test_decoder.h"
@@ -216,6 +217,104 @@ private Q_SLOTS:
         const DecodedPrint till3 = decodeEscPos(till.received);
         QVERIFY2(till3.error.isEmpty(), qPrintable(till3.error));
         QCOMPARE(marks(till3), (QStringList{raster(third), "cut full", "pulse pin2 51 48"}));
+    }
+
+    // A receipt printer and a kitchen printer on a port of its own, as the
+    // printers screen stores them; carts of a drink and a bakery product,
+    // paid in cash and then in cash and card. Each sale prints its receipt
+    // and its bakery ticket, and the program is still there and answering
+    // once every printer connection has closed (the kitchen ticket's
+    // connection used to be deleted inside its own signal and took the
+    // window down in optimised builds).
+    void mixedCartsPrintOnBothPrintersAndTheTillGoesOn()
+    {
+        LoopbackPrinter till;
+        LoopbackPrinter kitchen(QStringLiteral("127.0.0.2"));
+        BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
+        config["print_times"] = 1;
+        config["print_cats"] = false;
+        QVERIFY(InvoiceRepository().savePaperSize(PaperSize::mm80));
+        QVERIFY(AppLocalStorage::saveData(QStringLiteral("open_drawer"), true));
+        QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId,
+                                          QStringLiteral(R"({"127.0.0.2:%1": %2})").arg(kitchen.port()).arg(bakery)));
+        s->fx->startApp(QStringLiteral("/LoginScreen"), QStringLiteral("en"), QSize(1280, 800));
+        QApplication::setActiveWindow(s->fx->app->window());
+        s->signIn(true);
+
+        // Cash: the printers dialog offers the stored printer; the cashier picks it.
+        sell(QStringLiteral("6280000010023"));
+        sell(QStringLiteral("6280000010092"));
+        s->press(Qt::Key_F7);
+        s->click(QStringLiteral("finishPay"));
+        QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 1, 60000);
+        Printers *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = s->openDialog<Printers>()), 60000);
+        int row = -1;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (int r = 0; r < list->model()->rowCount(); ++r)
+                if (const POSPrinterPtr p = list->model()->printerAt(r); p && p->port == std::optional<int>(till.port()))
+                    return (row = r) >= 0;
+            return false;
+        }(), 20000);
+        const QRect rect = list->view()->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 20, rect.center().y()));
+        QTRY_VERIFY_WITH_TIMEOUT(kitchen.closed == 1 && till.closed == till.connections && till.connections > 0, 60000);
+        awaitPrinted();
+        const DecodedPrint first = decodeEscPos(till.received);
+        QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
+        QCOMPARE(marks(first), (QStringList{QStringLiteral("raster 576x%1").arg(first.rasters[0].height()), "cut full",
+                                            raster(renderedReceipt()), "cut full", "pulse pin2 51 48"}));
+        DecodedPrint ticket = decodeEscPos(kitchen.received);
+        QVERIFY2(ticket.error.isEmpty(), qPrintable(ticket.error));
+        QCOMPARE(ticket.rasters.size(), 1);
+        QCOMPARE(marks(ticket).mid(1), QStringList{"cut partial"});
+
+        // Still answering: the next cart goes in, paid 2.00 in cash and the
+        // rest by card, printed at once on the chosen printer.
+        till.received.clear();
+        kitchen.received.clear();
+        sell(QStringLiteral("6280000010115"));
+        sell(QStringLiteral("6280000010030"));
+        s->press(Qt::Key_F7);
+        QLineEdit *cash = nullptr;
+        QTRY_VERIFY((cash = qobject_cast<QLineEdit *>([this]() -> QWidget * {
+            QWidget *field = dialogNamed(QStringLiteral("cashField"));
+            return field ? field->findChild<QLineEdit *>() : nullptr;
+        }())));
+        QTest::mouseClick(cash, Qt::LeftButton);
+        QTest::keyClick(cash, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(cash, QStringLiteral("2"));
+        // Without a card terminal the cashier types the card slip's approval code.
+        QLineEdit *approval = nullptr;
+        QTRY_VERIFY((approval = [this]() -> QLineEdit * {
+            QWidget *field = dialogNamed(QStringLiteral("approvalField"));
+            return field ? field->findChild<QLineEdit *>() : nullptr;
+        }()));
+        QTest::mouseClick(approval, Qt::LeftButton);
+        QTest::keyClicks(approval, QStringLiteral("123456"));
+        s->click(QStringLiteral("finishPay"));
+        QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 2, 60000);
+        const BackOffice::Json split = s->fx->server().requestsTo(InvoiceRepository::invoicePath).last().json;
+        QCOMPARE(split["payments"].size(), size_t(2));
+        QCOMPARE(split["payments"][0]["amount"].get<double>(), 2.0);
+        QVERIFY(split["payments"][1]["amount"].get<double>() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(kitchen.closed == 2 && till.closed == till.connections, 60000);
+        awaitPrinted();
+        const DecodedPrint second = decodeEscPos(till.received);
+        QVERIFY2(second.error.isEmpty(), qPrintable(second.error));
+        QCOMPARE(marks(second), (QStringList{raster(renderedReceipt()), "cut full", "pulse pin2 51 48"}));
+        ticket = decodeEscPos(kitchen.received);
+        QVERIFY2(ticket.error.isEmpty(), qPrintable(ticket.error));
+        QCOMPARE(ticket.rasters.size(), 1);
+        QCOMPARE(marks(ticket).mid(1), QStringList{"cut partial"});
+        QCOMPARE(kitchen.connections, 2);
+        QTRY_VERIFY(!s->openDialog<DialogFrame>()); // no failure told
+
+        // Every connection has closed; the window still takes a scan.
+        QVERIFY(s->fx->app->window()->isVisible());
+        sell(QStringLiteral("6280000010023"));
+        QCOMPARE(s->cart()->selectedProducts().size(), 1);
     }
 };
 

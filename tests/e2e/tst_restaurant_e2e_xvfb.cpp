@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "../signin/signin_fixture.h"
+#include "pos_session.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
@@ -138,6 +138,47 @@ class TestRestaurantE2E : public QObject
         QVERIFY(fx->app->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
     }
 
+    // The program starts (again) and the cashier signs in; the tables and
+    // the realtime channel are there.
+    void startAndSignIn()
+    {
+        fx->startApp("/LoginScreen", "en", QSize(1366, 768));
+        QApplication::setActiveWindow(fx->app->window());
+        LoginFields *form = find<LoginScreen>()->fields();
+        type(form->emailField()->edit(), SignInFixture::demoEmail);
+        type(form->passwordField()->edit(), SignInFixture::demoPassword);
+        form->loginButton()->button()->tap();
+        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!home()->holders()->invoiceCubit()->customers().isEmpty(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(tables()->tables().size(), 4, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(fx->server().realtime()->subscriptions().contains("pos-channel-10"), 60000);
+    }
+    void addFourthTable()
+    {
+        // A fourth, free table in the hall.
+        fx->server().data("tables").push_back(Json{{"id", 4}, {"site_id", 10}, {"table_number", 4}, {"availability", 0},
+                                                   {"section_id", 1}, {"for_rent", 0},
+                                                   {"section", {{"id", 1}, {"ar_name", "الصالة"}, {"en_name", "Hall"}}}});
+    }
+    void click(const QString &key) { clickShown(fx->app->window(), key); }
+    // What the open order dialog shows for one of its totals.
+    QString dialogTotal(const QString &key) const
+    {
+        MenuOrder *dialog = visible<MenuOrder>();
+        QWidget *segment = dialog ? dialog->findChild<QWidget *>("total:" + key) : nullptr;
+        const QList<AppText *> texts = segment ? segment->findChildren<AppText *>() : QList<AppText *>();
+        return texts.size() == 2 ? texts[1]->displayedText() : QString();
+    }
+    int salesOfOrder(qint64 id) const
+    {
+        int n = 0;
+        for (const Json &inv : fx->server().data("invoices"))
+            if (inv.value("order_id", Json()) == Json(id))
+                ++n;
+        return n;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -164,21 +205,9 @@ private Q_SLOTS:
     {
         fx = std::make_unique<SignInFixture>(0);
         BackOffice &bo = fx->server();
-        // A fourth, free table in the hall.
-        bo.data("tables").push_back(Json{{"id", 4}, {"site_id", 10}, {"table_number", 4}, {"availability", 0},
-                                         {"section_id", 1}, {"for_rent", 0},
-                                         {"section", {{"id", 1}, {"ar_name", "الصالة"}, {"en_name", "Hall"}}}});
+        addFourthTable();
         QVERIFY(SettingsRepository::saveTables(true));
-        fx->startApp("/LoginScreen", "en", QSize(1366, 768));
-        LoginFields *form = find<LoginScreen>()->fields();
-        type(form->emailField()->edit(), SignInFixture::demoEmail);
-        type(form->passwordField()->edit(), SignInFixture::demoPassword);
-        form->loginButton()->button()->tap();
-        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!home()->holders()->invoiceCubit()->customers().isEmpty(), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(tables()->tables().size(), 4, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(bo.realtime()->subscriptions().contains("pos-channel-10"), 60000);
+        startAndSignIn();
 
         // The back office announces a new menu order for table 1.
         Json product;
@@ -263,10 +292,11 @@ private Q_SLOTS:
             if (inv.value("table_id", Json()) == Json(4) && inv.value("order_id", Json()) == Json(950))
                 ++landed;
         QCOMPARE(landed, 1);
-        // The table stays occupied with the sale and no lines until freed.
-        QVERIFY(busy(4));
-        QVERIFY(tables()->tableById(4)->order && tables()->tableById(4)->order->products.isEmpty());
+        // The order is closed: its table is free, here and on the back office.
+        QVERIFY(!busy(4));
+        QVERIFY(!tables()->tableById(4)->order);
         QVERIFY(!home()->holders()->productsCubit()->selectedTable());
+        QTRY_COMPARE(bo.data("tables")[3].value("availability", -1), 0);
 
         // The order printed from its dialog on A4 paper: the quotation page,
         // under the order's number, goes once to the desktop's viewer.
@@ -284,6 +314,101 @@ private Q_SLOTS:
         FileOpener::setOpener({});
         QCOMPARE(QFileInfo(viewer.opened[0]).fileName(), QStringLiteral("M-950.pdf"));
         QVERIFY(QDir(QFileInfo(viewer.opened[0]).path()).removeRecursively());
+    }
+
+    // A guest orders at table 1 from the online menu; the back office puts
+    // the order on the table and announces only the order. The tables pane
+    // shows it at once; the cashier opens it in the cart from its dialog
+    // and takes the money. One sale, with the table and the order, at the
+    // dialog's total; the table is free. A back office that still lists the
+    // paid order (or pushes it again) gets it neither onto a table nor
+    // into the cart, also after a restart.
+    void servedMenuOrderIsSoldOnce()
+    {
+        fx.reset();
+        fx = std::make_unique<SignInFixture>(0);
+        BackOffice &bo = fx->server();
+        addFourthTable();
+        QVERIFY(SettingsRepository::saveTables(true));
+        startAndSignIn();
+        QVERIFY(!busy(1));
+
+        Json product;
+        for (const Json &p : bo.data("products"))
+            if (p.value("id", 0) == 1200)
+                product = p;
+        product["count"] = 3;
+        // The back office's own figures ignore the customer's discount; the
+        // till charges it, and the dialog must say what the till charges.
+        const Json order{{"id", 970},          {"status", 0},           {"coming_from", "menu"},
+                         {"table_id", 1},      {"invoice_id", "M-970"}, {"date", "2026-03-01 20:10:00"},
+                         {"order_status", "new"}, {"order_payment_status", "unpaid"},
+                         {"sub_total", 19.5},  {"tax", 2.93},           {"total", 22.43},
+                         {"customer", {{"id", 3}, {"ar_name", "سارة القحطاني"}, {"en_name", "Sara Alqahtani"}}},
+                         {"products", Json::array({product})}};
+        bo.data("tables")[0]["order"] = order;
+        bo.data("tables")[0]["availability"] = 1;
+        QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "newMenuOrder-7",
+                                          Json{{"ar_title", "طلب جديد"}, {"en_title", "New menu order"}, {"order", order}}),
+                 1);
+        QTRY_VERIFY_WITH_TIMEOUT(visible<MenuOrder>(), 15000);
+        QTRY_VERIFY(busy(1)); // the pane follows the push
+        const QString shownTotal = dialogTotal("total");
+        QVERIFY(!shownTotal.isEmpty());
+
+        click("update_order"); // "Open in cart"
+        InvoiceCubit *cart = home()->holders()->invoiceCubit();
+        QTRY_COMPARE(cart->selectedProducts().size(), 1);
+        QCOMPARE(cart->counters(), QList<double>{3});
+        QCOMPARE(cart->selectedCustomer().id, std::optional<qint64>(3));
+        QCOMPARE(cart->total(), shownTotal);
+        QVERIFY(shownTotal != QStringLiteral("22.43"));
+
+        // Quick pay in cash, without printing.
+        home()->homeBody()->shortcutHost()->takeFocus();
+        QTest::keyClick(home()->window()->windowHandle(), Qt::Key_F7);
+        click("finish_wo_printing");
+        QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(cart->selectedProducts().isEmpty(), 60000);
+        QCOMPARE(salesOfOrder(970), 1);
+        Json sale;
+        for (const Json &inv : bo.data("invoices"))
+            if (inv.value("order_id", Json()) == Json(970))
+                sale = inv;
+        QCOMPARE(sale.value("table_id", qint64(0)), qint64(1));
+        QCOMPARE(QString::number(sale["total"].get<double>(), 'f', 2), shownTotal);
+        QCOMPARE(bo.requestsTo("/app/invoice").last().json.value("order_type", std::string()), std::string("localOrder"));
+        QVERIFY(!busy(1));
+        QTRY_COMPARE(bo.data("tables")[0].value("availability", -1), 0);
+
+        // A back office that keeps the paid order on its table, and pushes it again.
+        bo.data("tables")[0]["order"] = order;
+        bo.data("tables")[0]["availability"] = 1;
+        fx->app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        startAndSignIn();
+        QVERIFY(!busy(1));
+        QVERIFY(!tables()->tableById(1)->order);
+        QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "reloadPosTable-7", Json{{"table", bo.data("tables")[0]}}), 1);
+        QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "newMenuOrder-7",
+                                          Json{{"ar_title", "طلب جديد"}, {"en_title", "New menu order"}, {"order", order}}),
+                 1);
+        // A new order pushed after it is shown: by then the paid one would have been.
+        Json next = order;
+        next["id"] = 971;
+        next["table_id"] = 4;
+        next["invoice_id"] = "M-971";
+        QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "newMenuOrder-7",
+                                          Json{{"ar_title", "طلب جديد"}, {"en_title", "New menu order"}, {"order", next}}),
+                 1);
+        QTRY_VERIFY_WITH_TIMEOUT(visible<MenuOrder>(), 15000);
+        QCOMPARE(visible<MenuOrder>()->order().id, std::optional<qint64>(971));
+        QVERIFY(!busy(1));
+        QVERIFY(busy(4));
+        click("exit");
+        QTRY_VERIFY(!visible<MenuOrder>());
+        QVERIFY(home()->holders()->invoiceCubit()->selectedProducts().isEmpty());
+        QCOMPARE(salesOfOrder(970), 1);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "loopback_printer.h"
 #include "printer_link/int_parsing.h"
 #include "printer_link/network_printer_manager.h"
+#include "socket_deletion_watch.h"
 #include "test_support.h"
 
 namespace {
@@ -240,6 +241,34 @@ private Q_SLOTS:
         client.cut(PosCutMode::partial);
         QCOMPARE(await(client.disconnect()).code(), 7);
         QCOMPARE(client.lastError(), QStringLiteral("the printer did not confirm the job"));
+    }
+
+    // Whoever owns a client may let it go in the continuation of its own
+    // ticket, which runs inside the printer socket's signal (Qt runs a
+    // continuation whose context lives on this thread at once). The socket
+    // must outlive that signal: it was deleted with its manager there, and
+    // the socket's own code then read freed memory (a crash of optimised builds).
+    void clientMayBeReleasedByItsLastContinuation()
+    {
+        SocketDeletionWatch watch;
+        LoopbackPrinter device;
+        auto client = std::make_shared<NetworkPrinterClient>(PrinterPaper::mm80, CapabilityProfile::load());
+        client->setPort(device.port());
+        QCOMPARE(await(client->connect(QStringLiteral("127.0.0.1"))).code(), 1);
+        client->image(noiseImage(576, 24));
+        client->cut(PosCutMode::partial);
+        QObject context;
+        std::weak_ptr<NetworkPrinterClient> released = client;
+        QFuture<int> done = client->disconnect().then(&context, [held = std::move(client)](ConnectionResponse r) mutable {
+            held.reset(); // the last owner lets go here, inside the socket's signal
+            return r.code();
+        });
+        QCOMPARE(await(done), 1);
+        QVERIFY(released.expired());
+        QVERIFY(QTest::qWaitFor([&] { return device.closed == 1; }, 5000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the socket goes now
+        QCOMPARE(decodeEscPos(device.received).rasters.size(), 1);
+        QCOMPARE(watch.deletedWhileEmitting(), 0);
     }
 
     void responseTexts()

@@ -16,6 +16,7 @@
 #include "escpos_test_decoder.h"
 #include "loopback_printer.h"
 #include "receipt_samples.h"
+#include "socket_deletion_watch.h"
 #include "test_support.h"
 
 namespace {
@@ -99,6 +100,7 @@ private Q_SLOTS:
     // printer printed is the rendered receipt, dot for dot.
     void saleWithCopiesDrawerAndKitchen()
     {
+        SocketDeletionWatch watch; // a socket deleted inside its own signal crashed optimised builds
         LoopbackPrinter till;
         LoopbackPrinter kitchen;
         printers->setNetworkPort(kitchen.port());
@@ -133,6 +135,8 @@ private Q_SLOTS:
         till.received.clear();
         await(printers->printInvoice(PrintRequest{.invData = sale}, receipt_samples::data()), 60000);
         QCOMPARE(decodeEscPos(till.received).rasters.size(), 2 + 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(watch.deletedWhileEmitting(), 0);
     }
 
     void copiesAndDrawer_data()
@@ -228,6 +232,34 @@ private Q_SLOTS:
         QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
         QCOMPARE(count(print.commands, QStringLiteral("cut full")), 1);
         QVERIFY(feedback.failures.isEmpty());
+    }
+
+    // A kitchen printer mapped with a port of its own is reached there (the
+    // printers' port is left as it is), and its ticket is drawn for the
+    // stored paper: 58 mm paper gets a ticket 384 dots wide.
+    void kitchenTicketOnItsPaperAndPort_data()
+    {
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("dots");
+        QTest::newRow("80 mm") << int(PaperSize::mm80) << 576;
+        QTest::newRow("58 mm") << int(PaperSize::mm58) << 384;
+    }
+    void kitchenTicketOnItsPaperAndPort()
+    {
+        QFETCH(int, paper);
+        QFETCH(int, dots);
+        LoopbackPrinter till;
+        LoopbackPrinter kitchen;
+        store(1, false, {}, QStringLiteral(R"({"127.0.0.1:%1": 9})").arg(kitchen.port()));
+        QVERIFY(InvoiceRepository().savePaperSize(PaperSize(paper)));
+        await(printers->printInvoice(PrintRequest{.invData = receipt_samples::sale()}, receipt_samples::data(), printerAt(till.port())),
+              60000);
+        QVERIFY2(feedback.failures.isEmpty(), qPrintable(feedback.failures.value(0).why));
+        const DecodedPrint ticket = decodeEscPos(kitchen.received);
+        QVERIFY2(ticket.error.isEmpty(), qPrintable(ticket.error));
+        QCOMPARE(ticket.rasters.size(), 1);
+        QCOMPARE(ticket.rasters[0].width(), dots);
+        QCOMPARE(decodeEscPos(till.received).rasters.last().width(), dots); // the receipt on the same paper
     }
 
     // A sale finished while another prints waits for its turn; both print, in order.

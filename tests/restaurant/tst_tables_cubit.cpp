@@ -4,6 +4,7 @@
 // malformed frames ignored, a reload after the channel came back).
 #include <QTest>
 
+#include "core/repository/tables_repository.h"
 #include "restaurant_fixture.h"
 
 using namespace std::chrono_literals;
@@ -165,25 +166,64 @@ private Q_SLOTS:
         QCOMPARE(fx->products->selectedTable()->id, std::optional<qint64>(2));
         QVERIFY(fx->products->showTables());
 
-        // The sale goes onto it: occupied, without lines; nothing selected.
-        Order sold = *table(2).order;
-        sold.id = 777;
-        await(tables()->updateTable(sold));
-        QVERIFY(busy(2));
-        QCOMPARE(table(2).order->id, std::optional<qint64>(777));
-        QVERIFY(table(2).order->products.isEmpty());
+        // The sale pays for the order: the order is closed for good and the
+        // table is free, here and on the back office; nothing is selected.
+        await(tables()->updateTable(*table(2).order));
+        QVERIFY(!busy(2) && !table(2).order);
+        QVERIFY(TablesRepository::isOrderPaid(501));
         QVERIFY(!fx->products->selectedTable());
         QVERIFY(!fx->products->showTables());
+        QTRY_COMPARE(fx->backOffice().requestsTo(QStringLiteral("/api/menu-tables/empty-table/2")).size(), 1);
 
-        // Without a selected table nothing changes.
-        const QString before = fx->tablesText();
-        await(tables()->updateTable(sold));
-        QCOMPARE(fx->tablesText(), before);
+        // A back office that still lists the paid order, loaded, pushed as a
+        // table change or as a new order: the table stays free, the order is
+        // never offered again.
+        Json stale = fx->backOffice().data(QStringLiteral("tables"))[1];
+        stale["order"] = RestaurantFixture::tableWithOrder(2, 1, 501)["order"];
+        stale["availability"] = 1;
+        fx->backOffice().data(QStringLiteral("tables"))[1] = stale;
+        await(tables()->getTables());
+        QVERIFY(!busy(2) && !table(2).order);
+        push(QStringLiteral("reloadPosTable-7"), Json{{"table", stale}});
+        push(QStringLiteral("newMenuOrder-7"), Json{{"en_title", "New"}, {"order", stale["order"]}});
+        push(QStringLiteral("newMenuOrder-7"), Json{{"en_title", "New"}, {"order", RestaurantFixture::tableWithOrder(1, 1, 902)["order"]}});
+        QTRY_COMPARE(fx->feedback.shownOrders.size(), 1);
+        QCOMPARE(fx->feedback.shownOrders[0].id, std::optional<qint64>(902));
+        QVERIFY(busy(1) && !busy(2)); // the new order shows on its table at once
+        QVERIFY(!await(tables()->takeOrder(Order::fromJson(stale["order"]))));
+        QVERIFY(fx->feedback.toasts.contains(QStringLiteral("orderAlreadyPaid")));
+        const qsizetype taken = fx->taken.size();
 
         // A cart that declines leaves the table unselected.
         fx->acceptOrders = false;
-        await(tables()->selectTable(table(2)));
+        await(tables()->selectTable(table(1)));
+        QVERIFY(!await(tables()->takeOrder(*table(1).order)));
         QVERIFY(!fx->products->selectedTable());
+
+        // A menu order taken from its dialog: the cart gets it and its table
+        // becomes the cart's table.
+        fx->acceptOrders = true;
+        QVERIFY(await(tables()->takeOrder(*table(1).order)));
+        QCOMPARE(fx->taken.size(), taken + 3);
+        QCOMPARE(fx->taken.last().orderId, std::optional<qint64>(902));
+        QCOMPARE(fx->products->selectedTable()->id, std::optional<qint64>(1));
+        tables()->releaseTable();
+
+        // A walk-in sale at a free table, no order: it stays occupied without lines.
+        await(tables()->selectTable(table(2)));
+        QCOMPARE(fx->products->selectedTable()->id, std::optional<qint64>(2));
+        Order walkIn = Order::fromJson(RestaurantFixture::tableWithOrder(2, 1, 0)["order"]);
+        walkIn.id.reset();
+        QVERIFY(!walkIn.products.isEmpty());
+        await(tables()->updateTable(walkIn));
+        QVERIFY(busy(2));
+        QVERIFY(table(2).order && table(2).order->products.isEmpty());
+        QVERIFY(!fx->products->selectedTable());
+
+        // Without a selected table nothing changes.
+        const QString before = fx->tablesText();
+        await(tables()->updateTable(walkIn));
+        QCOMPARE(fx->tablesText(), before);
 
         // A free rented table hands its rent product to the cart.
         await(tables()->selectTable(table(3)));
@@ -193,7 +233,7 @@ private Q_SLOTS:
         // Freeing with sync frees it on the back office too.
         tables()->deleteTable(table(2), true);
         QVERIFY(!busy(2) && !table(2).order);
-        QTRY_COMPARE(fx->backOffice().requestsTo(QStringLiteral("/api/menu-tables/empty-table/2")).size(), 1);
+        QTRY_COMPARE(fx->backOffice().requestsTo(QStringLiteral("/api/menu-tables/empty-table/2")).size(), 2);
         // Clearing the cart frees the selected table here only.
         tables()->releaseTable();
         QVERIFY(!fx->products->selectedTable());

@@ -212,6 +212,27 @@ Json storedInvoice(BackOffice &b, const Seller &seller, const Json &sale)
     return inv;
 }
 
+// A sale that pays for an order closes it: the order is listed under
+// "paid_orders" and the table holding it is free.
+void closeOrder(BackOffice &b, const Json &inv)
+{
+    if (!inv.contains("order_id") || !inv["order_id"].is_number_integer())
+        return;
+    const qint64 orderId = inv["order_id"].get<qint64>();
+    Json &paid = b.data(QStringLiteral("paid_orders"));
+    if (!paid.is_array())
+        paid = Json::array();
+    paid.push_back(orderId);
+    Json &tables = b.data(QStringLiteral("tables"));
+    if (!tables.is_array())
+        return;
+    for (Json &t : tables)
+        if (t.contains("order") && t["order"].is_object() && t["order"].value("id", qint64(-1)) == orderId) {
+            t["order"] = nullptr;
+            t["availability"] = 0;
+        }
+}
+
 // The stored sale of this store with this number, if any.
 const Json *findSale(BackOffice &b, qint64 storeId, const Json &invoiceNo)
 {
@@ -234,6 +255,7 @@ Json keep(BackOffice &b, const Seller &seller, const Json &sale)
     if (!all.is_array())
         all = Json::array();
     all.push_back(inv);
+    closeOrder(b, inv);
     return inv;
 }
 

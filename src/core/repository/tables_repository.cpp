@@ -6,6 +6,7 @@
 #include "core/cubit/auth/feedback_bridge.h"
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
+#include "core/repository/app_local_storage.h"
 #include "core/repository/json_cache.h"
 #include "core/repository/storage_keys.h"
 #include "core/utils/log.h"
@@ -36,7 +37,8 @@ QFuture<std::optional<QList<Table>>> TablesRepository::loadTables(QWidget *conte
             }
             if (reply.status != 200)
                 return std::nullopt;
-            const QList<Table> tables = TablesListReader::read<Table>(reply.body, "tables");
+            QList<Table> tables = TablesListReader::read<Table>(reply.body, "tables");
+            dropPaidOrders(tables);
             saveTables(tables);
             return tables;
         });
@@ -68,4 +70,62 @@ QFuture<bool> TablesRepository::deleteTable(qint64 tableId)
 QFuture<bool> TablesRepository::transferTable(const TransferTableDTO &transfer)
 {
     return TablesListReader::statusIs200(ApiService::postApi(ApiPaths::transfer(), transfer.toJson()));
+}
+
+namespace {
+
+// JSON text: the ids of the orders this till took payment for, the newest
+// last, at most TablesRepository::paidOrdersKept.
+const QString paidOrdersKey = QStringLiteral("paid_orders");
+
+QList<qint64> paidOrders()
+{
+    QList<qint64> ids;
+    const QString stored = AppLocalStorage::getText(paidOrdersKey);
+    if (stored.isEmpty())
+        return ids;
+    const Json list = Json::parse(stored.toStdString(), nullptr, false);
+    if (!list.is_array()) {
+        qCWarning(lcStore) << "the paid orders cannot be read";
+        return ids;
+    }
+    for (const Json &id : list)
+        if (id.is_number_integer())
+            ids.append(id.get<qint64>());
+    return ids;
+}
+
+} // namespace
+
+bool TablesRepository::markOrderPaid(qint64 orderId)
+{
+    QList<qint64> ids = paidOrders();
+    if (ids.contains(orderId))
+        return true;
+    ids.append(orderId);
+    if (ids.size() > paidOrdersKept)
+        ids = ids.mid(ids.size() - paidOrdersKept);
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const qint64 id : std::as_const(ids))
+        list.push_back(id);
+    return AppLocalStorage::saveData(paidOrdersKey, QString::fromStdString(list.dump()));
+}
+
+bool TablesRepository::isOrderPaid(qint64 orderId)
+{
+    return paidOrders().contains(orderId);
+}
+
+bool TablesRepository::dropPaidOrders(QList<Table> &tables)
+{
+    const QList<qint64> paid = paidOrders();
+    bool dropped = false;
+    for (Table &t : tables) {
+        if (t.order && t.order->id && paid.contains(*t.order->id)) {
+            t.order.reset();
+            t.availability = JsonNumber::integer(0);
+            dropped = true;
+        }
+    }
+    return dropped;
 }

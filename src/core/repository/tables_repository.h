@@ -33,4 +33,14 @@ public:
     static QFuture<bool> deleteTable(qint64 tableId);
     // Moves an order to another table; true on status 200.
     static QFuture<bool> transferTable(const TransferTableDTO &transfer);
+
+    // Orders this till took payment for: such an order is never offered for
+    // payment again, whatever a table list or a pushed order still says.
+    static constexpr qsizetype paidOrdersKept = 500;
+    // Remembers the order as paid; false when the store refused the write.
+    static bool markOrderPaid(qint64 orderId);
+    static bool isOrderPaid(qint64 orderId);
+    // Takes paid orders off the tables (the table becomes free); true when
+    // one was taken off.
+    static bool dropPaidOrders(QList<Table> &tables);
 };

@@ -111,14 +111,17 @@ PayCubit *HomeBlocProvider::payCubit()
         _pay->setPrinting(homePrinting(this));
         // The menu-order dialog's print on A4 paper.
         MenuOrder::setQuotationPrinter(printQuotation);
-        // The sale carries the table the cart serves and its order, and
-        // leaves the table occupied once it is recorded.
+        // The sale carries the table the cart serves and the order it pays
+        // for, whichever road brought that order into the cart, and hands
+        // itself to the tables once it is recorded.
         PayNeighbours neighbours;
         neighbours.tableId = [this]() -> std::optional<qint64> {
             const auto &table = productsCubit()->selectedTable();
-            return table ? table->id : std::nullopt;
+            return table ? table->id : invoiceCubit()->servedOrder().tableId;
         };
         neighbours.orderId = [this]() -> std::optional<qint64> {
+            if (const auto served = invoiceCubit()->servedOrder().orderId)
+                return served;
             const auto &table = productsCubit()->selectedTable();
             if (!table)
                 return std::nullopt;

@@ -441,10 +441,13 @@ void InvoiceCubit::removeLine(qsizetype index)
         _linePricing.removeAt(index);
     if (index < _lineMessages.size())
         _lineMessages.removeAt(index);
+    if (_selectedProducts.isEmpty())
+        _served = {}; // an emptied cart serves no order any more
 }
 
 void InvoiceCubit::clearLines()
 {
+    _served = {};
     _selectedProducts = {};
     _counters = {};
     _priceControllers = {};
@@ -918,6 +921,12 @@ QFuture<bool> InvoiceCubit::park(const QWidget *context)
     cart.customer = _selectedCustomer;
     cart.tableId = _context.tableId ? _context.tableId() : std::nullopt;
     cart.orderId = cart.tableId && _context.orderId ? _context.orderId() : std::nullopt;
+    // A served order stays that order when it is parked and brought back.
+    if (_served.orderId) {
+        cart.orderId = _served.orderId;
+        if (!cart.tableId)
+            cart.tableId = _served.tableId;
+    }
     cart.total = _total.toStdString();
     cart.products = _selectedProducts;
     cart.counters = _counters;
@@ -989,6 +998,7 @@ void InvoiceCubit::restore(const PendingInvoice &invoice, const std::function<vo
     // disagree never leaves the four cart lists out of step.
     const qsizetype lines = std::min(invoice.products.size(), invoice.counters.size());
     clearLines();
+    _served = ServedOrder{invoice.tableId, invoice.orderId};
     _selectedProducts = invoice.products.mid(0, lines);
     _counters = invoice.counters.mid(0, lines);
     for (qsizetype i = 0; i < lines; ++i) {

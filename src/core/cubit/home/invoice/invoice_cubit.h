@@ -163,6 +163,16 @@ public:
                                 const QWidget *context = nullptr);
     // The default customer: the first of the list (or one without an id).
     bool isDefaultCustomer() const;
+    // The order the cart serves and the table it names, as the record that
+    // selectPending put into the cart carries them (a table's order, a menu
+    // order, a parked cart that served one); none for a sale made at the
+    // till. It goes with the lines: an emptied or cleared cart serves none.
+    struct ServedOrder
+    {
+        std::optional<qint64> tableId;
+        std::optional<qint64> orderId;
+    };
+    const ServedOrder &servedOrder() const { return _served; }
 
     // While `held` says so (a pay dialog is open or its sale is being
     // recorded) every change of the cart is refused with the notice
@@ -255,6 +265,7 @@ private:
     CartTextField _productSearch;
     CartTextField _selectAll;
 
+    ServedOrder _served;
     CartFeedback *_feedback = nullptr;
     CartPrompts _prompts;
     CartContext _context;

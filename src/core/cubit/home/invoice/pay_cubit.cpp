@@ -543,7 +543,8 @@ void PayCubit::prepareCheckout()
     _appliedCoupon.clear();
     _approvalCode.clear();
     _donation.clear();
-    _orderType = OrderType::pickUpOrder;
+    // A sale served at a table is eaten in unless the cashier says otherwise.
+    _orderType = _neighbours.tableId && _neighbours.tableId() ? OrderType::localOrder : OrderType::pickUpOrder;
     emitState(QStringLiteral("Init"));
 }
 
@@ -1087,7 +1088,7 @@ void PayCubit::checkoutCharged(const std::shared_ptr<Checkout> &run)
     sale.payments = _payments;
     if (_neighbours.tableId)
         sale.tableId = _neighbours.tableId();
-    if (_neighbours.orderId && sale.tableId)
+    if (_neighbours.orderId)
         sale.orderId = _neighbours.orderId();
     sale.wantedAmount = run->creditSum;
     sale.couponId = _appliedCoupon;

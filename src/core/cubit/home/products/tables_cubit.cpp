@@ -60,6 +60,11 @@ bool hasLines(const std::optional<Order> &order)
     return order && !order->products.isEmpty();
 }
 
+bool paid(const std::optional<Order> &order)
+{
+    return order && order->id && TablesRepository::isOrderPaid(*order->id);
+}
+
 } // namespace
 
 TablesCubit::TablesCubit(ProductsCubit *products, QObject *parent)
@@ -99,6 +104,8 @@ QFuture<void> TablesCubit::init(bool same)
     }
     if (cachedTables) {
         _tables = *cachedTables;
+        if (TablesRepository::dropPaidOrders(_tables))
+            TablesRepository::saveTables(_tables);
         emitState(QStringLiteral("GetTablesDone"));
         tables = ready();
     } else {
@@ -212,6 +219,12 @@ Table *TablesCubit::find(const Table &table)
 
 QFuture<void> TablesCubit::selectTable(const std::optional<Table> &table, const QWidget *context)
 {
+    if (table && paid(table->order)) {
+        // Paid here already: the table is free, its order is not sold again.
+        toast(QStringLiteral("orderAlreadyPaid"));
+        freeTablesOf(*table->order->id, table->id);
+        return ready();
+    }
     QFuture<bool> taken;
     if (!table || !table->order) {
         if (table && table->product && _cart.selectProduct)
@@ -245,6 +258,15 @@ QFuture<void> TablesCubit::selectTable(const std::optional<Table> &table, const 
 
 QFuture<void> TablesCubit::updateTable(std::optional<Order> order, bool suspend)
 {
+    if (!suspend && order && order->id) {
+        // The sale paid for a table's or a menu order: the order is closed
+        // here for good and its table is free again, here and on the back office.
+        if (!TablesRepository::markOrderPaid(*order->id))
+            qCWarning(lcStore) << "the paid order could not be remembered";
+        const std::optional<Table> selected = _products ? _products->selectedTable() : std::nullopt;
+        freeTablesOf(*order->id, selected ? selected->id : order->tableId);
+        return selected ? selectTable(std::nullopt) : ready();
+    }
     if (!_products || !_products->selectedTable())
         return ready();
     if (!hasLines(order))
@@ -331,6 +353,10 @@ QFuture<void> TablesCubit::transferTable(const QWidget *context, const Table &ta
 
 QFuture<bool> TablesCubit::takeOrder(const Order &order, const QWidget *context)
 {
+    if (paid(order)) {
+        toast(QStringLiteral("orderAlreadyPaid"));
+        return QtFuture::makeReadyFuture(false);
+    }
     PendingInvoice pending;
     try {
         for (const Product &product : order.products)
@@ -350,7 +376,44 @@ QFuture<bool> TablesCubit::takeOrder(const Order &order, const QWidget *context)
     }
     if (!_cart.selectPending)
         return QtFuture::makeReadyFuture(false);
-    return _cart.selectPending(pending, context);
+    // The table the order is served at (the one holding it now, else the
+    // one it names) becomes the cart's table, as when it is opened from its card.
+    std::optional<Table> table;
+    for (const Table &t : std::as_const(_tables))
+        if (t.order && t.order->id && t.order->id == order.id)
+            table = t;
+    if (!table && order.tableId)
+        if (const Table *named = tableById(*order.tableId))
+            table = *named;
+    QPointer<TablesCubit> self(this);
+    return _cart.selectPending(pending, context).then(QtFuture::Launch::Sync, [self, table](bool taken) {
+        if (taken && table && self && self->_products) {
+            self->_products->setSelectedTable(table);
+            self->emitState(QStringLiteral("SelectTable"));
+        }
+        return taken;
+    });
+}
+
+void TablesCubit::freeTablesOf(qint64 orderId, std::optional<qint64> tableId)
+{
+    bool changed = false;
+    for (Table &t : _tables) {
+        const bool holdsOrder = t.order && t.order->id == orderId;
+        if (!holdsOrder && !(tableId && t.id == tableId))
+            continue;
+        t.order.reset();
+        t.availability = JsonNumber::integer(0);
+        changed = true;
+        if (t.id) {
+            TablesRepository::deleteTable(*t.id).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
+                qCWarning(lcNetwork) << "the table could not be freed on the back office:" << e.what();
+            });
+        }
+    }
+    if (changed)
+        TablesRepository::saveTables(_tables);
+    emitState(QStringLiteral("UpdateTable"));
 }
 
 void TablesCubit::releaseTable()
@@ -377,6 +440,10 @@ void TablesCubit::updateTableFromSocket(const Json &payload)
     if (!fresh->id) {
         qCWarning(lcState) << "table change ignored: the table has no id";
         return;
+    }
+    if (paid(fresh->order)) {
+        fresh->order.reset();
+        fresh->availability = JsonNumber::integer(0);
     }
     for (Table &t : _tables) {
         if (t == *fresh) {
@@ -460,6 +527,21 @@ void TablesCubit::onMenuOrder(const Json &event)
     } catch (const std::exception &e) {
         qCWarning(lcState) << "menu order ignored: the order cannot be read:" << e.what();
         return;
+    }
+    if (paid(order)) {
+        qCInfo(lcState) << "menu order ignored: it is paid already";
+        return;
+    }
+    // Its table shows it at once.
+    if (order->tableId) {
+        for (Table &t : _tables) {
+            if (t.id != order->tableId || (hasLines(t.order) && t.order->id != order->id))
+                continue;
+            t.order = order;
+            t.availability = JsonNumber::integer(1);
+            TablesRepository::saveTables(_tables);
+            emitState(QStringLiteral("UpdateTable"));
+        }
     }
     notify(AppName::translate(optText(*payload, "ar_title"), optText(*payload, "en_title")), QString());
     if (_feedback)

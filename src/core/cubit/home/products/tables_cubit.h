@@ -50,7 +50,9 @@ public:
     // rent product) and the table becomes the selected one; none deselects.
     QFuture<void> selectTable(const std::optional<Table> &table, const QWidget *context = nullptr);
     // The cart's sale (or, with suspend, the parked cart) goes onto the
-    // selected table, which stays occupied; then nothing is selected.
+    // selected table, which stays occupied; then nothing is selected. A
+    // sale that paid for an order closes that order instead: it is
+    // remembered as paid and its table is free.
     QFuture<void> updateTable(std::optional<Order> order, bool suspend = false);
     // Frees a table (none: the selected one, which is deselected); with
     // sync the back office frees it too.
@@ -58,7 +60,8 @@ public:
     // Moves the table's order to a free table the cashier chooses.
     QFuture<void> transferTable(const QWidget *context, const Table &table);
     // The menu-order dialog's "update_order": the cart takes the order's
-    // customer and lines. False when the cart declined.
+    // customer and lines, and the order's table becomes the cart's table.
+    // False when the cart declined or the order is paid already.
     QFuture<bool> takeOrder(const Order &order, const QWidget *context = nullptr);
     // Clearing the cart: the tables view comes back and the selected table
     // is freed here (not on the back office).
@@ -86,6 +89,9 @@ public:
 
 private:
     Table *find(const Table &table);
+    // The order was paid: every table holding it, and the table it was
+    // served at, is free (stored, and freed on the back office).
+    void freeTablesOf(qint64 orderId, std::optional<qint64> tableId);
     void onWaiterRequest(const Json &event);
     void onMenuOrder(const Json &event);
     void notify(const QString &title, const QString &body);

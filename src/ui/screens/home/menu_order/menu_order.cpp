@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/cubit/home/products/tables_cubit.h"
@@ -90,6 +91,7 @@ QWidget *totalSegment(QWidget *parent, const QString &key, const std::optional<J
                       std::optional<QColor> color)
 {
     auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("total:") + key);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Length::w(5).rounded());
@@ -97,6 +99,30 @@ QWidget *totalSegment(QWidget *parent, const QString &key, const std::optional<J
     if (amount)
         row->addWidget(value(box, Money::text2(amount->value()), 8, color.value_or(AppColors::primaryColorAccentLight())));
     return box;
+}
+
+std::optional<JsonNumber> amountOf(const std::optional<double> &value)
+{
+    return value ? std::optional<JsonNumber>(JsonNumber(*value)) : std::nullopt;
+}
+
+// The order as the cart will charge it: its lines priced by the sale's line
+// computation, for the till's own record of its customer (and so its
+// discount). None when the order cannot be read as a sale.
+std::optional<Invoice> chargedAs(const Order &order, const QWidget *context)
+{
+    Order copy = order;
+    const InvoiceCubit *cart = context ? BlocProvider::of<InvoiceCubit>(context) : nullptr;
+    if (cart && copy.customer && copy.customer->id)
+        for (const Customer &c : cart->customers())
+            if (c.id == copy.customer->id)
+                copy.customer = c;
+    try {
+        return copy.toInvoice();
+    } catch (const std::exception &e) {
+        qCWarning(lcState) << "the order's figures cannot be computed:" << e.what();
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -215,14 +241,18 @@ QWidget *MenuOrder::totals()
     const int m = Length::w(40).rounded();
     column->setContentsMargins(m, 0, m, 0);
     column->setSpacing(Length::h(10).rounded());
+    // What the cashier will charge for the order, computed as the cart and
+    // the sale compute it; the back office's own figures only when the
+    // order cannot be priced.
+    const std::optional<Invoice> charged = chargedAs(_order, _context);
     auto *first = new QHBoxLayout;
-    first->addWidget(totalSegment(box, QStringLiteral("subTotal"), _order.subTotal, std::nullopt));
+    first->addWidget(totalSegment(box, QStringLiteral("subTotal"), charged ? amountOf(charged->subTotal) : _order.subTotal, std::nullopt));
     first->addStretch(1);
-    first->addWidget(totalSegment(box, QStringLiteral("discount"), _order.discount, AppColors::red()));
+    first->addWidget(totalSegment(box, QStringLiteral("discount"), charged ? charged->discount : _order.discount, AppColors::red()));
     first->addStretch(1);
-    first->addWidget(totalSegment(box, QStringLiteral("tax"), _order.tax, std::nullopt));
+    first->addWidget(totalSegment(box, QStringLiteral("tax"), charged ? amountOf(charged->tax) : _order.tax, std::nullopt));
     first->addStretch(1);
-    first->addWidget(totalSegment(box, QStringLiteral("total"), _order.total, std::nullopt));
+    first->addWidget(totalSegment(box, QStringLiteral("total"), charged ? amountOf(charged->total) : _order.total, std::nullopt));
     column->addLayout(first);
     auto *second = new QHBoxLayout;
     second->addWidget(totalSegment(box, QStringLiteral("cost"), _order.serviceFee, AppColors::red()));

@@ -419,10 +419,10 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
                         if (!value || (*value != allCategories && value != group.category.id))
                             continue;
                         const QString address = it.key();
-                        tickets << [this, address, ticket]() -> QFuture<void> {
+                        tickets << [this, address, ticket, paper]() -> QFuture<void> {
                             QByteArray png;
                             try {
-                                png = ticket(PrinterPaper::mm80);
+                                png = ticket(paper);
                             } catch (const std::exception &e) {
                                 failed(address, QStringLiteral("kitchen ticket: ") + QString::fromUtf8(e.what()), {});
                                 return QtFuture::makeReadyFuture();
@@ -491,34 +491,51 @@ QList<PrintersCubit::TicketGroup> PrintersCubit::ticketGroups(const QList<Produc
 
 QFuture<ConnectionResponse> PrintersCubit::networkPrint(const QString &address, const QByteArray &png)
 {
-    auto client = std::make_shared<NetworkPrinterClient>(PrinterPaper::mm80, CapabilityProfile::load());
-    client->setPort(_networkPort);
-    client->setTimeouts(_connectTimeoutMs, _writeTimeoutMs, _statusTimeoutMs);
-    toast(address + QLatin1Char(' ') + QStringLiteral("connected"));
+    // "ip" or "ip:port" as the category map keeps it; without a port the
+    // printers' port.
+    const POSPrinterPtr target = NetWorkPrinter::fromManualEntry(address);
+    const QString host = target->address.value_or(QString());
+    const PrinterPaper paper = getPaper();
+    const int dots = paperWidthDots(paper);
     QImage image;
     try {
-        image = ESCPrinterService::fitToWidth(ESCPrinterService::decodeReceipt(png, 576), 576);
+        image = ESCPrinterService::fitToWidth(ESCPrinterService::decodeReceipt(png, dots), dots);
     } catch (const std::exception &e) {
         failed(address, QStringLiteral("kitchen ticket: ") + QString::fromUtf8(e.what()), {});
         return QtFuture::makeReadyFuture(ConnectionResponse(ConnectionResponse::unknown));
     }
+    // The client (and with it its connection) belongs to this holder and is
+    // deleted from the event loop once its ticket is done. The continuations
+    // below run inside the printer socket's own signals: had they held the
+    // last reference, the socket would be deleted while it was still
+    // delivering its readyRead.
+    auto *client = new NetworkPrinterClient(paper, CapabilityProfile::load(), this);
+    client->setPort(target->port.value_or(_networkPort));
+    client->setTimeouts(_connectTimeoutMs, _writeTimeoutMs, _statusTimeoutMs);
+    const QPointer<NetworkPrinterClient> ticket(client);
+    toast(address + QLatin1Char(' ') + QStringLiteral("connected"));
     QPointer<PrintersCubit> self(this);
-    return client->connect(address)
-        .then(this, [this, client, image, address](ConnectionResponse result) {
+    return client->connect(host)
+        .then(this, [this, ticket, image, address](ConnectionResponse result) {
+            if (!ticket)
+                return QtFuture::makeReadyFuture(ConnectionResponse(ConnectionResponse::printerNotConnected));
             toast(result.msg());
             if (result.isSuccess()) {
                 toast(QStringLiteral("printing") + QLatin1Char(' ') + address);
-                client->image(image);
-                client->feed(2);
-                client->cut(PosCutMode::partial);
+                ticket->image(image);
+                ticket->feed(2);
+                ticket->cut(PosCutMode::partial);
             }
-            return client->disconnect();
+            return ticket->disconnect();
         })
         .unwrap()
-        .then(this, [this, client, address, png, self](ConnectionResponse result) {
+        .then(this, [this, ticket, address, png, self](ConnectionResponse result) {
+            const QString why = ticket ? ticket->lastError() : QString();
+            if (ticket)
+                ticket->deleteLater();
             if (!result.isSuccess())
                 failed(address, QStringLiteral("kitchen ticket: ") + result.msg()
-                                    + (client->lastError().isEmpty() ? QString() : QStringLiteral(" (") + client->lastError() + QLatin1Char(')')),
+                                    + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')),
                        [self, address, png] {
                            if (self)
                                self->kitchenReprint(address, png);
@@ -531,21 +548,28 @@ void PrintersCubit::kitchenReprint(const QString &address, const QByteArray &png
 
 QFuture<void> PrintersCubit::networkTestPrint(const QString &address)
 {
-    auto client = std::make_shared<NetworkPrinterClient>(getPaper(), CapabilityProfile::load());
-    client->setPort(_networkPort);
+    const POSPrinterPtr target = NetWorkPrinter::fromManualEntry(address);
+    // Deleted from the event loop, never inside its socket's signal (see networkPrint).
+    auto *client = new NetworkPrinterClient(getPaper(), CapabilityProfile::load(), this);
+    client->setPort(target->port.value_or(_networkPort));
     client->setTimeouts(_connectTimeoutMs, _writeTimeoutMs, _statusTimeoutMs);
-    return client->connect(address)
-        .then(this, [this, client](ConnectionResponse result) {
+    const QPointer<NetworkPrinterClient> test(client);
+    return client->connect(target->address.value_or(QString()))
+        .then(this, [this, test](ConnectionResponse result) {
+            if (!test)
+                return QtFuture::makeReadyFuture(ConnectionResponse(ConnectionResponse::printerNotConnected));
             toast(result.msg());
             if (result.isSuccess()) {
-                client->text(QStringLiteral("Test Receipt!!"), {true, PosAlign::center});
-                client->feed(2);
-                client->cut(PosCutMode::full);
+                test->text(QStringLiteral("Test Receipt!!"), {true, PosAlign::center});
+                test->feed(2);
+                test->cut(PosCutMode::full);
             }
-            return client->disconnect();
+            return test->disconnect();
         })
         .unwrap()
-        .then(this, [this, client, address](ConnectionResponse result) {
+        .then(this, [this, test, address](ConnectionResponse result) {
+            if (test)
+                test->deleteLater();
             if (!result.isSuccess())
                 failed(address, QStringLiteral("test receipt: ") + result.msg(), {});
         });

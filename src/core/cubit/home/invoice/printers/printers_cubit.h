@@ -80,7 +80,8 @@ public:
     static QString connectedReceipt(bool isSales);
     // The paper of the jobs: 80 mm for a stored 80 mm, else 58 mm.
     static PrinterPaper getPaper();
-    // A kitchen ticket to a mapped network printer (the paper is 80 mm).
+    // A kitchen ticket to a mapped network printer, on the stored paper.
+    // address: "ip" (the printers' port) or "ip:port", as the category map keeps it.
     QFuture<ConnectionResponse> networkPrint(const QString &address, const QByteArray &png);
     QFuture<void> networkTestPrint(const QString &address);
     QFuture<void> testPrint(const POSPrinterPtr &printer);

@@ -91,10 +91,16 @@ PrintersScreen::PrintersScreen(PrintersCubit *printers, QWidget *parent) : Build
     _mapAddress = new QLineEdit(mapBox);
     _mapAddress->setObjectName(QStringLiteral("mapAddressField"));
     filterIpv4(_mapAddress);
+    // Empty: the printers' port (9100).
+    _mapPort = new QLineEdit(mapBox);
+    _mapPort->setObjectName(QStringLiteral("mapPortField"));
+    _mapPort->setValidator(new QIntValidator(1, 65535, _mapPort));
+    connect(_mapAddress, &QLineEdit::returnPressed, _mapPort, qOverload<>(&QWidget::setFocus));
     _newCategory = new QComboBox(mapBox);
     _newCategory->setObjectName(QStringLiteral("newMappingCategory"));
     fillCategories(_newCategory, std::nullopt, false);
     newRow->addWidget(_mapAddress, 2);
+    newRow->addWidget(_mapPort, 1);
     newRow->addWidget(_newCategory, 2);
     newRow->addWidget(new AppButton(AppColors::primaryColorOne(),
                                     AppButtonOptions{.translation = QStringLiteral("save"), .onTap = [this] { saveMapping(); }}));
@@ -133,6 +139,7 @@ void PrintersScreen::build()
     _ip->setPlaceholderText(QStringLiteral("IP"));
     _port->setPlaceholderText(QStringLiteral("PORT"));
     _mapAddress->setPlaceholderText(QStringLiteral("IP"));
+    _mapPort->setPlaceholderText(QStringLiteral("PORT"));
     const QVariant chosen = _newCategory->currentData();
     fillCategories(_newCategory, chosen.isValid() && chosen.toLongLong() != kDisabled ? std::optional(chosen.toLongLong()) : std::nullopt,
                    false);
@@ -235,11 +242,14 @@ void PrintersScreen::addManualPrinter()
 
 void PrintersScreen::saveMapping()
 {
-    const QString address = _mapAddress->text().trimmed();
-    if (address.isEmpty()) {
+    const QString ip = _mapAddress->text().trimmed();
+    if (ip.isEmpty()) {
         AppToast::toast(AppText::translate(this, QStringLiteral("empty_ip")), this);
         return;
     }
+    // Kept as the manual printers are: "ip", or "ip:port" for another port.
+    const QString port = _mapPort->text().trimmed();
+    const QString address = port.isEmpty() ? ip : ip + QLatin1Char(':') + port;
     if (_map.contains(address)) {
         AppToast::toast(AppText::translate(this, QStringLiteral("printer_already_selected")), this);
         return;

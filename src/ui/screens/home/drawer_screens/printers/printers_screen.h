@@ -27,6 +27,7 @@ public:
     QLineEdit *ipField() const { return _ip; }
     QLineEdit *portField() const { return _port; }
     QLineEdit *mapAddressField() const { return _mapAddress; }
+    QLineEdit *mapPortField() const { return _mapPort; }
     QComboBox *newMappingCategory() const { return _newCategory; }
     const QMap<QString, std::optional<qint64>> &printersCatId() const { return _map; }
     const QList<Category> &categories() const { return _categories; }
@@ -53,6 +54,7 @@ private:
     QLineEdit *_ip;
     QLineEdit *_port;
     QLineEdit *_mapAddress;
+    QLineEdit *_mapPort;
     QComboBox *_newCategory;
     QWidget *_rows;
     QVBoxLayout *_rowsLayout;
