@@ -135,8 +135,6 @@ public:
                 return true;
         return false;
     }
-    // Clicks the button that shows this text, as a person finds it.
-    void click(const QString &key) const { clickShown(fx->app->window(), key); }
     // Every text on screen lies inside the window.
     void nothingClipped() const
     {

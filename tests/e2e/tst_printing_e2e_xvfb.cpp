@@ -35,6 +35,13 @@ class TestPrintingE2E : public QObject
 
     static constexpr qint64 bakery = 2;
 
+    QWidget *dialogNamed(const QString &name) const
+    {
+        for (QWidget *w : s->fx->app->window()->findChildren<QWidget *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
     PrintersCubit *printing() const { return BlocProvider::of<PrintersCubit>(s->fx->navigator()); }
     void sell(const QString &barcode)
     {
@@ -246,7 +253,7 @@ private Q_SLOTS:
         sell(QStringLiteral("6280000010023"));
         sell(QStringLiteral("6280000010092"));
         s->press(Qt::Key_F7);
-        s->click(QStringLiteral("finishPay"));
+        ACT(s->click(s->tr(QStringLiteral("finishPay")), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 1, 60000);
         Printers *list = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((list = s->openDialog<Printers>()), 60000);
@@ -293,7 +300,7 @@ private Q_SLOTS:
         }()));
         QTest::mouseClick(approval, Qt::LeftButton);
         QTest::keyClicks(approval, QStringLiteral("123456"));
-        s->click(QStringLiteral("finishPay"));
+        ACT(s->click(s->tr(QStringLiteral("finishPay")), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 2, 60000);
         const BackOffice::Json split = s->fx->server().requestsTo(InvoiceRepository::invoicePath).last().json;
         QCOMPARE(split["payments"].size(), size_t(2));

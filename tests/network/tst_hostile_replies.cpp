@@ -16,7 +16,7 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
-#include "core/helpers/picture_bounds.h"
+#include "core/utils/bounded_picture.h"
 #include "core/model/json_number.h"
 #include "core/model/safe_json.h"
 #include "core/network/api_paths.h"
@@ -395,11 +395,14 @@ private Q_SLOTS:
         QVERIFY2(watch.latestTickMs() < 1000, qPrintable(QString::number(watch.latestTickMs())));
         QVERIFY2(watch.peakMegabytes() < 300, qPrintable(QString::number(watch.peakMegabytes())));
         // The bounds themselves, read from the header alone.
-        const PictureBounds::Limits limits;
-        QVERIFY(PictureBounds::refusal(pictures[0].second, limits)->contains(QStringLiteral("5600")));
-        QVERIFY(PictureBounds::refusal(pictures[1].second, limits)->contains(QStringLiteral("longer")));
-        QCOMPARE(PictureBounds::refusal(pictures[2].second, limits), std::nullopt);
-        QVERIFY(PictureBounds::refusal("not a picture", limits));
+        const PictureBounds bounds;
+        QString why;
+        QVERIFY(!BoundedPicture::check(pictures[0].second, bounds, &why));
+        QVERIFY2(why.contains(QStringLiteral("5600")), qPrintable(why));
+        QVERIFY(!BoundedPicture::check(pictures[1].second, bounds, &why));
+        QVERIFY2(why.contains(QStringLiteral("narrow")), qPrintable(why));
+        QCOMPARE(BoundedPicture::check(pictures[2].second, bounds), QSize(4000, 3000));
+        QVERIFY(!BoundedPicture::check("not a picture", bounds));
     }
 
     // Closing the window while the start-up version check is unanswered ends

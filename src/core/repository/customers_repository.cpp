@@ -64,10 +64,10 @@ QFuture<Upload> checkTaken(const CustomerDTO &body)
     return ApiService::postApi(ApiPaths::url(QStringLiteral("/api/check-customer")),
                                Json{{"phone", body.phone.trimmed().toStdString()}})
         .then([body](const ApiReply &reply) {
-            if (reply.status != 200 || !reply.body.is_object())
+            if (reply.status != 200 || !reply.body->is_object())
                 return Upload::Stop;
-            const auto customer = reply.body.find("customer");
-            return isStatusOne(reply.body) && customer != reply.body.end() && sameCustomer(*customer, body)
+            const auto customer = reply.body->find("customer");
+            return isStatusOne(reply.body) && customer != reply.body->end() && sameCustomer(*customer, body)
                        ? Upload::Done
                        : Upload::Refused;
         });
@@ -80,7 +80,7 @@ QFuture<Upload> uploadOne(const CustomerDTO &body)
 {
     return ApiService::postApi(customersUrl(), body.toJson())
         .then([body](const ApiReply &reply) {
-            if (reply.status >= 200 && reply.status < 300 && reply.body.is_object())
+            if (reply.status >= 200 && reply.status < 300 && reply.body->is_object())
                 return QtFuture::makeReadyFuture(Upload::Done);
             if (refusesRecord(reply) && !body.phone.trimmed().isEmpty())
                 return checkTaken(body);

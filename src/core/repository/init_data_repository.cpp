@@ -27,7 +27,7 @@ Init InitDataRepository::readReply(const ApiReply &reply)
     if (reply.status >= 300) {
         QString message = QStringLiteral("the start-up data could not be loaded (HTTP %1)").arg(reply.status);
         QString serverMessage;
-        if (reply.body.is_object() && reply.body.contains("message") && reply.body["message"].is_string())
+        if (reply.body->is_object() && reply.body->contains("message") && reply.body["message"].is_string())
             serverMessage = toQString(reply.body["message"]);
         if (!serverMessage.isEmpty())
             message += QStringLiteral(": ") + serverMessage;

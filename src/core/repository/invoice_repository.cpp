@@ -539,7 +539,7 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
                   // Nothing may escape from here: the failure handlers below
                   // would answer a second time.
                   try {
-                      if (reply.status >= 200 && reply.status < 300 && reply.body.is_object()) {
+                      if (reply.status >= 200 && reply.status < 300 && reply.body->is_object()) {
                           SentInvoice out{sale, SentInvoice::Outcome::Accepted, reply, std::nullopt};
                           out.sale.zatcaQR = qrOfReply(reply);
                           try {

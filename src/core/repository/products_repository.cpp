@@ -79,7 +79,7 @@ QFuture<Upload> checkTaken(const Json &body)
     query.addQueryItem(QStringLiteral("barcode"), textOf(body, "barcode"));
     return ApiService::getApi(ApiPaths::url(QStringLiteral("/app/v2/products")), query)
         .then([body](const ApiReply &reply) {
-            if (reply.status != 200 || !reply.body.is_object())
+            if (reply.status != 200 || !reply.body->is_object())
                 return Upload::Stop;
             const Json *data = optArray(reply.body, "data");
             if (!data)
@@ -98,7 +98,7 @@ QFuture<Upload> uploadOne(const Json &body, std::shared_ptr<ApiReply> refusal)
 {
     return ApiService::postApi(ApiPaths::url(QStringLiteral("/api/products")), body)
         .then([body, refusal](const ApiReply &reply) {
-            if (reply.status >= 200 && reply.status < 300 && reply.body.is_object())
+            if (reply.status >= 200 && reply.status < 300 && reply.body->is_object())
                 return QtFuture::makeReadyFuture(Upload::Done);
             if (!refusesRecord(reply)) {
                 qCWarning(lcNetwork) << "uploading products added offline stopped:" << reply.status;

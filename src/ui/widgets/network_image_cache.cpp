@@ -13,7 +13,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
-#include "core/helpers/picture_bounds.h"
+#include "core/utils/bounded_picture.h"
 #include "core/network/api_service.h"
 #include "core/utils/app_settings.h"
 #include "core/utils/log.h"
@@ -145,8 +145,15 @@ void NetworkImageCache::decodeThen(const QByteArray &bytes, std::function<void(c
 {
     // Bounded before decoding, and decoded on a worker: a big picture never
     // holds the window up.
-    const PictureBounds::Limits limits = PictureBounds::productPictures();
-    QtConcurrent::run([bytes, limits] { return PictureBounds::decode(bytes, limits); })
+    PictureBounds bounds;
+    bounds.maxBytes = AppSettings::current().maxPictureBytes;
+    QtConcurrent::run([bytes, bounds] {
+        QString why;
+        const QImage image = BoundedPicture::decode(bytes, bounds, &why);
+        if (image.isNull())
+            qCWarning(lcNetwork).noquote() << "picture left out:" << why;
+        return image;
+    })
         .then(this, [then = std::move(then)](const QImage &image) { then(image); });
 }
 

@@ -30,11 +30,6 @@ QString failureText(const std::exception_ptr &error)
     }
 }
 
-QFuture<void> ready()
-{
-    return QtFuture::makeReadyFuture();
-}
-
 } // namespace
 
 ProductsCubit::ProductsCubit(QObject *parent)
@@ -113,7 +108,7 @@ void ProductsCubit::addLocalProduct(const Product &product)
 QFuture<void> ProductsCubit::uploadPendingProducts()
 {
     if (!connectivity().isOnline())
-        return ready();
+        return QtFuture::makeReadyFuture();
     const QPointer<ProductsCubit> self(this);
     return _productsRepository.uploadPending().then(qApp, [self](QFuture<ProductsRepository::PendingUpload> done) {
         ProductsRepository::PendingUpload result;
@@ -158,7 +153,7 @@ QFuture<void> ProductsCubit::init(bool same)
         if (cached && same) {
             _categories = *cached;
             _productsCategories = _categoriesRepository.getCachedProductsCategories();
-            categories = ready();
+            categories = QtFuture::makeReadyFuture();
         } else {
             _totalCount.reset();
             if (connectivity().isOnline()) {
@@ -166,19 +161,19 @@ QFuture<void> ProductsCubit::init(bool same)
             } else {
                 if (_feedback)
                     _feedback->toast(QStringLiteral("networkError"));
-                categories = ready();
+                categories = QtFuture::makeReadyFuture();
             }
         }
     } catch (...) {
         failed(failureText(std::current_exception()));
-        return ready();
+        return QtFuture::makeReadyFuture();
     }
 
     return categories
         .then(qApp,
               [self, same]() -> QFuture<void> {
                   if (!self || self->isClosed())
-                      return ready();
+                      return QtFuture::makeReadyFuture();
                   if (same)
                       return self->loadCachedProducts();
                   self->_page = 1;
@@ -189,10 +184,10 @@ QFuture<void> ProductsCubit::init(bool same)
         .then(qApp,
               [self, same]() -> QFuture<void> {
                   if (!self || self->isClosed())
-                      return ready();
+                      return QtFuture::makeReadyFuture();
                   self->refreshViews();
                   self->resetShownCount();
-                  return self->_tablesInit ? self->_tablesInit(same) : ready();
+                  return self->_tablesInit ? self->_tablesInit(same) : QtFuture::makeReadyFuture();
               })
         .unwrap()
         .then(qApp, [self, failed](QFuture<void> done) {
@@ -358,7 +353,7 @@ QFuture<void> ProductsCubit::getProducts()
     // One page request at a time: the background chain and the grid's end
     // share the one page counter.
     if (_pageInFlight)
-        return ready();
+        return QtFuture::makeReadyFuture();
     _pageInFlight = true;
     const int page = _page;
     if (page == 1)
@@ -443,11 +438,11 @@ QFuture<void> ProductsCubit::increaseProductsCount()
             _page += 1;
             return getProducts();
         }
-        return ready();
+        return QtFuture::makeReadyFuture();
     }
     _shownCount = target;
     emitState(QStringLiteral("IncreaseProductsCount"));
-    return ready();
+    return QtFuture::makeReadyFuture();
 }
 
 // ---- categories ----

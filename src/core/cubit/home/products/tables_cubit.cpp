@@ -15,11 +15,6 @@
 
 namespace {
 
-QFuture<void> ready()
-{
-    return QtFuture::makeReadyFuture();
-}
-
 // A payload member as the notification shows it: texts as they are, other
 // values as JSON, an absent member as "null".
 QString memberText(const Json &payload, const char *key)
@@ -107,14 +102,14 @@ QFuture<void> TablesCubit::init(bool same)
         if (TablesRepository::dropPaidOrders(_tables))
             TablesRepository::saveTables(_tables);
         emitState(QStringLiteral("GetTablesDone"));
-        tables = ready();
+        tables = QtFuture::makeReadyFuture();
     } else {
         tables = getTables();
     }
     if (cachedSections) {
         _sections = *cachedSections;
         emitState(QStringLiteral("GetTablesCategoriesDone"));
-        sections = ready();
+        sections = QtFuture::makeReadyFuture();
     } else {
         sections = getTablesCategories();
     }
@@ -223,7 +218,7 @@ QFuture<void> TablesCubit::selectTable(const std::optional<Table> &table, const 
         // Paid here already: the table is free, its order is not sold again.
         toast(QStringLiteral("orderAlreadyPaid"));
         freeTablesOf(*table->order->id, table->id);
-        return ready();
+        return QtFuture::makeReadyFuture();
     }
     QFuture<bool> taken;
     if (!table || !table->order) {
@@ -265,10 +260,10 @@ QFuture<void> TablesCubit::updateTable(std::optional<Order> order, bool suspend)
             qCWarning(lcStore) << "the paid order could not be remembered";
         const std::optional<Table> selected = _products ? _products->selectedTable() : std::nullopt;
         freeTablesOf(*order->id, selected ? selected->id : order->tableId);
-        return selected ? selectTable(std::nullopt) : ready();
+        return selected ? selectTable(std::nullopt) : QtFuture::makeReadyFuture();
     }
     if (!_products || !_products->selectedTable())
-        return ready();
+        return QtFuture::makeReadyFuture();
     if (!hasLines(order))
         order.reset();
     if (Table *table = find(*_products->selectedTable())) {
