@@ -1,7 +1,8 @@
 // Headers nearly every unit of the program, its tools and its tests reads,
 // compiled once per target instead of once per source file. Only outside
 // headers belong here: a project header would make every unit rebuild when
-// it changes. Units still include what they use.
+// it changes. Units still include what they use. No application header:
+// QGuiApplication and QApplication redefine qApp for every unit that sees them.
 #pragma once
 
 #include <algorithm>
@@ -36,7 +37,6 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>

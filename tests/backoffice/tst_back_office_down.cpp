@@ -40,7 +40,8 @@ private Q_SLOTS:
         QSslSocket client;
         client.setPeerVerifyMode(QSslSocket::VerifyNone);
         client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), bo.port());
-        QVERIFY(client.waitForEncrypted(10000));
+        // (No blocking wait: the server answers on this thread.)
+        QTRY_VERIFY_WITH_TIMEOUT(client.isEncrypted(), 10000);
     }
 };
 
