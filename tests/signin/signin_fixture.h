@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QTest>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <memory>
@@ -68,6 +70,10 @@ public:
         app = std::make_unique<AppMainBlocProvider>();
         app->resize(size);
         app->show();
+        // A desktop's window manager gives a newly opened window the keyboard;
+        // Xvfb has none, so the window is activated as it would be.
+        app->activateWindow();
+        QTest::qWaitForWindowActive(app.get(), 5000);
         QCoreApplication::processEvents();
         if (!route.isEmpty() && route != QLatin1String("/"))
             navigator()->pushReplacementNamed(route);
