@@ -94,7 +94,8 @@ private Q_SLOTS:
         s->server().goDown();
         restartKept();
 
-        QCOMPARE(s->catalogue()->catalogue().size(), products);
+        // The store is read a slice at a time between the window's work.
+        QTRY_COMPARE(s->catalogue()->catalogue().size(), products);
         QCOMPARE(s->cart()->customers().size(), customers);
         QVERIFY(s->payment()->initData() && s->payment()->initData()->paymentMethods
                 && !s->payment()->initData()->paymentMethods->isEmpty());
@@ -145,7 +146,7 @@ private Q_SLOTS:
         s->server().clearRequests();
 
         restartKept();
-        QCOMPARE(s->catalogue()->catalogue().size(), stored);
+        QTRY_COMPARE(s->catalogue()->catalogue().size(), stored);
         QTRY_COMPARE_WITH_TIMEOUT(s->server().requestsTo(QStringLiteral("/app/v2/products")).size(), 2, 60000);
         QCOMPARE(s->catalogue()->catalogueStatus(), ProductsCubit::CatalogueStatus::Updating);
         QCOMPARE(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("catalogueUpdating")));
@@ -156,7 +157,7 @@ private Q_SLOTS:
         // Closed in the middle of the refresh: the stored catalogue is whole.
         s->server().clearFaults();
         restartKept();
-        QCOMPARE(s->catalogue()->catalogue().size(), stored);
+        QTRY_COMPARE(s->catalogue()->catalogue().size(), stored);
         QVERIFY(s->catalogue()->findByBarcode(QStringLiteral("6280000010023")));
 
         // This time the refresh completes and takes the place of the stored one.

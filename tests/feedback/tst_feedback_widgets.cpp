@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 
+#include "ui/resources/input_fill.h"
 #include "core/helpers/app_name.h"
 #include "feedback_fixture.h"
 #include "ui/helper/app_date_formatter.h"
@@ -335,14 +336,14 @@ private Q_SLOTS:
         std::unique_ptr<AppFormField> plain(formField(w->page, FormFieldOptions{.hint = "no_such_key", .label = "email"}));
         QCOMPARE(plain->effectiveBorder().radius, BorderRadius::all(Length::r(25)));
         QCOMPARE(plain->effectiveBorder().side.style(), Qt::NoPen);
-        QCOMPARE(plain->fillColor(), themeOf().primaryColor);
+        QCOMPARE(plain->fillColor(), inputFillColor(themeOf())); // set apart from the card in either theme
         QCOMPARE(plain->labelWidget()->text(), QStringLiteral("E-mail"));
         QCOMPARE(plain->labelWidget()->textFormat(), Qt::PlainText);
         QCOMPARE(plain->lineEdit()->placeholderText(), QStringLiteral("no_such_key")); // a missing key shows itself
         QCOMPARE(plain->lineEdit()->font().pixelSize(), Length::sp(18).rounded());
 
         std::unique_ptr<AppFormField> disabled(formField(w->page, FormFieldOptions{.enabled = false}));
-        QColor expected = themeOf().primaryColor;
+        QColor expected = inputFillColor(themeOf());
         expected.setAlphaF(0.6f);
         QCOMPARE(disabled->fillColor(), expected);
         QVERIFY(!disabled->lineEdit()->isEnabled());

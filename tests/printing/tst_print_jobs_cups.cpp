@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/cubit/home/invoice/printers/chosen_printer.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
 #include "core/helpers/invoice/receipt_builder.h"
@@ -68,6 +69,9 @@ private Q_SLOTS:
             return print.error.isEmpty() && print.rasters.size() == 1 && print.rasters[0].height() > 300;
         }, 20000)); // each job replaces the file: the last is the receipt
 
+        // The till remembers the last printer: here a queue since removed
+        // from the spooler.
+        ChosenPrinter::remember(*queue(QStringLiteral("NO_SUCH_QUEUE")));
         PrintersCubit other;
         other.setFeedback(&feedback);
         other.setHtmlRenderer(plain);

@@ -16,6 +16,7 @@
 #include "core/model/init/invoice_settings.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
+#include "core/repository/storage_keys.h"
 #include "escpos_test_decoder.h"
 #include "loopback_printer.h"
 #include "receipt_samples.h"
@@ -70,6 +71,8 @@ private Q_SLOTS:
         QVERIFY(repo.saveInvoiceSettings(settings));
     }
     void cleanupTestCase() { AppLocalStorage::close(); }
+    // Each case prints on its own loopback printer: none is remembered from the last.
+    void init() { AppLocalStorage::removeData(StorageKeys::chosenPrinter); }
 
     // Logos over a bound (too tall for the paper, too flat, too many
     // pixels) print the receipt without them, through the print job, with a
@@ -120,6 +123,7 @@ private Q_SLOTS:
         QVERIFY2(peakMemoryMb() - memoryBefore < 300, qPrintable(QStringLiteral("%1 MB more").arg(peakMemoryMb() - memoryBefore)));
         const DecodedPrint print = decodeEscPos(till.received);
         QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
+        QVERIFY(!print.rasters.isEmpty());
         QCOMPARE(print.rasters.last(), without.size()); // the receipt as it is without a logo
     }
 
