@@ -182,3 +182,14 @@ Json value(const std::optional<QString> &v) { return v ? Json(v->toStdString()) 
 Json value(const std::optional<bool> &v) { return v ? Json(*v) : Json(nullptr); }
 
 } // namespace JsonWrite
+
+QString jsonText(const Json &value)
+{
+    if (value.is_string())
+        return toQString(value);
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    if (value.is_number())
+        return QString::number(value.get<double>(), 'g', 15);
+    return {};
+}

@@ -97,6 +97,10 @@ Json value(const std::optional<bool> &v);
 inline Json text(const QString &s) { return s.toStdString(); }
 } // namespace JsonWrite
 
+// A value the back office sends either as text or as a number (a tax or
+// commercial number, an address, an invoice id), as printed; anything else empty.
+QString jsonText(const Json &value);
+
 inline QString toQString(const Json &j)
 {
     return QString::fromStdString(j.get<std::string>());

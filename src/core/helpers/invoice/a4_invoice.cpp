@@ -12,7 +12,6 @@
 namespace {
 
 using A4Page::escape;
-using A4Page::jsonText;
 
 QString segment(const QString &arabic, const QString &english, const QString &value)
 {

@@ -18,15 +18,6 @@ namespace A4Page {
 QString escape(const QString &text) { return text.toHtmlEscaped(); }
 QString escape(const std::optional<QString> &text) { return text ? text->toHtmlEscaped() : QString(); }
 
-QString jsonText(const Json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    return {};
-}
-
 QString quantity(double count)
 {
     return count == std::floor(count) ? QString::number(qint64(count)) : Money::text2(count);

@@ -19,8 +19,6 @@ namespace A4Page {
 
 QString escape(const QString &text);
 QString escape(const std::optional<QString> &text);
-// A JSON text or integer as text; anything else empty.
-QString jsonText(const Json &value);
 // A quantity: whole numbers without decimals, others with two.
 QString quantity(double count);
 

@@ -9,7 +9,6 @@
 namespace {
 
 using A4Page::escape;
-using A4Page::jsonText;
 
 QString numberText(const std::optional<JsonNumber> &n)
 {

@@ -19,19 +19,6 @@ namespace {
 
 using S = InvoiceSettings;
 
-QString settingText(const Json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_number_integer())
-        return QString::number(value.get<qint64>());
-    if (value.is_number())
-        return QString::number(value.get<double>(), 'g', 15);
-    return {};
-}
-
-QString opt(const std::optional<QString> &text) { return text.value_or(QString()); }
-
 // One byte tag, one byte length, the UTF-8 value cut to 255 bytes on a
 // character boundary (a length byte cannot say more).
 QByteArray tlv(char tag, const QString &value)
@@ -141,14 +128,14 @@ QString InvoiceHelper::payMethodNames(const Invoice &sale, const ReceiptData &da
     const auto nameOf = [&methods](const QString &id) {
         for (const PaymentMethods &m : methods)
             if (m.id && QString::number(*m.id) == id)
-                return opt(m.arName);
+                return m.arName.value_or(QString());
         return QString();
     };
     QStringList names;
     for (const Payments &p : sale.payments.value_or(QList<Payments>{})) {
         if (!Money::greater(p.amount.value_or(0), 0))
             continue;
-        const QString name = nameOf(opt(p.methodId));
+        const QString name = nameOf(p.methodId.value_or(QString()));
         if (!name.isEmpty() && !names.contains(name))
             names.append(name);
     }
@@ -265,7 +252,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     const double subTotal = sale.subTotal.value_or(0);
     const double total = sale.total.value_or(0);
     const QString currency = (data.init && data.init->currency ? *data.init->currency : QStringLiteral(" ")) + QLatin1Char(' ');
-    QString invoiceNo = opt(sale.invoiceNo);
+    QString invoiceNo = sale.invoiceNo.value_or(QString());
     const qint64 orderNo = sale.orderNo.value_or(0);
     const double wanted = sale.wantedAmount.value_or(0);
     const double discount = sale.discount ? sale.discount->value() : 0;
@@ -299,7 +286,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     }
     b.addText(title, Qt::AlignHCenter, M, W7);
     // 3. store name
-    b.addText(store ? opt(store->arName) : QString(), Qt::AlignHCenter, M, W7);
+    b.addText(store ? store->arName.value_or(QString()) : QString(), Qt::AlignHCenter, M, W7);
     // 4. number
     if (payments) {
         if (on(S::ShowOrderNumber)) {
@@ -310,11 +297,11 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
         }
     }
     // 5. address
-    b.addText(store ? settingText(store->address) : QString());
+    b.addText(store ? jsonText(store->address) : QString());
     b.addSpacer();
     // 7. C.R / VAT
-    b.addLeftRightText(QStringLiteral("C.R # ") + (store ? settingText(store->commercialNum) : QString()),
-                       QStringLiteral("VAT # ") + (store ? settingText(store->taxNumber) : QString()),
+    b.addLeftRightText(QStringLiteral("C.R # ") + (store ? jsonText(store->commercialNum) : QString()),
+                       QStringLiteral("VAT # ") + (store ? jsonText(store->taxNumber) : QString()),
                        ReceiptTextSize::small, W5, ReceiptTextSize::small);
     b.addSpacer();
     auto line = [&](const QString &label, const QString &value, QFont::Weight w = QFont::Bold) {
@@ -361,10 +348,10 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     for (const Product &p : products) {
         const double price = p.sellingPrice.value_or(p.price());
         count += p.count;
-        const QString second = on(S::ShowBarcode) ? opt(p.barcode) : p.enName.value_or(QStringLiteral(" "));
+        const QString second = on(S::ShowBarcode) ? p.barcode.value_or(QString()) : p.enName.value_or(QStringLiteral(" "));
         QList<ReceiptBuilder::Cell> row{{p.arName.value_or(QStringLiteral(" ")) + QLatin1Char('\n') + second, nameFlex, W5, Qt::AlignRight}};
         if (unit)
-            row.append({opt(p.unitName), 1, W7, Qt::AlignHCenter});
+            row.append({p.unitName.value_or(QString()), 1, W7, Qt::AlignHCenter});
         row.append({PriceFormatter::format(p.count), 1, W7, Qt::AlignHCenter});
         row.append({Money::text2(price), 1, W7, Qt::AlignHCenter});
         if (lineTotal)
@@ -378,14 +365,14 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
                 const QList<SupOptions> &chosen = group.supOptions;
                 if (group.options == Options::text || group.options == Options::textArea) {
                     if (!chosen.isEmpty())
-                        b.addText(chosen.first().arText ? *chosen.first().arText : opt(chosen.first().enText),
+                        b.addText(chosen.first().arText ? *chosen.first().arText : chosen.first().enText.value_or(QString()),
                                   Qt::AlignRight, M, W7);
                     continue;
                 }
-                b.addText(opt(group.enText) + QStringLiteral("  - ") + opt(group.arText), Qt::AlignRight, M, W7);
+                b.addText(group.enText.value_or(QString()) + QStringLiteral("  - ") + group.arText.value_or(QString()), Qt::AlignRight, M, W7);
                 for (const SupOptions &o : chosen)
-                    b.addText(Money::text2(o.price.value_or(0)) + QStringLiteral(" :") + opt(o.enText)
-                                  + QStringLiteral(" - ") + opt(o.arText),
+                    b.addText(Money::text2(o.price.value_or(0)) + QStringLiteral(" :") + o.enText.value_or(QString())
+                                  + QStringLiteral(" - ") + o.arText.value_or(QString()),
                               Qt::AlignRight, M, W5);
             }
         }
@@ -403,7 +390,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     if (Money::greater(discount, 0))
         totalLine(QStringLiteral("Discount / الخصم"), currency + Money::text2(discount));
     for (const Tax &t : sale.taxesType)
-        totalLine(opt(t.name), currency + Money::text2(t.tax.value_or(0)));
+        totalLine(t.name.value_or(QString()), currency + Money::text2(t.tax.value_or(0)));
     if (Money::greater(wanted, 0)) {
         line(QStringLiteral("Payed / مدفوع"), currency + shortestWithFraction(Money::round2(total - wanted)));
         line(QStringLiteral("Wanted / مستحق"), currency + shortestWithFraction(wanted));
@@ -413,7 +400,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     b.addSpacer(2);
 
     // 27. seller
-    line(QStringLiteral("Seller No / رقم البائع"), data.user ? opt(data.user->number) : QString(), W5);
+    line(QStringLiteral("Seller No / رقم البائع"), data.user ? data.user->number.value_or(QString()) : QString(), W5);
     if (on(S::ShowSellerName))
         line(QStringLiteral("Seller Name / اسم البائع"), data.user && data.user->arName ? *data.user->arName : QStringLiteral(" "), W5);
     if (sale.employeeNote && !sale.employeeNote->isEmpty())

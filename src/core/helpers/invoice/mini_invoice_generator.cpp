@@ -6,7 +6,6 @@
 #include "core/model/init/invoice_settings.h"
 
 namespace {
-QString orEmpty(const std::optional<QString> &text) { return text.value_or(QString()); }
 QString orBlank(const std::optional<QString> &text) { return text && !text->isEmpty() ? *text : QStringLiteral(" "); }
 } // namespace
 
@@ -42,10 +41,10 @@ QByteArray MiniInvoiceGenerator::generateMiniInvoice(const Category &category, c
 
     b.addText(sale.invoiceDate ? data.date(sale.invoiceDate, QStringLiteral("EEE, M/d/y"), true) : QString());
     b.addSpacer();
-    b.addText(bi ? orEmpty(category.enName) + QStringLiteral(" - ") + checkEnglish({}, orEmpty(category.arName), false)
-                 : checkEnglish({}, orEmpty(category.arName), false),
+    b.addText(bi ? category.enName.value_or(QString()) + QStringLiteral(" - ") + checkEnglish({}, category.arName.value_or(QString()), false)
+                 : checkEnglish({}, category.arName.value_or(QString()), false),
               Qt::AlignHCenter, M, QFont::Bold);
-    const QString number = orderNumber ? (sale.orderNo ? QString::number(*sale.orderNo) : QString()) : orEmpty(sale.invoiceNo);
+    const QString number = orderNumber ? (sale.orderNo ? QString::number(*sale.orderNo) : QString()) : sale.invoiceNo.value_or(QString());
     b.addText(QStringLiteral("#") + number, Qt::AlignHCenter, ReceiptTextSize::large, QFont::Bold);
     b.addSpacer(2);
     if (orderNumber && sale.orderType)
@@ -54,7 +53,7 @@ QByteArray MiniInvoiceGenerator::generateMiniInvoice(const Category &category, c
     std::optional<Customer> customer = data.customerById(sale.customerId);
     if (!customer)
         customer = data.selectedCustomer;
-    line(bi ? QStringLiteral("Customer / عميل") : QStringLiteral("عميل"), customer ? orEmpty(customer->arName) : QString(),
+    line(bi ? QStringLiteral("Customer / عميل") : QStringLiteral("عميل"), customer ? customer->arName.value_or(QString()) : QString(),
          QFont::Medium);
     line(bi ? QStringLiteral("Product / المنتج") : QStringLiteral("المنتج"),
          bi ? QStringLiteral("Quantity / الكمية") : QStringLiteral("الكمية"), QFont::Medium);
@@ -68,15 +67,15 @@ QByteArray MiniInvoiceGenerator::generateMiniInvoice(const Category &category, c
             const QList<SupOptions> &chosen = group.supOptions;
             if (group.options == Options::text || group.options == Options::textArea) {
                 if (!chosen.isEmpty())
-                    b.addText(chosen.first().arText ? *chosen.first().arText : orEmpty(chosen.first().enText), Qt::AlignRight,
+                    b.addText(chosen.first().arText ? *chosen.first().arText : chosen.first().enText.value_or(QString()), Qt::AlignRight,
                               M, QFont::Bold);
                 continue;
             }
-            b.addText(bi ? orEmpty(group.enText) + QStringLiteral("  - ") + orEmpty(group.arText) : orBlank(group.arText),
+            b.addText(bi ? group.enText.value_or(QString()) + QStringLiteral("  - ") + group.arText.value_or(QString()) : orBlank(group.arText),
                       Qt::AlignRight, M, QFont::Bold);
             for (const SupOptions &o : chosen)
                 b.addText(Money::text2(o.price.value_or(0)) + QStringLiteral(" :")
-                              + (bi ? orEmpty(o.enText) + QStringLiteral(" - ") + orEmpty(o.arText) : orEmpty(o.arText)),
+                              + (bi ? o.enText.value_or(QString()) + QStringLiteral(" - ") + o.arText.value_or(QString()) : o.arText.value_or(QString())),
                           Qt::AlignRight, M, QFont::Medium);
         }
         b.addSpacer(2);
