@@ -101,6 +101,7 @@ private:
     bool fieldSubmitsItself() const;
     QWidget *firstTextField() const;
     void runDefaultAction();
+    void giveFocusBack();
 
     DialogFrameOptions _options;
     QWidget *_body;
@@ -112,6 +113,8 @@ private:
     bool _overWindow = false; // shown without a navigator
     std::shared_ptr<QPromise<void>> _done;
     QImage _behind;
+    // What had the keyboard when the dialog opened; it gets it back on close.
+    QPointer<QWidget> _focusBefore;
 };
 
 // The card of a dialog frame: the optional kind picture above a rounded
