@@ -118,7 +118,7 @@ QFuture<void> DialogFrame::open(const QWidget *context)
     _done = std::make_shared<QPromise<void>>();
     _done->start();
     QFuture<void> future = _done->future();
-    _focusBefore = QApplication::focusWidget();
+    _focusReturn.remember();
 
     Navigator *navigator = Navigator::of(context);
     if (navigator) {
@@ -146,7 +146,8 @@ void DialogFrame::close()
         return;
     _closing = true;
     Q_EMIT closed();
-    giveFocusBack();
+    // Before it hides: the keyboard goes back to what had it when the dialog opened.
+    _focusReturn.giveBack(this);
     if (!_overWindow) {
         if (Navigator *navigator = Navigator::of(this)) {
             if (Route *route = navigator->routeOf(this)) {
@@ -159,22 +160,6 @@ void DialogFrame::close()
     hide();
     deleteLater();
     finish();
-}
-
-// Before the dialog hides, the keyboard goes back to what had it when the
-// dialog opened (the sales screen's keys, the field the cashier was in).
-// Left to itself the focus would move to whatever widget follows the dialog
-// in the window's tab order, where the sales screen's keys do not arrive.
-void DialogFrame::giveFocusBack()
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (focus && focus != this && !isAncestorOf(focus))
-        return; // something outside the dialog took it already
-    QWidget *before = _focusBefore;
-    if (!before || before == this || isAncestorOf(before) || !before->isVisible() || !before->isEnabled()
-        || before->window() != window())
-        return;
-    before->setFocus(Qt::OtherFocusReason);
 }
 
 void DialogFrame::finish()

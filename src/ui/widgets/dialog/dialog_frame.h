@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "ui/helper/focus_return.h"
+
 template <typename T>
 class QPromise;
 class AppButton;
@@ -101,7 +103,6 @@ private:
     bool fieldSubmitsItself() const;
     QWidget *firstTextField() const;
     void runDefaultAction();
-    void giveFocusBack();
 
     DialogFrameOptions _options;
     QWidget *_body;
@@ -113,8 +114,7 @@ private:
     bool _overWindow = false; // shown without a navigator
     std::shared_ptr<QPromise<void>> _done;
     QImage _behind;
-    // What had the keyboard when the dialog opened; it gets it back on close.
-    QPointer<QWidget> _focusBefore;
+    FocusReturn _focusReturn;
 };
 
 // The card of a dialog frame: the optional kind picture above a rounded
