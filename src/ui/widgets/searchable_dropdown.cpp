@@ -405,7 +405,9 @@ void SearchableDropdownState::chooseRow(qsizetype index)
 
 void SearchableDropdownState::afterSelect(bool pop)
 {
-    if (!pop && _menu && _menu->searchBox())
+    // Only an open list takes the keyboard back: a closed one (a row was
+    // chosen) would hold it in a hidden field that is about to go.
+    if (!pop && _menu && _menu->isVisible() && _menu->searchBox())
         _menu->searchBox()->setFocus();
     resetShownToItems();
     _shownCount = int(std::min<qsizetype>(maxShown, shownSize()));
