@@ -16,6 +16,7 @@
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/widgets/dialog/checkout_button.h"
+#include "ui/widgets/dialog/dialog_frame.h"
 
 namespace paying {
 // Money in halalas.
@@ -137,6 +138,13 @@ public:
     }
     // The pay dialog's checkout button.
     void checkout() { ACT(click(tr("pay"), QAccessible::Button)); }
+    // "pay" prints the sale: with no printer chosen the printers dialog
+    // asks for one and holds the keyboard; the cashier cancels it to sell on.
+    void cancelPrinters()
+    {
+        ACT(click(tr("cancel"), QAccessible::Button));
+        QTRY_VERIFY(!openDialog<DialogFrame>());
+    }
 };
 
 // The paying tests' common frame: the terminal simulator open for the whole

@@ -47,6 +47,7 @@ private Q_SLOTS:
         s->checkout();
         QTRY_COMPARE(s->posts().size(), 2);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        s->cancelPrinters();
         sale = s->posts().last().json;
         QCOMPARE(h(sale["total"]), due);
         qint64 paid = 0;
@@ -183,6 +184,7 @@ private Q_SLOTS:
         s->saveShot("paying-discount-en");
         s->checkout();
         s->awaitSaved(2);
+        s->cancelPrinters();
         BackOffice::Json sale = s->posts().last().json;
         QCOMPARE(h(sale["total"]), due);
         QVERIFY(h(sale["discount"]) > 0);
@@ -197,6 +199,7 @@ private Q_SLOTS:
         due = h(s->payment()->totalAfterDiscount());
         s->checkout();
         s->awaitSaved(3);
+        s->cancelPrinters();
         QCOMPARE(h(s->posts().last().json["total"]), due);
 
         // Loyalty: Sara's 120 points at 0.05 pay 6.00 from her balance, the

@@ -113,6 +113,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 1, 60000);
         QCOMPARE(terminal.commands().last(), QStringLiteral("1000;1;1!"));
         awaitQueued(sale, 2);
+        s->cancelPrinters();
         sale.authCode = terminal.lastAuthCode();
         sale.rrn = terminal.lastRrn();
         QVERIFY(!sale.authCode.isEmpty());
@@ -129,6 +130,7 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), Money::text2(sale.total / 100.0));
         s->checkout();
         awaitQueued(sale, 3);
+        s->cancelPrinters();
         sales << sale;
 
         // A coupon is the back office's to confirm: the cashier is told it
@@ -145,6 +147,7 @@ private Q_SLOTS:
         sale = shownNow(QStringLiteral("coupon not checkable"));
         s->checkout();
         awaitQueued(sale, 4);
+        s->cancelPrinters();
         sales << sale;
 
         // Loyalty: Sara's 120 points at 0.05 pay 6.00 from her balance, the
@@ -163,6 +166,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 2, 60000);
         QCOMPARE(terminal.commands().last(), QString::number(sale.total - 600) + QStringLiteral(";1;1!"));
         awaitQueued(sale, 5);
+        s->cancelPrinters();
         sale.authCode = terminal.lastAuthCode();
         sale.rrn = terminal.lastRrn();
         sales << sale;

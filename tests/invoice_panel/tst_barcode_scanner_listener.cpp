@@ -103,6 +103,19 @@ private Q_SLOTS:
         QCOMPARE(s.scanned(), QStringList{"6281000000017"});
     }
 
+    // A clock that goes back (its source changed, or it wrapped) never
+    // joins a key heard before to the next burst.
+    void aClockGoingBackStartsAfresh()
+    {
+        Scene s;
+        s.now = 5'000'000;
+        s.type(QStringLiteral("10"), 150); // typed into a field, no Enter
+        s.now = 0;
+        s.type(QStringLiteral("6281000000017"), 10);
+        s.key(Qt::Key_Return, 10);
+        QCOMPARE(s.scanned(), QStringList{"6281000000017"});
+    }
+
     // Keypad keys (digits and Enter) and function keys are not scanner input.
     void keypadAndFunctionKeysAreIgnored()
     {
@@ -127,12 +140,16 @@ private Q_SLOTS:
         s.field->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == s.field; }));
         QSignalSpy returns(s.field, &QLineEdit::returnPressed);
+        QSignalSpy edits(s.field, &QLineEdit::textEdited);
         s.type(QStringLiteral("6281000000017"), 6);
         QCOMPARE(s.field->text(), QStringLiteral("abc6281000000017")); // the keys did reach the field
         s.key(Qt::Key_Return, 6);
         QCOMPARE(s.scanned(), QStringList{"6281000000017"});
         QCOMPARE(s.field->text(), QStringLiteral("abc"));
         QCOMPARE(returns.size(), 0);
+        // Given back as an edit: what follows the field's edits is brought back too.
+        QVERIFY(!edits.isEmpty());
+        QCOMPARE(edits.last().at(0).toString(), QStringLiteral("abc"));
 
         s.now += 1000;
         s.type(QStringLiteral("12"), 300);

@@ -1,5 +1,6 @@
 #include "ui/widgets/searchable_dropdown.h"
 
+#include <algorithm>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -404,7 +405,9 @@ void SearchableDropdownState::chooseRow(qsizetype index)
 
 void SearchableDropdownState::afterSelect(bool pop)
 {
-    if (!pop && _menu && _menu->searchBox())
+    // Only an open list takes the keyboard back: a closed one (a row was
+    // chosen) would hold it in a hidden field that is about to go.
+    if (!pop && _menu && _menu->isVisible() && _menu->searchBox())
         _menu->searchBox()->setFocus();
     resetShownToItems();
     _shownCount = int(std::min<qsizetype>(maxShown, shownSize()));
@@ -478,6 +481,11 @@ SearchableDropdownMenu::SearchableDropdownMenu(SearchableDropdownState *dropdown
                                .arg(pad.bottom())
                                .arg(pad.left()));
     searchLayout->addWidget(_search);
+    // The row is never lower than the field with its padding needs (the
+    // style sheet's padding counts only once the field is polished): a
+    // lower row would cut the line the cashier types.
+    _search->ensurePolished();
+    searchRow->setMinimumHeight(std::max(SearchableDropdownState::minRowHeight, _search->sizeHint().height() + 2 * v));
     columnLayout->addWidget(searchRow);
 
     _hits = new QWidget(column);
@@ -529,6 +537,7 @@ void SearchableDropdownMenu::syncFromController()
 void SearchableDropdownMenu::open()
 {
     QWidget *field = _dropdown;
+    _focusReturn.remember();
     Navigator *navigator = Navigator::of(field);
     _asRoute = navigator && navigator->isAncestorOf(field);
     if (_asRoute) {
@@ -552,6 +561,8 @@ void SearchableDropdownMenu::close()
     if (_closing)
         return;
     _closing = true;
+    // As any pop-up list: the keyboard goes back to what had it when it opened.
+    _focusReturn.giveBack(this);
     if (_asRoute) {
         if (Navigator *navigator = qobject_cast<Navigator *>(_host.data()))
             if (Route *route = navigator->routeOf(this)) {

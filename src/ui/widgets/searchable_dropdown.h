@@ -14,6 +14,7 @@
 #include "core/model/product.h"
 #include "core/utils/text_editing_controller.h"
 #include "ui/helper/rebuild.h"
+#include "ui/helper/focus_return.h"
 
 class AppImage;
 class AppText;
@@ -309,4 +310,5 @@ private:
     bool _asRoute = false;
     bool _closing = false;
     bool _syncing = false;
+    FocusReturn _focusReturn;
 };

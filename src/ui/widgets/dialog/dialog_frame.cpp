@@ -118,6 +118,7 @@ QFuture<void> DialogFrame::open(const QWidget *context)
     _done = std::make_shared<QPromise<void>>();
     _done->start();
     QFuture<void> future = _done->future();
+    _focusReturn.remember();
 
     Navigator *navigator = Navigator::of(context);
     if (navigator) {
@@ -145,6 +146,8 @@ void DialogFrame::close()
         return;
     _closing = true;
     Q_EMIT closed();
+    // Before it hides: the keyboard goes back to what had it when the dialog opened.
+    _focusReturn.giveBack(this);
     if (!_overWindow) {
         if (Navigator *navigator = Navigator::of(this)) {
             if (Route *route = navigator->routeOf(this)) {

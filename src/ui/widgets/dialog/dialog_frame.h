@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "ui/helper/focus_return.h"
+
 template <typename T>
 class QPromise;
 class AppButton;
@@ -112,6 +114,7 @@ private:
     bool _overWindow = false; // shown without a navigator
     std::shared_ptr<QPromise<void>> _done;
     QImage _behind;
+    FocusReturn _focusReturn;
 };
 
 // The card of a dialog frame: the optional kind picture above a rounded

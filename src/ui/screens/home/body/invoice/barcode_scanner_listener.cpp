@@ -96,7 +96,10 @@ bool BarcodeScannerListener::handleKeyPress(const QKeyEvent *event)
         now = _clock(event);
     else
         now = event->timestamp() != 0 ? qint64(event->timestamp()) : steadyMs();
-    const bool inTime = !_gathered.isEmpty() && now - _lastKeyMs <= keyGapMs;
+    // A gap below zero (the clock changed source or wrapped) starts a new
+    // burst: a key heard long ago must never join the next scan.
+    const qint64 gap = now - _lastKeyMs;
+    const bool inTime = !_gathered.isEmpty() && gap >= 0 && gap <= keyGapMs;
 
     if (isEnter(event)) {
         if (!inTime || _gathered.size() < minLength) {
@@ -104,9 +107,14 @@ bool BarcodeScannerListener::handleKeyPress(const QKeyEvent *event)
             return false;
         }
         const QString text = _gathered;
-        // The burst went into the focused field as well: give it its text back.
+        // The burst went into the focused field as well: give it its text
+        // back as an edit, so that whoever follows the field's edits (a pay
+        // dialog's discount, an amount) is brought back too.
         if (_field && _field == QApplication::focusWidget()) {
-            _field->setText(_fieldText);
+            if (_field->text() != _fieldText) {
+                _field->selectAll();
+                _field->insert(_fieldText);
+            }
             _field->setCursorPosition(std::min<int>(_fieldCursor, int(_fieldText.size())));
         }
         reset();

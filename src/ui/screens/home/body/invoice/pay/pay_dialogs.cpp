@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFuture>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
@@ -116,8 +115,5 @@ QFuture<void> quickPay(QWidget *context, bool cashFirst)
     options.confirmText.reset();
     options.cancelText.reset();
     options.hasActions = false;
-    QFuture<void> closed = heldWhileOpen(pay, AppDialogs::showAlertDialog(context, std::move(options)));
-    // The focus is given once the dialog is shown.
-    QTimer::singleShot(0, body, [body] { body->focusFirst(); });
-    return closed;
+    return heldWhileOpen(pay, AppDialogs::showAlertDialog(context, std::move(options)));
 }

@@ -200,6 +200,15 @@ void QuickPayBody::focusFirst()
         _approval->focusInput();
 }
 
+void QuickPayBody::showEvent(QShowEvent *event)
+{
+    PayView::showEvent(event);
+    if (_focusedOnce)
+        return;
+    _focusedOnce = true;
+    focusFirst();
+}
+
 void QuickPayBody::handedOver(const QString &typed)
 {
     _pay->setAmountText(2, typed);

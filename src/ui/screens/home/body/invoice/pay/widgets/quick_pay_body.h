@@ -31,8 +31,14 @@ public:
     AppText *remainingLabel() const { return _remainingLabel; }
     AppButton *finishButton() const { return _finish; }
     AppButton *finishWithoutPrintingButton() const { return _finishWithoutPrinting; }
-    // Focuses the first field of the chain for the dialog's mode.
+    // Focuses the first field of the chain for the dialog's mode, its
+    // amount selected: what the cashier types replaces it.
     void focusFirst();
+
+protected:
+    // The first time it shows, before the dialog hands the keyboard to any
+    // field, the first field takes it: keys typed at once land there.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void redraw();
@@ -55,6 +61,7 @@ private:
     AppButton *_donateFraction = nullptr;
     qint64 _donatedFor = -1;
     bool _donateSaving = false;
+    bool _focusedOnce = false;
     AppButton *_finishWithoutPrinting;
     AppButton *_finish;
     AppButton *_exit;
