@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPromise>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/utils/log.h"
@@ -149,14 +150,31 @@ void DialogFrame::close()
         if (Navigator *navigator = Navigator::of(this)) {
             if (Route *route = navigator->routeOf(this)) {
                 navigator->removeRoute(route);
+                giveFocusBack();
                 finish();
                 return;
             }
         }
     }
+    giveFocusBack();
     hide();
     deleteLater();
     finish();
+}
+
+void DialogFrame::giveFocusBack()
+{
+    // Later, once the closing has moved the focus wherever it lands.
+    if (!_focusBefore)
+        return;
+    QTimer::singleShot(0, _focusBefore.data(), [back = _focusBefore] {
+        if (!back || !back->isVisible() || !back->isEnabled())
+            return;
+        const DialogFrame *now = DialogFrame::of(QApplication::focusWidget());
+        if (now && now->isVisible() && !now->isClosing())
+            return; // a dialog opened since has it
+        back->setFocus(Qt::PopupFocusReason);
+    });
 }
 
 void DialogFrame::finish()
@@ -235,6 +253,8 @@ void DialogFrame::showEvent(QShowEvent *event)
     // once, unless a widget inside it took the focus; without a field, to the
     // dialog itself (Enter, Escape).
     if (!isAncestorOf(QApplication::focusWidget())) {
+        if (!_focusBefore)
+            _focusBefore = QApplication::focusWidget();
         // A widget the body asked to have the focus before it was shown gets it now.
         QWidget *asked = _body->focusWidget();
         if (asked && asked->isVisible() && asked->isEnabled())

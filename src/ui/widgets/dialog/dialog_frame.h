@@ -101,6 +101,7 @@ private:
     bool fieldSubmitsItself() const;
     QWidget *firstTextField() const;
     void runDefaultAction();
+    void giveFocusBack();
 
     DialogFrameOptions _options;
     QWidget *_body;
@@ -112,6 +113,9 @@ private:
     bool _overWindow = false; // shown without a navigator
     std::shared_ptr<QPromise<void>> _done;
     QImage _behind;
+    // Where the keyboard was when the dialog showed: it goes back there when
+    // the dialog closes (the dialog beneath, say), unless another dialog took it.
+    QPointer<QWidget> _focusBefore;
 };
 
 // The card of a dialog frame: the optional kind picture above a rounded
