@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QTableView>
 #include <QTest>
 
 #include "pos_session.h"
@@ -13,6 +14,7 @@
 #include "ui/screens/home/drawer_screens/add_expenses/add_expenses.h"
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/expense_lines_model.h"
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/product_selection.h"
+#include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/selected_products_list.h"
 #include "ui/screens/home/drawer_screens/add_product/add_product.h"
 #include "ui/widgets/floating_bar.h"
 
@@ -83,7 +85,19 @@ class TestBackOfficeFormsE2E : public QObject
         QComboBox *editor = nullptr;
         QTRY_VERIFY((editor = qobject_cast<QComboBox *>(s->focused())));
         ACT(s->click(editor->currentText(), QAccessible::ComboBox));
+        // An opened list takes no release for a double click's interval (it
+        // would be the opening click's): a person's next click comes later.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
         ACT(s->clickItem(TaxTypeEx::name(kind)));
+        // The table's row shows the chosen kind.
+        const auto shown = [&] {
+            auto *table = qobject_cast<expenses::AddExpenses *>(s->home()->currentBody())->lines()->table();
+            for (int row = 0; row < table->model()->rowCount(); ++row)
+                if (table->model()->index(row, expenses::ExpenseLinesModel::name).data().toString() == line)
+                    return table->model()->index(row, expenses::ExpenseLinesModel::taxKind).data().toString();
+            return QString();
+        };
+        QTRY_COMPARE(shown(), TaxTypeEx::name(kind));
     }
 
     void addCustomerAndSellToThem()
@@ -177,7 +191,8 @@ class TestBackOfficeFormsE2E : public QObject
         ACT(s->click(s->tr("add"), QAccessible::Button));
         QTRY_COMPARE(screen->cubit()->items().size(), 2);
 
-        chooseLineTax(product, TaxType::vatIncluded);
+        // The line shows the product under its own name.
+        chooseLineTax(screen->cubit()->items().at(0).text.value_or(product), TaxType::vatIncluded);
         chooseLineTax(service, TaxType::vatNotIncluded);
         QTRY_COMPARE(screen->cubit()->taxText(), QStringLiteral("45.00"));
         QCOMPARE(screen->cubit()->totalText(), QStringLiteral("345.00"));
