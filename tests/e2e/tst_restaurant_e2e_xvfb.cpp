@@ -21,6 +21,7 @@
 #include "ui/screens/auth/login/widgets/login_field.h"
 #include "ui/screens/auth/login/widgets/login_form_field.h"
 #include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
+#include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/body/products/products.h"
 #include "ui/screens/home/body/tables/table_card_delegate.h"
 #include "ui/screens/home/body/tables/table_grid_model.h"
@@ -369,6 +370,7 @@ private Q_SLOTS:
         // Quick pay in cash, without printing.
         home()->homeBody()->shortcutHost()->takeFocus();
         QTest::keyClick(home()->window()->windowHandle(), Qt::Key_F7);
+        QTRY_VERIFY(visible<QuickPayBody>());
         ACT(click("finish_wo_printing"));
         QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(cart->selectedProducts().isEmpty(), 60000);
