@@ -20,6 +20,7 @@
 #include "ui/screens/home/body/invoice/invoice.h"
 #include "ui/screens/home/body/invoice/item_selector.h"
 #include "ui/screens/home/body/products/products.h"
+#include "ui/screens/home/drawer/my_drawer.h"
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/home_screen.h"
@@ -29,41 +30,6 @@
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/alert_dialog.h"
 #include "ui/widgets/floating_bar.h"
-
-// The button of the window that shows this text (a locale key's
-// translation) as a person sees it: visible, enabled, not covered at its
-// centre. Null when there is none.
-inline AppButton *shownButton(QWidget *window, const QString &key)
-{
-    const QString text = AppText::translate(window, key);
-    for (AppButton *b : window->findChildren<AppButton *>()) {
-        AppText *caption = b->caption();
-        if (!b->isVisible() || !b->isEnabled() || b->isLoading() || !caption || caption->displayedText() != text)
-            continue;
-        QWidget *top = QApplication::widgetAt(b->box()->mapToGlobal(b->box()->rect().center()));
-        if (top && (top == b || b->isAncestorOf(top)))
-            return b;
-    }
-    return nullptr;
-}
-
-// Clicks that button with the mouse at its centre, once it shows.
-inline void clickShown(QWidget *window, const QString &key)
-{
-    AppButton *button = nullptr;
-    QTRY_VERIFY2_WITH_TIMEOUT((button = shownButton(window, key)), qPrintable([&] {
-        QString seen = "no button shows " + key + ":";
-        for (AppButton *b : window->findChildren<AppButton *>())
-            if (b->isVisible() && b->caption()) {
-                QWidget *top = QApplication::widgetAt(b->box()->mapToGlobal(b->box()->rect().center()));
-                seen += " [" + b->caption()->displayedText() + (b->isEnabled() ? "" : " disabled")
-                        + QString(" w%1/%2").arg(b->caption()->width()).arg(b->caption()->sizeHint().width())
-                        + (top ? QString(" top=") + top->metaObject()->className() : QString(" top=none")) + "]";
-            }
-        return seen;
-    }()), 30000);
-    QTest::mouseClick(button->box(), Qt::LeftButton, {}, button->box()->rect().center());
-}
 
 // The real program's window driven as a cashier drives it (see Person),
 // against the local back office over TLS; the program's own classes are not
@@ -169,6 +135,15 @@ public:
         ACT(type(name.left(4)));
         ACT(click(name, QAccessible::Button));
         QTRY_COMPARE(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer()), name);
+    }
+
+    // Opens the drawer with its app-bar button and clicks the entry of that locale key.
+    void drawerEntry(const QString &key)
+    {
+        ACT(click(tr("openMenu")));
+        QTRY_VERIFY(home()->drawer() && home()->drawer()->isOpen());
+        ACT(click(tr(key), QAccessible::Button));
+        QTRY_VERIFY(!home()->drawer()->isOpen());
     }
 
     // Signs in through the form, opens the shift through its dialog when the

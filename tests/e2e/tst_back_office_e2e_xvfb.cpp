@@ -52,14 +52,6 @@ class TestBackOfficeE2E : public QObject
         QTest::qWait(250); // the dialogs slide in
         s->saveShot(name);
     }
-    // Opens the drawer through its app-bar button and taps an entry.
-    void drawerEntry(const QString &key)
-    {
-        ACT(s->click(s->tr("openMenu")));
-        QTRY_VERIFY(s->home()->drawer() && s->home()->drawer()->isOpen());
-        ACT(s->click(s->tr(key), QAccessible::Button));
-        QTRY_VERIFY(!s->home()->drawer()->isOpen());
-    }
     double panelShare() const
     {
         HomeBody *body = s->home()->homeBody();
@@ -115,7 +107,7 @@ private Q_SLOTS:
 
         // A setting changed in the drawer's app settings shows on the selling screen.
         const double before = panelShare();
-        drawerEntry(QStringLiteral("appSettings"));
+        s->drawerEntry(QStringLiteral("appSettings"));
         QVERIFY(qobject_cast<AppSettingsScreen *>(s->home()->currentBody()));
         saveShot("back-office-app-settings-" + language);
         ACT(s->click(s->tr("fullPayMode"), QAccessible::Button));
@@ -138,7 +130,7 @@ private Q_SLOTS:
             return QtFuture::makeReadyFuture();
         };
         s->payment()->setPrinting(printing);
-        drawerEntry(QStringLiteral("offlineInvoices")); // online: the shift's invoices
+        s->drawerEntry(QStringLiteral("offlineInvoices")); // online: the shift's invoices
         InvoiceScreen *list = nullptr;
         QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
         QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 60000);
@@ -152,7 +144,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!s->openDialog<InvoiceScreen>());
 
         // Part of a customer's credit invoice.
-        drawerEntry(QStringLiteral("customerCredit"));
+        s->drawerEntry(QStringLiteral("customerCredit"));
         QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
         QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 60000);
         saveShot("back-office-customer-credit-" + language);

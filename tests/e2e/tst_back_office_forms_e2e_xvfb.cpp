@@ -1,30 +1,14 @@
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLineEdit>
+#include <QComboBox>
 #include <QTableView>
 #include <QTest>
-#include <QWindow>
 
 #include "pos_session.h"
 #include "core/cubit/home/drawer/add_customer_cubit.h"
 #include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
 #include "core/cubit/home/drawer/add_product/add_product_cubit.h"
-#include "core/cubit/home/drawer/drawer_cubit.h"
-#include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/cubit/home/invoice/pay_cubit.h"
-#include "core/cubit/home/products/products_cubit.h"
-#include "core/cubit/language/language_cubit.h"
-#include "core/cubit/theme/theme_cubit.h"
-#include "ui/screens/auth/login/login_screen.h"
-#include "ui/screens/auth/login/widgets/login_button.h"
-#include "ui/screens/auth/login/widgets/login_field.h"
-#include "ui/screens/auth/login/widgets/login_form_field.h"
-#include "ui/screens/home/body/invoice/barcode_scanner_listener.h"
-#include "ui/screens/home/body/invoice/invoice.h"
-#include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
+#include "core/enums/tax_type.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_dropdown.h"
-#include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/drawer_screens/add_customer.h"
 #include "ui/screens/home/drawer_screens/add_expenses/add_expenses.h"
@@ -32,20 +16,7 @@
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/product_selection.h"
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/selected_products_list.h"
 #include "ui/screens/home/drawer_screens/add_product/add_product.h"
-#include "ui/screens/home/drawer_screens/add_product/widgets/add_product_item.h"
-#include "ui/screens/home/drawer_screens/widgets/add_customer_item.h"
-#include "ui/screens/home/drawer_screens/widgets/tmp.h"
-#include "ui/screens/home/home_bloc_provider.h"
-#include "ui/screens/home/home_body.h"
-#include "ui/screens/home/home_screen.h"
-#include "ui/screens/home/open_shift/open_shift.h"
-#include "ui/screens/home/widgets/shortcut_host.h"
-#include "ui/widgets/app_button.h"
 #include "ui/widgets/floating_bar.h"
-#include "ui/widgets/form_field.h"
-#include "ui/widgets/phone_number_selector/widgets/input_widget.h"
-#include "ui/widgets/phone_number_selector/widgets/selector_button.h"
-#include "ui/widgets/searchable_dropdown.h"
 
 // A JSON value as its text, for comparisons that print both sides.
 inline QString dumped(const Json &j)
@@ -54,40 +25,26 @@ inline QString dumped(const Json &j)
 }
 
 // The back-office road in the real window on a real X server, against the
-// local back office over TLS: add a customer with an Arabic-Indic phone
-// number and sell to them, add a product and scan it, record an expense
-// with two lines and their taxes. Screens are shot in English and Arabic.
+// local back office over TLS, with the mouse and the keyboard only: add a
+// customer with an Arabic-Indic phone number and sell to them, add a
+// product and scan it, record an expense with two lines and their taxes.
+// Screens are shot in English and Arabic.
 class TestBackOfficeFormsE2E : public QObject
 {
     Q_OBJECT
     std::unique_ptr<PosSession> s;
     SignInFixture *fx = nullptr;
 
-    DrawerCubit *drawer() const { return s->home()->holders()->drawerCubit(); }
     template <typename T>
     T *body() const
     {
         return qobject_cast<T *>(s->home()->currentBody());
     }
-    // Key by key, each carrying its character (Arabic letters and digits included).
-    void type(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-    // Replaces the text as a person does: all selected, then typed over.
-    void retype(QLineEdit *edit, const QString &text)
-    {
-        edit->selectAll();
-        type(edit, text);
-    }
+    bool onSalesScreen() const { return s->home()->currentBody() == s->home()->homeBody(); }
     void saveShot(const QString &name)
     {
-        const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
-        if (dir.isEmpty())
+        if (qEnvironmentVariableIsEmpty("ZORVI_SCREENSHOT_DIR"))
             return;
-        QDir().mkpath(QString::fromLocal8Bit(dir));
         // Once the notices are gone and the window has settled after a change of language or theme.
         QTRY_VERIFY_WITH_TIMEOUT([this] {
             for (const FloatingBar *bar : fx->app->window()->findChildren<FloatingBar *>())
@@ -96,34 +53,65 @@ class TestBackOfficeFormsE2E : public QObject
             return true;
         }(), 10000);
         QTest::qWait(600);
-        QVERIFY(fx->app->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
+        s->saveShot(name);
     }
-    // Shoots the current body in Arabic (light) and English (dark), and comes back to English.
+    // Shoots the current body in Arabic (light) and English (dark) through
+    // the app bar's language and theme buttons, and comes back to English.
     void shootBothLanguages(const QString &name)
     {
         saveShot(name + "-en");
-        BlocProvider::of<LanguageCubit>(s->home())->changeLanguage();
-        BlocProvider::of<ThemeCubit>(s->home())->toggleTheme();
+        ACT(s->click(s->tr("switchLanguage")));
         QTRY_COMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        ACT(s->click(s->tr("switchTheme")));
         saveShot(name + "-ar");
-        BlocProvider::of<LanguageCubit>(s->home())->changeLanguage();
-        BlocProvider::of<ThemeCubit>(s->home())->toggleTheme();
+        ACT(s->click(s->tr("switchLanguage")));
         QTRY_COMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+        ACT(s->click(s->tr("switchTheme")));
+    }
+    // Opens the expense picker's product list, types into its search and clicks the hit.
+    void pickExpenseItem(const QString &search, const QString &hit)
+    {
+        ACT(s->click(s->tr("products")));
+        QTRY_VERIFY(s->focused() && s->focused()->inherits("QLineEdit"));
+        ACT(s->type(search));
+        ACT(s->click(hit, QAccessible::Button));
+    }
+    // Sets a line's tax kind in the lines table: the cell chosen, opened
+    // with F2, its list opened and the kind clicked.
+    void chooseLineTax(const QString &line, TaxType kind)
+    {
+        ACT(s->clickCell(line, expenses::ExpenseLinesModel::taxKind));
+        ACT(s->press(Qt::Key_F2));
+        QComboBox *editor = nullptr;
+        QTRY_VERIFY((editor = qobject_cast<QComboBox *>(s->focused())));
+        ACT(s->click(editor->currentText(), QAccessible::ComboBox));
+        // An opened list takes no release for a double click's interval (it
+        // would be the opening click's): a person's next click comes later.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        ACT(s->clickItem(TaxTypeEx::name(kind)));
+        // The table's row shows the chosen kind.
+        const auto shown = [&] {
+            auto *table = qobject_cast<expenses::AddExpenses *>(s->home()->currentBody())->lines()->table();
+            for (int row = 0; row < table->model()->rowCount(); ++row)
+                if (table->model()->index(row, expenses::ExpenseLinesModel::name).data().toString() == line)
+                    return table->model()->index(row, expenses::ExpenseLinesModel::taxKind).data().toString();
+            return QString();
+        };
+        QTRY_COMPARE(shown(), TaxTypeEx::name(kind));
     }
 
     void addCustomerAndSellToThem()
     {
-        QVERIFY(drawer()->changeScreen(DrawerCubit::addCustomerScreen, 10));
-        AddCustomer *screen = body<AddCustomer>();
-        QVERIFY(screen);
-        QLineEdit *phone = screen->item(AddCustomerCubit::phoneField)->phoneField()->textField()->lineEdit();
-        type(phone, QStringLiteral("٠٥٤٤٣٣٢٢١١"));
-        QTest::keyClick(phone, Qt::Key_Return); // the check
+        s->drawerEntry(QStringLiteral("addCustomer"));
+        AddCustomer *screen = nullptr;
+        QTRY_VERIFY((screen = body<AddCustomer>()));
+        ACT(s->fill(s->tr("Phone Number"), QStringLiteral("٠٥٤٤٣٣٢٢١١")));
+        ACT(s->press(Qt::Key_Return)); // the check
         QTRY_VERIFY_WITH_TIMEOUT(screen->cubit()->checkDone(), 15000);
-        type(screen->item(AddCustomerCubit::arNameField)->field()->lineEdit(), QStringLiteral("هند"));
-        type(screen->item(AddCustomerCubit::enNameField)->field()->lineEdit(), QStringLiteral("Hind"));
+        ACT(s->fill(s->tr("الاسم باللغه العربية"), QStringLiteral("هند")));
+        ACT(s->fill(s->tr("Name in English"), QStringLiteral("Hind")));
         shootBothLanguages(QStringLiteral("add-customer"));
-        QTest::mouseClick(screen->frame()->saveButton()->box(), Qt::LeftButton);
+        ACT(s->click(s->tr("save"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(screen->cubit()->state(), QStringLiteral("AddCustomerSuccess"), 15000);
 
         // The new customer is selectable on the selling screen at once.
@@ -135,25 +123,17 @@ class TestBackOfficeFormsE2E : public QObject
             return added.has_value();
         }(), 15000);
         const qint64 customerId = added->id.value_or(-1);
-        screen->frame()->cancelButton()->tap();
-        QTRY_COMPARE(s->home()->currentBody(), static_cast<QWidget *>(s->home()->homeBody()));
-        s->cart()->selectCustomer(added, false);
-        s->home()->homeBody()->shortcutHost()->takeFocus();
-        s->scan("6280000010023");
+        ACT(s->click(s->tr("cancel"), QAccessible::Button));
+        QTRY_VERIFY(onSalesScreen());
+        s->chooseCustomer(QStringLiteral("Hind"));
+        ACT(s->scan(QStringLiteral("6280000010023")));
         QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
 
         // Paid in cash through the quick pay dialog; the sale names the customer.
         const size_t before = fx->server().data(QStringLiteral("invoices")).size();
-        quickPay(s->home()->homeBody(), true);
-        QuickPayBody *pay = nullptr;
-        const auto dialog = [&pay] {
-            for (QWidget *w : QApplication::allWidgets())
-                if (auto *b = qobject_cast<QuickPayBody *>(w); b && b->isVisible())
-                    pay = b;
-            return pay != nullptr;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(dialog(), 15000);
-        QTest::mouseClick(pay->finishWithoutPrintingButton()->box(), Qt::LeftButton);
+        ACT(s->press(Qt::Key_F7));
+        QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<QuickPayBody>(), 15000);
+        ACT(s->click(s->tr("finish_wo_printing"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(fx->server().data(QStringLiteral("invoices")).size(), before + 1, 60000);
         QCOMPARE(dumped(fx->server().data(QStringLiteral("invoices")).back()["customer_id"]), dumped(Json(customerId)));
         QTRY_VERIFY_WITH_TIMEOUT(s->cart()->selectedProducts().isEmpty(), 15000);
@@ -161,69 +141,64 @@ class TestBackOfficeFormsE2E : public QObject
 
     void addProductAndScanIt()
     {
-        QVERIFY(drawer()->changeScreen(DrawerCubit::addProductScreen, 6));
-        AddProduct *screen = body<AddProduct>();
-        QVERIFY(screen);
+        s->drawerEntry(QStringLiteral("addProduct"));
+        AddProduct *screen = nullptr;
+        QTRY_VERIFY((screen = body<AddProduct>()));
+        const QStringList labels{QStringLiteral("ar_name"), QStringLiteral("en_name"), QStringLiteral("prod_barcode"),
+                                 QStringLiteral("cost"), QStringLiteral("thePrice")};
         const QStringList texts{QStringLiteral("عصير مانجو"), QStringLiteral("Mango juice"),
                                 QStringLiteral("6299990077"), QStringLiteral("4.5"), QStringLiteral("9")};
-        for (int i = 0; i < AddProductCubit::fieldCount; ++i)
-            type(screen->item(i)->field()->lineEdit(), texts[i]);
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            ACT(s->fill(s->tr(labels[i]), texts[i]));
         QTRY_VERIFY(screen->unitDropdown()->isVisibleTo(screen));
         shootBothLanguages(QStringLiteral("add-product"));
-        QTest::mouseClick(screen->frame()->saveButton()->box(), Qt::LeftButton);
+        ACT(s->click(s->tr("save"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(screen->cubit()->state(), QStringLiteral("AddProductSuccess"), 15000);
-        screen->frame()->cancelButton()->tap();
-        QTRY_COMPARE(s->home()->currentBody(), static_cast<QWidget *>(s->home()->homeBody()));
+        ACT(s->click(s->tr("cancel"), QAccessible::Button));
+        QTRY_VERIFY(onSalesScreen());
 
-        QTRY_VERIFY_WITH_TIMEOUT(s->home()->holders()->productsCubit()->findByBarcode(QStringLiteral("6299990077")),
-                                 15000);
-        s->home()->homeBody()->shortcutHost()->takeFocus();
-        s->scan("6299990077");
+        QTRY_VERIFY_WITH_TIMEOUT(s->catalogue()->findByBarcode(QStringLiteral("6299990077")), 15000);
+        ACT(s->scan(QStringLiteral("6299990077")));
         QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
         QCOMPARE(s->cart()->selectedProducts().first().barcode, std::optional<QString>(QStringLiteral("6299990077")));
-        s->cart()->deleteData();
+        ACT(s->press(Qt::Key_F10)); // the cart cleared
+        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
     }
 
     void recordAnExpense()
     {
-        QVERIFY(drawer()->changeScreen(DrawerCubit::addExpensesScreen, 7));
-        auto *screen = body<expenses::AddExpenses>();
-        QVERIFY(screen);
+        s->drawerEntry(QStringLiteral("add_expenses"));
+        expenses::AddExpenses *screen = nullptr;
+        QTRY_VERIFY((screen = body<expenses::AddExpenses>()));
         QTRY_VERIFY_WITH_TIMEOUT(screen->supplierDropdown(), 15000);
-        type(screen->invoiceNoField()->lineEdit(), QStringLiteral("SUP-881"));
+        ACT(s->fill(s->tr("supplier_invoice_no"), QStringLiteral("SUP-881")));
 
         // A catalogue product found by its barcode, 2 at 115, VAT included.
-        expenses::ProductSelection *picker = screen->productSelection();
-        SearchableDropdown<Product> *dropdown = picker->dropdown();
-        QTest::mouseClick(dropdown, Qt::LeftButton);
-        QTRY_VERIFY(dropdown->menu());
-        dropdown->searchChanged(QStringLiteral("6280000010023"));
-        QTRY_VERIFY(dropdown->shownSize() >= 1);
-        dropdown->chooseRow(0);
-        QTRY_VERIFY(picker->selectedProduct().has_value());
-        retype(picker->field(expenses::ProductSelection::countField)->lineEdit(), QStringLiteral("2"));
-        retype(picker->field(expenses::ProductSelection::priceField)->lineEdit(), QStringLiteral("115"));
-        QTest::mouseClick(picker->findChild<QWidget *>("expensePickerAdd"), Qt::LeftButton);
+        const Product *juice = s->catalogue()->findByBarcode(QStringLiteral("6280000010023"));
+        QVERIFY(juice && juice->enName);
+        const QString product = *juice->enName;
+        pickExpenseItem(QStringLiteral("6280000010023"), product);
+        QTRY_VERIFY(screen->productSelection()->selectedProduct().has_value());
+        ACT(s->fill(s->tr("count"), QStringLiteral("2")));
+        ACT(s->fill(s->tr("thePrice"), QStringLiteral("115")));
+        ACT(s->click(s->tr("add"), QAccessible::Button));
         QTRY_COMPARE(screen->cubit()->items().size(), 1);
 
         // A free-text item, 100 with VAT added.
-        QTest::mouseClick(dropdown, Qt::LeftButton);
-        QTRY_VERIFY(dropdown->menu());
-        dropdown->searchChanged(QStringLiteral("Cleaning service"));
-        QTRY_COMPARE(dropdown->shownSize(), qsizetype(1));
-        dropdown->chooseRow(0);
-        retype(picker->field(expenses::ProductSelection::priceField)->lineEdit(), QStringLiteral("100"));
-        QTest::mouseClick(picker->findChild<QWidget *>("expensePickerAdd"), Qt::LeftButton);
+        const QString service = QStringLiteral("Cleaning service");
+        pickExpenseItem(service, service);
+        ACT(s->fill(s->tr("thePrice"), QStringLiteral("100")));
+        ACT(s->click(s->tr("add"), QAccessible::Button));
         QTRY_COMPARE(screen->cubit()->items().size(), 2);
 
-        QAbstractItemModel *lines = screen->lines()->table()->model();
-        QVERIFY(lines->setData(lines->index(0, expenses::ExpenseLinesModel::taxKind), 0));
-        QVERIFY(lines->setData(lines->index(1, expenses::ExpenseLinesModel::taxKind), 1));
-        QCOMPARE(screen->cubit()->taxText(), QStringLiteral("45.00"));
+        // The line shows the product under its own name.
+        chooseLineTax(screen->cubit()->items().at(0).text.value_or(product), TaxType::vatIncluded);
+        chooseLineTax(service, TaxType::vatNotIncluded);
+        QTRY_COMPARE(screen->cubit()->taxText(), QStringLiteral("45.00"));
         QCOMPARE(screen->cubit()->totalText(), QStringLiteral("345.00"));
         shootBothLanguages(QStringLiteral("add-expenses"));
 
-        QTest::mouseClick(screen->frame()->saveButton()->box(), Qt::LeftButton);
+        ACT(s->click(s->tr("save"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(fx->server().data(QStringLiteral("expenses")).size(), size_t(1), 15000);
         const Json &voucher = fx->server().data(QStringLiteral("expenses"))[0];
         QCOMPARE(voucher["items"].size(), size_t(2));
@@ -247,7 +222,7 @@ private Q_SLOTS:
 
     void backOfficeRoad()
     {
-        fx->startApp("/LoginScreen", "en", QSize(1280, 720));
+        s->start("/LoginScreen", "en", QSize(1280, 720));
         s->signIn(true);
         addCustomerAndSellToThem();
         addProductAndScanIt();

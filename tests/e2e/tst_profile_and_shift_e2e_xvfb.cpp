@@ -86,9 +86,12 @@ private Q_SLOTS:
         ACT(s->press(Qt::Key_Escape));
         QTRY_VERIFY(!s->openDialog<DialogFrame>());
 
-        // Sign out from the profile menu.
+        // Sign out from the profile menu, after saying yes to the question
+        // that counts what is lost and what stays (nothing parked, nothing queued).
         openProfileMenu(language);
         ACT(s->click(s->tr("logout")));
+        QTRY_VERIFY(s->sees(s->tr("signOutConfirm").arg(QStringLiteral("0"), QStringLiteral("0"))));
+        ACT(s->click(s->tr("yes"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->routes(), QStringList{"/LoginScreen"}, 60000);
     }
 

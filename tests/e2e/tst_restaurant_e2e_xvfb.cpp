@@ -21,6 +21,7 @@
 #include "ui/screens/auth/login/widgets/login_field.h"
 #include "ui/screens/auth/login/widgets/login_form_field.h"
 #include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
+#include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/body/products/products.h"
 #include "ui/screens/home/body/tables/table_card_delegate.h"
 #include "ui/screens/home/body/tables/table_grid_model.h"
@@ -161,7 +162,9 @@ class TestRestaurantE2E : public QObject
                                                    {"section_id", 1}, {"for_rent", 0},
                                                    {"section", {{"id", 1}, {"ar_name", "الصالة"}, {"en_name", "Hall"}}}});
     }
-    void click(const QString &key) { clickShown(fx->app->window(), key); }
+    // The window used with the mouse and the keyboard as a person does.
+    Person person{[this] { return fx && fx->app ? static_cast<QWidget *>(fx->app.get()) : nullptr; }};
+    Act click(const QString &key) { return person.click(person.tr(key), QAccessible::Button); }
     // What the open order dialog shows for one of its totals.
     QString dialogTotal(const QString &key) const
     {
@@ -256,9 +259,9 @@ private Q_SLOTS:
                     return d;
             return nullptr;
         }()));
-        choose->handleGlobalKeyEvent();
-        choose->searchChanged("4");
-        choose->chooseRow(0);
+        ACT(person.clickAt(choose, choose->rect().center()));
+        ACT(person.type(QStringLiteral("4")));
+        ACT(person.click(TablesCubit::translation(*tables()->tableById(4)), QAccessible::Button));
         QTRY_VERIFY(busy(4));
         QVERIFY(!busy(1));
         QTRY_COMPARE(bo.requestsTo("/api/change-order-table").size(), 1);
@@ -356,7 +359,7 @@ private Q_SLOTS:
         const QString shownTotal = dialogTotal("total");
         QVERIFY(!shownTotal.isEmpty());
 
-        click("update_order"); // "Open in cart"
+        ACT(click("update_order")); // "Open in cart"
         InvoiceCubit *cart = home()->holders()->invoiceCubit();
         QTRY_COMPARE(cart->selectedProducts().size(), 1);
         QCOMPARE(cart->counters(), QList<double>{3});
@@ -367,7 +370,8 @@ private Q_SLOTS:
         // Quick pay in cash, without printing.
         home()->homeBody()->shortcutHost()->takeFocus();
         QTest::keyClick(home()->window()->windowHandle(), Qt::Key_F7);
-        click("finish_wo_printing");
+        QTRY_VERIFY(visible<QuickPayBody>());
+        ACT(click("finish_wo_printing"));
         QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(cart->selectedProducts().isEmpty(), 60000);
         QCOMPARE(salesOfOrder(970), 1);
@@ -405,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(visible<MenuOrder>()->order().id, std::optional<qint64>(971));
         QVERIFY(!busy(1));
         QVERIFY(busy(4));
-        click("exit");
+        ACT(click("exit"));
         QTRY_VERIFY(!visible<MenuOrder>());
         QVERIFY(home()->holders()->invoiceCubit()->selectedProducts().isEmpty());
         QCOMPARE(salesOfOrder(970), 1);

@@ -24,6 +24,7 @@
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/alert_dialog.h"
+#include "ui/widgets/dialog/dialog_message.h"
 
 // The home screen as the signed-in cashier meets it (offscreen, against the
 // TLS back office): its holders, the key bindings, the app bar's upload
@@ -158,9 +159,10 @@ private Q_SLOTS:
             return nullptr;
         };
         const QString text = LocaleEx::tr(QStringLiteral("signOutConfirm")).arg(QStringLiteral("1"), QStringLiteral("2"));
+        // The question is the dialog's wrapped message.
         const auto asked = [&] {
-            for (AppText *t : fx->app->window()->findChildren<AppText *>())
-                if (t->isVisible() && t->displayedText() == text)
+            for (DialogMessage *m : fx->app->window()->findChildren<DialogMessage *>())
+                if (m->isVisible() && m->text() == text)
                     return true;
             return false;
         };

@@ -29,6 +29,7 @@
 #include "ui/helper/app_toast.h"
 #include "ui/screens/home/app_bar/my_app_bar.h"
 #include "ui/screens/home/app_bar/profile_popup.h"
+#include "ui/screens/home/app_bar/user_icon.h"
 #include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/customer_sizes.h"
@@ -231,8 +232,8 @@ class TestLayoutCheck : public QObject
         if (OpenShiftDialog *shift = s->openDialog<OpenShiftDialog>())
             return shift;
         for (AnchoredPopupMenu *menu : window()->findChildren<AnchoredPopupMenu *>())
-            if (menu->isVisible())
-                return menu;
+            if (menu->isMenuShown() && menu->content())
+                return menu->content();
         if (s->home() && s->home()->drawer() && s->home()->drawer()->isOpen())
             return s->home()->drawer();
         return window();
@@ -247,8 +248,6 @@ class TestLayoutCheck : public QObject
 
     void closeEverything()
     {
-        for (AnchoredPopupMenu *menu : window()->findChildren<AnchoredPopupMenu *>())
-            menu->hide();
         if (ProfilePopup *profile = s->home()->appBar()->profileMenu())
             profile->controller()->hideMenu();
         for (DialogFrame *f : window()->findChildren<DialogFrame *>())
@@ -337,8 +336,10 @@ class TestLayoutCheck : public QObject
             {QStringLiteral("add-expenses"), [this] { drawer()->changeScreen(DrawerCubit::addExpensesScreen, MyDrawer::addExpenses); }},
             {QStringLiteral("profile-menu"),
              [this] {
-                 s->home()->appBar()->profileMenu()->controller()->showMenu();
-                 if (!QTest::qWaitFor([this] { return s->home()->appBar()->profileMenu()->menu()->isVisible(); }, 1500))
+                 // Clicked on the user chip, as often as the looks come round.
+                 UserIcon *chip = s->home()->appBar()->userIcon();
+                 ACT(s->clickAt(chip, chip->rect().center()));
+                 if (!QTest::qWaitFor([this] { return s->home()->appBar()->profileMenu()->menu()->isMenuShown(); }, 1500))
                      openFaults << QStringLiteral("profile-menu: #profileMenu does not open");
              }},
             {QStringLiteral("invoice-list"),

@@ -482,8 +482,10 @@ Act Person::type(const QString &text)
     QWidget *field = focused();
     if (!field)
         return Act::failed(QStringLiteral("nothing has the keyboard focus to type \"%1\" into").arg(text));
-    if (const QString reason = unusable(field); !reason.isEmpty())
-        return Act::failed(QStringLiteral("the focused %1 %2").arg(describe(field), reason));
+    // A notice passing over the field is waited out, as a person does.
+    QString reason;
+    if (!QTest::qWaitFor([&] { return focused() == field && (reason = unusable(field)).isEmpty(); }, patienceMs))
+        return Act::failed(QStringLiteral("the focused %1 %2").arg(describe(field), reason.isEmpty() ? QStringLiteral("lost the focus") : reason));
     QWindow *window = handleOf(field);
     for (const QChar c : text) {
         QTest::sendKeyEvent(QTest::Click, window, keyFor(c), QString(c), Qt::NoModifier);

@@ -480,6 +480,9 @@ SearchableDropdownMenu::SearchableDropdownMenu(SearchableDropdownState *dropdown
                                .arg(pad.right())
                                .arg(pad.bottom())
                                .arg(pad.left()));
+    // A long hit list squeezes the column to the panel: the box keeps a
+    // whole line of its text inside its padding and border.
+    _search->setMinimumHeight(QFontMetrics(_search->font()).height() + pad.top() + pad.bottom() + 6);
     searchLayout->addWidget(_search);
     // The row is never lower than the field with its padding needs (the
     // style sheet's padding counts only once the field is polished): a

@@ -1,5 +1,6 @@
 #include "ui/screens/home/home_body.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "ui/screens/home/body/products/products.h"
 #include "ui/screens/home/widgets/print_routing.h"
 #include "ui/screens/home/widgets/shortcut_host.h"
+#include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/searchable_dropdown.h"
 
 HomeBody::HomeBody(QWidget *parent) : BuildableWidget(parent)
@@ -57,9 +59,13 @@ HomeBody::HomeBody(QWidget *parent) : BuildableWidget(parent)
     _row->addWidget(_products);
 
     if (_cart) {
-        // The cart asks for the focus back after a field of the panes had it.
+        // The cart asks for the focus back after a field of the panes had it;
+        // an open dialog keeps it.
         connect(_cart, &InvoiceCubit::stateChanged, this, [this](const QString &state) {
-            if (state == QStringLiteral("RefreshFocus"))
+            if (state != QStringLiteral("RefreshFocus"))
+                return;
+            const DialogFrame *dialog = DialogFrame::of(QApplication::focusWidget());
+            if (!dialog || !dialog->isVisible() || dialog->isClosing())
                 _host->takeFocus();
         });
     }

@@ -53,8 +53,13 @@ void UserIcon::showEvent(QShowEvent *event)
 
 void UserIcon::build()
 {
+    // The name follows the language of the moment, as the menu's does.
     if (_name)
-        _name->setColor(themeOf(this).appBarIconColor);
+        _name->restyle([this](AppTextOptions &o) {
+            const User *user = signedInUser();
+            o.text = user ? AppName::translate(user->arName, user->enName) : QString();
+            o.color = themeOf(this).appBarIconColor;
+        });
     AppBarChip::build();
 }
 

@@ -213,6 +213,10 @@ void ProductSelection::clear()
 void ProductSelection::build()
 {
     _tax->setEntries(taxNames());
+    // The picture-only add button says what it does, in the language of the moment.
+    const QString add = AppText::translate(this, QStringLiteral("add"));
+    _add->setToolTip(add);
+    _add->setAccessibleName(add);
     if (!_selected)
         _dropdown->setLabel(AppText::translate(this, QStringLiteral("products")));
     // Without a search the list shows its first products: only they are built.
