@@ -103,6 +103,19 @@ private Q_SLOTS:
         QCOMPARE(s.scanned(), QStringList{"6281000000017"});
     }
 
+    // Time read off another clock, or a clock that wrapped, runs back: what
+    // was gathered before is no part of the burst after it.
+    void aClockRunningBackStartsAfresh()
+    {
+        Scene s;
+        s.now = 50000;
+        s.type(QStringLiteral("s"), 5);
+        s.now = 0;
+        s.type(QStringLiteral("6281000000017"), 10);
+        s.key(Qt::Key_Return, 10);
+        QCOMPARE(s.scanned(), QStringList{"6281000000017"});
+    }
+
     // Keypad keys (digits and Enter) and function keys are not scanner input.
     void keypadAndFunctionKeysAreIgnored()
     {
@@ -127,12 +140,16 @@ private Q_SLOTS:
         s.field->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == s.field; }));
         QSignalSpy returns(s.field, &QLineEdit::returnPressed);
+        QSignalSpy edits(s.field, &QLineEdit::textEdited);
         s.type(QStringLiteral("6281000000017"), 6);
         QCOMPARE(s.field->text(), QStringLiteral("abc6281000000017")); // the keys did reach the field
         s.key(Qt::Key_Return, 6);
         QCOMPARE(s.scanned(), QStringList{"6281000000017"});
         QCOMPARE(s.field->text(), QStringLiteral("abc"));
         QCOMPARE(returns.size(), 0);
+        // Whatever follows the field's edits (a search) hears the text restored.
+        QVERIFY(!edits.isEmpty());
+        QCOMPARE(edits.last().at(0).toString(), QStringLiteral("abc"));
 
         s.now += 1000;
         s.type(QStringLiteral("12"), 300);

@@ -479,10 +479,19 @@ Act Person::clickCell(const QString &rowText, int column, int patience)
 
 Act Person::type(const QString &text)
 {
-    QWidget *field = focused();
+    // A person waits for what hides the field (a notice passing over it) to go.
+    QWidget *field = nullptr;
+    QString reason;
+    QTest::qWaitFor(
+        [&] {
+            field = focused();
+            reason = field ? unusable(field) : QString();
+            return field && reason.isEmpty();
+        },
+        patienceMs);
     if (!field)
         return Act::failed(QStringLiteral("nothing has the keyboard focus to type \"%1\" into").arg(text));
-    if (const QString reason = unusable(field); !reason.isEmpty())
+    if (!reason.isEmpty())
         return Act::failed(QStringLiteral("the focused %1 %2").arg(describe(field), reason));
     QWindow *window = handleOf(field);
     for (const QChar c : text) {

@@ -458,7 +458,6 @@ SearchableDropdownMenu::SearchableDropdownMenu(SearchableDropdownState *dropdown
     columnLayout->setSpacing(0);
 
     auto *searchRow = new QWidget(column);
-    searchRow->setMinimumHeight(SearchableDropdownState::minRowHeight);
     auto *searchLayout = new QVBoxLayout(searchRow);
     const int v = (5_h).rounded();
     searchLayout->setContentsMargins(0, v, 0, v);
@@ -478,6 +477,10 @@ SearchableDropdownMenu::SearchableDropdownMenu(SearchableDropdownState *dropdown
                                .arg(pad.bottom())
                                .arg(pad.left()));
     searchLayout->addWidget(_search);
+    // A row's height, or more when the field and its margins need more: a
+    // fixed minimum alone would let a squeezed list cut the field's line.
+    searchRow->setMinimumHeight(
+        std::max(SearchableDropdownState::minRowHeight, searchLayout->totalMinimumSize().height()));
     columnLayout->addWidget(searchRow);
 
     _hits = new QWidget(column);

@@ -96,7 +96,10 @@ bool BarcodeScannerListener::handleKeyPress(const QKeyEvent *event)
         now = _clock(event);
     else
         now = event->timestamp() != 0 ? qint64(event->timestamp()) : steadyMs();
-    const bool inTime = !_gathered.isEmpty() && now - _lastKeyMs <= keyGapMs;
+    // A clock that went back (another time source, a wrap-around) cannot
+    // vouch for a burst: only a gap it measured forward counts.
+    const qint64 gap = now - _lastKeyMs;
+    const bool inTime = !_gathered.isEmpty() && gap >= 0 && gap <= keyGapMs;
 
     if (isEnter(event)) {
         if (!inTime || _gathered.size() < minLength) {
@@ -104,9 +107,12 @@ bool BarcodeScannerListener::handleKeyPress(const QKeyEvent *event)
             return false;
         }
         const QString text = _gathered;
-        // The burst went into the focused field as well: give it its text back.
-        if (_field && _field == QApplication::focusWidget()) {
-            _field->setText(_fieldText);
+        // The burst went into the focused field as well: give it its text
+        // back as an edit, so whatever follows its edits (a search) follows
+        // the restored text too.
+        if (_field && _field == QApplication::focusWidget() && _field->text() != _fieldText) {
+            _field->selectAll();
+            _field->insert(_fieldText);
             _field->setCursorPosition(std::min<int>(_fieldCursor, int(_fieldText.size())));
         }
         reset();
