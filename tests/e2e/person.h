@@ -36,7 +36,8 @@ struct Act
 // person's pace. A scanner is a burst of keys ending in Enter.
 //
 // Steps wait, as a person does, for the screen to settle (a dialog sliding
-// in, a list loading) up to a limit, then report the last reason.
+// in, a list loading, a notice passing over a field) up to a limit, then
+// report the last reason.
 class Person
 {
 public:

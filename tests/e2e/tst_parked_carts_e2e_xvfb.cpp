@@ -19,6 +19,7 @@
 #include "ui/screens/home/body/invoice/pay_segment.h"
 #include "ui/screens/home/body/invoice/pop_ups/pending_invoices_model.h"
 #include "ui/screens/home/body/invoice/pop_ups/pending_invoices_pop_up.h"
+#include "ui/screens/home/drawer_screens/printers/printers.h"
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/home_screen.h"
@@ -136,6 +137,10 @@ private Q_SLOTS:
         QCOMPARE(Money::text2(sale["total"].get<double>()), first);
         QCOMPARE(Money::text2(sale["tax"].get<double>()), tax);
         QTRY_VERIFY(cart()->selectedProducts().isEmpty());
+        // No printer is chosen on this till: the sale asks for one; the cashier prints nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<Printers>(), 10000);
+        ACT(s->click(s->tr("cancel"), QAccessible::Button));
+        QTRY_VERIFY(!s->openDialog<Printers>());
 
         // Delete the other: it leaves the disk.
         popUp = openPending();

@@ -479,13 +479,20 @@ Act Person::clickCell(const QString &rowText, int column, int patience)
 
 Act Person::type(const QString &text)
 {
-    QWidget *field = focused();
+    // A person waits for what hides the field (a notice passing over it) to go.
+    QWidget *field = nullptr;
+    QString reason;
+    QTest::qWaitFor(
+        [&] {
+            field = focused();
+            reason = field ? unusable(field) : QString();
+            return field && reason.isEmpty();
+        },
+        patienceMs);
     if (!field)
         return Act::failed(QStringLiteral("nothing has the keyboard focus to type \"%1\" into").arg(text));
-    // A notice passing over the field is waited out, as a person does.
-    QString reason;
-    if (!QTest::qWaitFor([&] { return focused() == field && (reason = unusable(field)).isEmpty(); }, patienceMs))
-        return Act::failed(QStringLiteral("the focused %1 %2").arg(describe(field), reason.isEmpty() ? QStringLiteral("lost the focus") : reason));
+    if (!reason.isEmpty())
+        return Act::failed(QStringLiteral("the focused %1 %2").arg(describe(field), reason));
     QWindow *window = handleOf(field);
     for (const QChar c : text) {
         QTest::sendKeyEvent(QTest::Click, window, keyFor(c), QString(c), Qt::NoModifier);

@@ -461,7 +461,6 @@ SearchableDropdownMenu::SearchableDropdownMenu(SearchableDropdownState *dropdown
     columnLayout->setSpacing(0);
 
     auto *searchRow = new QWidget(column);
-    searchRow->setMinimumHeight(SearchableDropdownState::minRowHeight);
     auto *searchLayout = new QVBoxLayout(searchRow);
     const int v = (5_h).rounded();
     searchLayout->setContentsMargins(0, v, 0, v);
@@ -484,11 +483,10 @@ SearchableDropdownMenu::SearchableDropdownMenu(SearchableDropdownState *dropdown
     // whole line of its text inside its padding and border.
     _search->setMinimumHeight(QFontMetrics(_search->font()).height() + pad.top() + pad.bottom() + 6);
     searchLayout->addWidget(_search);
-    // The row is never lower than the field with its padding needs (the
-    // style sheet's padding counts only once the field is polished): a
-    // lower row would cut the line the cashier types.
-    _search->ensurePolished();
-    searchRow->setMinimumHeight(std::max(SearchableDropdownState::minRowHeight, _search->sizeHint().height() + 2 * v));
+    // A row's height, or more when the field and its margins need more: a
+    // fixed minimum alone would let a squeezed list cut the field's line.
+    searchRow->setMinimumHeight(
+        std::max(SearchableDropdownState::minRowHeight, searchLayout->totalMinimumSize().height()));
     columnLayout->addWidget(searchRow);
 
     _hits = new QWidget(column);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/cubit/auth/feedback_bridge.h"
@@ -138,6 +139,26 @@ bool LoginFields::eventFilter(QObject *watched, QEvent *event)
     if (watched == _language && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
         placeLanguage();
     return BuildableWidget::eventFilter(watched, event);
+}
+
+void LoginFields::showEvent(QShowEvent *event)
+{
+    BuildableWidget::showEvent(event);
+    // After the screen has joined the window: the cashier types at once.
+    QTimer::singleShot(0, this, &LoginFields::takeKeyboard);
+}
+
+void LoginFields::takeKeyboard()
+{
+    if (!isVisible() || !_email || !_password)
+        return;
+    const QWidget *focused = window()->focusWidget();
+    if (qobject_cast<const QLineEdit *>(focused) && focused->isVisible() && isAncestorOf(focused))
+        return;
+    QLineEdit *field = _email->edit();
+    if (!field->text().isEmpty() && _password->edit()->text().isEmpty())
+        field = _password->edit();
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginFields::resizeEvent(QResizeEvent *event)

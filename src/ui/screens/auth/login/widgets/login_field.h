@@ -36,11 +36,15 @@ public:
 protected:
     void build() override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Puts the language switch at the top of the start side, at its own size.
     void placeLanguage();
+    // Gives the keyboard to the first empty field (the e-mail when both are
+    // filled) unless one of its fields already has it.
+    void takeKeyboard();
 
     QPointer<LoginCubit> _cubit;
     QPointer<QWidget> _screen;

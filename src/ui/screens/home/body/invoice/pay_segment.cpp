@@ -46,6 +46,8 @@ void PaySegment::tap()
 
 void PaySegment::build()
 {
+    // The label is painted: its words are also what the segment is called.
+    setAccessibleName(label());
     setFixedHeight(std::max(22, (20_h).rounded()));
     update();
 }
