@@ -52,6 +52,13 @@ void PaySegment::build()
     update();
 }
 
+void PaySegment::showEvent(QShowEvent *event)
+{
+    // Built before it joined the window, it could not read its words yet.
+    setAccessibleName(label());
+    BuildableWidget::showEvent(event);
+}
+
 QSize PaySegment::sizeHint() const
 {
     return {60, height()};
