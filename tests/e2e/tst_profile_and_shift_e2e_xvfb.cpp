@@ -114,9 +114,27 @@ private Q_SLOTS:
         s->saveShot("todays-sales-" + language);
         ACT(s->click(s->tr("print"), QAccessible::Button));
         Printers *printers = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((printers = s->openDialog<Printers>()) && printers->model()->rowCount() >= 1, 60000);
-        ACT(s->clickItem(printers->model()->index(0, 0).data().toString()));
-        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
+        // The till's printer among what the scan finds (other tests' printers
+        // may be listening on this machine too).
+        QString tillRow;
+        QStringList rowsSeen;
+        const auto tillListed = [&] {
+            if (!(printers = s->openDialog<Printers>()))
+                return false;
+            rowsSeen.clear();
+            for (int row = 0; row < printers->model()->rowCount(); ++row) {
+                rowsSeen << printers->model()->index(row, 0).data().toString();
+                const POSPrinterPtr p = printers->model()->printerAt(row);
+                if (p && p->address && p->address->endsWith(QStringLiteral(":%1").arg(till.port())))
+                    tillRow = printers->model()->index(row, 0).data().toString();
+                else if (p && p->port && *p->port == till.port())
+                    tillRow = printers->model()->index(row, 0).data().toString();
+            }
+            return !tillRow.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(tillListed(), 60000);
+        ACT(s->clickItem(tillRow));
+        QTRY_VERIFY2_WITH_TIMEOUT(!till.received.isEmpty(), qPrintable("listed: " + rowsSeen.join(" | ") + "; clicked " + tillRow), 60000);
         PrintersCubit *printing = BlocProvider::of<PrintersCubit>(s->fx->navigator());
         QTRY_VERIFY_WITH_TIMEOUT(!printing->isPrinting() && printing->waitingJobs() == 0, 60000);
 

@@ -73,7 +73,8 @@ public:
     // prints the connection receipt on it. The chosen object again: nothing.
     QFuture<void> connect(const POSPrinterPtr &printer);
     // The sale's receipt with its copies, drawer pulse and kitchen tickets, or
-    // the day's sales report. `printer` is used when none is chosen yet.
+    // the day's sales report. `printer` (picked in the printers list) becomes
+    // the chosen printer; without it the chosen one prints.
     // Completes when the job has ended (queued jobs complete in order).
     QFuture<void> printInvoice(const PrintRequest &request, const ReceiptData &data, const POSPrinterPtr &printer = nullptr);
     // The connection receipt's page ("Box Opened!" / "Printer Connected!").
