@@ -76,19 +76,23 @@ class TestBackOfficeFormsE2E : public QObject
         ACT(s->type(search));
         ACT(s->click(hit, QAccessible::Button));
     }
-    // Sets a line's tax kind in the lines table: the cell chosen, opened
-    // with F2, its list opened and the kind clicked.
+    // Sets a line's tax kind in the lines table from the keyboard: the cell
+    // chosen, opened with F2, its list opened with F4, the kind reached with
+    // the arrows and taken with Enter.
     void chooseLineTax(const QString &line, TaxType kind)
     {
         ACT(s->clickCell(line, expenses::ExpenseLinesModel::taxKind));
         ACT(s->press(Qt::Key_F2));
         QComboBox *editor = nullptr;
         QTRY_VERIFY((editor = qobject_cast<QComboBox *>(s->focused())));
-        ACT(s->click(editor->currentText(), QAccessible::ComboBox));
-        // An opened list takes no release for a double click's interval (it
-        // would be the opening click's): a person's next click comes later.
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        ACT(s->clickItem(TaxTypeEx::name(kind)));
+        const int from = editor->currentIndex();
+        const int to = editor->findText(TaxTypeEx::name(kind));
+        QVERIFY(to >= 0);
+        ACT(s->press(Qt::Key_F4));
+        QTRY_VERIFY(editor->view()->isVisible());
+        for (int step = from; step != to; step += to > from ? 1 : -1)
+            ACT(s->press(to > from ? Qt::Key_Down : Qt::Key_Up));
+        ACT(s->press(Qt::Key_Return));
         // The table's row shows the chosen kind.
         const auto shown = [&] {
             auto *table = qobject_cast<expenses::AddExpenses *>(s->home()->currentBody())->lines()->table();
