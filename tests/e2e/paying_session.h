@@ -15,6 +15,7 @@
 #include "core/utils/app_settings.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
+#include "ui/screens/home/drawer_screens/printers/printers.h"
 #include "ui/widgets/dialog/checkout_button.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 
@@ -142,6 +143,8 @@ public:
     // asks for one and holds the keyboard; the cashier cancels it to sell on.
     void cancelPrinters()
     {
+        // It opens after checkout ends: until then the only "Cancel" is the pay bar's.
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog<Printers>(), 10000);
         ACT(click(tr("cancel"), QAccessible::Button));
         QTRY_VERIFY(!openDialog<DialogFrame>());
     }
