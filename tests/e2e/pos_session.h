@@ -29,6 +29,8 @@
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/alert_dialog.h"
+#include "ui/screens/home/drawer_screens/printers/printers.h"
+#include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/floating_bar.h"
 
 // The real program's window driven as a cashier drives it (see Person),
@@ -91,6 +93,27 @@ public:
             if (w->isVisible())
                 return w;
         return nullptr;
+    }
+    // The printers list is open and not on its way out.
+    bool printersAsking() const
+    {
+        auto *list = openDialog<Printers>();
+        const DialogFrame *frame = list ? DialogFrame::of(list) : nullptr;
+        return frame && !frame->isClosing();
+    }
+    // The dialogs on the screen, by their bodies' kinds (for failure messages).
+    QString openDialogs() const
+    {
+        QStringList shown;
+        for (DialogFrame *d : fx->app->window()->findChildren<DialogFrame *>())
+            if (d->isVisible()) {
+                QStringList kinds;
+                for (QWidget *w : d->findChildren<QWidget *>())
+                    if (w->isVisible() && !shownTexts(w).isEmpty())
+                        kinds << shownTexts(w).first();
+                shown << QStringLiteral("%1%2[%3]").arg(d->isClosing() ? "closing " : "", d->objectName(), kinds.join(','));
+            }
+        return shown.join(QStringLiteral(" | "));
     }
     // A notice of that locale key is on the screen.
     bool toastShown(const QString &key) const

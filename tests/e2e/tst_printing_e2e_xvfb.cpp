@@ -148,8 +148,14 @@ private Q_SLOTS:
             return false;
         }(), 20000);
         s->saveShot(QStringLiteral("printing-choose-printer-en"));
-        ACT(s->clickItem(list->model()->index(row, 0).data().toString()));
-        QTRY_VERIFY(!s->openDialog<Printers>());
+        // A click on the list while the printer scan rebuilds it can go
+        // unheard; a person clicks again when nothing happened.
+        const QString tillRow = list->model()->index(row, 0).data().toString();
+        for (int attempt = 0; attempt < 3 && s->printersAsking(); ++attempt) {
+            ACT(s->clickItem(tillRow));
+            QTest::qWaitFor([&] { return !s->printersAsking(); }, 5000);
+        }
+        QTRY_VERIFY2(!s->openDialog<Printers>(), qPrintable(s->openDialogs()));
         QTRY_VERIFY_WITH_TIMEOUT(printing()->isPrinting(), 60000);
         awaitPrinted();
         QTRY_VERIFY(!s->openDialog<DialogFrame>()); // no failure to reprint
