@@ -1,6 +1,5 @@
 #include "pos_session.h"
 
-#include <QLineEdit>
 #include <QListView>
 
 #include "../printing/escpos_test_decoder.h"
@@ -35,13 +34,6 @@ class TestPrintingE2E : public QObject
 
     static constexpr qint64 bakery = 2;
 
-    QWidget *dialogNamed(const QString &name) const
-    {
-        for (QWidget *w : s->fx->app->window()->findChildren<QWidget *>(name))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
     PrintersCubit *printing() const { return BlocProvider::of<PrintersCubit>(s->fx->navigator()); }
     void sell(const QString &barcode)
     {
@@ -289,23 +281,12 @@ private Q_SLOTS:
         kitchen.received.clear();
         sell(QStringLiteral("6280000010115"));
         sell(QStringLiteral("6280000010030"));
-        s->press(Qt::Key_F7);
-        QLineEdit *cash = nullptr;
-        QTRY_VERIFY((cash = qobject_cast<QLineEdit *>([this]() -> QWidget * {
-            QWidget *field = dialogNamed(QStringLiteral("cashField"));
-            return field ? field->findChild<QLineEdit *>() : nullptr;
-        }())));
-        QTest::mouseClick(cash, Qt::LeftButton);
-        QTest::keyClick(cash, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(cash, QStringLiteral("2"));
+        ACT(s->press(Qt::Key_F7));
+        QTRY_VERIFY(s->openDialog<QuickPayBody>());
+        QTRY_VERIFY(s->focused() && s->openDialog<QuickPayBody>()->isAncestorOf(s->focused()));
+        ACT(s->fill(s->tr("cash"), QStringLiteral("2")));
         // Without a card terminal the cashier types the card slip's approval code.
-        QLineEdit *approval = nullptr;
-        QTRY_VERIFY((approval = [this]() -> QLineEdit * {
-            QWidget *field = dialogNamed(QStringLiteral("approvalField"));
-            return field ? field->findChild<QLineEdit *>() : nullptr;
-        }()));
-        QTest::mouseClick(approval, Qt::LeftButton);
-        QTest::keyClicks(approval, QStringLiteral("123456"));
+        ACT(s->fill(s->tr("approval_code"), QStringLiteral("123456")));
         ACT(s->click(s->tr(QStringLiteral("finishPay")), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 2, 60000);
         const BackOffice::Json split = s->fx->server().requestsTo(InvoiceRepository::invoicePath).last().json;
