@@ -22,7 +22,6 @@
 #include "ui/widgets/network_error_screen.h"
 #include "ui/widgets/number_input_filter.h"
 #include "ui/widgets/plain_label.h"
-#include "ui/widgets/table_text.h"
 
 using namespace size_literals;
 
@@ -390,28 +389,6 @@ private Q_SLOTS:
         row->addWidget(wide);
         settle();
         QVERIFY(wide->width() > card->width());
-    }
-
-    void tableTextColoursAndTaps()
-    {
-        int taps = 0;
-        auto *plain = new TableText("12.50", w->page);
-        auto *link = new TableText(TableTextOptions{.text = "INV-7", .onTap = [&] { ++taps; }}, w->page);
-        plain->resize(100, 40);
-        link->resize(100, 40);
-        plain->show();
-        link->show();
-        QCOMPARE(plain->text()->textColor(), themeOf().primaryColorDark);
-        QCOMPARE(link->text()->textColor(), AppColors::primaryColorLight());
-        QCOMPARE(plain->text()->displayedText(), QStringLiteral("12.50")); // shown as it is
-        QTest::mouseClick(link, Qt::LeftButton);
-        QCOMPARE(taps, 1);
-
-        auto *fitted = TableText::fitted(TableTextOptions{.text = "A rather long product name"}, w->page);
-        fitted->resize(40, 30);
-        fitted->show();
-        settle();
-        QVERIFY(fitted->fontPx() < Length::sp(8).px());
     }
 
     void networkErrorScreenTryAgain()

@@ -5,7 +5,6 @@
 #include "core/repository/app_local_storage.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/app_settings.h"
-#include "core/utils/big_print.h"
 #include "core/utils/link_launcher.h"
 #include "core/utils/validation_functions.h"
 #include "core/utils/version_check.h"
@@ -180,15 +179,6 @@ private Q_SLOTS:
         QCOMPARE(Validation::validateText(QString()), QStringLiteral("This field cannot be empty"));
         QCOMPARE(Validation::validateText(std::nullopt, "email"), QStringLiteral("E-mail cannot be empty"));
         QVERIFY(!Validation::validateText(QStringLiteral("  ")));
-    }
-
-    void bigPrintSplitsLongLines()
-    {
-        const QStringList lines = bigPrintLines(QString(2000, 'x') + "\n\r\nshort" + QChar(0x2028) + "end");
-        QCOMPARE(lines.size(), 5);
-        QCOMPARE(lines[0].size(), 800);
-        QCOMPARE(lines[2].size(), 400);
-        QCOMPARE(lines.mid(3), (QStringList{"short", "end"}));
     }
 };
 

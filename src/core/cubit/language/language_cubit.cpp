@@ -1,10 +1,10 @@
 #include "core/cubit/language/language_cubit.h"
 
 #include "core/repository/app_local_storage.h"
+#include "core/repository/language_repository.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/log.h"
 
-const QString LanguageCubit::storageKey = QStringLiteral("language");
 
 LanguageCubit::LanguageCubit(const QString &platformLocaleName, QObject *parent)
     : Cubit(QStringLiteral("LanguageCubit"), QStringLiteral("LanguageInitial"), parent),
@@ -21,12 +21,17 @@ QString LanguageCubit::supported(const QString &localeName)
 
 void LanguageCubit::onAppStart()
 {
-    const QVariant stored = AppLocalStorage::getData(storageKey);
-    const QString storedCode = stored.isValid() && stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+    std::optional<QString> stored;
+    try {
+        stored = LanguageRepository().getLang();
+    } catch (const StorageError &) {
+        // A value of another kind (a store edited by hand): the platform's language.
+    }
+    const QString storedCode = stored.value_or(QString());
     AppGlobals::currentLanguage = storedCode == QLatin1String("ar") || storedCode == QLatin1String("en")
                                       ? storedCode
                                       : _defaultLanguage;
-    qCDebug(lcApp) << "stored language:" << (stored.isValid() ? stored.toString() : QStringLiteral("(none)"));
+    qCDebug(lcApp) << "stored language:" << stored.value_or(QStringLiteral("(none)"));
     emitState(QStringLiteral("OnAppStart"));
 }
 
@@ -34,7 +39,7 @@ void LanguageCubit::changeLanguage()
 {
     const QString code = AppGlobals::currentLanguage == QLatin1String("ar") ? QStringLiteral("en") : QStringLiteral("ar");
     AppGlobals::currentLanguage = code;
-    if (!AppLocalStorage::saveData(storageKey, code))
+    if (!LanguageRepository().saveLang(code))
         qCWarning(lcStore) << "the language choice could not be stored";
     qCDebug(lcApp) << "stored language:" << code;
     emitState(QStringLiteral("ChangeLanguage"));

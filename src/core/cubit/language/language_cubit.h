@@ -10,7 +10,6 @@ class LanguageCubit : public Cubit
 {
     Q_OBJECT
 public:
-    static const QString storageKey; // "language"
 
     // The default language is "ar" for an Arabic platform locale and "en"
     // for any other (also "C").

@@ -1,10 +1,10 @@
 #include "core/cubit/theme/theme_cubit.h"
 
 #include "core/repository/app_local_storage.h"
+#include "core/repository/theme_repository.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/log.h"
 
-const QString ThemeCubit::storageKey = QStringLiteral("app_theme");
 const QString ThemeCubit::darkName = QStringLiteral("Dark Theme");
 const QString ThemeCubit::lightName = QStringLiteral("Light Theme");
 const QString ThemeCubit::defaultTheme = QStringLiteral("Dark Theme");
@@ -12,8 +12,19 @@ const QString ThemeCubit::defaultTheme = QStringLiteral("Dark Theme");
 namespace {
 void store(const QString &name)
 {
-    if (!AppLocalStorage::saveData(ThemeCubit::storageKey, name))
+    if (!ThemeRepository().saveTheme(name))
         qCWarning(lcStore) << "the theme choice could not be stored";
+}
+
+// The stored name; a value of another kind (a store edited by hand) counts as
+// none, so the till opens in the default theme and stores it again.
+std::optional<QString> storedTheme()
+{
+    try {
+        return ThemeRepository().getTheme();
+    } catch (const StorageError &) {
+        return std::nullopt;
+    }
 }
 } // namespace
 
@@ -21,12 +32,12 @@ ThemeCubit::ThemeCubit(QObject *parent) : Cubit(QStringLiteral("ThemeCubit"), QS
 
 void ThemeCubit::onAppStart()
 {
-    const QVariant stored = AppLocalStorage::getData(storageKey);
-    const QString name = stored.isValid() ? stored.toString() : defaultTheme;
+    const std::optional<QString> stored = storedTheme();
+    const QString name = stored.value_or(defaultTheme);
     AppGlobals::currentThemeName = name;
     _themeName = name == darkName ? darkName : lightName;
     emitState(QStringLiteral("OnAppStart"));
-    if (!AppLocalStorage::getData(storageKey).isValid())
+    if (!stored)
         store(defaultTheme);
 }
 

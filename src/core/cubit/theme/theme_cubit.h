@@ -11,7 +11,6 @@ class ThemeCubit : public Cubit
 {
     Q_OBJECT
 public:
-    static const QString storageKey;   // "app_theme"
     static const QString darkName;     // "Dark Theme"
     static const QString lightName;    // "Light Theme"
     static const QString defaultTheme; // "Dark Theme", whatever the platform prefers

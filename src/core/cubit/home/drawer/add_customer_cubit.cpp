@@ -15,6 +15,7 @@
 #include "core/utils/app_localizations.h"
 #include "core/utils/log.h"
 #include "core/utils/text_editing_controller.h"
+#include "core/utils/validation_functions.h"
 
 namespace {
 
@@ -62,9 +63,8 @@ void AddCustomerCubit::init(DrawerCubit *drawer, InvoiceCubit *invoice)
 
 std::optional<QString> AddCustomerCubit::validateField(int index, const QString &text)
 {
-    if (index == arNameField && text.isEmpty())
-        return LocaleEx::tr(QStringLiteral("الاسم باللغه العربية")) + QLatin1Char(' ')
-               + LocaleEx::tr(QStringLiteral("cannot_be_empty"));
+    if (index == arNameField)
+        return Validation::validateText(text, QStringLiteral("الاسم باللغه العربية"));
     return std::nullopt;
 }
 

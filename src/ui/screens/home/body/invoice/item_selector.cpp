@@ -168,15 +168,15 @@ QList<Customer> ItemSelector::filterCustomers(const QString &query)
     const QList<Customer> &items = _customers->items();
     if (!_indexed || !items.isSharedWith(_indexedCustomers)) {
         _indexedCustomers = items;
-        _fields.clear();
-        _fields.reserve(items.size());
+        _customerKeys.clear();
+        _customerKeys.reserve(items.size(), 0);
         for (const Customer &c : items)
-            _fields.append(ItemSearch::fields(c.arName.value_or(QString()), c.enName.value_or(QString()),
-                                              c.phone.value_or(QString())));
+            _customerKeys.append(c.arName.value_or(QString()).toLower(), c.enName.value_or(QString()).toLower(),
+                                 c.phone.value_or(QString()).toLower());
         _indexed = true;
     }
     QList<Customer> hits;
-    for (const qsizetype i : ItemSearch::rank(_fields, query, SearchableDropdownState::maxShown))
+    for (const qsizetype i : ProductSearch::rank(_customerKeys, query.toLower(), SearchableDropdownState::maxShown))
         hits.append(items.at(i));
     return hits;
 }

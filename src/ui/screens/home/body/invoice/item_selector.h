@@ -4,10 +4,10 @@
 #include <QPointer>
 #include <functional>
 
+#include "core/helpers/product_search.h"
 #include "core/model/customer.h"
 #include "core/model/product.h"
 #include "ui/helper/rebuild.h"
-#include "ui/screens/home/body/invoice/item_search.h"
 #include "ui/widgets/searchable_dropdown.h"
 
 class InvoiceCubit;
@@ -70,7 +70,7 @@ private:
     Catalogue _catalogue;
     // The searched fields of the customers, built once per list.
     QList<Customer> _indexedCustomers;
-    QList<ItemSearch::Fields> _fields;
+    ProductSearch::KeyList _customerKeys; // Arabic name, English name, phone
     bool _indexed = false;
 };
 
