@@ -325,6 +325,11 @@ private Q_SLOTS:
         QCOMPARE(row->list()->customerDropdown()->label(), QStringLiteral("Cash Customer"));
 
         const Customer named = p.cart()->customers().at(1);
+        // The customer list ranks by name and phone, whatever the letters' case.
+        QVERIFY(named.phone && named.enName);
+        QCOMPARE(row->list()->filterCustomers(*named.phone).value(0).id, named.id);
+        QCOMPARE(row->list()->filterCustomers(named.enName->toUpper()).value(0).id, named.id);
+        QVERIFY(row->list()->filterCustomers(QStringLiteral("no such customer")).isEmpty());
         p.cart()->selectCustomer(named, false);
         QVERIFY(row->notesButton()->isVisible());
         QVERIFY(row->editButton()->isVisible());
