@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
-#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 
@@ -16,11 +15,6 @@
 #include "core/utils/desktop_notifications.h"
 #include "realtime_server.h"
 #include "ui/helper/file_opener.h"
-#include "ui/screens/auth/login/login_screen.h"
-#include "ui/screens/auth/login/widgets/login_button.h"
-#include "ui/screens/auth/login/widgets/login_field.h"
-#include "ui/screens/auth/login/widgets/login_form_field.h"
-#include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/body/products/products.h"
 #include "ui/screens/home/body/tables/table_card_delegate.h"
@@ -31,10 +25,6 @@
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/screens/home/menu_order/menu_order.h"
-#include "ui/screens/home/open_shift/open_shift.h"
-#include "ui/widgets/app_button.h"
-#include "ui/widgets/dialog/alert_dialog.h"
-#include "ui/widgets/dialog/checkout_button.h"
 #include "ui/widgets/searchable_dropdown.h"
 
 // A notification service of our own on a private bus: it records what the
@@ -108,12 +98,6 @@ class TestRestaurantE2E : public QObject
         const Table *t = tables()->tableById(id);
         return t && TableGridModel::occupied(*t);
     }
-    void type(QLineEdit *edit, const QString &text)
-    {
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    }
     // Taps the card of a table where the action sits.
     void tapCard(qint64 id, TableCardDelegate::Action action)
     {
@@ -127,7 +111,7 @@ class TestRestaurantE2E : public QObject
         for (const auto &[a, r] : TableCardDelegate::actionRects(cell, *grid()->gridModel()->tableAt(row), grid()->layoutDirection()))
             if (a == action)
                 at = r.center();
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, at);
+        ACT(person.clickAt(grid()->viewport(), at));
     }
     void saveShot(const QString &name)
     {
@@ -145,10 +129,9 @@ class TestRestaurantE2E : public QObject
     {
         fx->startApp("/LoginScreen", "en", QSize(1366, 768));
         QApplication::setActiveWindow(fx->app->window());
-        LoginFields *form = find<LoginScreen>()->fields();
-        type(form->emailField()->edit(), SignInFixture::demoEmail);
-        type(form->passwordField()->edit(), SignInFixture::demoPassword);
-        form->loginButton()->button()->tap();
+        ACT(person.fill(person.tr("email"), SignInFixture::demoEmail));
+        ACT(person.fill(person.tr("password"), SignInFixture::demoPassword));
+        ACT(click("login"));
         QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!home()->holders()->invoiceCubit()->customers().isEmpty(), 60000);
@@ -241,13 +224,13 @@ private Q_SLOTS:
         saveShot("restaurant-menu-order-en-1366x768");
 
         // Confirmed on the back office; the dialog closes.
-        dialog->button("confirm_order")->tap();
+        ACT(click("confirm_order"));
         QTRY_VERIFY_WITH_TIMEOUT(bo.data("confirmed_orders").is_array() && bo.data("confirmed_orders").size() == 1, 15000);
         QCOMPARE(bo.data("confirmed_orders")[0].get<qint64>(), 950);
         QTRY_VERIFY(!visible<MenuOrder>());
 
         // The tables pane shows it; the order moves to table 4.
-        home()->holders()->productsCubit()->toggleTables();
+        ACT(click("tables"));
         QTRY_VERIFY(grid()->isVisible());
         QTest::qWait(100);
         saveShot("restaurant-tables-en-1366x768");
@@ -268,6 +251,25 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(bo.requestsTo("/api/change-order-table")[0].json.dump()),
                  QStringLiteral(R"({"table_id":4,"old_table_id":1,"order_id":950})"));
 
+        // The order printed from its dialog (the card's eye) on A4 paper: the
+        // quotation page, under the order's number, goes once to the desktop's viewer.
+        const PaperSize paper = InvoiceRepository().getPaperSize();
+        QVERIFY(InvoiceRepository().savePaperSize(PaperSize::a4));
+        PdfViewer viewer;
+        FileOpener::setOpener([&viewer](const QString &path, std::function<void(bool)> done) {
+            viewer.open(QUrl::fromLocalFile(path));
+            done(true);
+        });
+        tapCard(4, TableCardDelegate::Action::View);
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = visible<MenuOrder>()), 15000);
+        ACT(click("print"));
+        QTRY_COMPARE_WITH_TIMEOUT(viewer.opened.size(), 1, 60000);
+        QTRY_VERIFY(!visible<MenuOrder>());
+        FileOpener::setOpener({});
+        QVERIFY(InvoiceRepository().savePaperSize(paper));
+        QCOMPARE(QFileInfo(viewer.opened[0]).fileName(), QStringLiteral("M-950.pdf"));
+        QVERIFY(QDir(QFileInfo(viewer.opened[0]).path()).removeRecursively());
+
         // The cashier opens table 4: the order fills the cart.
         tapCard(4, TableCardDelegate::Action::Select);
         InvoiceCubit *cart = home()->holders()->invoiceCubit();
@@ -277,16 +279,8 @@ private Q_SLOTS:
 
         // Paid through the normal checkout.
         const auto postsBefore = bo.requestsTo("/app/invoice").size();
-        pay(home()->homeBody());
-        AppAlertDialog *payDialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((payDialog = [this]() -> AppAlertDialog * {
-                                     for (auto *d : fx->app->window()->findChildren<AppAlertDialog *>())
-                                         if (d->isVisible() && d->checkoutButton())
-                                             return d;
-                                     return nullptr;
-                                 }()),
-                                 15000);
-        payDialog->checkoutButton()->tap();
+        ACT(person.press(Qt::Key_F8));
+        ACT(click("pay"));
         QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(cart->selectedProducts().isEmpty(), 60000);
         QCOMPARE(bo.requestsTo("/app/invoice").size(), postsBefore + 1);
@@ -300,23 +294,6 @@ private Q_SLOTS:
         QVERIFY(!tables()->tableById(4)->order);
         QVERIFY(!home()->holders()->productsCubit()->selectedTable());
         QTRY_COMPARE(bo.data("tables")[3].value("availability", -1), 0);
-
-        // The order printed from its dialog on A4 paper: the quotation page,
-        // under the order's number, goes once to the desktop's viewer.
-        QVERIFY(InvoiceRepository().savePaperSize(PaperSize::a4));
-        PdfViewer viewer;
-        FileOpener::setOpener([&viewer](const QString &path, std::function<void(bool)> done) {
-            viewer.open(QUrl::fromLocalFile(path));
-            done(true);
-        });
-        QFuture<void> shown = MenuOrder::showOrder(home(), Order::fromJson(order));
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = visible<MenuOrder>()), 15000);
-        dialog->button("print")->tap();
-        await(shown);
-        QTRY_COMPARE(viewer.opened.size(), 1);
-        FileOpener::setOpener({});
-        QCOMPARE(QFileInfo(viewer.opened[0]).fileName(), QStringLiteral("M-950.pdf"));
-        QVERIFY(QDir(QFileInfo(viewer.opened[0]).path()).removeRecursively());
     }
 
     // A guest orders at table 1 from the online menu; the back office puts
@@ -368,8 +345,7 @@ private Q_SLOTS:
         QVERIFY(shownTotal != QStringLiteral("22.43"));
 
         // Quick pay in cash, without printing.
-        home()->homeBody()->shortcutHost()->takeFocus();
-        QTest::keyClick(home()->window()->windowHandle(), Qt::Key_F7);
+        ACT(person.press(Qt::Key_F7));
         QTRY_VERIFY(visible<QuickPayBody>());
         ACT(click("finish_wo_printing"));
         QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
