@@ -152,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(s->cart()->selectedProducts().size(), 1);
         CheckoutButton *pay = s->payDialog()->checkoutButton();
         QVERIFY(pay->isVisible() && pay->isEnabled());
-        QTest::mouseClick(pay, Qt::LeftButton);
+        ACT(s->clickAt(pay, pay->rect().center()));
         paidEqualsTotal(2, due);
 
         // Closed, the cart takes scans again.

@@ -307,7 +307,7 @@ private Q_SLOTS:
         const QString number = InvoiceRepository().getCachedInvoices().first().invoiceNo.value_or(QString());
         QCOMPARE(s->storedWith(number), 1);
 
-        QTest::mouseClick(bar->syncButton(), Qt::LeftButton);
+        ACT(s->clickAt(bar->syncButton(), bar->syncButton()->rect().center()));
         QTRY_COMPARE_WITH_TIMEOUT(queueCount(bar), QStringLiteral("0"), 60000);
         QCOMPARE(s->storedWith(number), 1);
         QCOMPARE(s->posts().size(), 1); // the cart was not sold a second time

@@ -212,7 +212,7 @@ private Q_SLOTS:
         till.received.clear();
         s->press(Qt::Key_F9);
         QTRY_VERIFY(s->openDialog<Printers>());
-        QTest::keyClick(s->openDialog<DialogFrame>(), Qt::Key_Escape);
+        ACT(s->press(Qt::Key_Escape));
         QTRY_VERIFY(!s->openDialog<Printers>());
         sell(QStringLiteral("6280000010030"));
         payCashAndPrint(2);

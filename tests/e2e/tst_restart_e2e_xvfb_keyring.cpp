@@ -43,7 +43,7 @@ class TestRestartE2E : public PayingTest
         const QString text = tr(key);
         for (AppText *w : s->fx->app->window()->findChildren<AppText *>()) {
             if (w->isVisible() && w->isEnabled() && w->displayedText() == text && w->width() > 0) {
-                QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+                ACT(s->clickAt(w, w->rect().center()));
                 return;
             }
         }
@@ -112,11 +112,11 @@ private Q_SLOTS:
             numbers << sale.invoiceNo.value_or(QString());
 
         QVERIFY(s->server().comeBack());
-        QTest::mouseClick(bar()->syncButton(), Qt::LeftButton);
+        ACT(s->clickAt(bar()->syncButton(), bar()->syncButton()->rect().center()));
         QTRY_VERIFY_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().isEmpty(), 60000);
         for (const QString &number : std::as_const(numbers))
             QCOMPARE(s->storedWith(number), 1);
-        QTest::mouseClick(bar()->syncButton(), Qt::LeftButton);
+        ACT(s->clickAt(bar()->syncButton(), bar()->syncButton()->rect().center()));
         QTRY_VERIFY(s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices));
         for (const QString &number : std::as_const(numbers))
             QCOMPARE(s->storedWith(number), 1);
