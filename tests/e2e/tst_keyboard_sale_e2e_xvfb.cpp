@@ -32,14 +32,22 @@ class TestKeyboardSaleE2E : public PayingTest
     }
 
 private Q_SLOTS:
+    // Both languages: the right-to-left window answers the same keys.
+    void wholeSaleWithKeyboardAndScanner_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
     void wholeSaleWithKeyboardAndScanner()
     {
+        QFETCH(QString, language);
         LoopbackPrinter till;
         s->fx->server().data("users")[0]["shift_id"] = nullptr; // the shift is opened by keyboard too
         s->fx->server().data(QStringLiteral("init_data"))["invoice_config"]["print_times"] = 1;
         QVERIFY(InvoiceRepository().savePaperSize(PaperSize::mm80));
         QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
-        s->start(QStringLiteral("/LoginScreen"), QStringLiteral("en"), QSize(1280, 720));
+        s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 720));
 
         // Sign in: the e-mail field has the keyboard, Enter goes to the
         // password, Enter there signs in.
