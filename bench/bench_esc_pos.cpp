@@ -8,9 +8,9 @@
 
 #include "first_call.h"
 
-#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
+#include "printing/capability_profile.h"
+#include "printing/esc_pos_generator.h"
+#include "printing/esc_printer_service.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include <unistd.h>
 
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
-#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
+#include "printing/capability_profile.h"
+#include "printing/esc_printer_service.h"
 #include "core/helpers/invoice/receipt_section_text.h"
 #include "core/helpers/invoice/todays_sales.h"
 #include "html_snapshot/html_snapshot.h"

@@ -12,7 +12,7 @@
 #include "core/model/product_catalogue.h"
 #include "core/repository/app_local_storage.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "ui/helper/screen_util.h"
 #include "core/utils/app_localizations.h"
 #include "ui/resources/app_fonts.h"

@@ -11,8 +11,8 @@
 #include "first_call.h"
 
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
-#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
+#include "printing/capability_profile.h"
+#include "printing/esc_printer_service.h"
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/print_warm_up.h"
 #include "core/helpers/invoice/receipt_builder.h"

@@ -1,9 +1,15 @@
-# Fails when a source under CORE_DIR includes a header of src/ui or src/app.
-# Code without screens reaches them only through interfaces the app shell
-# installs (AppNavigation, Feedback::Screens, CartFeedback, ...).
-#   cmake -DCORE_DIR=<folder> -P check_core_includes.cmake
+# Fails when a source under CORE_DIR includes a header of a layer above it:
+# by default src/ui or src/app. Code without screens reaches them only
+# through interfaces the app shell installs (AppNavigation, Feedback::Screens,
+# CartFeedback, ...). FORBID names other folders (an alternation of paths
+# under src/), for the layers below the state holders and the engines below
+# the core.
+#   cmake -DCORE_DIR=<folder> [-DFORBID="core|ui|app"] -P check_core_includes.cmake
 if(NOT CORE_DIR OR NOT IS_DIRECTORY "${CORE_DIR}")
   message(FATAL_ERROR "CORE_DIR is not a folder: '${CORE_DIR}'")
+endif()
+if(NOT FORBID)
+  set(FORBID "ui|app")
 endif()
 
 file(GLOB_RECURSE sources LIST_DIRECTORIES false
@@ -18,7 +24,7 @@ set(offences 0)
 foreach(source IN LISTS sources)
   file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS includes)
-    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"](\\./|\\.\\./)*(src/)?(ui|app)/")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"](\\./|\\.\\./)*(src/)?(${FORBID})/")
       file(RELATIVE_PATH shown "${CORE_DIR}" "${source}")
       message(SEND_ERROR "${shown}: ${line}")
       math(EXPR offences "${offences} + 1")
@@ -27,6 +33,6 @@ foreach(source IN LISTS sources)
 endforeach()
 
 if(offences GREATER 0)
-  message(FATAL_ERROR "${offences} include(s) of src/ui or src/app under ${CORE_DIR}")
+  message(FATAL_ERROR "${offences} include(s) of src/${FORBID} under ${CORE_DIR}")
 endif()
-message(STATUS "${count} sources under ${CORE_DIR} include nothing of src/ui or src/app")
+message(STATUS "${count} sources under ${CORE_DIR} include nothing of src/${FORBID}")

@@ -19,7 +19,7 @@
 #include <sys/prctl.h>
 #endif
 
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "html_snapshot/devtools_pipe.h"
 
 Q_LOGGING_CATEGORY(lcHtmlSnapshot, "zorvi.html_snapshot", QtInfoMsg)

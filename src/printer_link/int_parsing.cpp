@@ -1,6 +1,6 @@
 #include "printer_link/int_parsing.h"
 
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace IntParsing {
 

@@ -5,7 +5,7 @@
 #include <QPromise>
 #include <QFuture>
 
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

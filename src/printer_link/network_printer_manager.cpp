@@ -6,7 +6,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "printer_link/int_parsing.h"
 
 namespace {

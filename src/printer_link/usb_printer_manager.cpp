@@ -5,7 +5,7 @@
 #include <QtConcurrent>
 #include <cups/cups.h>
 
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "printer_link/usb_service.h"
 
 namespace {

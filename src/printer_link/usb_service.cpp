@@ -4,7 +4,7 @@
 #include <QtConcurrent>
 #include <cups/cups.h>
 
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "printer_link/network_discovery.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "core/repository/invoice_repository.h"
 #include "core/repository/settings_repository.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/drawer_screens/printers/printers.h"

@@ -4,7 +4,7 @@
 
 #include "core/helpers/money.h"
 #include "core/repository/settings_repository.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "terminal_simulator.h"
 
 using paying::h;

@@ -6,7 +6,7 @@
 
 #include "core/helpers/money.h"
 #include "core/repository/settings_repository.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "terminal_simulator.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
 #include "ui/screens/home/app_bar/my_app_bar.h"

@@ -5,7 +5,7 @@
 #include "../printing/escpos_test_decoder.h"
 #include "../printing/loopback_printer.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
+#include "printing/esc_printer_service.h"
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/mini_invoice_generator.h"
 #include "core/helpers/invoice/receipt_builder.h"

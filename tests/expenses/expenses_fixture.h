@@ -4,7 +4,7 @@
 #include <QPair>
 
 #include "../repository/repository_fixture.h"
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/repository/init_data_repository.h"
 
 // The TLS back office with a signed-in token, the demo store's start-up data

@@ -7,7 +7,7 @@
 #include "core/network/api_service.h"
 #include "core/repository/auth_repository.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "test_support.h"
 
 using Json = nlohmann::ordered_json;

@@ -21,7 +21,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "core/model/safe_json.h"
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "core/utils/version_check.h"
 #include "test_support.h"
 #include "ui/widgets/network_image_cache.h"

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "../repository/repository_fixture.h"
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/model/invoice/pending_invoice.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/orders_repo.h"

@@ -2,10 +2,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_pos_error.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
+#include "printing/capability_profile.h"
+#include "printing/esc_pos_error.h"
+#include "printing/esc_pos_generator.h"
+#include "printing/esc_printer_service.h"
 #include "core/repository/app_local_storage.h"
 #include "escpos_test_decoder.h"
 #include "test_support.h"
@@ -39,7 +39,6 @@ private Q_SLOTS:
         QVERIFY(CapabilityProfile::loadProfiles());
     }
     void cleanupTestCase() { AppLocalStorage::close(); }
-    void init() { AppLocalStorage::removeData(QStringLiteral("open_drawer")); }
 
     // The whole stream of a one-row receipt on 58 mm paper with the pulse.
     void receipt384x1WithPulse()
@@ -48,7 +47,6 @@ private Q_SLOTS:
         for (int x = 0; x < 8; ++x)
             image.setPixel(x, 0, qRgb(0, 0, 0));
         image.setPixel(383, 0, qRgb(0, 0, 0));
-        AppLocalStorage::saveData(QStringLiteral("open_drawer"), true);
 
         const QByteArray got = await(ESCPrinterService(pngBytes(image)).getBytes(PrinterPaper::mm58, true));
 
@@ -57,24 +55,19 @@ private Q_SLOTS:
         QCOMPARE(got.toHex(' '), expected.toHex(' '));
     }
 
-    // The pulse needs both the job's wish and the stored switch.
+    // The pulse follows the job's wish alone: whether a sale may open the
+    // drawer (paid in cash, switch on) is the printers holder's decision.
     void drawerPulse_data()
     {
         QTest::addColumn<bool>("drawer");
-        QTest::addColumn<QVariant>("stored");
         QTest::addColumn<bool>("pulsed");
-        QTest::newRow("asked, switch absent") << true << QVariant() << false;
-        QTest::newRow("asked, switch off") << true << QVariant(false) << false;
-        QTest::newRow("asked, switch on") << true << QVariant(true) << true;
-        QTest::newRow("not asked, switch on") << false << QVariant(true) << false;
+        QTest::newRow("asked") << true << true;
+        QTest::newRow("not asked") << false << false;
     }
     void drawerPulse()
     {
         QFETCH(bool, drawer);
-        QFETCH(QVariant, stored);
         QFETCH(bool, pulsed);
-        if (stored.isValid())
-            AppLocalStorage::saveData(QStringLiteral("open_drawer"), stored);
         const QByteArray got = await(ESCPrinterService(pngBytes(white(384, 3))).getBytes(PrinterPaper::mm58, drawer));
         QCOMPARE(got.endsWith(streamEnd + pulse), pulsed);
         QCOMPARE(got.endsWith(streamEnd), !pulsed);

@@ -9,8 +9,8 @@
 #include <QTest>
 #include <csignal>
 
-#include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
-#include "core/cubit/home/invoice/printers/utils/services/png_raster.h"
+#include "printing/esc_pos_generator.h"
+#include "printing/png_raster.h"
 #include "core/helpers/invoice/receipt_section_text.h"
 #include "html_snapshot/html_snapshot.h"
 #include "test_support.h"

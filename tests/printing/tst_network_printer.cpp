@@ -4,9 +4,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
-#include "core/cubit/home/invoice/printers/utils/services/network_printer_client.h"
+#include "printing/capability_profile.h"
+#include "printing/esc_printer_service.h"
+#include "printing/network_printer_client.h"
 #include "core/repository/app_local_storage.h"
 #include "escpos_test_decoder.h"
 #include "loopback_printer.h"

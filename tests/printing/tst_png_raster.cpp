@@ -6,11 +6,11 @@
 #include <QtEndian>
 #include <functional>
 
-#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_pos_error.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
-#include "core/cubit/home/invoice/printers/utils/services/png_raster.h"
+#include "printing/capability_profile.h"
+#include "printing/esc_pos_error.h"
+#include "printing/esc_pos_generator.h"
+#include "printing/esc_printer_service.h"
+#include "printing/png_raster.h"
 #include "test_support.h"
 
 namespace {

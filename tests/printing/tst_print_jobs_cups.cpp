@@ -5,7 +5,7 @@
 
 #include "core/cubit/home/invoice/printers/chosen_printer.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
-#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
+#include "printing/capability_profile.h"
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
-#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
+#include "printing/capability_profile.h"
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/mini_invoice_generator.h"
 #include "core/helpers/invoice/receipt_builder.h"

@@ -14,7 +14,7 @@
 #include "../repository/repository_fixture.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
-#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
+#include "printing/capability_profile.h"
 #include "core/helpers/invoice/a4_quotation.h"
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/model/init/invoice_settings.h"

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
+#include "printing/esc_pos_generator.h"
+#include "printing/esc_printer_service.h"
 #include "core/helpers/invoice/a4_invoice.h"
 #include "core/helpers/invoice/convert_image_to_pdf.h"
 #include "core/helpers/invoice/display_paid.h"

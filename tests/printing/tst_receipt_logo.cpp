@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
-#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
+#include "printing/capability_profile.h"
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/receipt_logo.h"
 #include "core/helpers/invoice/todays_sales.h"

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
+#include "printing/esc_printer_service.h"
 #include "core/repository/app_local_storage.h"
 #include "escpos_test_decoder.h"
 #include "printer_link/usb_printer_manager.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/network/my_connectivity.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "test_support.h"
 
 using Kind = MyConnectivity::Kind;

@@ -5,7 +5,7 @@
 #include "core/helpers/web_socket_helper/web_socket_helper.h"
 #include "core/model/user_model.h"
 #include "core/repository/app_local_storage.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "realtime_server.h"
 #include "test_support.h"
 

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <memory>
 
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "shell_fixture.h"
 #include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"

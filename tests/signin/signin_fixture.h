@@ -8,7 +8,7 @@
 
 #include "app/app_main_bloc_provider.h"
 #include "app/pos.h"
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/cubit/network/network_cubit.h"
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"

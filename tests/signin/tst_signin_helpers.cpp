@@ -1,10 +1,10 @@
 #include <QTest>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "core/utils/link_launcher.h"
 #include "core/utils/validation_functions.h"
 #include "core/utils/version_check.h"

@@ -6,7 +6,7 @@
 #include "realtime_server.h"
 
 #include "core/network/api_service.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 
 void useFreshDataDir(const QString &path)
 {

@@ -10,7 +10,7 @@
 #include "core/helpers/geidea/card_terminal.h"
 #include "core/helpers/geidea/geidea_helper.h"
 #include "core/helpers/geidea/local_socket_card_terminal.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "terminal_simulator.h"
 #include "test_support.h"
 

@@ -1,11 +1,11 @@
 #include <QLoggingCategory>
 #include <QTest>
 
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "../queue/queue_test_support.h"
 #include "core/model/customer.h"
-#include "core/utils/log.h"
-#include "core/utils/log_settings.h"
+#include "base/log.h"
+#include "base/log_settings.h"
 
 using namespace queue_test;
 

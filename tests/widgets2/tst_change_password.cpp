@@ -4,7 +4,7 @@
 
 #include "../repository/repository_fixture.h"
 #include "core/cubit/auth/change_pass/change_pass_cubit.h"
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/utils/app_localizations.h"
 #include "ui/screens/auth/change_password.h"
 #include "ui/screens/home/drawer_screens/widgets/password.h"

@@ -1,7 +1,7 @@
 #include "core/cubit/bloc_observer.h"
 
 #include "core/cubit/cubit.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 BlocObserver *g_observer = nullptr;

@@ -11,7 +11,7 @@
 
 #include "core/model/json_reader.h"
 #include "core/repository/product_cache_reader.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace ondemand = simdjson::ondemand;
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 
 // Endpoint addresses kept in one place; the others are written where used.
 namespace ApiPaths {

@@ -18,8 +18,8 @@
 #include "core/model/safe_json.h"
 #include "core/repository/auth_repository.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/app_settings.h"
-#include "core/utils/log.h"
+#include "base/app_settings.h"
+#include "base/log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/repository/app_local_storage.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/refused_reply_error.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace FailureMessage {
 

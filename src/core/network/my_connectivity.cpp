@@ -5,8 +5,8 @@
 #include <QPromise>
 #include <memory>
 
-#include "core/utils/app_settings.h"
-#include "core/utils/log.h"
+#include "base/app_settings.h"
+#include "base/log.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <sqlite3.h>
 
 #include "core/repository/storage_keys.h"
-#include "core/utils/app_settings.h"
-#include "core/utils/log.h"
+#include "base/app_settings.h"
+#include "base/log.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <qt6keychain/keychain.h>
 
 #include "core/repository/app_local_storage.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

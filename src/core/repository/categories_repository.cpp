@@ -4,7 +4,7 @@
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/json_cache.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 CategoriesRepository::CategoriesRepository() : _state(std::make_shared<State>()) {}
 

@@ -6,7 +6,7 @@
 #include "core/network/api_service.h"
 #include "core/repository/json_cache.h"
 #include "core/repository/storage_keys.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

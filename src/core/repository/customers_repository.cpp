@@ -9,7 +9,7 @@
 #include "core/repository/app_local_storage.h"
 #include "core/repository/join_error_messages.h"
 #include "core/repository/json_cache.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 using namespace JsonRead;
 

@@ -3,11 +3,11 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/join_error_messages.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "core/utils/app_localizations.h"
 
 namespace {

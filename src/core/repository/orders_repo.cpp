@@ -1,11 +1,11 @@
 #include "core/repository/orders_repo.h"
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/model/json_reader.h"
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/utils/app_navigation.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

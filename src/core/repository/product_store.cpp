@@ -7,7 +7,7 @@
 
 #include "core/helpers/product_search.h"
 #include "core/repository/app_local_storage.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

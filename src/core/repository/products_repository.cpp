@@ -16,7 +16,7 @@
 #include "core/repository/json_cache.h"
 #include "core/repository/product_store.h"
 #include "core/repository/refused_reply_error.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 using namespace JsonRead;
 

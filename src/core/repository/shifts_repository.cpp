@@ -7,14 +7,14 @@
 #include <QWidget>
 #include <cmath>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/model/json_number.h"
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/user_repository.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

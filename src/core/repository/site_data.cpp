@@ -3,7 +3,7 @@
 #include "core/repository/app_local_storage.h"
 #include "core/repository/product_store.h"
 #include "core/repository/storage_keys.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace SiteData {
 

@@ -2,7 +2,7 @@
 
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/model/json_reader.h"
 #include "core/network/api_reply.h"
 #include "core/repository/json_cache.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 // What the tables and sections repositories share: their replies and caches
 // are JSON lists of records.

@@ -3,13 +3,13 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/json_cache.h"
 #include "core/repository/storage_keys.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "core/repository/tables_list_reader.h"
 
 QFuture<QList<Table>> TablesRepository::getTables(QWidget *context)

@@ -11,9 +11,9 @@
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "core/utils/bounded_picture.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

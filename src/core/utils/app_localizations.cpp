@@ -3,8 +3,8 @@
 #include <QFile>
 #include <nlohmann/json.hpp>
 
-#include "core/utils/app_settings.h"
-#include "core/utils/log.h"
+#include "base/app_settings.h"
+#include "base/log.h"
 
 namespace {
 std::shared_ptr<AppLocalizations> &current()

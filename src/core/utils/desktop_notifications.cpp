@@ -9,7 +9,7 @@
 #include <QVariantMap>
 #include <memory>
 
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");

@@ -4,10 +4,10 @@
 
 #include <QDesktopServices>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/app_settings.h"
-#include "core/utils/log.h"
+#include "base/app_settings.h"
+#include "base/log.h"
 
 namespace {
 LinkLauncher::Opener &opener()

@@ -11,7 +11,7 @@
 
 #include "core/model/customer_pov_model.h"
 #include "core/model/json_reader.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "core/model/safe_json.h"
 
 namespace {

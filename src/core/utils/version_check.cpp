@@ -5,12 +5,12 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/model/json_reader.h"
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/utils/link_launcher.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "core/utils/package_info.h"
 
 namespace VersionCheck {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 
 // The main window's side of Feedback: notices through AppToast, the sign-in
 // failure bar through AppSnackBar, the error and warning dialogs through

@@ -1,6 +1,6 @@
 #include "ui/helper/app_snack_bar.h"
 
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/helper/navigator.h"
 #include "ui/resources/app_colors.h"
 #include "ui/widgets/app_text.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/utils/desktop_notifications.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/helper/navigator.h"
 #include "ui/resources/app_colors.h"
 #include "ui/widgets/app_text.h"

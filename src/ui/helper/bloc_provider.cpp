@@ -1,7 +1,7 @@
 #include "ui/helper/bloc_provider.h"
 
 #include "core/cubit/cubit.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 Cubit *BlocProvider::lookup(const QWidget *context, const QMetaObject &type)
 {

@@ -1,6 +1,6 @@
 #include "ui/helper/core_hooks.h"
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/network/api_service.h"
 #include "core/utils/app_navigation.h"

@@ -3,7 +3,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/screens/auth/login/login_screen.h"
 
 NavigatorKey navigatorKey;

@@ -2,7 +2,7 @@
 
 #include <QVBoxLayout>
 
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/resources/app_theme.h"
 #include "ui/screens/auth/login/login_screen.h"
 #include "ui/screens/home/home_screen.h"

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "core/repository/settings_repository.h"
-#include "core/utils/app_settings.h"
-#include "core/utils/log.h"
+#include "base/app_settings.h"
+#include "base/log.h"
 
 QPointer<SoundPlayer> SoundPlayer::_instance;
 

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <cmath>
 
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "ui/helper/screen_util.h"
 #include "ui/resources/app_colors.h"
 #include "ui/widgets/network_image_cache.h"

@@ -15,8 +15,8 @@
 
 #include "core/utils/bounded_picture.h"
 #include "core/network/api_service.h"
-#include "core/utils/app_settings.h"
-#include "core/utils/log.h"
+#include "base/app_settings.h"
+#include "base/log.h"
 
 namespace {
 constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "core/cubit/home/invoice/pay_cubit.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/widgets/dialog/dialog_message.h"
 #include "ui/widgets/dialog/app_dialogs.h"

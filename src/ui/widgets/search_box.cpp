@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "ui/helper/screen_util.h"
 #include "ui/resources/app_colors.h"
 

@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/helper/navigator.h"
 #include "ui/resources/app_colors.h"

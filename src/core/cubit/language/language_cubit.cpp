@@ -3,7 +3,7 @@
 #include "core/repository/app_local_storage.h"
 #include "core/repository/language_repository.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 
 LanguageCubit::LanguageCubit(const QString &platformLocaleName, QObject *parent)

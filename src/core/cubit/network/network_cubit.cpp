@@ -2,7 +2,7 @@
 
 #include <QVariant>
 
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 QPointer<QObject> g_monitor;

@@ -3,7 +3,7 @@
 #include "core/repository/app_local_storage.h"
 #include "core/repository/theme_repository.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 const QString ThemeCubit::darkName = QStringLiteral("Dark Theme");
 const QString ThemeCubit::lightName = QStringLiteral("Light Theme");

@@ -1,7 +1,7 @@
 #include "core/helpers/geidea/card_terminal.h"
 
 #include "core/helpers/geidea/local_socket_card_terminal.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 
 std::shared_ptr<CardTerminal> CardTerminal::fromSettings()
 {

@@ -8,8 +8,8 @@
 #include "core/helpers/geidea/card_terminal.h"
 #include "core/helpers/money.h"
 #include "core/repository/settings_repository.h"
-#include "core/utils/app_settings.h"
-#include "core/utils/log.h"
+#include "base/app_settings.h"
+#include "base/log.h"
 
 namespace {
 

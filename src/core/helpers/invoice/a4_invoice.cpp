@@ -7,7 +7,7 @@
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/money.h"
 #include "core/utils/bounded_picture.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/receipt_builder.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/cubit/home/invoice/printers/utils/services/printer_paper.h"
+#include "printing/printer_paper.h"
 #include "core/enums/order_type.h"
 #include "core/helpers/invoice/receipt_data.h"
 #include "core/model/invoice.h"

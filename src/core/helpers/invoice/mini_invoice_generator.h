@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QList>
 
-#include "core/cubit/home/invoice/printers/utils/services/printer_paper.h"
+#include "printing/printer_paper.h"
 #include "core/enums/order_type.h"
 #include "core/helpers/invoice/receipt_data.h"
 #include "core/model/category.h"

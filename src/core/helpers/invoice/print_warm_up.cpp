@@ -2,13 +2,13 @@
 
 #include <QtConcurrent>
 
-#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
+#include "printing/esc_printer_service.h"
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/helpers/invoice/receipt_logo.h"
 #include "core/model/init/invoice_settings.h"
-#include "core/utils/app_settings.h"
-#include "core/utils/log.h"
+#include "base/app_settings.h"
+#include "base/log.h"
 #include "html_snapshot/html_snapshot.h"
 
 namespace {

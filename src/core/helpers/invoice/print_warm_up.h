@@ -2,7 +2,7 @@
 
 #include <QFuture>
 
-#include "core/cubit/home/invoice/printers/utils/services/printer_paper.h"
+#include "printing/printer_paper.h"
 #include "core/helpers/invoice/receipt_data.h"
 
 // Readies the print path while the home screen opens, so that the first

@@ -10,7 +10,7 @@
 #include <QtConcurrent>
 #include <unistd.h>
 
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "core/helpers/invoice/receipt_fonts.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 
 namespace {
 

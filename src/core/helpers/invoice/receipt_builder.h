@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-#include "core/cubit/home/invoice/printers/utils/services/printer_paper.h"
+#include "printing/printer_paper.h"
 #include "core/enums/receipt_text_size.h"
 
 // Lays out a thermal printout as a column of blocks (texts, left/right

@@ -2,7 +2,7 @@
 
 #include "core/repository/user_repository.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 std::optional<Customer> ReceiptData::customerById(std::optional<qint64> id) const
 {

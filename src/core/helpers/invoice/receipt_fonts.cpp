@@ -3,8 +3,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
-#include "core/utils/app_settings.h"
-#include "core/utils/log.h"
+#include "base/app_settings.h"
+#include "base/log.h"
 
 bool ReceiptFonts::ensureLoaded()
 {

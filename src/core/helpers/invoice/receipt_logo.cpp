@@ -3,7 +3,7 @@
 #include <QMutex>
 
 #include "core/repository/user_repository.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace ReceiptLogo {
 

@@ -8,7 +8,7 @@
 
 #include "core/model/tailoring/sizes_model.h"
 #include "core/utils/app_localizations.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 
 namespace {
 

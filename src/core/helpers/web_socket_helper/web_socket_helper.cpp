@@ -14,8 +14,8 @@
 #include "core/model/safe_json.h"
 #include "core/network/api_service.h"
 #include "core/repository/user_repository.h"
-#include "core/utils/app_settings.h"
-#include "core/utils/log.h"
+#include "base/app_settings.h"
+#include "base/log.h"
 
 using Json = WebSocketHelper::Json;
 

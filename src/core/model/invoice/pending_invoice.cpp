@@ -9,7 +9,7 @@
 #include "core/model/invoice.h"
 #include "core/model/tables/order.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 using namespace JsonRead;
 

@@ -1,6 +1,6 @@
 #include "core/model/today_sales/today_sales.h"
 
-#include "core/utils/log.h"
+#include "base/log.h"
 
 using namespace JsonRead;
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
@@ -22,7 +22,7 @@
 #include "core/helpers/web_socket_helper/web_socket_helper.h"
 #include "core/repository/settings_repository.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "core/utils/multi_window_service.h"
 #include "core/utils/version_check.h"
 #include "ui/helper/app_toast.h"

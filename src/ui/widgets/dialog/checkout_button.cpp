@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/cubit/cubit.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/helper/app_toast.h"
 #include "ui/resources/app_colors.h"
 #include "ui/widgets/app_button.h"

@@ -12,7 +12,7 @@
 #include <QPromise>
 #include <QVBoxLayout>
 
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/helper/navigator.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_theme.h"

@@ -5,11 +5,11 @@
 #include <QWidget>
 
 #include "core/cubit/auth/change_pass/change_pass_state.h"
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/network/api_exception.h"
 #include "core/repository/user_repository.h"
 #include "core/utils/app_navigation.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QPromise>
 #include <QWidget>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/network/api_exception.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
@@ -18,7 +18,7 @@
 #include "core/utils/app_globals.h"
 #include "core/utils/app_localizations.h"
 #include "core/utils/app_navigation.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

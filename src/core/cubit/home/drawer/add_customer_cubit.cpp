@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/helpers/phone_number_library.h"
@@ -13,7 +13,7 @@
 #include "core/repository/init_data_repository.h"
 #include "core/repository/join_error_messages.h"
 #include "core/utils/app_localizations.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "core/utils/text_editing_controller.h"
 #include "core/utils/validation_functions.h"
 

@@ -17,7 +17,7 @@
 #include "core/repository/storage_keys.h"
 #include "core/repository/user_repository.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

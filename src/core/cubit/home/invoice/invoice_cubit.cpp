@@ -28,7 +28,7 @@
 #include "core/repository/invoice_repository.h"
 #include "core/model/tables/order.h"
 #include "core/utils/app_localizations.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "core/utils/multi_window_service.h"
 
 namespace {

@@ -36,7 +36,7 @@
 #include "core/repository/user_repository.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/app_localizations.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "core/utils/multi_window_service.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 // The last line of the cart equal to the product, skipping one position.

@@ -13,7 +13,7 @@
 #include "core/repository/app_local_storage.h"
 #include "core/repository/refused_reply_error.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/repository/tables_repository.h"
 #include "core/repository/user_repository.h"
 #include "core/utils/app_localizations.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

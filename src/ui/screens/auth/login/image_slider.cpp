@@ -7,7 +7,7 @@
 #include <QPainterPath>
 #include <QUrl>
 
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "ui/helper/screen_util.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_images.h"

@@ -12,7 +12,7 @@
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "core/utils/link_launcher.h"
 #include "core/helpers/app_name.h"
 #include "ui/helper/app_toast.h"

@@ -9,7 +9,7 @@
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_theme.h"
 #include "ui/resources/size_extension.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
 #include "ui/widgets/app_text.h"
 

@@ -14,7 +14,7 @@
 #include "core/model/json_reader.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/orders_repo.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_colors.h"

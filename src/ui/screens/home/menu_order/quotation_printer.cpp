@@ -3,7 +3,7 @@
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/model/tables/order.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/helper/app_printers_feedback.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/screens/home/widgets/print_routing.h"

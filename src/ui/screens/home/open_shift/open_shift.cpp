@@ -13,10 +13,10 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/repository/shifts_repository.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/helper/navigator.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_text_styles.h"

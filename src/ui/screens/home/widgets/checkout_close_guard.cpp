@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/helper/app_toast.h"
 
 CheckoutCloseGuard::CheckoutCloseGuard(QWidget *scope, std::function<bool()> running)

@@ -7,7 +7,7 @@
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/repository/invoice_repository.h"
 #include "core/utils/app_localizations.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
 
 namespace {

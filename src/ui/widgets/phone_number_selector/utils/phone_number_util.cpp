@@ -1,6 +1,6 @@
 #include "ui/widgets/phone_number_selector/utils/phone_number_util.h"
 
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/widgets/phone_number_selector/utils/deferred_future.h"
 
 QFuture<bool> PhoneNumberUtil::isValidNumber(const QString &phoneNumber, const QString &isoCode)

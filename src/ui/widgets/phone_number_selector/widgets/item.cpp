@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "ui/resources/size_extension.h"
 #include "ui/widgets/app_text.h"
 

@@ -5,14 +5,14 @@
 #include <QWidget>
 #include <cmath>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/helpers/money.h"
 #include "core/helpers/price_formatter.h"
 #include "core/network/api_exception.h"
 #include "core/repository/expenses_repo.h"
 #include "core/repository/init_data_repository.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/network/api_exception.h"
 #include "core/network/my_connectivity.h"
@@ -14,7 +14,7 @@
 #include "core/repository/join_error_messages.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/app_localizations.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "core/utils/text_editing_controller.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <QSet>
 
 #include "core/cubit/home/invoice/printers/chosen_printer.h"
-#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
-#include "core/cubit/home/invoice/printers/utils/services/network_printer_client.h"
+#include "printing/capability_profile.h"
+#include "printing/esc_pos_generator.h"
+#include "printing/esc_printer_service.h"
+#include "printing/network_printer_client.h"
 #include "core/helpers/invoice/a4_quotation.h"
 #include "core/helpers/invoice/convert_image_to_pdf.h"
 #include "core/helpers/invoice/display_paid.h"
@@ -25,7 +25,7 @@
 #include "core/model/init/invoice_settings.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/printers_repo.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "html_snapshot/html_snapshot.h"
 #include "printer_link/network_printer_manager.h"
 #include "printer_link/usb_printer_manager.h"

@@ -11,7 +11,7 @@
 #include "core/cubit/cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/cubit/home/invoice/printers/printers_feedback.h"
-#include "core/cubit/home/invoice/printers/utils/services/printer_paper.h"
+#include "printing/printer_paper.h"
 #include "core/helpers/invoice/receipt_data.h"
 #include "core/model/tables/order.h"
 #include "printer_link/connection_response.h"

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/utils/link_launcher.h"
 #include "ui/helper/navigator.h"

@@ -7,7 +7,7 @@
 #include <QPainterPath>
 #include <QSvgRenderer>
 
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "ui/resources/app_colors.h"
 
 namespace invoice_panel {

@@ -12,7 +12,7 @@
 #include <QStyle>
 #include <QTextLayout>
 
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_text_styles.h"
 #include "ui/resources/app_theme.h"

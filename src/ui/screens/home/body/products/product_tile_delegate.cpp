@@ -11,7 +11,7 @@
 
 #include "core/model/json_number.h"
 #include "core/model/product.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"

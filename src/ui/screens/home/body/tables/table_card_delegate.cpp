@@ -12,7 +12,7 @@
 #include "core/helpers/money.h"
 #include "core/model/tables/table.h"
 #include "core/utils/app_localizations.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_text_styles.h"
 #include "ui/resources/app_theme.h"

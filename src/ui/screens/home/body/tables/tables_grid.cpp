@@ -6,7 +6,7 @@
 #include "core/cubit/home/products/tables_cubit.h"
 #include "core/repository/orders_repo.h"
 #include "core/repository/settings_repository.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/helper/app_toast.h"
 #include "ui/resources/size_extension.h"
 #include "ui/screens/home/body/tables/table_card_delegate.h"

@@ -10,7 +10,7 @@
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
 #include "core/utils/app_globals.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "core/utils/link_launcher.h"
 #include "core/utils/multi_window_service.h"
 #include "core/utils/package_info.h"

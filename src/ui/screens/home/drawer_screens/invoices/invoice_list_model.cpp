@@ -10,7 +10,7 @@
 #include "ui/helper/app_date_formatter.h"
 #include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
 
 InvoiceListModel::InvoiceListModel(bool credit, QObject *parent) : QAbstractTableModel(parent), _credit(credit) {}

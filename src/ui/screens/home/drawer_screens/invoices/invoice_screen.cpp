@@ -11,7 +11,7 @@
 #include "core/helpers/invoice_list_rows.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/invoice_repository.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_theme.h"

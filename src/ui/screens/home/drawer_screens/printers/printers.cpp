@@ -8,7 +8,7 @@
 
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/repository/printers_repo.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/resources/app_theme.h"
 #include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
 #include "ui/screens/home/drawer_screens/printers/printer_row_delegate.h"

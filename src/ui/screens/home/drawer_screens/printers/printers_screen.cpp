@@ -13,7 +13,7 @@
 #include "core/repository/categories_repository.h"
 #include "core/repository/printers_repo.h"
 #include "core/repository/storage_keys.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/helper/app_toast.h"
 #include "ui/resources/app_colors.h"
 #include "ui/screens/home/drawer_screens/printers/ipv4_filter.h"

@@ -5,7 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "core/utils/text_editing_controller.h"
 #include "core/utils/app_localizations.h"
 #include "ui/widgets/form_field.h"

@@ -11,7 +11,7 @@
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/model/invoice.h"
 #include "core/repository/invoice_repository.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/helper/screen_util.h"

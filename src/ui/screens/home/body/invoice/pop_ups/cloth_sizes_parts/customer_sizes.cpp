@@ -9,7 +9,7 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/sizes_cubit.h"
 #include "core/helpers/app_name.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 #include "ui/helper/app_date_formatter.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/bloc_provider.h"

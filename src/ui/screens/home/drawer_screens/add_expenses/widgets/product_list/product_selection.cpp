@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/helpers/app_name.h"
 #include "core/helpers/money.h"

@@ -1,15 +1,14 @@
-#include "core/cubit/home/invoice/printers/utils/services/esc_printer_service.h"
+#include "printing/esc_printer_service.h"
 
 #include <QBuffer>
 #include <QFuture>
 #include <QImageReader>
 #include <limits>
 
-#include "core/cubit/home/invoice/printers/utils/services/esc_pos_error.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
-#include "core/cubit/home/invoice/printers/utils/services/png_raster.h"
-#include "core/repository/app_local_storage.h"
-#include "core/utils/log.h"
+#include "printing/esc_pos_error.h"
+#include "printing/esc_pos_generator.h"
+#include "printing/png_raster.h"
+#include "base/log.h"
 
 namespace {
 
@@ -107,7 +106,7 @@ QByteArray ESCPrinterService::bytes(PrinterPaper paper, bool drawer)
     }
     out += generator.feed(2);
     out += generator.cut(PosCutMode::full);
-    if (drawer && AppLocalStorage::getData(QStringLiteral("open_drawer")).toBool())
+    if (drawer)
         out += generator.drawer();
     return out;
 }

@@ -5,12 +5,12 @@
 #include <QImage>
 #include <optional>
 
-#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
-#include "core/cubit/home/invoice/printers/utils/services/printer_paper.h"
+#include "printing/capability_profile.h"
+#include "printing/printer_paper.h"
 
 // Turns one rendered printout (PNG bytes) into the ESC/POS stream a receipt
 // printer prints: the image as raster sized to the paper, a feed of two
-// lines, a full cut and, when asked for and allowed, the cash-drawer pulse.
+// lines, a full cut and, when asked for, the cash-drawer pulse.
 class ESCPrinterService
 {
 public:
@@ -21,8 +21,8 @@ public:
 
     // Completes at once on the calling thread; fails with EscPosError when
     // the profile "default" is missing or the image cannot be decoded or
-    // encoded. The pulse is appended only when drawer is true and the stored
-    // switch "open_drawer" is on.
+    // encoded. The cash-drawer pulse is appended when drawer is true; the
+    // caller decides whether the sale may open the drawer.
     QFuture<QByteArray> getBytes(PrinterPaper paper, bool drawer = false);
     // The same, returning the bytes or throwing.
     QByteArray bytes(PrinterPaper paper, bool drawer = false);

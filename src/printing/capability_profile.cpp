@@ -1,4 +1,4 @@
-#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
+#include "printing/capability_profile.h"
 
 #include <QFile>
 #include <QHash>
@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "core/cubit/home/invoice/printers/utils/services/esc_pos_error.h"
-#include "core/utils/app_settings.h"
-#include "core/utils/log.h"
+#include "printing/esc_pos_error.h"
+#include "base/app_settings.h"
+#include "base/log.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <nlohmann/json.hpp>
 
-#include "core/utils/log.h"
+#include "base/log.h"
 
 namespace {
 

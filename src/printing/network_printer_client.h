@@ -6,7 +6,7 @@
 #include <QPromise>
 #include <memory>
 
-#include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
+#include "printing/esc_pos_generator.h"
 #include "printer_link/connection_response.h"
 
 class NetworkPrinterManager;

@@ -1,7 +1,7 @@
-#include "core/utils/log.h"
-#include "core/utils/log_settings.h"
+#include "base/log.h"
+#include "base/log_settings.h"
 
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 
 // Debug output is off unless the operator asks for it (QT_LOGGING_RULES, or
 // the "debug_log" setting): at debug level the program describes sales and

@@ -1,9 +1,9 @@
-#include "core/cubit/auth/feedback_bridge.h"
+#include "core/utils/feedback_bridge.h"
 
 #include <QWidget>
 
 #include "core/network/my_connectivity.h"
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "core/utils/app_localizations.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QString>
 
-#include "core/cubit/home/invoice/printers/utils/services/capability_profile.h"
-#include "core/cubit/home/invoice/printers/utils/services/printer_paper.h"
+#include "printing/capability_profile.h"
+#include "printing/printer_paper.h"
 
 enum class PosAlign { left, center, right };
 enum class PosCutMode { full, partial };

@@ -1,4 +1,4 @@
-#include "core/cubit/home/invoice/printers/utils/services/png_raster.h"
+#include "printing/png_raster.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/cubit/home/invoice/printers/utils/services/dot_threshold.h"
+#include "printing/dot_threshold.h"
 
 namespace {
 

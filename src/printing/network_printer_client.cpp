@@ -1,10 +1,10 @@
-#include "core/cubit/home/invoice/printers/utils/services/network_printer_client.h"
+#include "printing/network_printer_client.h"
 
 #include <QCoreApplication>
 #include <QFuture>
 #include <QPointer>
 
-#include "core/utils/log.h"
+#include "base/log.h"
 #include "printer_link/network_printer_manager.h"
 
 NetworkPrinterClient::NetworkPrinterClient(PrinterPaper paper, CapabilityProfile profile, QObject *parent)

@@ -1,7 +1,7 @@
-#include "core/cubit/home/invoice/printers/utils/services/esc_pos_generator.h"
+#include "printing/esc_pos_generator.h"
 
-#include "core/cubit/home/invoice/printers/utils/services/dot_threshold.h"
-#include "core/cubit/home/invoice/printers/utils/services/esc_pos_error.h"
+#include "printing/dot_threshold.h"
+#include "printing/esc_pos_error.h"
 
 #include <vector>
 
