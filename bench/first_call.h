@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <functional>
 #include <vector>
 
@@ -37,22 +38,32 @@ inline double cpuMs(clockid_t which = CLOCK_PROCESS_CPUTIME_ID)
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// In the child: times the call and prints "clockMs cpuMs".
+// Pages this process has touched for the first time so far (a fresh
+// process pays for each; on some virtual machines tens of microseconds).
+inline long pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// In the child: times the call and prints "clockMs cpuMs pageFaults".
 inline int timeAndPrint(const std::function<void()> &call)
 {
     const double cpu0 = cpuMs();
+    const long faults0 = pageFaults();
     QElapsedTimer clock;
     clock.start();
     call();
     const double wall = double(clock.nsecsElapsed()) / 1e6;
-    std::printf("%.3f %.3f\n", wall, cpuMs() - cpu0);
+    std::printf("%.3f %.3f %ld\n", wall, cpuMs() - cpu0, pageFaults() - faults0);
     return 0;
 }
 
 // In the parent: runs `runs` fresh processes of the mode and reports them.
 inline void report(const char *self, const QString &mode, const char *what, int runs = 5)
 {
-    std::vector<double> ms, cpu;
+    std::vector<double> ms, cpu, faults;
     for (int i = 0; i < runs; ++i) {
         QProcess child;
         child.start(QString::fromLocal8Bit(self), {QStringLiteral("--first-call=") + mode});
@@ -64,6 +75,7 @@ inline void report(const char *self, const QString &mode, const char *what, int 
         if (wallOk && cpuOk) {
             ms.push_back(wall);
             cpu.push_back(used);
+            faults.push_back(f.value(2).toDouble());
         }
     }
     if (ms.empty()) {
@@ -72,10 +84,12 @@ inline void report(const char *self, const QString &mode, const char *what, int 
     }
     std::sort(ms.begin(), ms.end());
     std::sort(cpu.begin(), cpu.end());
+    std::sort(faults.begin(), faults.end());
     std::fprintf(stderr,
-                 "first call in a fresh process, %s: median %.2f ms (CPU %.2f ms), slowest %.2f ms (CPU %.2f ms) "
-                 "(%zu processes)\n",
-                 what, ms[ms.size() / 2], cpu[cpu.size() / 2], ms.back(), cpu.back(), ms.size());
+                 "first call in a fresh process, %s: median %.2f ms (CPU %.2f ms, %.0f page faults), "
+                 "slowest %.2f ms (CPU %.2f ms) (%zu processes)\n",
+                 what, ms[ms.size() / 2], cpu[cpu.size() / 2], faults[faults.size() / 2], ms.back(), cpu.back(),
+                 ms.size());
 }
 
 } // namespace first_call

@@ -324,15 +324,18 @@ void ProductsRepository::readCachedCatalogue(QObject *context, LoadProgress prog
     auto load = std::make_shared<SlicedLoad>();
     load->progress = std::move(progress);
     load->done = std::move(done);
-    // Slices follow each other on a zero timer, not as posted calls: timers
-    // due meanwhile (the window's too) run between two slices, where posted
-    // calls ran two slices back to back before them.
+    // Each slice is asked for on a zero timer armed once the last is done,
+    // not as a posted call: timers that came due during a slice (the
+    // window's too) run before the next, where posted calls ran two slices
+    // back to back before them.
     auto *slices = new QTimer(context);
+    slices->setSingleShot(true);
     slices->setInterval(0);
     QObject::connect(slices, &QTimer::timeout, context, [load, slices] {
-        if (readSlice(*load))
+        if (readSlice(*load)) {
+            slices->start();
             return;
-        slices->stop();
+        }
         slices->deleteLater();
         std::optional<ProductCatalogue> catalogue = load->reader.take();
         if (catalogue && catalogue->isEmpty())
