@@ -1,6 +1,7 @@
 #include "core/repository/products_repository.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QPromise>
 #include <QTimer>
 #include <QUrlQuery>
@@ -332,8 +333,10 @@ void ProductsRepository::readCachedCatalogue(QObject *context, LoadProgress prog
     slices->setSingleShot(true);
     slices->setInterval(0);
     QObject::connect(slices, &QTimer::timeout, context, [load, slices] {
+        const QPointer<QTimer> alive(slices); // the progress may delete the context, and the timer with it
         if (readSlice(*load)) {
-            slices->start();
+            if (alive)
+                slices->start();
             return;
         }
         slices->deleteLater();
