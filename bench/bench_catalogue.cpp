@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "catalogue_fixture.h"
+#include "first_call.h"
 
 #include "core/helpers/product_search.h"
 #include "core/model/product_catalogue.h"
@@ -277,7 +278,10 @@ std::vector<BareRow> bareRead(const QString &file)
         return rows;
     }
     sqlite3_stmt *span = nullptr;
-    sqlite3_prepare_v2(db, "SELECT max(position) - min(position) + 1 FROM catalogue_product", -1, &span, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT (SELECT max(position) FROM catalogue_product)"
+                       " - (SELECT min(position) FROM catalogue_product) + 1",
+                       -1, &span, nullptr);
     if (sqlite3_step(span) == SQLITE_ROW)
         rows.reserve(size_t(sqlite3_column_int64(span, 0)));
     sqlite3_finalize(span);
@@ -300,22 +304,29 @@ std::vector<BareRow> bareRead(const QString &file)
 }
 
 // The child: one measured read in a fresh process, written to stdout as
-// "milliseconds heapBytes residentBytes longestBlockMs products".
+// "milliseconds cpuMs heapBytes residentBytes longestBlockMs longestBlockCpuMs
+// firstScanUs products". The CPU figures are what the read costs a core of
+// its own; a core shared with other work stretches the clock's.
 int freshChild(const QString &mode, const QString &file)
 {
     const qint64 heap0 = heapBytes();
     const qint64 resident0 = residentBytes();
+    const double cpu0 = first_call::cpuMs();
     QElapsedTimer clock;
     clock.start();
-    qint64 ms = 0;
+    double ms = 0;
+    double cpu = 0;
     double longestBlock = 0;
+    double longestBlockCpu = 0;
+    double firstScanUs = 0;
     qsizetype products = 0;
     // Kept until the figures are taken.
     std::optional<ProductCatalogue> catalogue;
     std::vector<BareRow> bare;
     if (mode == QLatin1String("bare")) {
         bare = bareRead(file);
-        ms = clock.elapsed();
+        ms = double(clock.nsecsElapsed()) / 1e6;
+        cpu = first_call::cpuMs() - cpu0;
         products = qsizetype(bare.size());
     } else if (mode == QLatin1String("catalogue")) {
         // From opening the store to scannable, with the first screen of tiles built.
@@ -323,21 +334,34 @@ int freshChild(const QString &mode, const QString &file)
         catalogue = ProductsRepository().getCachedCatalogue();
         for (qsizetype i = 0; catalogue && i < 30 && i < catalogue->size(); ++i)
             benchmark::DoNotOptimize(catalogue->at(i));
-        ms = clock.elapsed();
+        ms = double(clock.nsecsElapsed()) / 1e6;
+        cpu = first_call::cpuMs() - cpu0;
         products = catalogue ? catalogue->size() : 0;
+        // Then the first scan of a product no tile showed.
+        QElapsedTimer scan;
+        scan.start();
+        if (catalogue)
+            benchmark::DoNotOptimize(catalogue->findByBarcode(barcodeOf(kProducts / 2)));
+        firstScanUs = double(scan.nsecsElapsed()) / 1e3;
     } else {
         // Read a slice at a time on the event loop; a timer on the same
-        // loop sees how long the loop was kept from it.
+        // loop sees how long the loop was kept from it, on the clock and in
+        // the CPU this thread used meanwhile.
         AppLocalStorage::init(file);
         QObject context;
         QElapsedTimer sinceTick;
         sinceTick.start();
+        double cpuAtTick = first_call::cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        const auto tock = [&] {
+            longestBlock = std::max(longestBlock, double(sinceTick.nsecsElapsed()) / 1e6);
+            const double now = first_call::cpuMs(CLOCK_THREAD_CPUTIME_ID);
+            longestBlockCpu = std::max(longestBlockCpu, now - cpuAtTick);
+            sinceTick.restart();
+            cpuAtTick = now;
+        };
         QTimer tick;
         tick.setInterval(1);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestBlock = std::max(longestBlock, double(sinceTick.nsecsElapsed()) / 1e6);
-            sinceTick.restart();
-        });
+        QObject::connect(&tick, &QTimer::timeout, tock);
         tick.start();
         bool done = false;
         ProductsRepository().readCachedCatalogue(
@@ -346,16 +370,17 @@ int freshChild(const QString &mode, const QString &file)
                 for (qsizetype i = 0; catalogue && i < 30 && i < catalogue->size(); ++i)
                     benchmark::DoNotOptimize(catalogue->at(i));
                 done = true;
-                ms = clock.elapsed();
-                longestBlock = std::max(longestBlock, double(sinceTick.nsecsElapsed()) / 1e6);
+                ms = double(clock.nsecsElapsed()) / 1e6;
+                cpu = first_call::cpuMs() - cpu0;
+                tock();
                 QCoreApplication::exit();
             });
         if (!done)
             QCoreApplication::exec();
         products = catalogue ? catalogue->size() : 0;
     }
-    std::printf("%lld %lld %lld %.2f %lld\n", qint64(ms), heapBytes() - heap0, residentBytes() - resident0,
-                longestBlock, qint64(products));
+    std::printf("%.2f %.2f %lld %lld %.2f %.2f %.2f %lld\n", ms, cpu, heapBytes() - heap0,
+                residentBytes() - resident0, longestBlock, longestBlockCpu, firstScanUs, qint64(products));
     std::fflush(stdout);
     std::_Exit(0); // letting go of it all is not part of a start
 }
@@ -373,15 +398,20 @@ void BM_Fresh(benchmark::State &state, const char *mode, int products)
             break;
         }
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-        if (f.size() != 5 || f[4].toInt() != products) {
+        if (f.size() != 8 || f[7].toInt() != products) {
             state.SkipWithError("the child did not read the whole catalogue");
             break;
         }
         state.SetIterationTime(f[0].toDouble() / 1000);
-        state.counters["heap_B_per_product"] = f[1].toDouble() / products;
-        state.counters["rss_B_per_product"] = f[2].toDouble() / products;
-        if (QLatin1String(mode) == QLatin1String("sliced"))
-            state.counters["longest_block_ms"] = f[3].toDouble();
+        state.counters["cpu_ms"] = f[1].toDouble();
+        state.counters["heap_B_per_product"] = f[2].toDouble() / products;
+        state.counters["rss_B_per_product"] = f[3].toDouble() / products;
+        if (QLatin1String(mode) == QLatin1String("sliced")) {
+            state.counters["longest_block_ms"] = f[4].toDouble();
+            state.counters["longest_block_cpu_ms"] = f[5].toDouble();
+        }
+        if (QLatin1String(mode) == QLatin1String("catalogue"))
+            state.counters["first_scan_us"] = f[6].toDouble();
     }
 }
 BENCHMARK_CAPTURE(BM_Fresh, catalogue_100k, "catalogue", kProducts)

@@ -229,6 +229,7 @@ BENCHMARK(BM_PageThroughBareClient)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMi
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "zorvi.*.info=false;zorvi.*.debug=false"); // a line a page otherwise
     QApplication app(argc, argv);
     CapabilityProfile::loadProfiles();
     HtmlSnapshot::instance().setBrowserPath(QStringLiteral("/usr/bin/chromium"));

@@ -3,8 +3,10 @@
 // QPainter, QR, Code 128, grey, raster). Goal: at most 150 ms (Release).
 // The drawing alone is measured too. And a long printout's PNG (576 x 3000)
 // to bytes: at most 5 ms. Fresh processes (first_call.h): the first receipt
-// after the print path was readied as the home screen does it, at most 30 ms.
+// after the print path was readied as the home screen does it, at most 30 ms,
+// and the first PNG to bytes after it, at most 10 ms.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include "core/helpers/invoice/print_warm_up.h"
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/model/init/invoice_settings.h"
+#include "html_snapshot/html_snapshot.h"
 
 namespace {
 
@@ -112,14 +115,23 @@ int main(int argc, char **argv)
         const Invoice sale = fortyLines();
         const ReceiptData data = storeData();
         const QList<bool> settings = receiptSettings();
-        if (firstCall == QLatin1String("warmed")) // the home screen opened first
+        const bool warmed = firstCall.startsWith(QLatin1String("warmed")) || firstCall == QLatin1String("png-warmed");
+        if (warmed) // the home screen opened first
             PrintWarmUp::start(PrinterPaper::mm80, data).waitForFinished();
+        if (firstCall == QLatin1String("warmed-settled")) {
+            // Seconds later, as a first sale is paid: the browser started
+            // alongside is up and idle.
+            QElapsedTimer clock;
+            clock.start();
+            while (!HtmlSnapshot::instance().isReady() && clock.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        }
         if (firstCall == QLatin1String("same-thread")) { // one small receipt drawn on this thread first
             Invoice small = sale;
             small.products = QList<Product>{sale.products->first()};
             PrintersCubit::receiptBytes(small, PrinterPaper::mm80, settings, data);
         }
-        if (firstCall == QLatin1String("png")) {
+        if (firstCall == QLatin1String("png") || firstCall == QLatin1String("png-warmed")) {
             const QByteArray png = ReceiptBuilder::greyPng(InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, settings, data));
             return first_call::timeAndPrint([&] { benchmark::DoNotOptimize(ESCPrinterService(png).bytes(PrinterPaper::mm80)); });
         }
@@ -127,9 +139,11 @@ int main(int argc, char **argv)
             [&] { benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data)); });
     }
     first_call::report(argv[0], QStringLiteral("cold"), "40-line receipt to bytes, nothing readied");
-    first_call::report(argv[0], QStringLiteral("warmed"), "40-line receipt to bytes after the print path was readied");
+    first_call::report(argv[0], QStringLiteral("warmed"), "40-line receipt to bytes at once after the print path was readied (the browser starting)");
+    first_call::report(argv[0], QStringLiteral("warmed-settled"), "40-line receipt to bytes after the print path was readied and the browser is up");
     first_call::report(argv[0], QStringLiteral("same-thread"), "40-line receipt to bytes after a one-line receipt on the same thread");
     first_call::report(argv[0], QStringLiteral("png"), "receipt PNG to bytes after drawing a receipt");
+    first_call::report(argv[0], QStringLiteral("png-warmed"), "receipt PNG to bytes after the print path was readied");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

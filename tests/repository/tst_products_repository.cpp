@@ -1,4 +1,5 @@
 #include <QTest>
+#include <QTimer>
 #include <sqlite3.h>
 
 #include "core/model/product_catalogue.h"
@@ -447,7 +448,7 @@ private Q_SLOTS:
         const std::optional<ProductCatalogue> sliced = reader.take();
         QVERIFY(whole && sliced);
         QCOMPARE(idsOf(*sliced), idsOf(*whole));
-        for (const qsizetype i : {0, 2047, 2048, 4999}) {
+        for (const qsizetype i : {0, 255, 256, 2047, 2048, 4999}) {
             QCOMPARE(sliced->indexOfBarcode(*products[i].barcode), i);
             QCOMPARE(sliced->searchKeys()[i].enName, whole->searchKeys()[i].enName);
             QCOMPARE(sliced->at(i).toJson().dump(), whole->at(i).toJson().dump());
@@ -469,6 +470,37 @@ private Q_SLOTS:
         repo.saveProducts(products.mid(4000, 3), 1, 3);
         readAll(replaced);
         QCOMPARE(idsOf(*replaced.take()), (QList<qint64>{104000, 104001, 104002}));
+    }
+
+    // While the store is read on the event loop, a timer of the window runs
+    // between any two slices: the window never waits for more than one.
+    void aWindowTimerRunsBetweenAnyTwoSlices()
+    {
+        const ProductsRepository repo;
+        const QList<Product> products = records(catalogue(bo.backOffice(), 30000));
+        for (int page = 0; page < 30; ++page)
+            repo.saveProducts(products.mid(page * 1000, 1000), page + 1, 30000);
+        int slices = 0;
+        int slicesSinceTick = 0;
+        int mostBetweenTicks = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        connect(&tick, &QTimer::timeout, this, [&] { slicesSinceTick = 0; });
+        tick.start(1);
+        QObject context;
+        std::optional<qsizetype> read;
+        repo.readCachedCatalogue(
+            &context,
+            [&](qsizetype, qsizetype) {
+                ++slices;
+                mostBetweenTicks = std::max(mostBetweenTicks, ++slicesSinceTick);
+            },
+            [&](std::optional<ProductCatalogue> c) { read = c ? c->size() : 0; });
+        QTRY_VERIFY_WITH_TIMEOUT(read.has_value(), 60000);
+        QCOMPARE(*read, qsizetype(30000));
+        if (slices < 2)
+            QSKIP("this machine read the rows in one slice");
+        QCOMPARE(mostBetweenTicks, 1);
     }
 
     void unitsAndActivities()

@@ -439,7 +439,7 @@ void ProductCatalogue::growIndex(qsizetype products)
         capacity *= 2;
     if (capacity <= _slots.size())
         capacity = _slots.size() * 2;
-    std::vector<quint32> old(capacity, 0);
+    std::vector<quint32, ZeroedAllocator<quint32>> old(capacity); // zero
     old.swap(_slots);
     const size_t mask = _slots.size() - 1;
     for (const quint32 slot : old) {

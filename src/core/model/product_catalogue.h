@@ -6,7 +6,9 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -160,9 +162,40 @@ private:
     std::shared_ptr<const RecordSource> _source;
     ProductSearch::KeyList _searchKeys;
     QHash<qsizetype, QString> _casedBarcodes;
+    // Memory handed out already zeroed and left unwritten until used: a
+    // big block comes from the system as untouched pages, so its cost is
+    // paid page by page as slots fill (a slice at a time while the store is
+    // read) rather than at once (8 MB at 1,000,000 products).
+    template <class T>
+    struct ZeroedAllocator
+    {
+        using value_type = T;
+        ZeroedAllocator() = default;
+        template <class U>
+        ZeroedAllocator(const ZeroedAllocator<U> &) noexcept
+        {
+        }
+        T *allocate(size_t n)
+        {
+            if (void *p = std::calloc(n, sizeof(T)))
+                return static_cast<T *>(p);
+            throw std::bad_alloc();
+        }
+        void deallocate(T *p, size_t) noexcept { std::free(p); }
+        template <class U>
+        void construct(U *) noexcept // zero already
+        {
+        }
+        template <class U, class... Args>
+        void construct(U *p, Args &&...args)
+        {
+            ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+        }
+        friend bool operator==(const ZeroedAllocator &, const ZeroedAllocator &) { return true; }
+    };
     // The barcode index: open addressing over positions + 1 (0: free),
     // at most half full. 4 bytes a slot, where a hash of texts took ~100.
-    std::vector<quint32> _slots;
+    std::vector<quint32, ZeroedAllocator<quint32>> _slots;
     qsizetype _indexed = 0;
     qsizetype _skipped = 0;
     quint64 _revision;

@@ -318,8 +318,11 @@ void ProductStore::Reader::start()
     _span = 0;
     _skipped = 0;
     _catalogue = ProductCatalogue(std::make_shared<StoredRecords>());
+    // Each bound by itself: one seek at either end of the table (both in one
+    // SELECT walk every row, a quarter of a second at 1,000,000 products).
     Statement span(AppLocalStorage::nativeHandle(),
-                   "SELECT min(position), max(position) - min(position) + 1 FROM catalogue_product");
+                   "SELECT first, (SELECT max(position) FROM catalogue_product) - first + 1"
+                   " FROM (SELECT min(position) AS first FROM catalogue_product)");
     if (!span) {
         _failed = true;
         return;
@@ -341,9 +344,10 @@ bool ProductStore::Reader::readFor(qint64 budgetMs)
     if (_failed || _done)
         return false;
     // One slice at a time, by position: nothing is held open between slices.
+    // Steps of 256 rows (a fraction of a millisecond) keep a slice near its budget.
     sqlite3_stmt *row = AppLocalStorage::cachedStatement(
         "SELECT position, id, pinned, price, barcode, ar_key, en_key, barcode_key, parent"
-        " FROM catalogue_product WHERE position > ? ORDER BY position LIMIT 2048");
+        " FROM catalogue_product WHERE position > ? ORDER BY position LIMIT 256");
     if (!row) {
         _failed = true;
         return false;
@@ -393,7 +397,7 @@ bool ProductStore::Reader::readFor(qint64 budgetMs)
             _failed = true;
             return false;
         }
-        if (rows < 2048) {
+        if (rows < 256) {
             _done = true;
             if (_skipped > 0) {
                 qCWarning(lcStore) << "the stored catalogue has" << _skipped << "unreadable products; they are left out";

@@ -302,26 +302,18 @@ namespace {
 struct SlicedLoad
 {
     ProductStore::Reader reader;
-    QPointer<QObject> context;
     ProductsRepository::LoadProgress progress;
     ProductsRepository::Loaded done;
 };
 
-// One slice, then back to the event loop until the next.
-void readSlice(const std::shared_ptr<SlicedLoad> &load)
+// One slice; false once the catalogue is whole (or could not be read).
+bool readSlice(SlicedLoad &load)
 {
-    if (!load->context)
-        return;
-    if (load->reader.readFor(ProductsRepository::sliceMs)) {
-        if (load->progress)
-            load->progress(load->reader.done(), load->reader.total());
-        QTimer::singleShot(0, load->context, [load] { readSlice(load); });
-        return;
-    }
-    std::optional<ProductCatalogue> catalogue = load->reader.take();
-    if (catalogue && catalogue->isEmpty())
-        catalogue.reset();
-    load->done(std::move(catalogue));
+    if (!load.reader.readFor(ProductsRepository::sliceMs))
+        return false;
+    if (load.progress)
+        load.progress(load.reader.done(), load.reader.total());
+    return true;
 }
 
 } // namespace
@@ -331,10 +323,29 @@ void ProductsRepository::readCachedCatalogue(QObject *context, LoadProgress prog
     if (!ProductStore::hasRows())
         moveTextIntoRows();
     auto load = std::make_shared<SlicedLoad>();
-    load->context = context;
     load->progress = std::move(progress);
     load->done = std::move(done);
-    QTimer::singleShot(0, context, [load] { readSlice(load); });
+    // Each slice is asked for on a zero timer armed once the last is done,
+    // not as a posted call: timers that came due during a slice (the
+    // window's too) run before the next, where posted calls ran two slices
+    // back to back before them.
+    auto *slices = new QTimer(context);
+    slices->setSingleShot(true);
+    slices->setInterval(0);
+    QObject::connect(slices, &QTimer::timeout, context, [load, slices] {
+        const QPointer<QTimer> alive(slices); // the progress may delete the context, and the timer with it
+        if (readSlice(*load)) {
+            if (alive)
+                slices->start();
+            return;
+        }
+        slices->deleteLater();
+        std::optional<ProductCatalogue> catalogue = load->reader.take();
+        if (catalogue && catalogue->isEmpty())
+            catalogue.reset();
+        load->done(std::move(catalogue));
+    });
+    slices->start();
 }
 
 bool ProductsRepository::storeProduct(qsizetype position, const Product &product) const
