@@ -140,6 +140,7 @@ private Q_SLOTS:
         const QList<Product> stored = records(catalogue(bo.backOffice(), 5000));
         for (int page = 0; page < 5; ++page)
             ProductsRepository().saveProducts(stored.mid(page * 1000, 1000), page + 1, stored.size());
+        CategoriesRepository().saveCategories({Category::fromJson(Json{{"id", 1}, {"en_name", "Drinks"}})}, {});
 
         ProductsCubit cubit;
         bool deferred = false;
@@ -165,6 +166,7 @@ private Q_SLOTS:
         QCOMPARE(cubit.searchedProducts(), QList<qsizetype>{4999});
         QVERIFY(!cubit.deferUntilLoaded([] {})); // nothing is read any more: nothing waits
         // No page past the stored ones was asked for (the refresh behind starts at page 1).
+        QTRY_COMPARE_WITH_TIMEOUT(cubit.catalogueStatus(), ProductsCubit::CatalogueStatus::Updated, 20000);
         for (const auto &r : bo->requestsTo(QStringLiteral("/app/v2/products")))
             QCOMPARE(r.query.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
     }
