@@ -4,40 +4,42 @@
 // memory the process holds at that moment in each case. The back office
 // is unreachable (a refused port), so the catalogue is the stored one.
 //
-// Each iteration runs this program again as a child ("--child DIR"): the
-// time is the parent's, from the child's start to its "ready" line, so the
-// process start, the store's opening and the first frame are all in it.
-// The splash screen's fixed hold (SplashScreen::splashMs) is not: the child
-// opens the selling screen's route as the splash does when its time is up.
+// Each iteration runs this program again as a child, and the child runs the
+// program's own start-up (appMain: store, token, connectivity, observer,
+// maximised window, root) on a data folder that holds the store. The time
+// is the parent's, from the child's start to its "ready" line, so the
+// process start, the libraries' loading, the store's opening and the frames
+// are all in it. The splash screen's fixed hold (SplashScreen::splashMs) is
+// not: once the splash has drawn its first frame the child opens the
+// selling screen's route, as the splash does when its time is up.
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMainWindow>
 #include <QProcess>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 
 #include "catalogue_fixture.h"
 
+#include "app/app_main.h"
 #include "app/app_main_bloc_provider.h"
 #include "app/pos.h"
-#include "core/cubit/auth/login/login_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
+#include "core/model/category.h"
+#include "core/model/category_products.h"
 #include "core/model/customer.h"
 #include "core/model/init/init.h"
-#include "core/network/api_service.h"
-#include "core/repository/auth_repository.h"
+#include "core/repository/categories_repository.h"
 #include "core/repository/customers_repository.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/site_data.h"
 #include "core/repository/storage_keys.h"
-#include "ui/helper/core_hooks.h"
 #include "ui/helper/navigator.h"
-#include "ui/resources/app_fonts.h"
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/home_screen.h"
@@ -53,12 +55,12 @@ Json demo(const char *file)
     return Json::parse(f.readAll().toStdString());
 }
 
-// A store as the demo cashier's till keeps it: the session, the start-up
-// data and customers of site 10, and a catalogue of `products` rows.
-QString prepareStore(const QString &dir, int products)
+// A data folder as the demo cashier's till keeps it: the session, the
+// start-up data, customers and categories of site 10, and a catalogue of
+// `products` rows, each product linked to a category.
+void prepareStore(const QString &dir, int products)
 {
-    const QString file = dir + QStringLiteral("/store.sqlite");
-    AppLocalStorage::init(file);
+    AppLocalStorage::init(dir + QStringLiteral("/zorvi_store.sqlite"));
     Json session = {{"token", nullptr}, {"site_id", 10}, {"store_id", 7},
                     {"user", {{"id", 1}, {"en_name", "Demo Cashier"}, {"shift_id", 31}, {"status_shift", 1}}}};
     AppLocalStorage::saveMap(session);
@@ -66,63 +68,114 @@ QString prepareStore(const QString &dir, int products)
     AppLocalStorage::saveData(SiteData::siteKey, QVariant::fromValue<qint64>(10));
     InitDataRepository().saveInit(Init::fromJson(demo("init_data.json")), 1);
     CustomersRepository().saveCustomers(Customers::fromJson(demo("customers.json")));
+    const QList<Category> categories = Categories::fromJson(demo("categories.json"));
+    QList<CategoryProducts> links;
+    for (int i = 0; i < products; ++i)
+        links.append(CategoryProducts::fromJson(
+            {{"id", i + 1}, {"category_id", *categories[i % categories.size()].id}, {"product_id", 1000 + i}}));
+    CategoriesRepository().saveCategories(categories, links);
     const ProductsRepository repo;
     for (int n = 0; n * ProductsRepository::pageSize < products; ++n)
         repo.saveProducts(page(n * ProductsRepository::pageSize), n + 1, products);
     AppLocalStorage::close();
-    return file;
 }
 
-long residentKb()
+// A figure of /proc/self/status in KB: "VmRSS" (resident now), "VmHWM" (its peak).
+long statusKb(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
+    const QByteArray key = QByteArray(field) + ':';
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong();
     return 0;
 }
 
-// The child: the main window's start as the program runs it, straight onto
-// the selling screen; prints "ready <resident KB>" once the screen shows and
-// the stored catalogue is in it, scannable to its last product.
-int runChild(int argc, char **argv)
+// The child's watch over the program's own start: it opens the selling
+// screen once the splash has drawn a frame, and prints "ready <resident KB>
+// <peak resident KB> <processor ms>" once the selling screen has drawn a
+// frame with the whole stored catalogue in it and the barcode of its last
+// product finds that product (the look-up a scan makes).
+class ReadyWatch : public QObject
 {
-    QApplication app(argc, argv);
-    const QString file = QString::fromLocal8Bit(argv[2]);
-    const qsizetype expected = QByteArray(argv[3]).toLongLong();
-    static AuthRepository auth;
-    ApiService::init(&auth);
-    if (!AppLocalStorage::init(file))
-        return 2;
-    CoreHooks::install();
-    AppFonts::load();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    LoginCubit::onAppStart();
-    QMainWindow window;
-    window.resize(1280, 800);
-    auto *root = new AppMainBlocProvider(&window);
-    window.setCentralWidget(root);
-    window.show();
-    root->pos()->navigator()->pushReplacementNamed(QStringLiteral("/HomeScreen"));
-    const QString lastBarcode = expected > 0 ? barcodeOf(int(expected) - 1) : QString();
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *home = root->findChild<HomeScreen *>();
+public:
+    explicit ReadyWatch(qsizetype expected)
+        : QObject(qApp), _expected(expected), _lastBarcode(expected > 0 ? barcodeOf(int(expected) - 1) : QString())
+    {
+        qApp->installEventFilter(this);
+        connect(&_poll, &QTimer::timeout, this, &ReadyWatch::check);
+        _poll.start(1);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        if (!_homeOpened && watched->objectName() == QLatin1String("splashScreen")) {
+            _homeOpened = true;
+            QTimer::singleShot(0, this, [] {
+                root()->pos()->navigator()->pushReplacementNamed(QStringLiteral("/HomeScreen"));
+            });
+        }
+        const HomeScreen *home = homeOf(static_cast<QWidget *>(watched));
+        if (home && home->holders())
+            _paintedWhole = _paintedWhole || home->holders()->productsCubit()->catalogue().size() == _expected;
+        return false;
+    }
+
+private:
+    static AppMainBlocProvider *root()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *found = top->findChild<AppMainBlocProvider *>())
+                return found;
+        return nullptr;
+    }
+
+    static const HomeScreen *homeOf(const QWidget *widget)
+    {
+        for (; widget; widget = widget->parentWidget())
+            if (auto *home = qobject_cast<const HomeScreen *>(widget))
+                return home;
+        return nullptr;
+    }
+
+    void check()
+    {
+        if (!_paintedWhole)
+            return;
+        HomeScreen *home = root()->findChild<HomeScreen *>();
         if (!home || !home->homeBody() || !home->homeBody()->isVisible())
             return;
-        ProductsCubit *products = home->holders()->productsCubit();
-        if (products->catalogue().size() != expected)
+        if (_expected > 0 && !home->holders()->productsCubit()->findByBarcode(_lastBarcode))
             return;
-        if (expected > 0 && !products->findByBarcode(lastBarcode))
-            return;
-        std::printf("ready %ld\n", residentKb());
+        rusage used{};
+        getrusage(RUSAGE_SELF, &used);
+        const long cpuMs = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000
+            + (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1000;
+        std::printf("ready %ld %ld %ld\n", statusKb("VmRSS"), statusKb("VmHWM"), cpuMs);
         std::fflush(stdout);
-        poll.stop();
-        QTimer::singleShot(0, &app, &QApplication::quit);
-    });
-    poll.start(1);
-    return app.exec();
+        _poll.stop();
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+
+    const qsizetype _expected;
+    const QString _lastBarcode;
+    QTimer _poll;
+    bool _homeOpened = false;
+    bool _paintedWhole = false;
+};
+
+// Set in the child before the program's start-up runs.
+qsizetype g_expected = 0;
+
+void watchStart()
+{
+    // Runs as the application object is made: the watch starts with its loop.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { new ReadyWatch(g_expected); }, Qt::QueuedConnection);
 }
 
 struct Stores
@@ -134,8 +187,10 @@ struct Stores
     {
         QDir(dir.path()).mkpath(QStringLiteral("full"));
         QDir(dir.path()).mkpath(QStringLiteral("empty"));
-        full = prepareStore(dir.filePath(QStringLiteral("full")), kProducts);
-        empty = prepareStore(dir.filePath(QStringLiteral("empty")), 0);
+        full = dir.filePath(QStringLiteral("full"));
+        empty = dir.filePath(QStringLiteral("empty"));
+        prepareStore(full, kProducts);
+        prepareStore(empty, 0);
     }
 };
 
@@ -146,10 +201,20 @@ Stores &stores()
 }
 
 // One start of the child; false when it did not become ready.
-bool startOnce(const QString &store, int products, double *ms, long *kb)
+struct Start
+{
+    double ms = 0;   // from the process start to the ready line
+    long kb = 0;     // resident then
+    long peakKb = 0; // the resident peak until then
+    long cpuMs = 0;  // processor time of all its threads until then
+};
+
+bool startOnce(const QString &dataDir, int products, Start *start)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZORVI_BENCH_CHILD"), QString::number(products));
+    env.insert(QStringLiteral("ZORVI_DATA_DIR"), dataDir);
     env.insert(QStringLiteral("ZORVI_API_SERVER"), QStringLiteral("https://127.0.0.1:9"));
     env.insert(QStringLiteral("ZORVI_REALTIME_HOST"), QStringLiteral("127.0.0.1"));
     env.insert(QStringLiteral("ZORVI_REALTIME_PORT"), QStringLiteral("9"));
@@ -160,39 +225,44 @@ bool startOnce(const QString &store, int products, double *ms, long *kb)
     child.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child"), store, QString::number(products)});
+    child.start(QCoreApplication::applicationFilePath(), {});
     QByteArray out;
     while (!out.contains('\n') && clock.elapsed() < 120000) {
         if (!child.waitForReadyRead(1000) && child.state() == QProcess::NotRunning)
             break;
         out += child.readAllStandardOutput();
     }
-    *ms = double(clock.nsecsElapsed()) / 1e6;
+    start->ms = double(clock.nsecsElapsed()) / 1e6;
     child.waitForFinished(30000);
     if (!out.startsWith("ready "))
         return false;
-    *kb = out.mid(6).trimmed().toLong();
+    const QList<QByteArray> figures = out.mid(6).trimmed().split(' ');
+    start->kb = figures.value(0).toLong();
+    start->peakKb = figures.value(1).toLong();
+    start->cpuMs = figures.value(2).toLong();
     return true;
 }
 
 void startToSelling(benchmark::State &state, int products)
 {
     const QString store = products > 0 ? stores().full : stores().empty;
-    long kb = 0;
+    Start start;
     double first = 0;
+    double cpuMs = 0;
     for (auto _ : state) {
-        double ms = 0;
-        if (!startOnce(store, products, &ms, &kb)) {
+        if (!startOnce(store, products, &start)) {
             state.SkipWithError("the selling screen did not open");
             return;
         }
         if (first == 0)
-            first = ms;
-        state.SetIterationTime(ms / 1000);
+            first = start.ms;
+        cpuMs += double(start.cpuMs);
+        state.SetIterationTime(start.ms / 1000);
     }
     state.counters["first_ms"] = first;
-    state.counters["resident_MB"] = double(kb) / 1024;
+    state.counters["cpu_ms"] = cpuMs / double(state.iterations());
+    state.counters["resident_MB"] = double(start.kb) / 1024;
+    state.counters["peak_MB"] = double(start.peakKb) / 1024;
 }
 
 // Goal: at most 1.5 s with 100,000 stored products, and at most 60 MB more
@@ -206,8 +276,13 @@ BENCHMARK(BM_StartToSelling_Empty)->UseManualTime()->Unit(benchmark::kMillisecon
 
 int main(int argc, char **argv)
 {
-    if (argc >= 4 && std::strcmp(argv[1], "--child") == 0)
-        return runChild(argc, argv);
+    if (qEnvironmentVariableIsSet("ZORVI_BENCH_CHILD")) {
+        g_expected = qEnvironmentVariableIntValue("ZORVI_BENCH_CHILD");
+        // The customer display the program may open runs this program too.
+        if (argc < 2 || std::strcmp(argv[1], "multi_window") != 0)
+            qAddPreRoutine(watchStart);
+        return appMain(argc, argv);
+    }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -133,12 +133,14 @@ private Q_SLOTS:
 
     // While the store is read (a slice at a time, the window answering in
     // between), a scan waits for the whole catalogue instead of missing,
-    // and a search typed meanwhile applies once it is in.
+    // a search typed meanwhile applies once it is in, and the grid's end
+    // asks the back office for nothing.
     void scanAndSearchDuringTheStoreRead()
     {
         const QList<Product> stored = records(catalogue(bo.backOffice(), 5000));
         for (int page = 0; page < 5; ++page)
             ProductsRepository().saveProducts(stored.mid(page * 1000, 1000), page + 1, stored.size());
+        CategoriesRepository().saveCategories({Category::fromJson(Json{{"id", 1}, {"en_name", "Drinks"}})}, {});
 
         ProductsCubit cubit;
         bool deferred = false;
@@ -148,6 +150,7 @@ private Q_SLOTS:
             if (s != QStringLiteral("CatalogueReading") || deferred)
                 return;
             QVERIFY(cubit.storeProgress());
+            cubit.increaseProductsCount(); // the end of the grid, empty meanwhile
             cubit.search(QStringLiteral("item 4999"));
             deferred = cubit.deferUntilLoaded([&] {
                 heldWhenScanned = cubit.catalogue().size();
@@ -162,6 +165,10 @@ private Q_SLOTS:
         QCOMPARE(cubit.query(), QStringLiteral("item 4999"));
         QCOMPARE(cubit.searchedProducts(), QList<qsizetype>{4999});
         QVERIFY(!cubit.deferUntilLoaded([] {})); // nothing is read any more: nothing waits
+        // No page past the stored ones was asked for (the refresh behind starts at page 1).
+        QTRY_COMPARE_WITH_TIMEOUT(cubit.catalogueStatus(), ProductsCubit::CatalogueStatus::Updated, 20000);
+        for (const auto &r : bo->requestsTo(QStringLiteral("/app/v2/products")))
+            QCOMPARE(r.query.queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
     }
 
     // Another site: pages load one after the other in the background and
@@ -291,6 +298,26 @@ private Q_SLOTS:
         ProductsCubit again;
         await(again.init(true));
         QCOMPARE(again.pinnedProducts(), pinned);
+        // The stored links (read on the thread pool) serve the category.
+        QCOMPARE(again.productsCategories().size(), cubit.productsCategories().size());
+        again.chooseCategory(id, position);
+        QCOMPARE(again.searchedCategoryProducts().size(), linked);
+    }
+
+    // A store without its categories (kept by an older version): they are
+    // asked of the back office, and the stored catalogue does not wait for
+    // the answer, even one that never comes.
+    void theStoredCatalogueWaitsForNoCategories()
+    {
+        const QList<Product> stored = records(catalogue(bo.backOffice(), 1500));
+        ProductsRepository().saveProducts(stored, 1, stored.size());
+        bo->failNext(QStringLiteral("GET"), QStringLiteral("/app/categories"), BackOffice::Fault{BackOffice::Fault::Kind::Stall});
+        ProductsCubit cubit;
+        const QFuture<void> init = cubit.init(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!cubit.storeProgress() && cubit.catalogue().size() == 1500, 10000);
+        QVERIFY(cubit.findByBarcode(QStringLiteral("7000000001499")));
+        QTRY_VERIFY(!bo->requestsTo(QStringLiteral("/app/categories")).isEmpty());
+        QVERIFY(!init.isFinished()); // the categories are still unanswered
     }
 
     // A pin made while the refresh runs behind stays on its product (in

@@ -16,7 +16,7 @@ private Q_SLOTS:
     {
         const CategoriesRepository repo;
         QVERIFY(!repo.getCachedCategories());
-        QVERIFY(repo.getCachedProductsCategories().isEmpty());
+        QVERIFY(await(repo.readCachedProductsCategories()).isEmpty());
 
         QVERIFY(await(repo.loadCatalogueStructure()));
         QCOMPARE(bo->requests().size(), 2);
@@ -28,7 +28,8 @@ private Q_SLOTS:
         QVERIFY(categories);
         QCOMPARE(categories->size(), qsizetype(bo->data(QStringLiteral("categories")).size()));
         QCOMPARE(Categories::toJson(*categories).dump(), Categories::toJson(repo.categories()).dump());
-        const QList<CategoryProducts> links = fresh.getCachedProductsCategories();
+        const QList<CategoryProducts> links = await(fresh.readCachedProductsCategories());
+        QCOMPARE(fresh.productsCategories().size(), links.size()); // held too
         QCOMPARE(links.size(), qsizetype(bo->data(QStringLiteral("products_categories")).size()));
         QCOMPARE(links.first().productId, std::optional<qint64>(bo->data(QStringLiteral("products"))[0]["id"].get<qint64>()));
     }

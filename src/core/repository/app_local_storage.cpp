@@ -182,24 +182,58 @@ bool openDatabase(const QString &path)
                                    " record TEXT NOT NULL)"));
 }
 
+// SQLite's own handle under the connection, or null.
+sqlite3 *sqliteOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QString textColumn(sqlite3_stmt *row, int i)
+{
+    // Asked for before its length, as SQLite wants it.
+    const char *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(row, i));
+    return QString::fromUtf8(utf8, sqlite3_column_bytes(row, i));
+}
+
+QVariant column(sqlite3_stmt *row, int i)
+{
+    switch (sqlite3_column_type(row, i)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(row, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(row, i));
+    case SQLITE_NULL: return QVariant();
+    default: return QVariant(textColumn(row, i));
+    }
+}
+
 bool loadValues(QHash<QString, QVariant> &values)
 {
-    QSqlDatabase db = connection();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT key, kind, value FROM kv"))) {
-        qCCritical(lcStore) << "cannot read the local store" << sqlError(q);
+    // Read through SQLite itself: the texts come as they are kept (UTF-8),
+    // and QString decodes a large one (a catalogue's category links) several
+    // times faster than the driver's road through UTF-16.
+    sqlite3 *db = sqliteOf(connection());
+    sqlite3_stmt *q = nullptr;
+    if (!db || sqlite3_prepare_v2(db, "SELECT key, kind, value FROM kv", -1, &q, nullptr) != SQLITE_OK) {
+        qCCritical(lcStore) << "cannot read the local store" << (db ? sqlite3_errmsg(db) : "no connection");
+        sqlite3_finalize(q);
         return false;
     }
-    while (q.next()) {
-        const int kind = q.value(1).toInt();
+    int rc;
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+        const QString key = textColumn(q, 0);
+        const qint64 kind = sqlite3_column_int64(q, 1);
         if (kind < int(Kind::Int) || kind > int(Kind::Text)) {
-            qCWarning(lcStore) << "skipping a stored value of unknown kind under" << q.value(0).toString();
+            qCWarning(lcStore) << "skipping a stored value of unknown kind under" << key;
             continue;
         }
-        values.insert(q.value(0).toString(), fromColumn(Kind(kind), q.value(2)));
+        values.insert(key, fromColumn(Kind(kind), column(q, 2)));
     }
-    return true;
+    if (rc != SQLITE_DONE)
+        qCCritical(lcStore) << "cannot read the local store" << sqlite3_errmsg(db);
+    sqlite3_finalize(q);
+    return rc == SQLITE_DONE;
 }
 
 bool loadLists(QHash<QString, QList<AppLocalStorage::ListElement>> &lists)
@@ -471,12 +505,7 @@ bool AppLocalStorage::saveDataWith(const QList<std::pair<QString, QVariant>> &va
 
 sqlite3 *AppLocalStorage::nativeHandle()
 {
-    if (!state().open)
-        return nullptr;
-    const QVariant handle = connection().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return state().open ? sqliteOf(connection()) : nullptr;
 }
 
 sqlite3_stmt *AppLocalStorage::cachedStatement(const char *sql)

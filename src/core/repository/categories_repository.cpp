@@ -1,5 +1,8 @@
 #include "core/repository/categories_repository.h"
 
+#include <QCoreApplication>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
@@ -61,10 +64,17 @@ std::optional<QList<Category>> CategoriesRepository::getCachedCategories() const
     return _state->categories;
 }
 
-QList<CategoryProducts> CategoriesRepository::getCachedProductsCategories() const
+QFuture<QList<CategoryProducts>> CategoriesRepository::readCachedProductsCategories() const
 {
-    const Json stored = JsonCache::read(linksKey).value_or(Json::array());
-    _state->links = CategoriesProducts::fromJson(stored);
-    qCDebug(lcStore) << "----------products categories got----------" << _state->links.size();
-    return _state->links;
+    const std::optional<QByteArray> text = JsonCache::readText(linksKey);
+    const std::shared_ptr<State> state = _state;
+    return QtConcurrent::run([text] {
+               return text ? JsonCache::parseRecords<CategoryProducts>(*text, "the category links")
+                           : QList<CategoryProducts>();
+           })
+        .then(QCoreApplication::instance(), [state](const QList<CategoryProducts> &links) {
+            state->links = links;
+            qCDebug(lcStore) << "----------products categories got----------" << links.size();
+            return links;
+        });
 }

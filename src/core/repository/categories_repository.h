@@ -35,8 +35,11 @@ public:
     void saveCategories(const QList<Category> &categories, const QList<CategoryProducts> &links) const;
     // None when nothing is stored (an empty list when "[]" is).
     std::optional<QList<Category>> getCachedCategories() const;
-    // Never none: an empty list when nothing is stored.
-    QList<CategoryProducts> getCachedProductsCategories() const;
+    // The stored links, held once the future is finished; an empty list when
+    // nothing is stored. A catalogue has a link per product: the calling
+    // thread only takes the stored text (not a text: DataFormatError at
+    // once), the thread pool reads it (a broken list fails the future).
+    QFuture<QList<CategoryProducts>> readCachedProductsCategories() const;
 
     const QList<Category> &categories() const { return _state->categories; }
     const QList<CategoryProducts> &productsCategories() const { return _state->links; }

@@ -31,6 +31,23 @@ qsizetype readElements(const QByteArray &utf8, const char *what,
                        const std::function<void(qsizetype count)> &prepare,
                        const std::function<void(qsizetype index, const Json &element)> &read);
 
+// A JSON list text read into records with T::fromJson (spread over the
+// thread pool as readElements is).
+template <typename T>
+QList<T> parseRecords(const QByteArray &utf8, const char *what)
+{
+    QList<T> records;
+    T *target = nullptr;
+    readElements(
+        utf8, what,
+        [&](qsizetype count) {
+            records.resize(count);
+            target = records.data(); // detached once, before any concurrent write
+        },
+        [&target](qsizetype index, const Json &element) { target[index] = T::fromJson(element); });
+    return records;
+}
+
 // A stored list read into records with T::fromJson; none when absent.
 template <typename T>
 std::optional<QList<T>> readRecords(const QString &key, const char *what)
@@ -38,16 +55,7 @@ std::optional<QList<T>> readRecords(const QString &key, const char *what)
     const std::optional<QByteArray> text = readText(key);
     if (!text)
         return std::nullopt;
-    QList<T> records;
-    T *target = nullptr;
-    readElements(
-        *text, what,
-        [&](qsizetype count) {
-            records.resize(count);
-            target = records.data(); // detached once, before any concurrent write
-        },
-        [&target](qsizetype index, const Json &element) { target[index] = T::fromJson(element); });
-    return records;
+    return parseRecords<T>(*text, what);
 }
 
 } // namespace JsonCache

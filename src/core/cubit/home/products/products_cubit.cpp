@@ -152,8 +152,12 @@ QFuture<void> ProductsCubit::init(bool same)
         const std::optional<QList<Category>> cached = _categoriesRepository.getCachedCategories();
         if (cached && same) {
             _categories = *cached;
-            _productsCategories = _categoriesRepository.getCachedProductsCategories();
-            categories = QtFuture::makeReadyFuture();
+            // A link per product: read on the thread pool beside the catalogue.
+            categories = _categoriesRepository.readCachedProductsCategories().then(
+                qApp, [self](const QList<CategoryProducts> &links) {
+                    if (self)
+                        self->_productsCategories = links;
+                });
         } else {
             _totalCount.reset();
             if (connectivity().isOnline()) {
@@ -169,13 +173,25 @@ QFuture<void> ProductsCubit::init(bool same)
         return QtFuture::makeReadyFuture();
     }
 
+    // The stored catalogue needs nothing of the categories: its read starts
+    // now, whether they come from the store or from the back office.
+    const QFuture<void> stored = same ? loadCachedProducts() : QFuture<void>();
     return categories
         .then(qApp,
-              [self, same]() -> QFuture<void> {
+              [self, same, stored]() -> QFuture<void> {
                   if (!self || self->isClosed())
                       return QtFuture::makeReadyFuture();
                   if (same)
-                      return self->loadCachedProducts();
+                      return QFuture<void>(stored).then(qApp, [self] {
+                          // Once the categories are in too, as a till whose
+                          // categories were stored would; after the start's
+                          // own steps, from the event loop.
+                          if (self && std::exchange(self->_refreshWhenRead, false))
+                              QTimer::singleShot(0, self, [self] {
+                                  if (self)
+                                      self->refreshBehind();
+                              });
+                      });
                   self->_page = 1;
                   self->_totalCount = 0;
                   return self->getProducts();
@@ -248,10 +264,7 @@ QFuture<void> ProductsCubit::loadCachedProducts()
             // The selling screen opens on the stored catalogue; the back
             // office's comes in behind it and takes its place once whole.
             if (connectivity().isOnline())
-                QTimer::singleShot(0, self, [self] {
-                    if (self)
-                        self->refreshBehind();
-                });
+                self->_refreshWhenRead = true;
             else
                 self->setStatus(CatalogueStatus::Offline);
             promise->finish();
@@ -433,8 +446,9 @@ QFuture<void> ProductsCubit::increaseProductsCount()
         _shownCount = int(n);
         emitState(QStringLiteral("IncreaseProductsCount"));
         // Only a catalogue known to be incomplete asks for more: the end of
-        // a complete grid (or an offline one) requests nothing.
-        if (!_pageInFlight && !_refreshing && _totalCount && _catalogue.size() < *_totalCount) {
+        // a complete grid (or an offline one) requests nothing, nor does the
+        // empty grid shown while the stored catalogue is read.
+        if (!_pageInFlight && !_refreshing && !_readingStore && _totalCount && _catalogue.size() < *_totalCount) {
             _page += 1;
             return getProducts();
         }

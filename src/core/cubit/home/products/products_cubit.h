@@ -147,6 +147,7 @@ private:
     CatalogueStatus _status = CatalogueStatus::Stored;
     std::optional<QFuture<void>> _refreshing;
     bool _refreshed = false; // the back office's whole catalogue arrived in this run
+    bool _refreshWhenRead = false; // the stored catalogue is in: a refresh follows
     QTimer *_retry = nullptr;
 
     QList<Category> _categories;
