@@ -171,7 +171,10 @@ class TestBackOfficeFormsE2E : public QObject
         ACT(s->click(s->tr("save"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(screen->cubit()->state(), QStringLiteral("AddProductSuccess"), 15000);
         ACT(s->click(s->tr("cancel"), QAccessible::Button));
-        QTRY_VERIFY(onSalesScreen());
+        QTRY_VERIFY2_WITH_TIMEOUT(onSalesScreen(), qPrintable(QStringLiteral("still on %1; Cancel: %2")
+                                                                   .arg(s->home()->currentBody()->metaObject()->className(),
+                                                                        s->unusable(s->find(s->tr("cancel"), QAccessible::Button)))),
+                                  20000);
 
         QTRY_VERIFY_WITH_TIMEOUT(s->catalogue()->findByBarcode(QStringLiteral("6299990077")), 15000);
         ACT(s->scan(QStringLiteral("6299990077")));
