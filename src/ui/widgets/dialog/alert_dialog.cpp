@@ -150,7 +150,7 @@ void AppAlertDialog::blocBuilders()
 {
     // The whole card follows the payment holder (the checkout button's
     // spinner). Content that follows another holder updates itself, in
-    // place: a card rebuilt under a person's mouse can lose their click.
+    // place (the printers list on every scan).
     if (!_options.isPay || !_options.payCubit)
         return;
     connect(_options.payCubit.data(), &Cubit::stateChanged, this, [this] {
