@@ -1,5 +1,14 @@
 #include "printer_link/pos_printer.h"
 
+bool POSPrinter::samePlace(const POSPrinter &other) const
+{
+    if (kind() != other.kind())
+        return false;
+    if (kind() == Kind::network)
+        return address == other.address && port == other.port;
+    return name == other.name;
+}
+
 std::shared_ptr<NetWorkPrinter> NetWorkPrinter::fromManualEntry(const QString &entry)
 {
     auto printer = std::make_shared<NetWorkPrinter>();

@@ -7,7 +7,7 @@
 
 // A printer the system can write to. Network printers are reached over raw
 // TCP, spooler printers (`USBPrinter`) as raw jobs of the system's print
-// spooler. Records are shared and compared by identity (the pointer).
+// spooler. Records are shared; samePlace tells two records of one printer.
 class POSPrinter
 {
 public:
@@ -15,6 +15,10 @@ public:
 
     virtual ~POSPrinter() = default;
     virtual Kind kind() const = 0;
+    // Whether both records name the same printer: the same spooler queue
+    // (its name), or the same network address and port. A rescan makes new
+    // records of the printers it finds again.
+    bool samePlace(const POSPrinter &other) const;
 
     // Network: the IPv4 address when found by the scan, "added-<address>" for
     // a manual entry. Spooler: absent.

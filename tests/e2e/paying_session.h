@@ -145,12 +145,7 @@ public:
     {
         // It opens after checkout ends: until then the only "Cancel" is the pay bar's.
         QTRY_VERIFY_WITH_TIMEOUT(openDialog<Printers>(), 10000);
-        // A click on the list while the printer scan rebuilds it can go
-        // unheard; a person clicks again when nothing happened.
-        for (int attempt = 0; attempt < 3 && printersAsking(); ++attempt) {
-            ACT(click(tr("cancel"), QAccessible::Button));
-            QTest::qWaitFor([&] { return !printersAsking(); }, 5000);
-        }
+        ACT(click(tr("cancel"), QAccessible::Button));
         QTRY_VERIFY2(!openDialog<DialogFrame>(), qPrintable(openDialogs()));
     }
 };

@@ -29,6 +29,7 @@
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/alert_dialog.h"
+#include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
 #include "ui/screens/home/drawer_screens/printers/printers.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/floating_bar.h"
@@ -100,6 +101,43 @@ public:
         auto *list = openDialog<Printers>();
         const DialogFrame *frame = list ? DialogFrame::of(list) : nullptr;
         return frame && !frame->isClosing();
+    }
+    // The printers dialog's row of the printer listening on that loopback
+    // port, once the scan lists it (other printers of this machine may be
+    // listed too); empty when it is not listed in time. `seen`: the rows listed.
+    QString printerRow(quint16 port, QStringList *seen = nullptr) const
+    {
+        QString row;
+        QStringList rows;
+        QTest::qWaitFor(
+            [&] {
+                const Printers *list = openDialog<Printers>();
+                rows.clear();
+                for (int r = 0; list && r < list->model()->rowCount(); ++r) {
+                    rows << list->model()->index(r, 0).data().toString();
+                    if (const POSPrinterPtr p = list->model()->printerAt(r); p && p->port == std::optional<int>(port))
+                        row = rows.last();
+                }
+                return !row.isEmpty();
+            },
+            60000);
+        if (seen)
+            *seen = rows;
+        return row;
+    }
+    // Clicks the row of the printer on that port in the printers dialog;
+    // done once the dialog has closed.
+    Act choosePrinter(quint16 port)
+    {
+        QStringList seen;
+        const QString row = printerRow(port, &seen);
+        if (row.isEmpty())
+            return Act::failed(QStringLiteral("no printer on port %1 in the printers list: %2").arg(port).arg(seen.join(" | ")));
+        if (Act act = clickItem(row); !act)
+            return act;
+        if (!QTest::qWaitFor([&] { return !printersAsking(); }, patienceMs))
+            return Act::failed(QStringLiteral("the printers list stayed open after a click on \"%1\": %2").arg(row, openDialogs()));
+        return {};
     }
     // The dialogs on the screen, by their bodies' kinds (for failure messages).
     QString openDialogs() const

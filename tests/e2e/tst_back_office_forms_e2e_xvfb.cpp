@@ -76,12 +76,22 @@ class TestBackOfficeFormsE2E : public QObject
         ACT(s->type(search));
         ACT(s->click(hit, QAccessible::Button));
     }
-    // Sets a line's tax kind in the lines table from the keyboard: the cell
-    // chosen, opened with F2, its list opened with F4, the kind reached with
-    // the arrows and taken with Enter.
-    void chooseLineTax(const QString &line, TaxType kind)
+    // The tax kind the lines table shows on a line.
+    QString lineTax(const QString &line) const
     {
-        ACT(s->clickCell(line, expenses::ExpenseLinesModel::taxKind));
+        auto *table = qobject_cast<expenses::AddExpenses *>(s->home()->currentBody())->lines()->table();
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            if (table->model()->index(row, expenses::ExpenseLinesModel::name).data().toString() == line)
+                return table->model()->index(row, expenses::ExpenseLinesModel::taxKind).data().toString();
+        return QString();
+    }
+    // Sets a line's tax kind in the lines table from the keyboard: the cell
+    // reached with an arrow from its neighbour, opened with F2, its list
+    // opened with F4, the kind reached with the arrows and taken with Enter.
+    void chooseLineTaxByKeyboard(const QString &line, TaxType kind)
+    {
+        ACT(s->clickCell(line, expenses::ExpenseLinesModel::tax));
+        ACT(s->press(QApplication::isLeftToRight() ? Qt::Key_Left : Qt::Key_Right));
         ACT(s->press(Qt::Key_F2));
         QComboBox *editor = nullptr;
         QTRY_VERIFY((editor = qobject_cast<QComboBox *>(s->focused())));
@@ -93,15 +103,17 @@ class TestBackOfficeFormsE2E : public QObject
         for (int step = from; step != to; step += to > from ? 1 : -1)
             ACT(s->press(to > from ? Qt::Key_Down : Qt::Key_Up));
         ACT(s->press(Qt::Key_Return));
-        // The table's row shows the chosen kind.
-        const auto shown = [&] {
-            auto *table = qobject_cast<expenses::AddExpenses *>(s->home()->currentBody())->lines()->table();
-            for (int row = 0; row < table->model()->rowCount(); ++row)
-                if (table->model()->index(row, expenses::ExpenseLinesModel::name).data().toString() == line)
-                    return table->model()->index(row, expenses::ExpenseLinesModel::taxKind).data().toString();
-            return QString();
-        };
-        QTRY_COMPARE(shown(), TaxTypeEx::name(kind));
+        QTRY_COMPARE(lineTax(line), TaxTypeEx::name(kind));
+    }
+    // The same with the mouse: a click on the cell opens its list, a click
+    // on the kind takes it.
+    void chooseLineTaxByMouse(const QString &line, TaxType kind)
+    {
+        ACT(s->clickCell(line, expenses::ExpenseLinesModel::taxKind));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        ACT(s->clickItem(TaxTypeEx::name(kind)));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE(lineTax(line), TaxTypeEx::name(kind));
     }
 
     void addCustomerAndSellToThem()
@@ -159,7 +171,10 @@ class TestBackOfficeFormsE2E : public QObject
         ACT(s->click(s->tr("save"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(screen->cubit()->state(), QStringLiteral("AddProductSuccess"), 15000);
         ACT(s->click(s->tr("cancel"), QAccessible::Button));
-        QTRY_VERIFY(onSalesScreen());
+        QTRY_VERIFY2_WITH_TIMEOUT(onSalesScreen(), qPrintable(QStringLiteral("still on %1; Cancel: %2")
+                                                                   .arg(s->home()->currentBody()->metaObject()->className(),
+                                                                        s->unusable(s->find(s->tr("cancel"), QAccessible::Button)))),
+                                  20000);
 
         QTRY_VERIFY_WITH_TIMEOUT(s->catalogue()->findByBarcode(QStringLiteral("6299990077")), 15000);
         ACT(s->scan(QStringLiteral("6299990077")));
@@ -196,8 +211,8 @@ class TestBackOfficeFormsE2E : public QObject
         QTRY_COMPARE(screen->cubit()->items().size(), 2);
 
         // The line shows the product under its own name.
-        chooseLineTax(screen->cubit()->items().at(0).text.value_or(product), TaxType::vatIncluded);
-        chooseLineTax(service, TaxType::vatNotIncluded);
+        chooseLineTaxByKeyboard(screen->cubit()->items().at(0).text.value_or(product), TaxType::vatIncluded);
+        chooseLineTaxByMouse(service, TaxType::vatNotIncluded);
         QTRY_COMPARE(screen->cubit()->taxText(), QStringLiteral("45.00"));
         QCOMPARE(screen->cubit()->totalText(), QStringLiteral("345.00"));
         shootBothLanguages(QStringLiteral("add-expenses"));

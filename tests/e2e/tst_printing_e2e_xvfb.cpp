@@ -17,8 +17,6 @@
 #include "core/repository/storage_keys.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
-#include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
-#include "ui/screens/home/drawer_screens/printers/printers.h"
 #include "ui/screens/home/widgets/print_routing.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 
@@ -130,24 +128,9 @@ private Q_SLOTS:
         sell(QStringLiteral("6280000010092"));
         sell(QStringLiteral("6280000010115"));
         payCashAndPrint(0);
-        Printers *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = s->openDialog<Printers>()), 60000);
-        int row = -1;
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
-            for (int r = 0; r < list->model()->rowCount(); ++r)
-                if (const POSPrinterPtr p = list->model()->printerAt(r); p && p->port == std::optional<int>(till.port()))
-                    return (row = r) >= 0;
-            return false;
-        }(), 20000);
+        QVERIFY(!s->printerRow(till.port()).isEmpty());
         s->saveShot(QStringLiteral("printing-choose-printer-en"));
-        // A click on the list while the printer scan rebuilds it can go
-        // unheard; a person clicks again when nothing happened.
-        const QString tillRow = list->model()->index(row, 0).data().toString();
-        for (int attempt = 0; attempt < 3 && s->printersAsking(); ++attempt) {
-            ACT(s->clickItem(tillRow));
-            QTest::qWaitFor([&] { return !s->printersAsking(); }, 5000);
-        }
-        QTRY_VERIFY2(!s->openDialog<Printers>(), qPrintable(s->openDialogs()));
+        ACT(s->choosePrinter(till.port()));
         QTRY_VERIFY_WITH_TIMEOUT(printing()->isPrinting(), 60000);
         awaitPrinted();
         QTRY_VERIFY(!s->openDialog<DialogFrame>()); // no failure to reprint
@@ -253,17 +236,7 @@ private Q_SLOTS:
         s->press(Qt::Key_F7);
         ACT(s->click(s->tr(QStringLiteral("finishPay")), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 1, 60000);
-        Printers *list = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((list = s->openDialog<Printers>()), 60000);
-        int row = -1;
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
-            for (int r = 0; r < list->model()->rowCount(); ++r)
-                if (const POSPrinterPtr p = list->model()->printerAt(r); p && p->port == std::optional<int>(till.port()))
-                    return (row = r) >= 0;
-            return false;
-        }(), 20000);
-        const QRect rect = list->view()->visualRect(list->model()->index(row, 0));
-        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 20, rect.center().y()));
+        ACT(s->choosePrinter(till.port()));
         QTRY_VERIFY_WITH_TIMEOUT(kitchen.closed == 1 && till.closed == till.connections && till.connections > 0, 60000);
         awaitPrinted();
         const DecodedPrint first = decodeEscPos(till.received);

@@ -6,8 +6,6 @@
 #include "core/repository/printers_repo.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/screens/auth/change_password.h"
-#include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
-#include "ui/screens/home/drawer_screens/printers/printers.h"
 #include "ui/screens/home/drawer_screens/todays_sales/todays_sales.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 
@@ -113,28 +111,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(report->rows().size() >= 3, 60000);
         s->saveShot("todays-sales-" + language);
         ACT(s->click(s->tr("print"), QAccessible::Button));
-        Printers *printers = nullptr;
         // The till's printer among what the scan finds (other tests' printers
         // may be listening on this machine too).
-        QString tillRow;
-        QStringList rowsSeen;
-        const auto tillListed = [&] {
-            if (!(printers = s->openDialog<Printers>()))
-                return false;
-            rowsSeen.clear();
-            for (int row = 0; row < printers->model()->rowCount(); ++row) {
-                rowsSeen << printers->model()->index(row, 0).data().toString();
-                const POSPrinterPtr p = printers->model()->printerAt(row);
-                if (p && p->address && p->address->endsWith(QStringLiteral(":%1").arg(till.port())))
-                    tillRow = printers->model()->index(row, 0).data().toString();
-                else if (p && p->port && *p->port == till.port())
-                    tillRow = printers->model()->index(row, 0).data().toString();
-            }
-            return !tillRow.isEmpty();
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(tillListed(), 60000);
-        ACT(s->clickItem(tillRow));
-        QTRY_VERIFY2_WITH_TIMEOUT(!till.received.isEmpty(), qPrintable("listed: " + rowsSeen.join(" | ") + "; clicked " + tillRow), 60000);
+        ACT(s->choosePrinter(till.port()));
+        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
         PrintersCubit *printing = BlocProvider::of<PrintersCubit>(s->fx->navigator());
         QTRY_VERIFY_WITH_TIMEOUT(!printing->isPrinting() && printing->waitingJobs() == 0, 60000);
 

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QTest>
 
 #include "../shell/shell_fixture.h"
@@ -16,6 +17,10 @@
 #include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
 #include "ui/screens/home/drawer_screens/printers/printers.h"
 #include "ui/screens/home/drawer_screens/printers/printers_screen.h"
+#include "ui/screens/home/widgets/print_routing.h"
+#include "ui/widgets/app_button.h"
+#include "ui/widgets/dialog/alert_dialog.h"
+#include "ui/widgets/dialog/dialog_frame.h"
 
 class TestPrintersScreen : public QObject
 {
@@ -146,6 +151,70 @@ private Q_SLOTS:
         QVERIFY(printers->selectedPrinter() != nullptr);
         QCOMPARE(device.statusRequests, 1); // the connection receipt, confirmed
         QVERIFY(list.model()->data(list.model()->index(0), PrinterListModel::ChosenRole).toBool());
+    }
+
+    // The printers dialog after a sale, with the mouse held down on a row or
+    // on Cancel while a rescan ends (it makes new records of the printers it
+    // finds again): the click is heard on release. A tap on the row prints on
+    // that printer, which becomes the chosen one and is marked so; Cancel
+    // closes the dialog with no printer chosen.
+    void dialogHearsAClickWhileAScanEnds_data()
+    {
+        QTest::addColumn<bool>("onRow");
+        QTest::newRow("a printer's row") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void dialogHearsAClickWhileAScanEnds()
+    {
+        QFETCH(bool, onRow);
+        // One address, two ports: two printers.
+        const quint16 port = closedPort();
+        quint16 otherPort = closedPort();
+        while (otherPort == port)
+            otherPort = closedPort();
+        const QString second = QStringLiteral("127.0.0.1:%1").arg(otherPort);
+        QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(port)));
+        QVERIFY(PrintersRepo().saveNetworkPrinter(second));
+        QWidget window;
+        window.resize(1100, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        showPrintersDialog(&window, printers.get(), PrintRequest{}, ReceiptData{});
+        auto *list = window.findChild<Printers *>();
+        QVERIFY(list);
+        const QPointer<DialogFrame> frame = DialogFrame::of(list);
+        // The scan of the dialog's opening lists both; the card has slid in.
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->rowCount(), 2, 30000);
+        QTRY_COMPARE(frame->card()->geometry(), frame->cardGeometry());
+        QCOMPARE(list->model()->printerAt(1)->name, std::optional<QString>(second));
+
+        QWidget *target = frame->findChild<AppAlertDialog *>()->cancelButton()->box();
+        QPoint at = target->rect().center();
+        if (onRow) {
+            target = list->view()->viewport();
+            const QRect row = list->view()->visualRect(list->model()->index(1, 0));
+            at = QPoint(row.left() + 20, row.center().y());
+        }
+        const POSPrinterPtr before = list->model()->printerAt(1);
+        QTest::mousePress(target, Qt::LeftButton, {}, at);
+        await(printers->onStartScan(), 30000);
+        QVERIFY(list->model()->printerAt(1) != before); // the rescan's own record
+        QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(!frame || frame->isClosing());
+        if (!onRow) {
+            QVERIFY(!printers->selectedPrinter());
+            return;
+        }
+        QVERIFY(printers->selectedPrinter());
+        QCOMPARE(printers->selectedPrinter()->name, std::optional<QString>(second));
+        QTRY_VERIFY_WITH_TIMEOUT(!printers->isPrinting(), 30000); // nobody listens there
+        // Marked in a list opened afterwards, by place (its record is a new
+        // one), and only it: the other printer shares its address.
+        await(printers->onStartScan(), 30000);
+        PrinterListModel rows(printers.get());
+        QVERIFY(rows.printerAt(1) != printers->selectedPrinter());
+        QVERIFY(rows.data(rows.index(1), PrinterListModel::ChosenRole).toBool());
+        QVERIFY(!rows.data(rows.index(0), PrinterListModel::ChosenRole).toBool());
     }
 };
 

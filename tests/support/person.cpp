@@ -371,23 +371,31 @@ Act Person::clickOn(QWidget *control, QPoint at)
     QWindow *window = handleOf(control);
     if (!window)
         return Act::failed(QStringLiteral("the control has no window"));
-    // A person aims once the control stands still (a dialog sliding in).
+    // A person aims once the control stands still (a dialog sliding in),
+    // and aims again when it moved while the pointer came (on a loaded
+    // machine a slide can pause longer than the wait below).
     const QPoint local = control->mapFrom(control->window(), at);
     QPointer<QWidget> guard(control);
-    QPoint last = control->mapToGlobal(local);
-    QTest::qWaitFor(
-        [&] {
-            QTest::qWait(40);
-            if (!guard)
-                return true;
-            const QPoint now = guard->mapToGlobal(local);
-            return std::exchange(last, now) == now;
-        },
-        3000);
-    if (!guard)
-        return Act::failed(QStringLiteral("the control went away before it was clicked"));
-    at = control->mapTo(control->window(), local);
-    QTest::mouseMove(window, at);
+    QElapsedTimer aiming;
+    aiming.start();
+    do {
+        QPoint last = control->mapToGlobal(local);
+        QTest::qWaitFor(
+            [&] {
+                QTest::qWait(40);
+                if (!guard)
+                    return true;
+                const QPoint now = guard->mapToGlobal(local);
+                return std::exchange(last, now) == now;
+            },
+            3000);
+        if (!guard)
+            return Act::failed(QStringLiteral("the control went away before it was clicked"));
+        at = control->mapTo(control->window(), local);
+        QTest::mouseMove(window, at); // events run meanwhile
+        if (!guard)
+            return Act::failed(QStringLiteral("the control went away before it was clicked"));
+    } while (control->mapTo(control->window(), local) != at && aiming.elapsed() < patienceMs);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
     QCoreApplication::processEvents();
     return {};

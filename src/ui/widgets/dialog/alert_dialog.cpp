@@ -148,11 +148,12 @@ AppButton *AppAlertDialog::_buildCancelButton()
 
 void AppAlertDialog::blocBuilders()
 {
-    // The whole card follows the payment holder, else the printing holder.
-    Cubit *source = _options.isPay ? _options.payCubit.data() : _options.isPrint ? _options.printersCubit.data() : nullptr;
-    if (!source)
+    // The whole card follows the payment holder (the checkout button's
+    // spinner). Content that follows another holder updates itself, in
+    // place (the printers list on every scan).
+    if (!_options.isPay || !_options.payCubit)
         return;
-    connect(source, &Cubit::stateChanged, this, [this] {
+    connect(_options.payCubit.data(), &Cubit::stateChanged, this, [this] {
         ++_rebuilds;
         rebuildTree(this);
     });

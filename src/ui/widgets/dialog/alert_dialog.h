@@ -28,13 +28,11 @@ struct AppAlertDialogOptions
     std::function<void()> onReachEnd;       // the content was scrolled to its very end
     QPointer<QWidget> payContext;           // handed to the checkout
     bool isPay = false;                     // rebuild on the payment holder's states
-    bool isPrint = false;                   // rebuild on the printing holder's states
     bool isUnit = false;                    // provide the caller's units holder again
     bool dismissible = true;
     bool large = true;
     // The caller's holders; found above the caller's context when not given.
     QPointer<Cubit> payCubit;
-    QPointer<Cubit> printersCubit;
     QPointer<Cubit> unitCubit;
     // What the "pay" button starts (the payment holder's finishPayment).
     std::function<void(QWidget *payContext)> checkout;

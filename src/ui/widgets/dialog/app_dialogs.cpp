@@ -3,7 +3,6 @@
 #include <QVBoxLayout>
 
 #include "core/cubit/home/invoice/pay_cubit.h"
-#include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/helper/sound.h"
 #include "ui/resources/app_colors.h"
@@ -82,8 +81,6 @@ QFuture<void> AppDialogs::showAlertDialog(const QWidget *context, AppAlertDialog
     // once it has one; for now the holder is only handed on.
     if (options.isPay && !options.payCubit)
         options.payCubit = BlocProvider::of<PayCubit>(context);
-    if (options.isPrint && !options.printersCubit)
-        options.printersCubit = BlocProvider::of<PrintersCubit>(context);
     if (!options.payContext)
         options.payContext = const_cast<QWidget *>(context);
     const bool isPay = options.isPay;

@@ -71,8 +71,6 @@ void showPrintersDialog(const QWidget *context, PrintersCubit *printers, const P
     options.title = QStringLiteral("printers");
     options.children = {list};
     options.confirmText = std::nullopt;
-    options.isPrint = true;
-    options.printersCubit = printers;
     AppDialogs::showAlertDialog(context, options);
 }
 

@@ -319,18 +319,6 @@ void PrintersCubit::runNext()
         });
 }
 
-namespace {
-// Two records of the same printer: the same queue, or the same address and port.
-bool samePlace(const POSPrinter &a, const POSPrinter &b)
-{
-    if (a.kind() != b.kind())
-        return false;
-    if (a.kind() == POSPrinter::Kind::network)
-        return a.address == b.address && a.port == b.port;
-    return a.name == b.name;
-}
-} // namespace
-
 QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
 {
     _invoiceSettings = storedSettings();
@@ -338,7 +326,7 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
     const qint64 copies = InvoiceRepository().getPrintCount();
     // A printer named with the job was picked by the cashier in the printers
     // list: it is the one to print on from now on, whatever was chosen before.
-    if (job->printer && (!_selected || !samePlace(*_selected, *job->printer))) {
+    if (job->printer && (!_selected || !_selected->samePlace(*job->printer))) {
         _firstConnection = true;
         _selected = job->printer;
         ChosenPrinter::remember(*_selected);

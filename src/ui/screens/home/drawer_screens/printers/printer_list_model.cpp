@@ -2,6 +2,17 @@
 
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 
+namespace {
+// The first row from `from` on that holds a record of the same printer, or -1.
+qsizetype rowOf(const QList<POSPrinterPtr> &rows, const POSPrinter &printer, qsizetype from = 0)
+{
+    for (qsizetype row = from; row < rows.size(); ++row)
+        if (rows.at(row)->samePlace(printer))
+            return row;
+    return -1;
+}
+} // namespace
+
 PrinterListModel::PrinterListModel(PrintersCubit *printers, QObject *parent)
     : QAbstractListModel(parent), _printers(printers)
 {
@@ -10,13 +21,42 @@ PrinterListModel::PrinterListModel(PrintersCubit *printers, QObject *parent)
 
 void PrinterListModel::reload()
 {
-    beginResetModel();
-    _rows.clear();
+    QList<POSPrinterPtr> next;
     if (_printers) {
-        _rows += _printers->usbPrinters();
-        _rows += _printers->networkPrinters();
+        next += _printers->usbPrinters();
+        next += _printers->networkPrinters();
     }
-    endResetModel();
+    next.removeAll(nullptr);
+    // A reset would drop the row a person is pressing (the view forgets the
+    // pressed row and the click goes unheard) each time a scan ends.
+    for (qsizetype row = _rows.size() - 1; row >= 0; --row)
+        if (rowOf(next, *_rows.at(row)) < 0) {
+            beginRemoveRows({}, int(row), int(row));
+            _rows.removeAt(row);
+            endRemoveRows();
+        }
+    for (qsizetype row = 0; row < next.size(); ++row) {
+        const qsizetype at = rowOf(_rows, *next.at(row), row);
+        if (at < 0) {
+            beginInsertRows({}, int(row), int(row));
+            _rows.insert(row, next.at(row));
+            endInsertRows();
+            continue;
+        }
+        if (at != row) {
+            beginMoveRows({}, int(at), int(at), {}, int(row));
+            _rows.move(at, row);
+            endMoveRows();
+        }
+        _rows[row] = next.at(row); // the new record: what is printed on and remembered
+    }
+    if (_rows.size() > next.size()) { // a printer listed twice before, once now
+        beginRemoveRows({}, int(next.size()), int(_rows.size() - 1));
+        _rows.resize(next.size());
+        endRemoveRows();
+    }
+    if (!_rows.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(_rows.size()) - 1)); // names and the chosen mark
 }
 
 int PrinterListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(_rows.size()); }
@@ -36,7 +76,7 @@ QVariant PrinterListModel::data(const QModelIndex &index, int role) const
         return printer->kind() == POSPrinter::Kind::network;
     case ChosenRole: {
         const auto &chosen = _printers ? _printers->selectedPrinter() : nullptr;
-        return chosen && chosen->address == printer->address;
+        return chosen && chosen->samePlace(*printer);
     }
     default:
         return {};

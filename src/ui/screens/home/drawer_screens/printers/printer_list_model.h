@@ -20,7 +20,9 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     POSPrinterPtr printerAt(int row) const;
-    // Reads the holder's lists again.
+    // Reads the holder's lists again, in place: a printer found again keeps
+    // its row (and a press on it, the current row), only rows that came or
+    // went are inserted or removed, and the rest are redrawn.
     void reload();
 
 private:

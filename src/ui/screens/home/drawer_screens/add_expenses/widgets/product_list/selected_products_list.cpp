@@ -45,6 +45,16 @@ public:
         return line;
     }
 
+    // A click on the tax kind's cell opens its list (the table's clicked);
+    // the click is not also a slow second click that opens the closed box later.
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        if (index.column() == ExpenseLinesModel::taxKind && event->type() == QEvent::MouseButtonRelease)
+            return true;
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
@@ -93,6 +103,8 @@ SelectedProductsList::SelectedProductsList(AddExpensesCubit *cubit, QWidget *par
     connect(_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (index.column() == ExpenseLinesModel::remove)
             _cubit->deleteProduct(index.row());
+        else if (index.column() == ExpenseLinesModel::taxKind)
+            openTaxList(index);
     });
     _empty = new AppText(AppTextOptions{.translation = QStringLiteral("thereAreNoSelectedProducts"),
                                         .textAlign = Qt::AlignCenter},
@@ -102,6 +114,17 @@ SelectedProductsList::SelectedProductsList(AddExpensesCubit *cubit, QWidget *par
     layout->addWidget(_empty);
     connect(cubit, &Cubit::stateChanged, this, &SelectedProductsList::refresh);
     build();
+}
+
+void SelectedProductsList::openTaxList(const QModelIndex &index)
+{
+    // The cell is a drop-down to the mouse: one click shows its list (a
+    // selected cell alone looked like nothing to click, and its box came only
+    // with a second, slow click).
+    if (!_table->indexWidget(index))
+        _table->edit(index);
+    if (auto *combo = qobject_cast<QComboBox *>(_table->indexWidget(index)); combo && !combo->view()->isVisible())
+        combo->showPopup();
 }
 
 void SelectedProductsList::refresh()

@@ -4,6 +4,7 @@
 
 class AddExpensesCubit;
 class AppText;
+class QModelIndex;
 class QTableView;
 
 namespace expenses {
@@ -13,7 +14,8 @@ namespace expenses {
 // holder's lines (ExpenseLinesModel), or "thereAreNoSelectedProducts" while
 // there are none. Price, count and discount are edited in their cells (Enter
 // sends; a text that is no amount brings the old value back), the tax kind
-// through a drop-down, and the last column removes the line.
+// through a drop-down whose list a click on the cell opens, and the last
+// column removes the line.
 class SelectedProductsList : public BuildableWidget
 {
     Q_OBJECT
@@ -28,6 +30,7 @@ protected:
 
 private:
     void refresh();
+    void openTaxList(const QModelIndex &index);
 
     AddExpensesCubit *_cubit;
     QTableView *_table;
