@@ -91,6 +91,8 @@ class TestCheckoutKill : public QObject
     // What the screen shows, for failure messages.
     QString seen() const
     {
+        if (!running())
+            return QStringLiteral("the program is not running");
         QStringList names;
         for (const Shown &s : screen->showing())
             if (!s.name.isEmpty())
