@@ -142,18 +142,21 @@ private Q_SLOTS:
 
     void creditPaymentsReachTheBackOfficeOnce()
     {
-        const auto pay = [](double amount, double discount) {
-            CreditPaymentDTO p{502, 2, 11, amount, discount, CreditPaymentDTO::timestamp(), 31};
+        // "discount" is a whole percentage of what is left.
+        const auto pay = [](double amount, double discountPercent) {
+            CreditPaymentDTO p{502, 2, 11, amount, discountPercent, CreditPaymentDTO::timestamp(), 31};
             return await(InvoiceRepository::payCredit(p.toJson()));
         };
-        // 20.30 left, paid as 10.10 and 10.20: settled exactly.
+        // 20.30 left, paid as 10.10, then 5.10 and half of the 10.20 left: settled exactly.
         const CreditInvoice open = list(true)[1];
         const CreditPaymentDTO first = CreditPaymentDTO::of(open, 2, 11, QStringLiteral("10.10"), QStringLiteral(""));
         QCOMPARE(first.paymentShiftId, std::optional<qint64>(31));
         auto reply = await(InvoiceRepository::payCredit(first, open));
         QCOMPARE(reply->status, 200);
         QVERIFY(reply->body["message"] == Json("Payment saved successfully"));
-        QCOMPARE(pay(10.0, 0.20)->status, 200);
+        QCOMPARE(pay(5.11, 50)->status, 422); // 5.11 + 5.10 is more than what is left
+        QCOMPARE(pay(0, 101)->status, 422);
+        QCOMPARE(pay(5.10, 50)->status, 200);
         const CreditInvoice settled = CreditInvoice::fromJson(bo->data(QStringLiteral("credit_invoices"))[1]);
         QCOMPARE(settled.paymentStatus, std::optional<qint64>(1));
         QCOMPARE(settled.wantedAmount->value(), 0.0);

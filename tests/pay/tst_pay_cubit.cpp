@@ -5,6 +5,7 @@
 
 #include "core/utils/app_localizations.h"
 
+#include "core/dto/credit_payment_dto.h"
 #include "core/model/credit_invoice.h"
 #include "core/model/invoice.h"
 #include "pay_fixture.h"
@@ -530,6 +531,78 @@ private Q_SLOTS:
         QCOMPARE(fx->pay.state(), QStringLiteral("PayCreditSuccess"));
         QCOMPARE(fx->feedback.closed, 1);
         QCOMPARE(fx->bo->requestsTo(InvoiceRepository::payCreditPath).size(), 2);
+    }
+
+    // The discount is typed as money; the payment carries it as the whole
+    // percentage of what is left (cut towards zero, counted in halalas), and
+    // the back office takes that percentage off: a whole one settles the invoice.
+    void creditDiscountTravelsAsAPercentage_data()
+    {
+        QTest::addColumn<double>("left");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<bool>("settled");
+        QTest::newRow("30 of 150") << 150.0 << "30" << 20.0 << true;
+        QTest::newRow("29 of 100") << 100.0 << "29" << 29.0 << true; // doubles give 28.999...
+        QTest::newRow("57 of 100") << 100.0 << "57" << 57.0 << true;
+        QTest::newRow("33 of 100") << 100.0 << "33" << 33.0 << true;
+        QTest::newRow("all of it") << 20.30 << "20.30" << 100.0 << true;
+        QTest::newRow("1 of 150") << 150.0 << "1" << 0.0 << false; // 0.67 %: no whole percent
+    }
+    void creditDiscountTravelsAsAPercentage()
+    {
+        QFETCH(double, left);
+        QFETCH(QString, typed);
+        QFETCH(double, percent);
+        QFETCH(bool, settled);
+        Json row = fx->bo->data("credit_invoices")[0];
+        row["id"] = 900;
+        row["wanted_amount"] = left;
+        row["total"] = left * 4; // never the limit: what is left is
+        fx->bo->data("credit_invoices").push_back(row);
+        const CreditInvoice open = CreditInvoice::fromJson(row);
+
+        fx->pay.prepareCreditPayment(open);
+        fx->pay.setDiscountText(1, typed);
+        fx->pay.changeCreditDiscount();
+        const qint64 paid = Money::halalas(left) - Money::halalas(typed.toDouble());
+        QCOMPARE(Money::halalas(fx->pay.totalAfterDiscount()), paid);
+        await(fx->pay.payCredit(nullptr, open));
+        QCOMPARE(fx->pay.state(), QStringLiteral("PayCreditSuccess"));
+        const Json sent = fx->bo->requestsTo(InvoiceRepository::payCreditPath).last().json;
+        QCOMPARE(sent["discount"].get<double>(), percent);
+        QCOMPARE(h(sent["amount"]), paid);
+        const Json &after = fx->bo->data("credit_invoices").back();
+        QCOMPARE(after["payment_status"].get<int>(), settled ? 1 : 3);
+    }
+
+    // Negative money and a discount above what is left are refused with a
+    // message, and nothing is sent.
+    void creditPaymentLimits_data()
+    {
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("discount above what is left") << "" << "20.31" << CreditPaymentDTO::moreThanDue;
+        QTest::newRow("negative discount") << "20.30" << "-5" << CreditPaymentDTO::negativeAmount;
+        QTest::newRow("negative cash") << "-1" << "" << CreditPaymentDTO::negativeAmount;
+    }
+    void creditPaymentLimits()
+    {
+        QFETCH(QString, cash);
+        QFETCH(QString, discount);
+        QFETCH(QString, message);
+        const CreditInvoice open = CreditInvoice::fromJson(fx->bo->data("credit_invoices")[1]); // 20.30 left
+        fx->pay.prepareCreditPayment(open);
+        fx->pay.setDiscountText(1, discount);
+        fx->pay.changeCreditDiscount();
+        QCOMPARE(fx->pay.totalAfterDiscount(), 20.30); // the amount due never moves for it
+        if (!cash.isEmpty())
+            fx->pay.setAmountText(0, cash);
+        await(fx->pay.payCredit(nullptr, open));
+        QCOMPARE(fx->pay.state(), QStringLiteral("PayCreditError"));
+        QVERIFY2(fx->feedback.dialogs.contains(message), qPrintable(fx->feedback.dialogs.join(" | ")));
+        QVERIFY(fx->bo->requestsTo(InvoiceRepository::payCreditPath).isEmpty());
     }
 
     // Quick pay: the change, cash and card kept to the total, accounts by the rule.

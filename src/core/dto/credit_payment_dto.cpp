@@ -46,14 +46,17 @@ Json CreditPaymentDTO::toJson() const
 
 std::optional<QString> CreditPaymentDTO::refusal(const CreditInvoice &invoice) const
 {
-    const double off = discountAmount != 0 ? discountAmount : discount;
-    if (!std::isfinite(amount) || !std::isfinite(off) || halalas(amount) < 0 || halalas(off) < 0 || halalas(discount) < 0)
+    if (!std::isfinite(amount) || !std::isfinite(discount) || !std::isfinite(discountAmount) || halalas(amount) < 0
+        || halalas(discountAmount) < 0 || halalas(discount) < 0)
         return negativeAmount;
-    const qint64 paid = halalas(amount) + halalas(off);
+    const auto &due = invoice.wantedAmount ? invoice.wantedAmount : invoice.total;
+    const qint64 left = due ? halalas(due->value()) : 0;
+    // The typed discount when there is one, else the percentage of what is left.
+    const qint64 off = discountAmount != 0 ? halalas(discountAmount) : std::llround(double(left) * discount / 100.0);
+    const qint64 paid = halalas(amount) + off;
     if (paid == 0)
         return nothingToPay;
-    const auto &due = invoice.wantedAmount ? invoice.wantedAmount : invoice.total;
-    if (due && paid > halalas(due->value()))
+    if (discount > 100 || (due && paid > left))
         return moreThanDue;
     return std::nullopt;
 }

@@ -26,7 +26,7 @@ struct CreditPaymentDTO
     std::optional<qint64> methodId;
     std::optional<qint64> accountId;
     double amount = 0;
-    double discount = 0;
+    double discount = 0; // a whole percentage of what is left on the invoice
     QString createdAt; // the form of a sale's "invoice_date"
     std::optional<qint64> paymentShiftId;
     // What the discount takes off, in money (not written: "discount" carries
@@ -46,7 +46,7 @@ struct CreditPaymentDTO
     // halalas: amount and discount are not negative, not both zero, and
     // together not more than what is left on the invoice (its
     // "wanted_amount", else its "total"). The discount counts by its
-    // amount when one is given, else by "discount".
+    // amount when one is given, else as "discount" per cent of what is left.
     std::optional<QString> refusal(const CreditInvoice &invoice) const;
 
     // A typed amount field: 0 when empty or not a number.

@@ -1343,9 +1343,12 @@ void PayCubit::changeCreditDiscount()
         if (!value || Money::greater(*value, _creditLeft))
             return;
         discount = *value;
-        // A percentage of nothing is no percentage.
-        _discountTexts[0] = Money::isZero(_creditLeft) ? QStringLiteral("0")
-                                                       : QString::number(std::trunc(discount / _creditLeft * 100));
+        // The back office takes the discount as a whole percentage of what is
+        // left, cut towards zero. Counted in halalas: 29 of 100.00 is 29, where
+        // the quotient of doubles falls just below and would cut to 28. A
+        // percentage of nothing is no percentage.
+        const qint64 left = Money::halalas(_creditLeft);
+        _discountTexts[0] = left <= 0 ? QStringLiteral("0") : QString::number(Money::halalas(discount) * 100 / left);
     }
     _totalAfterDiscount = fromHalalas(Money::halalas(_creditLeft) - Money::halalas(discount));
     // The method and account the cashier chose stay: what the dialog shows is what is sent.
