@@ -25,7 +25,7 @@
 #include "core/cubit/language/language_cubit.h"
 #include "core/repository/settings_repository.h"
 #include "core/repository/storage_keys.h"
-#include "core/utils/app_settings.h"
+#include "base/app_settings.h"
 
 using namespace queue_test;
 using Fault = BackOffice::Fault;
