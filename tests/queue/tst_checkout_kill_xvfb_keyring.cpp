@@ -22,10 +22,10 @@
 #include "terminal_simulator.h"
 #include "../queue/queue_test_support.h"
 #include "../signin/signin_fixture.h"
-#include "core/cubit/language/language_cubit.h"
+#include "base/app_settings.h"
+#include "core/repository/language_repository.h"
 #include "core/repository/settings_repository.h"
 #include "core/repository/storage_keys.h"
-#include "base/app_settings.h"
 
 using namespace queue_test;
 using Fault = BackOffice::Fault;
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(terminal->listen(terminalDir->filePath(QStringLiteral("terminal"))));
         // The till as it was set up: English, card payments through the terminal.
         QVERIFY(AppLocalStorage::init(storeFile()));
-        QVERIFY(AppLocalStorage::saveData(LanguageCubit::storageKey, QStringLiteral("en")));
+        QVERIFY(LanguageRepository().saveLang(QStringLiteral("en")));
         QVERIFY(SettingsRepository::saveGeideaOption(true));
         AppLocalStorage::close(); // the program owns the store
     }
