@@ -166,7 +166,7 @@ private Q_SLOTS:
         invoice.wantedAmount = JsonNumber(left);
         CreditPaymentDTO payment;
         payment.amount = amount;
-        payment.discount = discount;
+        payment.discountAmount = discount; // the typed discount, in money
         QCOMPARE(payment.refusal(invoice).value_or(QString()), refusal);
     }
 
