@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include "core/model/invoice.h"
@@ -15,6 +16,17 @@
 #include "core/repository/invoice_repository.h"
 #include "core/utils/app_globals.h"
 #include "test_support.h"
+
+// True once the process is gone or a zombie: a killed child can act no more.
+inline bool isDead(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
+}
 
 namespace queue_test {
 

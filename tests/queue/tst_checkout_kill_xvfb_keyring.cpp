@@ -37,16 +37,6 @@ constexpr int patienceMs = 180000;
 const QString barcode = QStringLiteral("6280000011235");
 const QString product = QStringLiteral("Oranges Large"); // its name, on a tile of the first page
 
-bool isDead(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const int close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
-}
-
 } // namespace
 
 class TestCheckoutKill : public QObject

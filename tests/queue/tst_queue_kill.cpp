@@ -47,17 +47,6 @@ static int runSyncChild(int argc, char **argv)
     std::_Exit(0);
 }
 
-// True once the process is gone or a zombie: a killed child can act no more.
-static bool isDead(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const int close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
-}
-
 static void killNow(qint64 pid)
 {
     ::kill(pid_t(pid), SIGKILL);
