@@ -129,6 +129,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(w->bars().isEmpty(), 1000); // long before its 2 s are up
     }
 
+    void aNoticeComesDownWhenTheOneBelowGoes()
+    {
+        // A bar lifted over another does not stay up there, over the
+        // middle of the window (and a dialog's buttons), once that one goes.
+        FloatingBar *first = AppToast::showBar("invoiceSaved", w->page);
+        FloatingBar *second = AppToast::showBar("synced", w->page);
+        const QRect low = first->restingGeometry();
+        QVERIFY(second->restingGeometry().bottom() < low.top());
+        QTest::qWait(AppToast::slideMs + 50);
+        first->swipeAway(1);
+        QCOMPARE(second->restingGeometry().bottom(), low.bottom());
+        QTRY_COMPARE_WITH_TIMEOUT(second->geometry().bottom(), low.bottom(), 1000);
+    }
+
     void signInBarSitsAtTheStartThird_data()
     {
         QTest::addColumn<QString>("language");

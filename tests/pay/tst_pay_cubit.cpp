@@ -390,8 +390,9 @@ private Q_SLOTS:
             QCOMPARE(fx->pay.amountTexts(), (QList<QString>{"", "11.50", "11.50"}));
             QCOMPARE(fx->cart.selectedProducts().size(), 1);
         }
-        QVERIFY(fx->feedback.toasts.contains("Not sufficient funds"));
-        QVERIFY(fx->feedback.toasts.contains("An Error Occurred"));
+        // The terminal tells the cashier its answer; checkout does not say it twice.
+        QVERIFY(!fx->feedback.toasts.contains("Not sufficient funds"));
+        QVERIFY(!fx->feedback.toasts.contains("An Error Occurred"));
         QVERIFY(fx->posts().isEmpty());
 
         // Approved, then refused by the back office: the cart comes back, and

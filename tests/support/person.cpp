@@ -372,12 +372,16 @@ Act Person::clickOn(QWidget *control, QPoint at)
     if (!window)
         return Act::failed(QStringLiteral("the control has no window"));
     // A person aims once the control stands still (a dialog sliding in),
-    // and aims again when it moved while the pointer came (on a loaded
-    // machine a slide can pause longer than the wait below).
+    // aims again when it moved while the pointer came (on a loaded machine
+    // a slide can pause longer than the wait below), and waits while
+    // something slid over it meanwhile (a notice).
     const QPoint local = control->mapFrom(control->window(), at);
     QPointer<QWidget> guard(control);
     QElapsedTimer aiming;
     aiming.start();
+    const auto onTarget = [&] {
+        return control->mapTo(control->window(), local) == at && unusableAt(control, local).isEmpty();
+    };
     do {
         QPoint last = control->mapToGlobal(local);
         QTest::qWaitFor(
@@ -395,7 +399,9 @@ Act Person::clickOn(QWidget *control, QPoint at)
         QTest::mouseMove(window, at); // events run meanwhile
         if (!guard)
             return Act::failed(QStringLiteral("the control went away before it was clicked"));
-    } while (control->mapTo(control->window(), local) != at && aiming.elapsed() < patienceMs);
+    } while (!onTarget() && aiming.elapsed() < patienceMs);
+    if (const QString reason = unusableAt(control, local); !reason.isEmpty())
+        return Act::failed(describe(control) + QLatin1Char(' ') + reason);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
     QCoreApplication::processEvents();
     return {};
@@ -498,7 +504,7 @@ Act Person::clickCell(const QString &rowText, int column, int patience)
     if (!ready)
         return Act::failed(why);
     const QPoint at = view->viewport()->mapTo(view->window(), view->visualRect(index).center());
-    return clickOn(view, at);
+    return clickOn(view->viewport(), at);
 }
 
 Act Person::type(const QString &text)

@@ -28,12 +28,8 @@ FloatingBar *AppToast::showBar(const QString &message, const QWidget *context)
     options.radius = Length::r(5);
     options.place = FloatingBarOptions::Place::BottomCentre;
     options.maxWidth = int(host->width() / 2.5);
-    // Notices still on screen stay readable: a new one rests above them.
-    int above = Length::h(5).rounded();
-    for (const FloatingBar *shown : host->findChildren<FloatingBar *>(Qt::FindDirectChildrenOnly))
-        if (shown->options().place == FloatingBarOptions::Place::BottomCentre)
-            above = std::max(above, host->height() - shown->restingGeometry().top() + 8);
-    options.bottomGap = Length(above);
+    // Notices still on screen stay readable: the bar rests above them.
+    options.bottomGap = Length::h(5);
     options.textDirection = Qt::LeftToRight;
     options.showMs = shownMs;
     options.slideMs = slideMs;

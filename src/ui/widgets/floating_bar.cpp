@@ -67,27 +67,65 @@ QPoint FloatingBar::hiddenPosition() const
     return {rest.x(), _host ? _host->height() : rest.bottom()};
 }
 
-void FloatingBar::present()
+QList<FloatingBar *> FloatingBar::staying() const
 {
-    // Bars already shown keep their places; this one rests above them.
+    QList<FloatingBar *> bars;
+    if (_host)
+        for (FloatingBar *bar : _host->findChildren<FloatingBar *>(Qt::FindDirectChildrenOnly))
+            if (!bar->_leaving && bar->_life)
+                bars << bar;
+    return bars;
+}
+
+void FloatingBar::restack(const QList<FloatingBar *> &below)
+{
+    // Rests just above the bars shown before it, as low as they let it.
+    constexpr int gap = 6;
     _lift = 0;
-    if (_host) {
-        constexpr int gap = 6;
-        for (bool moved = true; moved;) {
-            moved = false;
-            const QRect mine = restingGeometry();
-            for (const FloatingBar *other : _host->findChildren<FloatingBar *>(Qt::FindDirectChildrenOnly)) {
-                if (other == this || other->_leaving || !other->isVisible())
-                    continue;
-                const QRect theirs = other->restingGeometry();
-                if (mine.intersects(theirs.adjusted(0, -gap, 0, 0))) {
-                    _lift += mine.bottom() - theirs.top() + 1 + gap;
-                    moved = true;
-                    break;
-                }
+    for (bool moved = true; moved;) {
+        moved = false;
+        const QRect mine = restingGeometry();
+        for (const FloatingBar *other : below) {
+            const QRect theirs = other->restingGeometry();
+            if (mine.intersects(theirs.adjusted(0, -gap, 0, 0))) {
+                _lift += mine.bottom() - theirs.top() + 1 + gap;
+                moved = true;
+                break;
             }
         }
     }
+}
+
+void FloatingBar::settleOthers()
+{
+    // Once a bar goes, those above it come down to where it leaves room:
+    // a lone notice never floats over the middle of the window.
+    QList<FloatingBar *> below;
+    for (FloatingBar *bar : staying()) {
+        if (bar != this) {
+            bar->restack(below);
+            const QPoint rest = bar->restingGeometry().topLeft();
+            if (bar->_in && bar->_life->currentAnimation() == bar->_in)
+                bar->_in->setEndValue(rest);
+            else if (bar->_dragStartX == std::nullopt)
+                bar->move(rest);
+        }
+        below << bar;
+    }
+}
+
+void FloatingBar::leave()
+{
+    if (_leaving)
+        return;
+    _leaving = true;
+    settleOthers();
+}
+
+void FloatingBar::present()
+{
+    // Bars already shown keep their places; this one rests above them.
+    restack(staying());
     const QRect rest = restingGeometry();
     resize(rest.size());
     move(hiddenPosition());
@@ -95,19 +133,25 @@ void FloatingBar::present()
     raise();
 
     _life = new QSequentialAnimationGroup(this);
-    auto *in = new QPropertyAnimation(this, "pos");
-    in->setDuration(_options.slideMs);
-    in->setStartValue(hiddenPosition());
-    in->setEndValue(rest.topLeft());
-    in->setEasingCurve(_options.curve);
+    _in = new QPropertyAnimation(this, "pos");
+    _in->setDuration(_options.slideMs);
+    _in->setStartValue(hiddenPosition());
+    _in->setEndValue(rest.topLeft());
+    _in->setEasingCurve(_options.curve);
     auto *out = new QPropertyAnimation(this, "pos");
     out->setDuration(_options.slideMs);
-    out->setStartValue(rest.topLeft());
-    out->setEndValue(hiddenPosition());
     out->setEasingCurve(_options.curve);
-    _life->addAnimation(in);
+    _life->addAnimation(_in);
     _life->addPause(_options.showMs);
     _life->addAnimation(out);
+    connect(_life, &QSequentialAnimationGroup::currentAnimationChanged, this, [this, out](QAbstractAnimation *now) {
+        if (now != out)
+            return;
+        // It slides out from wherever it rests now (bars below may have gone).
+        out->setStartValue(pos());
+        out->setEndValue(hiddenPosition());
+        leave();
+    });
     connect(_life, &QAbstractAnimation::finished, this, &QObject::deleteLater);
     _life->start();
 }
@@ -116,7 +160,7 @@ void FloatingBar::swipeAway(int direction)
 {
     if (_leaving)
         return;
-    _leaving = true;
+    leave();
     if (_life)
         _life->stop();
     auto *away = new QPropertyAnimation(this, "pos", this);

@@ -64,11 +64,18 @@ protected:
 
 private:
     QPoint hiddenPosition() const;
+    // The bars of the same window that are shown and not on their way out,
+    // oldest first.
+    QList<FloatingBar *> staying() const;
+    void restack(const QList<FloatingBar *> &below);
+    void settleOthers();
+    void leave();
 
     QPointer<QWidget> _host;
     FloatingBarOptions _options;
     PlainLabel *_label;
     QSequentialAnimationGroup *_life = nullptr;
+    QPropertyAnimation *_in = nullptr;
     std::optional<int> _dragStartX;
     QPoint _dragOrigin;
     bool _leaving = false;

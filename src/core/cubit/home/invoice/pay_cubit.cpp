@@ -1012,7 +1012,7 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
                       [this, run, cardHalalas, alive = QPointer<PayCubit>(this)](const CardTerminalReply &reply) {
                           if (abandoned(alive, run->promise))
                               return;
-                          toast(reply.responseText.isEmpty() ? QStringLiteral("Unknown") : reply.responseText);
+                          // The terminal has told the cashier its answer already.
                           if (!reply.approved) {
                               checkoutFailed(run, std::nullopt, true);
                               return;
@@ -1024,8 +1024,7 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
                 .onFailed(qApp, [this, run, alive = QPointer<PayCubit>(this)] {
                     if (abandoned(alive, run->promise))
                         return;
-                    qCWarning(lcState) << "the card terminal gave no reply";
-                    toast(QStringLiteral("An Error Occurred"));
+                    qCWarning(lcState) << "the card terminal gave no reply"; // and said why
                     checkoutFailed(run, std::nullopt, true);
                 });
             return;

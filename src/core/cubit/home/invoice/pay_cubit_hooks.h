@@ -26,6 +26,7 @@ struct CardTerminalReply
 
 // Charges the card part of a sale (the amount in riyals). The future fails
 // when the exchange itself failed (no terminal, time-out, garbled reply).
+// The terminal's side tells the cashier its answer or failure itself.
 using CardPurchase = std::function<QFuture<CardTerminalReply>(double amount)>;
 
 // Sounds, notices and dialogs of paying. The app shell gives the real ones;
