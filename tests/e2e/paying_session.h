@@ -65,14 +65,6 @@ public:
                 ++n;
         return n;
     }
-    // The visible widget of that name in the window (a dialog's part), to read.
-    QWidget *dialogNamed(const QString &name) const
-    {
-        for (QWidget *w : fx->app->window()->findChildren<QWidget *>(name))
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
     // The text field of the visible pay field of that name, to read.
     QLineEdit *field(const QString &name) const
     {
@@ -118,7 +110,7 @@ public:
     // received field is there the dialog is ready for F10.
     void openQuickPay(bool cashFirst)
     {
-        ACT(press(cashFirst ? Qt::Key_F7 : Qt::Key_F6));
+        ACT(pressToPay(cashFirst ? Qt::Key_F7 : Qt::Key_F6));
         QTRY_VERIFY(openDialog<QuickPayBody>());
         QTRY_VERIFY(field("receivedField"));
         QTRY_VERIFY(focused() && openDialog<QuickPayBody>()->isAncestorOf(focused()));
@@ -133,7 +125,7 @@ public:
     // F8 opens the pay dialog.
     void openPayDialog()
     {
-        ACT(press(Qt::Key_F8));
+        ACT(pressToPay(Qt::Key_F8));
         QTRY_VERIFY(dialogNamed("payDialogBody"));
         QTRY_VERIFY(payDialog());
     }

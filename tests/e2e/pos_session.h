@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "ui/screens/home/body/invoice/barcode_scanner_listener.h"
 #include "ui/screens/home/body/invoice/invoice.h"
 #include "ui/screens/home/body/invoice/item_selector.h"
+#include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/body/products/products.h"
 #include "ui/screens/home/drawer/my_drawer.h"
 #include "ui/screens/home/home_bloc_provider.h"
@@ -95,6 +97,14 @@ public:
                 return w;
         return nullptr;
     }
+    // The visible widget of that name in the window (a dialog's part), to read.
+    QWidget *dialogNamed(const QString &name) const
+    {
+        for (QWidget *w : fx->app->window()->findChildren<QWidget *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
     // The printers list is open and not on its way out.
     bool printersAsking() const
     {
@@ -161,6 +171,23 @@ public:
             if (bar->text() == text)
                 return true;
         return false;
+    }
+    // F6, F7 or F8 until a pay dialog opens: while the start-up data still
+    // loads the till says so ("paymentLoading") and opens nothing, and the
+    // cashier presses again once that notice has gone.
+    Act pressToPay(Qt::Key key)
+    {
+        const auto payOpen = [&] { return openDialog<QuickPayBody>() || dialogNamed(QStringLiteral("payDialogBody")); };
+        QElapsedTimer trying;
+        trying.start();
+        while (trying.elapsed() < 60000) {
+            if (Act act = press(key); !act)
+                return act;
+            if (QTest::qWaitFor([&] { return payOpen() || toastShown(QStringLiteral("paymentLoading")); }, 10000) && payOpen())
+                return {};
+            QTest::qWaitFor([&] { return !toastShown(QStringLiteral("paymentLoading")); }, 10000);
+        }
+        return Act::failed(QStringLiteral("no pay dialog opened: %1").arg(openDialogs()));
     }
     // Every text on screen lies inside the window.
     void nothingClipped() const

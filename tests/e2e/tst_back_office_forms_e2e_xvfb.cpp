@@ -147,7 +147,7 @@ class TestBackOfficeFormsE2E : public QObject
 
         // Paid in cash through the quick pay dialog; the sale names the customer.
         const size_t before = fx->server().data(QStringLiteral("invoices")).size();
-        ACT(s->press(Qt::Key_F7));
+        ACT(s->pressToPay(Qt::Key_F7));
         QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<QuickPayBody>(), 15000);
         ACT(s->click(s->tr("finish_wo_printing"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(fx->server().data(QStringLiteral("invoices")).size(), before + 1, 60000);

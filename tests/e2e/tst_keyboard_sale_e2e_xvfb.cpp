@@ -86,7 +86,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!s->home()->homeBody()->shortcutHost()->helpShown());
 
         // F8 opens the pay dialog, Escape closes it; nothing is sold.
-        ACT(s->press(Qt::Key_F8));
+        ACT(s->pressToPay(Qt::Key_F8));
         QTRY_VERIFY(s->payDialog());
         ACT(s->press(Qt::Key_Escape));
         QTRY_VERIFY(!s->payDialog());
@@ -96,7 +96,7 @@ private Q_SLOTS:
         // finishes with printing; no printer chosen yet, so the printers
         // dialog asks, and the stored printer is chosen by Enter.
         const qint64 due = h(s->cart()->total());
-        ACT(s->press(Qt::Key_F7));
+        ACT(s->pressToPay(Qt::Key_F7));
         QTRY_VERIFY(focusIn<QuickPayBody>());
         ACT(s->type(QStringLiteral("100")));
         QTRY_COMPARE(h(s->payment()->amountTexts().value(2)), 10000);
@@ -121,7 +121,7 @@ private Q_SLOTS:
         const qint64 card = h(s->cart()->total());
         const qsizetype commands = terminal.commands().size();
         const qsizetype printed = till.received.size();
-        ACT(s->press(Qt::Key_F6));
+        ACT(s->pressToPay(Qt::Key_F6));
         QTRY_VERIFY(focusIn<QuickPayBody>());
         ACT(s->press(Qt::Key_Return));
         s->awaitSaved(2);

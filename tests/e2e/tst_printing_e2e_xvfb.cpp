@@ -42,7 +42,7 @@ class TestPrintingE2E : public QObject
     // F7 (cash first), then "finish" with printing.
     void payCashAndPrint(qsizetype salesBefore)
     {
-        ACT(s->press(Qt::Key_F7));
+        ACT(s->pressToPay(Qt::Key_F7));
         QTRY_VERIFY(s->openDialog<QuickPayBody>());
         ACT(s->click(s->tr("finishPay"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), salesBefore + 1, 60000);
@@ -233,7 +233,7 @@ private Q_SLOTS:
         // Cash: the printers dialog offers the stored printer; the cashier picks it.
         sell(QStringLiteral("6280000010023"));
         sell(QStringLiteral("6280000010092"));
-        s->press(Qt::Key_F7);
+        ACT(s->pressToPay(Qt::Key_F7));
         ACT(s->click(s->tr(QStringLiteral("finishPay")), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 1, 60000);
         ACT(s->choosePrinter(till.port()));
@@ -254,7 +254,7 @@ private Q_SLOTS:
         kitchen.received.clear();
         sell(QStringLiteral("6280000010115"));
         sell(QStringLiteral("6280000010030"));
-        ACT(s->press(Qt::Key_F7));
+        ACT(s->pressToPay(Qt::Key_F7));
         QTRY_VERIFY(s->openDialog<QuickPayBody>());
         QTRY_VERIFY(s->focused() && s->openDialog<QuickPayBody>()->isAncestorOf(s->focused()));
         ACT(s->fill(s->tr("cash"), QStringLiteral("2")));
