@@ -216,11 +216,12 @@ public:
     }
 
     // Picks a customer in the cart's customer row as a cashier does: opens
-    // the list on the name it shows, types the start of the name and clicks the hit.
-    void chooseCustomer(const QString &name)
+    // the list on the name it shows, types the start of the name (or what is
+    // given: Latin letters find a name shown in Arabic) and clicks the hit.
+    void chooseCustomer(const QString &name, const QString &typed = {})
     {
         ACT(click(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer())));
-        ACT(type(name.left(4)));
+        ACT(type(typed.isEmpty() ? name.left(4) : typed));
         ACT(click(name, QAccessible::Button));
         QTRY_COMPARE(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer()), name);
     }

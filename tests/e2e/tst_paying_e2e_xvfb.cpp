@@ -159,10 +159,18 @@ private Q_SLOTS:
         s->sellOne(QStringLiteral("6280000010023"));
     }
 
-    // The pay dialog's adjustments, each posted as the dialog showed it.
+    // The pay dialog's adjustments, each posted as the dialog showed it, in
+    // both languages (the right-to-left dialog takes the same keys and clicks).
+    void changeDiscountCouponAndLoyalty_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
     void changeDiscountCouponAndLoyalty()
     {
-        s->startAndSignIn(false);
+        QFETCH(QString, language);
+        s->startAndSignIn(false, language);
 
         // Cash with change: 100 received, the cash row books the total only.
         qint64 due = s->sellOne(QStringLiteral("6280000010023"));
@@ -181,7 +189,7 @@ private Q_SLOTS:
         QTRY_VERIFY(s->payment()->totalAfterDiscount() < s->cart()->grossTotal());
         due = h(s->payment()->totalAfterDiscount());
         QCOMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), Money::text2(due / 100.0));
-        s->saveShot("paying-discount-en");
+        s->saveShot(QStringLiteral("paying-discount-") + language);
         s->checkout();
         s->awaitSaved(2);
         s->cancelPrinters();
@@ -204,13 +212,14 @@ private Q_SLOTS:
 
         // Loyalty: Sara's 120 points at 0.05 pay 6.00 from her balance, the
         // rest in cash; the total is not lowered by them.
-        s->chooseCustomer(QStringLiteral("Sara Alqahtani"));
+        s->chooseCustomer(language == QLatin1String("ar") ? QStringLiteral("سارة القحطاني") : QStringLiteral("Sara Alqahtani"),
+                          QStringLiteral("Sara"));
         QCOMPARE(s->cart()->selectedCustomer().id.value_or(-1), 3);
         due = s->sellOne(QStringLiteral("6280000011235"));
         s->openPayDialog();
         ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
         QTRY_COMPARE(h(s->payment()->loyaltyValue()), 600);
-        s->saveShot("paying-loyalty-en");
+        s->saveShot(QStringLiteral("paying-loyalty-") + language);
         s->checkout();
         s->awaitSaved(4);
         sale = s->posts().last().json;

@@ -57,10 +57,20 @@ private Q_SLOTS:
         s.reset();
     }
 
+    // Both languages at the smallest size: the right-to-left window sells by
+    // the same roads.
+    void sellByEveryRoad_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
     void sellByEveryRoad()
     {
+        QFETCH(QString, language);
+        const bool arabic = language == QLatin1String("ar");
         QVERIFY(SettingsRepository().saveCustomerPOV(true));
-        s->start("/LoginScreen", "en", QSize(1100, 600));
+        s->start("/LoginScreen", language, QSize(1100, 600));
         s->signIn(true);
         QTRY_VERIFY_WITH_TIMEOUT(MultiWindowService::hasDisplayWindow(), 60000);
 
@@ -74,9 +84,11 @@ private Q_SLOTS:
         QTRY_COMPARE(cart()->selectedProducts().size(), 1);
         QCOMPARE(cart()->selectedProducts().first().id.value_or(-2), tapped);
 
-        // By search: the hit is among the first tiles (pinned products stay at the head).
+        // By search (Latin letters on an Arabic screen too): the hit, shown
+        // in the window's language, is among the first tiles (pinned
+        // products stay at the head).
         ACT(s->fill(s->tr("search"), QStringLiteral("Fresh Tomatoes")));
-        ACT(s->clickItem(QStringLiteral("Fresh Tomatoes")));
+        ACT(s->clickItem(arabic ? QStringLiteral("طماطم طازجة") : QStringLiteral("Fresh Tomatoes")));
         QTRY_COMPARE(cart()->selectedProducts().size(), 2);
         QCOMPARE(cart()->selectedProducts().last().id.value_or(-1), 1200);
         ACT(s->fill(s->tr("search"), QString()));
@@ -130,7 +142,8 @@ private Q_SLOTS:
         // Counts and prices typed into the cart's row under the cashier's
         // rights (this cashier may change prices).
         const qsizetype line = cart()->selectedProducts().size() - 1;
-        const QString name = cart()->selectedProducts().at(line).enName.value_or(QString());
+        const Product &priced = cart()->selectedProducts().at(line);
+        const QString name = (arabic ? priced.arName : priced.enName).value_or(QString());
         ACT(s->clickCell(name, invoice_panel::CartModel::CountColumn));
         ACT(s->type(QStringLiteral("3")));
         ACT(s->press(Qt::Key_Return));
@@ -149,22 +162,22 @@ private Q_SLOTS:
         // The display process took the cart as it stands.
         QCOMPARE(await(MultiWindowService::emitModel(cart()->customerDisplayModel()), 15000),
                  MultiWindowService::successReply);
-        // English in the light theme at the smallest size.
+        // The light theme at the smallest size.
         ACT(s->click(s->tr("switchTheme")));
         QTRY_COMPARE(AppGlobals::currentThemeName, ThemeCubit::lightName);
         QTest::qWait(1000);
         nothingClipped();
-        saveShot("selling-en-light-1100x600");
+        saveShot(QStringLiteral("selling-%1-light-1100x600").arg(language));
 
-        // Arabic, dark, full HD: the same cart, right to left.
+        // The other language, dark, full HD: the same cart, the other way round.
         ACT(s->click(s->tr("switchLanguage")));
-        QTRY_COMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        QTRY_COMPARE(QApplication::layoutDirection(), arabic ? Qt::LeftToRight : Qt::RightToLeft);
         ACT(s->click(s->tr("switchTheme")));
         QTRY_COMPARE(AppGlobals::currentThemeName, ThemeCubit::darkName);
         s->fx->app->window()->resize(1920, 1080);
         QTest::qWait(1000);
         nothingClipped();
-        saveShot("selling-ar-dark-1920x1080");
+        saveShot(QStringLiteral("selling-%1-dark-1920x1080").arg(arabic ? "en" : "ar"));
     }
 };
 
