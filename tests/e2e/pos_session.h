@@ -216,14 +216,20 @@ public:
     }
 
     // Picks a customer in the cart's customer row as a cashier does: opens
-    // the list on the name it shows, types the start of the name (or what is
-    // given: Latin letters find a name shown in Arabic) and clicks the hit.
-    void chooseCustomer(const QString &name, const QString &typed = {})
+    // the list on the name it shows, types the start of the English name
+    // (Latin letters find a name shown in Arabic too) and clicks the name
+    // the list shows in the window's language.
+    void chooseCustomer(const QString &englishName)
     {
+        QString shown;
+        for (const Customer &c : cart()->customers())
+            if (c.enName == englishName)
+                shown = invoice_panel::ItemSelector::customerText(c);
+        QVERIFY2(!shown.isEmpty(), qPrintable("no customer " + englishName));
         ACT(click(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer())));
-        ACT(type(typed.isEmpty() ? name.left(4) : typed));
-        ACT(click(name, QAccessible::Button));
-        QTRY_COMPARE(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer()), name);
+        ACT(type(englishName.left(4)));
+        ACT(click(shown, QAccessible::Button));
+        QTRY_COMPARE(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer()), shown);
     }
 
     // Opens the drawer with its app-bar button and clicks the entry of that locale key.

@@ -76,9 +76,9 @@ class TestParkedCartsE2E : public QObject
         [&] { QTRY_VERIFY(popUp->model()->rowCount() > row); }();
         ACT(s->clickAt(popUp->view()->viewport(), popUp->zoneRect(row, zone).center()));
     }
-    void signIn(bool openShift)
+    void signIn(bool openShift, const QString &language)
     {
-        s->start("/LoginScreen", "en", QSize(1100, 600));
+        s->start("/LoginScreen", language, QSize(1100, 600));
         s->signIn(openShift);
         QTRY_VERIFY_WITH_TIMEOUT(cart()->customers().size() >= 3, 60000);
     }
@@ -91,10 +91,18 @@ private Q_SLOTS:
     }
     void cleanup() { s.reset(); }
 
+    // Both languages at the smallest size.
+    void parkRestartRestorePayDelete_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
     void parkRestartRestorePayDelete()
     {
+        QFETCH(QString, language);
         SignInFixture *fx = s->fx.get();
-        signIn(true);
+        signIn(true, language);
         const QString first = parkCart(QStringLiteral("Mohammed Alotaibi"),
                                        {QStringLiteral("6280000010016"), QStringLiteral("6280000010023"),
                                         QStringLiteral("6280000010030")});
@@ -110,13 +118,13 @@ private Q_SLOTS:
         InitDataRepository::setCurrent(std::nullopt);
         await(fx->auth.removeToken());
         QVERIFY(AppLocalStorage::init());
-        signIn(false);
+        signIn(false, language);
 
         PendingInvoicesPopUp *popUp = openPending();
         QCOMPARE(popUp->model()->rowCount(), 2);
         QCOMPARE(popUp->model()->index(0).data(PendingInvoicesModel::TotalRole).toString(), first);
         QCOMPARE(popUp->model()->index(1).data(PendingInvoicesModel::TotalRole).toString(), second);
-        saveShot("pending-invoices-en-dark");
+        saveShot(QStringLiteral("pending-invoices-%1-dark").arg(language));
 
         // Restore the first and pay it.
         clickZone(popUp, 0, PendingInvoiceDelegate::Zone::Restore);

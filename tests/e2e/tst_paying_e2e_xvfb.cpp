@@ -212,8 +212,7 @@ private Q_SLOTS:
 
         // Loyalty: Sara's 120 points at 0.05 pay 6.00 from her balance, the
         // rest in cash; the total is not lowered by them.
-        s->chooseCustomer(language == QLatin1String("ar") ? QStringLiteral("سارة القحطاني") : QStringLiteral("Sara Alqahtani"),
-                          QStringLiteral("Sara"));
+        s->chooseCustomer(QStringLiteral("Sara Alqahtani"));
         QCOMPARE(s->cart()->selectedCustomer().id.value_or(-1), 3);
         due = s->sellOne(QStringLiteral("6280000011235"));
         s->openPayDialog();
