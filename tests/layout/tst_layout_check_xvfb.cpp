@@ -14,6 +14,7 @@
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QListView>
+#include <QScrollBar>
 #include <QTest>
 
 #include "../e2e/pos_session.h"
@@ -169,6 +170,10 @@ class TestLayoutCheck : public QObject
             option.rect = list->view()->visualRect(list->view()->model()->index(r, 0));
             option.font = list->view()->font();
             option.fontMetrics = QFontMetrics(option.font);
+            if (const int hidden = list->view()->horizontalScrollBar()->maximum(); hidden > 0)
+                faults << QStringLiteral("printers: %1 px of a row lie beyond its list of %2 px")
+                              .arg(hidden)
+                              .arg(list->view()->viewport()->width());
             using Area = PrinterRowDelegate::Area;
             const QList<std::pair<Area, QString>> parts{{Area::test, rows->testLabel}, {Area::remove, rows->deleteLabel},
                                                         {Area::kind, QStringLiteral("Wi-Fi")}};
