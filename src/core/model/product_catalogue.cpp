@@ -11,6 +11,7 @@
 
 #include "core/model/json_reader.h"
 #include "core/repository/product_cache_reader.h"
+#include "core/model/simdjson_take.h"
 #include "base/log.h"
 
 namespace ondemand = simdjson::ondemand;
@@ -18,20 +19,6 @@ namespace ondemand = simdjson::ondemand;
 namespace {
 
 constexpr const char *kWhat = "data format error: the stored products is not a valid JSON list";
-
-// The value is not of the kind the record reader takes: the product is left out.
-struct Unreadable
-{
-};
-
-template <typename T>
-T take(simdjson::simdjson_result<T> &&result)
-{
-    T value;
-    if (std::move(result).get(value) != simdjson::SUCCESS)
-        throw Unreadable{};
-    return value;
-}
 
 std::optional<QString> textOf(ondemand::value &v)
 {
@@ -251,7 +238,7 @@ ProductCatalogue ProductCatalogue::readPadded(QByteArray padded, qint64 length)
                 default: break;
                 }
             }
-        } catch (const Unreadable &) {
+        } catch (const NotTaken &) { // a value not of the kind the record reader takes: the product is left out
             readable = false;
         }
         if (!readable || !hasPrice) {

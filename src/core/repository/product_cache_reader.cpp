@@ -1,5 +1,6 @@
 #include "core/model/safe_json.h"
 #include "core/repository/product_cache_reader.h"
+#include "core/model/simdjson_take.h"
 
 #include <simdjson.h>
 
@@ -18,21 +19,6 @@ namespace dom = simdjson::dom;
 
 namespace {
 
-// Thrown inside the fast reader when a value is not of a kind it takes; the
-// caller then reads the whole list with the strict reader.
-struct GiveUp
-{
-};
-
-template <typename T>
-T take(simdjson::simdjson_result<T> &&result)
-{
-    T value;
-    if (std::move(result).get(value) != simdjson::SUCCESS)
-        throw GiveUp{};
-    return value;
-}
-
 QString text(const dom::element &v)
 {
     const std::string_view s = take(v.get_string());
@@ -46,14 +32,14 @@ JsonNumber number(const dom::element &v)
     switch (v.type()) {
     case dom::element_type::INT64: return JsonNumber::integer(take(v.get_int64()));
     case dom::element_type::DOUBLE: return JsonNumber(take(v.get_double()));
-    default: throw GiveUp{};
+    default: throw NotTaken{};
     }
 }
 
 qint64 integer(const dom::element &v)
 {
     if (v.type() != dom::element_type::INT64)
-        throw GiveUp{};
+        throw NotTaken{};
     return take(v.get_int64());
 }
 
@@ -77,10 +63,10 @@ Json whole(const dom::element &v)
     case dom::element_type::OBJECT: {
         Json j = Json::parse(simdjson::minify(v), nullptr, false);
         if (j.is_discarded())
-            throw GiveUp{};
+            throw NotTaken{};
         return j;
     }
-    default: throw GiveUp{};
+    default: throw NotTaken{};
     }
 }
 
@@ -176,12 +162,12 @@ Product readProduct(const dom::object &object)
         case kExtra: {
             if (v.type() == dom::element_type::STRING) {
                 if (!take(v.get_string()).empty())
-                    throw GiveUp{};
+                    throw NotTaken{};
                 break;
             }
             const Json list = whole(v);
             if (!list.is_array())
-                throw GiveUp{};
+                throw NotTaken{};
             for (const Json &e : list)
                 p.extras.append(Extras::fromJson(e));
             break;
@@ -210,7 +196,7 @@ Product readProduct(const dom::object &object)
         case kCategories: {
             const Json list = whole(v);
             if (!list.is_array())
-                throw GiveUp{};
+                throw NotTaken{};
             p.categories.reserve(qsizetype(list.size()));
             for (const Json &c : list)
                 p.categories.append(Category::fromJson(c));
@@ -220,7 +206,7 @@ Product readProduct(const dom::object &object)
         }
     }
     if (!hasPrice)
-        throw GiveUp{}; // the strict reader names the missing price
+        throw NotTaken{}; // the strict reader names the missing price
     if (!hasPriceMap) {
         for (int i = 0; i < 4; ++i)
             if (flat[size_t(i)])
@@ -246,7 +232,7 @@ std::optional<QList<Product>> readPadded(const char *data, size_t length)
         for (const dom::element element : list)
             products.append(readProduct(take(element.get_object())));
         return products;
-    } catch (const GiveUp &) {
+    } catch (const NotTaken &) {
         return std::nullopt;
     } catch (const std::exception &) {
         return std::nullopt; // a nested record refused: the strict reader says why
@@ -285,7 +271,7 @@ std::optional<Product> readOne(const char *data, size_t length)
     try {
         const dom::element doc = take(parser.parse(data, length, false));
         return readProduct(take(doc.get_object()));
-    } catch (const GiveUp &) {
+    } catch (const NotTaken &) {
     } catch (const std::exception &) {
     }
     try {
