@@ -125,9 +125,9 @@ class TestRestaurantE2E : public QObject
 
     // The program starts (again) and the cashier signs in; the tables and
     // the realtime channel are there.
-    void startAndSignIn()
+    void startAndSignIn(const QString &language = QStringLiteral("en"))
     {
-        fx->startApp("/LoginScreen", "en", QSize(1366, 768));
+        fx->startApp("/LoginScreen", language, QSize(1366, 768));
         QApplication::setActiveWindow(fx->app->window());
         ACT(person.fill(person.tr("email"), SignInFixture::demoEmail));
         ACT(person.fill(person.tr("password"), SignInFixture::demoPassword));
@@ -187,13 +187,24 @@ private Q_SLOTS:
         bus.waitForFinished(5000);
     }
 
+    // Both languages: the right-to-left tables pane and order dialog take
+    // the same clicks.
+    void menuOrderFromPushToSale_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
     void menuOrderFromPushToSale()
     {
+        QFETCH(QString, language);
+        const bool arabic = language == QLatin1String("ar");
+        fx.reset();
         fx = std::make_unique<SignInFixture>(0);
         BackOffice &bo = fx->server();
         addFourthTable();
         QVERIFY(SettingsRepository::saveTables(true));
-        startAndSignIn();
+        startAndSignIn(language);
 
         // The back office announces a new menu order for table 1.
         Json product;
@@ -219,9 +230,9 @@ private Q_SLOTS:
         MenuOrder *dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = visible<MenuOrder>()), 15000);
         QCOMPARE(dialog->order().id, std::optional<qint64>(950));
-        QTRY_VERIFY_WITH_TIMEOUT(notifications.summaries.contains("New menu order"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(notifications.summaries.contains(arabic ? "طلب جديد" : "New menu order"), 15000);
         QTRY_VERIFY(busy(1));
-        saveShot("restaurant-menu-order-en-1366x768");
+        saveShot(QStringLiteral("restaurant-menu-order-%1-1366x768").arg(language));
 
         // Confirmed on the back office; the dialog closes.
         ACT(click("confirm_order"));
@@ -233,7 +244,7 @@ private Q_SLOTS:
         ACT(click("tables"));
         QTRY_VERIFY(grid()->isVisible());
         QTest::qWait(100);
-        saveShot("restaurant-tables-en-1366x768");
+        saveShot(QStringLiteral("restaurant-tables-%1-1366x768").arg(language));
         tapCard(1, TableCardDelegate::Action::Transfer);
         SearchableDropdownState *choose = nullptr;
         QTRY_VERIFY((choose = [this]() -> SearchableDropdownState * {
