@@ -4,10 +4,12 @@
 #include <QTest>
 
 #include "pos_session.h"
+
 #include "core/cubit/home/drawer/add_customer_cubit.h"
 #include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
 #include "core/cubit/home/drawer/add_product/add_product_cubit.h"
 #include "core/enums/tax_type.h"
+#include "core/helpers/app_name.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_dropdown.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/drawer_screens/add_customer.h"
@@ -33,6 +35,7 @@ class TestBackOfficeFormsE2E : public QObject
 {
     Q_OBJECT
     std::unique_ptr<PosSession> s;
+    QString language; // the walk's
     SignInFixture *fx = nullptr;
 
     template <typename T>
@@ -57,8 +60,11 @@ class TestBackOfficeFormsE2E : public QObject
     }
     // Shoots the current body in Arabic (light) and English (dark) through
     // the app bar's language and theme buttons, and comes back to English.
+    // The English walk does it; the Arabic one would only shoot the same.
     void shootBothLanguages(const QString &name)
     {
+        if (language != QLatin1String("en"))
+            return;
         saveShot(name + "-en");
         ACT(s->click(s->tr("switchLanguage")));
         QTRY_COMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
@@ -195,7 +201,7 @@ class TestBackOfficeFormsE2E : public QObject
         // A catalogue product found by its barcode, 2 at 115, VAT included.
         const Product *juice = s->catalogue()->findByBarcode(QStringLiteral("6280000010023"));
         QVERIFY(juice && juice->enName);
-        const QString product = *juice->enName;
+        const QString product = AppName::translate(juice->arName, juice->enName); // as the picker shows it
         pickExpenseItem(QStringLiteral("6280000010023"), product);
         QTRY_VERIFY(screen->productSelection()->selectedProduct().has_value());
         ACT(s->fill(s->tr("count"), QStringLiteral("2")));
@@ -239,9 +245,18 @@ private Q_SLOTS:
         s.reset();
     }
 
+    // Both languages: the right-to-left forms take the same typing and clicks.
+    void backOfficeRoad_data()
+    {
+        QTest::addColumn<QString>("walkLanguage");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
     void backOfficeRoad()
     {
-        s->start("/LoginScreen", "en", QSize(1280, 720));
+        QFETCH(QString, walkLanguage);
+        language = walkLanguage;
+        s->start("/LoginScreen", language, QSize(1280, 720));
         s->signIn(true);
         addCustomerAndSellToThem();
         addProductAndScanIt();
