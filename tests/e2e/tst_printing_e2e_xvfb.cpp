@@ -96,8 +96,16 @@ private Q_SLOTS:
     }
     void cleanup() { s.reset(); }
 
+    // Both languages: an Arabic till prints its own receipt and ticket the same way.
+    void paidSalesPrintReceiptAndKitchenTicket_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
     void paidSalesPrintReceiptAndKitchenTicket()
     {
+        QFETCH(QString, language);
         LoopbackPrinter till;
         LoopbackPrinter kitchen(QStringLiteral("127.0.0.2"));
 
@@ -113,7 +121,7 @@ private Q_SLOTS:
         QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
         QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId, QStringLiteral(R"({"127.0.0.2": %1})").arg(bakery)));
 
-        s->start(QStringLiteral("/LoginScreen"), QStringLiteral("en"), QSize(1280, 800));
+        s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 800));
         // Kitchen printers are reached on the printers' port, which the
         // stand-in cannot hold: it listens on a free one.
         printing()->setNetworkPort(kitchen.port());
