@@ -18,9 +18,17 @@ class TestPayingE2E : public PayingTest
     Q_OBJECT
 
 private Q_SLOTS:
+    // Both languages: cash, a split and a card from the right-to-left dialogs too.
+    void cashSplitAndCard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
     void cashSplitAndCard()
     {
-        s->startAndSignIn(false);
+        QFETCH(QString, language);
+        s->startAndSignIn(false, language);
 
         // Cash by quick pay: posted once, the cash row carrying the whole total.
         qint64 due = s->sellOne(QStringLiteral("6280000010023"));
@@ -43,7 +51,7 @@ private Q_SLOTS:
         ACT(s->fill(s->tr("theAmount"), "10"));
         ACT(s->click(s->tr("addPaymentMethod"), QAccessible::Button));
         QTRY_VERIFY(s->dialogNamed("paymentRow1"));
-        s->saveShot("paying-split-en");
+        s->saveShot(QStringLiteral("paying-split-") + language);
         s->checkout();
         QTRY_COMPARE(s->posts().size(), 2);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
