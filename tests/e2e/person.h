@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 
@@ -23,6 +24,14 @@ struct Act
         const Act act_ = (step);                                                                                       \
         QVERIFY2(act_.ok, qPrintable(act_.why));                                                                       \
     } while (false)
+
+// The data of a walk done in both languages: a "language" column, rows "en" and "ar".
+inline void bothLanguages()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("en") << QStringLiteral("en");
+    QTest::newRow("ar") << QStringLiteral("ar");
+}
 
 // The program's window used as a person uses it, and only so. A control is
 // found by what it shows (its caption, its text, an input's hint), by its

@@ -95,9 +95,7 @@ private Q_SLOTS:
 
     void walkTheDrawer_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << "en";
-        QTest::newRow("ar") << "ar";
+        bothLanguages();
     }
     void walkTheDrawer()
     {

@@ -35,7 +35,7 @@ class TestBackOfficeFormsE2E : public QObject
 {
     Q_OBJECT
     std::unique_ptr<PosSession> s;
-    QString language; // the walk's
+    QString walkLanguage;
     SignInFixture *fx = nullptr;
 
     template <typename T>
@@ -63,7 +63,7 @@ class TestBackOfficeFormsE2E : public QObject
     // The English walk does it; the Arabic one would only shoot the same.
     void shootBothLanguages(const QString &name)
     {
-        if (language != QLatin1String("en"))
+        if (walkLanguage != QLatin1String("en"))
             return;
         saveShot(name + "-en");
         ACT(s->click(s->tr("switchLanguage")));
@@ -248,15 +248,13 @@ private Q_SLOTS:
     // Both languages: the right-to-left forms take the same typing and clicks.
     void backOfficeRoad_data()
     {
-        QTest::addColumn<QString>("walkLanguage");
-        QTest::newRow("en") << QStringLiteral("en");
-        QTest::newRow("ar") << QStringLiteral("ar");
+        bothLanguages();
     }
     void backOfficeRoad()
     {
-        QFETCH(QString, walkLanguage);
-        language = walkLanguage;
-        s->start("/LoginScreen", language, QSize(1280, 720));
+        QFETCH(QString, language);
+        walkLanguage = language;
+        s->start("/LoginScreen", walkLanguage, QSize(1280, 720));
         s->signIn(true);
         addCustomerAndSellToThem();
         addProductAndScanIt();

@@ -35,9 +35,7 @@ private Q_SLOTS:
     // Both languages: the right-to-left window answers the same keys.
     void wholeSaleWithKeyboardAndScanner_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << QStringLiteral("en");
-        QTest::newRow("ar") << QStringLiteral("ar");
+        bothLanguages();
     }
     void wholeSaleWithKeyboardAndScanner()
     {

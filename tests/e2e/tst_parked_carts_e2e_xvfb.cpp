@@ -94,9 +94,7 @@ private Q_SLOTS:
     // Both languages at the smallest size.
     void parkRestartRestorePayDelete_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << QStringLiteral("en");
-        QTest::newRow("ar") << QStringLiteral("ar");
+        bothLanguages();
     }
     void parkRestartRestorePayDelete()
     {

@@ -21,9 +21,7 @@ private Q_SLOTS:
     // Both languages: cash, a split and a card from the right-to-left dialogs too.
     void cashSplitAndCard_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << QStringLiteral("en");
-        QTest::newRow("ar") << QStringLiteral("ar");
+        bothLanguages();
     }
     void cashSplitAndCard()
     {
@@ -171,9 +169,7 @@ private Q_SLOTS:
     // both languages (the right-to-left dialog takes the same keys and clicks).
     void changeDiscountCouponAndLoyalty_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << QStringLiteral("en");
-        QTest::newRow("ar") << QStringLiteral("ar");
+        bothLanguages();
     }
     void changeDiscountCouponAndLoyalty()
     {

@@ -99,9 +99,7 @@ private Q_SLOTS:
     // Both languages: an Arabic till prints its own receipt and ticket the same way.
     void paidSalesPrintReceiptAndKitchenTicket_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << QStringLiteral("en");
-        QTest::newRow("ar") << QStringLiteral("ar");
+        bothLanguages();
     }
     void paidSalesPrintReceiptAndKitchenTicket()
     {

@@ -36,9 +36,7 @@ class TestProfileAndShiftE2E : public QObject
 
     static void languages_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << "en";
-        QTest::newRow("ar") << "ar";
+        bothLanguages();
     }
 
 private Q_SLOTS:

@@ -191,9 +191,7 @@ private Q_SLOTS:
     // the same clicks.
     void menuOrderFromPushToSale_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << QStringLiteral("en");
-        QTest::newRow("ar") << QStringLiteral("ar");
+        bothLanguages();
     }
     void menuOrderFromPushToSale()
     {

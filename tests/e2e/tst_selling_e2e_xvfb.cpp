@@ -61,9 +61,7 @@ private Q_SLOTS:
     // the same roads.
     void sellByEveryRoad_data()
     {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("en") << QStringLiteral("en");
-        QTest::newRow("ar") << QStringLiteral("ar");
+        bothLanguages();
     }
     void sellByEveryRoad()
     {
