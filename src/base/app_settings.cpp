@@ -112,6 +112,9 @@ AppSettings &storage()
 
 } // namespace
 
+// The checkout's assets folder, written at configure time (a generated unit of its own).
+const char *zorviSourceAssets();
+
 AppSettings &AppSettings::current() { return storage(); }
 
 void AppSettings::reload() { storage() = load(); }
@@ -128,7 +131,7 @@ QString AppSettings::assetPath(const QString &relative)
         if (QFileInfo::exists(beside))
             return beside;
     }
-    return QStringLiteral(ZORVI_SOURCE_ASSETS "/") + rel;
+    return QString::fromUtf8(zorviSourceAssets()) + QLatin1Char('/') + rel;
 }
 
 QString AppSettings::certificatePath() const
