@@ -9,7 +9,7 @@
 #include "core/model/init/init.h"
 #include "core/model/init/scale_settings.h"
 #include "core/network/my_connectivity.h"
-#include "core/repository/product_cache_reader.h"
+#include "product_list_reader.h"
 
 namespace {
 
@@ -479,7 +479,7 @@ private Q_SLOTS:
         const QByteArray good = QByteArray::fromStdString(Json(Json::array({list[0], list[1], list[2], list[3], list[4],
                                                                               list[5], list[6], list[7]}))
                                                               .dump());
-        const std::optional<QList<Product>> fast = ProductCacheReader::readFast(good);
+        const std::optional<QList<Product>> fast = ProductListReader::readFast(good);
         QVERIFY(fast);
         Json strict = Json::array();
         for (const Json &p : Json::parse(good.toStdString()))
@@ -494,17 +494,17 @@ private Q_SLOTS:
         for (const Json &p : bo->data(QStringLiteral("products")))
             demo.push_back(Product::fromJson(p).toJson());
         const QString demoText = QString::fromStdString(demo.dump());
-        const QList<Product> demoFast = *ProductCacheReader::readFast(demoText);
+        const QList<Product> demoFast = *ProductListReader::readFast(demoText);
         Json back = Json::array();
         for (const Product &p : demoFast)
             back.push_back(p.toJson());
         QCOMPARE(QString::fromStdString(back.dump()), QString::fromStdString(demo.dump()));
 
         const QByteArray wrong = QByteArray::fromStdString(Json(Json::array({list[0], list[8]})).dump());
-        QVERIFY(!ProductCacheReader::readFast(wrong));
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, ProductCacheReader::read(wrong, "the stored products"));
-        QVERIFY(!ProductCacheReader::readFast(QByteArray("[{\"id\":1}]"))); // no price
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, ProductCacheReader::read(QByteArray("[1,"), "the stored products"));
+        QVERIFY(!ProductListReader::readFast(wrong));
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, ProductListReader::read(wrong, "the stored products"));
+        QVERIFY(!ProductListReader::readFast(QByteArray("[{\"id\":1}]"))); // no price
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, ProductListReader::read(QByteArray("[1,"), "the stored products"));
     }
 };
 
