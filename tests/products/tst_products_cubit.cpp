@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../repository/catalogue_samples.h"
 #include "../repository/repository_fixture.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
@@ -25,29 +26,6 @@ struct RecordingFeedback : ProductsFeedback
     }
     void toast(const QString &key) override { toasts << key; }
 };
-
-// n products made from the first demo product, with their own ids and barcodes.
-Json catalogue(BackOffice &b, int n, qint64 firstId = 100000)
-{
-    const Json first = b.data(QStringLiteral("products"))[0];
-    Json list = Json::array();
-    for (int i = 0; i < n; ++i) {
-        Json p = first;
-        p["id"] = firstId + i;
-        p["en_name"] = "Item " + std::to_string(i);
-        p["barcode"] = std::to_string(7000000000000LL + i);
-        list.push_back(p);
-    }
-    return list;
-}
-
-QList<Product> records(const Json &list)
-{
-    QList<Product> out;
-    for (const Json &p : list)
-        out.append(Product::fromJson(p));
-    return out;
-}
 
 Product named(qint64 id, const char *ar, const char *en, const char *barcode)
 {
