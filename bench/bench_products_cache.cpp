@@ -9,7 +9,7 @@
 #include "core/model/json_number.h"
 #include "core/model/product_catalogue.h"
 #include "core/repository/app_local_storage.h"
-#include "core/repository/product_cache_reader.h"
+#include "product_list_reader.h"
 #include "core/repository/products_repository.h"
 
 namespace {
@@ -37,7 +37,7 @@ void BM_LoadProductCache(benchmark::State &state)
     store();
     const qsizetype bytes = AppLocalStorage::getData(ProductsRepository::productsKey).toString().toUtf8().size();
     for (auto _ : state) {
-        const auto products = ProductCacheReader::read(storedText(), "the stored products");
+        const auto products = ProductListReader::read(storedText(), "the stored products");
         benchmark::DoNotOptimize(products);
         if (products.size() != kProducts)
             state.SkipWithError("the cache did not load whole");
@@ -91,7 +91,7 @@ BENCHMARK(BM_FindByBarcode)->Unit(benchmark::kMicrosecond);
 void BM_FindByBarcodeLinear(benchmark::State &state)
 {
     store();
-    const QList<Product> products = ProductCacheReader::read(storedText(), "the stored products");
+    const QList<Product> products = ProductListReader::read(storedText(), "the stored products");
     const QString last = barcodeOf(kProducts - 1);
     for (auto _ : state) {
         const auto it = std::find_if(products.cbegin(), products.cend(),

@@ -91,9 +91,3 @@ QStringList CapabilityProfile::available()
     QMutexLocker lock(&registryMutex);
     return registry ? registry->keys() : QStringList();
 }
-
-void CapabilityProfile::unload()
-{
-    QMutexLocker lock(&registryMutex);
-    registry.reset();
-}

@@ -26,6 +26,4 @@ public:
     // loaded yet. Throws EscPosError when there is no such profile.
     static CapabilityProfile load(const QString &key = QStringLiteral("default"));
     static QStringList available();
-    // Forgets the loaded profiles (tests).
-    static void unload();
 };

@@ -23,7 +23,6 @@ public:
 
     // Port 9100 unless set; tests use a free loopback port.
     void setPort(int port) { _port = port; }
-    void setConnectTimeout(int ms) { _connectTimeoutMs = ms; }
     void setTimeouts(int connectMs, int writeMs, int statusMs)
     {
         _connectTimeoutMs = connectMs;

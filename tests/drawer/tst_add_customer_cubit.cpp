@@ -1,26 +1,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "../expenses/expenses_fixture.h"
+#include "entry_form_fixture.h"
 #include "core/cubit/home/drawer/add_customer_cubit.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/network/my_connectivity.h"
 #include "core/repository/customers_repository.h"
 #include "core/utils/text_editing_controller.h"
 
-// A JSON value as its text, for comparisons that print both sides.
-inline QString dumped(const Json &j)
-{
-    return QString::fromStdString(j.dump());
-}
-
 namespace {
-
-void setOnline(bool online)
-{
-    connectivity().handleChange(online ? MyConnectivity::Kind::Ethernet : MyConnectivity::Kind::None);
-}
 
 void fill(AddCustomerCubit &form, const QString &arName, const QString &phone, const QString &enName = {})
 {
@@ -29,11 +17,9 @@ void fill(AddCustomerCubit &form, const QString &arName, const QString &phone, c
     form.controller(AddCustomerCubit::enNameField)->setText(enName);
 }
 
-// Waits for the state that ends a save.
 bool saveEnds(AddCustomerCubit &form, QFuture<void> save)
 {
-    await(save);
-    return QTest::qWaitFor([&] { return form.state() != QStringLiteral("AddCustomerLoading"); }, 15000);
+    return ::saveEnds(form, save, QStringLiteral("AddCustomerLoading"));
 }
 
 } // namespace
@@ -44,27 +30,13 @@ bool saveEnds(AddCustomerCubit &form, QFuture<void> save)
 class TestAddCustomerCubit : public QObject
 {
     Q_OBJECT
-    ExpensesFixture bo;
+    EntryFormFixture bo;
 
-    const Json *customerWithPhone(const std::string &phone)
-    {
-        for (const Json &c : bo->data(QStringLiteral("customers")))
-            if (c.value("phone", Json()) == phone)
-                return &c;
-        return nullptr;
-    }
+    const Json *customerWithPhone(const std::string &phone) { return bo.record(QStringLiteral("customers"), "phone", phone); }
 
 private Q_SLOTS:
-    void init()
-    {
-        bo.start();
-        setOnline(true);
-    }
-    void cleanup()
-    {
-        setOnline(true);
-        bo.stop();
-    }
+    void init() { bo.start(); }
+    void cleanup() { bo.stop(); }
 
     void checkFillsTheFormFromAKnownPhone()
     {

@@ -1,27 +1,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "../expenses/expenses_fixture.h"
+#include "entry_form_fixture.h"
 #include "core/cubit/home/drawer/add_product/add_product_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
-#include "core/network/my_connectivity.h"
 #include "core/repository/categories_repository.h"
 #include "core/repository/products_repository.h"
 #include "core/utils/app_localizations.h"
 #include "core/utils/text_editing_controller.h"
 
-// A JSON value as its text, for comparisons that print both sides.
-inline QString dumped(const Json &j)
-{
-    return QString::fromStdString(j.dump());
-}
-
 namespace {
-
-void setOnline(bool online)
-{
-    connectivity().handleChange(online ? MyConnectivity::Kind::Ethernet : MyConnectivity::Kind::None);
-}
 
 // "Arabic name|English name|barcode|cost|price"
 void fill(AddProductCubit &form, const QString &fields)
@@ -33,8 +21,7 @@ void fill(AddProductCubit &form, const QString &fields)
 
 bool saveEnds(AddProductCubit &form, QFuture<void> save)
 {
-    await(save);
-    return QTest::qWaitFor([&] { return form.state() != QStringLiteral("AddProductLoading"); }, 15000);
+    return ::saveEnds(form, save, QStringLiteral("AddProductLoading"));
 }
 
 } // namespace
@@ -46,27 +33,13 @@ bool saveEnds(AddProductCubit &form, QFuture<void> save)
 class TestAddProductCubit : public QObject
 {
     Q_OBJECT
-    ExpensesFixture bo;
+    EntryFormFixture bo;
 
-    const Json *productWithBarcode(const std::string &barcode)
-    {
-        for (const Json &p : bo->data(QStringLiteral("products")))
-            if (p.value("barcode", Json()) == barcode)
-                return &p;
-        return nullptr;
-    }
+    const Json *productWithBarcode(const std::string &barcode) { return bo.record(QStringLiteral("products"), "barcode", barcode); }
 
 private Q_SLOTS:
-    void init()
-    {
-        bo.start();
-        setOnline(true);
-    }
-    void cleanup()
-    {
-        setOnline(true);
-        bo.stop();
-    }
+    void init() { bo.start(); }
+    void cleanup() { bo.stop(); }
 
     void refusals_data()
     {

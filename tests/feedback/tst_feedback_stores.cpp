@@ -4,11 +4,10 @@
 
 #include "../shell/shell_fixture.h"
 #include "core/model/json_reader.h"
-#include "core/repository/language_repository.h"
+#include "core/repository/stored_choice.h"
 #include "core/repository/printers_repo.h"
 #include "core/repository/settings_repository.h"
 #include "core/repository/storage_keys.h"
-#include "core/repository/theme_repository.h"
 
 using Reader = std::function<bool()>;
 using Saver = std::function<bool(bool)>;
@@ -77,12 +76,12 @@ private Q_SLOTS:
 
     void languageAndThemeStartAbsent()
     {
-        QCOMPARE(LanguageRepository().getLang(), std::nullopt);
-        QCOMPARE(ThemeRepository().getTheme(), std::nullopt);
-        QVERIFY(LanguageRepository().saveLang("ar"));
-        QVERIFY(ThemeRepository().saveTheme("Light Theme"));
-        QCOMPARE(LanguageRepository().getLang(), std::optional<QString>("ar"));
-        QCOMPARE(ThemeRepository().getTheme(), std::optional<QString>("Light Theme"));
+        QCOMPARE(StoredChoice::language().get(), std::nullopt);
+        QCOMPARE(StoredChoice::theme().get(), std::nullopt);
+        QVERIFY(StoredChoice::language().save("ar"));
+        QVERIFY(StoredChoice::theme().save("Light Theme"));
+        QCOMPARE(StoredChoice::language().get(), std::optional<QString>("ar"));
+        QCOMPARE(StoredChoice::theme().get(), std::optional<QString>("Light Theme"));
         QCOMPARE(stored("language").toString(), QStringLiteral("ar"));
         QCOMPARE(stored("app_theme").toString(), QStringLiteral("Light Theme"));
     }

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "screen_look.h"
 #include "../repository/repository_fixture.h"
 #include "../shell/shell_fixture.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
@@ -140,15 +141,6 @@ class TestInvoicePanel : public QObject
     RepositoryFixture bo;
     std::unique_ptr<ShellFixture> shell;
 
-    void useLanguage(const QString &language, bool dark)
-    {
-        AppGlobals::currentLanguage = language;
-        AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
-        QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-        AppTheme::setCurrent(dark ? darkTheme() : lightTheme());
-        QApplication::setPalette(AppTheme::current().palette());
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -159,7 +151,7 @@ private Q_SLOTS:
         connectivity().handleChange(MyConnectivity::Kind::Ethernet);
         ScreenUtil::setWindowSize(QSizeF(1100, 600));
         AppLocalStorage::saveData(QStringLiteral("sounds"), false);
-        useLanguage(QStringLiteral("en"), true);
+        useLook(QStringLiteral("en"), true);
     }
     void cleanup()
     {
@@ -444,7 +436,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        useLanguage(language, dark);
+        useLook(language, dark);
         Panel p;
         // The options pop-up answers with the product as it was offered.
         p.cart()->setPrompts(CartPrompts{[](const Product &product, const std::optional<Product> &) {

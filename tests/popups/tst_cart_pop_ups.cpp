@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "screen_look.h"
 #include "../repository/repository_fixture.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/unit_cubit.h"
@@ -93,14 +94,10 @@ Product unitOf(qint64 id, double price, const QString &barcode, const QString &e
     return p;
 }
 
+// Arabic in the dark theme, English in the light one.
 void useLanguage(const QString &language)
 {
-    AppGlobals::currentLanguage = language;
-    AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
-    const bool arabic = language == QLatin1String("ar");
-    QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-    AppTheme::setCurrent(arabic ? darkTheme() : lightTheme());
-    QApplication::setPalette(AppTheme::current().palette());
+    useLook(language, language == QLatin1String("ar"));
 }
 
 // The home screen's holders in a window of the smallest supported size.

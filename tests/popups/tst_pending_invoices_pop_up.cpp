@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "screen_look.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
@@ -32,14 +33,10 @@ namespace {
 
 using Zone = PendingInvoiceDelegate::Zone;
 
+// Arabic in the light theme, English in the dark one.
 void useLanguage(const QString &language)
 {
-    AppGlobals::currentLanguage = language;
-    AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
-    const bool arabic = language == QLatin1String("ar");
-    QApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
-    AppTheme::setCurrent(arabic ? lightTheme() : darkTheme());
-    QApplication::setPalette(AppTheme::current().palette());
+    useLook(language, language != QLatin1String("ar"));
 }
 
 // A parked cart of one line: price with 15 % added, the customer's discount.

@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "../repository/catalogue_samples.h"
 #include "../repository/repository_fixture.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
@@ -9,7 +10,7 @@
 #include "core/model/init/init.h"
 #include "core/model/init/scale_settings.h"
 #include "core/network/my_connectivity.h"
-#include "core/repository/product_cache_reader.h"
+#include "product_list_reader.h"
 
 namespace {
 
@@ -25,29 +26,6 @@ struct RecordingFeedback : ProductsFeedback
     }
     void toast(const QString &key) override { toasts << key; }
 };
-
-// n products made from the first demo product, with their own ids and barcodes.
-Json catalogue(BackOffice &b, int n, qint64 firstId = 100000)
-{
-    const Json first = b.data(QStringLiteral("products"))[0];
-    Json list = Json::array();
-    for (int i = 0; i < n; ++i) {
-        Json p = first;
-        p["id"] = firstId + i;
-        p["en_name"] = "Item " + std::to_string(i);
-        p["barcode"] = std::to_string(7000000000000LL + i);
-        list.push_back(p);
-    }
-    return list;
-}
-
-QList<Product> records(const Json &list)
-{
-    QList<Product> out;
-    for (const Json &p : list)
-        out.append(Product::fromJson(p));
-    return out;
-}
 
 Product named(qint64 id, const char *ar, const char *en, const char *barcode)
 {
@@ -479,7 +457,7 @@ private Q_SLOTS:
         const QByteArray good = QByteArray::fromStdString(Json(Json::array({list[0], list[1], list[2], list[3], list[4],
                                                                               list[5], list[6], list[7]}))
                                                               .dump());
-        const std::optional<QList<Product>> fast = ProductCacheReader::readFast(good);
+        const std::optional<QList<Product>> fast = ProductListReader::readFast(good);
         QVERIFY(fast);
         Json strict = Json::array();
         for (const Json &p : Json::parse(good.toStdString()))
@@ -494,17 +472,17 @@ private Q_SLOTS:
         for (const Json &p : bo->data(QStringLiteral("products")))
             demo.push_back(Product::fromJson(p).toJson());
         const QString demoText = QString::fromStdString(demo.dump());
-        const QList<Product> demoFast = *ProductCacheReader::readFast(demoText);
+        const QList<Product> demoFast = *ProductListReader::readFast(demoText);
         Json back = Json::array();
         for (const Product &p : demoFast)
             back.push_back(p.toJson());
         QCOMPARE(QString::fromStdString(back.dump()), QString::fromStdString(demo.dump()));
 
         const QByteArray wrong = QByteArray::fromStdString(Json(Json::array({list[0], list[8]})).dump());
-        QVERIFY(!ProductCacheReader::readFast(wrong));
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, ProductCacheReader::read(wrong, "the stored products"));
-        QVERIFY(!ProductCacheReader::readFast(QByteArray("[{\"id\":1}]"))); // no price
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, ProductCacheReader::read(QByteArray("[1,"), "the stored products"));
+        QVERIFY(!ProductListReader::readFast(wrong));
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, ProductListReader::read(wrong, "the stored products"));
+        QVERIFY(!ProductListReader::readFast(QByteArray("[{\"id\":1}]"))); // no price
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, ProductListReader::read(QByteArray("[1,"), "the stored products"));
     }
 };
 

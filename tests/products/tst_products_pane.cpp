@@ -6,6 +6,7 @@
 #include <QStringListModel>
 #include <QTest>
 
+#include "screen_look.h"
 #include "../repository/repository_fixture.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
@@ -45,15 +46,6 @@ void storeCatalogue(int n, int pinnedEvery = 0)
     text += QLatin1Char(']');
     AppLocalStorage::saveData(ProductsRepository::productsKey, text);
     AppLocalStorage::saveData(ProductsRepository::totalKey, qint64(n));
-}
-
-void useLook(const QString &language, bool dark)
-{
-    AppGlobals::currentLanguage = language;
-    AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
-    AppTheme::setCurrent(dark ? darkTheme() : lightTheme());
-    QApplication::setPalette(AppTheme::current().palette());
-    QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 } // namespace

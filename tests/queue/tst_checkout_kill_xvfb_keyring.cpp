@@ -23,7 +23,7 @@
 #include "../queue/queue_test_support.h"
 #include "../signin/signin_fixture.h"
 #include "base/app_settings.h"
-#include "core/repository/language_repository.h"
+#include "core/repository/stored_choice.h"
 #include "core/repository/settings_repository.h"
 #include "core/repository/storage_keys.h"
 
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(terminal->listen(terminalDir->filePath(QStringLiteral("terminal"))));
         // The till as it was set up: English, card payments through the terminal.
         QVERIFY(AppLocalStorage::init(storeFile()));
-        QVERIFY(LanguageRepository().saveLang(QStringLiteral("en")));
+        QVERIFY(StoredChoice::language().save(QStringLiteral("en")));
         QVERIFY(SettingsRepository::saveGeideaOption(true));
         AppLocalStorage::close(); // the program owns the store
     }

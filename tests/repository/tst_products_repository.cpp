@@ -7,32 +7,12 @@
 #include "core/repository/product_store.h"
 #include "core/repository/products_repository.h"
 #include "core/repository/refused_reply_error.h"
+#include "catalogue_samples.h"
 #include "repository_fixture.h"
 
 namespace {
 
 // A catalogue of n products made from the first demo product.
-Json catalogue(BackOffice &b, int n)
-{
-    const Json first = b.data(QStringLiteral("products"))[0];
-    Json list = Json::array();
-    for (int i = 0; i < n; ++i) {
-        Json p = first;
-        p["id"] = 100000 + i;
-        p["barcode"] = std::to_string(7000000000000LL + i);
-        list.push_back(p);
-    }
-    return list;
-}
-
-QList<Product> records(const Json &list)
-{
-    QList<Product> out;
-    for (const Json &p : list)
-        out.append(Product::fromJson(p));
-    return out;
-}
-
 bool execSql(const char *sql)
 {
     char *error = nullptr;

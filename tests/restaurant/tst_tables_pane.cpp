@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QTest>
 
+#include "screen_look.h"
 #include "../repository/repository_fixture.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
@@ -33,15 +34,6 @@
 #include "ui/widgets/form_field.h"
 
 namespace {
-
-void useLook(const QString &language, bool dark)
-{
-    AppGlobals::currentLanguage = language;
-    AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
-    AppTheme::setCurrent(dark ? darkTheme() : lightTheme());
-    QApplication::setPalette(AppTheme::current().palette());
-    QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-}
 
 const QDateTime start = QDateTime(QDate(2026, 3, 1), QTime(10, 0));
 

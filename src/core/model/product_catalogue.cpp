@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/model/json_reader.h"
-#include "core/repository/product_cache_reader.h"
+#include "core/model/product_record_reader.h"
 #include "core/model/simdjson_take.h"
 #include "base/log.h"
 
@@ -293,7 +293,7 @@ const Product &ProductCatalogue::at(qsizetype i) const
         if (e.row < 0) {
             // Only products read from a text come here unbuilt.
             const auto [begin, length] = _ranges[size_t(i)];
-            built = ProductCacheReader::readOne(_text.constData() + begin, size_t(length));
+            built = ProductRecordReader::readOne(_text.constData() + begin, size_t(length));
             if (!built)
                 built = fallbackRecord(i, _text.constData() + begin, length);
         } else {
@@ -302,7 +302,7 @@ const Product &ProductCatalogue::at(qsizetype i) const
                 // The reader looks past the end of the text by up to its padding.
                 const qsizetype length = fetched->size();
                 fetched->append(QByteArray(qsizetype(simdjson::SIMDJSON_PADDING), '\0'));
-                built = ProductCacheReader::readOne(fetched->constData(), size_t(length));
+                built = ProductRecordReader::readOne(fetched->constData(), size_t(length));
                 if (!built)
                     built = fallbackRecord(i, fetched->constData(), length);
             } else {

@@ -46,7 +46,6 @@ public:
     // True exactly for the language codes "en" and "ar".
     static bool isSupported(const QString &languageCode);
     static std::shared_ptr<AppLocalizations> load(const QString &languageCode);
-    static bool shouldReload() { return false; }
 };
 
 // Translation for code without a widget at hand: the process's current

@@ -29,7 +29,6 @@ public:
     // fails. Notifications asked for before it completes wait for it.
     QFuture<bool> initialize(const QString &appName, const QString &productName, const QString &companyName,
                              std::optional<QDBusConnection> bus = std::nullopt);
-    bool isInitialized() const { return _initialized; }
     bool isAvailable() const { return _available; }
     // Whether the service reads a body as markup; bodies are escaped then.
     bool bodyIsMarkup() const { return _bodyMarkup; }

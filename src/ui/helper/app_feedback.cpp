@@ -18,10 +18,3 @@ FeedbackSinks::ErrorSink AppFeedback::errorSink()
 {
     return [](const QString &error) { AppDialogs::showErrorDialog(nullptr, ErrorDialogOptions{.error = error}); };
 }
-
-FeedbackSinks::NotificationSink AppFeedback::notificationSink()
-{
-    return [](const QString &title, const QString &subtitle) {
-        AppToast::notification(title, subtitle.isEmpty() ? std::nullopt : std::optional<QString>(subtitle));
-    };
-}

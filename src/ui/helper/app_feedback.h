@@ -15,5 +15,4 @@ public:
     static FeedbackSinks::SoundSink soundSink();
     static FeedbackSinks::NoticeSink noticeSink();
     static FeedbackSinks::ErrorSink errorSink();
-    static FeedbackSinks::NotificationSink notificationSink();
 };

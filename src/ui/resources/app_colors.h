@@ -14,7 +14,6 @@ public:
     static QColor primaryColorAccentLight();
     static QColor selectedCat();
     static QColor textColor();
-    static QColor textColorDark();
     static QColor yellow();
     static QColor white();          // an off-white, not pure white
     static QColor cardLightMode();  // pure white

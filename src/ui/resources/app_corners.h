@@ -26,20 +26,17 @@ public:
     static constexpr double med = 8;
     static constexpr double lg = 10;
     static constexpr double xlg = 10; // the same as lg
-    static constexpr double hxlg = 12;
     static constexpr double xxxl = 20;
 
     static Length smRadius() { return Length::r(sm); }
     static Length medRadius() { return Length::r(med); }
     static Length lgRadius() { return Length::r(lg); }
     static Length xlgRadius() { return Length::r(xlg); }
-    static Length hxlgRadius() { return Length::r(hxlg); }
     static Length xxxlRadius() { return Length::r(xxxl); }
 
     static BorderRadius smBorder() { return BorderRadius::all(smRadius()); }
     static BorderRadius medBorder() { return BorderRadius::all(medRadius()); }
     static BorderRadius lgBorder() { return BorderRadius::all(lgRadius()); }
     static BorderRadius xlgBorder() { return BorderRadius::all(xlgRadius()); }
-    static BorderRadius hxlgBorder() { return BorderRadius::all(hxlgRadius()); }
     static BorderRadius xxxlBorder() { return BorderRadius::all(xxxlRadius()); }
 };

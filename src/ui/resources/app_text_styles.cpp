@@ -34,9 +34,7 @@ const TextStyle &AppTextStyles::regular_15() { return style(15, 400); }
 const TextStyle &AppTextStyles::regular_16() { return regular_15(); }
 const TextStyle &AppTextStyles::semiBold_12() { return style(12, 600); }
 const TextStyle &AppTextStyles::semiBold_14() { return style(14, 600); }
-const TextStyle &AppTextStyles::semiBold_18() { return style(18, 600); }
 const TextStyle &AppTextStyles::bold_14() { return style(14, 700); }
-const TextStyle &AppTextStyles::bold_18() { return style(18, 700); }
 const TextStyle &AppTextStyles::bold_24() { return style(24, 700); }
 
 QFont TextStyle::fontOf(double fontUnits, int weight)

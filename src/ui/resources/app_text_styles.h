@@ -36,8 +36,6 @@ public:
     static const TextStyle &regular_16(); // the same style as regular_15
     static const TextStyle &semiBold_12();
     static const TextStyle &semiBold_14();
-    static const TextStyle &semiBold_18();
     static const TextStyle &bold_14();
-    static const TextStyle &bold_18();
     static const TextStyle &bold_24();
 };

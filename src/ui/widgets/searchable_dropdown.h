@@ -81,7 +81,6 @@ public:
     void setDiscount(std::optional<double> rate);
     const SearchableDropdownOptions &options() const { return _options; }
     TextEditingController *controller() const { return _controller; }
-    InvoiceCubit *cartHolder() const { return _cubit; }
 
     // What the pop-up lists.
     int shownCount() const { return _shownCount; }
@@ -177,7 +176,6 @@ public:
     const QList<T> &items() const { return _items; }
     void setItems(QList<T> items) { _items = std::move(items); }
     const std::optional<T> &selectedItem() const { return _selected; }
-    const QList<T> &shownItems() const { return _shown; }
 
     qsizetype shownSize() const override { return _shown.size(); }
     QString shownText(qsizetype index) const override

@@ -27,7 +27,6 @@ struct TextInputType
 
     static TextInputType text() { return {}; }
     static TextInputType number(bool isSigned = false, bool decimal = false) { return {Kind::Number, isSigned, decimal}; }
-    static TextInputType emailAddress() { return {Kind::Email}; }
     static TextInputType multiline() { return {Kind::Multiline}; }
     // The number keyboard with neither the signed nor the decimal option.
     bool isPlainNumber() const { return kind == Kind::Number && !isSigned && !decimal; }

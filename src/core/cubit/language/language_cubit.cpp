@@ -1,7 +1,6 @@
 #include "core/cubit/language/language_cubit.h"
 
-#include "core/repository/app_local_storage.h"
-#include "core/repository/language_repository.h"
+#include "core/repository/stored_choice.h"
 #include "core/utils/app_globals.h"
 #include "base/log.h"
 
@@ -21,12 +20,8 @@ QString LanguageCubit::supported(const QString &localeName)
 
 void LanguageCubit::onAppStart()
 {
-    std::optional<QString> stored;
-    try {
-        stored = LanguageRepository().getLang();
-    } catch (const StorageError &) {
-        // A value of another kind (a store edited by hand): the platform's language.
-    }
+    // None (or a value of another kind): the platform's language.
+    const std::optional<QString> stored = StoredChoice::language().get();
     const QString storedCode = stored.value_or(QString());
     AppGlobals::currentLanguage = storedCode == QLatin1String("ar") || storedCode == QLatin1String("en")
                                       ? storedCode
@@ -39,7 +34,7 @@ void LanguageCubit::changeLanguage()
 {
     const QString code = AppGlobals::currentLanguage == QLatin1String("ar") ? QStringLiteral("en") : QStringLiteral("ar");
     AppGlobals::currentLanguage = code;
-    if (!LanguageRepository().saveLang(code))
+    if (!StoredChoice::language().save(code))
         qCWarning(lcStore) << "the language choice could not be stored";
     qCDebug(lcApp) << "stored language:" << code;
     emitState(QStringLiteral("ChangeLanguage"));

@@ -1,7 +1,6 @@
 #include "core/cubit/theme/theme_cubit.h"
 
-#include "core/repository/app_local_storage.h"
-#include "core/repository/theme_repository.h"
+#include "core/repository/stored_choice.h"
 #include "core/utils/app_globals.h"
 #include "base/log.h"
 
@@ -12,19 +11,8 @@ const QString ThemeCubit::defaultTheme = QStringLiteral("Dark Theme");
 namespace {
 void store(const QString &name)
 {
-    if (!ThemeRepository().saveTheme(name))
+    if (!StoredChoice::theme().save(name))
         qCWarning(lcStore) << "the theme choice could not be stored";
-}
-
-// The stored name; a value of another kind (a store edited by hand) counts as
-// none, so the till opens in the default theme and stores it again.
-std::optional<QString> storedTheme()
-{
-    try {
-        return ThemeRepository().getTheme();
-    } catch (const StorageError &) {
-        return std::nullopt;
-    }
 }
 } // namespace
 
@@ -32,7 +20,8 @@ ThemeCubit::ThemeCubit(QObject *parent) : Cubit(QStringLiteral("ThemeCubit"), QS
 
 void ThemeCubit::onAppStart()
 {
-    const std::optional<QString> stored = storedTheme();
+    // None (or a value of another kind): the default theme, stored again.
+    const std::optional<QString> stored = StoredChoice::theme().get();
     const QString name = stored.value_or(defaultTheme);
     AppGlobals::currentThemeName = name;
     _themeName = name == darkName ? darkName : lightName;

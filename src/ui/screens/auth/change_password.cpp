@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include "core/cubit/auth/change_pass/change_pass_cubit.h"
 #include "core/cubit/auth/change_pass/change_pass_state.h"
@@ -25,16 +24,13 @@ ChangePassword::ChangePassword(QWidget *parent) : BuildableWidget(parent), _cubi
                                  return LocaleEx::tr(QStringLiteral("must_match"));
                              return std::nullopt;
                          });
-    _frame = new Temp(Temp::Options{.title = QStringLiteral("change_password"),
-                                    .body = {_old, SizeExtensionBox::heightBox(2), _new, SizeExtensionBox::heightBox(2),
-                                             _conf},
-                                    .onSave = [this] { save(); },
-                                    .saveText = QStringLiteral("change_password"),
-                                    .onCancel = [this] { Q_EMIT returnToSales(); }},
-                      this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_frame);
+    _frame = Temp::fill(this, nullptr,
+                        Temp::Options{.title = QStringLiteral("change_password"),
+                                      .body = {_old, SizeExtensionBox::heightBox(2), _new,
+                                               SizeExtensionBox::heightBox(2), _conf},
+                                      .onSave = [this] { save(); },
+                                      .saveText = QStringLiteral("change_password"),
+                                      .onCancel = [this] { Q_EMIT returnToSales(); }});
     connect(_cubit, &Cubit::stateChanged, this,
             [this](const QString &state) { _frame->setLoading(state == ChangePassState::loading); });
     build();

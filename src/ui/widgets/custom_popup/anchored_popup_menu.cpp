@@ -183,7 +183,6 @@ void AnchoredPopupMenu::layoutContent()
     }
     const Placement placement = placeMenu(area, anchor, wanted);
     _menuRect = placement.rect;
-    _position = placement.position;
     if (QWidget *content = _overlay->content)
         content->setGeometry(_menuRect.translated(sideMargin, 0));
 }

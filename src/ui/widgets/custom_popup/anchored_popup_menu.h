@@ -51,7 +51,6 @@ public:
     QWidget *content() const;
     // The menu content's rectangle in window coordinates (empty while hidden).
     QRect menuRect() const;
-    MenuPosition menuPosition() const { return _position; }
     bool anchorTapsEnabled() const { return _tapsEnabled; }
 
 protected:
@@ -74,7 +73,6 @@ private:
     QPointer<AnchoredPopupMenuOverlay> _overlay;
     QPointer<QWidget> _window;
     QRect _menuRect; // layout-area coordinates
-    MenuPosition _position = MenuPosition::bottomCenter;
     bool _tapsEnabled = true;
     bool _pressed = false;
 };

@@ -6,12 +6,12 @@
 
 #include "core/utils/feedback_bridge.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
+#include "core/cubit/home/drawer/entry_form.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/helpers/phone_number_library.h"
 #include "core/network/api_exception.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/init_data_repository.h"
-#include "core/repository/join_error_messages.h"
 #include "core/utils/app_localizations.h"
 #include "base/log.h"
 #include "core/utils/text_editing_controller.h"
@@ -164,12 +164,6 @@ void AddCustomerCubit::clearForm()
     changeISO(QStringLiteral("sa"));
 }
 
-void AddCustomerCubit::failed(const QWidget *context, const QString &error)
-{
-    Feedback::errorDialog(context, error);
-    emitState(QStringLiteral("AddCustomerError"));
-}
-
 void AddCustomerCubit::saved(const QWidget *context)
 {
     clearForm();
@@ -182,11 +176,8 @@ void AddCustomerCubit::saved(const QWidget *context)
 
 QFuture<void> AddCustomerCubit::addCustomer(const QWidget *context)
 {
-    // The right is checked where the customer is saved, not only where the screen opens.
-    if (!InitDataRepository::currentRights().mayAddCustomers) {
-        Feedback::toast(QStringLiteral("no_access"), context);
+    if (!EntryForm::allowed(InitDataRepository::currentRights().mayAddCustomers, context))
         return QtFuture::makeReadyFuture();
-    }
     // Each field is its own form, validated in order up to the first that fails.
     for (int i = 0; i < fieldCount; ++i)
         if (!_formKeys[size_t(i)].validate())
@@ -201,8 +192,8 @@ QFuture<void> AddCustomerCubit::addCustomer(const QWidget *context)
     const QPointer<const QWidget> screen(context);
 
     if (!connectivity().isOnline()) {
-        if (!_customersRepository.addOfflineCustomer(body.toModel())) {
-            failed(context, QStringLiteral("thereWasAnError"));
+        if (!EntryForm::keptOffline(_customersRepository.addOfflineCustomer(body.toModel()), context)) {
+            emitState(QStringLiteral("AddCustomerError"));
             return QtFuture::makeReadyFuture();
         }
         clearForm();
@@ -226,20 +217,8 @@ QFuture<void> AddCustomerCubit::addCustomer(const QWidget *context)
         .then(qApp, [self, screen](QFuture<ApiReply> done) {
             if (!self || self->isClosed())
                 return;
-            ApiReply reply;
-            try {
-                reply = done.result();
-            } catch (...) {
-                self->failed(screen, errorText(std::current_exception()));
-                return;
-            }
-            if (const std::optional<QString> notice = refusalNotice(reply)) {
-                Feedback::toast(*notice, screen);
+            if (!EntryForm::accepted(done, screen)) {
                 self->emitState(QStringLiteral("AddCustomerError"));
-                return;
-            }
-            if (reply.status > 299) {
-                self->failed(screen, QStringLiteral("thereWasAnError"));
                 return;
             }
             self->saved(screen);

@@ -70,7 +70,6 @@ public:
 private:
     void clearForm();
     void saved(const QWidget *context);
-    void failed(const QWidget *context, const QString &error);
 
     QStringList _labels;
     std::array<FormKey, fieldCount> _formKeys;

@@ -127,14 +127,12 @@ public:
 
     // ---- Today's sales and shift closing ----
     const std::optional<Sales> &sales() const { return _sales; }
-    void setSales(std::optional<Sales> sales) { _sales = std::move(sales); }
     // Loads the open shift's totals from the back office in the background;
     // TodaySales when they arrive (none after a refusal). A failed request
     // keeps the totals held.
     QFuture<void> refreshSales(const QWidget *context);
     const QString &closeCashText() const { return _closeCash; }
     void setCloseCashText(const QString &text) { _closeCash = text; }
-    std::optional<qint64> closeAccountId() const { return _closeAccount; }
     void setCloseAccountId(std::optional<qint64> id) { _closeAccount = id; }
     // Closes the signed-in cashier's shift with the counted cash: refused
     // without the right, offline ("networkError"), with no or an unreadable

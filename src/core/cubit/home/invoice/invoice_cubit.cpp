@@ -785,16 +785,6 @@ CartPricing InvoiceCubit::pricingRules() const
     return rules;
 }
 
-bool InvoiceCubit::allowedDiscount(const Product &product) const
-{
-    return pricingRules().customerDiscountAllowed(product);
-}
-
-double InvoiceCubit::applyOffers(const Product &product) const
-{
-    return pricingRules().offerDiscount(product);
-}
-
 void InvoiceCubit::getTotal()
 {
     CartTotals totals;

@@ -88,8 +88,6 @@ public:
     // The process-wide copy of the cart's customer.
     static const Customer &selectedCustomerS();
 
-    CartTextField &customerSearchController() { return _customerSearch; }
-    CartTextField &productSearchController() { return _productSearch; }
     const CartTextField &selectAllController() const { return _selectAll; }
 
     // Adds a product (a copy of it) or counts an equal line once more. Asks
@@ -186,10 +184,6 @@ public:
     CustomerPOVModel customerDisplayModel() const;
     // The rules that price this cart's lines (offers, customer, phase).
     CartPricing pricingRules() const;
-    // The offer discount per unit of a product (0 without an offer).
-    double applyOffers(const Product &product) const;
-    // Whether the selected customer's discount applies to a product.
-    bool allowedDiscount(const Product &product) const;
 
     // The hits of a searchable drop-down: a list that is not the one kept
     // from the last call (shared data compared, so a list changed since is
@@ -261,8 +255,6 @@ private:
     QList<Customer> _customers;
     Customer _selectedCustomer;
     std::optional<double> _customerDiscount;
-    CartTextField _customerSearch;
-    CartTextField _productSearch;
     CartTextField _selectAll;
 
     ServedOrder _served;

@@ -1150,7 +1150,6 @@ void PayCubit::checkoutSent(const std::shared_ptr<Checkout> &run)
     deductFromBalance();
     run->sale = sent.sale;
     if (sent.accepted()) {
-        _invoiceModel = sent.model;
         const std::optional<invoice_model::Invoice> replyInvoice = sent.model ? sent.model->invoice() : std::nullopt;
         if (replyInvoice && replyInvoice->url())
             run->sale.url = replyInvoice->url();

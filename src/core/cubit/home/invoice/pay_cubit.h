@@ -170,7 +170,6 @@ public:
     const QList<PaymentAccounts> &paymentAccounts() const { return _paymentAccounts; }
     const QList<QString> &amountTexts() const { return _amounts; }
     const QList<Payments> &payments() const { return _payments; }
-    const QString &invoiceType() const { return _invoiceType; }
     PaymentMethod paymentMethod() const { return _paymentMethod; }
     double totalAfterDiscount() const { return _totalAfterDiscount; }
     double remaining() const { return _remaining; }
@@ -189,7 +188,6 @@ public:
     const QString &donationText() const { return _donation; }
     const std::optional<QList<Charity>> &charities() const { return _charities; }
     const std::optional<Charity> &charity() const { return _charity; }
-    const std::optional<invoice_model::InvoiceModel> &invoiceModel() const { return _invoiceModel; }
     // The last sale recorded (posted or queued); null before the first.
     const Invoice *lastSale() const { return _lastSale.get(); }
     // The customer's balance in money (points x point value; 0 without a point value).
@@ -281,7 +279,6 @@ private:
     std::optional<QList<Charity>> _charities;
     std::optional<Charity> _charity;
     QString _donation;
-    std::optional<invoice_model::InvoiceModel> _invoiceModel;
     std::shared_ptr<const Invoice> _lastSale;
 
     bool _saving = false;

@@ -77,7 +77,6 @@ public:
     const QList<Table> &tables() const { return _tables; }
     const QList<Section> &sections() const { return _sections; }
     std::optional<qint64> selectedSection() const { return _selectedSection; }
-    const QString &tableSearch() const { return _tableSearch; }
     // Positions into tables() of the cards shown: in the chosen section and,
     // with a number typed, of exactly that number.
     QList<qsizetype> shownTables() const;

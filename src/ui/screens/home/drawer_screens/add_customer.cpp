@@ -1,7 +1,6 @@
 #include "ui/screens/home/drawer_screens/add_customer.h"
 
 #include <QGridLayout>
-#include <QVBoxLayout>
 
 #include "core/cubit/home/drawer/add_customer_cubit.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
@@ -28,19 +27,12 @@ AddCustomer::AddCustomer(QWidget *parent) : BuildableWidget(parent), _cubit(new 
         layout->setColumnStretch(c, 1);
 
     DrawerCubit *drawer = BlocProvider::of<DrawerCubit>(parent);
-    _frame = new Temp(Temp::Options{.title = QStringLiteral("addCustomer"),
-                                    .body = {grid},
-                                    .onSave = [this] { action(); },
-                                    .saveText = _cubit->checkDone() ? QStringLiteral("save") : QStringLiteral("check_customer"),
-                                    .onCancel =
-                                        [drawer] {
-                                            if (drawer)
-                                                drawer->changeScreen(DrawerCubit::homeBodyScreen, 0);
-                                        }},
-                      this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(_frame);
+    _frame = Temp::fill(this, drawer,
+                        Temp::Options{.title = QStringLiteral("addCustomer"),
+                                      .body = {grid},
+                                      .onSave = [this] { action(); },
+                                      .saveText = _cubit->checkDone() ? QStringLiteral("save")
+                                                                      : QStringLiteral("check_customer")});
     connect(_cubit, &Cubit::stateChanged, this, &AddCustomer::stateChanged);
     _cubit->init(drawer, BlocProvider::of<InvoiceCubit>(parent));
     build();

@@ -6,12 +6,13 @@
 #include <cmath>
 
 #include "core/utils/feedback_bridge.h"
+#include "core/cubit/home/drawer/entry_form.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/network/api_exception.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/categories_repository.h"
 #include "core/repository/init_data_repository.h"
-#include "core/repository/join_error_messages.h"
+#include "core/model/json_reader.h"
 #include "core/utils/app_globals.h"
 #include "core/utils/app_localizations.h"
 #include "base/log.h"
@@ -169,11 +170,8 @@ void AddProductCubit::saved(ProductsCubit *products, const QWidget *context, boo
 
 QFuture<void> AddProductCubit::addProduct(ProductsCubit *products, const QWidget *context)
 {
-    // The right is checked where the product is saved, not only where the screen opens.
-    if (!InitDataRepository::currentRights().canAddNewProduct) {
-        Feedback::toast(QStringLiteral("no_access"), context);
+    if (!EntryForm::allowed(InitDataRepository::currentRights().canAddNewProduct, context))
         return QtFuture::makeReadyFuture();
-    }
     for (int i : {arNameField, enNameField, costField, priceField})
         if (!_formKeys[size_t(i)].validate() || validateField(i, _controllers[size_t(i)]->text()))
             return QtFuture::makeReadyFuture();
@@ -183,8 +181,7 @@ QFuture<void> AddProductCubit::addProduct(ProductsCubit *products, const QWidget
     emitState(QStringLiteral("AddProductLoading"));
 
     if (!connectivity().isOnline()) {
-        if (!_productsRepository.addOfflineProduct(body)) {
-            Feedback::errorDialog(context, QStringLiteral("thereWasAnError"));
+        if (!EntryForm::keptOffline(_productsRepository.addOfflineProduct(body), context)) {
             emitState(QStringLiteral("AddProductError"));
             return QtFuture::makeReadyFuture();
         }
@@ -200,24 +197,11 @@ QFuture<void> AddProductCubit::addProduct(ProductsCubit *products, const QWidget
     return _productsRepository.addProduct(body).then(qApp, [self, screen, catalogue](QFuture<ApiReply> done) {
         if (!self || self->isClosed())
             return;
-        ApiReply reply;
-        try {
-            reply = done.result();
-        } catch (...) {
-            Feedback::errorDialog(screen, errorText(std::current_exception()));
+        if (!EntryForm::accepted(done, screen)) {
             self->emitState(QStringLiteral("AddProductError"));
             return;
         }
-        if (const std::optional<QString> notice = refusalNotice(reply)) {
-            Feedback::toast(*notice, screen);
-            self->emitState(QStringLiteral("AddProductError"));
-            return;
-        }
-        if (reply.status > 299) {
-            Feedback::errorDialog(screen, QStringLiteral("thereWasAnError"));
-            self->emitState(QStringLiteral("AddProductError"));
-            return;
-        }
+        const ApiReply reply = done.result();
         // Scannable at once, also in a catalogue whose reload takes a while.
         if (catalogue && reply.body->is_object()) {
             try {

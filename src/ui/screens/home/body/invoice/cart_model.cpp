@@ -57,15 +57,6 @@ qsizetype CartModel::lineAt(int row) const
     return row >= 0 && row < _rows.size() ? _rows.at(row).line : -1;
 }
 
-int CartModel::rowOfLine(qsizetype line) const
-{
-    for (int r = 0; r < _rows.size(); ++r) {
-        if (_rows.at(r).line == line)
-            return r;
-    }
-    return -1;
-}
-
 QVariant CartModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= _rows.size())

@@ -63,7 +63,6 @@ public:
     void setFilter(const QString &text);
 
     qsizetype lineAt(int row) const;
-    int rowOfLine(qsizetype line) const;
 
     // The products a line's unit may change to: the line's own product
     // first, then in catalogue order every other product of its family

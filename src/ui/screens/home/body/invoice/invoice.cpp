@@ -93,11 +93,6 @@ void Invoice::setCartRowHooks(CartRowHooks hooks)
     _list->setHooks(std::move(hooks));
 }
 
-void Invoice::setPayBarActions(PayBarActions actions)
-{
-    _pay->setActions(std::move(actions));
-}
-
 void Invoice::setFillPayMode(bool on)
 {
     if (on == _fillPayMode)

@@ -29,10 +29,8 @@ class Invoice : public BuildableWidget
 public:
     explicit Invoice(QWidget *parent);
 
-    // The cart row pop-ups (product information, unit) and the pay bar's
-    // suspend and pending-invoices actions, which live elsewhere.
+    // The cart row pop-ups (product information, unit), which live elsewhere.
     void setCartRowHooks(CartRowHooks hooks);
-    void setPayBarActions(PayBarActions actions);
 
     // The scanner heard while the panel is shown.
     BarcodeScannerListener *scanner() const;

@@ -1,7 +1,6 @@
 #include "ui/screens/home/body/products/products.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -19,13 +18,12 @@
 #include "ui/screens/home/body/products/loader.h"
 #include "ui/screens/home/body/products/product_grid_model.h"
 #include "ui/screens/home/body/products/products_item.h"
+#include "ui/screens/home/body/pane_parts.h"
 #include "ui/screens/home/body/tables/tables_pane.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_card.h"
-#include "ui/widgets/app_loading.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/form_field.h"
-#include "ui/widgets/search_box.h"
 
 namespace {
 enum Page { GridPage, LoadingPage, EmptyPage, TablesPage };
@@ -62,27 +60,13 @@ Products::Products(QWidget *parent)
     bar->addWidget(_tablesButton);
     _categories = new CategoryBar(_products, content);
     bar->addWidget(_categories, 4);
-    FormFieldOptions searchOptions;
-    searchOptions.hint = QStringLiteral("search");
-    searchOptions.size = 10;
-    // As high as the category chips.
-    searchOptions.boxHeight = std::max(24.0, Length::h(22).px());
-    searchOptions.contentPadding = QMargins(Length::w(6).rounded(), 0, Length::w(6).rounded(), 0);
-    searchOptions.formatters = TextInputFormatters{};
-    searchOptions.suffixIcon = new SearchBox;
-    searchOptions.onChanged = [this](const QString &text) {
-        if (_products)
-            _products->search(text);
-    };
-    searchOptions.onFieldSubmitted = [this](const QString &) {
-        if (_invoice)
-            _invoice->refreshFocus();
-    };
-    searchOptions.onTapOutside = [this](const QPointF &) {
-        if (_invoice && _search && _search->lineEdit() && _search->lineEdit()->hasFocus())
-            _invoice->refreshFocus();
-    };
-    _search = formField(content, searchOptions);
+    _search = paneSearchField(
+        content, QStringLiteral("search"),
+        [this](const QString &text) {
+            if (_products)
+                _products->search(text);
+        },
+        _invoice);
     bar->addWidget(_search, 1);
     // Four fifths and one fifth, whatever the chips' or the field's own
     // preferred widths (a long Arabic chip row otherwise squeezed the field).
@@ -96,10 +80,7 @@ Products::Products(QWidget *parent)
     _pages = new QStackedWidget(content);
     _grid = new ProductsItem(_products, _invoice, BlocProvider::of<PayCubit>(parent), _pages);
     _pages->addWidget(_grid);
-    auto *loading = new QWidget(_pages);
-    auto *loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new AppLoading(30, loading), 0, Qt::AlignCenter);
-    _pages->addWidget(loading);
+    _pages->addWidget(paneLoadingPage(_pages));
     auto *empty = new QWidget(_pages);
     auto *emptyLayout = new QHBoxLayout(empty);
     emptyLayout->addStretch(1);

@@ -9,15 +9,11 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
-#include "core/repository/settings_repository.h"
-#include "ui/helper/screen_util.h"
-#include "ui/resources/size_extension.h"
 #include "ui/screens/home/body/products/product_grid_model.h"
 #include "ui/screens/home/body/products/product_tile_delegate.h"
-#include "ui/widgets/grid_cell_width.h"
 
 ProductsItem::ProductsItem(ProductsCubit *products, InvoiceCubit *invoice, PayCubit *pay, QWidget *parent)
-    : QListView(parent), _products(products), _invoice(invoice)
+    : CellGrid(&ProductsItem::columnsFor, 1.4, parent), _products(products), _invoice(invoice)
 {
     _model = new ProductGridModel(products, this);
     QPointer<PayCubit> payRef(pay);
@@ -33,21 +29,6 @@ ProductsItem::ProductsItem(ProductsCubit *products, InvoiceCubit *invoice, PayCu
         this);
     setModel(_model);
     setItemDelegate(_delegate);
-    setViewMode(QListView::IconMode);
-    setFlow(QListView::LeftToRight);
-    setWrapping(true);
-    setResizeMode(QListView::Adjust);
-    setMovement(QListView::Static);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-    setSpacing(0);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView{background:transparent;border:none}"));
     connect(_model, &QAbstractItemModel::modelReset, this, [this] { askForMoreWhenShort(); });
     relayout();
 }
@@ -58,22 +39,6 @@ int ProductsItem::columnsFor(int windowWidth, bool fullPayMode)
     if (fullPayMode)
         columns = int(std::lround(columns / 2.0));
     return columns;
-}
-
-void ProductsItem::relayout()
-{
-    _columns = columnsFor(MediaQueryValues::width(this), SettingsRepository().fullPayMode());
-    const int cell = gridCellWidth(this, _columns);
-    if (cell <= 0)
-        return;
-    setGridSize(QSize(cell, int(std::lround(cell / 0.7142857142857143))));
-    doItemsLayout();
-}
-
-void ProductsItem::resizeEvent(QResizeEvent *event)
-{
-    QListView::resizeEvent(event);
-    relayout();
 }
 
 void ProductsItem::mouseReleaseEvent(QMouseEvent *event)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QListView>
+#include "ui/widgets/cell_grid.h"
 
 class InvoiceCubit;
 class PayCubit;
@@ -12,7 +12,7 @@ class ProductTileDelegate;
 // drawn by ProductTileDelegate (no widget per product). A tap on a tile adds
 // it to the cart, a tap on its pin pins or unpins it; reaching the end (by
 // scrolling or by wheeling past it) shows more.
-class ProductsItem : public QListView
+class ProductsItem : public CellGrid
 {
     Q_OBJECT
 public:
@@ -22,14 +22,10 @@ public:
     // Columns for a window width: 5, 6 above 1200, 7 above 1450; halved
     // (rounded half away from zero) in full-pay mode.
     static int columnsFor(int windowWidth, bool fullPayMode);
-    int columns() const { return _columns; }
-    // Lays the grid out again for the window's width (and mode).
-    void relayout();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void askForMoreWhenShort();
@@ -38,5 +34,4 @@ private:
     InvoiceCubit *_invoice;
     ProductGridModel *_model;
     ProductTileDelegate *_delegate;
-    int _columns = 5;
 };

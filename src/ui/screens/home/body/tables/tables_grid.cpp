@@ -5,16 +5,13 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/products/tables_cubit.h"
 #include "core/repository/orders_repo.h"
-#include "core/repository/settings_repository.h"
 #include "base/log.h"
 #include "ui/helper/app_toast.h"
-#include "ui/resources/size_extension.h"
 #include "ui/screens/home/body/tables/table_card_delegate.h"
 #include "ui/screens/home/body/tables/table_grid_model.h"
 #include "ui/screens/home/menu_order/menu_order.h"
-#include "ui/widgets/grid_cell_width.h"
 
-TablesGrid::TablesGrid(TablesCubit *tables, PayCubit *pay, QWidget *parent) : QListView(parent), _tables(tables)
+TablesGrid::TablesGrid(TablesCubit *tables, PayCubit *pay, QWidget *parent) : CellGrid(&TablesGrid::columnsFor, 1.0, parent), _tables(tables)
 {
     _model = new TableGridModel(tables, this);
     _model->setTimeoutNotice([](const QString &title, const QString &body) { AppToast::notification(title, body); });
@@ -29,21 +26,6 @@ TablesGrid::TablesGrid(TablesCubit *tables, PayCubit *pay, QWidget *parent) : QL
         this);
     setModel(_model);
     setItemDelegate(_delegate);
-    setViewMode(QListView::IconMode);
-    setFlow(QListView::LeftToRight);
-    setWrapping(true);
-    setResizeMode(QListView::Adjust);
-    setMovement(QListView::Static);
-    setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-    setSpacing(0);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView{background:transparent;border:none}"));
     relayout();
 }
 
@@ -52,22 +34,6 @@ int TablesGrid::columnsFor(int windowWidth, bool fullPayMode)
     if (fullPayMode)
         return 2;
     return windowWidth > 1450 ? 4 : 3;
-}
-
-void TablesGrid::relayout()
-{
-    _columns = columnsFor(MediaQueryValues::width(this), SettingsRepository().fullPayMode());
-    const int cell = gridCellWidth(this, _columns);
-    if (cell <= 0)
-        return;
-    setGridSize(QSize(cell, cell));
-    doItemsLayout();
-}
-
-void TablesGrid::resizeEvent(QResizeEvent *event)
-{
-    QListView::resizeEvent(event);
-    relayout();
 }
 
 void TablesGrid::mouseReleaseEvent(QMouseEvent *event)

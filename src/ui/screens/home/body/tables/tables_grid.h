@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QListView>
+#include "ui/widgets/cell_grid.h"
 
 class InvoiceCubit;
 class PayCubit;
@@ -13,7 +13,7 @@ struct Table;
 // by TableCardDelegate. A tap on a card's button takes the table into the
 // cart; its header actions mark the food ready, show the order, move it to
 // another table or free the table.
-class TablesGrid : public QListView
+class TablesGrid : public CellGrid
 {
     Q_OBJECT
 public:
@@ -22,12 +22,9 @@ public:
     TableGridModel *gridModel() const { return _model; }
     // Columns: 2 in full-pay mode, else 4 above 1450 window pixels, else 3.
     static int columnsFor(int windowWidth, bool fullPayMode);
-    int columns() const { return _columns; }
-    void relayout();
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void act(int row, const QPoint &pos);
@@ -35,5 +32,4 @@ private:
     TablesCubit *_tables;
     TableGridModel *_model;
     TableCardDelegate *_delegate;
-    int _columns = 3;
 };

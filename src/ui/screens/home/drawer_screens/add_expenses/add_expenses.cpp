@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
@@ -82,24 +81,10 @@ AddExpenses::AddExpenses(QWidget *parent) : BuildableWidget(parent), _cubit(new 
     column->addWidget(_receipt);
     column->addStretch();
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
-
-    DrawerCubit *drawer = BlocProvider::of<DrawerCubit>(parent);
-    _frame = new Temp(Temp::Options{.title = QStringLiteral("add_expenses"),
-                                    .body = {scroll},
-                                    .onSave = [this] { save(); },
-                                    .onCancel =
-                                        [drawer] {
-                                            if (drawer)
-                                                drawer->changeScreen(DrawerCubit::homeBodyScreen, 0);
-                                        }},
-                      this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(_frame);
+    _frame = Temp::fill(this, BlocProvider::of<DrawerCubit>(parent),
+                        Temp::Options{.title = QStringLiteral("add_expenses"),
+                                      .body = {Temp::scrolling(body)},
+                                      .onSave = [this] { save(); }});
     connect(_cubit, &Cubit::stateChanged, this, &AddExpenses::stateChanged);
     _cubit->init(this);
     stateChanged(_cubit->state());

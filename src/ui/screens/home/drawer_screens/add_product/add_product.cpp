@@ -8,7 +8,6 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -102,24 +101,10 @@ AddProduct::AddProduct(QWidget *parent) : BuildableWidget(parent), _cubit(new Ad
         [this](const QList<Category> &selected) { _cubit->setCategories(selected); });
     column->addWidget(new AppCard(AppCardOptions{.content = _categories, .fullWidth = true}), 1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
-
-    DrawerCubit *drawer = BlocProvider::of<DrawerCubit>(parent);
-    _frame = new Temp(Temp::Options{.title = QStringLiteral("addProduct"),
-                                    .body = {scroll},
-                                    .onSave = [this] { save(); },
-                                    .onCancel =
-                                        [drawer] {
-                                            if (drawer)
-                                                drawer->changeScreen(DrawerCubit::homeBodyScreen, 0);
-                                        }},
-                      this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(_frame);
+    _frame = Temp::fill(this, BlocProvider::of<DrawerCubit>(parent),
+                        Temp::Options{.title = QStringLiteral("addProduct"),
+                                      .body = {Temp::scrolling(body)},
+                                      .onSave = [this] { save(); }});
     connect(_cubit, &Cubit::stateChanged, this, &AddProduct::stateChanged);
     _cubit->init();
     build();

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QHBoxLayout>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/language/language_cubit.h"
@@ -126,12 +125,9 @@ AppSettingsScreen::AppSettingsScreen(QWidget *parent) : BuildableWidget(parent)
     auto *spacer = new QWidget;
     spacer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
-    auto *frame = new Temp(Temp::Options{.title = QStringLiteral("appSettings"),
-                                         .body = {grid, paper, spacer, _privacy, _version}},
-                           this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(5, 5, 5, 5);
-    outer->addWidget(frame);
+    Temp::fill(this, _drawer,
+               Temp::Options{.title = QStringLiteral("appSettings"), .body = {grid, paper, spacer, _privacy, _version}},
+               5);
 
     if (_drawer)
         connect(_drawer, &Cubit::stateChanged, this, [this] { build(); });

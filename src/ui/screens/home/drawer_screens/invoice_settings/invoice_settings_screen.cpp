@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/cubit/home/drawer/drawer_cubit.h"
@@ -17,9 +16,6 @@ InvoiceSettingsScreen::InvoiceSettingsScreen(QWidget *parent) : BuildableWidget(
     setObjectName(QStringLiteral("invoiceSettings"));
     _drawer = BlocProvider::of<DrawerCubit>(parent);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -53,24 +49,16 @@ InvoiceSettingsScreen::InvoiceSettingsScreen(QWidget *parent) : BuildableWidget(
     column->addLayout(row);
     column->addSpacing(5);
     column->addStretch();
-    scroll->setWidget(content);
 
-    _frame = new Temp(Temp::Options{.title = QStringLiteral("adjustInvoices"),
-                                    .body = {scroll},
-                                    .onSave =
-                                        [drawer] {
-                                            if (drawer)
-                                                drawer->saveInvoiceSettings();
-                                        },
-                                    .onCancel =
-                                        [drawer] {
-                                            if (drawer)
-                                                drawer->changeScreen(DrawerCubit::homeBodyScreen, 0);
-                                        }},
-                      this);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(5, 5, 5, 5);
-    outer->addWidget(_frame);
+    _frame = Temp::fill(this, drawer,
+                        Temp::Options{.title = QStringLiteral("adjustInvoices"),
+                                      .body = {Temp::scrolling(content)},
+                                      .onSave =
+                                          [drawer] {
+                                              if (drawer)
+                                                  drawer->saveInvoiceSettings();
+                                          }},
+                        5);
     if (_drawer)
         connect(_drawer, &Cubit::stateChanged, this, [this] {
             if (_drawer)

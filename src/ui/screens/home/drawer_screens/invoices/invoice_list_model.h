@@ -30,7 +30,6 @@ public:
     qsizetype shownCount() const { return _shown.size(); }
     // The row at a view position (of the shown list).
     const CreditInvoice &rowAt(int position) const { return _rows[_shown[position]]; }
-    bool isCredit() const { return _credit; }
     bool hasPayAction(int position) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;

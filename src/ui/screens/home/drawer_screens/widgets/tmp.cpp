@@ -1,7 +1,11 @@
 #include "ui/screens/home/drawer_screens/widgets/tmp.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include "core/cubit/home/drawer/drawer_cubit.h"
 
 #include "ui/resources/app_colors.h"
 #include "ui/resources/size_extension.h"
@@ -62,4 +66,27 @@ void Temp::build()
     for (AppButton *b : {_save, _cancel})
         if (b)
             b->setFixedWidth(fifth);
+}
+
+Temp *Temp::fill(QWidget *screen, DrawerCubit *drawer, Options options, int margin)
+{
+    if (!options.onCancel)
+        options.onCancel = [home = QPointer<DrawerCubit>(drawer)] {
+            if (home)
+                home->changeScreen(DrawerCubit::homeBodyScreen, 0);
+        };
+    auto *frame = new Temp(std::move(options), screen);
+    auto *outer = new QVBoxLayout(screen);
+    outer->setContentsMargins(margin, margin, margin, margin);
+    outer->addWidget(frame);
+    return frame;
+}
+
+QWidget *Temp::scrolling(QWidget *body)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(body);
+    return scroll;
 }

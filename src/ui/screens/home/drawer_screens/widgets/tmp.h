@@ -7,6 +7,7 @@
 
 class AppButton;
 class AppCard;
+class DrawerCubit;
 
 // The common frame of the back-office body screens: a card with the
 // translated title and the body, and, only with a save action, a row of a
@@ -29,6 +30,13 @@ public:
     };
 
     explicit Temp(Options options, QWidget *parent = nullptr);
+
+    // The frame filling a body screen, `margin` pixels inside it. Without an
+    // onCancel of its own, cancel returns the home screen to its sales view
+    // through `drawer` (may be null).
+    static Temp *fill(QWidget *screen, DrawerCubit *drawer, Options options, int margin = 0);
+    // `body` in a frameless scroll area, for a body taller than the window.
+    static QWidget *scrolling(QWidget *body);
 
     void setLoading(bool loading);
     AppButton *saveButton() const { return _save; }

@@ -1,19 +1,13 @@
 #include "core/model/safe_json.h"
-#include "core/repository/product_cache_reader.h"
-#include "core/model/simdjson_take.h"
+#include "core/model/product_record_reader.h"
 
 #include <simdjson.h>
 
 #include <array>
-#include <cstring>
-#include <memory>
 #include <string_view>
 #include <tuple>
 
-#include <QStringEncoder>
-
 #include "core/model/extras.h"
-#include "core/repository/json_cache.h"
 
 namespace dom = simdjson::dom;
 
@@ -108,7 +102,11 @@ const QString &flatPriceKey(int i)
     return keys[size_t(i)];
 }
 
-Product readProduct(const dom::object &object)
+} // namespace
+
+namespace ProductRecordReader {
+
+Product fromObject(const dom::object &object)
 {
     Product p;
     quint64 seen = 0;
@@ -219,48 +217,6 @@ Product readProduct(const dom::object &object)
     return p;
 }
 
-std::optional<QList<Product>> readPadded(const char *data, size_t length)
-{
-    try {
-        // The whole text is validated here (runtime-chosen SIMD kernels);
-        // the records are then read from the parsed tape.
-        dom::parser parser;
-        const dom::element doc = take(parser.parse(data, length, false));
-        const dom::array list = take(doc.get_array());
-        QList<Product> products;
-        products.reserve(qsizetype(list.size()));
-        for (const dom::element element : list)
-            products.append(readProduct(take(element.get_object())));
-        return products;
-    } catch (const NotTaken &) {
-        return std::nullopt;
-    } catch (const std::exception &) {
-        return std::nullopt; // a nested record refused: the strict reader says why
-    }
-}
-
-} // namespace
-
-namespace ProductCacheReader {
-
-std::optional<QList<Product>> readFast(const QByteArray &utf8)
-{
-    simdjson::padded_string padded(utf8.constData(), size_t(utf8.size()));
-    return readPadded(padded.data(), padded.size());
-}
-
-std::optional<QList<Product>> readFast(const QString &text)
-{
-    // Encoded straight into a padded buffer: no second copy of a 60 MB text.
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    const qsizetype space = encoder.requiredSpace(text.size()) + qsizetype(simdjson::SIMDJSON_PADDING);
-    std::unique_ptr<char[]> buffer(new char[size_t(space)]);
-    char *end = encoder.appendToBuffer(buffer.get(), text);
-    const size_t length = size_t(end - buffer.get());
-    std::memset(end, 0, simdjson::SIMDJSON_PADDING);
-    return readPadded(buffer.get(), length);
-}
-
 std::optional<Product> readOne(const char *data, size_t length)
 {
     // One parser per thread: a record is built wherever it is first used.
@@ -270,7 +226,7 @@ std::optional<Product> readOne(const char *data, size_t length)
         return std::nullopt;
     try {
         const dom::element doc = take(parser.parse(data, length, false));
-        return readProduct(take(doc.get_object()));
+        return fromObject(take(doc.get_object()));
     } catch (const NotTaken &) {
     } catch (const std::exception &) {
     }
@@ -282,32 +238,4 @@ std::optional<Product> readOne(const char *data, size_t length)
     }
 }
 
-QList<Product> readStrict(const QByteArray &utf8, const char *what)
-{
-    QList<Product> records;
-    Product *target = nullptr;
-    JsonCache::readElements(
-        utf8, what,
-        [&](qsizetype count) {
-            records.resize(count);
-            target = records.data();
-        },
-        [&target](qsizetype index, const Json &element) { target[index] = Product::fromJson(element); });
-    return records;
-}
-
-QList<Product> read(const QByteArray &utf8, const char *what)
-{
-    if (std::optional<QList<Product>> fast = readFast(utf8))
-        return std::move(*fast);
-    return readStrict(utf8, what);
-}
-
-QList<Product> read(const QString &text, const char *what)
-{
-    if (std::optional<QList<Product>> fast = readFast(text))
-        return std::move(*fast);
-    return readStrict(text.toUtf8(), what);
-}
-
-} // namespace ProductCacheReader
+} // namespace ProductRecordReader

@@ -1,0 +1,44 @@
+#include "ui/widgets/cell_grid.h"
+
+#include <cmath>
+
+#include "core/repository/settings_repository.h"
+#include "ui/resources/size_extension.h"
+#include "ui/widgets/grid_cell_width.h"
+
+CellGrid::CellGrid(ColumnRule columnsFor, double heightPerWidth, QWidget *parent)
+    : QListView(parent), _columnsFor(std::move(columnsFor)), _heightPerWidth(heightPerWidth)
+{
+    setViewMode(QListView::IconMode);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setMovement(QListView::Static);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setSpacing(0);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView{background:transparent;border:none}"));
+    _columns = _columnsFor(MediaQueryValues::width(this), SettingsRepository().fullPayMode());
+}
+
+void CellGrid::relayout()
+{
+    _columns = _columnsFor(MediaQueryValues::width(this), SettingsRepository().fullPayMode());
+    const int cell = gridCellWidth(this, _columns);
+    if (cell <= 0)
+        return;
+    setGridSize(QSize(cell, int(std::lround(cell * _heightPerWidth))));
+    doItemsLayout();
+}
+
+void CellGrid::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    relayout();
+}
