@@ -86,11 +86,11 @@ public:
         signIn(opensShift);
     }
     // The program closes and starts again; the cashier signs in again.
-    void restartAndSignIn()
+    void restartAndSignIn(const QString &language = QStringLiteral("en"))
     {
         fx->app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        startAndSignIn(false);
+        startAndSignIn(false, language);
     }
     // A product into the cart by the scanner; the cart's total in halalas.
     qint64 sellOne(const QString &barcode) const

@@ -42,9 +42,10 @@
 class PosSession : public Person
 {
 public:
-    PosSession()
+    // realtimePort: the back office's realtime server too (0: any free port).
+    explicit PosSession(int realtimePort = -1)
         : Person([this] { return fx && fx->app ? static_cast<QWidget *>(fx->app.get()) : nullptr; }),
-          fx(std::make_unique<SignInFixture>())
+          fx(std::make_unique<SignInFixture>(realtimePort))
     {
     }
 

@@ -73,10 +73,13 @@ private Q_SLOTS:
     // Quick pay in cash, a split of cash and card, an invoice discount, a
     // coupon that cannot be checked, loyalty points and quick pay by card,
     // all with the back office down; after a restart one upload carries
-    // each sale once, as it was shown.
+    // each sale once, as it was shown. Both languages: the right-to-left
+    // dialogs keep the same figures.
+    void everyKindOfSaleQueuedAndSyncedOnce_data() { bothLanguages(); }
     void everyKindOfSaleQueuedAndSyncedOnce()
     {
-        s->startAndSignIn(false);
+        QFETCH(QString, language);
+        s->startAndSignIn(false, language);
         SettingsRepository::saveGeideaOption(true);
         s->server().goDown();
         const qsizetype reached = s->server().requests().size();
@@ -197,7 +200,7 @@ private Q_SLOTS:
 
         // The program closes and starts again with the back office back.
         QVERIFY(s->server().comeBack());
-        s->restartAndSignIn();
+        s->restartAndSignIn(language);
         bar = s->find<MyAppBar>();
         QTRY_COMPARE(queueCount(bar), QStringLiteral("6"));
         QCOMPARE(s->posts().size(), 0); // nothing is posted on its own
@@ -315,9 +318,11 @@ private Q_SLOTS:
 
     // A queued sale the back office refuses at upload is put in front of the
     // cashier with its reason and goes once sent again.
+    void refusedSaleIsShownAndSentAgain_data() { bothLanguages(); }
     void refusedSaleIsShownAndSentAgain()
     {
-        s->startAndSignIn(false);
+        QFETCH(QString, language);
+        s->startAndSignIn(false, language);
         s->server().failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath,
                              BackOffice::Fault{BackOffice::Fault::Kind::Drop}, 100);
         s->sellOne(QStringLiteral("6280000010023"));
@@ -337,10 +342,10 @@ private Q_SLOTS:
         QVERIFY(!s->toastShown(InvoiceRepository::invoicesUploaded)); // nothing went up
         QCOMPARE(table->model()->index(0, 0).data().toString(), number);
         QCOMPARE(table->model()->index(0, 3).data().toString(), QStringLiteral("The shift of this sale is closed"));
-        QCOMPARE(table->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Reason"));
+        QCOMPARE(table->model()->headerData(3, Qt::Horizontal).toString(), s->tr("refusalMessage"));
         QCOMPARE(s->storedWith(number), 0);
         QTest::qWait(600); // the dialog's slide-in has ended
-        s->saveShot("refused-sales-en");
+        s->saveShot(QStringLiteral("refused-sales-") + language);
 
         ACT(s->clickItem(number));
         ACT(s->click(s->tr("retrySelected"), QAccessible::Button));

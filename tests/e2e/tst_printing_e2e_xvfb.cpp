@@ -219,9 +219,11 @@ private Q_SLOTS:
     // and its bakery ticket, and the program is still there and answering
     // once every printer connection has closed (the kitchen ticket's
     // connection used to be deleted inside its own signal and took the
-    // window down in optimised builds).
+    // window down in optimised builds). Both languages.
+    void mixedCartsPrintOnBothPrintersAndTheTillGoesOn_data() { bothLanguages(); }
     void mixedCartsPrintOnBothPrintersAndTheTillGoesOn()
     {
+        QFETCH(QString, language);
         LoopbackPrinter till;
         LoopbackPrinter kitchen(QStringLiteral("127.0.0.2"));
         BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
@@ -232,8 +234,7 @@ private Q_SLOTS:
         QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
         QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId,
                                           QStringLiteral(R"({"127.0.0.2:%1": %2})").arg(kitchen.port()).arg(bakery)));
-        s->fx->startApp(QStringLiteral("/LoginScreen"), QStringLiteral("en"), QSize(1280, 800));
-        QApplication::setActiveWindow(s->fx->app->window());
+        s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 800));
         s->signIn(true);
 
         // Cash: the printers dialog offers the stored printer; the cashier picks it.

@@ -72,27 +72,13 @@ public Q_SLOTS:
 class TestRestaurantE2E : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<SignInFixture> fx;
+    std::unique_ptr<PosSession> s;
     QProcess bus;
     RecordingNotifications notifications;
 
-    template <typename T>
-    T *find() const
-    {
-        return fx->navigator()->findChild<T *>();
-    }
-    template <typename T>
-    T *visible() const
-    {
-        for (T *w : fx->app->window()->findChildren<T *>())
-            if (w->isVisible())
-                return w;
-        return nullptr;
-    }
-    HomeScreen *home() const { return find<HomeScreen>(); }
+    HomeScreen *home() const { return s->home(); }
     TablesCubit *tables() const { return home()->holders()->tablesCubit(); }
-    Products *pane() const { return qobject_cast<Products *>(home()->homeBody()->productsPane()); }
-    TablesGrid *grid() const { return pane()->tablesPane()->grid(); }
+    TablesGrid *grid() const { return s->pane()->tablesPane()->grid(); }
     bool busy(qint64 id) const
     {
         const Table *t = tables()->tableById(id);
@@ -111,43 +97,39 @@ class TestRestaurantE2E : public QObject
         for (const auto &[a, r] : TableCardDelegate::actionRects(cell, *grid()->gridModel()->tableAt(row), grid()->layoutDirection()))
             if (a == action)
                 at = r.center();
-        ACT(person.clickAt(grid()->viewport(), at));
-    }
-    void saveShot(const QString &name)
-    {
-        const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(QString::fromLocal8Bit(dir));
-        QCoreApplication::processEvents();
-        QVERIFY(fx->app->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
+        ACT(s->clickAt(grid()->viewport(), at));
     }
 
+    // A fresh back office with its realtime server, the tables switched on.
+    void newEvening()
+    {
+        s.reset();
+        s = std::make_unique<PosSession>(0);
+        addFourthTable();
+        QVERIFY(SettingsRepository::saveTables(true));
+    }
     // The program starts (again) and the cashier signs in; the tables and
     // the realtime channel are there.
-    void startAndSignIn(const QString &language = QStringLiteral("en"))
+    void startAndSignIn(const QString &language)
     {
-        fx->startApp("/LoginScreen", language, QSize(1366, 768));
-        QApplication::setActiveWindow(fx->app->window());
-        ACT(person.fill(person.tr("email"), SignInFixture::demoEmail));
-        ACT(person.fill(person.tr("password"), SignInFixture::demoPassword));
-        ACT(click("login"));
-        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->payCubit()->initData().has_value(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!home()->holders()->invoiceCubit()->customers().isEmpty(), 60000);
+        s->start("/LoginScreen", language, QSize(1366, 768));
+        s->signIn(false);
         QTRY_COMPARE_WITH_TIMEOUT(tables()->tables().size(), 4, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(fx->server().realtime()->subscriptions().contains("pos-channel-10"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->fx->server().realtime()->subscriptions().contains("pos-channel-10"), 60000);
     }
     void addFourthTable()
     {
         // A fourth, free table in the hall.
-        fx->server().data("tables").push_back(Json{{"id", 4}, {"site_id", 10}, {"table_number", 4}, {"availability", 0},
-                                                   {"section_id", 1}, {"for_rent", 0},
-                                                   {"section", {{"id", 1}, {"ar_name", "الصالة"}, {"en_name", "Hall"}}}});
+        s->fx->server().data("tables").push_back(Json{{"id", 4}, {"site_id", 10}, {"table_number", 4}, {"availability", 0},
+                                                      {"section_id", 1}, {"for_rent", 0},
+                                                      {"section", {{"id", 1}, {"ar_name", "الصالة"}, {"en_name", "Hall"}}}});
     }
-    // The window used with the mouse and the keyboard as a person does.
-    Person person{[this] { return fx && fx->app ? static_cast<QWidget *>(fx->app.get()) : nullptr; }};
-    Act click(const QString &key) { return person.click(person.tr(key), QAccessible::Button); }
+    Act click(const QString &key) { return s->click(s->tr(key), QAccessible::Button); }
+    template <typename T>
+    T *visible() const
+    {
+        return s->openDialog<T>();
+    }
     // What the open order dialog shows for one of its totals.
     QString dialogTotal(const QString &key) const
     {
@@ -159,7 +141,7 @@ class TestRestaurantE2E : public QObject
     int salesOfOrder(qint64 id) const
     {
         int n = 0;
-        for (const Json &inv : fx->server().data("invoices"))
+        for (const Json &inv : s->fx->server().data("invoices"))
             if (inv.value("order_id", Json()) == Json(id))
                 ++n;
         return n;
@@ -180,7 +162,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase()
     {
-        fx.reset();
+        s.reset();
         QDBusConnection::disconnectFromBus("client");
         QDBusConnection::disconnectFromBus("server");
         bus.terminate();
@@ -197,11 +179,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         const bool arabic = language == QLatin1String("ar");
-        fx.reset();
-        fx = std::make_unique<SignInFixture>(0);
-        BackOffice &bo = fx->server();
-        addFourthTable();
-        QVERIFY(SettingsRepository::saveTables(true));
+        newEvening();
+        BackOffice &bo = s->fx->server();
         startAndSignIn(language);
 
         // The back office announces a new menu order for table 1.
@@ -230,7 +209,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->order().id, std::optional<qint64>(950));
         QTRY_VERIFY_WITH_TIMEOUT(notifications.summaries.contains(arabic ? "طلب جديد" : "New menu order"), 15000);
         QTRY_VERIFY(busy(1));
-        saveShot(QStringLiteral("restaurant-menu-order-%1-1366x768").arg(language));
+        s->saveShot(QStringLiteral("restaurant-menu-order-%1-1366x768").arg(language));
 
         // Confirmed on the back office; the dialog closes.
         ACT(click("confirm_order"));
@@ -242,18 +221,18 @@ private Q_SLOTS:
         ACT(click("tables"));
         QTRY_VERIFY(grid()->isVisible());
         QTest::qWait(100);
-        saveShot(QStringLiteral("restaurant-tables-%1-1366x768").arg(language));
+        s->saveShot(QStringLiteral("restaurant-tables-%1-1366x768").arg(language));
         tapCard(1, TableCardDelegate::Action::Transfer);
         SearchableDropdownState *choose = nullptr;
         QTRY_VERIFY((choose = [this]() -> SearchableDropdownState * {
-            for (auto *d : fx->app->window()->findChildren<SearchableDropdownState *>("TablesSearchableDropdown"))
+            for (auto *d : s->fx->app->window()->findChildren<SearchableDropdownState *>("TablesSearchableDropdown"))
                 if (d->isVisible())
                     return d;
             return nullptr;
         }()));
-        ACT(person.clickAt(choose, choose->rect().center()));
-        ACT(person.type(QStringLiteral("4")));
-        ACT(person.click(TablesCubit::translation(*tables()->tableById(4)), QAccessible::Button));
+        ACT(s->clickAt(choose, choose->rect().center()));
+        ACT(s->type(QStringLiteral("4")));
+        ACT(s->click(TablesCubit::translation(*tables()->tableById(4)), QAccessible::Button));
         QTRY_VERIFY(busy(4));
         QVERIFY(!busy(1));
         QTRY_COMPARE(bo.requestsTo("/api/change-order-table").size(), 1);
@@ -288,7 +267,7 @@ private Q_SLOTS:
 
         // Paid through the normal checkout.
         const auto postsBefore = bo.requestsTo("/app/invoice").size();
-        ACT(person.press(Qt::Key_F8));
+        ACT(s->press(Qt::Key_F8));
         ACT(click("pay"));
         QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(cart->selectedProducts().isEmpty(), 60000);
@@ -311,15 +290,14 @@ private Q_SLOTS:
     // and takes the money. One sale, with the table and the order, at the
     // dialog's total; the table is free. A back office that still lists the
     // paid order (or pushes it again) gets it neither onto a table nor
-    // into the cart, also after a restart.
+    // into the cart, also after a restart. Both languages.
+    void servedMenuOrderIsSoldOnce_data() { bothLanguages(); }
     void servedMenuOrderIsSoldOnce()
     {
-        fx.reset();
-        fx = std::make_unique<SignInFixture>(0);
-        BackOffice &bo = fx->server();
-        addFourthTable();
-        QVERIFY(SettingsRepository::saveTables(true));
-        startAndSignIn();
+        QFETCH(QString, language);
+        newEvening();
+        BackOffice &bo = s->fx->server();
+        startAndSignIn(language);
         QVERIFY(!busy(1));
 
         Json product;
@@ -354,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(shownTotal != QStringLiteral("22.43"));
 
         // Quick pay in cash, without printing.
-        ACT(person.press(Qt::Key_F7));
+        ACT(s->press(Qt::Key_F7));
         QTRY_VERIFY(visible<QuickPayBody>());
         ACT(click("finish_wo_printing"));
         QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
@@ -373,9 +351,9 @@ private Q_SLOTS:
         // A back office that keeps the paid order on its table, and pushes it again.
         bo.data("tables")[0]["order"] = order;
         bo.data("tables")[0]["availability"] = 1;
-        fx->app.reset();
+        s->fx->app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        startAndSignIn();
+        startAndSignIn(language);
         QVERIFY(!busy(1));
         QVERIFY(!tables()->tableById(1)->order);
         QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "reloadPosTable-7", Json{{"table", bo.data("tables")[0]}}), 1);

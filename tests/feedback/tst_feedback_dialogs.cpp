@@ -1,4 +1,7 @@
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -207,6 +210,28 @@ private Q_SLOTS:
         QCOMPARE(dialog->titleText()->displayedText(), QStringLiteral("Open a shift"));
         QVERIFY(!dialog->confirmButton());
         QVERIFY(!dialog->cancelButton());
+    }
+
+    // A list that arrives after its dialog opened (a customer's saved
+    // sizes) gets the room it needs: the card grows and nothing scrolls.
+    void generalDialogGrowsWithItsContent()
+    {
+        auto *list = new QWidget;
+        auto *rows = new QVBoxLayout(list);
+        rows->addWidget(new AppText("loading", list));
+        AppDialogs::showAlertDialog(w->page, AppAlertDialogOptions{.children = {list}, .hasActions = false});
+        QTRY_VERIFY(w->topDialog());
+        auto *dialog = w->topDialog()->findChild<AppAlertDialog *>();
+        QTest::qWait(50);
+        QTRY_VERIFY(dialog->height() > 0);
+        const int before = dialog->height();
+        for (int i = 0; i < 5; ++i)
+            rows->addWidget(new AppText(QStringLiteral("row %1").arg(i), list));
+        QTRY_VERIFY2(dialog->height() >= before + 5 * QFontMetrics(list->font()).height(),
+                     qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(dialog->height())));
+        QTRY_COMPARE(dialog->content()->verticalScrollBar()->maximum(), 0);
+        QVERIFY(dialog->content()->viewport()->rect().contains(
+            list->findChildren<AppText *>().last()->geometry().translated(list->mapTo(dialog->content()->viewport(), QPoint()))));
     }
 
     // Behind a general dialog the window shows blurred (a sharp edge of the

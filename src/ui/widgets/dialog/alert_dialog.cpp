@@ -31,6 +31,15 @@ QSize DialogScrollArea::sizeHint() const
 
 QSize DialogScrollArea::minimumSizeHint() const { return {0, 0}; }
 
+bool DialogScrollArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // The content's layout changed (rows arrived): the area's own size hint
+    // follows it, so the dialog grows instead of scrolling a fixed strip.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+}
+
 AppAlertDialog::AppAlertDialog(AppAlertDialogOptions options, QWidget *parent)
     : BuildableWidget(parent), _options(std::move(options))
 {

@@ -89,4 +89,7 @@ public:
     using QScrollArea::QScrollArea;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -256,6 +256,15 @@ bool DialogFrame::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool DialogFrame::event(QEvent *event)
+{
+    // The card's content changed its size (a list that arrived after the
+    // dialog opened): the card takes the height it now needs.
+    if (event->type() == QEvent::LayoutRequest)
+        placeCard();
+    return QWidget::event(event);
+}
+
 void DialogFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

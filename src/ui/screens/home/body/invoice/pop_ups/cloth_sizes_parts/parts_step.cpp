@@ -120,6 +120,9 @@ void PartsStep::rebuild()
                 sizes->selectPart(j);
         }, this);
         card->setObjectName(QStringLiteral("pictureCard%1").arg(j));
+        // A picture has no caption: it is named by its part and its place, counted from one.
+        card->setAccessibleName(AppText::translate(this, GarmentParts::titleKey(part)) + QLatin1Char(' ') +
+                                QString::number(j + 1));
         card->setFixedSize(pictureSize, pictureSize);
         card->layout()->addWidget(new AppImage(
             AppImageOptions{.imagePath = AppImages::clothPart(part, j), .width = 30, .height = 30, .boxFit = BoxFit::Contain},

@@ -53,6 +53,24 @@ QString SizeChart::boxText(int index) const
            _sizes->sizeControllers().value(index);
 }
 
+QFont SizeChart::labelFont(int index) const
+{
+    TextStyle style = AppTextStyles::regular_12();
+    style.size = Length::sp(8);
+    QFont font = style.font();
+    const QString text = boxText(index).section(QLatin1Char('\n'), 0, 0);
+    const int room = boxRect(index).width();
+    // Text styles are sized in pixels; a font given in points shrinks the same way.
+    if (font.pixelSize() > 0) {
+        while (font.pixelSize() > 4 && QFontMetrics(font).horizontalAdvance(text) > room)
+            font.setPixelSize(font.pixelSize() - 1);
+    } else {
+        while (font.pointSizeF() > 3 && QFontMetrics(font).horizontalAdvance(text) > room)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    return font;
+}
+
 void SizeChart::resizeEvent(QResizeEvent *)
 {
     _picture->setGeometry(rect());
@@ -65,17 +83,12 @@ void SizeChart::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const AppTheme &theme = themeOf(this);
-    TextStyle labelStyle = AppTextStyles::regular_12();
-    labelStyle.size = Length::sp(8);
     TextStyle valueStyle = AppTextStyles::regular_12();
     valueStyle.size = Length::sp(7);
     for (int i = 0; i < std::min<qsizetype>(14, _sizes->sizeControllers().size()); ++i) {
         const QRect box = boxRect(i);
-        QFont label = labelStyle.font();
         const QString text = AppText::translate(this, QString::fromLatin1(SizesModel::maleLabelKeys()[size_t(i)]));
-        while (label.pointSizeF() > 4 && QFontMetrics(label).horizontalAdvance(text) > box.width())
-            label.setPointSizeF(label.pointSizeF() - 0.5);
-        p.setFont(label);
+        p.setFont(labelFont(i));
         p.setPen(theme.primaryColorDark);
         const int half = box.height() / 2;
         p.drawText(QRect(box.left(), box.top(), box.width(), half), Qt::AlignCenter, text);

@@ -26,6 +26,8 @@ public:
     // What box i shows now: its label text and value; empty when not shown.
     QString boxText(int index) const;
     QRect boxRect(int index) const;
+    // The label's font, made smaller until the label fits its box's width.
+    QFont labelFont(int index) const;
     AppImage *picture() const { return _picture; }
 
 protected:
