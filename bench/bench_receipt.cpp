@@ -9,6 +9,9 @@
 // which does not share the print thread's fonts and memory).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QSemaphore>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -25,6 +28,39 @@
 #include "html_snapshot/html_snapshot.h"
 
 namespace {
+
+// Waits for the print path to be readied as the window does: handling
+// events, never taking the work over (a future waited for before its work
+// has started runs that work on the waiting thread).
+void awaitReady(const QFuture<void> &future)
+{
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+}
+
+// Runs the work on the print thread and waits for it here without handling
+// this thread's events (a browser starting meanwhile is not timed with it).
+QByteArray onPrintThread(const std::function<QByteArray()> &work)
+{
+    QSemaphore done;
+    QFuture<QByteArray> future = PrintThread::run([&] {
+        QByteArray out = work();
+        done.release();
+        return out;
+    });
+    done.acquire(); // it has started: waiting for the future cannot take it over
+    return future.takeResult();
+}
+
+// The receipt as the print jobs draw it: on the print thread.
+QByteArray onPrintThread(const Invoice &sale, const QList<bool> &settings, const ReceiptData &data)
+{
+    return onPrintThread([&] { return PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data, false); });
+}
 
 Invoice fortyLines()
 {
@@ -92,9 +128,7 @@ void BM_SaleToEscPosOnPrintThread(benchmark::State &state)
     const ReceiptData data = storeData();
     const QList<bool> settings = receiptSettings();
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            PrintThread::run([&] { return PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data, false); })
-                .takeResult());
+        benchmark::DoNotOptimize(onPrintThread(sale, settings, data));
 }
 BENCHMARK(BM_SaleToEscPosOnPrintThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -137,7 +171,7 @@ int main(int argc, char **argv)
         // the receipts were drawn before, beside it.
         const bool onUiThread = firstCall.endsWith(QLatin1String("-ui-thread"));
         if (warmed) // the home screen opened first
-            PrintWarmUp::start(PrinterPaper::mm80, data).waitForFinished();
+            awaitReady(PrintWarmUp::start(PrinterPaper::mm80, data));
         if (firstCall.startsWith(QLatin1String("warmed-settled"))) {
             // Seconds later, as a first sale is paid: the browser started
             // alongside is up and idle.
@@ -157,16 +191,14 @@ int main(int argc, char **argv)
             if (firstCall == QLatin1String("png") || onUiThread)
                 return first_call::timeAndPrint([&] { benchmark::DoNotOptimize(ESCPrinterService(png).bytes(PrinterPaper::mm80)); });
             return first_call::timeAndPrint([&] {
-                benchmark::DoNotOptimize(PrintThread::run([&] { return ESCPrinterService(png).bytes(PrinterPaper::mm80); }).takeResult());
+                benchmark::DoNotOptimize(onPrintThread([&] { return ESCPrinterService(png).bytes(PrinterPaper::mm80); }));
             });
         }
         if (firstCall == QLatin1String("cold") || firstCall == QLatin1String("same-thread") || onUiThread)
             return first_call::timeAndPrint(
                 [&] { benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data)); });
         return first_call::timeAndPrint([&] {
-            benchmark::DoNotOptimize(
-                PrintThread::run([&] { return PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data, false); })
-                    .takeResult());
+            benchmark::DoNotOptimize(onPrintThread(sale, settings, data));
         });
     }
     first_call::report(argv[0], QStringLiteral("cold"), "40-line receipt to bytes, nothing readied");

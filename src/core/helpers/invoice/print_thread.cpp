@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include "core/helpers/invoice/receipt_canvas.h"
+
 namespace {
 
 QThreadPool *makePool()
@@ -25,3 +27,5 @@ QThreadPool *PrintThread::pool()
     static QThreadPool *const pool = makePool();
     return pool;
 }
+
+void PrintThread::enter() { ReceiptCanvas::keepOnThisThread(); }

@@ -17,12 +17,19 @@ namespace PrintThread {
 // last job) when the application object is destroyed.
 QThreadPool *pool();
 
+// Marks the calling thread as the print thread (its receipts' pictures keep
+// their memory, receipt_canvas.h).
+void enter();
+
 // Runs the callable on the print thread; the future holds what it returns
 // (moved in, so a large QByteArray or QImage is handed back without a copy).
 template<typename Function>
 auto run(Function &&function)
 {
-    return QtConcurrent::run(pool(), std::forward<Function>(function));
+    return QtConcurrent::run(pool(), [function = std::forward<Function>(function)]() mutable {
+        enter();
+        return function();
+    });
 }
 
 } // namespace PrintThread

@@ -1,6 +1,8 @@
 #include "core/helpers/invoice/print_warm_up.h"
 #include "core/helpers/invoice/print_thread.h"
 
+#include <memory>
+
 #include "printing/esc_printer_service.h"
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/receipt_builder.h"
@@ -12,18 +14,19 @@
 
 namespace {
 
-// As long as a busy counter's receipts commonly are: the memory it takes is
-// touched once here and kept by the print thread, where a receipt drawn
-// first after start would otherwise fault in every page of its image.
+// As long as a busy counter's receipts commonly are: the pictures drawn are
+// kept by the print thread (receipt_canvas.h) for receipts up to this long.
 constexpr int kSampleLines = 60;
+// Larger than any block a receipt of that length frees (its decoded PNG).
+constexpr size_t kLargeBlock = size_t(16) << 20;
 
-Invoice sampleSale()
+Invoice sampleSale(int lineCount)
 {
     Invoice sale;
     sale.invoiceNo = QStringLiteral("INV-0");
     sale.invoiceDate = QStringLiteral("2000-01-01 00:00:00.000");
     QList<Product> lines;
-    for (int i = 0; i < kSampleLines; ++i) {
+    for (int i = 0; i < lineCount; ++i) {
         Product line;
         line.id = i;
         line.arName = QStringLiteral("منتج تجريبي %1").arg(i);
@@ -33,9 +36,9 @@ Invoice sampleSale()
         lines.append(line);
     }
     sale.products = lines;
-    sale.subTotal = 1.25 * kSampleLines;
+    sale.subTotal = 1.25 * lineCount;
     sale.tax = 0;
-    sale.total = 1.25 * kSampleLines;
+    sale.total = 1.25 * lineCount;
     Payments cash;
     cash.amount = sale.total;
     cash.methodId = QStringLiteral("2");
@@ -51,11 +54,18 @@ void drawSample(PrinterPaper paper, ReceiptData data)
         QList<bool> settings(InvoiceSettings::SwitchCount, false);
         settings[InvoiceSettings::ShowBarcodeSimple] = true;
         settings[InvoiceSettings::ShowEnglish] = true;
-        // Twice: the first round's large blocks come from the system and go
-        // back to it, which teaches the allocator to keep blocks that large;
-        // the second round's pages then stay with this thread for the receipts.
-        for (int round = 0; round < 2; ++round) {
-            const QImage drawn = InvoiceHelper::generateInvoiceImage(sampleSale(), paper, settings, data);
+        // The allocator hands blocks above a threshold straight back to the
+        // system when they are freed, so each printout would touch fresh
+        // pages for its decoded PNG and rows; the threshold rises to the size
+        // of such a block once one is freed. Freed here, the blocks of the
+        // printouts below stay with this thread's heap, ready for the next.
+        {
+            std::unique_ptr<char[]> large(new char[kLargeBlock]);
+            const_cast<volatile char &>(large[kLargeBlock - 1]) = 0;
+        }
+        // Twice, the second a little shorter, as receipts of a day vary.
+        for (const int lines : {kSampleLines, kSampleLines * 3 / 4}) {
+            const QImage drawn = InvoiceHelper::generateInvoiceImage(sampleSale(lines), paper, settings, data);
             ESCPrinterService(ReceiptBuilder::greyImage(drawn)).bytes(paper);
             ESCPrinterService(ReceiptBuilder::greyPng(drawn)).bytes(paper); // the PNG road of HTML printouts
         }
