@@ -256,8 +256,9 @@ private Q_SLOTS:
         QVERIFY(feedback.failures[0].reprint);
         const DecodedPrint print = decodeEscPos(till.received);
         QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
-        QCOMPARE(count(print.commands, QStringLiteral("cut partial")), 2 + 2); // both sales' tickets
-        QCOMPARE(count(print.commands, QStringLiteral("cut full")), 1);       // the second sale's receipt only
+        // Both sales' two tickets, and the second sale's receipt only.
+        QCOMPARE(count(print.commands, QStringLiteral("cut full")), 2 + 2 + 1);
+        QCOMPARE(print.rasters.size(), 2 + 2 + 1);
         QCOMPARE(count(print.commands, QStringLiteral("pulse pin2 51 48")), 1);
     }
 

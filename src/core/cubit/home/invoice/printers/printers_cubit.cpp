@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
+#include <QUnhandledException>
 
 #include "core/cubit/home/invoice/printers/chosen_printer.h"
 #include "printing/capability_profile.h"
@@ -82,6 +83,20 @@ QString reasonOf(PrinterManager *manager, const ConnectionResponse &result)
     return why;
 }
 
+// What went wrong, as its text: work run on a thread pool arrives wrapped.
+QString reasonOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const QUnhandledException &e) {
+        return e.exception() ? reasonOf(e.exception()) : QStringLiteral("unknown error");
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 // Draws on the print thread, then hands what was drawn to `use` on the UI
 // thread (nothing when the holder is gone meanwhile); a drawing that throws
 // goes to `fail` instead. Ends when `use`'s future has ended.
@@ -97,8 +112,8 @@ QFuture<void> drawThen(QObject *holder, std::function<QByteArray()> draw, std::f
                   QByteArray bytes;
                   try {
                       bytes = drawn.takeResult(); // moved out: the bytes are not copied
-                  } catch (const std::exception &e) {
-                      fail(QString::fromUtf8(e.what()));
+                  } catch (...) {
+                      fail(reasonOf(std::current_exception()));
                       return QtFuture::makeReadyFuture();
                   }
                   return use(std::move(bytes));
