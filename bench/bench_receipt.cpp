@@ -4,9 +4,14 @@
 // The drawing alone is measured too. And a long printout's PNG (576 x 3000)
 // to bytes: at most 5 ms. Fresh processes (first_call.h): the first receipt
 // after the print path was readied as the home screen does it, at most 30 ms,
-// and the first PNG to bytes after it, at most 10 ms.
+// and the first PNG to bytes after it, at most 10 ms, both on the print
+// thread as the print jobs run them (beside them the same on the UI thread,
+// which does not share the print thread's fonts and memory).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QSemaphore>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -16,12 +21,46 @@
 #include "printing/capability_profile.h"
 #include "printing/esc_printer_service.h"
 #include "core/helpers/invoice/invoice_helper.h"
+#include "core/helpers/invoice/print_thread.h"
 #include "core/helpers/invoice/print_warm_up.h"
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/model/init/invoice_settings.h"
 #include "html_snapshot/html_snapshot.h"
 
 namespace {
+
+// Waits for the print path to be readied as the window does: handling
+// events, never taking the work over (a future waited for before its work
+// has started runs that work on the waiting thread).
+void awaitReady(const QFuture<void> &future)
+{
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+}
+
+// Runs the work on the print thread and waits for it here without handling
+// this thread's events (a browser starting meanwhile is not timed with it).
+QByteArray onPrintThread(const std::function<QByteArray()> &work)
+{
+    QSemaphore done;
+    QFuture<QByteArray> future = PrintThread::run([&] {
+        QByteArray out = work();
+        done.release();
+        return out;
+    });
+    done.acquire(); // it has started: waiting for the future cannot take it over
+    return future.takeResult();
+}
+
+// The receipt as the print jobs draw it: on the print thread.
+QByteArray onPrintThread(const Invoice &sale, const QList<bool> &settings, const ReceiptData &data)
+{
+    return onPrintThread([&] { return PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data, false); });
+}
 
 Invoice fortyLines()
 {
@@ -81,6 +120,18 @@ void BM_SaleToEscPos(benchmark::State &state)
 }
 BENCHMARK(BM_SaleToEscPos)->Unit(benchmark::kMillisecond);
 
+// The same as the print jobs run it: drawn on the print thread, the bytes
+// handed back to this thread.
+void BM_SaleToEscPosOnPrintThread(benchmark::State &state)
+{
+    const Invoice sale = fortyLines();
+    const ReceiptData data = storeData();
+    const QList<bool> settings = receiptSettings();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(onPrintThread(sale, settings, data));
+}
+BENCHMARK(BM_SaleToEscPosOnPrintThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_DrawReceipt(benchmark::State &state)
 {
     const Invoice sale = fortyLines();
@@ -115,10 +166,13 @@ int main(int argc, char **argv)
         const Invoice sale = fortyLines();
         const ReceiptData data = storeData();
         const QList<bool> settings = receiptSettings();
-        const bool warmed = firstCall.startsWith(QLatin1String("warmed")) || firstCall == QLatin1String("png-warmed");
+        const bool warmed = firstCall.startsWith(QLatin1String("warmed")) || firstCall.startsWith(QLatin1String("png-warmed"));
+        // The print jobs draw on the print thread; "-ui-thread" draws where
+        // the receipts were drawn before, beside it.
+        const bool onUiThread = firstCall.endsWith(QLatin1String("-ui-thread"));
         if (warmed) // the home screen opened first
-            PrintWarmUp::start(PrinterPaper::mm80, data).waitForFinished();
-        if (firstCall == QLatin1String("warmed-settled")) {
+            awaitReady(PrintWarmUp::start(PrinterPaper::mm80, data));
+        if (firstCall.startsWith(QLatin1String("warmed-settled"))) {
             // Seconds later, as a first sale is paid: the browser started
             // alongside is up and idle.
             QElapsedTimer clock;
@@ -131,19 +185,30 @@ int main(int argc, char **argv)
             small.products = QList<Product>{sale.products->first()};
             PrintersCubit::receiptBytes(small, PrinterPaper::mm80, settings, data);
         }
-        if (firstCall == QLatin1String("png") || firstCall == QLatin1String("png-warmed")) {
+        if (firstCall.startsWith(QLatin1String("png"))) {
+            // As the browser hands it over (drawn here, as in another process).
             const QByteArray png = ReceiptBuilder::greyPng(InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, settings, data));
-            return first_call::timeAndPrint([&] { benchmark::DoNotOptimize(ESCPrinterService(png).bytes(PrinterPaper::mm80)); });
+            if (firstCall == QLatin1String("png") || onUiThread)
+                return first_call::timeAndPrint([&] { benchmark::DoNotOptimize(ESCPrinterService(png).bytes(PrinterPaper::mm80)); });
+            return first_call::timeAndPrint([&] {
+                benchmark::DoNotOptimize(onPrintThread([&] { return ESCPrinterService(png).bytes(PrinterPaper::mm80); }));
+            });
         }
-        return first_call::timeAndPrint(
-            [&] { benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data)); });
+        if (firstCall == QLatin1String("cold") || firstCall == QLatin1String("same-thread") || onUiThread)
+            return first_call::timeAndPrint(
+                [&] { benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data)); });
+        return first_call::timeAndPrint([&] {
+            benchmark::DoNotOptimize(onPrintThread(sale, settings, data));
+        });
     }
     first_call::report(argv[0], QStringLiteral("cold"), "40-line receipt to bytes, nothing readied");
-    first_call::report(argv[0], QStringLiteral("warmed"), "40-line receipt to bytes at once after the print path was readied (the browser starting)");
-    first_call::report(argv[0], QStringLiteral("warmed-settled"), "40-line receipt to bytes after the print path was readied and the browser is up");
+    first_call::report(argv[0], QStringLiteral("warmed"), "40-line receipt to bytes on the print thread at once after the print path was readied (the browser starting)");
+    first_call::report(argv[0], QStringLiteral("warmed-settled"), "40-line receipt to bytes on the print thread after the print path was readied and the browser is up");
+    first_call::report(argv[0], QStringLiteral("warmed-settled-ui-thread"), "the same drawn on the UI thread");
     first_call::report(argv[0], QStringLiteral("same-thread"), "40-line receipt to bytes after a one-line receipt on the same thread");
     first_call::report(argv[0], QStringLiteral("png"), "receipt PNG to bytes after drawing a receipt");
-    first_call::report(argv[0], QStringLiteral("png-warmed"), "receipt PNG to bytes after the print path was readied");
+    first_call::report(argv[0], QStringLiteral("png-warmed"), "receipt PNG to bytes on the print thread after the print path was readied");
+    first_call::report(argv[0], QStringLiteral("png-warmed-ui-thread"), "the same on the UI thread");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

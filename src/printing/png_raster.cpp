@@ -339,6 +339,30 @@ std::optional<QSize> PngRaster::directSize(const QByteArray &png)
     return QSize(header->width, header->height);
 }
 
+namespace {
+
+// Memory for the inflated rows, kept by each thread for its next printout:
+// pages touched for the first time cost more than inflating into them, and
+// the allocator hands blocks this large back to the system once freed. A
+// printout over 24 MB inflates into memory of its own (`own`).
+uchar *inflatedRows(size_t size, std::unique_ptr<uchar[]> &own)
+{
+    constexpr size_t kMaxKept = size_t(24) << 20;
+    thread_local std::unique_ptr<uchar[]> kept;
+    thread_local size_t keptSize = 0;
+    if (size > kMaxKept) {
+        own.reset(new uchar[size]);
+        return own.get();
+    }
+    if (keptSize < size) {
+        kept.reset(new uchar[size]);
+        keptSize = size;
+    }
+    return kept.get();
+}
+
+} // namespace
+
 std::optional<QByteArray> PngRaster::rows(const QByteArray &png)
 {
     const auto header = readHeader(png);
@@ -352,14 +376,15 @@ std::optional<QByteArray> PngRaster::rows(const QByteArray &png)
     const int stride = width * bpp;
     const size_t inflatedSize = size_t(height) * size_t(1 + stride);
     // Not cleared: the inflater writes every byte or fails.
-    const std::unique_ptr<uchar[]> inflated(new uchar[inflatedSize]);
+    std::unique_ptr<uchar[]> own;
+    uchar *const inflated = inflatedRows(inflatedSize, own);
     const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (!inflater)
         return std::nullopt;
     size_t used = 0;
     // Exactly the image's bytes, and the stream ends where the data ends.
-    if (libdeflate_zlib_decompress_ex(inflater.get(), data->constData(), size_t(data->size()), inflated.get(),
+    if (libdeflate_zlib_decompress_ex(inflater.get(), data->constData(), size_t(data->size()), inflated,
                                       inflatedSize, &used, nullptr)
             != LIBDEFLATE_SUCCESS
         || used != size_t(data->size()))
@@ -374,7 +399,7 @@ std::optional<QByteArray> PngRaster::rows(const QByteArray &png)
     std::vector<uchar> scratch(size_t(stride) * 2);
     const std::vector<uchar> none(size_t(stride), 0);
     const uchar *prev = none.data();
-    const uchar *line = inflated.get();
+    const uchar *line = inflated;
     for (int y = 0; y < height; ++y, line += 1 + stride, dst += rowBytes) {
         const uchar *row = unfilter(line[0], line + 1, scratch.data() + size_t(y & 1) * size_t(stride), prev, stride, bpp);
         if (!row)

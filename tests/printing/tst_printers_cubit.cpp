@@ -234,6 +234,34 @@ private Q_SLOTS:
         QVERIFY(feedback.failures.isEmpty());
     }
 
+    // A receipt that cannot be drawn (a payment status with no stamp while
+    // the stamp is on): the cashier is told why with a reprint, no receipt
+    // and no drawer pulse reach the printer, the kitchen tickets still print
+    // and the next job prints as usual.
+    void aReceiptThatCannotBeDrawnIsToldWithAReprint()
+    {
+        LoopbackPrinter till;
+        store(1, true, {InvoiceSettings::ShowSeal, InvoiceSettings::PrintCats}, QStringLiteral("{}"));
+        await(printers->connect(printerAt(till.port())), 30000);
+        till.received.clear();
+        Invoice unstampable = receipt_samples::sale();
+        unstampable.paymentStatus = 42;
+        const QFuture<void> failing = printers->printInvoice(PrintRequest{.invData = unstampable}, receipt_samples::data());
+        const QFuture<void> next = printers->printInvoice(PrintRequest{.invData = receipt_samples::sale()}, receipt_samples::data());
+        await(next, 60000);
+        QVERIFY(failing.isFinished());
+        QCOMPARE(feedback.failures.size(), 1);
+        QVERIFY2(feedback.failures[0].why.startsWith(QLatin1String("receipt: no payment-status picture")),
+                 qPrintable(feedback.failures[0].why));
+        QVERIFY(feedback.failures[0].reprint);
+        const DecodedPrint print = decodeEscPos(till.received);
+        QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
+        // Both sales' two tickets, and the second sale's receipt only.
+        QCOMPARE(count(print.commands, QStringLiteral("cut full")), 2 + 2 + 1);
+        QCOMPARE(print.rasters.size(), 2 + 2 + 1);
+        QCOMPARE(count(print.commands, QStringLiteral("pulse pin2 51 48")), 1);
+    }
+
     // A kitchen printer mapped with a port of its own is reached there (the
     // printers' port is left as it is), and its ticket is drawn for the
     // stored paper: 58 mm paper gets a ticket 384 dots wide.

@@ -15,6 +15,7 @@
 #include "core/helpers/invoice/display_paid.h"
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/mini_invoice_generator.h"
+#include "core/helpers/invoice/print_thread.h"
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/helpers/invoice/receipt_fonts.h"
 #include "core/helpers/invoice/receipt_section_text.h"
@@ -368,6 +369,43 @@ private Q_SLOTS:
             QCOMPARE(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data), expected);
         }
         AppLocalStorage::removeData(QStringLiteral("open_drawer"));
+    }
+
+    // The print thread draws into memory it keeps for the next receipt: what
+    // it draws is what this thread draws, and a receipt still held when the
+    // next is drawn is left as it was (the next one gets memory of its own).
+    void printThreadKeepsNoHeldReceiptsMemory()
+    {
+        const ReceiptData data = receipt_samples::data();
+        const QList<bool> settings = switches({InvoiceSettings::ShowSeal});
+        Invoice longer = receipt_samples::sale();
+        longer.products = *longer.products + *longer.products + *longer.products;
+        const Invoice shorter = receipt_samples::sale();
+        // Waited for with events, never taken over by this thread.
+        const auto taken = [](auto future) {
+            [&] { QVERIFY(QTest::qWaitFor([&] { return future.isFinished(); }, 60000)); }();
+            return future.takeResult();
+        };
+        const auto onPrintThread = [&](const Invoice &sale) {
+            return taken(PrintThread::run([&] {
+                const QImage drawn = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, settings, data);
+                return std::pair{drawn, ReceiptBuilder::greyImage(drawn)};
+            }));
+        };
+        for (int round = 0; round < 2; ++round) { // the second on kept memory
+            const auto [held, heldGrey] = onPrintThread(longer);
+            const QImage heldBefore = held.copy();
+            const QImage heldGreyBefore = heldGrey.copy();
+            const auto [next, nextGrey] = onPrintThread(shorter);
+            QCOMPARE(held, heldBefore);
+            QCOMPARE(heldGrey, heldGreyBefore);
+            QCOMPARE(held, InvoiceHelper::generateInvoiceImage(longer, PrinterPaper::mm80, settings, data));
+            QCOMPARE(next, InvoiceHelper::generateInvoiceImage(shorter, PrinterPaper::mm80, settings, data));
+            QCOMPARE(nextGrey, ReceiptBuilder::greyImage(next));
+            QCOMPARE(taken(PrintThread::run(
+                         [&] { return PrintersCubit::receiptBytes(longer, PrinterPaper::mm80, settings, data, false); })),
+                     PrintersCubit::receiptBytes(longer, PrinterPaper::mm80, settings, data, false));
+        }
     }
 
     void pdfPlacement()

@@ -1,16 +1,32 @@
 #include "core/utils/app_localizations.h"
 
 #include <QFile>
+#include <QMutex>
 #include <nlohmann/json.hpp>
 
 #include "base/app_settings.h"
 #include "base/log.h"
 
 namespace {
+// Printouts are drawn on the print thread while the cashier may switch the
+// language: the current texts are swapped and read under a lock, and a
+// reader keeps the texts it took alive until it is done with them.
+QMutex &currentLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
 std::shared_ptr<AppLocalizations> &current()
 {
     static std::shared_ptr<AppLocalizations> instance = std::make_shared<AppLocalizations>(QString());
     return instance;
+}
+
+std::shared_ptr<AppLocalizations> currentTexts()
+{
+    const QMutexLocker locked(&currentLock());
+    return current();
 }
 
 // A value that is not a text is kept as its text form ("12", "true", "1.5").
@@ -55,11 +71,13 @@ QString AppLocalizations::translate(const QString &key) const
     return it == _texts.constEnd() ? key : *it;
 }
 
-AppLocalizations *AppLocalizations::of(const QWidget *) { return current().get(); }
+AppLocalizations *AppLocalizations::of(const QWidget *) { return currentTexts().get(); }
 
 void AppLocalizations::setCurrent(std::shared_ptr<AppLocalizations> localizations)
 {
-    current() = localizations ? std::move(localizations) : std::make_shared<AppLocalizations>(QString());
+    auto replaced = localizations ? std::move(localizations) : std::make_shared<AppLocalizations>(QString());
+    const QMutexLocker locked(&currentLock());
+    current().swap(replaced); // the texts replaced are freed by their last reader
 }
 
 bool AppLocalizationsDelegate::isSupported(const QString &languageCode)
@@ -76,5 +94,5 @@ std::shared_ptr<AppLocalizations> AppLocalizationsDelegate::load(const QString &
 
 QString LocaleEx::tr(const QString &key)
 {
-    return AppLocalizations::of()->translate(key);
+    return currentTexts()->translate(key); // safe from the print thread
 }

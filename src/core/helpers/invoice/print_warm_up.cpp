@@ -1,6 +1,7 @@
 #include "core/helpers/invoice/print_warm_up.h"
+#include "core/helpers/invoice/print_thread.h"
 
-#include <QtConcurrent>
+#include <memory>
 
 #include "printing/esc_printer_service.h"
 #include "core/helpers/invoice/invoice_helper.h"
@@ -13,23 +14,33 @@
 
 namespace {
 
-Invoice sampleSale()
+// As long as a busy counter's receipts commonly are: the pictures drawn are
+// kept by the print thread (receipt_canvas.h) for receipts up to this long.
+constexpr int kSampleLines = 60;
+// Larger than any block a receipt of that length frees (its decoded PNG).
+constexpr size_t kLargeBlock = size_t(16) << 20;
+
+Invoice sampleSale(int lineCount)
 {
     Invoice sale;
     sale.invoiceNo = QStringLiteral("INV-0");
     sale.invoiceDate = QStringLiteral("2000-01-01 00:00:00.000");
-    Product line;
-    line.id = 0;
-    line.arName = QStringLiteral("منتج تجريبي");
-    line.enName = QStringLiteral("Sample product");
-    line.count = 1;
-    line.sellingPrice = 1;
-    sale.products = QList<Product>{line};
-    sale.subTotal = 1;
+    QList<Product> lines;
+    for (int i = 0; i < lineCount; ++i) {
+        Product line;
+        line.id = i;
+        line.arName = QStringLiteral("منتج تجريبي %1").arg(i);
+        line.enName = QStringLiteral("Sample product %1").arg(i);
+        line.count = 1;
+        line.sellingPrice = 1.25;
+        lines.append(line);
+    }
+    sale.products = lines;
+    sale.subTotal = 1.25 * lineCount;
     sale.tax = 0;
-    sale.total = 1;
+    sale.total = 1.25 * lineCount;
     Payments cash;
-    cash.amount = 1;
+    cash.amount = sale.total;
     cash.methodId = QStringLiteral("2");
     sale.payments = QList<Payments>{cash};
     return sale;
@@ -43,9 +54,21 @@ void drawSample(PrinterPaper paper, ReceiptData data)
         QList<bool> settings(InvoiceSettings::SwitchCount, false);
         settings[InvoiceSettings::ShowBarcodeSimple] = true;
         settings[InvoiceSettings::ShowEnglish] = true;
-        const QImage drawn = InvoiceHelper::generateInvoiceImage(sampleSale(), paper, settings, data);
-        ESCPrinterService(ReceiptBuilder::greyImage(drawn)).bytes(paper);
-        ESCPrinterService(ReceiptBuilder::greyPng(drawn)).bytes(paper); // the PNG road of HTML printouts
+        // The allocator hands blocks above a threshold straight back to the
+        // system when they are freed, so each printout would touch fresh
+        // pages for its decoded PNG and rows; the threshold rises to the size
+        // of such a block once one is freed. Freed here, the blocks of the
+        // printouts below stay with this thread's heap, ready for the next.
+        {
+            std::unique_ptr<char[]> large(new char[kLargeBlock]);
+            const_cast<volatile char &>(large[kLargeBlock - 1]) = 0;
+        }
+        // Twice, the second a little shorter, as receipts of a day vary.
+        for (const int lines : {kSampleLines, kSampleLines * 3 / 4}) {
+            const QImage drawn = InvoiceHelper::generateInvoiceImage(sampleSale(lines), paper, settings, data);
+            ESCPrinterService(ReceiptBuilder::greyImage(drawn)).bytes(paper);
+            ESCPrinterService(ReceiptBuilder::greyPng(drawn)).bytes(paper); // the PNG road of HTML printouts
+        }
     } catch (const std::exception &e) {
         qCInfo(lcPrinting) << "the print path could not be readied:" << e.what();
     }
@@ -61,7 +84,7 @@ QFuture<void> start(PrinterPaper paper, const ReceiptData &data)
         HtmlSnapshot::instance().warmUp();
     ReceiptData sample;
     sample.logoBase64 = data.logoBase64;
-    return QtConcurrent::run(drawSample, paper, sample);
+    return PrintThread::run([paper, sample] { drawSample(paper, sample); });
 }
 
 } // namespace PrintWarmUp

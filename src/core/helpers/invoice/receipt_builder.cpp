@@ -1,4 +1,5 @@
 #include "core/helpers/invoice/receipt_builder.h"
+#include "core/helpers/invoice/receipt_canvas.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -218,7 +219,7 @@ QImage ReceiptBuilder::image() const
         placed.append(b(inner));
         total += placed.back().height;
     }
-    QImage out(width(), total, QImage::Format_RGB32);
+    QImage out = ReceiptCanvas::image(width(), total, QImage::Format_RGB32);
     out.fill(Qt::white);
     QPainter painter(&out);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -244,7 +245,7 @@ QImage ReceiptBuilder::greyImage(const QImage &image)
     if (!sRgb || (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32))
         return image.convertToFormat(QImage::Format_Grayscale8);
     const bool opaque = image.format() == QImage::Format_RGB32;
-    QImage out(image.size(), QImage::Format_Grayscale8);
+    QImage out = ReceiptCanvas::image(image.width(), image.height(), QImage::Format_Grayscale8);
     out.setColorSpace(image.colorSpace());
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));

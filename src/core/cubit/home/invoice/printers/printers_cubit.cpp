@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QSet>
+#include <QUnhandledException>
 
 #include "core/cubit/home/invoice/printers/chosen_printer.h"
 #include "printing/capability_profile.h"
@@ -19,6 +20,7 @@
 #include "core/helpers/invoice/display_paid.h"
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/mini_invoice_generator.h"
+#include "core/helpers/invoice/print_thread.h"
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/helpers/invoice/receipt_section_text.h"
 #include "core/helpers/invoice/todays_sales.h"
@@ -56,8 +58,9 @@ struct Sequence : std::enable_shared_from_this<Sequence>
             qCWarning(lcPrinting) << "print step failed:" << e.what();
             f = QtFuture::makeReadyFuture();
         }
+        // On the anchor: a step may end after the holder is gone (next() looks).
         auto self = shared_from_this();
-        f.then(context.data(), [self] { self->next(); }).onFailed(context.data(), [self] { self->next(); });
+        f.then(futureAnchor(), [self] { self->next(); }).onFailed(futureAnchor(), [self] { self->next(); });
     }
 };
 
@@ -79,6 +82,47 @@ QString reasonOf(PrinterManager *manager, const ConnectionResponse &result)
         why += QStringLiteral(" (") + network->lastError() + QLatin1Char(')');
     return why;
 }
+
+// What went wrong, as its text: work run on a thread pool arrives wrapped.
+QString reasonOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const QUnhandledException &e) {
+        return e.exception() ? reasonOf(e.exception()) : QStringLiteral("unknown error");
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Draws on the print thread, then hands what was drawn to `use` on the UI
+// thread (nothing when the holder is gone meanwhile); a drawing that throws
+// goes to `fail` instead. Ends when `use`'s future has ended.
+QFuture<void> drawThen(QObject *holder, std::function<QByteArray()> draw, std::function<QFuture<void>(QByteArray)> use,
+                       std::function<void(const QString &)> fail)
+{
+    const QPointer<QObject> alive(holder);
+    return PrintThread::run(std::move(draw))
+        .then(futureAnchor(),
+              [alive, use = std::move(use), fail = std::move(fail)](QFuture<QByteArray> drawn) -> QFuture<void> {
+                  if (!alive)
+                      return QtFuture::makeReadyFuture();
+                  QByteArray bytes;
+                  try {
+                      bytes = drawn.takeResult(); // moved out: the bytes are not copied
+                  } catch (...) {
+                      fail(reasonOf(std::current_exception()));
+                      return QtFuture::makeReadyFuture();
+                  }
+                  return use(std::move(bytes));
+              })
+        .unwrap();
+}
+
+// A printout the browser drew, as printer bytes (on the print thread).
+QByteArray pngBytes(const QByteArray &png, PrinterPaper paper) { return ESCPrinterService(png).bytes(paper); }
 
 QList<bool> storedSettings()
 {
@@ -251,7 +295,7 @@ QFuture<void> PrintersCubit::connect(const POSPrinterPtr &printer)
                   emitState(QStringLiteral("SelectDevice"));
                   toast(QStringLiteral("connected"));
                   return renderHtml(connectedReceipt(false))
-                      .then(this, [paper](const QByteArray &png) { return ESCPrinterService(png).bytes(paper); })
+                      .then(PrintThread::pool(), [paper](const QByteArray &png) { return pngBytes(png, paper); })
                       .then(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("connection receipt")); })
                       .unwrap()
                       .then(this, [](ConnectionResponse) {})
@@ -348,7 +392,7 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
             toast(QStringLiteral("connected"));
             _firstConnection = false;
             return renderHtml(connectedReceipt(isSales))
-                .then(this, [paper](const QByteArray &png) { return ESCPrinterService(png).bytes(paper); })
+                .then(PrintThread::pool(), [paper](const QByteArray &png) { return pngBytes(png, paper); })
                 .then(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("connection receipt")); })
                 .unwrap()
                 .then([](ConnectionResponse) {})
@@ -360,33 +404,32 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
         const Invoice sale = *job->request.invData;
         auto bytes = std::make_shared<QByteArray>();
         auto pulse = std::make_shared<QByteArray>();
-        // The receipt is drawn once; every copy sends the same bytes.
-        steps << [this, job, sale, paper, settings, bytes, pulse, name]() -> QFuture<void> {
+        // The receipt is drawn once, on the print thread; every copy sends the
+        // same bytes. The drawer opens once, after the first copy of a sale
+        // just paid (partly) in cash; a reprint opens nothing.
+        const bool pulseAfter = !job->request.fromSaved && opensDrawer(sale);
+        steps << [this, job, sale, paper, settings, bytes, pulse, pulseAfter, name]() -> QFuture<void> {
             toast(QStringLiteral("generatingInvoice"));
-            try {
-                *bytes = receiptBytes(sale, paper, settings, job->data);
-                // The drawer opens once, after the first copy of a sale just
-                // paid (partly) in cash; a reprint opens nothing.
-                if (opensDrawer(sale)) {
-                    const QByteArray drawer = EscPosGenerator(paper, CapabilityProfile::load()).drawer();
-                    if (bytes->endsWith(drawer))
-                        bytes->chop(drawer.size());
-                    if (!job->request.fromSaved)
-                        *pulse = drawer;
-                }
-                qCInfo(lcPrinting) << "receipt ready:" << bytes->size() << "bytes";
-            } catch (const std::exception &e) {
-                QPointer<PrintersCubit> self(this);
-                PrintRequest again = job->request;
-                again.fromSaved = true;
-                const ReceiptData data = job->data;
-                const POSPrinterPtr printer = job->printer;
-                failed(name, QStringLiteral("receipt: ") + QString::fromUtf8(e.what()), [self, again, data, printer] {
-                    if (self)
-                        self->printInvoice(again, data, printer);
+            return drawThen(
+                this, [sale, paper, settings, data = job->data] { return receiptBytes(sale, paper, settings, data, false); },
+                [bytes, pulse, pulseAfter, paper](QByteArray drawn) {
+                    *bytes = std::move(drawn);
+                    if (pulseAfter)
+                        *pulse = EscPosGenerator(paper, CapabilityProfile::load()).drawer();
+                    qCInfo(lcPrinting) << "receipt ready:" << bytes->size() << "bytes";
+                    return QtFuture::makeReadyFuture();
+                },
+                [this, job, name](const QString &why) {
+                    QPointer<PrintersCubit> self(this);
+                    PrintRequest again = job->request;
+                    again.fromSaved = true;
+                    const ReceiptData data = job->data;
+                    const POSPrinterPtr printer = job->printer;
+                    failed(name, QStringLiteral("receipt: ") + why, [self, again, data, printer] {
+                        if (self)
+                            self->printInvoice(again, data, printer);
+                    });
                 });
-            }
-            return QtFuture::makeReadyFuture();
         };
         for (qint64 copy = 0; copy < copies; ++copy)
             steps << [this, manager, bytes, pulse, copy]() -> QFuture<void> {
@@ -399,21 +442,20 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
             for (const TicketGroup &group : ticketGroups(sale.products.value_or(QList<Product>{}))) {
                 steps << [this, job, sale, group, settings, manager, paper]() -> QFuture<void> {
                     QList<Step> tickets;
-                    auto ticket = [job, sale, group, settings](PrinterPaper p) {
+                    // Drawn on the print thread, from copies of its own.
+                    auto ticket = [data = job->data, sale, group, settings](PrinterPaper p) {
                         return MiniInvoiceGenerator::generateMiniInvoice(group.category, sale, p, group.products,
-                                                                         settings, job->data);
+                                                                         settings, data);
                     };
                     const QString name = displayName(manager->printer());
                     if (settings.value(InvoiceSettings::PrintCats, false))
                         tickets << [this, manager, ticket, paper, name]() -> QFuture<void> {
-                            QByteArray bytes;
-                            try {
-                                bytes = ESCPrinterService(ticket(paper)).bytes(paper);
-                            } catch (const std::exception &e) {
-                                failed(name, QStringLiteral("kitchen ticket: ") + QString::fromUtf8(e.what()), {});
-                                return QtFuture::makeReadyFuture();
-                            }
-                            return write(manager, bytes, QStringLiteral("kitchen ticket")).then([](ConnectionResponse) {});
+                            return drawThen(
+                                this, [ticket, paper] { return pngBytes(ticket(paper), paper); },
+                                [this, manager](QByteArray bytes) {
+                                    return write(manager, bytes, QStringLiteral("kitchen ticket")).then([](ConnectionResponse) {});
+                                },
+                                [this, name](const QString &why) { failed(name, QStringLiteral("kitchen ticket: ") + why, {}); });
                         };
                     const QMap<QString, std::optional<qint64>> map = categoryMap();
                     for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -422,14 +464,12 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
                             continue;
                         const QString address = it.key();
                         tickets << [this, address, ticket, paper]() -> QFuture<void> {
-                            QByteArray png;
-                            try {
-                                png = ticket(paper);
-                            } catch (const std::exception &e) {
-                                failed(address, QStringLiteral("kitchen ticket: ") + QString::fromUtf8(e.what()), {});
-                                return QtFuture::makeReadyFuture();
-                            }
-                            return networkPrint(address, png).then([](ConnectionResponse) {});
+                            return drawThen(
+                                this, [ticket, paper] { return ticket(paper); },
+                                [this, address](QByteArray png) { return networkPrint(address, png).then([](ConnectionResponse) {}); },
+                                [this, address](const QString &why) {
+                                    failed(address, QStringLiteral("kitchen ticket: ") + why, {});
+                                });
                         };
                     }
                     return sequence(this, tickets);
@@ -440,7 +480,7 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
         const Sales sales = *job->request.todaysSales;
         steps << [this, job, sales, manager, paper]() -> QFuture<void> {
             return renderHtml(getTodaysSales(sales, job->data.init, job->data.logoBase64))
-                .then(this, [paper](const QByteArray &png) { return ESCPrinterService(png).bytes(paper); })
+                .then(PrintThread::pool(), [paper](const QByteArray &png) { return pngBytes(png, paper); })
                 .then(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("today's sales")); })
                 .unwrap()
                 .then([](ConnectionResponse) {})
@@ -459,12 +499,18 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
 QByteArray PrintersCubit::receiptBytes(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
                                        const ReceiptData &data)
 {
+    return receiptBytes(sale, paper, settings, data, opensDrawer(sale));
+}
+
+QByteArray PrintersCubit::receiptBytes(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
+                                       const ReceiptData &data, bool drawer)
+{
     // Drawn and handed on as an image: the grey PNG between the two steps
     // cost more than drawing the receipt, and gives the same dots.
     const QImage drawn = InvoiceHelper::generateInvoiceImage(sale, paper, settings, data);
     const QImage receipt = settings.value(InvoiceSettings::ShowSeal, false) ? displayPaid(drawn, sale.paymentStatus)
                                                                             : ReceiptBuilder::greyImage(drawn);
-    return ESCPrinterService(receipt).bytes(paper, opensDrawer(sale));
+    return ESCPrinterService(receipt).bytes(paper, drawer);
 }
 
 bool PrintersCubit::opensDrawer(const Invoice &sale)
@@ -591,7 +637,7 @@ QFuture<void> PrintersCubit::testPrint(const POSPrinterPtr &printer)
             return renderHtml(page.content());
         })
         .unwrap()
-        .then(this, [paper](const QByteArray &png) { return ESCPrinterService(png).bytes(paper); })
+        .then(PrintThread::pool(), [paper](const QByteArray &png) { return pngBytes(png, paper); })
         .then(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("test receipt")); })
         .unwrap()
         .then([](ConnectionResponse) {})

@@ -103,6 +103,10 @@ public:
     // when the receipt cannot be drawn.
     static QByteArray receiptBytes(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
                                    const ReceiptData &data);
+    // The same with the pulse given: it reads no stored setting, so any
+    // thread may call it (the jobs draw on the print thread).
+    static QByteArray receiptBytes(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
+                                   const ReceiptData &data, bool drawer);
     // Whether a sale's receipt opens the cash drawer: some of it was paid in
     // cash (an amount above 0) and the drawer switch is on.
     static bool opensDrawer(const Invoice &sale);
