@@ -14,7 +14,8 @@
 #include "ui/widgets/form_field.h"
 
 namespace {
-enum Page { GridPage, LoadingPage, EmptyPage };
+// Named apart from the products pane's pages: both files share a compile batch.
+enum TablesPaneShows { ShowGrid, ShowLoading, ShowEmpty };
 }
 
 TablesPane::TablesPane(TablesCubit *tables, InvoiceCubit *invoice, PayCubit *pay, QWidget *barParent,
@@ -67,10 +68,10 @@ void TablesPane::tablesChanged(const QString &state)
     if (state.startsWith(QStringLiteral("GetTablesCategories")) || state == QStringLiteral("ChooseCategory"))
         _sections->refresh();
     _grid->gridModel()->refresh();
-    Page page = GridPage;
+    TablesPaneShows page = ShowGrid;
     if (state == QStringLiteral("GetTablesLoading"))
-        page = LoadingPage;
+        page = ShowLoading;
     else if (!_tables || _tables->tables().isEmpty())
-        page = EmptyPage;
+        page = ShowEmpty;
     _body->setCurrentIndex(page);
 }
