@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +13,8 @@
 #include "ui/helper/app_snack_bar.h"
 #include "ui/helper/app_toast.h"
 #include "ui/resources/app_colors.h"
+#include "ui/resources/app_fonts.h"
+#include "ui/resources/app_text_styles.h"
 #include "ui/resources/hex_color.h"
 #include "ui/screens/auth/login/login_screen.h"
 #include "ui/widgets/app_button.h"
@@ -141,6 +144,38 @@ private Q_SLOTS:
         first->swipeAway(1);
         QCOMPARE(second->restingGeometry().bottom(), low.bottom());
         QTRY_COMPARE_WITH_TIMEOUT(second->geometry().bottom(), low.bottom(), 1000);
+    }
+
+    void aNoticeDrawsItsWholeText_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+    void aNoticeDrawsItsWholeText()
+    {
+        // With the program's own fonts, "kept on this machine" in Arabic was
+        // drawn wider than its label and lost the end of its first line.
+        QFETCH(QString, language);
+        AppFonts::load();
+        QApplication::setFont(AppTextStyles::regular_12().font());
+        open(language);
+        FloatingBar *bar = AppToast::showBar("invoiceKeptWillUpload", w->page);
+        QTest::qWait(AppToast::slideMs + 50);
+        const QLabel *label = bar->findChild<QLabel *>();
+        const QImage shot = bar->grab().toImage();
+        const QColor paper = shot.pixelColor(4, shot.height() / 2);
+        auto inkAt = [&](int x) {
+            for (int y = label->y(); y < label->geometry().bottom(); ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.lightness() - paper.lightness()) > 60)
+                    return true;
+            }
+            return false;
+        };
+        // Ink on the column where the lines end is a line cut by the edge.
+        const bool rightToLeft = label->text().isRightToLeft();
+        QVERIFY(!inkAt(rightToLeft ? label->x() : label->geometry().right()));
     }
 
     void signInBarSitsAtTheStartThird_data()

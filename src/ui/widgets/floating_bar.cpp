@@ -42,7 +42,11 @@ QRect FloatingBar::restingGeometry() const
     const QMargins pad = _options.padding;
     int width = 0;
     if (_options.place == FloatingBarOptions::Place::BottomCentre) {
-        const int natural = _label->sizeHint().width() + pad.left() + pad.right();
+        // The label's hint is the narrowest width its lines fit by measure; a
+        // line drawn a pixel wider than measured (Arabic joined letters) lost
+        // its last letters, so the bar keeps a little room beside them.
+        const int room = _label->fontMetrics().averageCharWidth();
+        const int natural = _label->sizeHint().width() + room + pad.left() + pad.right();
         width = _options.maxWidth > 0 ? std::min(natural, _options.maxWidth) : natural;
         width = std::min(width, area.width());
     } else {
