@@ -130,8 +130,11 @@ private Q_SLOTS:
             QCOMPARE(sent.refusalMessage(), message);
         QVERIFY(!sent.sale.zatcaQR); // no readable QR text came back in any of these
         QCOMPARE(queued(), outcome == "queued" ? range(1, 1) : QStringList());
-        // Only accepted or queued sales are today's sales.
-        QCOMPARE(today(), outcome == "refused" ? QStringList() : range(1, 1));
+        // Only accepted or queued sales are today's sales (and a sale made
+        // before midnight is yesterday's once the slow answers pass it).
+        const bool stillToday = QDateTime::fromString(s.invoiceDate.value_or(QString()), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).date()
+                                == QDate::currentDate();
+        QCOMPARE(today(), outcome == "refused" || !stillToday ? QStringList() : range(1, 1));
     }
 
     // The sale is on disk, queued under its number, before its post leaves:
