@@ -165,7 +165,7 @@ private Q_SLOTS:
     void foreignCertificateIsRefused()
     {
         BackOffice foreign;
-        const QString dir = QStringLiteral(ZORVI_TEST_DATA "/foreign/");
+        const QString dir = qEnvironmentVariable("ZORVI_TEST_DATA") + QStringLiteral("/foreign/");
         foreign.setCertificateFiles(dir + "server.pem", dir + "server.key");
         QVERIFY(foreign.start(0, -1));
         QVERIFY(!failureOf(ApiService::getApi(foreign.url() + "/test/echo")).isEmpty());

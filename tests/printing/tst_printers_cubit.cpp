@@ -234,6 +234,22 @@ private Q_SLOTS:
         QVERIFY(feedback.failures.isEmpty());
     }
 
+    // The till closes (sign-out, quit) while a receipt is still on its way to
+    // a printer that never confirms: the pending write ends after the holder
+    // is gone, and the job just ends (no continuation runs on the dead holder).
+    void closingMidPrintEndsTheJobQuietly()
+    {
+        store(1, false, {}, QStringLiteral("{}"));
+        LoopbackPrinter till;
+        till.answerStatus = false;
+        QFuture<void> job = printers->printInvoice(PrintRequest{.invData = receipt_samples::sale()}, receipt_samples::data(),
+                                                   printerAt(till.port()));
+        QVERIFY(QTest::qWaitFor([&] { return !till.received.isEmpty(); }, 20000));
+        printers.reset();
+        QVERIFY(QTest::qWaitFor([&] { return job.isFinished(); }, 20000));
+        QTest::qWait(3500); // past the write's confirmation time-out
+    }
+
     // A receipt that cannot be drawn (a payment status with no stamp while
     // the stamp is on): the cashier is told why with a reprint, no receipt
     // and no drawer pulse reach the printer, the kitchen tickets still print

@@ -259,7 +259,7 @@ private Q_SLOTS:
     void refusesAServerWithAForeignCertificate()
     {
         BackOffice foreign;
-        const QString dir = QStringLiteral(ZORVI_TEST_DATA "/foreign/");
+        const QString dir = qEnvironmentVariable("ZORVI_TEST_DATA") + QStringLiteral("/foreign/");
         foreign.setCertificateFiles(dir + "server.pem", dir + "server.key");
         QVERIFY(foreign.start(0, 0));
         qputenv("ZORVI_REALTIME_PORT", QByteArray::number(foreign.realtime()->port()));

@@ -298,7 +298,7 @@ private Q_SLOTS:
     void logoFromAnUntrustedServerIsRefused()
     {
         BackOffice foreign;
-        const QString certs = QStringLiteral(ZORVI_TEST_DATA "/foreign/");
+        const QString certs = qEnvironmentVariable("ZORVI_TEST_DATA") + QStringLiteral("/foreign/");
         foreign.setCertificateFiles(certs + QStringLiteral("server.pem"), certs + QStringLiteral("server.key"));
         QVERIFY(foreign.start(0, -1));
         UserRepository repo(&auth);
@@ -312,7 +312,7 @@ private Q_SLOTS:
     void logoOnAnotherHostUsesTheSystemRoots()
     {
         BackOffice other;
-        const QString certs = QStringLiteral(ZORVI_TEST_DATA "/foreign/");
+        const QString certs = qEnvironmentVariable("ZORVI_TEST_DATA") + QStringLiteral("/foreign/");
         other.setCertificateFiles(certs + QStringLiteral("server.pem"), certs + QStringLiteral("server.key"));
         QVERIFY(other.start(0, -1));
         // Stands in for a public authority among the system's roots.

@@ -15,6 +15,10 @@
 
 #include "realtime_server.h"
 
+// The back office's own folder (demo data, certificates), written at configure
+// time into a unit of its own so this one compiles the same in every checkout.
+const char *zorviBackOfficeDir();
+
 namespace {
 
 QString methodName(QHttpServerRequest::Method m)
@@ -51,7 +55,7 @@ BackOffice::~BackOffice()
 
 QString BackOffice::dataDir()
 {
-    return QStringLiteral(ZORVI_BACKOFFICE_DIR "/data");
+    return QString::fromUtf8(zorviBackOfficeDir()) + QStringLiteral("/data");
 }
 
 void BackOffice::reset()
@@ -74,8 +78,8 @@ BackOffice::Json &BackOffice::data(const QString &collection)
 
 bool BackOffice::start(quint16 port, int realtimePort)
 {
-    QFile certFile(_certPath.isEmpty() ? QStringLiteral(ZORVI_BACKOFFICE_DIR "/certs/server.pem") : _certPath);
-    QFile keyFile(_keyPath.isEmpty() ? QStringLiteral(ZORVI_BACKOFFICE_DIR "/certs/server.key") : _keyPath);
+    QFile certFile(_certPath.isEmpty() ? QString::fromUtf8(zorviBackOfficeDir()) + QStringLiteral("/certs/server.pem") : _certPath);
+    QFile keyFile(_keyPath.isEmpty() ? QString::fromUtf8(zorviBackOfficeDir()) + QStringLiteral("/certs/server.key") : _keyPath);
     if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
         return false;
     const QSslCertificate cert(certFile.readAll(), QSsl::Pem);

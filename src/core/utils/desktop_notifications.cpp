@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "base/log.h"
+#include "core/utils/future_anchor.h"
 
 namespace {
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
@@ -76,9 +77,9 @@ QFuture<void> DesktopNotifications::show(const QString &title, const QString &bo
         return send(title, body);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    _ready.then(this, [this, promise, title, body](bool) {
-        send(title, body).then(this, [promise] { promise->finish(); });
-    });
+    _ready.then(futureAnchor(), whileAlive(this, [this, promise, title, body](bool) {
+        send(title, body).then(futureAnchor(), whileAlive(this, [promise] { promise->finish(); }));
+    }));
     return promise->future();
 }
 

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QPointer>
+
+#include <stdexcept>
+#include <utility>
+
 class QObject;
 
 // A context for future continuations that must run on the main thread and
@@ -8,3 +13,38 @@ class QObject;
 // ends; this object lives until the process exits. Call it first from the
 // main thread.
 QObject *futureAnchor();
+
+// Thrown into a continuation chain when the object whose work it was is gone
+// (the till signed out mid-print, say): the rest of the chain is skipped, its
+// failure handlers included, where Qt 6.4 would assert on the dead context.
+struct OwnerGone : std::runtime_error
+{
+    OwnerGone() : std::runtime_error("the owner of this work is gone") { }
+};
+
+namespace future_anchor_detail {
+template <typename F, typename Call = decltype(&F::operator())>
+struct WhileAlive;
+// The call keeps the continuation's own parameter list, so QFuture still
+// tells a value, a future and an exception handler apart.
+template <typename F, typename R, typename C, typename... A>
+struct WhileAlive<F, R (C::*)(A...) const>
+{
+    QPointer<QObject> owner;
+    F f;
+    R operator()(A... args) const
+    {
+        if (!owner)
+            throw OwnerGone();
+        return f(std::forward<A>(args)...);
+    }
+};
+} // namespace future_anchor_detail
+
+// Continuation on the anchor that runs `f` only while `owner` lives:
+// `future.then(futureAnchor(), whileAlive(this, [this] { ... }))`.
+template <typename F>
+auto whileAlive(QObject *owner, F f)
+{
+    return future_anchor_detail::WhileAlive<F>{QPointer<QObject>(owner), std::move(f)};
+}

@@ -17,6 +17,7 @@
 #include "core/network/api_service.h"
 #include "base/app_settings.h"
 #include "base/log.h"
+#include "core/utils/future_anchor.h"
 
 namespace {
 constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
@@ -154,7 +155,7 @@ void NetworkImageCache::decodeThen(const QByteArray &bytes, std::function<void(c
             qCWarning(lcNetwork).noquote() << "picture left out:" << why;
         return image;
     })
-        .then(this, [then = std::move(then)](const QImage &image) { then(image); });
+        .then(futureAnchor(), whileAlive(this, [then = std::move(then)](const QImage &image) { then(image); }));
 }
 
 void NetworkImageCache::keepOnDisk(const QUrl &url)

@@ -38,6 +38,7 @@
 #include "core/utils/app_localizations.h"
 #include "base/log.h"
 #include "core/utils/multi_window_service.h"
+#include "core/utils/future_anchor.h"
 
 namespace {
 
@@ -1281,11 +1282,11 @@ QFuture<void> PayCubit::selectPrinter(const QWidget *context, const PrintRequest
             clearCart();
             return QtFuture::makeReadyFuture();
         }
-        return step(where, request).then(this, [clearCart] { clearCart(); });
+        return step(where, request).then(futureAnchor(), whileAlive(this, [clearCart] { clearCart(); }));
     };
     if (request.invData && !request.fromSaved && !autoPrint && _printing.showMiniInvoice) {
         return _printing.showMiniInvoice(context, *request.invData)
-            .then(this, [this, where, request, clearCart, print](const std::optional<bool> &answer) -> QFuture<void> {
+            .then(futureAnchor(), whileAlive(this, [this, where, request, clearCart, print](const std::optional<bool> &answer) -> QFuture<void> {
                 if (!answer) {
                     clearCart();
                     return QtFuture::makeReadyFuture();
@@ -1296,7 +1297,7 @@ QFuture<void> PayCubit::selectPrinter(const QWidget *context, const PrintRequest
                     return QtFuture::makeReadyFuture();
                 }
                 return print();
-            })
+            }))
             .unwrap();
     }
     return print();
@@ -1372,7 +1373,7 @@ QFuture<void> PayCubit::payCredit(const QWidget *context, const CreditInvoice &i
         emitState(QStringLiteral("PayCreditError"));
     };
     return InvoiceRepository::payCredit(payment, invoice)
-        .then(this,
+        .then(futureAnchor(), whileAlive(this,
               [this, where, fail](const std::optional<ApiReply> &reply) {
                   if (!reply || reply->status != 200) {
                       const Json *body = reply ? &reply->body.get() : nullptr;
@@ -1389,8 +1390,8 @@ QFuture<void> PayCubit::payCredit(const QWidget *context, const CreditInvoice &i
                       _feedback->closePayDialog(where);
                   _paying = false;
                   emitState(QStringLiteral("PayCreditSuccess"));
-              })
-        .onFailed(this, [this, where, fail] {
+              }))
+        .onFailed(futureAnchor(), whileAlive(this, [this, where, fail] {
             const QString why = errorText(std::current_exception());
             if (!connectivity().isOnline() || why.contains(QStringLiteral("Connection TimeOut"))) {
                 fail(QStringLiteral("login_try_again"));
@@ -1399,6 +1400,6 @@ QFuture<void> PayCubit::payCredit(const QWidget *context, const CreditInvoice &i
             errorDialog(where, why);
             _paying = false;
             emitState(QStringLiteral("PayCreditError"));
-        });
+        }));
 }
 

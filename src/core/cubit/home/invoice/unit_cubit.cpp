@@ -6,6 +6,7 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "base/log.h"
+#include "core/utils/future_anchor.h"
 
 namespace {
 // The last line of the cart equal to the product, skipping one position.
@@ -130,7 +131,7 @@ QFuture<void> UnitCubit::selectUnit(qsizetype index, InvoiceCubit *cart)
     // One selection with every rule of the cart (stock, options, price);
     // the count is carried over afterwards, fractions included.
     cart->selectProduct(chosen, false, *old)
-        .then(this, [this, done, cartGuard, oldProduct, count, chosen, countsBefore, at, index] {
+        .then(futureAnchor(), whileAlive(this, [this, done, cartGuard, oldProduct, count, chosen, countsBefore, at, index] {
             InvoiceCubit *cart = cartGuard.data();
             const auto finish = [this, done, index](bool changed) {
                 if (changed)
@@ -166,7 +167,7 @@ QFuture<void> UnitCubit::selectUnit(qsizetype index, InvoiceCubit *cart)
             }
             cart->increaseCounter(*added, keep + count);
             finish(true);
-        })
-        .onFailed(this, [done] { done->finish(); });
+        }))
+        .onFailed(futureAnchor(), whileAlive(this, [done] { done->finish(); }));
     return done->future();
 }

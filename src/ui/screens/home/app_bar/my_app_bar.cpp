@@ -31,6 +31,7 @@
 #include "ui/widgets/app_image.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
+#include "core/utils/future_anchor.h"
 
 namespace {
 QString flagAsset()
@@ -204,7 +205,7 @@ void MyAppBar::syncInvoices()
             self->refreshQueueCount();
     };
     const qsizetype refusedBefore = refusedCount();
-    InvoiceRepository(feedback).syncInvoices().then(this, [self, refusedBefore](QFuture<void> done) {
+    InvoiceRepository(feedback).syncInvoices().then(futureAnchor(), whileAlive(this, [self, refusedBefore](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (const std::exception &e) {
@@ -218,7 +219,7 @@ void MyAppBar::syncInvoices()
         // office's reasons, not left to a notice that fades.
         if (refusedCount() > refusedBefore)
             showRefusedInvoices(self->window());
-    });
+    }));
 }
 
 void MyAppBar::build()

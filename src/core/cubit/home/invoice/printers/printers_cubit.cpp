@@ -219,9 +219,12 @@ QFuture<QByteArray> PrintersCubit::renderHtml(const QString &html)
 
 PrinterManager *PrintersCubit::makeManager(const POSPrinterPtr &printer)
 {
+    // Owned by the holder too: a job cut short by its closing (its chain then
+    // skips the release at the end) takes its connection with it.
     if (printer && printer->kind() == POSPrinter::Kind::spooler)
-        return new USBPrinterManager(printer);
+        return new USBPrinterManager(printer, this);
     auto *manager = new NetworkPrinterManager(printer, printer && printer->port ? std::nullopt : std::optional<int>(_networkPort));
+    manager->setParent(this);
     manager->setTimeouts(_connectTimeoutMs, _writeTimeoutMs, _statusTimeoutMs);
     return manager;
 }
@@ -284,7 +287,7 @@ QFuture<void> PrintersCubit::connect(const POSPrinterPtr &printer)
     PrinterManager *manager = makeManager(printer);
     const PrinterPaper paper = getPaper();
     return manager->connect()
-        .then(this,
+        .then(futureAnchor(), whileAlive(this,
               [this, manager, printer, paper](ConnectionResponse result) -> QFuture<void> {
                   if (!result.isSuccess()) {
                       toast(QStringLiteral("connectionFailed"));
@@ -296,13 +299,13 @@ QFuture<void> PrintersCubit::connect(const POSPrinterPtr &printer)
                   toast(QStringLiteral("connected"));
                   return renderHtml(connectedReceipt(false))
                       .then(PrintThread::pool(), [paper](const QByteArray &png) { return pngBytes(png, paper); })
-                      .then(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("connection receipt")); })
+                      .then(futureAnchor(), whileAlive(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("connection receipt")); }))
                       .unwrap()
-                      .then(this, [](ConnectionResponse) {})
-                      .onFailed(this, [this](const std::exception &e) { toast(QString::fromUtf8(e.what())); });
-              })
+                      .then(futureAnchor(), whileAlive(this, [](ConnectionResponse) {}))
+                      .onFailed(futureAnchor(), whileAlive(this, [this](const std::exception &e) { toast(QString::fromUtf8(e.what())); }));
+              }))
         .unwrap()
-        .then(this, [manager] { manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); }); });
+        .then(futureAnchor(), whileAlive(this, [manager] { manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); }); }));
 }
 
 QString PrintersCubit::connectedReceipt(bool isSales)
@@ -315,7 +318,7 @@ QString PrintersCubit::connectedReceipt(bool isSales)
 QFuture<ConnectionResponse> PrintersCubit::write(PrinterManager *manager, const QByteArray &bytes, const QString &what)
 {
     const POSPrinterPtr printer = manager->printer();
-    return manager->writeBytes(bytes, false).then(this, [this, manager, printer, bytes, what](ConnectionResponse result) {
+    return manager->writeBytes(bytes, false).then(futureAnchor(), whileAlive(this, [this, manager, printer, bytes, what](ConnectionResponse result) {
         toast(result.msg());
         if (!result.isSuccess()) {
             QPointer<PrintersCubit> self(this);
@@ -325,15 +328,15 @@ QFuture<ConnectionResponse> PrintersCubit::write(PrinterManager *manager, const 
             });
         }
         return result;
-    });
+    }));
 }
 
 void PrintersCubit::reprint(const POSPrinterPtr &printer, const QByteArray &bytes, const QString &what)
 {
     PrinterManager *manager = makeManager(printer);
-    write(manager, bytes, what).then(this, [manager](ConnectionResponse) {
+    write(manager, bytes, what).then(futureAnchor(), whileAlive(this, [manager](ConnectionResponse) {
         manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); });
-    });
+    }));
 }
 
 QFuture<void> PrintersCubit::printInvoice(const PrintRequest &request, const ReceiptData &data, const POSPrinterPtr &printer)
@@ -355,12 +358,12 @@ void PrintersCubit::runNext()
     const std::shared_ptr<Job> job = _jobs.takeFirst();
     _printing = true;
     runJob(job)
-        .onFailed(this, [](const std::exception &e) { qCWarning(lcPrinting) << "print job ended early:" << e.what(); })
-        .then(this, [this, job] {
+        .onFailed(futureAnchor(), whileAlive(this, [](const std::exception &e) { qCWarning(lcPrinting) << "print job ended early:" << e.what(); }))
+        .then(futureAnchor(), whileAlive(this, [this, job] {
             _printing = false;
             job->promise->finish();
             runNext();
-        });
+        }));
 }
 
 QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
@@ -393,10 +396,10 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
             _firstConnection = false;
             return renderHtml(connectedReceipt(isSales))
                 .then(PrintThread::pool(), [paper](const QByteArray &png) { return pngBytes(png, paper); })
-                .then(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("connection receipt")); })
+                .then(futureAnchor(), whileAlive(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("connection receipt")); }))
                 .unwrap()
                 .then([](ConnectionResponse) {})
-                .onFailed(this, [this](const std::exception &e) { toast(QString::fromUtf8(e.what())); });
+                .onFailed(futureAnchor(), whileAlive(this, [this](const std::exception &e) { toast(QString::fromUtf8(e.what())); }));
         };
     }
 
@@ -481,12 +484,12 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
         steps << [this, job, sales, manager, paper]() -> QFuture<void> {
             return renderHtml(getTodaysSales(sales, job->data.init, job->data.logoBase64))
                 .then(PrintThread::pool(), [paper](const QByteArray &png) { return pngBytes(png, paper); })
-                .then(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("today's sales")); })
+                .then(futureAnchor(), whileAlive(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("today's sales")); }))
                 .unwrap()
                 .then([](ConnectionResponse) {})
-                .onFailed(this, [this, manager](const std::exception &e) {
+                .onFailed(futureAnchor(), whileAlive(this, [this, manager](const std::exception &e) {
                     failed(displayName(manager->printer()), QStringLiteral("today's sales: ") + QString::fromUtf8(e.what()), {});
-                });
+                }));
         };
     }
     // The job's connection is released once its last write is done.
@@ -564,7 +567,7 @@ QFuture<ConnectionResponse> PrintersCubit::networkPrint(const QString &address, 
     toast(address + QLatin1Char(' ') + QStringLiteral("connected"));
     QPointer<PrintersCubit> self(this);
     return client->connect(host)
-        .then(this, [this, ticket, image, address](ConnectionResponse result) {
+        .then(futureAnchor(), whileAlive(this, [this, ticket, image, address](ConnectionResponse result) {
             if (!ticket)
                 return QtFuture::makeReadyFuture(ConnectionResponse(ConnectionResponse::printerNotConnected));
             toast(result.msg());
@@ -575,9 +578,9 @@ QFuture<ConnectionResponse> PrintersCubit::networkPrint(const QString &address, 
                 ticket->cut(PosCutMode::partial);
             }
             return ticket->disconnect();
-        })
+        }))
         .unwrap()
-        .then(this, [this, ticket, address, png, self](ConnectionResponse result) {
+        .then(futureAnchor(), whileAlive(this, [this, ticket, address, png, self](ConnectionResponse result) {
             const QString why = ticket ? ticket->lastError() : QString();
             if (ticket)
                 ticket->deleteLater();
@@ -589,7 +592,7 @@ QFuture<ConnectionResponse> PrintersCubit::networkPrint(const QString &address, 
                                self->kitchenReprint(address, png);
                        });
             return result;
-        });
+        }));
 }
 
 void PrintersCubit::kitchenReprint(const QString &address, const QByteArray &png) { networkPrint(address, png); }
@@ -603,7 +606,7 @@ QFuture<void> PrintersCubit::networkTestPrint(const QString &address)
     client->setTimeouts(_connectTimeoutMs, _writeTimeoutMs, _statusTimeoutMs);
     const QPointer<NetworkPrinterClient> test(client);
     return client->connect(target->address.value_or(QString()))
-        .then(this, [this, test](ConnectionResponse result) {
+        .then(futureAnchor(), whileAlive(this, [this, test](ConnectionResponse result) {
             if (!test)
                 return QtFuture::makeReadyFuture(ConnectionResponse(ConnectionResponse::printerNotConnected));
             toast(result.msg());
@@ -613,14 +616,14 @@ QFuture<void> PrintersCubit::networkTestPrint(const QString &address)
                 test->cut(PosCutMode::full);
             }
             return test->disconnect();
-        })
+        }))
         .unwrap()
-        .then(this, [this, test, address](ConnectionResponse result) {
+        .then(futureAnchor(), whileAlive(this, [this, test, address](ConnectionResponse result) {
             if (test)
                 test->deleteLater();
             if (!result.isSuccess())
                 failed(address, QStringLiteral("test receipt: ") + result.msg(), {});
-        });
+        }));
 }
 
 QFuture<void> PrintersCubit::testPrint(const POSPrinterPtr &printer)
@@ -632,21 +635,21 @@ QFuture<void> PrintersCubit::testPrint(const POSPrinterPtr &printer)
     ReceiptSectionText page;
     page.addText(QStringLiteral("Test Receipt!!"));
     return manager->connect()
-        .then(this, [this, page](ConnectionResponse) {
+        .then(futureAnchor(), whileAlive(this, [this, page](ConnectionResponse) {
             toast(QStringLiteral("connected"));
             return renderHtml(page.content());
-        })
+        }))
         .unwrap()
         .then(PrintThread::pool(), [paper](const QByteArray &png) { return pngBytes(png, paper); })
-        .then(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("test receipt")); })
+        .then(futureAnchor(), whileAlive(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("test receipt")); }))
         .unwrap()
         .then([](ConnectionResponse) {})
-        .onFailed(this, [this, printer](const std::exception &e) {
+        .onFailed(futureAnchor(), whileAlive(this, [this, printer](const std::exception &e) {
             failed(displayName(printer), QStringLiteral("test receipt: ") + QString::fromUtf8(e.what()), {});
-        })
-        .then(this, [manager] {
+        }))
+        .then(futureAnchor(), whileAlive(this, [manager] {
             manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); });
-        });
+        }));
 }
 
 QFuture<void> PrintersCubit::openDrawerAfter(const Invoice &sale)
@@ -655,9 +658,9 @@ QFuture<void> PrintersCubit::openDrawerAfter(const Invoice &sale)
         return QtFuture::makeReadyFuture();
     PrinterManager *manager = makeManager(_selected);
     EscPosGenerator generator(getPaper(), CapabilityProfile::load());
-    return manager->writeBytes(generator.drawer(), false).then(this, [manager](ConnectionResponse) {
+    return manager->writeBytes(generator.drawer(), false).then(futureAnchor(), whileAlive(this, [manager](ConnectionResponse) {
         manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); });
-    });
+    }));
 }
 
 QFuture<QString> PrintersCubit::showPDF(const Invoice &invoice, const ReceiptData &data)

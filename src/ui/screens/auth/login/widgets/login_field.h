@@ -24,7 +24,6 @@ public:
     LoginFormField *emailField() const { return _email; }
     LoginFormField *passwordField() const { return _password; }
     LoginButton *loginButton() const { return _button; }
-    AppText *forgetPasswordLink() const { return _forget; }
     Language *language() const { return _language; }
 
     // The sign-in button's action: e-mail form, password form, the online

@@ -32,8 +32,6 @@ public:
     AddExpensesCubit *cubit() const { return _cubit; }
     Temp *frame() const { return _frame; }
     PayDropdown *supplierDropdown() const { return _supplier; }
-    PayFormField *invoiceNoField() const { return _invoiceNo; }
-    PayFormField *dateField() const { return _date; }
     ProductSelection *productSelection() const { return _selection; }
     SelectedProductsList *lines() const { return _lines; }
     Payment *payments() const { return _payments; }

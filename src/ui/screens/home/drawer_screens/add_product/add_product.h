@@ -29,7 +29,6 @@ public:
     PayDropdown *taxDropdown() const { return _tax; }
     PayDropdown *unitDropdown() const { return _unit; }
     CheckboxList *categories() const { return _categories; }
-    QToolButton *imageBox() const { return _imageBox; }
 
     void save();
     void pickImage();

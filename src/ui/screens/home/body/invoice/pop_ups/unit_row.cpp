@@ -12,6 +12,7 @@
 #include "ui/resources/app_theme.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/dialog_frame.h"
+#include "core/utils/future_anchor.h"
 
 namespace {
 AppText *cell(const QString &text, QWidget *parent)
@@ -58,12 +59,12 @@ void UnitRow::choose()
     if (!_unit || !_cart)
         return;
     const QPointer<UnitRow> self(this);
-    _unit->selectUnit(_position, _cart).then(this, [self] {
+    _unit->selectUnit(_position, _cart).then(futureAnchor(), whileAlive(this, [self] {
         if (!self)
             return;
         if (DialogFrame *frame = DialogFrame::of(self))
             frame->close();
-    });
+    }));
 }
 
 void UnitRow::showSelection()

@@ -30,7 +30,6 @@ public:
     // received, "remaining_amount".
     AppText *remainingLabel() const { return _remainingLabel; }
     AppButton *finishButton() const { return _finish; }
-    AppButton *finishWithoutPrintingButton() const { return _finishWithoutPrinting; }
     // Focuses the first field of the chain for the dialog's mode, its
     // amount selected: what the cashier types replaces it.
     void focusFirst();

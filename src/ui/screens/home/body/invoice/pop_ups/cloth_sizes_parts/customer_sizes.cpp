@@ -23,6 +23,7 @@
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 #include "ui/widgets/dialog/dialog_frame.h"
+#include "core/utils/future_anchor.h"
 
 using namespace size_literals;
 
@@ -102,10 +103,10 @@ void CustomerSizes::openEditor(const std::optional<Size> &size)
         return;
     const QPointer<SizesCubit> sizes(_sizes);
     // The list loads again whenever the editor closes, saved or not.
-    clothSizesParts(_context.data(), size).then(this, [sizes] {
+    clothSizesParts(_context.data(), size).then(futureAnchor(), whileAlive(this, [sizes] {
         if (sizes)
             sizes->getSizes();
-    });
+    }));
 }
 
 void CustomerSizes::showSizes()
