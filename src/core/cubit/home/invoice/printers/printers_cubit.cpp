@@ -542,19 +542,30 @@ QList<PrintersCubit::TicketGroup> PrintersCubit::ticketGroups(const QList<Produc
 
 QFuture<ConnectionResponse> PrintersCubit::networkPrint(const QString &address, const QByteArray &png)
 {
+    const PrinterPaper paper = getPaper();
+    const int dots = paperWidthDots(paper);
+    // Decoded on the print thread: a ticket is megabytes of pixels.
+    return PrintThread::run([png, dots] { return ESCPrinterService::fitToWidth(ESCPrinterService::decodeReceipt(png, dots), dots); })
+        .then(futureAnchor(), whileAlive(this, [this, address, png, paper](QFuture<QImage> decoded) {
+            QImage image;
+            try {
+                image = decoded.takeResult();
+            } catch (...) {
+                failed(address, QStringLiteral("kitchen ticket: ") + reasonOf(std::current_exception()), {});
+                return QtFuture::makeReadyFuture(ConnectionResponse(ConnectionResponse::unknown));
+            }
+            return sendTicket(address, png, image, paper);
+        }))
+        .unwrap();
+}
+
+QFuture<ConnectionResponse> PrintersCubit::sendTicket(const QString &address, const QByteArray &png, const QImage &image,
+                                                      PrinterPaper paper)
+{
     // "ip" or "ip:port" as the category map keeps it; without a port the
     // printers' port.
     const POSPrinterPtr target = NetWorkPrinter::fromManualEntry(address);
     const QString host = target->address.value_or(QString());
-    const PrinterPaper paper = getPaper();
-    const int dots = paperWidthDots(paper);
-    QImage image;
-    try {
-        image = ESCPrinterService::fitToWidth(ESCPrinterService::decodeReceipt(png, dots), dots);
-    } catch (const std::exception &e) {
-        failed(address, QStringLiteral("kitchen ticket: ") + QString::fromUtf8(e.what()), {});
-        return QtFuture::makeReadyFuture(ConnectionResponse(ConnectionResponse::unknown));
-    }
     // The client (and with it its connection) belongs to this holder and is
     // deleted from the event loop once its ticket is done. The continuations
     // below run inside the printer socket's own signals: had they held the

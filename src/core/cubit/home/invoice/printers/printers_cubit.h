@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class QImage;
+
 #include "core/cubit/cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/cubit/home/invoice/printers/printers_feedback.h"
@@ -135,6 +137,8 @@ private:
     QFuture<ConnectionResponse> write(PrinterManager *manager, const QByteArray &bytes, const QString &what);
     void reprint(const POSPrinterPtr &printer, const QByteArray &bytes, const QString &what);
     void kitchenReprint(const QString &address, const QByteArray &png);
+    // The decoded ticket to its printer (png kept for a reprint).
+    QFuture<ConnectionResponse> sendTicket(const QString &address, const QByteArray &png, const QImage &image, PrinterPaper paper);
     void toast(const QString &message);
     void failed(const QString &printer, const QString &why, std::function<void()> reprint);
 
