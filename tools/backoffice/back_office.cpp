@@ -20,6 +20,10 @@
 const char *zorviBackOfficeDir();
 
 namespace {
+QString ownFile(QLatin1StringView relative) { return QString::fromUtf8(zorviBackOfficeDir()) + QLatin1Char('/') + relative; }
+} // namespace
+
+namespace {
 
 QString methodName(QHttpServerRequest::Method m)
 {
@@ -55,7 +59,7 @@ BackOffice::~BackOffice()
 
 QString BackOffice::dataDir()
 {
-    return QString::fromUtf8(zorviBackOfficeDir()) + QStringLiteral("/data");
+    return ownFile(QLatin1StringView("data"));
 }
 
 void BackOffice::reset()
@@ -78,8 +82,8 @@ BackOffice::Json &BackOffice::data(const QString &collection)
 
 bool BackOffice::start(quint16 port, int realtimePort)
 {
-    QFile certFile(_certPath.isEmpty() ? QString::fromUtf8(zorviBackOfficeDir()) + QStringLiteral("/certs/server.pem") : _certPath);
-    QFile keyFile(_keyPath.isEmpty() ? QString::fromUtf8(zorviBackOfficeDir()) + QStringLiteral("/certs/server.key") : _keyPath);
+    QFile certFile(_certPath.isEmpty() ? ownFile(QLatin1StringView("certs/server.pem")) : _certPath);
+    QFile keyFile(_keyPath.isEmpty() ? ownFile(QLatin1StringView("certs/server.key")) : _keyPath);
     if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
         return false;
     const QSslCertificate cert(certFile.readAll(), QSsl::Pem);
