@@ -30,7 +30,9 @@ struct Recorder : PrintersFeedback
         std::function<void()> reprint;
     };
     QList<Failure> failures;
+    QStringList pdfs;
     void toast(const QString &m) override { toasts << m; }
+    void openPdf(const QString &path) override { pdfs << path; }
     void printFailed(const QString &p, const QString &w, std::function<void()> r) override { failures.append({p, w, std::move(r)}); }
 };
 
@@ -276,6 +278,30 @@ private Q_SLOTS:
         QCOMPARE(count(print.commands, QStringLiteral("cut full")), 2 + 2 + 1);
         QCOMPARE(print.rasters.size(), 2 + 2 + 1);
         QCOMPARE(count(print.commands, QStringLiteral("pulse pin2 51 48")), 1);
+    }
+
+    // The receipt's PDF is drawn and written on the print thread: the call
+    // returns at once, the viewer gets the file later. A receipt that cannot
+    // be drawn is told as a failed PDF.
+    void pdfPreviewIsDrawnOffTheUiThread()
+    {
+        store(1, false, {InvoiceSettings::ShowSeal}, QStringLiteral("{}"));
+        const QFuture<QString> shown = printers->showPDF(receipt_samples::sale(), receipt_samples::data());
+        QVERIFY(!shown.isFinished());
+        const QString path = await(shown, 30000);
+        QCOMPARE(feedback.pdfs, QStringList{path});
+        QVERIFY(QFileInfo(path).size() > 0);
+        QVERIFY(QDir(QFileInfo(path).path()).removeRecursively());
+
+        Invoice unstampable = receipt_samples::sale();
+        unstampable.paymentStatus = 42;
+        const QString none = await(printers->showPDF(unstampable, receipt_samples::data()), 30000);
+        QVERIFY(none.isEmpty());
+        QCOMPARE(feedback.pdfs.size(), 1);
+        QCOMPARE(feedback.failures.size(), 1);
+        QCOMPARE(feedback.failures[0].printer, QStringLiteral("PDF"));
+        QVERIFY2(feedback.failures[0].why.startsWith(QLatin1String("no payment-status picture")),
+                 qPrintable(feedback.failures[0].why));
     }
 
     // A kitchen printer mapped with a port of its own is reached there (the

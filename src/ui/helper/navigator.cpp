@@ -85,7 +85,6 @@ void Navigator::showRoutes()
             route.widget()->hide();
         }
     }
-    Q_EMIT routesChanged();
 }
 
 void Navigator::push(std::unique_ptr<Route> route)

@@ -77,9 +77,6 @@ public:
     // The navigator that holds the context (or the registered one).
     static Navigator *of(const QWidget *context);
 
-Q_SIGNALS:
-    void routesChanged();
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

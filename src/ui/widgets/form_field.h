@@ -88,7 +88,6 @@ public:
     const FormFieldOptions &options() const { return _options; }
 
     QLineEdit *lineEdit() const { return _line; }
-    QPlainTextEdit *textEdit() const { return _multi; }
     QWidget *editor() const;
     PlainLabel *labelWidget() const { return _label; }
 

@@ -1,6 +1,7 @@
 #include "core/helpers/invoice/convert_image_to_pdf.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -50,24 +51,34 @@ QString safePdfName(const QString &name)
 
 QString convertImageToPdf(const QByteArray &png, const QString &fileName)
 {
-    const QImage image = QImage::fromData(png, "PNG");
-    if (image.isNull())
-        throw ReceiptError("the receipt image cannot be read");
     const QString path = newPrivatePdfPath(fileName);
-    {
-        QPdfWriter writer(path);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
-        writer.setResolution(72); // one unit per point
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw ReceiptError("the PDF file cannot be written");
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(receiptPlacementOnA4(image.size()), image);
-        painter.end();
-    }
-    finishPrivatePdf(path);
+    writeImagePdf(png, path);
     return path;
+}
+
+void writeImagePdf(const QByteArray &png, const QString &path)
+{
+    try {
+        const QImage image = QImage::fromData(png, "PNG");
+        if (image.isNull())
+            throw ReceiptError("the receipt image cannot be read");
+        {
+            QPdfWriter writer(path);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+            writer.setResolution(72); // one unit per point
+            QPainter painter;
+            if (!painter.begin(&writer))
+                throw ReceiptError("the PDF file cannot be written");
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(receiptPlacementOnA4(image.size()), image);
+            painter.end();
+        }
+        finishPrivatePdf(path);
+    } catch (...) {
+        QDir(QFileInfo(path).path()).removeRecursively(); // no viewer will open it
+        throw;
+    }
 }
 
 QString newPrivatePdfPath(const QString &fileName)

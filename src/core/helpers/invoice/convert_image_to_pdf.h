@@ -12,6 +12,10 @@
 // cannot be written.
 QString convertImageToPdf(const QByteArray &png, const QString &fileName = QStringLiteral("image.pdf"));
 
+// The same page written to a path made by newPrivatePdfPath. Touches no
+// object of the UI thread, so it may run on the print thread.
+void writeImagePdf(const QByteArray &png, const QString &path);
+
 // Where an image of that size lands on the page, in points from the page's
 // top-left corner: centred in a box of the printable width and 688.5 points
 // high, aspect ratio kept.

@@ -17,7 +17,6 @@ public:
     // A centred PNG picture (Base64 of its bytes), 200 px wide.
     void addImage(const QString &base64Png);
 
-    const QString &fragments() const { return _html; }
     // The complete page: fixed style sheet, a 576 px body and the fragments.
     QString content() const;
 

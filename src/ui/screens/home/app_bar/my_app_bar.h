@@ -29,7 +29,6 @@ public:
     void refreshQueueCount();
     int queueCount() const { return _queueCount; }
     AppBarIcon *syncButton() const { return _sync; }
-    AppBarIcon *languageFlag() const { return _flag; }
     AppBarAction *action(int index) const;
     UserIcon *userIcon() const { return _user; }
     ProfilePopup *profileMenu() const { return _profile; }

@@ -35,7 +35,6 @@ public:
 
     const Order &order() const { return _order; }
     OrderLinesModel *lines() const { return _lines; }
-    QTableView *linesView() const { return _linesView; }
     // The action buttons, by locale key ("confirm_order", "update_order", ...).
     AppButton *button(const QString &key) const;
     QStringList buttonKeys() const;

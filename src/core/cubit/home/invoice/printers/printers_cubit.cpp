@@ -677,21 +677,36 @@ QFuture<void> PrintersCubit::openDrawerAfter(const Invoice &sale)
 QFuture<QString> PrintersCubit::showPDF(const Invoice &invoice, const ReceiptData &data)
 {
     _invoiceSettings = storedSettings();
+    const QString name = invoice.invoiceNo && !invoice.invoiceNo->isEmpty()
+        ? *invoice.invoiceNo + QStringLiteral(".pdf")
+        : QStringLiteral("Invoice-") + invoice.invoiceDate.value_or(QString()) + QStringLiteral(".pdf");
+    QString path;
     try {
-        QByteArray png = InvoiceHelper::generateInvoice(invoice, getPaper(), _invoiceSettings, data);
-        if (_invoiceSettings.value(InvoiceSettings::ShowSeal, false))
-            png = displayPaid(png, invoice.paymentStatus);
-        const QString name = invoice.invoiceNo && !invoice.invoiceNo->isEmpty()
-            ? *invoice.invoiceNo + QStringLiteral(".pdf")
-            : QStringLiteral("Invoice-") + invoice.invoiceDate.value_or(QString()) + QStringLiteral(".pdf");
-        const QString path = convertImageToPdf(png, name);
-        if (_feedback)
-            _feedback->openPdf(path);
-        return QtFuture::makeReadyFuture(path);
+        path = newPrivatePdfPath(name); // its folder is tracked here, on the UI thread
     } catch (const std::exception &e) {
         failed(QStringLiteral("PDF"), QString::fromUtf8(e.what()), {});
         return QtFuture::makeReadyFuture(QString());
     }
+    // Drawn and written on the print thread, like a printed receipt.
+    const PrinterPaper paper = getPaper();
+    return PrintThread::run([invoice, paper, settings = _invoiceSettings, data, path] {
+               QByteArray png = InvoiceHelper::generateInvoice(invoice, paper, settings, data);
+               if (settings.value(InvoiceSettings::ShowSeal, false))
+                   png = displayPaid(png, invoice.paymentStatus);
+               writeImagePdf(png, path);
+               return path;
+           })
+        .then(futureAnchor(), whileAlive(this, [this](QFuture<QString> written) {
+                  try {
+                      const QString path = written.takeResult();
+                      if (_feedback)
+                          _feedback->openPdf(path);
+                      return path;
+                  } catch (...) {
+                      failed(QStringLiteral("PDF"), reasonOf(std::current_exception()), {});
+                      return QString();
+                  }
+              }));
 }
 
 QFuture<QString> PrintersCubit::printQuotation(const Order &order, const ReceiptData &data)

@@ -16,7 +16,6 @@ class CartTableView : public QTableView
 public:
     CartTableView(CartModel *model, QWidget *parent = nullptr);
 
-    CartModel *cartModel() const { return _model; }
     CartRowDelegate *rowDelegate() const { return _delegate; }
 
     bool fillPayMode() const { return _fillPayMode; }

@@ -83,7 +83,6 @@ void CustomerNotes::showNotes()
         _list->addWidget(block);
         _blocks.append(block);
     }
-    Q_EMIT notesChanged();
 }
 
 void CustomerNotes::build()

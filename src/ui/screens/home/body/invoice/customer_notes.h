@@ -32,9 +32,6 @@ public:
     // it (it is then shown). An empty note posts nothing.
     QFuture<bool> postNote(const QString &note);
 
-Q_SIGNALS:
-    void notesChanged();
-
 protected:
     void build() override;
 

@@ -35,7 +35,6 @@ public:
     void refresh();
 
     PaySegment *suspendSegment() const { return _suspend; }
-    PaySegment *pendingSegment() const { return _pending; }
     PaySegment *cancelSegment() const { return _cancel; }
     PaySegment *paySegment() const { return _pay; }
 

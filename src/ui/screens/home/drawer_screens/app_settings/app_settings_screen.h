@@ -25,8 +25,6 @@ public:
     QList<SettingsItem *> items() const { return _items; }
     SettingsItem *item(const QString &title) const;
     AppSwitch *switchOf(const QString &title) const;
-    QWidget *openDisplayButton() const { return _openDisplay; }
-    AppText *privacyLink() const { return _privacy; }
 
     // The privacy page on the configured web site.
     static QString privacyAddress();

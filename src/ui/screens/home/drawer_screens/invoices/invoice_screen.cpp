@@ -127,7 +127,6 @@ QFuture<void> InvoiceScreen::getInvoices()
     const auto apply = [self, promise](const QList<CreditInvoice> &rows) {
         if (self) {
             self->_model->setRows(rows);
-            Q_EMIT self->reloaded();
         }
         promise->finish();
     };

@@ -39,9 +39,6 @@ public:
     void print(int position);
     void pdf(int position);
 
-Q_SIGNALS:
-    void reloaded();
-
 protected:
     void build() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

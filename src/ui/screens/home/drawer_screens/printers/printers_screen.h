@@ -27,7 +27,6 @@ public:
     QLineEdit *ipField() const { return _ip; }
     QLineEdit *portField() const { return _port; }
     QLineEdit *mapAddressField() const { return _mapAddress; }
-    QLineEdit *mapPortField() const { return _mapPort; }
     QComboBox *newMappingCategory() const { return _newCategory; }
     const QMap<QString, std::optional<qint64>> &printersCatId() const { return _map; }
     const QList<Category> &categories() const { return _categories; }

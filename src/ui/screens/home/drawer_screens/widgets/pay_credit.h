@@ -31,7 +31,6 @@ public:
     PayDropdown *accounts() const { return _accounts; }
     AppButton *finishButton() const { return _finish; }
     AppButton *exitButton() const { return _exit; }
-    AppText *dueText() const { return _due; }
     const QList<PaymentMethods> &offeredMethods() const { return _offered; }
 
     void finish();

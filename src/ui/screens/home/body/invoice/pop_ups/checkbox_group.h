@@ -22,7 +22,6 @@ public:
                   UnitCubit *unit, QWidget *parent = nullptr);
 
     const QList<SupOptions> &options() const { return _options; }
-    const QList<SupOptions> &selectedOptions() const { return _selectedOptions; }
     const QList<QCheckBox *> &tiles() const { return _tiles; }
     // Ticks or unticks the tile at a position, as a click on it does.
     void toggle(qsizetype position, bool ticked);

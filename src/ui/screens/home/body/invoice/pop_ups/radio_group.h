@@ -23,7 +23,6 @@ public:
                UnitCubit *unit, QWidget *parent = nullptr);
 
     const QList<SupOptions> &options() const { return _options; }
-    const std::optional<SupOptions> &selectedOption() const { return _selectedOption; }
     const QList<QRadioButton *> &tiles() const { return _tiles; }
     // Chooses the tile at a position, as a click on it does.
     void choose(qsizetype position);

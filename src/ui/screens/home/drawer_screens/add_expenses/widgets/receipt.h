@@ -23,8 +23,6 @@ public:
     PayFormField *invoiceImage() const { return _invoice; }
 
     // The picked files' names, as shown.
-    const QString &receiptFileName() const { return _receiptName; }
-    const QString &invoiceFileName() const { return _invoiceName; }
     void pick(bool receipt);
 
 private:

@@ -33,8 +33,6 @@ public:
     bool isLoading() const;
     // Per row, in list order.
     const QList<AppButton *> &selectButtons() const { return _select; }
-    const QList<AppButton *> &editButtons() const { return _edit; }
-    const QList<AppButton *> &deleteButtons() const { return _delete; }
     const QList<QWidget *> &rows() const { return _rows; }
 
 protected:

@@ -28,7 +28,6 @@ public:
     SizesStep *sizesStep() const { return _sizesStep; }
     PartsStep *partsStep() const { return _partsStep; }
     QStackedWidget *pages() const { return _pages; }
-    AppButton *previousButton() const { return _previous; }
     AppButton *nextButton() const { return _next; }
     AppButton *finishButton() const { return _finish; }
     QWidget *indicator() const { return _indicator; }
