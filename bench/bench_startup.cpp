@@ -44,13 +44,15 @@
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/home_screen.h"
 
+const char *zorviBackOfficeData();
+
 namespace {
 
 using namespace catalogue_fixture;
 
 Json demo(const char *file)
 {
-    QFile f(QStringLiteral(ZORVI_BACKOFFICE_DATA "/") + QLatin1String(file));
+    QFile f(QString::fromUtf8(zorviBackOfficeData()) + QLatin1Char('/') + QLatin1String(file));
     f.open(QIODevice::ReadOnly);
     return Json::parse(f.readAll().toStdString());
 }
