@@ -51,17 +51,17 @@ QString safePdfName(const QString &name)
 
 QString convertImageToPdf(const QByteArray &png, const QString &fileName)
 {
+    const QImage image = QImage::fromData(png, "PNG");
+    if (image.isNull())
+        throw ReceiptError("the receipt image cannot be read");
     const QString path = newPrivatePdfPath(fileName);
-    writeImagePdf(png, path);
+    writeImagePdf(image, path);
     return path;
 }
 
-void writeImagePdf(const QByteArray &png, const QString &path)
+void writeImagePdf(const QImage &image, const QString &path)
 {
     try {
-        const QImage image = QImage::fromData(png, "PNG");
-        if (image.isNull())
-            throw ReceiptError("the receipt image cannot be read");
         {
             QPdfWriter writer(path);
             writer.setPageSize(QPageSize(QPageSize::A4));

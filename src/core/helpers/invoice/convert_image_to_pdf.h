@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -12,9 +13,10 @@
 // cannot be written.
 QString convertImageToPdf(const QByteArray &png, const QString &fileName = QStringLiteral("image.pdf"));
 
-// The same page written to a path made by newPrivatePdfPath. Touches no
-// object of the UI thread, so it may run on the print thread.
-void writeImagePdf(const QByteArray &png, const QString &path);
+// The same page, of an image already drawn, written to a path made by
+// newPrivatePdfPath (its folder goes when the write fails). Touches no object
+// of the UI thread, so it may run on the print thread.
+void writeImagePdf(const QImage &image, const QString &path);
 
 // Where an image of that size lands on the page, in points from the page's
 // top-left corner: centred in a box of the printable width and 688.5 points

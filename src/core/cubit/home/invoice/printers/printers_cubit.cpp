@@ -508,12 +508,17 @@ QByteArray PrintersCubit::receiptBytes(const Invoice &sale, PrinterPaper paper, 
 QByteArray PrintersCubit::receiptBytes(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
                                        const ReceiptData &data, bool drawer)
 {
-    // Drawn and handed on as an image: the grey PNG between the two steps
-    // cost more than drawing the receipt, and gives the same dots.
+    return ESCPrinterService(receiptImage(sale, paper, settings, data)).bytes(paper, drawer);
+}
+
+// Drawn and handed on as an image: the grey PNG between the two steps cost
+// more than drawing the receipt, and gives the same dots.
+QImage PrintersCubit::receiptImage(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
+                                   const ReceiptData &data)
+{
     const QImage drawn = InvoiceHelper::generateInvoiceImage(sale, paper, settings, data);
-    const QImage receipt = settings.value(InvoiceSettings::ShowSeal, false) ? displayPaid(drawn, sale.paymentStatus)
-                                                                            : ReceiptBuilder::greyImage(drawn);
-    return ESCPrinterService(receipt).bytes(paper, drawer);
+    return settings.value(InvoiceSettings::ShowSeal, false) ? displayPaid(drawn, sale.paymentStatus)
+                                                            : ReceiptBuilder::greyImage(drawn);
 }
 
 bool PrintersCubit::opensDrawer(const Invoice &sale)
@@ -690,10 +695,7 @@ QFuture<QString> PrintersCubit::showPDF(const Invoice &invoice, const ReceiptDat
     // Drawn and written on the print thread, like a printed receipt.
     const PrinterPaper paper = getPaper();
     return PrintThread::run([invoice, paper, settings = _invoiceSettings, data, path] {
-               QByteArray png = InvoiceHelper::generateInvoice(invoice, paper, settings, data);
-               if (settings.value(InvoiceSettings::ShowSeal, false))
-                   png = displayPaid(png, invoice.paymentStatus);
-               writeImagePdf(png, path);
+               writeImagePdf(receiptImage(invoice, paper, settings, data), path);
                return path;
            })
         .then(futureAnchor(), whileAlive(this, [this](QFuture<QString> written) {

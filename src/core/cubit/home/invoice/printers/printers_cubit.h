@@ -109,6 +109,9 @@ public:
     // thread may call it (the jobs draw on the print thread).
     static QByteArray receiptBytes(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
                                    const ReceiptData &data, bool drawer);
+    // The receipt as printed: drawn, grey, stamped when the stamp is on.
+    static QImage receiptImage(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
+                               const ReceiptData &data);
     // Whether a sale's receipt opens the cash drawer: some of it was paid in
     // cash (an amount above 0) and the drawer switch is on.
     static bool opensDrawer(const Invoice &sale);
