@@ -44,3 +44,10 @@ Json AdvancedPayment::toJson() const
         j["account"] = account->toJson();
     return j;
 }
+
+AdvancedPayment::AdvancedPayment() = default;
+AdvancedPayment::AdvancedPayment(const AdvancedPayment &) = default;
+AdvancedPayment::AdvancedPayment(AdvancedPayment &&) noexcept = default;
+AdvancedPayment &AdvancedPayment::operator=(const AdvancedPayment &) = default;
+AdvancedPayment &AdvancedPayment::operator=(AdvancedPayment &&) noexcept = default;
+AdvancedPayment::~AdvancedPayment() = default;

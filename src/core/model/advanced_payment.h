@@ -10,6 +10,15 @@
 // A stored sale's payment lines are also read in this form.
 struct AdvancedPayment
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    AdvancedPayment();
+    AdvancedPayment(const AdvancedPayment &);
+    AdvancedPayment(AdvancedPayment &&) noexcept;
+    AdvancedPayment &operator=(const AdvancedPayment &);
+    AdvancedPayment &operator=(AdvancedPayment &&) noexcept;
+    ~AdvancedPayment();
+
     std::optional<JsonNumber> amount;
     std::optional<QString> createdAt;
     std::optional<QString> name;

@@ -48,3 +48,10 @@ Json Categories::toJson(const QList<Category> &categories)
         list.push_back(c.toJson());
     return list;
 }
+
+Category::Category() = default;
+Category::Category(const Category &) = default;
+Category::Category(Category &&) noexcept = default;
+Category &Category::operator=(const Category &) = default;
+Category &Category::operator=(Category &&) noexcept = default;
+Category::~Category() = default;

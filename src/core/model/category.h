@@ -10,6 +10,15 @@
 // ids are equal.
 struct Category
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    Category();
+    Category(const Category &);
+    Category(Category &&) noexcept;
+    Category &operator=(const Category &);
+    Category &operator=(Category &&) noexcept;
+    ~Category();
+
     std::optional<qint64> id;
     std::optional<QString> arName;
     std::optional<QString> enName;

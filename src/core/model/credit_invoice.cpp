@@ -124,3 +124,10 @@ QList<CreditInvoice> CreditInvoices::fromReply(const Json &body)
     requireObject(body, "the invoice list");
     return optList<CreditInvoice>(body, "data").value_or(QList<CreditInvoice>());
 }
+
+CreditInvoice::CreditInvoice() = default;
+CreditInvoice::CreditInvoice(const CreditInvoice &) = default;
+CreditInvoice::CreditInvoice(CreditInvoice &&) noexcept = default;
+CreditInvoice &CreditInvoice::operator=(const CreditInvoice &) = default;
+CreditInvoice &CreditInvoice::operator=(CreditInvoice &&) noexcept = default;
+CreditInvoice::~CreditInvoice() = default;

@@ -17,6 +17,15 @@
 // kept and written back unchanged.
 struct CreditInvoice
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    CreditInvoice();
+    CreditInvoice(const CreditInvoice &);
+    CreditInvoice(CreditInvoice &&) noexcept;
+    CreditInvoice &operator=(const CreditInvoice &);
+    CreditInvoice &operator=(CreditInvoice &&) noexcept;
+    ~CreditInvoice();
+
     std::optional<qint64> id;
     std::optional<JsonNumber> tax;
     QList<Tax> taxesType;

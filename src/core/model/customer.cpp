@@ -115,3 +115,10 @@ Json Customers::toJson(const QList<Customer> &customers)
         list.push_back(c.toJson());
     return list;
 }
+
+Customer::Customer() = default;
+Customer::Customer(const Customer &) = default;
+Customer::Customer(Customer &&) noexcept = default;
+Customer &Customer::operator=(const Customer &) = default;
+Customer &Customer::operator=(Customer &&) noexcept = default;
+Customer::~Customer() = default;

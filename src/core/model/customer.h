@@ -12,6 +12,15 @@
 // and points 0, gender "1" and the price list "price".
 struct Customer
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    Customer();
+    Customer(const Customer &);
+    Customer(Customer &&) noexcept;
+    Customer &operator=(const Customer &);
+    Customer &operator=(Customer &&) noexcept;
+    ~Customer();
+
     std::optional<QString> className;
     std::optional<QString> color;
     Json address; // kept as received; printed on the receipt

@@ -43,3 +43,10 @@ Extras Extras::copyWith(const std::optional<QList<SupOptions>> &newOptions) cons
         e.supOptions.append(o.copyWith());
     return e;
 }
+
+Extras::Extras() = default;
+Extras::Extras(const Extras &) = default;
+Extras::Extras(Extras &&) noexcept = default;
+Extras &Extras::operator=(const Extras &) = default;
+Extras &Extras::operator=(Extras &&) noexcept = default;
+Extras::~Extras() = default;

@@ -12,6 +12,15 @@
 // value equality; products compare them through Product::equalsByValue.
 struct Extras
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    Extras();
+    Extras(const Extras &);
+    Extras(Extras &&) noexcept;
+    Extras &operator=(const Extras &);
+    Extras &operator=(Extras &&) noexcept;
+    ~Extras();
+
     std::optional<QString> arText;
     std::optional<QString> enText;
     std::optional<QString> id;

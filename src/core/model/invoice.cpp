@@ -126,3 +126,10 @@ Order Invoice::toOrder() const
 {
     return Order::fromInvoice(*this);
 }
+
+Invoice::Invoice() = default;
+Invoice::Invoice(const Invoice &) = default;
+Invoice::Invoice(Invoice &&) noexcept = default;
+Invoice &Invoice::operator=(const Invoice &) = default;
+Invoice &Invoice::operator=(Invoice &&) noexcept = default;
+Invoice::~Invoice() = default;

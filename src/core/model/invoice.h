@@ -20,6 +20,15 @@ struct Order;
 // sale without "advanced_payment" reads its payment lines as advance payments.
 struct Invoice
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    Invoice();
+    Invoice(const Invoice &);
+    Invoice(Invoice &&) noexcept;
+    Invoice &operator=(const Invoice &);
+    Invoice &operator=(Invoice &&) noexcept;
+    ~Invoice();
+
     std::optional<QList<Product>> products;
     std::optional<QList<Payments>> payments;
     std::optional<QList<AdvancedPayment>> advancedPayment;

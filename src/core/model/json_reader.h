@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <nlohmann/json.hpp>
+#include "core/model/json_value.h"
 #include <optional>
 #include <stdexcept>
 

@@ -240,3 +240,10 @@ bool Product::equalsByValue(const QList<Extras> &otherExtras) const
     }
     return true;
 }
+
+Product::Product() = default;
+Product::Product(const Product &) = default;
+Product::Product(Product &&) noexcept = default;
+Product &Product::operator=(const Product &) = default;
+Product &Product::operator=(Product &&) noexcept = default;
+Product::~Product() = default;

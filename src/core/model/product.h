@@ -52,6 +52,15 @@ struct ProductChanges
 // this JSON form.
 struct Product
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    Product();
+    Product(const Product &);
+    Product(Product &&) noexcept;
+    Product &operator=(const Product &);
+    Product &operator=(Product &&) noexcept;
+    ~Product();
+
     // Product types the sales engine treats specially.
     static constexpr qint64 soldByAmountType = 12;
     static constexpr qint64 madeToMeasureType = 14;

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <nlohmann/json.hpp>
+#include "core/model/json_value.h"
 #include <string>
 
 // Parsing JSON that comes from outside the program (REST bodies, realtime

@@ -59,3 +59,10 @@ Json UserModel::toJson() const
         j["user"] = user->toJson();
     return j;
 }
+
+User::User() = default;
+User::User(const User &) = default;
+User::User(User &&) noexcept = default;
+User &User::operator=(const User &) = default;
+User &User::operator=(User &&) noexcept = default;
+User::~User() = default;

@@ -8,6 +8,15 @@
 // The signed-in employee, as the sign-in reply gives it under "user".
 struct User
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    User();
+    User(const User &);
+    User(User &&) noexcept;
+    User &operator=(const User &);
+    User &operator=(User &&) noexcept;
+    ~User();
+
     std::optional<qint64> id;
     std::optional<QString> arName;
     std::optional<QString> enName;

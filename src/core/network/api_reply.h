@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include "core/model/json_value.h"
 #include <utility>
 
 // A parsed reply body, shared and never changed. A reply is handed from

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QSslConfiguration>
 #include <QUrlQuery>
-#include <nlohmann/json.hpp>
+#include "core/model/json_value.h"
 #include <optional>
 
 #include "core/network/api_exception.h"

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include "core/model/json_value.h"
 #include <optional>
 #include <stdexcept>
 

@@ -33,3 +33,10 @@ ReceiptData ReceiptData::ofSession()
     }
     return data;
 }
+
+ReceiptData::ReceiptData() = default;
+ReceiptData::ReceiptData(const ReceiptData &) = default;
+ReceiptData::ReceiptData(ReceiptData &&) noexcept = default;
+ReceiptData &ReceiptData::operator=(const ReceiptData &) = default;
+ReceiptData &ReceiptData::operator=(ReceiptData &&) noexcept = default;
+ReceiptData::~ReceiptData() = default;

@@ -14,6 +14,15 @@
 // handed over (the cart is cleared and the next sale begins while it prints).
 struct ReceiptData
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    ReceiptData();
+    ReceiptData(const ReceiptData &);
+    ReceiptData(ReceiptData &&) noexcept;
+    ReceiptData &operator=(const ReceiptData &);
+    ReceiptData &operator=(ReceiptData &&) noexcept;
+    ~ReceiptData();
+
     std::optional<Init> init;              // the store's start-up data
     QList<Customer> customers;             // the cart's customer list
     std::optional<Customer> selectedCustomer;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include "core/model/json_value.h"
 #include <optional>
 
 // The client of the back office's realtime channel (Pusher protocol over

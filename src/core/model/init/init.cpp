@@ -42,3 +42,10 @@ Json Init::toJson() const
                 {"offers_store", JsonWrite::list(offersStore)},
                 {"payment_accounts", JsonWrite::list(paymentAccounts)}};
 }
+
+Init::Init() = default;
+Init::Init(const Init &) = default;
+Init::Init(Init &&) noexcept = default;
+Init &Init::operator=(const Init &) = default;
+Init &Init::operator=(Init &&) noexcept = default;
+Init::~Init() = default;

@@ -19,6 +19,15 @@
 // them, or with a value of the wrong kind anywhere, is refused whole.
 struct Init
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    Init();
+    Init(const Init &);
+    Init(Init &&) noexcept;
+    Init &operator=(const Init &);
+    Init &operator=(Init &&) noexcept;
+    ~Init();
+
     bool zatcaPhase2 = false;
     std::optional<Store> store;
     std::optional<Site> siteInfo;

@@ -59,3 +59,10 @@ bool PaymentMethods::sameFields(const PaymentMethods &o) const
 {
     return toJson() == o.toJson();
 }
+
+PaymentMethods::PaymentMethods() = default;
+PaymentMethods::PaymentMethods(const PaymentMethods &) = default;
+PaymentMethods::PaymentMethods(PaymentMethods &&) noexcept = default;
+PaymentMethods &PaymentMethods::operator=(const PaymentMethods &) = default;
+PaymentMethods &PaymentMethods::operator=(PaymentMethods &&) noexcept = default;
+PaymentMethods::~PaymentMethods() = default;

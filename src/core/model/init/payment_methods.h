@@ -12,6 +12,15 @@
 // method when their ids are equal.
 struct PaymentMethods
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    PaymentMethods();
+    PaymentMethods(const PaymentMethods &);
+    PaymentMethods(PaymentMethods &&) noexcept;
+    PaymentMethods &operator=(const PaymentMethods &);
+    PaymentMethods &operator=(PaymentMethods &&) noexcept;
+    ~PaymentMethods();
+
     std::optional<QString> name;
     std::optional<QString> text;
     std::optional<qint64> id;

@@ -53,3 +53,10 @@ Json Store::toJson() const
                 {"address", address},
                 {"pos_settings", posSettings ? posSettings->toJson() : Json(nullptr)}};
 }
+
+Store::Store() = default;
+Store::Store(const Store &) = default;
+Store::Store(Store &&) noexcept = default;
+Store &Store::operator=(const Store &) = default;
+Store &Store::operator=(Store &&) noexcept = default;
+Store::~Store() = default;

@@ -10,6 +10,15 @@
 // order). Keys of unknown kind are kept as received and written back as such.
 struct Store
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    Store();
+    Store(const Store &);
+    Store(Store &&) noexcept;
+    Store &operator=(const Store &);
+    Store &operator=(Store &&) noexcept;
+    ~Store();
+
     std::optional<qint64> id;
     std::optional<QString> arName;
     std::optional<QString> enName;

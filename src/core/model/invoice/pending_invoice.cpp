@@ -146,3 +146,10 @@ Order PendingInvoice::toOrder() const
     o.customer = customer;
     return o;
 }
+
+PendingInvoice::PendingInvoice() = default;
+PendingInvoice::PendingInvoice(const PendingInvoice &) = default;
+PendingInvoice::PendingInvoice(PendingInvoice &&) noexcept = default;
+PendingInvoice &PendingInvoice::operator=(const PendingInvoice &) = default;
+PendingInvoice &PendingInvoice::operator=(PendingInvoice &&) noexcept = default;
+PendingInvoice::~PendingInvoice() = default;

@@ -14,6 +14,15 @@ struct Order;
 // order or a menu order. Kept in the list "pending_invoice".
 struct PendingInvoice
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    PendingInvoice();
+    PendingInvoice(const PendingInvoice &);
+    PendingInvoice(PendingInvoice &&) noexcept;
+    PendingInvoice &operator=(const PendingInvoice &);
+    PendingInvoice &operator=(PendingInvoice &&) noexcept;
+    ~PendingInvoice();
+
     std::optional<Customer> customer; // required for the conversions
     std::optional<qint64> tableId;
     std::optional<qint64> orderId;

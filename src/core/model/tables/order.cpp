@@ -291,3 +291,10 @@ Order Order::fromInvoice(const Invoice &sale)
     o.usePoint = JsonWrite::value(sale.points);
     return o;
 }
+
+Order::Order() = default;
+Order::Order(const Order &) = default;
+Order::Order(Order &&) noexcept = default;
+Order &Order::operator=(const Order &) = default;
+Order &Order::operator=(Order &&) noexcept = default;
+Order::~Order() = default;

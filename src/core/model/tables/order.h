@@ -29,6 +29,15 @@ struct ExtraData
 // client does not use are kept as received (Json) and written back unchanged.
 struct Order
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    Order();
+    Order(const Order &);
+    Order(Order &&) noexcept;
+    Order &operator=(const Order &);
+    Order &operator=(Order &&) noexcept;
+    ~Order();
+
     std::optional<qint64> id;
     std::optional<QString> uuid;
     std::optional<JsonNumber> siteId;

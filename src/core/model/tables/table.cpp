@@ -89,3 +89,10 @@ Json Table::toJson() const
         j["site"] = site->toJson();
     return j;
 }
+
+Table::Table() = default;
+Table::Table(const Table &) = default;
+Table::Table(Table &&) noexcept = default;
+Table &Table::operator=(const Table &) = default;
+Table &Table::operator=(Table &&) noexcept = default;
+Table::~Table() = default;

@@ -12,6 +12,15 @@
 // table, the product sold by time.
 struct Table
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    Table();
+    Table(const Table &);
+    Table(Table &&) noexcept;
+    Table &operator=(const Table &);
+    Table &operator=(Table &&) noexcept;
+    ~Table();
+
     // The site a table belongs to (not the start-up data's site record).
     struct Site
     {

@@ -114,3 +114,10 @@ Json Size::toJson() const
     j["updated_at"] = JsonWrite::value(updatedAt);
     return j;
 }
+
+Size::Size() = default;
+Size::Size(const Size &) = default;
+Size::Size(Size &&) noexcept = default;
+Size &Size::operator=(const Size &) = default;
+Size &Size::operator=(Size &&) noexcept = default;
+Size::~Size() = default;

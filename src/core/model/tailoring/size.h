@@ -12,6 +12,15 @@
 // made-to-measure cart line carries one.
 struct Size
 {
+    // Made, copied and destroyed out of line: with this many members each
+    // of these is large, and inline they were compiled again in every unit.
+    Size();
+    Size(const Size &);
+    Size(Size &&) noexcept;
+    Size &operator=(const Size &);
+    Size &operator=(Size &&) noexcept;
+    ~Size();
+
     std::optional<JsonNumber> id;
     std::optional<JsonNumber> siteId;
     std::optional<JsonNumber> storeId;
