@@ -375,8 +375,8 @@ private Q_SLOTS:
         };
         huge = tall = big = QImage();
         QVERIFY(pictures[0].second.size() < 1024 * 1024); // passes the bytes cap
-        for (const auto &[path, bytes] : pictures)
-            bo->backOffice().route(QStringLiteral("GET"), path, [bytes](BackOffice &, const BackOffice::Request &) {
+        for (const auto &picture : pictures)
+            bo->backOffice().route(QStringLiteral("GET"), picture.first, [bytes = picture.second](BackOffice &, const BackOffice::Request &) {
                 return BackOffice::Response{200, {}, bytes};
             }, false);
         UiWatch watch;

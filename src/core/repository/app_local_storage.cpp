@@ -436,7 +436,8 @@ QString AppLocalStorage::getText(const QString &key, const QString &fallback)
 
 bool AppLocalStorage::saveData(const QString &key, const QVariant &value)
 {
-    const auto [kind, column] = toStored(value); // refuses before anything changes
+    const auto stored = toStored(value); // refuses before anything changes
+    const auto &[kind, column] = stored;
     auto &s = state();
     if (!s.open)
         return false;
@@ -445,9 +446,10 @@ bool AppLocalStorage::saveData(const QString &key, const QVariant &value)
         QSqlQuery q(db);
         q.prepare(QStringLiteral("INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?, ?, ?)"));
         q.addBindValue(key);
-        q.addBindValue(int(kind));
+        q.addBindValue(int(stored.first));
         // Bind a null text as an empty one so an empty text stays a text.
-        q.addBindValue(kind == Kind::Text && column.toString().isNull() ? QVariant(QStringLiteral("")) : column);
+        const QVariant &column = stored.second;
+        q.addBindValue(stored.first == Kind::Text && column.toString().isNull() ? QVariant(QStringLiteral("")) : column);
         if (!q.exec()) {
             qCWarning(lcStore) << "write failed for key" << key << sqlError(q);
             return false;
