@@ -93,7 +93,7 @@ public:
             ::dup2(replies[1], 4);
             const char *args[] = {"/usr/bin/chromium", "--headless", "--disable-gpu", "--remote-debugging-pipe",
                                   dataDir.constData(), "--disable-background-networking", "--disable-component-update",
-                                  "--disable-sync", "--disable-extensions", "--no-first-run", "--hide-scrollbars",
+                                  "--disable-sync", "--disable-extensions", "--disable-features=RenderDocument", "--no-first-run", "--hide-scrollbars",
                                   "--mute-audio", "--blink-settings=scriptEnabled=false",
                                   ::geteuid() == 0 ? "--no-sandbox" : "--headless", "about:blank", nullptr};
             const int null = ::open("/dev/null", O_WRONLY);

@@ -170,6 +170,9 @@ void HtmlSnapshot::start()
                      QStringLiteral("--disable-sync"),
                      QStringLiteral("--disable-extensions"),
                      QStringLiteral("--disable-quic"),
+                     // Each page would otherwise get a new document host in
+                     // the renderer: a third of a page's time.
+                     QStringLiteral("--disable-features=RenderDocument"),
                      QStringLiteral("--no-first-run"),
                      QStringLiteral("--no-default-browser-check"),
                      QStringLiteral("--hide-scrollbars"),

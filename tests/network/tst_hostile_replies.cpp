@@ -317,8 +317,10 @@ private Q_SLOTS:
         const QByteArray body = QByteArray::fromStdString(text);
         text = {};
         QVERIFY(body.size() < AppSettings::current().maxReplyBytes);
-        // 60 MB through TLS on a loaded machine may take longer than the usual wait.
-        qputenv("ZORVI_REPLY_TIMEOUT_MS", "300000");
+        // 60 MB through TLS on a loaded machine may take longer than the usual
+        // wait: the client and the test wait as long for it.
+        constexpr int patienceMs = 300000;
+        qputenv("ZORVI_REPLY_TIMEOUT_MS", QByteArray::number(patienceMs));
         AppSettings::reload();
         bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(body));
 
@@ -342,7 +344,7 @@ private Q_SLOTS:
                                       products = qint64(r.body["data"].size());
                                       return r.status;
                                   });
-            QCOMPARE(await(call), 200);
+            QCOMPARE(await(call, patienceMs), 200);
             qInfo() << "held at arrival" << heldAtArrival << "MB; afterwards latest tick" << watch.latestTickMs()
                     << "ms, peak heap" << watch.peakMegabytes() << "MB";
             QVERIFY2(watch.latestTickMs() < 1000, qPrintable(QString::number(watch.latestTickMs())));
