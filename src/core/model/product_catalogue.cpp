@@ -96,6 +96,10 @@ qint64 endBefore(const char *text, qint64 next)
     return p + 1;
 }
 
+// The bits of a barcode's hash that its slot's place in the index does not
+// already say (the index never has 2^56 slots).
+quint8 barcodeTag(size_t hash) { return quint8(hash >> (sizeof(size_t) * 8 - 8)); }
+
 } // namespace
 
 ProductCatalogue::ProductCatalogue() : _revision(nextRevision()) {}
@@ -388,11 +392,13 @@ qsizetype ProductCatalogue::indexOfBarcode(QStringView barcode) const
     if (barcode.isEmpty() || _slots.empty())
         return -1;
     const size_t mask = _slots.size() - 1;
-    for (size_t k = qHash(barcode) & mask;; k = (k + 1) & mask) {
+    const size_t hash = qHash(barcode);
+    const quint8 tag = barcodeTag(hash);
+    for (size_t k = hash & mask;; k = (k + 1) & mask) {
         const quint32 slot = _slots[k];
         if (slot == 0)
             return -1;
-        if (scannedAt(qsizetype(slot - 1)) == barcode)
+        if (_tags[k] == tag && scannedAt(qsizetype(slot - 1)) == barcode)
             return qsizetype(slot - 1);
     }
 }
@@ -405,14 +411,17 @@ void ProductCatalogue::indexBarcode(qsizetype i)
     if (size_t(_indexed + 1) * 2 > _slots.size())
         growIndex(size());
     const size_t mask = _slots.size() - 1;
-    for (size_t k = qHash(barcode) & mask;; k = (k + 1) & mask) {
+    const size_t hash = qHash(barcode);
+    const quint8 tag = barcodeTag(hash);
+    for (size_t k = hash & mask;; k = (k + 1) & mask) {
         quint32 &slot = _slots[k];
         if (slot == 0) {
             slot = quint32(i + 1);
+            _tags[k] = tag;
             ++_indexed;
             return;
         }
-        if (scannedAt(qsizetype(slot - 1)) == barcode) {
+        if (_tags[k] == tag && scannedAt(qsizetype(slot - 1)) == barcode) {
             slot = quint32(i + 1); // the last product of a barcode wins
             return;
         }
@@ -428,14 +437,17 @@ void ProductCatalogue::growIndex(qsizetype products)
         capacity = _slots.size() * 2;
     std::vector<quint32, ZeroedAllocator<quint32>> old(capacity); // zero
     old.swap(_slots);
+    _tags = std::vector<quint8, ZeroedAllocator<quint8>>(capacity);
     const size_t mask = _slots.size() - 1;
     for (const quint32 slot : old) {
         if (slot == 0)
             continue;
-        size_t k = qHash(scannedAt(qsizetype(slot - 1))) & mask;
+        const size_t hash = qHash(scannedAt(qsizetype(slot - 1)));
+        size_t k = hash & mask;
         while (_slots[k] != 0)
             k = (k + 1) & mask;
         _slots[k] = slot;
+        _tags[k] = barcodeTag(hash);
     }
 }
 

@@ -195,7 +195,11 @@ private:
     };
     // The barcode index: open addressing over positions + 1 (0: free),
     // at most half full. 4 bytes a slot, where a hash of texts took ~100.
+    // Beside each slot, 8 more bits of its barcode's hash: a probe compares
+    // the texts (a product read from far away in memory) only when they
+    // match, which made the index a quarter of a large catalogue's load.
     std::vector<quint32, ZeroedAllocator<quint32>> _slots;
+    std::vector<quint8, ZeroedAllocator<quint8>> _tags;
     qsizetype _indexed = 0;
     qsizetype _skipped = 0;
     quint64 _revision;
