@@ -2,6 +2,9 @@
 #include "core/helpers/invoice/print_thread.h"
 
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "printing/esc_printer_service.h"
 #include "core/helpers/invoice/invoice_helper.h"
@@ -56,13 +59,14 @@ void drawSample(PrinterPaper paper, ReceiptData data)
         settings[InvoiceSettings::ShowEnglish] = true;
         // The allocator hands blocks above a threshold straight back to the
         // system when they are freed, so each printout would touch fresh
-        // pages for its decoded PNG and rows; the threshold rises to the size
-        // of such a block once one is freed. Freed here, the blocks of the
-        // printouts below stay with this thread's heap, ready for the next.
-        {
-            std::unique_ptr<char[]> large(new char[kLargeBlock]);
-            const_cast<volatile char &>(large[kLargeBlock - 1]) = 0;
-        }
+        // pages for its decoded PNG and rows. With the threshold raised, the
+        // blocks of the printouts below stay with this thread's heap, ready
+        // for the next. (Freeing one large block raises it too, but a
+        // compiler may leave out an allocation nothing reads: clang did.)
+#ifdef __GLIBC__
+        mallopt(M_MMAP_THRESHOLD, int(kLargeBlock));
+        mallopt(M_TRIM_THRESHOLD, int(2 * kLargeBlock));
+#endif
         // Twice, the second a little shorter, as receipts of a day vary.
         for (const int lines : {kSampleLines, kSampleLines * 3 / 4}) {
             const QImage drawn = InvoiceHelper::generateInvoiceImage(sampleSale(lines), paper, settings, data);
