@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <nlohmann/json.hpp>
+#include "base/json_value.h"
 
 #include "base/log.h"
 
@@ -19,7 +19,7 @@ AppSettings load()
                              : AppSettings::assetPath(QStringLiteral("assets/settings.json"));
     QFile f(file);
     if (f.open(QIODevice::ReadOnly)) {
-        const auto j = nlohmann::json::parse(f.readAll().toStdString(), nullptr, false);
+        const auto j = Json::parse(f.readAll().toStdString(), nullptr, false);
         if (j.is_object()) {
             auto text = [&](const char *key, QString &out) {
                 if (j.contains(key) && j[key].is_string())

@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "printing/esc_pos_error.h"
 #include "base/app_settings.h"
+#include "base/json_value.h"
 #include "base/log.h"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 QMutex registryMutex;
 std::optional<QHash<QString, CapabilityProfile>> registry;
 
-QString text(const nlohmann::json &entry, const char *field, const std::string &where)
+QString text(const Json &entry, const char *field, const std::string &where)
 {
     if (!entry.contains(field))
         return {};
@@ -26,7 +26,7 @@ QString text(const nlohmann::json &entry, const char *field, const std::string &
 
 QHash<QString, CapabilityProfile> parse(const QByteArray &data)
 {
-    const auto root = nlohmann::json::parse(data.constData(), data.constData() + data.size(), nullptr, false);
+    const auto root = Json::parse(data.constData(), data.constData() + data.size(), nullptr, false);
     if (root.is_discarded() || !root.is_object() || !root.contains("profiles") || !root["profiles"].is_object())
         throw EscPosError("the capability profiles are not a JSON object with \"profiles\"");
     QHash<QString, CapabilityProfile> profiles;

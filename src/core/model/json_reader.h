@@ -3,11 +3,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include "core/model/json_value.h"
+#include "base/json_value.h"
 #include <optional>
 #include <stdexcept>
-
-using Json = nlohmann::ordered_json;
 
 // A record whose JSON does not have the declared kinds. Reading the whole
 // record (and the list or cache that holds it) fails with it; callers show

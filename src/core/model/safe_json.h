@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include "core/model/json_value.h"
+#include "base/json_value.h"
 #include <string>
 
 // Parsing JSON that comes from outside the program (REST bodies, realtime
@@ -11,7 +11,7 @@
 // value, recurse once per level, so a hostile depth would overflow the stack.
 namespace SafeJson {
 
-using Json = nlohmann::ordered_json;
+using Json = ::Json;
 
 constexpr int maxDepth = 64;
 

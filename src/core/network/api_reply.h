@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <memory>
-#include "core/model/json_value.h"
+#include "base/json_value.h"
 #include <utility>
 
 // A parsed reply body, shared and never changed. A reply is handed from
@@ -12,7 +12,7 @@
 class SharedJson
 {
 public:
-    using Json = nlohmann::ordered_json;
+    using Json = ::Json;
 
     SharedJson() = default;
     SharedJson(Json value) : _value(std::make_shared<const Json>(std::move(value))) {}

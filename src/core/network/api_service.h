@@ -7,7 +7,7 @@
 #include <QString>
 #include <QSslConfiguration>
 #include <QUrlQuery>
-#include "core/model/json_value.h"
+#include "base/json_value.h"
 #include <optional>
 
 #include "core/network/api_exception.h"
@@ -33,7 +33,7 @@ class AuthRepository;
 class ApiService
 {
 public:
-    using Json = nlohmann::ordered_json;
+    using Json = ::Json;
 
     // Builds the client and installs the trust anchor from the settings'
     // certificate file before any request can be sent. Safe to call again

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
-#include "core/model/json_value.h"
+#include "base/json_value.h"
 #include <optional>
 #include <stdexcept>
 

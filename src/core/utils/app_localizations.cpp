@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QMutex>
-#include <nlohmann/json.hpp>
+#include "base/json_value.h"
 
 #include "base/app_settings.h"
 #include "base/log.h"

@@ -4,7 +4,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
-#include "core/model/json_value.h"
+#include "base/json_value.h"
 #include <optional>
 
 // The client of the back office's realtime channel (Pusher protocol over
@@ -19,7 +19,7 @@
 class WebSocketHelper
 {
 public:
-    using Json = nlohmann::ordered_json;
+    using Json = ::Json;
     // Receives the whole event map: "event", "channel" and "data" (the
     // payload's JSON text, see payloadOf).
     using Listener = std::function<void(const Json &event)>;

@@ -1,6 +1,6 @@
 #include "core/cubit/home/invoice/printers/chosen_printer.h"
 
-#include <nlohmann/json.hpp>
+#include "base/json_value.h"
 
 #include "core/repository/app_local_storage.h"
 #include "core/repository/storage_keys.h"
@@ -10,7 +10,7 @@ namespace ChosenPrinter {
 
 void remember(const POSPrinter &printer)
 {
-    nlohmann::ordered_json j;
+    Json j;
     j["kind"] = printer.kind() == POSPrinter::Kind::network ? "network" : "spooler";
     if (printer.id)
         j["id"] = printer.id->toStdString();
@@ -34,7 +34,7 @@ POSPrinterPtr recall()
     }
     if (text.isEmpty())
         return nullptr;
-    const auto j = nlohmann::json::parse(text.toStdString(), nullptr, false);
+    const auto j = Json::parse(text.toStdString(), nullptr, false);
     if (!j.is_object() || !j.contains("kind") || !j["kind"].is_string())
         return nullptr;
     const auto textOf = [&j](const char *key) -> std::optional<QString> {

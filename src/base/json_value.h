@@ -8,3 +8,5 @@
 // value's members and of its writer.
 extern template class nlohmann::basic_json<nlohmann::ordered_map>;
 extern template class nlohmann::detail::serializer<nlohmann::ordered_json>;
+
+using Json = nlohmann::ordered_json;
