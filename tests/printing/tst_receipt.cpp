@@ -290,14 +290,13 @@ private Q_SLOTS:
     {
         QImage white(576, 900, QImage::Format_RGB32);
         white.fill(Qt::white);
-        const QByteArray stamped = displayPaid(ReceiptBuilder::greyPng(white), 1);
-        const QImage image = QImage::fromData(stamped, "PNG");
+        const QImage image = displayPaid(white, 1);
         QCOMPARE(image.size(), white.size());
         QVERIFY(!darkInColumns(image, 0, 95));
         QVERIFY(darkInColumns(image, 96, 110));
         QVERIFY(!darkInColumns(image, 481, 576));
-        QCOMPARE(displayPaid(ReceiptBuilder::greyPng(white), std::nullopt), ReceiptBuilder::greyPng(white));
-        QVERIFY_THROWS_EXCEPTION(ReceiptError, displayPaid(ReceiptBuilder::greyPng(white), 42));
+        QCOMPARE(displayPaid(white, std::nullopt), ReceiptBuilder::greyImage(white));
+        QVERIFY_THROWS_EXCEPTION(ReceiptError, displayPaid(white, 42));
     }
 
     // A printout handed on as a drawn image prints the same dots as the
@@ -343,7 +342,7 @@ private Q_SLOTS:
         const QByteArray png = ReceiptBuilder::greyPng(image);
         QCOMPARE(ESCPrinterService(grey).bytes(PrinterPaper::mm80), ESCPrinterService(png).bytes(PrinterPaper::mm80));
         QCOMPARE(EscPosGenerator::rasterRows(image), EscPosGenerator::rasterRows(image.convertToFormat(QImage::Format_ARGB32)));
-        QCOMPARE(displayPaid(image, 1), QImage::fromData(displayPaid(png, 1), "PNG"));
+        QCOMPARE(displayPaid(image, 1), displayPaid(QImage::fromData(png, "PNG"), 1));
         QCOMPARE(displayPaid(image, std::nullopt), grey);
     }
 
@@ -362,9 +361,10 @@ private Q_SLOTS:
         data.logoBase64 = QString::fromLatin1(logoPng.toBase64());
         const Invoice sale = receipt_samples::sale();
         for (const QList<bool> &settings : {switches({InvoiceSettings::ShowLogo, InvoiceSettings::ShowSeal}), switches({})}) {
-            QByteArray png = InvoiceHelper::generateInvoice(sale, PrinterPaper::mm80, settings, data);
+            QImage drawn = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, settings, data);
             if (settings[InvoiceSettings::ShowSeal])
-                png = displayPaid(png, sale.paymentStatus);
+                drawn = displayPaid(drawn, sale.paymentStatus);
+            const QByteArray png = ReceiptBuilder::greyPng(drawn);
             const QByteArray expected = ESCPrinterService(png).bytes(PrinterPaper::mm80, true);
             QCOMPARE(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data), expected);
         }
@@ -422,7 +422,8 @@ private Q_SLOTS:
     // Each PDF gets its own private folder; a name from a record cannot leave it.
     void pdfFilesArePrivate()
     {
-        const QByteArray png = InvoiceHelper::generateInvoice(receipt_samples::sale(), PrinterPaper::mm80, {}, receipt_samples::data());
+        const QByteArray png = ReceiptBuilder::greyPng(
+            InvoiceHelper::generateInvoiceImage(receipt_samples::sale(), PrinterPaper::mm80, {}, receipt_samples::data()));
         const QString first = convertImageToPdf(png, QStringLiteral("../../etc/INV-1.pdf"));
         const QString second = convertImageToPdf(png, QStringLiteral("../../etc/INV-1.pdf"));
         QVERIFY(first != second);

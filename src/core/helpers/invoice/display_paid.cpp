@@ -17,7 +17,7 @@ QImage stampFor(qint64 paymentStatus)
     return stamp;
 }
 
-// The receipt is grey before the stamp goes on, as it is when it arrives as a grey PNG.
+// The receipt is grey before the stamp goes on.
 QImage stamped(const QImage &source, const QImage &stamp)
 {
     QImage receipt = source.convertToFormat(QImage::Format_RGB32);
@@ -30,17 +30,6 @@ QImage stamped(const QImage &source, const QImage &stamp)
 }
 
 } // namespace
-
-QByteArray displayPaid(const QByteArray &receiptPng, std::optional<qint64> paymentStatus)
-{
-    if (!paymentStatus)
-        return receiptPng;
-    const QImage stamp = stampFor(*paymentStatus);
-    const QImage receipt = QImage::fromData(receiptPng, "PNG");
-    if (receipt.isNull())
-        throw ReceiptError("the receipt image cannot be read");
-    return ReceiptBuilder::greyPng(stamped(receipt, stamp));
-}
 
 QImage displayPaid(const QImage &receipt, std::optional<qint64> paymentStatus)
 {

@@ -216,12 +216,6 @@ QImage InvoiceHelper::getBarcode(const QString &text, int width, int height)
     return image;
 }
 
-QByteArray InvoiceHelper::generateInvoice(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
-                                          const ReceiptData &data)
-{
-    return ReceiptBuilder::greyPng(generateInvoiceImage(sale, paper, settings, data));
-}
-
 QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
                                            const ReceiptData &data, QList<std::pair<QString, QString>> *printed)
 {
