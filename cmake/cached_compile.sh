@@ -11,6 +11,11 @@
 # replaced. ccache hashes that file instead of the header (CCACHE_PCH_EXTSUM,
 # set by scripts/build). The .sum is removed before the header is made and
 # written only once it is, so it never names an older header.
+#
+# The header a unit reads first is named to the compiler through -Xclang,
+# where ccache leaves its absolute path as it is, in the hash; it is named
+# from the build folder instead (the compile runs there), which the compiler
+# reads the same way.
 set -u
 args=("$@")
 out=""
@@ -19,12 +24,16 @@ for ((i = 0; i < ${#args[@]}; i++)); do
   case "${args[i]}" in
     -o) out="${args[i + 1]:-}" ;;
     -emit-pch) emits_pch=1 ;;
+    -include)
+      if [ "${args[i - 1]:-}" = "-Xclang" ] && [ "${args[i + 1]:-}" = "-Xclang" ] && [[ "${args[i + 2]:-}" == "$PWD/"* ]]; then
+        args[i + 2]="${args[i + 2]#"$PWD/"}"
+      fi ;;
   esac
 done
-if [ "$emits_pch" -eq 0 ] || [ -z "$out" ]; then exec ccache "$@"; fi
+if [ "$emits_pch" -eq 0 ] || [ -z "$out" ]; then exec ccache "${args[@]}"; fi
 
 rm -f "$out.sum"
-ccache "$@" || exit $?
+ccache "${args[@]}" || exit $?
 # The same command, preprocessing only: no output file, no dependency file,
 # no precompiled header made.
 pre=()
