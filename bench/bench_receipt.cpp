@@ -179,6 +179,13 @@ int main(int argc, char **argv)
             clock.start();
             while (!HtmlSnapshot::instance().isReady() && clock.elapsed() < 60000)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            // Ready to take pages is not idle: the browser goes on starting
+            // its helper processes for a while.
+            if (firstCall.contains(QLatin1String("idle"))) {
+                clock.restart();
+                while (clock.elapsed() < 3000)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            }
         }
         if (firstCall == QLatin1String("same-thread")) { // one small receipt drawn on this thread first
             Invoice small = sale;
@@ -205,6 +212,7 @@ int main(int argc, char **argv)
     first_call::report(argv[0], QStringLiteral("warmed"), "40-line receipt to bytes on the print thread at once after the print path was readied (the browser starting)");
     first_call::report(argv[0], QStringLiteral("warmed-settled"), "40-line receipt to bytes on the print thread after the print path was readied and the browser is up");
     first_call::report(argv[0], QStringLiteral("warmed-settled-ui-thread"), "the same drawn on the UI thread");
+    first_call::report(argv[0], QStringLiteral("warmed-settled-idle"), "40-line receipt to bytes on the print thread, three seconds after the browser is up");
     first_call::report(argv[0], QStringLiteral("same-thread"), "40-line receipt to bytes after a one-line receipt on the same thread");
     first_call::report(argv[0], QStringLiteral("png"), "receipt PNG to bytes after drawing a receipt");
     first_call::report(argv[0], QStringLiteral("png-warmed"), "receipt PNG to bytes on the print thread after the print path was readied");
