@@ -12,6 +12,10 @@
 # set by scripts/build). The .sum is removed before the header is made and
 # written only once it is, so it never names an older header.
 #
+# The header itself is cached under its full paths (no base folder): one
+# made in another folder names that folder's files, and the compiler
+# refuses it once that folder is gone.
+#
 # The header a unit reads first is named to the compiler through -Xclang,
 # where ccache leaves its absolute path as it is, in the hash; it is named
 # from the build folder instead (the compile runs there), which the compiler
@@ -33,7 +37,7 @@ done
 if [ "$emits_pch" -eq 0 ] || [ -z "$out" ]; then exec ccache "${args[@]}"; fi
 
 rm -f "$out.sum"
-ccache "${args[@]}" || exit $?
+CCACHE_BASEDIR= ccache "${args[@]}" || exit $?
 # The same command, preprocessing only: no output file, no dependency file,
 # no precompiled header made.
 pre=()
