@@ -24,8 +24,9 @@ public:
 class InvoiceHelper
 {
 public:
-    // The receipt drawn on the paper's dot width. printed: when given, every left/right line drawn as {label, value},
-    // so the figures on the paper can be read back.
+    // The receipt drawn on the paper's dot width. printed: when given, every
+    // left/right line drawn as {label, value}, so the figures on the paper
+    // can be read back.
     static QImage generateInvoiceImage(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
                                        const ReceiptData &data, QList<std::pair<QString, QString>> *printed = nullptr);
 

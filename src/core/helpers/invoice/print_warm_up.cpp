@@ -1,7 +1,6 @@
 #include "core/helpers/invoice/print_warm_up.h"
 #include "core/helpers/invoice/print_thread.h"
 
-#include <memory>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
