@@ -1,13 +1,12 @@
 // The printouts drawn by the browser (connection receipt, today's sales,
 // test print), page to printer bytes, beside a bare DevTools client that
 // drives the same browser over the same kind of pipe through the same steps
-// (write the page, size the view, navigate, wait for the load, measure,
+// (size the view, write the page into the blank document, measure,
 // capture, check the frame) with blocking reads and nothing else. Goal:
 // at most 150 ms a page on a warm browser. Before the benchmarks, main
 // reports what a fresh process pays: the browser's start in the background
 // and the first page once it is up.
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -16,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <benchmark/benchmark.h>
 #include <cerrno>
 #include <csignal>
@@ -110,7 +108,6 @@ public:
         _frame = target;
         _session = call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}).value("sessionId").toString();
         call("Page.enable", {});
-        call("Page.setLifecycleEventsEnabled", {{"enabled", true}});
         call("Emulation.setScriptExecutionDisabled", {{"value", true}});
         call("Emulation.setEmulatedMedia", {{"media", "print"}});
         return !_session.isEmpty();
@@ -128,22 +125,14 @@ public:
 
     QByteArray render(const QString &html)
     {
-        const QString path = QDir(_profile.path()).filePath(QStringLiteral("page-%1.html").arg(++_pages));
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(HtmlSnapshot::withContentPolicy(html).toUtf8());
-        file.close();
         call("Emulation.setDeviceMetricsOverride", {{"width", 576}, {"height", 100}, {"deviceScaleFactor", 1}, {"mobile", false}});
-        const QString loader = call("Page.navigate", {{"url", QUrl::fromLocalFile(path).toString()}}).value("loaderId").toString();
-        while (!_loaded.contains(loader) && !_ended)
-            readOne();
+        call("Page.setDocumentContent", {{"frameId", _frame}, {"html", HtmlSnapshot::withContentPolicy(html)}});
         const QJsonObject size = call("Page.getLayoutMetrics", {}).value("cssContentSize").toObject();
         const QJsonObject clip{{"x", 0}, {"y", 0}, {"width", 576}, {"height", std::ceil(size.value("height").toDouble())}, {"scale", 1}};
         const QByteArray png = QByteArray::fromBase64(
             call("Page.captureScreenshot", {{"format", "png"}, {"clip", clip}, {"captureBeyondViewport", true}, {"optimizeForSpeed", true}})
                 .value("data").toString().toLatin1());
         call("Page.getFrameTree", {});
-        QFile::remove(path);
         return png;
     }
 
@@ -177,11 +166,6 @@ private:
             if (end >= 0) {
                 const QJsonObject message = QJsonDocument::fromJson(_buffer.left(end)).object();
                 _buffer.remove(0, end + 1);
-                if (message.value("method").toString() == QLatin1String("Page.lifecycleEvent")) {
-                    const QJsonObject p = message.value("params").toObject();
-                    if (p.value("name").toString() == QLatin1String("load") && p.value("frameId").toString() == _frame)
-                        _loaded.append(p.value("loaderId").toString());
-                }
                 return message;
             }
             char chunk[64 * 1024];
@@ -199,11 +183,9 @@ private:
     int _in = -1;
     int _out = -1;
     int _nextId = 0;
-    int _pages = 0;
     bool _ended = false;
     QString _session;
     QString _frame;
-    QStringList _loaded;
     QByteArray _buffer;
 };
 

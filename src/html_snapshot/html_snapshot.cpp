@@ -11,7 +11,6 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QThread>
-#include <QUrl>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -32,6 +31,11 @@ const QString kPolicy = QStringLiteral(
     "img-src data:; font-src data:\">");
 
 QString sessionKey() { return QStringLiteral("sessionId"); }
+
+QJsonObject topFrame(const QJsonObject &frameTree)
+{
+    return frameTree.value(QStringLiteral("frameTree")).toObject().value(QStringLiteral("frame")).toObject();
+}
 
 QString pageLeftText() { return QStringLiteral("the page tried to open another page, so it was not captured"); }
 
@@ -250,24 +254,32 @@ void HtmlSnapshot::attach()
          });
 }
 
-// The page is set up once: no scripts, no network, print media.
+// The page is set up once: no scripts, no network, print media. Its blank
+// document's address and load are noted: each printout is then written
+// into that document, and a capture is kept only while the frame still
+// shows them.
 void HtmlSnapshot::prepared()
 {
     const QList<std::pair<QString, QJsonObject>> steps{
         {QStringLiteral("Page.enable"), {}},
-        {QStringLiteral("Page.setLifecycleEventsEnabled"), {{QStringLiteral("enabled"), true}}},
         {QStringLiteral("Network.enable"), {}},
         {QStringLiteral("Network.emulateNetworkConditions"),
          {{QStringLiteral("offline"), true}, {QStringLiteral("latency"), 0}, {QStringLiteral("downloadThroughput"), -1},
           {QStringLiteral("uploadThroughput"), -1}}},
         {QStringLiteral("Emulation.setScriptExecutionDisabled"), {{QStringLiteral("value"), true}}},
         {QStringLiteral("Emulation.setEmulatedMedia"), {{QStringLiteral("media"), QStringLiteral("print")}}},
+        {QStringLiteral("Page.getFrameTree"), {}},
     };
     auto remaining = std::make_shared<int>(int(steps.size()));
     for (const auto &[method, params] : steps)
-        send(method, params, [this, remaining](const QJsonObject &, const QString &error) {
+        send(method, params, [this, remaining](const QJsonObject &r, const QString &error) {
             if (!error.isEmpty())
                 return fail(error, true);
+            if (r.contains(QStringLiteral("frameTree"))) {
+                const QJsonObject frame = topFrame(r);
+                _pageUrl = frame.value(QStringLiteral("url")).toString();
+                _loader = frame.value(QStringLiteral("loaderId")).toString();
+            }
             if (--*remaining == 0) {
                 _starting = false;
                 _ready = true;
@@ -280,81 +292,59 @@ void HtmlSnapshot::prepared()
         });
 }
 
+// The page is written into the blank document in place: no file, no load
+// to wait for (half of a page's time went to loading it from a file).
 void HtmlSnapshot::render(const Request &request)
 {
     _deadline->start(_pageTimeoutMs);
-    static int page = 0;
-    const QString path = QDir(_profile->path()).filePath(QStringLiteral("page-%1.html").arg(++page));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(withContentPolicy(request.html).toUtf8()) < 0) {
-        fail(QStringLiteral("the page could not be written"), false);
-        return;
-    }
-    file.close();
     const int width = request.width;
     send(QStringLiteral("Emulation.setDeviceMetricsOverride"),
          {{QStringLiteral("width"), width}, {QStringLiteral("height"), 100}, {QStringLiteral("deviceScaleFactor"), 1},
           {QStringLiteral("mobile"), false}},
          [](const QJsonObject &, const QString &) {});
-    _pageUrl = QUrl::fromLocalFile(path).toString();
-    _loader.clear();
-    _loaded.clear();
-    // The layout is asked of the page itself: its answer comes after any
-    // refresh the finished load has scheduled was announced, so a page that
-    // is about to leave is known before it is captured.
-    _onLoad = [this, width, path] {
-        send(QStringLiteral("Page.getLayoutMetrics"), {}, [this, width, path](const QJsonObject &r, const QString &error) {
-            QFile::remove(path);
-            if (!error.isEmpty())
-                return fail(error, false);
-            QJsonObject size = r.value(QStringLiteral("cssContentSize")).toObject();
-            if (size.isEmpty())
-                size = r.value(QStringLiteral("contentSize")).toObject();
-            const int height = std::max(1, int(std::ceil(size.value(QStringLiteral("height")).toDouble())));
-            const QJsonObject clip{{QStringLiteral("x"), 0}, {QStringLiteral("y"), 0}, {QStringLiteral("width"), width},
-                                   {QStringLiteral("height"), height}, {QStringLiteral("scale"), 1}};
-            send(QStringLiteral("Page.captureScreenshot"),
-                 {{QStringLiteral("format"), QStringLiteral("png")}, {QStringLiteral("clip"), clip},
-                  {QStringLiteral("captureBeyondViewport"), true}, {QStringLiteral("optimizeForSpeed"), true}},
-                 [this](const QJsonObject &r, const QString &error) {
-                     if (!error.isEmpty())
-                         return fail(error, false);
-                     auto png = std::make_shared<QByteArray>(
-                         QByteArray::fromBase64(r.value(QStringLiteral("data")).toString().toLatin1()));
-                     // Still the page written, still from the same load?
-                     send(QStringLiteral("Page.getFrameTree"), {}, [this, png](const QJsonObject &r, const QString &error) {
-                         if (!error.isEmpty())
-                             return fail(error, false);
-                         const QJsonObject frame =
-                             r.value(QStringLiteral("frameTree")).toObject().value(QStringLiteral("frame")).toObject();
-                         if (frame.value(QStringLiteral("url")).toString() != _pageUrl
-                             || frame.value(QStringLiteral("loaderId")).toString() != _loader)
-                             return fail(pageLeftText(), true);
-                         finish(*png);
-                     });
-                 });
-        });
-    };
-    send(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), _pageUrl}},
-         [this](const QJsonObject &r, const QString &error) {
-             const QString failed = error.isEmpty() ? r.value(QStringLiteral("errorText")).toString() : error;
-             if (!failed.isEmpty()) {
-                 _onLoad = nullptr;
-                 return fail(failed, false);
-             }
-             _loader = r.value(QStringLiteral("loaderId")).toString();
-             if (!_loaded.isEmpty())
-                 pageLoaded(_loaded);
+    send(QStringLiteral("Page.setDocumentContent"),
+         {{QStringLiteral("frameId"), _mainFrame}, {QStringLiteral("html"), withContentPolicy(request.html)}},
+         [this, width](const QJsonObject &, const QString &error) {
+             if (!error.isEmpty())
+                 return fail(error, false);
+             capture(width);
          });
 }
 
-void HtmlSnapshot::pageLoaded(const QString &loader)
+// The size is asked of the page after it was written: the answer comes
+// after any refresh the page scheduled was announced, so a page about to
+// leave is known before it is captured.
+void HtmlSnapshot::capture(int width)
 {
-    _loaded = loader;
-    if (_loader.isEmpty() || loader != _loader || !_onLoad)
-        return; // not (yet) known to be the load of the page written
-    const auto onLoad = std::exchange(_onLoad, nullptr);
-    onLoad();
+    send(QStringLiteral("Page.getLayoutMetrics"), {}, [this, width](const QJsonObject &r, const QString &error) {
+        if (!error.isEmpty())
+            return fail(error, false);
+        QJsonObject size = r.value(QStringLiteral("cssContentSize")).toObject();
+        if (size.isEmpty())
+            size = r.value(QStringLiteral("contentSize")).toObject();
+        const int height = std::max(1, int(std::ceil(size.value(QStringLiteral("height")).toDouble())));
+        const QJsonObject clip{{QStringLiteral("x"), 0}, {QStringLiteral("y"), 0}, {QStringLiteral("width"), width},
+                               {QStringLiteral("height"), height}, {QStringLiteral("scale"), 1}};
+        send(QStringLiteral("Page.captureScreenshot"),
+             {{QStringLiteral("format"), QStringLiteral("png")}, {QStringLiteral("clip"), clip},
+              {QStringLiteral("captureBeyondViewport"), true}, {QStringLiteral("optimizeForSpeed"), true}},
+             [this](const QJsonObject &r, const QString &error) {
+                 if (!error.isEmpty())
+                     return fail(error, false);
+                 auto png = std::make_shared<QByteArray>(
+                     QByteArray::fromBase64(r.value(QStringLiteral("data")).toString().toLatin1()));
+                 // Still the blank document the page was written into?
+                 send(QStringLiteral("Page.getFrameTree"), {}, [this, png](const QJsonObject &r, const QString &error) {
+                     if (!error.isEmpty())
+                         return fail(error, false);
+                     const QJsonObject frame = topFrame(r);
+                     if (frame.value(QStringLiteral("url")).toString() != _pageUrl
+                         || frame.value(QStringLiteral("loaderId")).toString() != _loader)
+                         return fail(pageLeftText(), true);
+                     finish(*png);
+                 });
+             });
+    });
 }
 
 void HtmlSnapshot::send(const QString &method, const QJsonObject &params, Reply reply)
@@ -383,44 +373,31 @@ void HtmlSnapshot::onMessage(const QByteArray &text)
               error.isEmpty() ? QString() : error.value(QStringLiteral("message")).toString(QStringLiteral("browser error")));
         return;
     }
-    if (message.value(sessionKey()).toString() != _session || !_current || _pageUrl.isEmpty())
+    if (message.value(sessionKey()).toString() != _session || !_current)
         return;
-    const QString method = message.value(QStringLiteral("method")).toString();
-    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
-    if (method == QLatin1String("Page.lifecycleEvent")) {
-        if (params.value(QStringLiteral("name")).toString() == QLatin1String("load")
-            && params.value(QStringLiteral("frameId")).toString() == _mainFrame)
-            pageLoaded(params.value(QStringLiteral("loaderId")).toString());
-        return;
-    }
-    watchNavigation(method, params);
+    watchNavigation(message.value(QStringLiteral("method")).toString(), message.value(QStringLiteral("params")).toObject());
 }
 
 void HtmlSnapshot::watchNavigation(const QString &method, const QJsonObject &params)
 {
+    // Printouts never navigate: any navigation of the top frame is the page
+    // itself leaving (a refresh, a link).
+    static const QStringList navigation{QStringLiteral("Page.frameScheduledNavigation"),
+                                        QStringLiteral("Page.frameRequestedNavigation"),
+                                        QStringLiteral("Page.frameStartedNavigating"),
+                                        QStringLiteral("Page.frameStartedLoading"), QStringLiteral("Page.frameNavigated")};
+    if (!navigation.contains(method))
+        return;
     const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
     const QString frameId = params.contains(QStringLiteral("frameId")) ? params.value(QStringLiteral("frameId")).toString()
                                                                        : frame.value(QStringLiteral("id")).toString();
-    if (frameId != _mainFrame)
-        return;
-    bool left = false;
-    if (method == QLatin1String("Page.frameScheduledNavigation") || method == QLatin1String("Page.frameRequestedNavigation")) {
-        left = true; // a refresh or a link the page itself starts
-    } else if (method == QLatin1String("Page.frameStartedNavigating")) {
-        left = params.value(QStringLiteral("url")).toString() != _pageUrl
-            || (!_loader.isEmpty() && params.value(QStringLiteral("loaderId")).toString() != _loader);
-    } else if (method == QLatin1String("Page.frameNavigated")) {
-        left = frame.value(QStringLiteral("url")).toString() != _pageUrl
-            || (!_loader.isEmpty() && frame.value(QStringLiteral("loaderId")).toString() != _loader);
-    }
-    if (left)
+    if (frameId == _mainFrame)
         fail(pageLeftText(), true);
 }
 
 void HtmlSnapshot::fail(const QString &why, bool killBrowser)
 {
     _deadline->stop();
-    _onLoad = nullptr;
     qCWarning(lcHtmlSnapshot).noquote() << "[method:contentToImage]: " + why;
     if (killBrowser)
         shutdown();

@@ -12,11 +12,12 @@
 #include <QTemporaryDir>
 #include <optional>
 
-class QTimer;
-class DevToolsPipe;
 #include <functional>
 #include <memory>
 #include <stdexcept>
+
+class QTimer;
+class DevToolsPipe;
 
 // Raised when a page cannot be rendered: the text starts "Error: ".
 class HtmlSnapshotError : public std::runtime_error
@@ -28,14 +29,15 @@ public:
 // Renders HTML pages to PNG images in a headless browser driven over the
 // DevTools protocol through a pair of pipes (no port another program or
 // local account could reach). One browser process is kept warm for the
-// whole run and started again when it dies. The browser is the executable the settings
-// name ("browser"), checked to be an executable file and started with an
-// argument list. Its profile and the pages it opens live in a private
-// temporary folder; pages run without scripts and without network access
-// (a content policy in the page, offline emulation, a resolver that finds
-// nothing), so a printout can never reach out or run code. Only the page
-// written is captured: a page that starts to go elsewhere (a refresh to
-// another address) fails its request, and the next page gets a fresh browser.
+// whole run and started again when it dies. The browser is the executable
+// the settings name ("browser"), checked to be an executable file and
+// started with an argument list. Its profile lives in a private temporary
+// folder; each page is written into the browser's blank document in place.
+// Pages run without scripts and without network access (a content policy in
+// the page, offline emulation, a resolver that finds nothing), so a printout
+// can never reach out or run code. Only the page written is captured: a page
+// that starts to go elsewhere (a refresh to another address) fails its
+// request, and the next page gets a fresh browser.
 //
 // Requests are served one at a time in order; each completes on the UI loop.
 class HtmlSnapshot : public QObject
@@ -87,11 +89,11 @@ private:
     void attach();
     void prepared();
     void render(const Request &request);
+    void capture(int width);
     void send(const QString &method, const QJsonObject &params, Reply reply);
     void onMessage(const QByteArray &text);
     // Fails the request when an event says the page is no longer the one written.
     void watchNavigation(const QString &method, const QJsonObject &params);
-    void pageLoaded(const QString &loader);
     void browserGone();
     void fail(const QString &why, bool killBrowser);
     void finish(const QByteArray &png);
@@ -112,15 +114,14 @@ private:
     bool _starting = false;
     QString _session;   // the page's DevTools session
     QString _mainFrame; // the page's top frame
-    // The page of the running request: its address, the loader the browser
-    // gave its navigation, and the loader whose load event came last.
+    // The blank page every printout is written into, as the browser first
+    // loaded it: no printout ever leaves it, so a frame showing another
+    // address or another load holds a page that is not the one written.
     QString _pageUrl;
     QString _loader;
-    QString _loaded;
     int _nextId = 1;
     int _starts = 0;
     QHash<int, Reply> _replies;
-    std::function<void()> _onLoad;
     QQueue<Request> _queue;
     std::optional<Request> _current;
     QTimer *_deadline = nullptr;

@@ -384,7 +384,7 @@ Act Person::clickOn(QWidget *control, QPoint at)
     };
     do {
         QPoint last = control->mapToGlobal(local);
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 QTest::qWait(40);
                 if (!guard)
@@ -512,7 +512,7 @@ Act Person::type(const QString &text)
     // A person waits for what hides the field (a notice passing over it) to go.
     QWidget *field = nullptr;
     QString reason;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             field = focused();
             reason = field ? unusable(field) : QString();
