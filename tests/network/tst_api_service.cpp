@@ -10,8 +10,6 @@
 #include "base/app_settings.h"
 #include "test_support.h"
 
-using Json = nlohmann::ordered_json;
-
 static QString str(const Json &j)
 {
     return j.is_string() ? QString::fromStdString(j.get<std::string>()) : QString::fromStdString(j.dump());

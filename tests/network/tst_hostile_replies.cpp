@@ -26,7 +26,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "test_support.h"
 #include "ui/widgets/network_image_cache.h"
 
-using Json = nlohmann::ordered_json;
 using Fault = BackOffice::Fault;
 
 namespace {

@@ -18,8 +18,6 @@
 
 namespace pay_test {
 
-using Json = nlohmann::ordered_json;
-
 // A product priced before a 15 % VAT added on top (or contained in the price).
 inline Product product(qint64 id, double price, bool taxIncluded = false, qint64 category = 1)
 {

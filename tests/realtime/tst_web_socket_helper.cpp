@@ -10,7 +10,6 @@
 #include "test_support.h"
 
 using namespace std::chrono_literals;
-using Json = nlohmann::ordered_json;
 
 namespace {
 const QString siteChannel = QStringLiteral("pos-channel-10");

@@ -14,7 +14,6 @@
 #include "core/repository/storage_keys.h"
 #include "test_support.h"
 
-using Json = nlohmann::ordered_json;
 namespace K = StorageKeys;
 namespace D = StorageKeys::Defaults;
 

@@ -11,8 +11,6 @@
 // value, recurse once per level, so a hostile depth would overflow the stack.
 namespace SafeJson {
 
-using Json = ::Json;
-
 constexpr int maxDepth = 64;
 
 // The deepest nesting of arrays and objects in the text (a bare value is 0;

@@ -12,8 +12,6 @@
 class SharedJson
 {
 public:
-    using Json = ::Json;
-
     SharedJson() = default;
     SharedJson(Json value) : _value(std::make_shared<const Json>(std::move(value))) {}
     SharedJson(std::nullptr_t) {}

@@ -33,8 +33,6 @@ class AuthRepository;
 class ApiService
 {
 public:
-    using Json = ::Json;
-
     // Builds the client and installs the trust anchor from the settings'
     // certificate file before any request can be sent. Safe to call again
     // (tests re-initialise after changing settings).

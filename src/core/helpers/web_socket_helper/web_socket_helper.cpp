@@ -17,8 +17,6 @@
 #include "base/app_settings.h"
 #include "base/log.h"
 
-using Json = WebSocketHelper::Json;
-
 namespace {
 
 struct Registration

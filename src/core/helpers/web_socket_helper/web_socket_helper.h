@@ -19,7 +19,6 @@
 class WebSocketHelper
 {
 public:
-    using Json = ::Json;
     // Receives the whole event map: "event", "channel" and "data" (the
     // payload's JSON text, see payloadOf).
     using Listener = std::function<void(const Json &event)>;
