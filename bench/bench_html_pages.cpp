@@ -43,10 +43,10 @@ QString page(int kind)
         sales.totalSales = 2890.25;
         sales.totalCashBox = 1730.5;
         Methods cash;
-        cash.arName = QStringLiteral("نقدي");
+        cash.text = QStringLiteral("نقدي");
         cash.amount = 1530.5;
         Methods card;
-        card.arName = QStringLiteral("مدى");
+        card.text = QStringLiteral("مدى");
         card.amount = 1359.75;
         sales.methods = QList<Methods>{cash, card};
         return getTodaysSales(sales, std::nullopt, std::nullopt);

@@ -120,7 +120,7 @@ public:
     {
         QString row;
         QStringList rows;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 const Printers *list = openDialog<Printers>();
                 rows.clear();
@@ -186,7 +186,7 @@ public:
                 return act;
             if (QTest::qWaitFor([&] { return payOpen() || toastShown(QStringLiteral("paymentLoading")); }, 10000) && payOpen())
                 return {};
-            QTest::qWaitFor([&] { return !toastShown(QStringLiteral("paymentLoading")); }, 10000);
+            (void)QTest::qWaitFor([&] { return !toastShown(QStringLiteral("paymentLoading")); }, 10000);
         }
         return Act::failed(QStringLiteral("no pay dialog opened: %1").arg(openDialogs()));
     }

@@ -1,12 +1,18 @@
 #include "pos_session.h"
 
+#include "../printing/escpos_test_decoder.h"
 #include "../printing/loopback_printer.h"
+#include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
+#include "core/helpers/invoice/todays_sales.h"
+#include "html_snapshot/html_snapshot.h"
+#include "printing/esc_printer_service.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/printers_repo.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/screens/auth/change_password.h"
 #include "ui/screens/home/drawer_screens/todays_sales/todays_sales.h"
+#include "ui/screens/home/widgets/print_routing.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 
 // The cashier's own roads through the app bar, with the mouse, in both
@@ -115,6 +121,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
         PrintersCubit *printing = BlocProvider::of<PrintersCubit>(s->fx->navigator());
         QTRY_VERIFY_WITH_TIMEOUT(!printing->isPrinting() && printing->waitingJobs() == 0, 60000);
+        // What reached the paper last is the report of these sales as the
+        // browser draws it (the connection receipt came before it).
+        const DrawerCubit *drawer = s->home()->holders()->drawerCubit();
+        QVERIFY(drawer && drawer->sales());
+        const ReceiptData data = receiptDataFrom(s->panel());
+        QFuture<QByteArray> page =
+            HtmlSnapshot::instance().contentToImage(getTodaysSales(*drawer->sales(), data.init, data.logoBase64), 576);
+        QTRY_VERIFY_WITH_TIMEOUT(page.isFinished(), 60000);
+        const DecodedPrint expected = decodeEscPos(ESCPrinterService(page.result()).bytes(PrinterPaper::mm80));
+        const DecodedPrint printed = decodeEscPos(till.received);
+        QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
+        QVERIFY(expected.image.height() > 300 && printed.image.height() > expected.image.height());
+        QCOMPARE(printed.image.copy(0, printed.image.height() - expected.image.height(), 576, expected.image.height()),
+                 expected.image);
 
         // Close the shift by typing the counted cash.
         QTRY_VERIFY(s->openDialog<TodaysSales>());

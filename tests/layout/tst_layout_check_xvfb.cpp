@@ -201,7 +201,7 @@ class TestLayoutCheck : public QObject
         // for a moment; a person pulls the edge again.
         for (int attempt = 0; attempt < 5 && window()->size() != size; ++attempt) {
             fx->app->resize(size);
-            QTest::qWaitFor([&] { return window()->size() == size; }, 500);
+            (void)QTest::qWaitFor([&] { return window()->size() == size; }, 500);
         }
         QCOMPARE(window()->size(), size);
         if (language() != wanted) {

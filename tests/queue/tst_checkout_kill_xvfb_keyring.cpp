@@ -129,7 +129,7 @@ class TestCheckoutKill : public QObject
     {
         std::optional<Shown> last;
         std::optional<Shown> now;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             last = now;
             now = running() ? find() : std::nullopt;
             if (now)
@@ -162,7 +162,7 @@ class TestCheckoutKill : public QObject
             keys.press("F6");
             std::optional<Shown> field;
             bool refused = false;
-            QTest::qWaitFor([&] {
+            (void)QTest::qWaitFor([&] {
                 if (!running())
                     return true;
                 const QList<Shown> now = screen->showing();
@@ -177,7 +177,7 @@ class TestCheckoutKill : public QObject
                 return true;
             if (!refused)
                 return false;
-            QTest::qWaitFor([&] { return !named(loading); }, patienceMs);
+            (void)QTest::qWaitFor([&] { return !named(loading); }, patienceMs);
         }
         return false;
     }

@@ -73,7 +73,7 @@ public:
         // A desktop's window manager gives a newly opened window the keyboard;
         // Xvfb has none, so the window is activated as it would be.
         app->activateWindow();
-        QTest::qWaitForWindowActive(app.get(), 5000);
+        (void)QTest::qWaitForWindowActive(app.get(), 5000);
         QCoreApplication::processEvents();
         if (!route.isEmpty() && route != QLatin1String("/"))
             navigator()->pushReplacementNamed(route);
