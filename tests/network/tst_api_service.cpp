@@ -219,6 +219,8 @@ private Q_SLOTS:
         QCOMPARE(r.status, 200);
         QVERIFY(!r.bodyIsJson);
         QVERIFY(r.body->is_null());
+        QVERIFY(!r.raw.isEmpty()); // the bytes of a body that is not JSON are kept
+        QCOMPARE(r.bytes, r.raw.size());
     }
 
     // One stalled TLS handshake must not send every later call to its

@@ -11,8 +11,17 @@
 #include <malloc.h>
 #include <thread>
 #include <unistd.h>
+// gcc names the address sanitizer with a macro, clang as a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define ZORVI_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZORVI_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef ZORVI_ADDRESS_SANITIZER
 // The sanitizer's allocator: what the program holds, without its quarantine.
+// (Its mallinfo2 answers zeros.)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -89,7 +98,7 @@ int runVersionCheckThenClose(int argc, char **argv)
 // What the heap holds for the program at this moment.
 qint64 liveHeapBytes()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZORVI_ADDRESS_SANITIZER
     return qint64(__sanitizer_get_current_allocated_bytes());
 #else
     const struct mallinfo2 m = mallinfo2();
@@ -295,7 +304,8 @@ private Q_SLOTS:
         QCOMPARE(thread, QThread::currentThread());
         QCOMPARE(reply.body->size(), size_t(20000));
         QCOMPARE(reply.body[19999]["id"].get<int>(), 19999);
-        QCOMPARE(reply.raw, body);
+        QCOMPARE(reply.bytes, body.size());
+        QVERIFY(reply.raw.isEmpty()); // held once, as its value
     }
 
     // A reply just under the 64 MB cap, of hundreds of thousands of small
@@ -314,7 +324,7 @@ private Q_SLOTS:
         }
         text += "]}";
         const QByteArray body = QByteArray::fromStdString(text);
-        text = {};
+        std::string().swap(text);
         QVERIFY(body.size() < AppSettings::current().maxReplyBytes);
         // 60 MB through TLS on a loaded machine may take longer than the usual
         // wait: the client and the test wait as long for it.
@@ -324,6 +334,8 @@ private Q_SLOTS:
         bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(body));
 
         qint64 products = 0;
+        const qint64 before = liveHeapBytes();
+        std::optional<ApiReply> kept;
         {
             // The back office of the tests sends from this very thread (60 MB
             // through TLS): the watch starts when the reply is handed over,
@@ -339,8 +351,9 @@ private Q_SLOTS:
                                         })
                                   .then(qApp, [](const ApiReply &r) { return r; })
                                   .then(qApp, [](ApiReply r) { return r; })
-                                  .then(qApp, [&products](const ApiReply &r) {
+                                  .then(qApp, [&products, &kept](const ApiReply &r) {
                                       products = qint64(r.body["data"].size());
+                                      kept = r; // shares the value
                                       return r.status;
                                   });
             QCOMPARE(await(call, patienceMs), 200);
@@ -351,6 +364,18 @@ private Q_SLOTS:
             QVERIFY2(watch.peakMegabytes() - heldAtArrival < 100, qPrintable(QString::number(watch.peakMegabytes())));
         }
         QVERIFY(products > 300000);
+        // What the program holds of the reply, once the back office's side of
+        // the connection (its TLS buffer grew to the reply's size) is gone:
+        // the parsed value alone, not its text beside it.
+        ApiService::init();
+        qint64 held = 0;
+        for (int i = 0; i < 20; ++i) {
+            QTest::qWait(100);
+            held = (liveHeapBytes() - before) / (1024 * 1024);
+        }
+        qInfo() << "held with the reply kept" << held << "MB";
+        QVERIFY2(held < 300, qPrintable(QString::number(held)));
+        QVERIFY(kept && kept->raw.isEmpty() && kept->bytes == body.size());
     }
 
     // Product pictures are judged from their header before decoding: a small

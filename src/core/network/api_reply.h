@@ -38,11 +38,14 @@ private:
 };
 
 // A reply of the back office: its status and its body decoded as JSON
-// (null when the body is empty or not JSON; `raw` keeps the bytes).
+// (null when the body is empty or not JSON). The bytes are kept in `raw`
+// only for a body that is not JSON (an error page): a big reply read as
+// JSON is held once, as its value.
 struct ApiReply
 {
     int status = 0;
     SharedJson body;
     QByteArray raw;
+    qsizetype bytes = 0; // the body's size as received
     bool bodyIsJson = false;
 };

@@ -533,7 +533,13 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
                 }
                 ApiReply r;
                 r.status = status;
-                r.raw = std::move(raw);
+                r.bytes = raw.size();
+                // A JSON body is held once, as its value: its bytes go
+                // before the continuations run.
+                if (parsed.isJson)
+                    raw = QByteArray();
+                else
+                    r.raw = std::move(raw);
                 r.body = std::move(parsed.body);
                 r.bodyIsJson = parsed.isJson;
                 call->succeed(std::move(r));
@@ -546,7 +552,9 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
             // A big body is parsed on a worker; the result is handed over on
             // the UI loop, where every continuation of the call expects it.
             QtConcurrent::run([raw] { return parseBody(raw); })
-                .then(QCoreApplication::instance(), [complete, raw](ParsedBody parsed) { complete(raw, std::move(parsed)); });
+                .then(QCoreApplication::instance(), [complete, raw = std::move(raw)](ParsedBody parsed) mutable {
+                    complete(std::move(raw), std::move(parsed));
+                });
             return;
         }
         switch (*timeout) {

@@ -755,7 +755,7 @@ QFuture<QList<CreditInvoice>> InvoiceRepository::getInvoices(bool credit, const 
     return ApiService::getApi(ApiPaths::url(invoiceListPath), params)
         .then(qApp,
               [](const ApiReply &reply) {
-                  qCDebug(lcNetwork) << "invoice list:" << reply.status << reply.raw.size() << "bytes";
+                  qCDebug(lcNetwork) << "invoice list:" << reply.status << reply.bytes << "bytes";
                   if (reply.status != 200)
                       return QList<CreditInvoice>();
                   try {

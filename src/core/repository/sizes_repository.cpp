@@ -12,7 +12,7 @@ QString sizeUrl(qint64 id) { return ApiPaths::sizes() + QStringLiteral("/%1").ar
 void logReply(const char *what, const ApiReply &reply)
 {
     qCInfo(lcNetwork) << what << "status:" << reply.status;
-    qCDebug(lcNetwork) << what << "body:" << reply.raw.size() << "bytes"; // measurements name the customer
+    qCDebug(lcNetwork) << what << "body:" << reply.bytes << "bytes"; // measurements name the customer
 }
 
 void logFailure(const char *what, const std::exception_ptr &error)
