@@ -5,7 +5,7 @@
 // capture, check the frame) with blocking reads and nothing else. Goal:
 // at most 150 ms a page on a warm browser. Before the benchmarks, main
 // reports what a fresh process pays: the browser's start in the background
-// and the first page once it is up.
+// (with its blank warm-up page) and the first page once it is done.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -217,11 +217,12 @@ int main(int argc, char **argv)
     HtmlSnapshot::instance().setBrowserPath(QStringLiteral("/usr/bin/chromium"));
 
     // A fresh process, as the home screen opens: the browser starts in the
-    // background; the first page then waits for no cold start.
+    // background and draws a blank page; the first page then waits for no
+    // cold start and no first set-up of the capture.
     QElapsedTimer clock;
     clock.start();
     HtmlSnapshot::instance().warmUp();
-    while (!HtmlSnapshot::instance().isReady() && clock.elapsed() < 60000)
+    while (!HtmlSnapshot::instance().isIdle() && clock.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qint64 startMs = clock.elapsed();
     clock.restart();
@@ -240,8 +241,8 @@ int main(int argc, char **argv)
     const double peerFirstMs = clock.nsecsElapsed() / 1e6;
     bare = &peer;
     fprintf(stderr,
-            "fresh process: browser start in the background %lld ms, first page (connection receipt) %.1f ms; "
-            "bare client: start %lld ms, first page %.1f ms\n",
+            "fresh process: browser start and warm-up page in the background %lld ms, then the first page (connection receipt) %.1f ms; "
+            "bare client, no warm-up page: start %lld ms, first page %.1f ms\n",
             static_cast<long long>(startMs), firstMs, static_cast<long long>(peerStartMs), peerFirstMs);
 
     benchmark::Initialize(&argc, argv);

@@ -122,8 +122,19 @@ QFuture<QByteArray> HtmlSnapshot::contentToImage(const QString &html, int width)
 
 void HtmlSnapshot::pump()
 {
-    if (_current || _queue.isEmpty())
+    if (_current)
         return;
+    if (_queue.isEmpty()) {
+        if (!_ready || !_warmUp || _warmPage)
+            return;
+        // The first page a browser draws sets up its capture and loads the
+        // fonts (about a hundred ms): a small page pays for it while nobody
+        // waits.
+        _warmPage = true;
+        auto promise = std::make_shared<QPromise<QByteArray>>();
+        promise->start();
+        _queue.enqueue(Request{QStringLiteral("<html><body><p>Zorvi زورفي 0123</p></body></html>"), 576, promise});
+    }
     _current = _queue.dequeue();
     if (_ready) {
         render(*_current);
@@ -134,8 +145,11 @@ void HtmlSnapshot::pump()
 
 void HtmlSnapshot::warmUp()
 {
+    _warmUp = true;
     if (!_ready && !_starting)
         start();
+    else
+        pump();
 }
 
 void HtmlSnapshot::start()
@@ -413,6 +427,7 @@ void HtmlSnapshot::fail(const QString &why, bool killBrowser)
 void HtmlSnapshot::finish(const QByteArray &png)
 {
     _deadline->stop();
+    _warmPage = true; // any page drawn has set the capture up
     if (!_current)
         return;
     const auto promise = _current->promise;
@@ -430,6 +445,7 @@ void HtmlSnapshot::shutdown()
 {
     _ready = false;
     _starting = false;
+    _warmPage = false;
     _session.clear();
     _mainFrame.clear();
     _pageUrl.clear();

@@ -58,11 +58,15 @@ public:
 
     // The page body (width × its own height in CSS pixels) as PNG bytes.
     QFuture<QByteArray> contentToImage(const QString &html, int width = 576);
-    // Starts the browser in the background when none runs, so that the next
-    // page waits for no cold start.
+    // Starts the browser in the background when none runs, and has it draw
+    // a small page once it is up, so that the next page waits neither for a
+    // cold start nor for the capture's first set-up. A browser started again
+    // later is warmed the same way.
     void warmUp();
     // Whether the browser is up and takes pages.
     bool isReady() const { return _ready; }
+    // Whether it is up with nothing to draw (the warm-up page done).
+    bool isIdle() const { return _ready && !_current && _queue.isEmpty(); }
 
     // Ends the browser (the next request starts it again).
     void shutdown();
@@ -121,6 +125,8 @@ private:
     QString _loader;
     int _nextId = 1;
     int _starts = 0;
+    bool _warmUp = false;    // warm every browser started
+    bool _warmPage = false;  // the running browser has drawn its warm-up page
     QHash<int, Reply> _replies;
     QQueue<Request> _queue;
     std::optional<Request> _current;

@@ -98,10 +98,14 @@ private Q_SLOTS:
     void cleanupTestCase() { QCOMPARE(profiles(), QStringList()); }
 
     // The picture is the page body's own rectangle from the top-left corner.
+    // The browser was warmed first, as the home screen does: started in the
+    // background, it draws a page of its own and is then idle.
     void bodyRectangleAndWarmBrowser()
     {
         HtmlSnapshot snapshot;
         snapshot.setTimeouts(kStartMs, kPageMs);
+        snapshot.warmUp();
+        QTRY_VERIFY_WITH_TIMEOUT(snapshot.isIdle(), kStartMs + kPageMs);
         const QImage image = render(snapshot, page(QStringLiteral("<div style=\"height:900px;background:black\"></div>")));
         QCOMPARE(image.size(), QSize(576, 900));
         QCOMPARE(qGray(image.pixel(300, 450)), 0);
