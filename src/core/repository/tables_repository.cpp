@@ -11,6 +11,7 @@
 #include "core/repository/storage_keys.h"
 #include "base/log.h"
 #include "core/repository/tables_list_reader.h"
+#include "core/model/safe_json.h"
 
 QFuture<QList<Table>> TablesRepository::getTables(QWidget *context)
 {
@@ -84,7 +85,7 @@ QList<qint64> paidOrders()
     const QString stored = AppLocalStorage::getText(paidOrdersKey);
     if (stored.isEmpty())
         return ids;
-    const Json list = Json::parse(stored.toStdString(), nullptr, false);
+    const Json list = SafeJson::parse(stored);
     if (!list.is_array()) {
         qCWarning(lcStore) << "the paid orders cannot be read";
         return ids;
@@ -105,7 +106,7 @@ bool TablesRepository::markOrderPaid(qint64 orderId)
     ids.append(orderId);
     if (ids.size() > paidOrdersKept)
         ids = ids.mid(ids.size() - paidOrdersKept);
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    Json list = Json::array();
     for (const qint64 id : std::as_const(ids))
         list.push_back(id);
     return AppLocalStorage::saveData(paidOrdersKey, QString::fromStdString(list.dump()));
