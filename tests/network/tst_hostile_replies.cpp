@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <atomic>
 #include <malloc.h>
+#include <rapidcheck.h>
 #include <thread>
 #include <unistd.h>
 // gcc names the address sanitizer with a macro, clang as a feature.
@@ -40,6 +41,49 @@ using Fault = BackOffice::Fault;
 namespace {
 
 const char *const kChildArg = "--version-check-then-close";
+
+// JSON text of up to `depth` levels: every kind of value, texts with
+// escapes and Arabic letters, keys that repeat, spaces between tokens.
+rc::Gen<std::string> jsonText(int depth)
+{
+    const auto spaced = [](rc::Gen<std::string> gen) {
+        return rc::gen::map(rc::gen::pair(gen, rc::gen::elementOf(std::vector<std::string>{"", " ", "\n\t "})),
+                            [](const std::pair<std::string, std::string> &p) { return p.second + p.first + p.second; });
+    };
+    const auto text = rc::gen::map(
+        rc::gen::container<std::vector<std::string>>(
+            rc::gen::elementOf(std::vector<std::string>{"a", "Z", "0", " ", "\\\"", "\\\\", "\\n", "\\u00e9", "\\ud83d\\ude00", "منتج", "/"})),
+        [](const std::vector<std::string> &parts) {
+            std::string out = "\"";
+            for (const std::string &part : parts)
+                out += part;
+            return out + "\"";
+        });
+    const auto scalar = rc::gen::oneOf(
+        rc::gen::elementOf(std::vector<std::string>{"null", "true", "false", "0", "-0", "1e400", "18446744073709551615", "-9223372036854775808", "12.50"}),
+        rc::gen::map(rc::gen::arbitrary<qint64>(), [](qint64 n) { return std::to_string(n); }),
+        rc::gen::map(rc::gen::arbitrary<quint64>(), [](quint64 n) { return std::to_string(n); }),
+        rc::gen::map(rc::gen::arbitrary<int>(), [](int n) { return std::to_string(n / 7.0); }),
+        text);
+    if (depth == 0)
+        return spaced(scalar);
+    const auto inner = jsonText(depth - 1);
+    const auto joined = [](const std::vector<std::string> &items, const char *open, const char *close) {
+        std::string out = open;
+        for (size_t i = 0; i < items.size(); ++i)
+            out += (i ? "," : "") + items[i];
+        return out + close;
+    };
+    const auto member = rc::gen::map(
+        rc::gen::pair(rc::gen::elementOf(std::vector<std::string>{"\"id\"", "\"ar_name\"", "\"\"", "\"a\"", "\"\\u0061\""}), inner),
+        [](const std::pair<std::string, std::string> &m) { return m.first + ":" + m.second; });
+    return spaced(rc::gen::oneOf(
+        scalar,
+        rc::gen::map(rc::gen::resize(4, rc::gen::container<std::vector<std::string>>(inner)),
+                     [joined](const std::vector<std::string> &items) { return joined(items, "[", "]"); }),
+        rc::gen::map(rc::gen::resize(5, rc::gen::container<std::vector<std::string>>(member)),
+                     [joined](const std::vector<std::string> &items) { return joined(items, "{", "}"); })));
+}
 
 QByteArray nestedArrays(int depth)
 {
@@ -199,6 +243,27 @@ private Q_SLOTS:
         QCOMPARE(SafeJson::depthOf(text.constBegin(), text.constEnd()), depth);
         QCOMPARE(SafeJson::parse(text).is_discarded(), false);
         QCOMPARE(SafeJson::parse(text + "]").is_discarded(), true); // not JSON at all
+    }
+
+    // Replies are read to the very value the library's own parser gives
+    // (numbers of each kind, repeated keys, members in order), and text cut
+    // anywhere is refused by both.
+    void readsWhatTheLibraryReads()
+    {
+        if (qEnvironmentVariableIsEmpty("RC_PARAMS"))
+            qputenv("RC_PARAMS", "max_success=300");
+        const bool held = rc::check("a text reads as the library reads it", [] {
+            const std::string text = *jsonText(4);
+            const Json ours = SafeJson::parse(text);
+            const Json theirs = Json::parse(text, nullptr, false);
+            RC_ASSERT(ours.is_discarded() == theirs.is_discarded());
+            if (!ours.is_discarded())
+                RC_ASSERT(ours.dump() == theirs.dump());
+            const size_t cut = *rc::gen::inRange<size_t>(0, text.size() + 1);
+            const std::string part = text.substr(0, cut);
+            RC_ASSERT(SafeJson::parse(part).is_discarded() == Json::parse(part, nullptr, false).is_discarded());
+        });
+        QVERIFY(held);
     }
 
     void deepRepliesAreRefused_data()

@@ -200,19 +200,19 @@ ParsedBody parseBody(const QByteArray &raw)
     out.tooDeep = SafeJson::tooDeep(raw.constBegin(), raw.constEnd());
     if (out.tooDeep)
         return out;
-    auto *body = new nlohmann::ordered_json(nlohmann::ordered_json::parse(raw.constBegin(), raw.constEnd(), nullptr, false));
+    auto *body = new Json(SafeJson::parseChecked(raw.constBegin(), raw.constEnd()));
     out.isJson = !body->is_discarded();
     if (!out.isJson) {
         delete body;
         return out;
     }
     if (raw.size() <= kParseOffThreadBytes) {
-        out.body = SharedJson(std::shared_ptr<const nlohmann::ordered_json>(body));
+        out.body = SharedJson(std::shared_ptr<const Json>(body));
         return out;
     }
     // A big value is let go of on a worker too: freeing hundreds of
     // thousands of values holds a thread up for seconds.
-    out.body = SharedJson(std::shared_ptr<const nlohmann::ordered_json>(body, [](const nlohmann::ordered_json *value) {
+    out.body = SharedJson(std::shared_ptr<const Json>(body, [](const Json *value) {
         QThreadPool::globalInstance()->start([value] { delete value; });
     }));
     return out;
