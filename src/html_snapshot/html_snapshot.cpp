@@ -398,8 +398,7 @@ void HtmlSnapshot::watchNavigation(const QString &method, const QJsonObject &par
     // itself leaving (a refresh, a link).
     static const QStringList navigation{QStringLiteral("Page.frameScheduledNavigation"),
                                         QStringLiteral("Page.frameRequestedNavigation"),
-                                        QStringLiteral("Page.frameStartedNavigating"),
-                                        QStringLiteral("Page.frameStartedLoading"), QStringLiteral("Page.frameNavigated")};
+                                        QStringLiteral("Page.frameStartedNavigating"), QStringLiteral("Page.frameNavigated")};
     if (!navigation.contains(method))
         return;
     const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
