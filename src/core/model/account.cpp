@@ -30,7 +30,7 @@ Account Account::fromJson(const Json &j)
 
 Json Account::toJson() const
 {
-    Json j = Json::object();
+    Json j = JsonWrite::object(19);
     j["id"] = JsonWrite::value(id);
     j["site_id"] = JsonWrite::value(siteId);
     j["report_to"] = JsonWrite::value(reportTo);

@@ -26,7 +26,7 @@ AdvancedPayment AdvancedPayment::fromJson(const Json &j)
 
 Json AdvancedPayment::toJson() const
 {
-    Json j = Json::object();
+    Json j = JsonWrite::object(13);
     j["amount"] = JsonWrite::value(amount);
     j["created_at"] = JsonWrite::value(createdAt);
     j["name"] = JsonWrite::value(name);

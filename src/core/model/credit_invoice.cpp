@@ -70,7 +70,7 @@ CreditInvoice CreditInvoice::fromJson(const Json &j)
 
 Json CreditInvoice::toJson() const
 {
-    Json j = Json::object();
+    Json j = JsonWrite::object(42);
     j["id"] = JsonWrite::value(id);
     j["discount"] = JsonWrite::value(discount);
     j["store_id"] = JsonWrite::value(storeId);

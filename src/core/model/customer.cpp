@@ -62,7 +62,7 @@ Customer Customer::fromJson(const Json &j)
 
 Json Customer::toJson() const
 {
-    Json j = Json::object();
+    Json j = JsonWrite::object(29);
     j["class_name"] = JsonWrite::value(className);
     j["color"] = JsonWrite::value(color);
     j["address"] = address;

@@ -61,7 +61,7 @@ Invoice Invoice::fromJson(const Json &j)
 
 Json Invoice::toJson() const
 {
-    Json j = Json::object();
+    Json j = JsonWrite::object(34);
     j["products"] = JsonWrite::list(products);
     j["payments"] = JsonWrite::list(payments);
     j["advanced_payment"] = JsonWrite::list(advancedPayment);

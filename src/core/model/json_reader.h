@@ -75,6 +75,17 @@ std::optional<double> decimalOf(const Json &value);
 } // namespace JsonRead
 
 namespace JsonWrite {
+// An empty object with room for `members`, where a record's writer starts:
+// an object that grows copies every member it holds (its keys are const, so
+// they cannot move), nested values and all: writing a product took half
+// again as long.
+inline Json object(std::size_t members)
+{
+    Json out = Json::object();
+    out.get_ref<Json::object_t &>().reserve(members);
+    return out;
+}
+
 // A list of records, null when absent.
 template <typename T>
 Json list(const std::optional<QList<T>> &records)
@@ -82,6 +93,7 @@ Json list(const std::optional<QList<T>> &records)
     if (!records)
         return nullptr;
     Json out = Json::array();
+    out.get_ref<Json::array_t &>().reserve(size_t(records->size()));
     for (const T &e : *records)
         out.push_back(e.toJson());
     return out;

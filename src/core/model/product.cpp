@@ -136,7 +136,7 @@ Product Product::fromJson(const Json &j)
 
 Json Product::toJson() const
 {
-    Json j = Json::object();
+    Json j = JsonWrite::object(38);
     j["id"] = JsonWrite::value(id);
     j["father_id"] = fatherId;
     j["ar_name"] = JsonWrite::value(arName);

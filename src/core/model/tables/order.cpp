@@ -119,7 +119,7 @@ Order Order::fromJson(const Json &j)
 Json Order::toJson() const
 {
     using JsonWrite::value;
-    Json j = Json::object();
+    Json j = JsonWrite::object(65);
     j["id"] = value(id);
     j["uuid"] = value(uuid);
     j["site_id"] = numberJson(siteId);

@@ -70,7 +70,7 @@ Table Table::fromJson(const Json &j)
 Json Table::toJson() const
 {
     using JsonWrite::value;
-    Json j = Json::object();
+    Json j = JsonWrite::object(12);
     j["id"] = value(id);
     j["site_id"] = value(siteId);
     j["table_number"] = value(tableNumber);
