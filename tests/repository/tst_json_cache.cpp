@@ -117,22 +117,26 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::saveData(InitDataRepository::cacheOwnerKey, 7));
         QVERIFY_THROWS_EXCEPTION(DataFormatError, InitDataRepository().getCachedInit(7));
 
-        // A catalogue record: the product keeps what its row says.
+        // A catalogue record: read whole up to 64 levels; deeper, the product
+        // keeps what its row says (its name as searched, lower-cased).
         Product p = Product::fromJson(Json{{"id", 5}, {"en_name", "Tea"}, {"price", 2.5}, {"barcode", "55"}});
-        QVERIFY(ProductStore::write({p}, true));
-        const QByteArray record = "{\"id\":5,\"price\":2.5,\"extra\":" + deep.toUtf8() + '}';
-        sqlite3_stmt *st = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(AppLocalStorage::nativeHandle(), "UPDATE catalogue_record SET record = ?", -1, &st,
-                                    nullptr),
-                 SQLITE_OK);
-        sqlite3_bind_text(st, 1, record.constData(), int(record.size()), SQLITE_TRANSIENT);
-        QCOMPARE(sqlite3_step(st), SQLITE_DONE);
-        sqlite3_finalize(st);
-        const std::optional<ProductCatalogue> catalogue = ProductStore::read();
-        QVERIFY(catalogue && catalogue->size() == 1);
-        QCOMPARE(catalogue->at(0).id, std::optional<qint64>(5));
-        QCOMPARE(catalogue->at(0).enName, QStringLiteral("tea"));
-        QCOMPARE(catalogue->findByBarcode(QStringLiteral("55")), &catalogue->at(0));
+        for (const auto &[levels, name] : {std::pair{64, "Tea"}, std::pair{65, "tea"}, std::pair{20000, "tea"}}) {
+            QVERIFY(ProductStore::write({p}, true));
+            QByteArray record = QByteArray::fromStdString(p.toJson().dump());
+            record.insert(record.size() - 1, ",\"extra\":" + QByteArray(levels - 1, '[') + QByteArray(levels - 1, ']'));
+            sqlite3_stmt *st = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(AppLocalStorage::nativeHandle(), "UPDATE catalogue_record SET record = ?", -1,
+                                        &st, nullptr),
+                     SQLITE_OK);
+            sqlite3_bind_text(st, 1, record.constData(), int(record.size()), SQLITE_TRANSIENT);
+            QCOMPARE(sqlite3_step(st), SQLITE_DONE);
+            sqlite3_finalize(st);
+            const std::optional<ProductCatalogue> catalogue = ProductStore::read();
+            QVERIFY(catalogue && catalogue->size() == 1);
+            QCOMPARE(catalogue->at(0).id, std::optional<qint64>(5));
+            QCOMPARE(catalogue->at(0).enName, QString::fromLatin1(name));
+            QCOMPARE(catalogue->findByBarcode(QStringLiteral("55")), &catalogue->at(0));
+        }
     }
 };
 
