@@ -147,28 +147,6 @@ void BM_SimdjsonValidateOnly(benchmark::State &state)
 }
 BENCHMARK(BM_SimdjsonValidateOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
-// A big reply read into a value: the program's reader beside the library's
-// own parser, on the 100,000 products as one text, with what the value holds.
-template <bool ours>
-void BM_ReadBigReply(benchmark::State &state)
-{
-    store();
-    const QByteArray utf8 = storedText().toUtf8();
-    for (auto _ : state) {
-        const struct mallinfo2 before = mallinfo2();
-        Json value = ours ? SafeJson::parse(utf8) : Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-        const struct mallinfo2 after = mallinfo2();
-        state.counters["held_MB"] = double(qint64(after.uordblks + after.hblkhd) - qint64(before.uordblks + before.hblkhd)) / (1024 * 1024);
-        if (value.is_discarded())
-            state.SkipWithError("not JSON");
-        state.PauseTiming();
-        value = Json();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK_TEMPLATE(BM_ReadBigReply, true)->Name("BM_ReadBigReply/ours")->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
-BENCHMARK_TEMPLATE(BM_ReadBigReply, false)->Name("BM_ReadBigReply/library_parser")->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
-
 // A lazily read record is built from its bytes on first use (a scan of a
 // product no tile showed yet).
 void BM_ScanBuildsRecord(benchmark::State &state)
@@ -270,6 +248,27 @@ qint64 heapBytes()
     const struct mallinfo2 m = mallinfo2();
     return qint64(m.uordblks + m.hblkhd);
 }
+
+// A big reply read into a value: the program's reader beside the library's
+// own parser, on the 100,000 products as one text, with what the value holds.
+template <bool ours>
+void BM_ReadBigReply(benchmark::State &state)
+{
+    store();
+    const QByteArray utf8 = storedText().toUtf8();
+    for (auto _ : state) {
+        const qint64 before = heapBytes();
+        Json value = ours ? SafeJson::parse(utf8) : Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+        state.counters["held_MB"] = double(heapBytes() - before) / (1024 * 1024);
+        if (value.is_discarded())
+            state.SkipWithError("not JSON");
+        state.PauseTiming();
+        value = Json();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_TEMPLATE(BM_ReadBigReply, true)->Name("BM_ReadBigReply/ours")->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
+BENCHMARK_TEMPLATE(BM_ReadBigReply, false)->Name("BM_ReadBigReply/library_parser")->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 qint64 residentBytes()
 {

@@ -55,7 +55,9 @@ Json whole(const dom::element &v)
     case dom::element_type::DOUBLE: return number(v).toJson();
     case dom::element_type::ARRAY:
     case dom::element_type::OBJECT: {
-        Json j = Json::parse(simdjson::minify(v), nullptr, false);
+        // Within the record's depth bound already.
+        const std::string text = simdjson::minify(v);
+        Json j = SafeJson::parseChecked(text.data(), text.data() + text.size());
         if (j.is_discarded())
             throw NotTaken{};
         return j;

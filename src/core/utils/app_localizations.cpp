@@ -55,7 +55,7 @@ bool AppLocalizations::loadFile(const QString &path)
         qCWarning(lcApp) << "locale file missing for" << _languageCode << "- keys are shown as written";
         return false;
     }
-    const auto json = nlohmann::ordered_json::parse(file.readAll().toStdString(), nullptr, false);
+    const auto json = Json::parse(file.readAll().toStdString(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
         qCWarning(lcApp) << "locale file for" << _languageCode << "is not a JSON object - keys are shown as written";
         return false;

@@ -1,7 +1,6 @@
 #include "core/cubit/home/invoice/printers/chosen_printer.h"
 
-#include "base/json_value.h"
-
+#include "core/model/safe_json.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/storage_keys.h"
 #include "base/log.h"
@@ -34,7 +33,7 @@ POSPrinterPtr recall()
     }
     if (text.isEmpty())
         return nullptr;
-    const auto j = Json::parse(text.toStdString(), nullptr, false);
+    const Json j = SafeJson::parse(text);
     if (!j.is_object() || !j.contains("kind") || !j["kind"].is_string())
         return nullptr;
     const auto textOf = [&j](const char *key) -> std::optional<QString> {
