@@ -1,6 +1,8 @@
 // Invoice-list rows, charities, coupons and credit payments as JSON records.
 #include <QTest>
 
+#include "json_keys.h"
+
 #include "core/dto/credit_payment_dto.h"
 #include "core/model/charity.h"
 #include "core/model/coupon.h"
@@ -11,14 +13,6 @@ namespace {
 Json parse(const char *text)
 {
     return Json::parse(text);
-}
-
-QStringList keysOf(const Json &j)
-{
-    QStringList keys;
-    for (auto it = j.begin(); it != j.end(); ++it)
-        keys << QString::fromStdString(it.key());
-    return keys;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include <QSet>
 #include <QTest>
 
+#include "json_keys.h"
+
 #include "back_office.h"
 #include "core/model/init/init.h"
 
@@ -26,14 +28,6 @@ class TestInitRecords : public QObject
             qWarning("%s\n  !=\n%s", a.dump().c_str(), b.dump().c_str());
         return a == b;
     }
-    static std::vector<std::string> keysOf(const Json &j)
-    {
-        std::vector<std::string> keys;
-        for (const auto &item : j.items())
-            keys.push_back(item.key());
-        return keys;
-    }
-
 private Q_SLOTS:
     void demoDataRoundTripKeepsEveryField()
     {
@@ -41,7 +35,7 @@ private Q_SLOTS:
         const Init read = Init::fromJson(demo);
         const Json written = read.toJson();
         QCOMPARE(keysOf(written),
-                 (std::vector<std::string>{"zatca_phase_2", "store", "siteInfo", "slider_images", "default_lang",
+                 QStringList({"zatca_phase_2", "store", "siteInfo", "slider_images", "default_lang",
                                            "currency", "point_value", "invoice_config", "user_settings",
                                            "last_invoice_no", "payment_methods", "offers_store", "payment_accounts"}));
         // Nested records are written back as the back office sent them.
@@ -135,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(sameJson(written["cannot_add_customer"], Json(true)));
         QVERIFY(sameJson(written["cannot_suspend_invoice"], Json(false)));
         QCOMPARE(keysOf(written),
-                 (std::vector<std::string>{"allow_close_shift", "can_add_expenses", "can_update_price",
+                 QStringList({"allow_close_shift", "can_add_expenses", "can_update_price",
                                            "cannot_add_customer", "cannot_suspend_invoice", "can_add_new_product",
                                            "cannot_allow_sell", "seal_below_cost", "disable_discount"}));
         QVERIFY(UserSettings::fromJson(written) == i.userSettings);
@@ -216,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(sameJson(scoped.toJson()["attribute"], Json::parse(R"({"products":["101","102"],"cats":[]})")));
 
         const PaymentAccounts acc = PaymentAccounts::fromJson(Json{{"id", 11}, {"type", "cash"}});
-        QCOMPARE(keysOf(acc.toJson()), (std::vector<std::string>{"text", "ar_name", "en_name", "id", "store_id", "type"}));
+        QCOMPARE(keysOf(acc.toJson()), QStringList({"text", "ar_name", "en_name", "id", "store_id", "type"}));
         QVERIFY(sameJson(acc.toJson()["type"], Json("cash")));
     }
 };

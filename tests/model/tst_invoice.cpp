@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include "json_keys.h"
+
 #include "core/model/invoice.h"
 #include "core/utils/app_globals.h"
 
@@ -30,14 +32,6 @@ Invoice sampleSale()
     i.donationValue = JsonNumber(2.0);
     i.zatcaQR = QStringLiteral("AQx=");
     return i;
-}
-
-QStringList keysOf(const Json &j)
-{
-    QStringList keys;
-    for (auto it = j.begin(); it != j.end(); ++it)
-        keys << QString::fromStdString(it.key());
-    return keys;
 }
 
 } // namespace

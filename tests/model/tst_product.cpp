@@ -1,5 +1,7 @@
 #include <QTest>
 
+#include "json_keys.h"
+
 #include "core/model/current_price_list.h"
 #include "core/model/product.h"
 
@@ -27,14 +29,6 @@ Json patched(const QString &patch)
     Json j = baseProduct();
     j.update(Json::parse(patch.toStdString()));
     return j;
-}
-
-QStringList keysOf(const Json &j)
-{
-    QStringList keys;
-    for (auto it = j.begin(); it != j.end(); ++it)
-        keys << QString::fromStdString(it.key());
-    return keys;
 }
 
 } // namespace
