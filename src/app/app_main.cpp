@@ -1,6 +1,7 @@
 #include "app/app_main.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QScreen>
@@ -18,6 +19,8 @@
 #include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
+#include "core/utils/app_localizations.h"
+#include "base/app_settings.h"
 #include "core/utils/desktop_notifications.h"
 #include "base/log.h"
 #include "base/log_settings.h"
@@ -45,6 +48,53 @@ int runCustomerDisplay(QApplication &app)
     return app.exec();
 }
 
+// A text of the start-up messages in both languages: the cashier's choice is
+// kept in the store, which is what could not be read.
+QString inBothLanguages(const QString &key, const QStringList &args = {})
+{
+    QStringList texts;
+    for (const char *code : {"en", "ar"}) {
+        AppLocalizations locale{QString::fromLatin1(code)};
+        locale.load();
+        const QString text = locale.translate(key);
+        texts << (args.size() == 2 ? text.arg(args[0], args[1]) : args.size() == 1 ? text.arg(args[0]) : text);
+    }
+    return texts.join(QStringLiteral("\n\n"));
+}
+
+// Opens the local store; false when the program cannot go on without it.
+// A damaged or foreign store file is no second copy running: it is set
+// aside, the program goes on with what could be read of it, and the cashier
+// is told where the file is.
+bool openStore()
+{
+    const AppLocalStorage::Opening store = AppLocalStorage::open();
+    const QString title = QStringLiteral("Zorvi POS");
+    const QString folder = QDir::toNativeSeparators(AppSettings::current().dataPath());
+    switch (store.outcome) {
+    case AppLocalStorage::Opening::Outcome::Opened:
+        return true;
+    case AppLocalStorage::Opening::Outcome::Busy:
+        qCCritical(lcApp) << "the local store is held by another copy of the program";
+        QMessageBox::critical(nullptr, title, inBothLanguages(QStringLiteral("storeBusy")));
+        return false;
+    case AppLocalStorage::Opening::Outcome::Failed:
+        qCCritical(lcApp) << "the local store cannot be opened";
+        QMessageBox::critical(nullptr, title, inBothLanguages(QStringLiteral("storeCannotOpen"), {folder}));
+        return false;
+    case AppLocalStorage::Opening::Outcome::Damaged: {
+        qCCritical(lcApp) << "the local store was damaged and set aside";
+        QStringList parts{inBothLanguages(QStringLiteral("storeDamaged"),
+                                          {QDir::toNativeSeparators(store.asidePath), QString::number(store.queued)})};
+        if (!store.whole)
+            parts << inBothLanguages(QStringLiteral("storeDamagedIncomplete"));
+        QMessageBox::warning(nullptr, title, parts.join(QStringLiteral("\n\n")));
+        return true;
+    }
+    }
+    return false;
+}
+
 int runMainWindow(QApplication &app)
 {
     if (const auto problem = ApiService::serverAddressProblem()) {
@@ -56,15 +106,8 @@ int runMainWindow(QApplication &app)
     static AuthRepository authRepository; // shared with the REST client for the whole run
     ApiService::init(&authRepository);
 
-    if (!AppLocalStorage::init()) {
-        // Without its store the program could neither queue a sale nor keep the
-        // session; the usual cause is a second copy already running.
-        qCCritical(lcApp) << "the local store cannot be opened";
-        QMessageBox::critical(nullptr, QStringLiteral("Zorvi POS"),
-                              QStringLiteral("Zorvi POS is already running on this machine, or its data folder "
-                                             "cannot be opened.\n\nClose the other window and start it again."));
+    if (!openStore())
         return 1;
-    }
     authRepository.loadToken();
     // PDFs an earlier run handed to a viewer: their folders go once no viewer holds them.
     PrivatePdfFolders::instance().adoptLeftovers();

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core/model/coupon.h"
+#include "faulty_disk.h"
 #include "queue_test_support.h"
 #include "routes_invoices.h"
 
@@ -23,6 +24,14 @@ class TestInvoiceQueue : public QObject
     {
         return invoiceNumbers(InvoiceRepository().getCachedInvoices(StorageKeys::todayInvoices));
     }
+    // The sale numbers a restart after a power cut would find under key.
+    QStringList afterPowerCut(const QString &key) const
+    {
+        QStringList out;
+        for (const QString &item : FaultyDisk::listAfterPowerCut(fx->storeFile, key))
+            out << QString::fromStdString(Json::parse(item.toStdString()).value("invoice_no", std::string("?")));
+        return out;
+    }
     // The HTTP client sends a request again by itself when the connection
     // closes before any answer, so a drop has to last for its retries.
     static int faultCount(int fault) { return fault == int(Fault::Kind::Drop) ? 10 : 1; }
@@ -39,6 +48,7 @@ private Q_SLOTS:
     {
         // The sale's JSON is logged at debug level; keep the test log readable.
         QLoggingCategory::setFilterRules(QStringLiteral("zorvi.network.debug=false"));
+        FaultyDisk::install();
     }
     void init()
     {
@@ -48,6 +58,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        FaultyDisk::heal();
         fx.reset();
         qunsetenv("ZORVI_REPLY_TIMEOUT_MS");
     }
@@ -524,6 +535,83 @@ private Q_SLOTS:
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init(fx->storeFile));
         QCOMPARE(queued(), range(1, 2));
+    }
+
+    // The disk's flush fails as the sale is journaled: the data may be in the
+    // file all the same, and a restart would find it. The cashier is told
+    // what a restart finds, never "not saved" for a sale that will upload.
+    void unknownWriteIsReadBackBeforeAnswering_data()
+    {
+        QTest::addColumn<int>("failedSyncs"); // the journal's flush, then the store's own at closing
+        QTest::addColumn<bool>("kept");       // what a restart finds
+        QTest::newRow("the flush fails; closing drops the unflushed write") << 1 << false;
+        QTest::newRow("closing fails too; the write stays in the file") << 2 << true;
+    }
+    void unknownWriteIsReadBackBeforeAnswering()
+    {
+        QFETCH(int, failedSyncs);
+        QFETCH(bool, kept);
+        setOnline(false);
+        QVERIFY(send(sale(1)).queued());
+        FaultyDisk::failSyncs(failedSyncs);
+        bool toldKept = false;
+        try {
+            toldKept = send(sale(2)).queued();
+        } catch (const QueueWriteError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), InvoiceRepository::queueWriteFailed);
+        }
+        FaultyDisk::heal();
+        const QStringList found = kept ? range(1, 2) : range(1, 1);
+        QCOMPARE(afterPowerCut(StorageKeys::invoice), found);
+        QCOMPARE(afterPowerCut(StorageKeys::todayInvoices), found);
+        QCOMPARE(toldKept, kept);
+        QCOMPARE(queued(), found);
+        QCOMPARE(today(), found);
+        AppLocalStorage::close();
+        QVERIFY(AppLocalStorage::init(fx->storeFile));
+        QCOMPARE(queued(), found);
+        QCOMPARE(today(), found);
+    }
+
+    // The disk fills up during a checkout: the sale is in the queue and in
+    // today's list, or in neither (and the cashier told so), never in one alone.
+    void fullDiskNeverSplitsTheJournal_data()
+    {
+        QTest::addColumn<int>("syncsBeforeFull");
+        QTest::newRow("full at once") << 0;
+        QTest::newRow("full after one write") << 1;
+        QTest::newRow("full after two writes") << 2;
+    }
+    void fullDiskNeverSplitsTheJournal()
+    {
+        QFETCH(int, syncsBeforeFull);
+        setOnline(false);
+        FaultyDisk::fillAfter(syncsBeforeFull);
+        bool toldKept = false;
+        try {
+            toldKept = send(sale(1)).queued();
+        } catch (const QueueWriteError &) {
+        }
+        FaultyDisk::heal();
+        const QStringList found = toldKept ? range(1, 1) : QStringList();
+        QCOMPARE(afterPowerCut(StorageKeys::invoice), found);
+        QCOMPARE(afterPowerCut(StorageKeys::todayInvoices), found);
+        QCOMPARE(queued(), found);
+        QCOMPARE(today(), found);
+    }
+
+    // The clock moved back across midnight after a sale: that sale, dated
+    // "tomorrow", is still one of the day's sales. Only earlier days go.
+    void laterDatedSaleStaysInTodaysList()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        setOnline(false);
+        QVERIFY(send(sale(1, now.addDays(-1))).queued());
+        QVERIFY(send(sale(2, now.addDays(1))).queued());
+        QVERIFY(send(sale(3, now)).queued());
+        QCOMPARE(today(), (QStringList{saleNo(2), saleNo(3)}));
+        QCOMPARE(AppLocalStorage::getList(StorageKeys::todayInvoices).size(), 2);
+        QCOMPARE(queued(), range(1, 3));
     }
 
     // Today's list keeps the sales of today's full local date and drops the others.

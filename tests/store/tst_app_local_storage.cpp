@@ -339,26 +339,13 @@ private Q_SLOTS:
         QVERIFY(files >= 2); // the store and its write-ahead log
     }
 
-    // The store cannot be opened: init says so and every later call fails softly.
-    void unopenableStoreFailsSoftly_data()
-    {
-        QTest::addColumn<bool>("folderInPlace");
-        QTest::newRow("a folder where the file should be") << true;
-        QTest::newRow("a file that is not a database") << false;
-    }
+    // The store cannot be opened (a folder stands where the file should
+    // be): init says so and every later call fails softly.
     void unopenableStoreFailsSoftly()
     {
-        QFETCH(bool, folderInPlace);
         AppLocalStorage::close();
         const QString path = dir->filePath(QStringLiteral("other.sqlite"));
-        const QByteArray garbage(8192, 'g');
-        if (folderInPlace) {
-            QVERIFY(QDir().mkpath(path));
-        } else {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(garbage);
-        }
+        QVERIFY(QDir().mkpath(path));
 
         QVERIFY(!AppLocalStorage::init(path));
         QVERIFY(!AppLocalStorage::isOpen());
@@ -370,14 +357,89 @@ private Q_SLOTS:
         QVERIFY(!AppLocalStorage::getMap().has_value());
         QVERIFY(!AppLocalStorage::removeData(K::sounds));
         QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::saveData(K::sounds, 1.5));
-
-        if (!folderInPlace) { // what was there is left untouched
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), garbage);
-        }
+        QVERIFY(QFileInfo(path).isDir());
         // A later init on a good file works again.
         QVERIFY(AppLocalStorage::init(storeFile()));
+    }
+
+    // A store file that is damaged, or no store at all, is no second copy
+    // running: it is kept aside byte for byte under a name no file had (an
+    // earlier one set aside stays), what can be read of it goes into a new
+    // store, and the program goes on with that. A damaged page is found when
+    // the lists are read, never a part of the queue handed over as the whole.
+    void damagedStoreIsKeptAsideAndReadBack_data()
+    {
+        QTest::addColumn<bool>("foreign"); // not a store at all
+        QTest::newRow("one page of the queue overwritten") << false;
+        QTest::newRow("a file that is not a store") << true;
+    }
+    void damagedStoreIsKeptAsideAndReadBack()
+    {
+        QFETCH(bool, foreign);
+        const int sales = 200;
+        const auto saleText = [](int n) {
+            return QString::fromStdString(Json{{"invoice_no", QStringLiteral("INV-%1").arg(n, 5, 10, QLatin1Char('0')).toStdString()},
+                                               {"note", std::string(300, 'n')}}.dump());
+        };
+        for (int n = 1; n <= sales; ++n)
+            QVERIFY(AppLocalStorage::appendToList(K::invoice, saleText(n), QStringLiteral("7")));
+        QVERIFY(AppLocalStorage::saveData(K::invoiceNumber, QStringLiteral("INV-00200")));
+        AppLocalStorage::close();
+
+        QByteArray bytes;
+        {
+            QFile file(storeFile());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes = file.readAll();
+        }
+        if (foreign) {
+            bytes = QByteArray(8192, 'g');
+        } else {
+            // The page that holds sale 100, overwritten.
+            const qsizetype at = bytes.indexOf("INV-00100");
+            QVERIFY(at > 0);
+            const qsizetype page = at / 4096 * 4096;
+            bytes.replace(page, 4096, QByteArray(4096, 'Z'));
+        }
+        {
+            QFile file(storeFile());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        // A file an earlier damage left aside is never overwritten.
+        const QString earlier = dir->filePath(QStringLiteral("zorvi_store.damaged-earlier.sqlite"));
+        {
+            QFile file(earlier);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("earlier");
+        }
+
+        QVERIFY(AppLocalStorage::init(storeFile()));
+        const QStringList aside = QDir(dir->path()).entryList({QStringLiteral("zorvi_store.damaged-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 2);
+        for (const QString &name : aside) {
+            QFile file(dir->filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), name == QFileInfo(earlier).fileName() ? QByteArray("earlier") : bytes);
+        }
+
+        // Read from both ends of the damage: what is read is whole, in order.
+        const auto queue = AppLocalStorage::getList(K::invoice);
+        if (foreign) {
+            QVERIFY(queue.isEmpty());
+        } else {
+            QVERIFY2(queue.size() > sales - 20 && queue.size() < sales, qPrintable(QString::number(queue.size())));
+            QCOMPARE(queue.constFirst().item, saleText(1));
+            QCOMPARE(queue.constLast().item, saleText(sales));
+            for (const auto &element : queue)
+                QCOMPARE(element.tag, QStringLiteral("7"));
+            QCOMPARE(AppLocalStorage::getText(K::invoiceNumber), QStringLiteral("INV-00200"));
+        }
+        // The new store takes writes and opens as it is next time.
+        QVERIFY(AppLocalStorage::appendToList(K::invoice, saleText(sales + 1)));
+        reopen();
+        QCOMPARE(AppLocalStorage::getList(K::invoice).size(), queue.size() + 1);
+        QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("zorvi_store.damaged-*")}, QDir::Files).size(), 2);
     }
 };
 

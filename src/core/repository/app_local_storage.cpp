@@ -2,12 +2,14 @@
 #include "core/repository/app_local_storage.h"
 
 #include <algorithm>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -40,7 +42,17 @@ struct StoreState
     // Statements kept prepared (cachedStatement), finalized before closing:
     // the connection does not close while one is left.
     QHash<QByteArray, sqlite3_stmt *> statements;
+    // The file the store was opened on (a read-back opens it again).
+    QString path;
 };
+
+// The SQLite result code of the last statement that failed while opening:
+// it tells a busy file (another copy holds it) from a damaged or foreign one.
+int g_openError = SQLITE_OK;
+
+// How a write ended. Unknown: its commit failed, yet its frames may have
+// reached the file (only their sync failed), so a restart could find it.
+enum class Written { Yes, No, Unknown };
 
 StoreState &state()
 {
@@ -63,6 +75,9 @@ bool exec(QSqlDatabase &db, const QString &sql)
     QSqlQuery q(db);
     if (!q.exec(sql)) {
         qCWarning(lcStore) << "store statement failed:" << sql << sqlError(q);
+        bool ok = false;
+        const int code = q.lastError().nativeErrorCode().toInt(&ok);
+        g_openError = ok ? code : SQLITE_ERROR;
         return false;
     }
     return true;
@@ -230,41 +245,75 @@ bool loadValues(QHash<QString, QVariant> &values)
         }
         values.insert(key, fromColumn(Kind(kind), column(q, 2)));
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         qCCritical(lcStore) << "cannot read the local store" << sqlite3_errmsg(db);
+        g_openError = rc;
+    }
     sqlite3_finalize(q);
     return rc == SQLITE_DONE;
 }
 
+// Reads every list element. A read that stops before the end (a damaged
+// page) fails the whole load, never hands over the part before it; the rows
+// read are counted against the table's own count, which SQLite takes from
+// the index, so a damaged index shows too.
 bool loadLists(QHash<QString, QList<AppLocalStorage::ListElement>> &lists)
 {
-    QSqlDatabase db = connection();
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT key, id, tag, item FROM kv_list ORDER BY id"))) {
-        qCCritical(lcStore) << "cannot read the local store's lists" << sqlError(q);
+    sqlite3 *db = sqliteOf(connection());
+    sqlite3_stmt *q = nullptr;
+    if (!db || sqlite3_prepare_v2(db, "SELECT key, id, tag, item FROM kv_list ORDER BY id", -1, &q, nullptr) != SQLITE_OK) {
+        qCCritical(lcStore) << "cannot read the local store's lists" << (db ? sqlite3_errmsg(db) : "no connection");
+        g_openError = db ? sqlite3_errcode(db) : SQLITE_ERROR;
+        sqlite3_finalize(q);
         return false;
     }
-    while (q.next())
-        lists[q.value(0).toString()].append({q.value(1).toLongLong(), q.value(3).toString(), q.value(2).toString()});
+    qint64 rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+        ++rows;
+        lists[textColumn(q, 0)].append({sqlite3_column_int64(q, 1), textColumn(q, 3), textColumn(q, 2)});
+    }
+    sqlite3_finalize(q);
+    if (rc != SQLITE_DONE) {
+        qCCritical(lcStore) << "the local store's lists cannot be read whole:" << sqlite3_errmsg(db);
+        g_openError = rc;
+        return false;
+    }
+    q = nullptr;
+    qint64 counted = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM kv_list", -1, &q, nullptr) == SQLITE_OK
+        && (rc = sqlite3_step(q)) == SQLITE_ROW)
+        counted = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+    if (counted != rows) {
+        qCCritical(lcStore) << "the local store's lists do not add up:" << rows << "read," << counted << "counted";
+        g_openError = SQLITE_CORRUPT;
+        return false;
+    }
     return true;
 }
 
 // Runs `work` inside one transaction; commits when it returns true, else
-// rolls back. Nothing in memory changes here: callers update it after a commit.
+// rolls back. Nothing in memory changes here: callers update it after a
+// commit, or read the store back after an Unknown.
 template <typename Work>
-bool inTransaction(const char *what, const QString &key, Work &&work)
+Written inTransaction(const char *what, const QString &key, Work &&work)
 {
     QSqlDatabase db = connection();
     if (!db.transaction()) {
         qCWarning(lcStore) << what << "failed for key" << key << db.lastError().text();
-        return false;
+        return Written::No;
     }
-    if (work(db) && db.commit())
-        return true;
-    qCWarning(lcStore) << what << "failed for key" << key << db.lastError().text();
+    if (!work(db)) {
+        qCWarning(lcStore) << what << "failed for key" << key << db.lastError().text();
+        db.rollback();
+        return Written::No;
+    }
+    if (db.commit())
+        return Written::Yes;
+    qCWarning(lcStore) << what << "for key" << key << "ended with an unknown outcome:" << db.lastError().text();
     db.rollback();
-    return false;
+    return Written::Unknown;
 }
 
 bool insertListRow(QSqlDatabase &db, const QString &key, const QString &item, const QString &tag, qint64 *id)
@@ -306,6 +355,8 @@ QStringList splitListText(const QString &key, const QVariant &value)
     return items;
 }
 
+bool readBack();
+
 // Moves a list kept as one JSON text into rows (once, on first use as a
 // list). Throws StorageError when the text is not a JSON list; returns false
 // when the write failed (the text then stays as it was).
@@ -317,7 +368,7 @@ bool ensureRows(const QString &key)
         return true;
     const QStringList items = splitListText(key, *it);
     QList<AppLocalStorage::ListElement> elements;
-    const bool ok = inTransaction("list conversion", key, [&](QSqlDatabase &db) {
+    const Written written = inTransaction("list conversion", key, [&](QSqlDatabase &db) {
         for (const QString &item : items) {
             qint64 id = 0;
             if (!insertListRow(db, key, item, {}, &id))
@@ -326,7 +377,9 @@ bool ensureRows(const QString &key)
         }
         return deleteRows(db, "kv", key);
     });
-    if (!ok)
+    if (written == Written::Unknown)
+        return readBack() && !state().values.contains(key);
+    if (written == Written::No)
         return false;
     s.values.remove(key);
     if (!elements.isEmpty())
@@ -334,9 +387,197 @@ bool ensureRows(const QString &key)
     return true;
 }
 
+// ---- Opening, a damaged store, reading back --------------------------------
+
+// What could be read of a damaged store: every row before and after the
+// damage (each table is read from both ends).
+struct Salvage
+{
+    struct Value
+    {
+        qint64 kind;
+        QVariant value;
+    };
+    QMap<QString, Value> values;
+    QMap<qint64, std::pair<QString, AppLocalStorage::ListElement>> listRows; // id -> key, element
+    bool whole = true;
+};
+
+// Runs `sql` over `db` and hands each row to `row`; false when the read
+// stopped before the end.
+template <typename Row>
+bool scan(sqlite3 *db, const char *sql, Row &&row)
+{
+    sqlite3_stmt *q = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(q);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW)
+        row(q);
+    sqlite3_finalize(q);
+    return rc == SQLITE_DONE;
+}
+
+Salvage salvageFrom(const QString &aside)
+{
+    Salvage out;
+    // Read from a scratch copy: opening the file kept aside would let SQLite
+    // write into it (its log folded in at closing), and it stays as found.
+    const QString scratch = aside + QStringLiteral(".reading");
+    QFile::remove(scratch);
+    QFile::remove(scratch + QStringLiteral("-wal"));
+    if (!QFile::copy(aside, scratch)
+        || (QFileInfo::exists(aside + QStringLiteral("-wal"))
+            && !QFile::copy(aside + QStringLiteral("-wal"), scratch + QStringLiteral("-wal")))) {
+        qCCritical(lcStore) << "the damaged store could not be copied for reading";
+        out.whole = false;
+        QFile::remove(scratch);
+        return out;
+    }
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(scratch.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        const auto value = [&out](sqlite3_stmt *q) {
+            const QString key = textColumn(q, 0);
+            if (!out.values.contains(key))
+                out.values.insert(key, {sqlite3_column_int64(q, 1), column(q, 2)});
+        };
+        const auto element = [&out](sqlite3_stmt *q) {
+            const qint64 id = sqlite3_column_int64(q, 0);
+            if (!out.listRows.contains(id))
+                out.listRows.insert(id, {textColumn(q, 1), {id, textColumn(q, 3), textColumn(q, 2)}});
+        };
+        const bool valuesWhole = scan(db, "SELECT key, kind, value FROM kv ORDER BY rowid", value);
+        if (!valuesWhole)
+            scan(db, "SELECT key, kind, value FROM kv ORDER BY rowid DESC", value);
+        const bool listsWhole = scan(db, "SELECT id, key, tag, item FROM kv_list ORDER BY id", element);
+        if (!listsWhole)
+            scan(db, "SELECT id, key, tag, item FROM kv_list ORDER BY id DESC", element);
+        out.whole = valuesWhole && listsWhole;
+    } else {
+        out.whole = false;
+    }
+    sqlite3_close(db);
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(scratch + QLatin1String(suffix));
+    return out;
+}
+
+// Renames the damaged store (and the files SQLite keeps beside it) to a name
+// no file has, next to it; the path it now has, or none when it could not be
+// moved (it is then left where it was).
+QString keepAside(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QStringList companions{QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+    for (int n = 0; n < 100; ++n) {
+        const QString aside = info.dir().filePath(info.completeBaseName() + QStringLiteral(".damaged-") + stamp
+                                                  + (n > 0 ? QStringLiteral("-%1").arg(n) : QString())
+                                                  + QLatin1Char('.') + info.suffix());
+        if (QFileInfo::exists(aside)
+            || std::any_of(companions.cbegin(), companions.cend(),
+                           [&](const QString &c) { return QFileInfo::exists(aside + c); }))
+            continue;
+        if (!QFile::rename(path, aside))
+            return {};
+        for (const QString &c : companions) {
+            if (!QFileInfo::exists(path + c) || QFile::rename(path + c, aside + c))
+                continue;
+            // A log left beside a new store would be played into it: put everything back.
+            qCCritical(lcStore) << "the damaged store's" << c << "file could not be moved";
+            for (const QString &moved : companions)
+                if (QFileInfo::exists(aside + moved))
+                    QFile::rename(aside + moved, path + moved);
+            QFile::rename(aside, path);
+            return {};
+        }
+        return aside;
+    }
+    return {};
+}
+
+// Writes what was read of a damaged store into the new one, element ids
+// kept. The catalogue's bookkeeping is left out: its rows are not carried
+// over, and the next load fetches them again.
+bool restore(const Salvage &salvage)
+{
+    if (salvage.values.isEmpty() && salvage.listRows.isEmpty())
+        return true;
+    const Written written = inTransaction("restore", QStringLiteral("(all)"), [&](QSqlDatabase &db) {
+        QSqlQuery value(db);
+        value.prepare(QStringLiteral("INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?, ?, ?)"));
+        for (auto it = salvage.values.cbegin(); it != salvage.values.cend(); ++it) {
+            if (it.key() == StorageKeys::totalCount || it.key() == StorageKeys::page)
+                continue;
+            value.bindValue(0, it.key());
+            value.bindValue(1, it->kind);
+            value.bindValue(2, it->value);
+            if (!value.exec())
+                return false;
+        }
+        QSqlQuery row(db);
+        row.prepare(QStringLiteral("INSERT INTO kv_list (id, key, tag, item) VALUES (?, ?, ?, ?)"));
+        for (const auto &[key, element] : salvage.listRows) {
+            row.bindValue(0, element.id);
+            row.bindValue(1, key);
+            row.bindValue(2, element.tag.isEmpty() ? QVariant() : QVariant(element.tag));
+            row.bindValue(3, element.item);
+            if (!row.exec())
+                return false;
+        }
+        return true;
+    });
+    return written == Written::Yes;
+}
+
+// Opens the file and loads what it holds into memory; false (and closed)
+// when it cannot, g_openError telling why.
+bool load(const QString &path, const Salvage *salvage = nullptr)
+{
+    g_openError = SQLITE_OK;
+    QHash<QString, QVariant> values;
+    QHash<QString, QList<AppLocalStorage::ListElement>> lists;
+    const bool ok = openDatabase(path) && (!salvage || restore(*salvage)) && loadValues(values) && loadLists(lists);
+    if (!ok) {
+        AppLocalStorage::close();
+        return false;
+    }
+    auto &s = state();
+    s.values = std::move(values);
+    s.lists = std::move(lists);
+    s.path = path;
+    s.open = true;
+    return true;
+}
+
+// A write whose outcome is unknown is settled the way a restart would settle
+// it: the store is opened afresh from its file. A commit whose frames reached
+// the file is found there; one whose frames did not is dropped for good
+// (closing folds only committed frames into the file). From then on memory
+// and file agree, and the caller looks for its change. False when the store
+// cannot be opened again; it then stays closed.
+bool readBack()
+{
+    const QString path = state().path;
+    qCWarning(lcStore) << "reading the store back after a write of unknown outcome";
+    return AppLocalStorage::open(path).outcome == AppLocalStorage::Opening::Outcome::Opened;
+}
+
+// The id above every element the store holds now.
+qint64 highestListId()
+{
+    qint64 highest = 0;
+    for (const auto &list : std::as_const(state().lists))
+        if (!list.isEmpty())
+            highest = std::max(highest, list.constLast().id);
+    return highest;
+}
+
 } // namespace
 
-bool AppLocalStorage::init(const QString &filePath)
+AppLocalStorage::Opening AppLocalStorage::open(const QString &filePath)
 {
     close();
     const QString path = filePath.isEmpty()
@@ -345,19 +586,52 @@ bool AppLocalStorage::init(const QString &filePath)
     QDir().mkpath(QFileInfo(path).absolutePath());
     makePrivate(path);
 
-    QHash<QString, QVariant> values;
-    QHash<QString, QList<ListElement>> lists;
-    const bool ok = openDatabase(path) && loadValues(values) && loadLists(lists);
-    if (!ok) {
-        close();
-        return false;
+    Opening result;
+    if (load(path)) {
+        qCInfo(lcStore) << "local store opened:" << path;
+        result.outcome = Opening::Outcome::Opened;
+        return result;
     }
-    auto &s = state();
-    s.values = std::move(values);
-    s.lists = std::move(lists);
-    s.open = true;
-    qCInfo(lcStore) << "local store opened:" << path;
-    return true;
+    const int code = g_openError & 0xff;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+        qCCritical(lcStore) << "the local store is held by another copy of the program:" << path;
+        result.outcome = Opening::Outcome::Busy;
+        return result;
+    }
+    if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) {
+        result.outcome = Opening::Outcome::Failed;
+        return result;
+    }
+
+    // Damaged, or not a store at all: it is kept as it is under another
+    // name, what can be read of it goes into a new store, and the cashier is told.
+    qCCritical(lcStore) << "the local store is damaged (" << code << "):" << path;
+    result.asidePath = keepAside(path);
+    if (result.asidePath.isEmpty()) {
+        qCCritical(lcStore) << "the damaged store could not be set aside; it is left as it is";
+        result.outcome = Opening::Outcome::Failed;
+        return result;
+    }
+    const Salvage salvage = salvageFrom(result.asidePath);
+    makePrivate(path);
+    if (!load(path, &salvage)) {
+        result.outcome = Opening::Outcome::Failed;
+        return result;
+    }
+    result.outcome = Opening::Outcome::Damaged;
+    result.whole = salvage.whole;
+    for (const auto &[key, element] : salvage.listRows)
+        result.queued += key == StorageKeys::invoice ? 1 : 0;
+    qCCritical(lcStore) << "the damaged store was set aside as" << result.asidePath << "; read back"
+                        << salvage.values.size() << "values and" << salvage.listRows.size() << "list elements"
+                        << (salvage.whole ? "(all of it)" : "(not all of it)");
+    return result;
+}
+
+bool AppLocalStorage::init(const QString &filePath)
+{
+    const Opening opened = open(filePath);
+    return opened.outcome == Opening::Outcome::Opened || opened.outcome == Opening::Outcome::Damaged;
 }
 
 void AppLocalStorage::close()
@@ -434,38 +708,42 @@ QString AppLocalStorage::getText(const QString &key, const QString &fallback)
     return v.toString();
 }
 
+namespace {
+
+bool writeValue(QSqlDatabase &db, const QString &key, Kind kind, const QVariant &column)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?, ?, ?)"));
+    q.addBindValue(key);
+    q.addBindValue(int(kind));
+    // Bind a null text as an empty one so an empty text stays a text.
+    q.addBindValue(kind == Kind::Text && column.toString().isNull() ? QVariant(QStringLiteral("")) : column);
+    if (!q.exec()) {
+        qCWarning(lcStore) << "write failed for key" << key << sqlError(q);
+        return false;
+    }
+    return true;
+}
+
+// Whether the store now holds exactly these values (after a read-back).
+bool holds(const QList<std::pair<QString, QVariant>> &values, const QList<std::pair<Kind, QVariant>> &stored)
+{
+    const auto &s = state();
+    if (!s.open || values.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QString &key = values[i].first;
+        if (s.lists.contains(key) || s.values.value(key) != fromColumn(stored[i].first, stored[i].second))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool AppLocalStorage::saveData(const QString &key, const QVariant &value)
 {
-    const auto stored = toStored(value); // refuses before anything changes
-    const auto &[kind, column] = stored;
-    auto &s = state();
-    if (!s.open)
-        return false;
-
-    const auto write = [&](QSqlDatabase &db) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?, ?, ?)"));
-        q.addBindValue(key);
-        q.addBindValue(int(stored.first));
-        // Bind a null text as an empty one so an empty text stays a text.
-        const QVariant &column = stored.second;
-        q.addBindValue(stored.first == Kind::Text && column.toString().isNull() ? QVariant(QStringLiteral("")) : column);
-        if (!q.exec()) {
-            qCWarning(lcStore) << "write failed for key" << key << sqlError(q);
-            return false;
-        }
-        return true;
-    };
-    QSqlDatabase db = connection();
-    // A list kept in rows is replaced whole: rows and value change together.
-    const bool ok = s.lists.contains(key)
-        ? inTransaction("write", key, [&](QSqlDatabase &tx) { return deleteRows(tx, "kv_list", key) && write(tx); })
-        : write(db);
-    if (!ok)
-        return false; // the old value stays in force, in memory as on disk
-    s.lists.remove(key);
-    s.values.insert(key, fromColumn(kind, column));
-    return true;
+    return saveDataWith({{key, value}}, [] { return true; });
 }
 
 bool AppLocalStorage::saveDataWith(const QList<std::pair<QString, QVariant>> &values,
@@ -478,26 +756,22 @@ bool AppLocalStorage::saveDataWith(const QList<std::pair<QString, QVariant>> &va
     if (!s.open)
         return false;
     const QString what = values.isEmpty() ? QStringLiteral("(rows)") : values.first().first;
-    const bool ok = inTransaction("write", what, [&](QSqlDatabase &db) {
+    const Written written = inTransaction("write", what, [&](QSqlDatabase &db) {
         if (!work())
             return false;
         for (qsizetype i = 0; i < values.size(); ++i) {
             const QString &key = values[i].first;
-            const auto &[kind, column] = stored[i];
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("INSERT OR REPLACE INTO kv (key, kind, value) VALUES (?, ?, ?)"));
-            q.addBindValue(key);
-            q.addBindValue(int(kind));
-            q.addBindValue(kind == Kind::Text && column.toString().isNull() ? QVariant(QStringLiteral("")) : column);
-            if (!q.exec() || (s.lists.contains(key) && !deleteRows(db, "kv_list", key))) {
-                qCWarning(lcStore) << "write failed for key" << key << sqlError(q);
+            // A list kept in rows is replaced whole: rows and value change together.
+            if (!writeValue(db, key, stored[i].first, stored[i].second)
+                || (s.lists.contains(key) && !deleteRows(db, "kv_list", key)))
                 return false;
-            }
         }
         return true;
     });
-    if (!ok)
-        return false;
+    if (written == Written::Unknown)
+        return readBack() && holds(values, stored);
+    if (written == Written::No)
+        return false; // the old values stay in force, in memory as on disk
     for (qsizetype i = 0; i < values.size(); ++i) {
         s.lists.remove(values[i].first);
         s.values.insert(values[i].first, fromColumn(stored[i].first, stored[i].second));
@@ -541,10 +815,12 @@ bool AppLocalStorage::removeData(const QString &key)
     auto &s = state();
     if (!s.open)
         return false;
-    const bool ok = inTransaction("remove", key, [&](QSqlDatabase &db) {
+    const Written written = inTransaction("remove", key, [&](QSqlDatabase &db) {
         return deleteRows(db, "kv", key) && deleteRows(db, "kv_list", key);
     });
-    if (!ok)
+    if (written == Written::Unknown)
+        return readBack() && !state().values.contains(key) && !state().lists.contains(key);
+    if (written == Written::No)
         return false;
     s.values.remove(key);
     s.lists.remove(key);
@@ -558,51 +834,103 @@ QList<AppLocalStorage::ListElement> AppLocalStorage::getList(const QString &key)
     return state().lists.value(key);
 }
 
+std::optional<QList<qint64>> AppLocalStorage::changeLists(const QList<ListAppend> &appends,
+                                                          const QList<ListRemoval> &removals)
+{
+    // Lists are read back as "[" + elements + "]", so each must be JSON.
+    for (const ListAppend &a : appends)
+        if (!nlohmann::ordered_json::accept(a.item.toStdString()))
+            throw StorageError("a list element must be a JSON text: " + a.key.toStdString());
+    auto &s = state();
+    if (!s.open)
+        return std::nullopt;
+    for (const ListAppend &a : appends)
+        if (!ensureRows(a.key))
+            return std::nullopt;
+    for (const ListRemoval &r : removals)
+        if (!ensureRows(r.key))
+            return std::nullopt;
+    const QString what = appends.isEmpty() ? (removals.isEmpty() ? QString() : removals.first().key) : appends.first().key;
+    const qint64 before = highestListId();
+    QList<qint64> ids;
+    const Written written = inTransaction("list change", what, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM kv_list WHERE key = ? AND id = ?"));
+        for (const ListRemoval &r : removals) {
+            q.bindValue(0, r.key);
+            q.bindValue(1, r.id);
+            if (!q.exec()) {
+                qCWarning(lcStore) << "list removal failed for key" << r.key << sqlError(q);
+                return false;
+            }
+        }
+        for (const ListAppend &a : appends) {
+            qint64 id = 0;
+            if (!insertListRow(db, a.key, a.item, a.tag, &id))
+                return false;
+            ids.append(id);
+        }
+        return true;
+    });
+    if (written == Written::Unknown) {
+        if (!readBack())
+            return std::nullopt;
+        // Landed when every appended element is there under a new id (the
+        // removals went with them: one transaction).
+        ids.clear();
+        QHash<QString, qsizetype> seen;
+        for (const ListAppend &a : appends) {
+            const QList<ListElement> list = state().lists.value(a.key);
+            qsizetype &from = seen[a.key];
+            while (from < list.size() && (list[from].id <= before || list[from].item != a.item || list[from].tag != a.tag))
+                ++from;
+            if (from == list.size())
+                break;
+            ids.append(list[from++].id);
+        }
+        const bool removed = std::none_of(removals.cbegin(), removals.cend(), [](const ListRemoval &r) {
+            const QList<ListElement> list = state().lists.value(r.key);
+            return std::any_of(list.cbegin(), list.cend(), [&r](const ListElement &e) { return e.id == r.id; });
+        });
+        if (ids.size() == appends.size() && (removed || !appends.isEmpty())) {
+            qCWarning(lcStore) << "the write had reached the store after all";
+            return ids;
+        }
+        qCWarning(lcStore) << "the write had not reached the store";
+        return std::nullopt;
+    }
+    if (written == Written::No)
+        return std::nullopt;
+    for (const ListRemoval &r : removals) {
+        const auto it = s.lists.find(r.key);
+        if (it == s.lists.end())
+            continue;
+        it->removeIf([&r](const ListElement &e) { return e.id == r.id; });
+        if (it->isEmpty())
+            s.lists.erase(it);
+    }
+    for (qsizetype i = 0; i < appends.size(); ++i)
+        s.lists[appends[i].key].append({ids[i], appends[i].item, appends[i].tag});
+    return ids;
+}
+
 std::optional<qint64> AppLocalStorage::appendToList(const QString &key, const QString &item, const QString &tag)
 {
-    // The list is read back as "[" + elements + "]", so each must be JSON.
-    if (!nlohmann::ordered_json::accept(item.toStdString()))
-        throw StorageError("a list element must be a JSON text: " + key.toStdString());
-    auto &s = state();
-    if (!s.open || !ensureRows(key))
-        return std::nullopt;
-    qint64 id = 0;
-    if (!inTransaction("list append", key, [&](QSqlDatabase &db) { return insertListRow(db, key, item, tag, &id); }))
-        return std::nullopt;
-    s.lists[key].append({id, item, tag});
-    return id;
+    const auto ids = changeLists({{key, item, tag}});
+    return ids ? std::optional<qint64>(ids->constFirst()) : std::nullopt;
 }
 
 bool AppLocalStorage::removeFromList(const QString &key, const QList<qint64> &ids)
 {
-    auto &s = state();
-    if (!s.open)
+    if (!state().open)
         return false;
-    if (ids.isEmpty())
-        return true;
-    const bool ok = inTransaction("list removal", key, [&](QSqlDatabase &db) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("DELETE FROM kv_list WHERE key = ? AND id = ?"));
-        for (const qint64 id : ids) {
-            q.bindValue(0, key);
-            q.bindValue(1, id);
-            if (!q.exec()) {
-                qCWarning(lcStore) << "list removal failed for key" << key << sqlError(q);
-                return false;
-            }
-        }
-        return true;
-    });
-    if (!ok)
-        return false;
-    const auto it = s.lists.find(key);
-    if (it != s.lists.end()) {
-        const QSet<qint64> gone(ids.cbegin(), ids.cend());
-        it->removeIf([&](const ListElement &e) { return gone.contains(e.id); });
-        if (it->isEmpty())
-            s.lists.erase(it);
-    }
-    return true;
+    // Ids no longer there are left out: nothing to remove.
+    const QList<ListElement> list = state().lists.value(key);
+    QList<ListRemoval> removals;
+    for (const qint64 id : ids)
+        if (std::any_of(list.cbegin(), list.cend(), [id](const ListElement &e) { return e.id == id; }))
+            removals.append({key, id});
+    return removals.isEmpty() || changeLists({}, removals).has_value();
 }
 
 std::optional<qint64> AppLocalStorage::moveListElement(const QString &fromKey, qint64 id, const QString &toKey,
@@ -611,31 +939,13 @@ std::optional<qint64> AppLocalStorage::moveListElement(const QString &fromKey, q
     if (!nlohmann::ordered_json::accept(item.toStdString()))
         throw StorageError("a list element must be a JSON text: " + toKey.toStdString());
     auto &s = state();
-    if (!s.open || !ensureRows(fromKey) || !ensureRows(toKey))
+    if (!s.open || !ensureRows(fromKey))
         return std::nullopt;
-    const auto from = s.lists.find(fromKey);
-    if (from == s.lists.end()
-        || std::none_of(from->cbegin(), from->cend(), [id](const ListElement &e) { return e.id == id; }))
+    const QList<ListElement> from = s.lists.value(fromKey);
+    if (std::none_of(from.cbegin(), from.cend(), [id](const ListElement &e) { return e.id == id; }))
         return std::nullopt;
-    qint64 newId = 0;
-    const bool ok = inTransaction("list move", fromKey, [&](QSqlDatabase &db) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("DELETE FROM kv_list WHERE key = ? AND id = ?"));
-        q.addBindValue(fromKey);
-        q.addBindValue(id);
-        if (!q.exec() || q.numRowsAffected() != 1) {
-            qCWarning(lcStore) << "list move failed for key" << fromKey << sqlError(q);
-            return false;
-        }
-        return insertListRow(db, toKey, item, tag, &newId);
-    });
-    if (!ok)
-        return std::nullopt;
-    from->removeIf([id](const ListElement &e) { return e.id == id; });
-    if (from->isEmpty())
-        s.lists.erase(from);
-    s.lists[toKey].append({newId, item, tag});
-    return newId;
+    const auto ids = changeLists({{toKey, item, tag}}, {{fromKey, id}});
+    return ids ? std::optional<qint64>(ids->constFirst()) : std::nullopt;
 }
 
 std::optional<nlohmann::ordered_json> AppLocalStorage::getMap()

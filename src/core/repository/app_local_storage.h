@@ -25,9 +25,28 @@ public:
 class AppLocalStorage
 {
 public:
+    // What opening the store found.
+    struct Opening
+    {
+        enum class Outcome {
+            Opened,  // the store as it was
+            Busy,    // another copy of the program holds it; the store stays closed
+            Damaged, // damaged or not a store: kept aside, a new store opened with what could be read
+            Failed,  // cannot be opened (a folder in its place, no room, no rights); closed
+        };
+        Outcome outcome = Outcome::Failed;
+        QString asidePath;   // Damaged: where the damaged file now is (never overwritten)
+        qsizetype queued = 0; // Damaged: sales of the offline queue read back from it
+        bool whole = true;    // Damaged: whether every row could be read
+    };
     // Opens (creating when needed) the store file. An empty path means
-    // "zorvi_store.sqlite" in the settings' data folder. Returns false when the
-    // file cannot be opened; every later call then fails softly.
+    // "zorvi_store.sqlite" in the settings' data folder. Every list is read
+    // whole and checked: a store with a page that cannot be read is damaged.
+    // A damaged or foreign file is renamed beside itself (a name no file
+    // has), what can be read of it is written into a new store, and the
+    // new store is open. While the store is closed every call fails softly.
+    static Opening open(const QString &filePath = {});
+    // open(), true when the store is open (Opened or Damaged).
     static bool init(const QString &filePath = {});
     // Closes the store (tests re-open it on another file).
     static void close();
@@ -45,6 +64,9 @@ public:
     // object, kept as JSON text). Any other kind (a real, a list, no value)
     // throws StorageError and leaves the key as it was. Returns whether the
     // write reached the disk; when it did not, the old value stays in force.
+    // A write whose commit fails may still be in the file (its data written,
+    // only the sync failed): the store is then read back from its file, as a
+    // restart would read it, and the answer is what the file holds.
     static bool saveData(const QString &key, const QVariant &value);
     static bool saveJson(const QString &key, const nlohmann::ordered_json &map);
     static bool removeData(const QString &key);
@@ -76,6 +98,23 @@ public:
     // A key still holding the list as one JSON text is first split into
     // elements; a text that is not a JSON list throws StorageError and stays.
     static QList<ListElement> getList(const QString &key);
+    // Appends and removals over several lists in one durable write: all of
+    // them or none. Gives the new elements' ids in the order of `appends`,
+    // or none when the write did not reach the disk. Removals of ids no
+    // longer there are ignored. A text that is not JSON throws StorageError.
+    struct ListAppend
+    {
+        QString key;
+        QString item;
+        QString tag;
+    };
+    struct ListRemoval
+    {
+        QString key;
+        qint64 id = 0;
+    };
+    static std::optional<QList<qint64>> changeLists(const QList<ListAppend> &appends,
+                                                   const QList<ListRemoval> &removals = {});
     // Appends one element (a JSON text) as one durable write. Returns its id,
     // or none when the write did not reach the disk (the list is unchanged).
     // A text that is not JSON throws StorageError.

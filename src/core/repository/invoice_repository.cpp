@@ -93,58 +93,70 @@ Json parseElement(const AppLocalStorage::ListElement &element)
     return json;
 }
 
-// Whether a today's-list element belongs to the day `today` (ISO text): its
-// tag is the date noted when it was added; an element without one (a list
-// written whole) is judged by its "invoice_date".
-bool isOfDay(const AppLocalStorage::ListElement &element, const QString &today)
+// The day of a today's-list element: its tag is the date noted when it was
+// added; an element without one (a list written whole) is judged by its
+// "invoice_date". Invalid when neither can be read.
+QDate dayOf(const AppLocalStorage::ListElement &element)
 {
     if (!element.tag.isEmpty())
-        return element.tag == today;
+        return QDate::fromString(element.tag, Qt::ISODate);
     const Json json = SafeJson::parse(element.item);
-    return !json.is_discarded() && saleDate(json).toString(Qt::ISODate) == today;
+    return json.is_discarded() ? QDate() : saleDate(json);
 }
 
-// Adds an accepted or queued sale to today's list, first dropping the sales
-// of other days, and gives its element id. The list is a view of the day: a
-// failure here is logged and never fails the sale, which is already posted
-// or queued.
-std::optional<qint64> appendToToday(const Json &sale)
+// The elements of today's list dated before today, to drop with the next
+// sale. A sale dated later stays: the clock was moved back across midnight
+// after it was made, and it is still one of the day's sales. None when the
+// list cannot be read.
+std::optional<QList<AppLocalStorage::ListRemoval>> staleOfToday()
 {
     try {
-        const QDate day = saleDate(sale);
-        if (!day.isValid()) {
-            qCWarning(lcStore) << "a sale without a readable date is not added to today's list";
-            return std::nullopt;
-        }
-        const QString today = QDate::currentDate().toString(Qt::ISODate);
-        QList<qint64> stale;
-        {
-            // Sales are added in time order, so when the oldest is today's the
-            // list holds no other day; reads filter by date in any case.
-            const auto list = AppLocalStorage::getList(StorageKeys::todayInvoices);
-            if (!list.isEmpty() && !isOfDay(list.constFirst(), today))
-                for (const auto &element : list)
-                    if (!isOfDay(element, today))
-                        stale.append(element.id);
-        } // the copy goes before the append, which would otherwise copy the list
-        if (!stale.isEmpty() && !AppLocalStorage::removeFromList(StorageKeys::todayInvoices, stale))
-            qCWarning(lcStore) << "sales of other days could not be dropped from today's list";
-        if (const auto id = AppLocalStorage::appendToList(StorageKeys::todayInvoices, dumpOf(sale), day.toString(Qt::ISODate)))
-            return id;
-        qCWarning(lcStore) << "the sale could not be added to today's list";
+        const QDate today = QDate::currentDate();
+        QList<AppLocalStorage::ListRemoval> stale;
+        const auto list = AppLocalStorage::getList(StorageKeys::todayInvoices);
+        // Sales are added in time order, so when the oldest is not older
+        // than today nothing is; reads filter by date in any case.
+        if (!list.isEmpty() && dayOf(list.constFirst()) < today)
+            for (const auto &element : list)
+                if (const QDate day = dayOf(element); day.isValid() && day < today)
+                    stale.append({StorageKeys::todayInvoices, element.id});
+        return stale;
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "today's list cannot be read:" << e.what();
+        return std::nullopt;
+    }
+}
+
+// Adds an accepted or queued sale to today's list (dropping the days before
+// it) and gives its element id; none when the write failed (logged).
+std::optional<qint64> appendToToday(const Json &sale)
+{
+    const QDate day = saleDate(sale);
+    const auto stale = staleOfToday();
+    if (!day.isValid() || !stale) {
+        qCWarning(lcStore) << "a sale without a readable date, or today's list unreadable: not added to today's list";
+        return std::nullopt;
+    }
+    try {
+        if (const auto ids = AppLocalStorage::changeLists({{StorageKeys::todayInvoices, dumpOf(sale), day.toString(Qt::ISODate)}}, *stale))
+            return ids->constFirst();
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "today's list could not be updated:" << e.what();
     }
     return std::nullopt;
 }
 
+QString storeTag()
+{
+    const auto store = InvoiceRepository::signedInStore();
+    return store ? QString::number(*store) : QString();
+}
+
 // Queues the sale under the signed-in store; none when the store refused.
 std::optional<qint64> appendToQueue(const Json &sale)
 {
-    const auto store = InvoiceRepository::signedInStore();
     try {
-        return AppLocalStorage::appendToList(StorageKeys::invoice, dumpOf(sale),
-                                             store ? QString::number(*store) : QString());
+        return AppLocalStorage::appendToList(StorageKeys::invoice, dumpOf(sale), storeTag());
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the offline queue could not be written:" << e.what();
         return std::nullopt;
@@ -158,14 +170,39 @@ struct Journal
     std::optional<qint64> today;    // its element in today's list
 };
 
-// Writes the sale to the queue and today's list; throws QueueWriteError when
-// the queue write did not land (nothing is posted then).
+// Writes the sale to the queue and to today's list in one write, so neither
+// a crash nor a full disk leaves a queued sale out of the day's list.
+// Throws QueueWriteError when the write did not land (nothing is posted
+// then), QueueWriteUnconfirmed when whether it landed cannot be known.
 Journal journal(const Json &json)
 {
-    const auto queued = appendToQueue(json);
-    if (!queued)
+    const QString text = dumpOf(json);
+    QList<AppLocalStorage::ListAppend> appends{{StorageKeys::invoice, text, storeTag()}};
+    QList<AppLocalStorage::ListRemoval> stale;
+    const QDate day = saleDate(json);
+    // Today's list is a view of the day: when it cannot take the sale (no
+    // readable date, an unreadable list) the sale is still queued.
+    if (const auto old = staleOfToday(); day.isValid() && old) {
+        appends.append({StorageKeys::todayInvoices, text, day.toString(Qt::ISODate)});
+        stale = *old;
+    } else {
+        qCWarning(lcStore) << "the sale is queued without a line in today's list";
+    }
+    const bool wasOpen = AppLocalStorage::isOpen();
+    std::optional<QList<qint64>> ids;
+    try {
+        ids = AppLocalStorage::changeLists(appends, stale);
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the offline queue could not be written:" << e.what();
+    }
+    if (!ids) {
+        // Open before and closed now: the store could not be read back after
+        // a failed commit, so the sale may yet be in the file.
+        if (wasOpen && !AppLocalStorage::isOpen())
+            throw QueueWriteUnconfirmed(InvoiceRepository::queueWriteUnconfirmed.toStdString());
         throw QueueWriteError(InvoiceRepository::queueWriteFailed.toStdString());
-    return Journal{*queued, appendToToday(json)};
+    }
+    return Journal{ids->at(0), ids->size() > 1 ? std::optional<qint64>(ids->at(1)) : std::nullopt};
 }
 
 // The QR text of an accepted reply ("invoice" -> "new_qr"), read leniently:
@@ -547,29 +584,33 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
                           } catch (const std::exception &e) {
                               qCWarning(lcNetwork) << "the accepted sale's reply cannot be read:" << e.what();
                           }
-                          // Posted: out of the queue in one write. Should that
-                          // write fail, a later sync repeats it harmlessly.
-                          if (!AppLocalStorage::removeFromList(StorageKeys::invoice, {written.queued}))
-                              qCWarning(lcStore) << "a posted sale could not leave the offline queue";
+                          // Posted: out of the queue in one write, today's line
+                          // taking the server's QR in the same write. Should it
+                          // fail, a later sync repeats the sale harmlessly.
+                          QList<AppLocalStorage::ListAppend> qr;
+                          QList<AppLocalStorage::ListRemoval> gone{{StorageKeys::invoice, written.queued}};
                           if (written.today && out.sale.zatcaQR) {
                               const Json posted = out.sale.toJson();
-                              if (const QDate day = saleDate(posted); day.isValid())
-                                  AppLocalStorage::moveListElement(StorageKeys::todayInvoices, *written.today,
-                                                                   StorageKeys::todayInvoices, dumpOf(posted),
-                                                                   day.toString(Qt::ISODate));
+                              if (const QDate day = saleDate(posted); day.isValid()) {
+                                  qr.append({StorageKeys::todayInvoices, dumpOf(posted), day.toString(Qt::ISODate)});
+                                  gone.append({StorageKeys::todayInvoices, *written.today});
+                              }
                           }
+                          if (!AppLocalStorage::changeLists(qr, gone))
+                              qCWarning(lcStore) << "a posted sale could not leave the offline queue";
                           return finish(std::move(out));
                       }
                       if (const auto refusal = saleRefusal(reply)) {
                           // The back office says why it did not keep the sale:
                           // it leaves the queue and today's list, the cart goes back.
                           qCWarning(lcNetwork) << "the sale was refused with status" << reply.status;
-                          if (!AppLocalStorage::removeFromList(StorageKeys::invoice, {written.queued})) {
+                          QList<AppLocalStorage::ListRemoval> gone{{StorageKeys::invoice, written.queued}};
+                          if (written.today)
+                              gone.append({StorageKeys::todayInvoices, *written.today});
+                          if (!AppLocalStorage::changeLists({}, gone)) {
                               qCCritical(lcStore) << "a refused sale could not leave the offline queue; it is kept";
                               return keep(reply);
                           }
-                          if (written.today)
-                              AppLocalStorage::removeFromList(StorageKeys::todayInvoices, {*written.today});
                           return finish(SentInvoice{sale, SentInvoice::Outcome::Refused, reply, std::nullopt});
                       }
                       // A 5xx (perhaps after storing it), a portal's page, a
@@ -629,7 +670,7 @@ QList<Invoice> InvoiceRepository::getCachedInvoices(const QString &key) const
             const QDate day = saleDate(json);
             if (!day.isValid())
                 throw DataFormatError("data format error: a sale of today's list has no readable \"invoice_date\"");
-            if (day != now)
+            if (day < now) // a later day stays: the clock went back after it
                 continue;
         }
         out.append(Invoice::fromJson(json));

@@ -23,6 +23,16 @@ public:
     using StorageError::StorageError;
 };
 
+// The queue write's commit failed and the store could not be read back to
+// learn whether it reached the disk: the sale may be stored and upload
+// later. The checkout keeps the cart with its number (a second try under
+// the same number can never make a second sale) and says so.
+class QueueWriteUnconfirmed : public QueueWriteError
+{
+public:
+    using QueueWriteError::QueueWriteError;
+};
+
 struct CreditInvoice;
 struct CreditPaymentDTO;
 struct Coupon;
@@ -121,6 +131,8 @@ public:
     static bool isBeingSent(const QString &invoiceNo);
     static inline const QString queueWriteFailed =
         QStringLiteral("The sale could not be saved on this machine. The cart is kept; try again.");
+    // The message key of QueueWriteUnconfirmed.
+    static inline const QString queueWriteUnconfirmed = QStringLiteral("saleMayBeSaved");
 
     explicit InvoiceRepository(InvoiceFeedback feedback = {});
 
@@ -134,8 +146,12 @@ public:
     //            the queue and today's list, the caller gives the cart back.
     //   Kept: offline, no reply, a time-out, a dropped connection, a 5xx, any
     //         other reply; the sale stays queued under its number.
-    // Fails with QueueWriteError when the journal write did not land: then
-    // nothing was posted and the caller must not report the sale as saved.
+    // The queue row and today's row are one write. A write whose commit
+    // failed is read back from the file before anything is said: found, the
+    // sale goes on as journaled. Fails with QueueWriteError when the journal
+    // write did not land (nothing was posted; the caller must not report the
+    // sale as saved), QueueWriteUnconfirmed when the store could not be read
+    // back (the sale may be stored: never "not saved").
     // The same sale (invoice number) handed over again before its send is
     // answered is not sent twice: the second call completes with the first
     // one's outcome.
@@ -146,7 +162,8 @@ public:
     bool saveInvoices(const Invoice &sale, const QString &key = StorageKeys::invoice);
 
     // The sales under key, oldest first; for "today_invoices" only those
-    // dated today (the full local date). Throws StorageError or
+    // dated today (the full local date) or later (made before the clock was
+    // moved back across midnight). Throws StorageError or
     // DataFormatError when the list or one of its sales cannot be read.
     QList<Invoice> getCachedInvoices(const QString &key = StorageKeys::invoice) const;
 
