@@ -4,6 +4,7 @@
 #include "entry_form_fixture.h"
 #include "core/cubit/home/drawer/add_product/add_product_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
+#include "core/repository/app_local_storage.h"
 #include "core/repository/categories_repository.h"
 #include "core/repository/products_repository.h"
 #include "core/utils/app_localizations.h"
@@ -226,18 +227,39 @@ private Q_SLOTS:
             QCOMPARE(done.uploaded, 1);
             QVERIFY(productWithBarcode("6299990013"));
         } else {
-            // Another product holds the barcode: the cashier is told and it leaves the list.
+            // Another product holds the barcode: nothing proves the kept one
+            // is ours. The cashier is told why, and it is kept with that reason.
             QCOMPARE(done.refusals.size(), 1);
             QVERIFY(done.refusals[0].contains("The barcode has already been taken."));
+            QVERIFY(AppLocalStorage::getData(ProductsRepository::refusedKey).isValid());
+            const Json refused = Json::parse(AppLocalStorage::getText(ProductsRepository::refusedKey).toStdString());
+            QCOMPARE(refused.size(), size_t(1));
+            QCOMPARE(refused[0]["status"].get<int>(), 422);
+            QCOMPARE(QString::fromStdString(refused[0]["message"].get<std::string>()), done.refusals[0]);
+            QCOMPARE(refused[0]["product"]["barcode"].get<std::string>(), std::string("6299990013"));
+            QCOMPARE(refused[0]["product"]["en_name"].get<std::string>(), std::string("A"));
         }
         QVERIFY(ProductsRepository().pendingProducts().isEmpty());
     }
 
     // The back office stored the product but its reply was lost (500, then a
     // dropped connection): the repeat is refused as "already taken", the
-    // look-up finds this very product, so it counts as uploaded, with no refusal.
+    // look-up finds this very product, so it counts as uploaded, with no
+    // refusal, however many pages the back office's list runs to. The look-up
+    // asks the list only what it takes: "limit" and "page".
+    void lostReplyThenTakenCountsAsUploaded_data()
+    {
+        QTest::addColumn<int>("before"); // products the back office holds before it
+        QTest::newRow("one page of products") << 0;
+        QTest::newRow("more than a page of products") << ProductsRepository::pageSize + 500;
+    }
     void lostReplyThenTakenCountsAsUploaded()
     {
+        QFETCH(int, before);
+        Json &held = bo->data(QStringLiteral("products"));
+        for (int n = 0; n < before; ++n)
+            held.push_back(Json{{"id", 50000 + n}, {"ar_name", "صنف"}, {"en_name", "Item"},
+                                {"barcode", "77" + std::to_string(n)}, {"price", 1}});
         setOnline(false);
         AddProductCubit form;
         fill(form, QStringLiteral("كعك|Cake|6299990014|3|7"));
@@ -252,14 +274,24 @@ private Q_SLOTS:
             QCOMPARE(ProductsRepository().pendingProducts().size(), 1);
         }
         QVERIFY(productWithBarcode("6299990014"));
+        bo->clearRequests();
         const ProductsRepository::PendingUpload done = await(ProductsRepository().uploadPending());
         QCOMPARE(done.uploaded, 1);
         QVERIFY(done.refusals.isEmpty());
         QVERIFY(ProductsRepository().pendingProducts().isEmpty());
-        int held = 0;
+        QVERIFY(!AppLocalStorage::getData(ProductsRepository::refusedKey).isValid());
+        int copies = 0;
         for (const Json &p : bo->data(QStringLiteral("products")))
-            held += p.value("barcode", Json()) == "6299990014";
-        QCOMPARE(held, 1);
+            copies += p.value("barcode", Json()) == "6299990014";
+        QCOMPARE(copies, 1);
+        const auto lookUps = bo->requestsTo(QStringLiteral("/app/v2/products"));
+        QVERIFY(!lookUps.isEmpty());
+        for (const auto &r : lookUps) {
+            QStringList names;
+            for (const auto &[name, value] : r.query.queryItems())
+                names << name;
+            QCOMPARE(names, (QStringList{QStringLiteral("limit"), QStringLiteral("page")}));
+        }
     }
 
     void rightIsCheckedWhereTheSaveRuns()

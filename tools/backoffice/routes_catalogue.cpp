@@ -52,23 +52,15 @@ BackOffice::Response productPage(BackOffice &b, const BackOffice::Request &r)
     if (!errors.empty())
         return refused(errors);
 
-    // "barcode" narrows the list to the products with that barcode.
-    const Json &stored = b.data(QStringLiteral("products"));
-    Json filtered = Json::array();
-    const bool byBarcode = r.query.hasQueryItem(QStringLiteral("barcode"));
-    if (byBarcode) {
-        const std::string barcode = r.query.queryItemValue(QStringLiteral("barcode"), QUrl::FullyDecoded).toStdString();
-        for (const Json &p : stored)
-            if (p.is_object() && p.value("barcode", Json()) == barcode)
-                filtered.push_back(p);
-    }
-    const Json &all = byBarcode ? filtered : stored;
+    // "limit" and "page" are all the list takes; anything else in the query
+    // is ignored, as the real back office ignores it.
+    const Json &all = b.data(QStringLiteral("products"));
     const qint64 count = all.is_array() ? qint64(all.size()) : 0;
     Json slice = Json::array();
     for (qint64 i = (page - 1) * limit; i < std::min(count, page * limit); ++i)
         slice.push_back(all[size_t(i)]);
     const Json &meta = b.data(QStringLiteral("products_meta"));
-    const qint64 total = !byBarcode && meta.is_object() && meta.contains("total") ? meta["total"].get<qint64>() : count;
+    const qint64 total = meta.is_object() && meta.contains("total") ? meta["total"].get<qint64>() : count;
     const qint64 lastPage = std::max<qint64>(1, (total + limit - 1) / limit);
     return {200,
             Json{{"data", slice},

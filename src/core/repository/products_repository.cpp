@@ -1,6 +1,7 @@
 #include "core/repository/products_repository.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QPointer>
 #include <QPromise>
 #include <QTimer>
@@ -68,27 +69,58 @@ bool sameProduct(const Json &held, const Json &body)
            && textOf(held, "en_name") == textOf(body, "en_name");
 }
 
-// Looks the kept product's barcode up on the back office: Done when it holds
-// this very product (a post whose reply was lost), Refused when it holds
-// none or another, Stop when the answer proves nothing.
-QFuture<Upload> checkTaken(const Json &body)
+// Looks the kept product's barcode up in the back office's product list,
+// asking only what the list takes ("limit" and "page"): page 1 (which gives
+// the total), then from the last page back, where a product added lately
+// stands. Done when it holds this very product (a post whose reply was
+// lost), Refused when the whole list holds none or another, or is longer
+// than the pages looked at (nothing proves it is ours), Stop when a page
+// proves nothing (not a 200 with a JSON object and a "data" list).
+struct BarcodeLookUp
+{
+    Json body;
+    QList<int> pages;     // still to read, after page 1, when the total is known
+    bool forward = false; // no total: page after page until a short one
+};
+
+QFuture<Upload> readProductPage(std::shared_ptr<BarcodeLookUp> look, int page)
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("limit"), QString::number(ProductsRepository::pageSize));
-    query.addQueryItem(QStringLiteral("page"), QStringLiteral("1"));
-    query.addQueryItem(QStringLiteral("barcode"), textOf(body, "barcode"));
+    query.addQueryItem(QStringLiteral("page"), QString::number(page));
     return ApiService::getApi(ApiPaths::url(QStringLiteral("/app/v2/products")), query)
-        .then([body](const ApiReply &reply) {
+        .then([look, page](const ApiReply &reply) {
             if (reply.status != 200 || !reply.body->is_object())
-                return Upload::Stop;
+                return QtFuture::makeReadyFuture(Upload::Stop);
             const Json *data = optArray(reply.body, "data");
             if (!data)
-                return Upload::Stop;
+                return QtFuture::makeReadyFuture(Upload::Stop);
             for (const Json &held : *data)
-                if (sameProduct(held, body))
-                    return Upload::Done;
-            return Upload::Refused;
-        });
+                if (sameProduct(held, look->body))
+                    return QtFuture::makeReadyFuture(Upload::Done);
+            const bool full = qsizetype(data->size()) >= ProductsRepository::pageSize;
+            if (page == 1 && full) {
+                const Json *meta = optObject(reply.body, "meta");
+                if (const std::optional<qint64> total = meta ? optInt(*meta, "total") : std::nullopt) {
+                    const qint64 last = (*total + ProductsRepository::pageSize - 1) / ProductsRepository::pageSize;
+                    for (qint64 p = std::min<qint64>(last, ProductsRepository::maxPages); p >= 2; --p)
+                        look->pages.append(int(p));
+                } else {
+                    look->forward = true;
+                }
+            }
+            if (look->forward && full && page < ProductsRepository::maxPages)
+                return readProductPage(look, page + 1);
+            if (!look->forward && !look->pages.isEmpty())
+                return readProductPage(look, look->pages.takeFirst());
+            return QtFuture::makeReadyFuture(Upload::Refused);
+        })
+        .unwrap();
+}
+
+QFuture<Upload> checkTaken(const Json &body)
+{
+    return readProductPage(std::make_shared<BarcodeLookUp>(BarcodeLookUp{body, {}}), 1);
 }
 
 // Posts one kept product. Only a 2xx with a JSON object uploads it; a
@@ -420,6 +452,41 @@ void dropPending(const Json &done)
     }
 }
 
+// Moves a refused body from the upload list to the refused products with
+// the back office's reason, in one write: it can never go as it is, and it
+// is kept until a person acts on it.
+void setAside(const Json &done, const ApiReply &refusal, const QString &reason)
+{
+    try {
+        const std::optional<Json> stored = JsonCache::read(ProductsRepository::pendingKey);
+        if (!stored || !stored->is_array())
+            return;
+        Json left = Json::array();
+        bool moved = false;
+        for (const Json &body : *stored) {
+            if (!moved && body == done) {
+                moved = true;
+                continue;
+            }
+            left.push_back(body);
+        }
+        if (!moved)
+            return;
+        Json refused = JsonCache::read(ProductsRepository::refusedKey).value_or(Json::array());
+        requireArray(refused, "the refused products");
+        refused.push_back(Json{{"message", reason.toStdString()},
+                               {"status", refusal.status},
+                               {"refused_at", QDateTime::currentDateTime().toString(Qt::ISODate).toStdString()},
+                               {"product", done}});
+        if (!AppLocalStorage::saveDataWith({{ProductsRepository::pendingKey, QString::fromStdString(left.dump())},
+                                            {ProductsRepository::refusedKey, QString::fromStdString(refused.dump())}},
+                                           [] { return true; }))
+            qCWarning(lcStore) << "a refused product could not be set aside; it stays in the upload list";
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "a refused product could not be set aside:" << e.what();
+    }
+}
+
 } // namespace
 
 QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() const
@@ -460,10 +527,12 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
                     dropPending(body);
                     break;
                 case Upload::Refused: {
-                    // It can never go as it is: the cashier is told why and it leaves the list.
+                    // It can never go as it is: the cashier is told why, and it
+                    // is kept with that reason among the refused products.
                     qCWarning(lcNetwork) << "a product added offline was refused:" << refusal->status;
-                    result->refusals.append(refusalNotice(*refusal).value_or(QStringLiteral("thereWasAnError")));
-                    dropPending(body);
+                    const QString reason = refusalNotice(*refusal).value_or(QStringLiteral("thereWasAnError"));
+                    result->refusals.append(reason);
+                    setAside(body, *refusal, reason);
                     break;
                 }
                 case Upload::Stop:

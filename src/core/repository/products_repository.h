@@ -42,6 +42,10 @@ public:
     static inline const QString totalKey = QStringLiteral("totalCount");
     static inline const QString pageKey = QStringLiteral("page");
     static inline const QString pendingKey = QStringLiteral("offline_products");
+    // Products made offline that the back office refused, each as
+    // {"message", "status", "refused_at", "product": the kept body}; kept
+    // until a person acts on them.
+    static inline const QString refusedKey = QStringLiteral("refused_products");
 
     // GET one page ("limit" 1000). A 2xx reply is read whole (its "meta" must
     // carry an integer "total") and then saved; a reply that cannot be read
@@ -101,11 +105,13 @@ public:
     QList<Json> pendingProducts() const;
     // Posts the kept bodies one at a time. A body the back office takes (a
     // 2xx with a JSON object) leaves the list. A refusal (4xx) of a body with
-    // a barcode is looked up by that barcode: the same product there counts
-    // as uploaded (its earlier reply was lost); otherwise the body leaves
-    // the list and the refusal's notice is returned for the cashier. No
-    // reply, a server error or an answer that is not a JSON object (a
-    // portal's page) stops the upload and keeps the rest.
+    // a barcode is checked against the back office's product list, read
+    // page by page with the only parameters it takes ("limit", "page"): the
+    // same product there counts as uploaded (its earlier reply was lost).
+    // Otherwise nothing proves it is ours: the body moves, in one write, to
+    // the refused products with the back office's reason, and that reason is
+    // returned for the cashier. No reply, a server error or an answer that
+    // is not a JSON object (a portal's page) stops the upload and keeps the rest.
     struct PendingUpload
     {
         int uploaded = 0;
