@@ -573,6 +573,27 @@ private Q_SLOTS:
         QCOMPARE(today(), found);
     }
 
+    // The flush fails and the store cannot be opened again to learn what the
+    // file holds: the sale may be stored, so the cashier is told just that
+    // (never "not saved"), and the store opens again once the disk is back.
+    void unsettledWriteIsNeverReportedAsNotSaved()
+    {
+        setOnline(false);
+        FaultyDisk::failSyncs(1);
+        FaultyDisk::failOpens(true);
+        try {
+            send(sale(1));
+            QFAIL("a sale whose saving is unknown was reported as saved");
+        } catch (const QueueWriteUnconfirmed &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), InvoiceRepository::queueWriteUnconfirmed);
+        }
+        QVERIFY(!AppLocalStorage::isOpen());
+        FaultyDisk::heal();
+        QVERIFY(AppLocalStorage::init(fx->storeFile));
+        QCOMPARE(queued(), afterPowerCut(StorageKeys::invoice));
+        QCOMPARE(today(), afterPowerCut(StorageKeys::invoice));
+    }
+
     // The disk fills up during a checkout: the sale is in the queue and in
     // today's list, or in neither (and the cashier told so), never in one alone.
     void fullDiskNeverSplitsTheJournal_data()

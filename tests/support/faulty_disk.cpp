@@ -17,6 +17,7 @@ int g_syncsBeforeFault = 0;
 int g_syncsToFail = 0;
 int g_syncsBeforeFull = -1; // -1: no full disk armed
 bool g_full = false;
+bool g_failOpens = false;
 
 struct File
 {
@@ -76,6 +77,8 @@ int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outF
 {
     auto *file = reinterpret_cast<File *>(f);
     file->base.pMethods = nullptr;
+    if (g_failOpens && (flags & SQLITE_OPEN_MAIN_DB))
+        return SQLITE_CANTOPEN;
     file->real = static_cast<sqlite3_file *>(sqlite3_malloc(g_base->szOsFile));
     if (!file->real)
         return SQLITE_NOMEM;
@@ -139,8 +142,14 @@ void FaultyDisk::fillAfter(int after)
         g_full = true;
 }
 
+void FaultyDisk::failOpens(bool on)
+{
+    g_failOpens = on;
+}
+
 void FaultyDisk::heal()
 {
+    g_failOpens = false;
     g_syncsBeforeFault = 0;
     g_syncsToFail = 0;
     g_syncsBeforeFull = -1;

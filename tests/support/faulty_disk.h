@@ -18,6 +18,8 @@ void failSyncs(int count, int after = 0);
 // After `after` more syncs of the log have succeeded, every write to the log
 // fails as on a full disk, until heal().
 void fillAfter(int after);
+// While on, the store's file cannot be opened (as when its disk is gone).
+void failOpens(bool on);
 // No more faults.
 void heal();
 

@@ -562,7 +562,7 @@ bool readBack()
 {
     const QString path = state().path;
     qCWarning(lcStore) << "reading the store back after a write of unknown outcome";
-    return AppLocalStorage::open(path).outcome == AppLocalStorage::Opening::Outcome::Opened;
+    return AppLocalStorage::init(path);
 }
 
 // The id above every element the store holds now.
