@@ -551,6 +551,49 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
     return promise->future();
 }
 
+QList<ProductsRepository::RefusedProduct> ProductsRepository::refusedProducts() const
+{
+    QList<RefusedProduct> out;
+    const std::optional<Json> stored = JsonCache::read(refusedKey);
+    if (!stored)
+        return out;
+    requireArray(*stored, "the refused products");
+    for (const Json &entry : *stored) {
+        requireObject(entry, "a refused product");
+        const Json *product = optObject(entry, "product");
+        const Json body = product ? *product : Json::object();
+        out.append(RefusedProduct{entry, textOf(body, "ar_name"), textOf(body, "en_name"), textOf(body, "barcode"),
+                                  optString(entry, "message").value_or(QString()),
+                                  optString(entry, "refused_at").value_or(QString())});
+    }
+    return out;
+}
+
+bool ProductsRepository::discardRefusedProduct(const Json &entry) const
+{
+    try {
+        const std::optional<Json> stored = JsonCache::read(refusedKey);
+        if (!stored || !stored->is_array())
+            return false;
+        Json left = Json::array();
+        bool dropped = false;
+        for (const Json &e : *stored) {
+            if (!dropped && e == entry) {
+                dropped = true;
+                continue;
+            }
+            left.push_back(e);
+        }
+        if (!dropped)
+            return false;
+        qCInfo(lcStore) << "a refused product is dropped at the cashier's request";
+        return left.empty() ? AppLocalStorage::removeData(refusedKey) : JsonCache::write(refusedKey, left);
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the refused products could not be updated:" << e.what();
+        return false;
+    }
+}
+
 QFuture<QList<Unit>> ProductsRepository::getUnits() const
 {
     return ApiService::getApi(ApiPaths::url(QStringLiteral("/api/unit-selection")))

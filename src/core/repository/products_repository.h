@@ -118,6 +118,23 @@ public:
         QStringList refusals;
     };
     QFuture<PendingUpload> uploadPending() const;
+
+    // A product made offline that the back office refused, as kept under
+    // refusedKey: what the cashier sees of it, and the stored entry.
+    struct RefusedProduct
+    {
+        Json entry;
+        QString arName;
+        QString enName;
+        QString barcode;
+        QString message;   // the back office's reason
+        QString refusedAt; // local time, ISO 8601
+    };
+    // Oldest first. Throws DataFormatError when the list cannot be read.
+    QList<RefusedProduct> refusedProducts() const;
+    // A person's decision to drop a refused product for good (the first
+    // entry equal to `entry`); false when it is gone or the write failed.
+    bool discardRefusedProduct(const Json &entry) const;
     // Units in the server's order, reversed when the last one has no id;
     // empty for any reply but a 200 with "status" 1.
     QFuture<QList<Unit>> getUnits() const;

@@ -14,19 +14,22 @@
 #include "ui/resources/app_corners.h"
 #include "ui/resources/size_extension.h"
 #include "ui/screens/home/refused_invoices/refused_invoices_model.h"
+#include "ui/screens/home/refused_invoices/refused_products_model.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 
 namespace {
 
-// The table's column titles follow the language.
-class RefusedInvoicesTable : public QTableView
+// A table of refused records; its column titles follow the language.
+template <typename Model>
+class RefusedTable : public QTableView
 {
 public:
-    explicit RefusedInvoicesTable(RefusedInvoicesModel *model, QWidget *parent) : QTableView(parent), _model(model)
+    RefusedTable(Model *model, const QString &name, QStringList titleKeys, QWidget *parent)
+        : QTableView(parent), _model(model), _titleKeys(std::move(titleKeys))
     {
-        setObjectName(QStringLiteral("refusedInvoicesTable"));
+        setObjectName(name);
         setModel(model);
         setSelectionBehavior(QAbstractItemView::SelectRows);
         setSelectionMode(QAbstractItemView::SingleSelection);
@@ -35,7 +38,7 @@ public:
         verticalHeader()->hide();
         horizontalHeader()->setStretchLastSection(true);
         horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        horizontalHeader()->setSectionResizeMode(RefusedInvoicesModel::messageColumn, QHeaderView::Stretch);
+        horizontalHeader()->setSectionResizeMode(Model::messageColumn, QHeaderView::Stretch);
         setMinimumHeight(Length::h(150).rounded());
         setMinimumWidth(Length::w(420).rounded());
         retitle();
@@ -52,14 +55,13 @@ protected:
 private:
     void retitle()
     {
-        const QStringList keys{QStringLiteral("invoice_no"), QStringLiteral("date"), QStringLiteral("total"),
-                               QStringLiteral("refusalMessage")};
         QStringList titles;
-        for (const QString &key : keys)
+        for (const QString &key : std::as_const(_titleKeys))
             titles << AppText::translate(this, key);
         _model->setTitles(titles);
     }
-    RefusedInvoicesModel *_model;
+    Model *_model;
+    QStringList _titleKeys;
 };
 
 AppButton *actionButton(const QString &key, const QColor &colour, QWidget *parent, std::function<void()> onTap)
@@ -88,7 +90,10 @@ QFuture<void> showRefusedInvoices(QWidget *context)
                                   content));
     auto *model = new RefusedInvoicesModel(content);
     model->reload();
-    auto *table = new RefusedInvoicesTable(model, content);
+    auto *table = new RefusedTable<RefusedInvoicesModel>(
+        model, QStringLiteral("refusedInvoicesTable"),
+        {QStringLiteral("invoice_no"), QStringLiteral("date"), QStringLiteral("total"), QStringLiteral("refusalMessage")},
+        content);
     column->addWidget(table, 1);
     auto *empty = new AppText(AppTextOptions{.translation = QStringLiteral("noRefusedInvoices")}, content);
     empty->setObjectName(QStringLiteral("noRefusedInvoices"));
@@ -147,7 +152,52 @@ QFuture<void> showRefusedInvoices(QWidget *context)
     buttons->addWidget(retryAll, 1);
     buttons->addWidget(discard, 1);
     column->addLayout(buttons);
+
+    // Products made offline that the back office refused: kept with its
+    // reason until the cashier drops them.
+    auto *products = new QWidget(content);
+    auto *productsColumn = new QVBoxLayout(products);
+    productsColumn->setContentsMargins(0, Length::h(6).rounded(), 0, 0);
+    productsColumn->setSpacing(Length::h(6).rounded());
+    productsColumn->addWidget(new AppText(
+        AppTextOptions{.translation = QStringLiteral("refusedProductsInfo"), .maxLines = 3}, products));
+    auto *productModel = new RefusedProductsModel(products);
+    auto *productTable = new RefusedTable<RefusedProductsModel>(
+        productModel, QStringLiteral("refusedProductsTable"),
+        {QStringLiteral("product"), QStringLiteral("barcode"), QStringLiteral("date"), QStringLiteral("refusalMessage")},
+        products);
+    productsColumn->addWidget(productTable, 1);
+    const auto refreshProducts = [self, productModel, products] {
+        if (!self)
+            return;
+        productModel->reload();
+        products->setVisible(productModel->rowCount() > 0);
+    };
+    auto *dropProduct = actionButton(
+        QStringLiteral("discardRefusedProduct"), AppColors::deepRed(), products,
+        [self, productModel, productTable, refreshProducts] {
+            const QModelIndexList rows = productTable->selectionModel()->selectedRows();
+            const auto *entry = rows.isEmpty() ? nullptr : productModel->at(rows.first().row());
+            if (!entry) {
+                AppToast::toast(AppText::translate(self, QStringLiteral("selectRefusedProduct")), self);
+                return;
+            }
+            const Json stored = entry->entry;
+            auto *question = new AppText(
+                AppTextOptions{.translation = QStringLiteral("discardRefusedProductConfirm"), .maxLines = 4});
+            AppDialogs::showWarningDialog(
+                self, WarningDialogOptions{.body = question,
+                                           .confirmText = QStringLiteral("discardRefusedProduct"),
+                                           .onOkTap = [self, stored, refreshProducts] {
+                                               if (!ProductsRepository().discardRefusedProduct(stored))
+                                                   AppToast::toast(AppText::translate(self, QStringLiteral("tryAgain")), self);
+                                               refreshProducts();
+                                           }});
+        });
+    productsColumn->addWidget(dropProduct);
+    column->addWidget(products, 1);
     refresh();
+    refreshProducts();
 
     return AppDialogs::showAlertDialog(context, AppAlertDialogOptions{.title = QStringLiteral("refusedInvoices"),
                                                                       .children = {content},
