@@ -37,8 +37,9 @@ static Invoice paidSale()
 // removed.
 static int runSecondInstance(const QString &path)
 {
-    const bool opened = AppLocalStorage::init(path);
-    std::printf("%s\n", opened ? "opened" : "refused");
+    const auto outcome = AppLocalStorage::open(path).outcome;
+    using Outcome = AppLocalStorage::Opening::Outcome;
+    std::printf("%s\n", outcome == Outcome::Opened ? "opened" : outcome == Outcome::Busy ? "refused" : "other");
     std::fflush(stdout);
     char line[16];
     if (!std::fgets(line, sizeof line, stdin))
@@ -81,6 +82,8 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::init(path));
         QCOMPARE(AppLocalStorage::getList(StorageKeys::invoice).size(), 1);
         QCOMPARE(opened, QByteArray("refused"));
+        // Held by the first copy, the store is no damaged store: nothing was set aside.
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*damaged*")}).size(), 0);
         AppLocalStorage::close();
 
         // Once the first copy has closed it, the store opens again.

@@ -414,8 +414,12 @@ private Q_SLOTS:
             file.write("earlier");
         }
 
-        QVERIFY(AppLocalStorage::init(storeFile()));
+        const AppLocalStorage::Opening opened = AppLocalStorage::open(storeFile());
+        QCOMPARE(opened.outcome, AppLocalStorage::Opening::Outcome::Damaged); // never "already running"
+        QVERIFY(AppLocalStorage::isOpen());
+        QVERIFY(!opened.whole);
         const QStringList aside = QDir(dir->path()).entryList({QStringLiteral("zorvi_store.damaged-*")}, QDir::Files);
+        QVERIFY(aside.contains(QFileInfo(opened.asidePath).fileName()));
         QCOMPARE(aside.size(), 2);
         for (const QString &name : aside) {
             QFile file(dir->filePath(name));
@@ -425,6 +429,7 @@ private Q_SLOTS:
 
         // Read from both ends of the damage: what is read is whole, in order.
         const auto queue = AppLocalStorage::getList(K::invoice);
+        QCOMPARE(opened.queued, queue.size());
         if (foreign) {
             QVERIFY(queue.isEmpty());
         } else {
