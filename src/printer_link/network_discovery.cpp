@@ -60,20 +60,27 @@ std::optional<QString> subnetOf(const QString &address)
 
 QFuture<QStringList> findNetworkPrinter(const NetworkScanOptions &options)
 {
-    const QString ip = options.localAddress ? options.localAddress() : localNetworkAddress();
-    qCInfo(lcPrinting).noquote() << "ip: " + ip;
-    const auto subnet = subnetOf(ip);
-    if (!subnet) {
-        return QtFuture::makeExceptionalFuture<QStringList>(std::make_exception_ptr(
-            PrinterDiscoveryError("no IPv4 address to scan the network from: \"" + ip.toStdString() + '"')));
+    SubnetScanner *scanner = nullptr;
+    if (!options.hosts.isEmpty()) {
+        qCInfo(lcPrinting).noquote() << "hosts: " + options.hosts.join(QLatin1Char(','));
+        scanner = SubnetScanner::scan(options.hosts, options);
     }
-    qCInfo(lcPrinting).noquote() << "subnet: " + *subnet;
+    if (!scanner) {
+        const QString ip = options.localAddress ? options.localAddress() : localNetworkAddress();
+        qCInfo(lcPrinting).noquote() << "ip: " + ip;
+        const auto subnet = subnetOf(ip);
+        if (!subnet) {
+            return QtFuture::makeExceptionalFuture<QStringList>(std::make_exception_ptr(
+                PrinterDiscoveryError("no IPv4 address to scan the network from: \"" + ip.toStdString() + '"')));
+        }
+        qCInfo(lcPrinting).noquote() << "subnet: " + *subnet;
+        scanner = SubnetScanner::discover2(*subnet, options);
+    }
     qCInfo(lcPrinting).noquote() << "port: " + QString::number(options.port);
 
     auto promise = std::make_shared<QPromise<QStringList>>();
     promise->start();
     auto found = std::make_shared<QStringList>();
-    SubnetScanner *scanner = SubnetScanner::discover2(*subnet, options);
     QObject::connect(scanner, &SubnetScanner::addressFound, scanner, [found](const NetworkAddress &address) {
         if (address.exists)
             found->append(address.ip);

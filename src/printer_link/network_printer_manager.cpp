@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "base/log.h"
+#include "core/utils/future_anchor.h"
 #include "printer_link/int_parsing.h"
 
 namespace {
@@ -121,7 +122,7 @@ QFuture<ConnectionResponse> NetworkPrinterManager::writeBytes(const QByteArray &
         send(bytes, disconnectAfter, promise);
     } else {
         // The connect answer is not examined: send() sees whether there is a connection.
-        connect().then(qApp, [this, alive = QPointer<NetworkPrinterManager>(this), bytes, disconnectAfter,
+        connect().then(futureAnchor(), [this, alive = QPointer<NetworkPrinterManager>(this), bytes, disconnectAfter,
                               promise](ConnectionResponse) {
             if (!alive)
                 return answer(promise, ConnectionResponse::printerNotConnected);
@@ -174,7 +175,7 @@ void NetworkPrinterManager::send(const QByteArray &bytes, bool disconnectAfter, 
             answer(promise, ConnectionResponse::success);
             return;
         }
-        disconnect().then(qApp, [promise](ConnectionResponse) { answer(promise, ConnectionResponse::success); });
+        disconnect().then(futureAnchor(), [promise](ConnectionResponse) { answer(promise, ConnectionResponse::success); });
     };
     // Hands the next chunk over once everything before it has been taken in;
     // after the last, asks the printer for its status.

@@ -26,6 +26,8 @@ struct NetworkScanOptions
     int timeoutMs = 2000;
     // The machine's address the subnet is taken from; unset: the machine's own.
     std::function<QString()> localAddress;
+    // When not empty, exactly these IPv4 hosts are probed instead of a subnet.
+    QStringList hosts;
 };
 
 // Probes a list of hosts on one TCP port and reports each answer as it

@@ -6,6 +6,7 @@
 #include <cups/cups.h>
 
 #include "base/log.h"
+#include "core/utils/future_anchor.h"
 #include "printer_link/usb_service.h"
 
 namespace {
@@ -102,7 +103,7 @@ QString USBPrinterManager::queueName() const
 QFuture<ConnectionResponse> USBPrinterManager::connect()
 {
     return QtConcurrent::run(openPrinter, queueName())
-        .then(qApp, [this, alive = QPointer<USBPrinterManager>(this)](const JobOutcome &outcome) {
+        .then(futureAnchor(), [this, alive = QPointer<USBPrinterManager>(this)](const JobOutcome &outcome) {
             if (alive)
                 setConnected(outcome.connected);
             return ConnectionResponse(outcome.code);
@@ -112,7 +113,7 @@ QFuture<ConnectionResponse> USBPrinterManager::connect()
 QFuture<ConnectionResponse> USBPrinterManager::writeBytes(const QByteArray &bytes, bool disconnectAfter)
 {
     return QtConcurrent::run(writeJob, queueName(), bytes, isConnected(), disconnectAfter)
-        .then(qApp, [this, alive = QPointer<USBPrinterManager>(this)](const JobOutcome &outcome) {
+        .then(futureAnchor(), [this, alive = QPointer<USBPrinterManager>(this)](const JobOutcome &outcome) {
             if (alive)
                 setConnected(outcome.connected);
             return ConnectionResponse(outcome.code);

@@ -1,10 +1,10 @@
 #include "printer_link/usb_service.h"
 
-#include <QCoreApplication>
 #include <QtConcurrent>
 #include <cups/cups.h>
 
 #include "base/log.h"
+#include "core/utils/future_anchor.h"
 #include "printer_link/network_discovery.h"
 
 namespace {
@@ -59,7 +59,10 @@ SpoolerListing listDestinations()
 QFuture<QList<POSPrinterPtr>> USBService::findUSBPrinter()
 {
     return QtConcurrent::run(listDestinations)
-        .then(QCoreApplication::instance(), [](const SpoolerListing &listing) {
+        // The anchor, not the application object: the spooler may answer
+        // after the application object is gone, and a continuation whose
+        // context has died crashes.
+        .then(futureAnchor(), [](const SpoolerListing &listing) {
             if (!listing.error.isEmpty()) {
                 qCWarning(lcPrinting).noquote() << "the printer list cannot be read:" << listing.error;
                 throw PrinterDiscoveryError("the printer list cannot be read: " + listing.error.toStdString());

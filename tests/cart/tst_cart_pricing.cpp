@@ -106,6 +106,8 @@ private Q_SLOTS:
                                                 << QList<qint64>{33, 33, 34};
         QTest::newRow("weighed and counted") << QList<double>{9.99, 4.25} << QList<double>{0.733, 7} << 3.33
                                              << QList<qint64>{65, 268};
+        QTest::newRow("a last line too small for the remainder") << QList<double>{0.33, 0.33, 0.01} << QList<double>{1, 1, 1}
+                                                                  << 0.66 << QList<qint64>{32, 33, 1};
         QTest::newRow("more than the sale: all of it") << QList<double>{2, 3} << QList<double>{1, 1} << 9.0
                                                        << QList<qint64>{200, 300};
         QTest::newRow("a free line takes nothing") << QList<double>{0, 5} << QList<double>{4, 1} << 1.0

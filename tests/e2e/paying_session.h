@@ -92,19 +92,30 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         startAndSignIn(false, language);
     }
-    // A product into the cart by the scanner; the cart's total in halalas.
-    qint64 sellOne(const QString &barcode) const
+    // A product into the cart by the scanner; what the price tags say the
+    // cart now comes to (`expected`), in halalas, once the panel under the
+    // cart shows that summary.
+    qint64 sellOne(const QString &barcode) { return sellOne(barcode, reckoner::tag(barcode)); }
+    // The same for a product the test made itself, priced by its own tag.
+    qint64 sellOne(const QString &barcode, const reckoner::Tag &tag)
     {
         const qsizetype before = cart()->selectedProducts().size();
+        if (before == 0)
+            expected.clearLines();
+        [&] { QVERIFY2(!tag.barcode.isEmpty(), qPrintable(barcode + " is not in the reckoner's table")); }();
+        expected.add(tag);
         [&] { ACT(scan(barcode)); }();
         [&] { QTRY_COMPARE(cart()->selectedProducts().size(), before + 1); }();
-        return paying::h(cart()->total());
+        [&] { QTRY_COMPARE(shownSummary(), summaryOf(expected.figures())); }();
+        return expected.total();
     }
-    // The n-th sale posted and the cart emptied for the next.
-    void awaitSaved(qsizetype n) const
+    // The n-th sale posted and the cart emptied for the next (with the
+    // default customer again).
+    void awaitSaved(qsizetype n)
     {
         QTRY_COMPARE_WITH_TIMEOUT(posts().size(), n, 60000);
         QTRY_VERIFY(cart()->selectedProducts().isEmpty());
+        expected = reckoner::Cart();
     }
     // F6 (card first) or F7 (cash first) opens quick pay; once its
     // received field is there the dialog is ready for F10.

@@ -10,6 +10,7 @@
 
 #include "../signin/signin_fixture.h"
 #include "person.h"
+#include "reckoner.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
@@ -31,7 +32,11 @@
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/alert_dialog.h"
+#include "ui/screens/home/body/invoice/invoice_numbers_item.h"
+#include "ui/screens/home/body/invoice/total.h"
+#include "ui/screens/home/drawer_screens/app_settings/app_settings_screen.h"
 #include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
+#include "ui/widgets/app_switch.h"
 #include "ui/screens/home/drawer_screens/printers/printers.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/floating_bar.h"
@@ -190,8 +195,9 @@ public:
         }
         return Act::failed(QStringLiteral("no pay dialog opened: %1").arg(openDialogs()));
     }
-    // Every text on screen lies inside the window.
-    void nothingClipped() const
+    // The first text on screen that does not lie inside the window (empty:
+    // none), or "nothing shown" while fewer than four texts are up.
+    QString clippedText() const
     {
         QWidget *window = fx->app->window();
         const QRect inside = window->rect();
@@ -201,19 +207,48 @@ public:
                 continue;
             ++checked;
             const QRect at(text->mapTo(window, QPoint(0, 0)), text->size());
-            QVERIFY2(inside.contains(at), qPrintable("outside the window: " + text->displayedText()));
+            if (!inside.contains(at))
+                return QStringLiteral("outside the window: ") + text->displayedText();
         }
-        QVERIFY(checked > 3);
+        return checked > 3 ? QString() : QStringLiteral("nothing shown");
     }
-    // Saved only when ZORVI_SCREENSHOT_DIR names a folder.
+    // Every text on screen lies inside the window (once the window has
+    // settled after a change of size, language or theme).
+    void nothingClipped() const { QTRY_COMPARE(clippedText(), QString()); }
+    // Every dialog on the screen has slid in and none is on its way out.
+    bool dialogsAtRest() const
+    {
+        for (DialogFrame *d : fx->app->window()->findChildren<DialogFrame *>())
+            if (d->isVisible() && (d->isClosing() || (d->card() && d->card()->geometry() != d->cardGeometry())))
+                return false;
+        return true;
+    }
+    // Saved only when ZORVI_SCREENSHOT_DIR names a folder, once the dialogs are at rest.
     void saveShot(const QString &name) const
     {
         const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
         if (dir.isEmpty())
             return;
         QDir().mkpath(QString::fromLocal8Bit(dir));
+        QTRY_VERIFY_WITH_TIMEOUT(dialogsAtRest(), 10000);
         QCoreApplication::processEvents();
         QVERIFY(fx->app->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
+    }
+
+    // The cart's summary as the panel under the cart shows it: sub total,
+    // discount, tax and total texts (empty when the panel is not shown).
+    QStringList shownSummary() const
+    {
+        invoice_panel::Total *t = panel() ? panel()->totals() : nullptr;
+        if (!t || !t->isVisible() || !t->finalTotal()->isVisible())
+            return {};
+        return {t->subTotal()->value(), t->discount()->value(), t->tax()->value(), t->finalTotal()->value()};
+    }
+    // The summary the price tags give for that cart, as the panel writes it.
+    static QStringList summaryOf(const reckoner::Figures &f)
+    {
+        using reckoner::Cart;
+        return {Cart::text(f.subTotal), Cart::text(f.discount), Cart::text(f.tax), Cart::text(f.total)};
     }
 
     // Picks a customer in the cart's customer row as a cashier does: opens
@@ -231,6 +266,7 @@ public:
         ACT(type(englishName.left(4)));
         ACT(click(shown, QAccessible::Button));
         QTRY_COMPARE(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer()), shown);
+        expected.customerRate(reckoner::customerRate(englishName));
     }
 
     // Opens the drawer with its app-bar button and clicks the entry of that locale key.
@@ -262,6 +298,30 @@ public:
         QTRY_VERIFY_WITH_TIMEOUT(!cart()->customers().isEmpty(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(catalogue()->catalogue().size() >= 199, 60000);
     }
+
+    // Turns a switch of the settings screen (its title's locale key) to `on`
+    // as a cashier does: the drawer's settings entry, a click on the
+    // switch's row when it stands otherwise, and back to the sales view by
+    // the drawer's home entry.
+    void setSwitch(const QString &key, bool on)
+    {
+        drawerEntry(QStringLiteral("appSettings"));
+        AppSettingsScreen *settings = nullptr;
+        QTRY_VERIFY((settings = qobject_cast<AppSettingsScreen *>(home()->currentBody())) && settings->isVisible());
+        AppSwitch *toggle = settings->switchOf(key);
+        QVERIFY2(toggle, qPrintable("no switch " + key));
+        QTRY_VERIFY(toggle->isVisible());
+        if (toggle->isChecked() != on)
+            ACT(click(tr(key), QAccessible::Button));
+        QTRY_COMPARE(toggle->isChecked(), on);
+        drawerEntry(QStringLiteral("homePage"));
+        QTRY_VERIFY(panel() && panel()->isVisible());
+    }
+
+    // What the seed's price tags say the cart in the window comes to: the
+    // walks add to it as they sell (PayingSession::sellOne does) and compare
+    // it with what the screen shows and the back office stores.
+    reckoner::Cart expected;
 
     std::unique_ptr<SignInFixture> fx;
 };

@@ -49,7 +49,6 @@ class TestBackOfficeE2E : public QObject
 
     void saveShot(const QString &name)
     {
-        QTest::qWait(250); // the dialogs slide in
         s->saveShot(name);
     }
     double panelShare() const

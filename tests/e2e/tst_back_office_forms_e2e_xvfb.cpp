@@ -55,7 +55,6 @@ class TestBackOfficeFormsE2E : public QObject
                     return false;
             return true;
         }(), 10000);
-        QTest::qWait(600);
         s->saveShot(name);
     }
     // Shoots the current body in Arabic (light) and English (dark) through

@@ -76,6 +76,11 @@ private Q_SLOTS:
         QTRY_COMPARE(lastCount(), 3.0);
         ACT(s->press(Qt::Key_Minus));
         QTRY_COMPARE(lastCount(), 2.0);
+        // Orange Juice Medium 4.17 (3.48 net, taxes 0.52 + 0.17) and two
+        // Oranges Large at 32.00 (26.67 net, taxes 4.00 + 1.33).
+        s->expected = reckoner::Cart{"6280000010023", "6280000011235", "6280000011235"};
+        QCOMPARE(s->expected.total(), 6817);
+        QTRY_COMPARE(s->shownSummary(), (QStringList{"56.82", "0.00", "11.35", "68.17"}));
 
         // F1 shows the help and hides it again.
         ACT(s->press(Qt::Key_F1));
@@ -93,7 +98,6 @@ private Q_SLOTS:
         // F7: cash first. 100 received, Enter to the cash field, Enter there
         // finishes with printing; no printer chosen yet, so the printers
         // dialog asks, and the stored printer is chosen by Enter.
-        const qint64 due = h(s->cart()->total());
         ACT(s->pressToPay(Qt::Key_F7));
         QTRY_VERIFY(focusIn<QuickPayBody>());
         ACT(s->type(QStringLiteral("100")));
@@ -102,8 +106,9 @@ private Q_SLOTS:
         ACT(s->press(Qt::Key_Return));
         s->awaitSaved(1);
         const BackOffice::Json sale = s->posts().last().json;
-        QCOMPARE(h(sale["total"]), due);
-        QCOMPARE(h(sale["payments"][0]["amount"]), due);
+        QCOMPARE(h(sale["total"]), 6817);
+        QCOMPARE(h(sale["tax"]), 1135);
+        QCOMPARE(h(sale["payments"][0]["amount"]), 6817);
         QTRY_VERIFY_WITH_TIMEOUT(focusIn<Printers>(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<Printers>()->model()->rowCount() >= 1, 20000);
         ACT(s->press(Qt::Key_Return));
@@ -111,12 +116,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!printing()->isPrinting() && printing()->waitingJobs() == 0, 60000);
 
-        // A card: F6 puts the keyboard on the approval code, Enter charges the
-        // terminal and prints on the chosen printer.
-        SettingsRepository::saveGeideaOption(true);
+        // A card: the one setting is turned on in the settings screen (with
+        // the mouse); F6 puts the keyboard on the approval code, Enter
+        // charges the terminal and prints on the chosen printer.
+        s->setSwitch(QStringLiteral("gedieaOption"), true);
         ACT(s->scan(QStringLiteral("6280000011235")));
         QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
-        const qint64 card = h(s->cart()->total());
+        QTRY_COMPARE(s->shownSummary(), (QStringList{"26.67", "0.00", "5.33", "32.00"}));
         const qsizetype commands = terminal.commands().size();
         const qsizetype printed = till.received.size();
         ACT(s->pressToPay(Qt::Key_F6));
@@ -124,7 +130,8 @@ private Q_SLOTS:
         ACT(s->press(Qt::Key_Return));
         s->awaitSaved(2);
         QCOMPARE(terminal.commands().size(), commands + 1);
-        QVERIFY(terminal.commands().last().startsWith(QString::number(card) + QLatin1Char(';')));
+        QVERIFY(terminal.commands().last().startsWith(QStringLiteral("3200;")));
+        QCOMPARE(h(s->posts().last().json["total"]), 3200);
         QTRY_VERIFY_WITH_TIMEOUT(till.received.size() > printed, 60000);
 
         // F10 empties the cart; F9 opens the printers and Escape closes them.

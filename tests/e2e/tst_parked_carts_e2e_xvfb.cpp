@@ -42,21 +42,25 @@ class TestParkedCartsE2E : public QObject
     InvoiceCubit *cart() const { return s->cart(); }
     void saveShot(const QString &name)
     {
-        QTest::qWait(400); // the dialog's card slides in
         s->saveShot(name);
     }
 
     // A named customer and some products scanned, parked through the pay
-    // bar and its question. Returns the total shown.
+    // bar and its question. Returns the total the panel showed, once it
+    // shows what the price tags make of the cart.
     QString parkCart(const QString &customer, const QStringList &barcodes)
     {
         s->chooseCustomer(customer);
+        reckoner::Cart expected;
+        expected.customerRate(reckoner::customerRate(customer));
         for (const QString &code : barcodes) {
             const qsizetype before = cart()->selectedProducts().size();
+            expected.add(code);
             [&] { ACT(s->scan(code)); }();
             [&] { QTRY_COMPARE(cart()->selectedProducts().size(), before + 1); }();
         }
-        const QString shown = cart()->total();
+        [&] { QTRY_COMPARE(s->shownSummary(), PosSession::summaryOf(expected.figures())); }();
+        const QString shown = s->shownSummary().value(3);
         [&] { ACT(s->click(s->tr("suspendInvoice"), QAccessible::Button)); }();
         [&] { ACT(s->click(s->tr("yes"), QAccessible::Button)); }();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(cart()->selectedProducts().isEmpty(), 10000); }();
@@ -105,6 +109,11 @@ private Q_SLOTS:
                                        {QStringLiteral("6280000010016"), QStringLiteral("6280000010023"),
                                         QStringLiteral("6280000010030")});
         const QString second = parkCart(QStringLiteral("Sara Alqahtani"), {QStringLiteral("6280000011235")});
+        // Mineral Water Small 19.01 (15 % in it: tax 2.48), Orange Juice
+        // Medium 4.17 (tax 0.69), Apple Juice Large 4.52 + 15 %: 5.20;
+        // Oranges Large with Sara's 5 %: 30.40.
+        QCOMPARE(first, QStringLiteral("28.38"));
+        QCOMPARE(second, QStringLiteral("30.40"));
         QTRY_VERIFY(s->toastShown(QStringLiteral("invoiceSuspended")));
         QCOMPARE(InvoiceRepository().getPendingInvoices().size(), 2);
 
@@ -128,10 +137,9 @@ private Q_SLOTS:
         clickZone(popUp, 0, PendingInvoiceDelegate::Zone::Restore);
         QTRY_VERIFY_WITH_TIMEOUT(!s->openDialog<PendingInvoicesPopUp>(), 10000);
         QTRY_COMPARE(cart()->selectedProducts().size(), 3);
-        QCOMPARE(cart()->total(), first);
+        QTRY_COMPARE(s->shownSummary(), (QStringList{"24.53", "0.00", "3.85", "28.38"}));
         QCOMPARE(cart()->selectedCustomer().id, cart()->customers()[1].id);
         QCOMPARE(InvoiceRepository().getPendingInvoices().size(), 1);
-        const QString tax = cart()->tax();
 
         ACT(s->click(s->tr("pay"), QAccessible::Button));
         QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<AppAlertDialog>() && s->openDialog<AppAlertDialog>()->checkoutButton(), 10000);
@@ -140,8 +148,8 @@ private Q_SLOTS:
         const Json &sales = fx->server().data("invoices");
         QVERIFY(!sales.empty());
         const Json &sale = sales.back();
-        QCOMPARE(Money::text2(sale["total"].get<double>()), first);
-        QCOMPARE(Money::text2(sale["tax"].get<double>()), tax);
+        QCOMPARE(Money::text2(sale["total"].get<double>()), QStringLiteral("28.38"));
+        QCOMPARE(Money::text2(sale["tax"].get<double>()), QStringLiteral("3.85"));
         QTRY_VERIFY(cart()->selectedProducts().isEmpty());
         // No printer is chosen on this till: the sale asks for one; the cashier prints nothing.
         QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<Printers>(), 10000);

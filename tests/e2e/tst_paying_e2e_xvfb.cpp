@@ -9,6 +9,18 @@
 
 using paying::h;
 
+// The seed's price tags, worked out by hand (the reckoner in tests/support
+// works them out the same way):
+// - Orange Juice Medium 4.00, 15 % in the price, 5 % added on the net:
+//   net 3.48, taxes 0.52 + 0.17, total 4.17;
+// - Oranges Large 28.00, 15 % added, 5 % in the price: net 26.67, taxes
+//   4.00 + 1.33, total 32.00. With 10 % off the invoice: 28.80, of which
+//   tax 4.80 (24.00 net); with Sara's 5 % customer discount: 30.40.
+namespace {
+const QString juice = QStringLiteral("6280000010023");
+const QString oranges = QStringLiteral("6280000011235");
+} // namespace
+
 // Paying in the real window against the local back office: cash by quick
 // pay, a split in the pay dialog, a card through the terminal simulator
 // (approved and declined), and the pay dialog's adjustments. Sales taken
@@ -29,20 +41,21 @@ private Q_SLOTS:
         s->startAndSignIn(false, language);
 
         // Cash by quick pay: posted once, the cash row carrying the whole total.
-        qint64 due = s->sellOne(QStringLiteral("6280000010023"));
-        const qint64 tax = h(s->cart()->tax().toDouble()); // as the panel shows it
+        QCOMPARE(s->sellOne(juice), 417);
+        QCOMPARE(s->shownSummary(), (QStringList{"3.48", "0.00", "0.69", "4.17"}));
         s->quickPayCash();
         QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
         QCOMPARE(s->posts().size(), 1);
         BackOffice::Json sale = s->posts().last().json;
-        QCOMPARE(h(sale["total"]), due);
-        QCOMPARE(h(sale["tax"]), tax);
-        QCOMPARE(h(sale["payments"][0]["amount"]), due);
+        QCOMPARE(h(sale["total"]), 417);
+        QCOMPARE(h(sale["tax"]), 69);
+        QCOMPARE(h(sale["sub_total"]), 348);
+        QCOMPARE(h(sale["payments"][0]["amount"]), 417);
         QCOMPARE(s->storedWith(QString::fromStdString(sale["invoice_no"].get<std::string>())), 1);
 
         // A split in the pay dialog: 10.00 and the rest, the two rows posted.
-        due = s->sellOne(QStringLiteral("6280000011235"));
+        QCOMPARE(s->sellOne(oranges), 3200);
         s->openPayDialog();
         ACT(s->click(s->tr("multipayment"), QAccessible::Button));
         QTRY_VERIFY(s->dialogNamed("paymentRow0"));
@@ -55,43 +68,45 @@ private Q_SLOTS:
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
         s->cancelPrinters();
         sale = s->posts().last().json;
-        QCOMPARE(h(sale["total"]), due);
-        qint64 paid = 0;
-        for (const auto &row : sale["payments"])
-            paid += h(row["amount"]);
-        QCOMPARE(paid, due);
+        QCOMPARE(h(sale["total"]), 3200);
+        QCOMPARE(h(sale["tax"]), 533);
+        QCOMPARE(sale["payments"].size(), size_t(2));
+        QCOMPARE(h(sale["payments"][0]["amount"]), 1000);
+        QCOMPARE(h(sale["payments"][1]["amount"]), 2200);
 
-        // A card through the terminal: the command carries the amount and the
-        // posted sale the terminal's approval.
-        SettingsRepository::saveGeideaOption(true);
-        due = s->sellOne(QStringLiteral("6280000010023"));
+        // A card through the terminal: the switch turned on in the settings;
+        // the command carries the amount and the posted sale the terminal's approval.
+        s->setSwitch(QStringLiteral("gedieaOption"), true);
+        QCOMPARE(s->sellOne(juice), 417);
         const qsizetype commands = terminal.commands().size();
         s->openQuickPay(false); // card first
         s->finishQuickPay();
         QTRY_COMPARE_WITH_TIMEOUT(s->posts().size(), 3, 60000);
         QCOMPARE(terminal.commands().size(), commands + 1);
-        QVERIFY(terminal.commands().last().startsWith(QString::number(due) + QLatin1Char(';')));
+        QVERIFY(terminal.commands().last().startsWith(QStringLiteral("417;")));
         sale = s->posts().last().json;
+        QCOMPARE(h(sale["total"]), 417);
         QCOMPARE(QString::fromStdString(sale["approve_code"].get<std::string>()), terminal.lastAuthCode());
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
 
         // Cash and card in one sale: 2.00 in cash, the rest charged by the terminal.
-        due = s->sellOne(QStringLiteral("6280000011235"));
+        QCOMPARE(s->sellOne(oranges), 3200);
         s->openQuickPay(true); // cash first
         ACT(s->fill(s->tr("cash"), "2"));
-        QTRY_COMPARE(s->field("cardField")->text(), Money::text2((due - 200) / 100.0));
+        QTRY_COMPARE(s->field("cardField")->text(), QStringLiteral("30.00"));
         s->finishQuickPay();
         s->awaitSaved(4);
         QCOMPARE(terminal.commands().size(), commands + 2);
-        QVERIFY(terminal.commands().last().startsWith(QString::number(due - 200) + QLatin1Char(';')));
+        QVERIFY(terminal.commands().last().startsWith(QStringLiteral("3000;")));
         sale = s->posts().last().json;
+        QCOMPARE(h(sale["total"]), 3200);
         QCOMPARE(h(sale["payments"][0]["amount"]), 200);
-        QCOMPARE(h(sale["payments"][1]["amount"]), due - 200);
+        QCOMPARE(h(sale["payments"][1]["amount"]), 3000);
         QCOMPARE(QString::fromStdString(sale["approve_code"].get<std::string>()), terminal.lastAuthCode());
 
         // A declined card: nothing posted, the cart kept, the terminal's text shown.
         terminal.setMode(TerminalSimulator::Mode::Decline);
-        s->sellOne(QStringLiteral("6280000011235"));
+        QCOMPARE(s->sellOne(oranges), 3200);
         const qsizetype lines = s->cart()->selectedProducts().size();
         s->openQuickPay(false);
         s->finishQuickPay();
@@ -106,7 +121,7 @@ private Q_SLOTS:
     void windowStaysOpenWhileACardIsCharged()
     {
         s->startAndSignIn(false);
-        SettingsRepository::saveGeideaOption(true);
+        s->setSwitch(QStringLiteral("gedieaOption"), true);
         AppSettings::current().cardTerminalTimeoutMs = 5000;
         terminal.setMode(TerminalSimulator::Mode::Timeout);
         s->sellOne(QStringLiteral("6280000010023"));
@@ -141,28 +156,28 @@ private Q_SLOTS:
         };
 
         // Quick pay, cash first, a scan arrives before F10.
-        qint64 due = s->sellOne(QStringLiteral("6280000010023"));
+        QCOMPARE(s->sellOne(juice), 417);
         s->openQuickPay(true);
-        s->scan(QStringLiteral("6280000011235"));
+        s->scan(oranges);
         QTRY_VERIFY(s->toastShown(QStringLiteral("closePaymentFirst")));
         QCOMPARE(s->cart()->selectedProducts().size(), 1);
-        QCOMPARE(s->field("cashField")->text(), Money::text2(due / 100.0));
+        QCOMPARE(s->field("cashField")->text(), QStringLiteral("4.17"));
         s->finishQuickPay();
-        paidEqualsTotal(1, due);
+        paidEqualsTotal(1, 417);
 
         // The pay dialog, a scan before "pay".
-        due = s->sellOne(QStringLiteral("6280000011235"));
+        QCOMPARE(s->sellOne(oranges), 3200);
         s->openPayDialog();
-        s->scan(QStringLiteral("6280000010023"));
+        s->scan(juice);
         QTRY_VERIFY(s->toastShown(QStringLiteral("closePaymentFirst")));
         QCOMPARE(s->cart()->selectedProducts().size(), 1);
         CheckoutButton *pay = s->payDialog()->checkoutButton();
         QVERIFY(pay->isVisible() && pay->isEnabled());
         ACT(s->clickAt(pay, pay->rect().center()));
-        paidEqualsTotal(2, due);
+        paidEqualsTotal(2, 3200);
 
         // Closed, the cart takes scans again.
-        s->sellOne(QStringLiteral("6280000010023"));
+        QCOMPARE(s->sellOne(juice), 417);
     }
 
     // The pay dialog's adjustments, each posted as the dialog showed it, in
@@ -177,48 +192,52 @@ private Q_SLOTS:
         s->startAndSignIn(false, language);
 
         // Cash with change: 100 received, the cash row books the total only.
-        qint64 due = s->sellOne(QStringLiteral("6280000010023"));
+        QCOMPARE(s->sellOne(juice), 417);
         s->openQuickPay(true);
         ACT(s->fill(s->tr("paid"), "100"));
-        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText(),
-                     Money::text2((10000 - due) / 100.0) + QStringLiteral(" SAR"));
+        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText(), QStringLiteral("95.83 SAR"));
         s->finishQuickPay();
         s->awaitSaved(1);
-        QCOMPARE(h(s->posts().last().json["payments"][0]["amount"]), due);
+        QCOMPARE(h(s->posts().last().json["payments"][0]["amount"]), 417);
 
-        // An invoice discount of 10 %: the posted total is the dialog's.
-        s->sellOne(QStringLiteral("6280000011235"));
+        // An invoice discount of 10 %: the dialog shows 28.80 and the sale
+        // is stored so, its tax taken from the discounted amount.
+        QCOMPARE(s->sellOne(oranges), 3200);
         s->openPayDialog();
         ACT(s->fill(s->tr("discountRate"), "10"));
-        QTRY_VERIFY(s->payment()->totalAfterDiscount() < s->cart()->grossTotal());
-        due = h(s->payment()->totalAfterDiscount());
-        QCOMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), Money::text2(due / 100.0));
+        s->expected.invoiceRate(10);
+        QCOMPARE(s->expected.figures().total, 2880);
+        QCOMPARE(s->expected.figures().tax, 480);
+        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), QStringLiteral("28.80"));
         s->saveShot(QStringLiteral("paying-discount-") + language);
         s->checkout();
         s->awaitSaved(2);
         s->cancelPrinters();
         BackOffice::Json sale = s->posts().last().json;
-        QCOMPARE(h(sale["total"]), due);
-        QVERIFY(h(sale["discount"]) > 0);
+        QCOMPARE(h(sale["total"]), 2880);
+        QCOMPARE(h(sale["tax"]), 480);
+        QCOMPARE(h(sale["sub_total"]) - h(sale["discount"]) + h(sale["tax"]), 2880);
 
-        // A coupon checked by the back office: 10 % off.
-        s->sellOne(QStringLiteral("6280000011235"));
+        // A coupon checked by the back office: 10 % off, the same 28.80.
+        QCOMPARE(s->sellOne(oranges), 3200);
         s->openPayDialog();
-        const double before = s->payment()->totalAfterDiscount();
         ACT(s->fill(s->tr("discountCoupon"), "SAVE10"));
         ACT(s->press(Qt::Key_Return));
-        QTRY_VERIFY_WITH_TIMEOUT(s->payment()->totalAfterDiscount() < before, 60000);
-        due = h(s->payment()->totalAfterDiscount());
+        QTRY_COMPARE_WITH_TIMEOUT(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(),
+                                  QStringLiteral("28.80"), 60000);
         s->checkout();
         s->awaitSaved(3);
         s->cancelPrinters();
-        QCOMPARE(h(s->posts().last().json["total"]), due);
+        QCOMPARE(h(s->posts().last().json["total"]), 2880);
+        QCOMPARE(h(s->posts().last().json["tax"]), 480);
 
         // Loyalty: Sara's 120 points at 0.05 pay 6.00 from her balance, the
-        // rest in cash; the total is not lowered by them.
+        // rest in cash; the total (her 5 % customer discount in) is not
+        // lowered by them.
         s->chooseCustomer(QStringLiteral("Sara Alqahtani"));
         QCOMPARE(s->cart()->selectedCustomer().id.value_or(-1), 3);
-        due = s->sellOne(QStringLiteral("6280000011235"));
+        QCOMPARE(s->sellOne(oranges), 3040);
+        const qint64 due = 3040;
         s->openPayDialog();
         ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
         QTRY_COMPARE(h(s->payment()->loyaltyValue()), 600);

@@ -36,25 +36,17 @@ class TestPayingOfflineE2E : public PayingTest
         QString invoiceNo; // known once queued
     };
 
-    // The figures the pay holder shows for the cart as it stands: the lines
-    // priced with the sale's discounts, and the rows as they are filled in.
-    Shown shownNow(const QString &what) const
+    // One sale as the price tags make it (the seed's products, worked out
+    // by hand; the reckoner in tests/support agrees) and as it is paid.
+    static Shown stated(const QString &what, qint64 total, qint64 tax, qint64 discount,
+                        QList<std::pair<QString, qint64>> payments)
     {
         Shown out;
         out.what = what;
-        for (const LinePricing &line : s->payment()->pricedLines()) {
-            out.tax += h(line.tax);
-            out.discount += h(line.discount);
-        }
-        out.total = h(s->payment()->totalAfterDiscount());
-        if (s->payment()->isQuickPay()) {
-            const QList<QString> &amounts = s->payment()->amountTexts();
-            out.payments = {{QStringLiteral("2"), h(amounts.value(0))}, {QStringLiteral("3"), h(amounts.value(1))}};
-        } else {
-            for (qsizetype i = 0; i < s->payment()->amountTexts().size(); ++i)
-                out.payments.append({QString::number(s->payment()->paymentMethods().value(i).id.value_or(-1)),
-                                     h(s->payment()->amountTexts()[i])});
-        }
+        out.total = total;
+        out.tax = tax;
+        out.discount = discount;
+        out.payments = std::move(payments);
         return out;
     }
     // The n-th sale is kept on this machine, the cart cleared; its number noted.
@@ -62,6 +54,7 @@ class TestPayingOfflineE2E : public PayingTest
     {
         QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().size(), n, 60000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        s->expected = reckoner::Cart();
         QCOMPARE(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"));
         sale.invoiceNo = InvoiceRepository().getCachedInvoices().last().invoiceNo.value_or(QString());
         QVERIFY(!sale.invoiceNo.isEmpty());
@@ -80,20 +73,19 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         s->startAndSignIn(false, language);
-        SettingsRepository::saveGeideaOption(true);
+        s->setSwitch(QStringLiteral("gedieaOption"), true);
         s->server().goDown();
         const qsizetype reached = s->server().requests().size();
         QList<Shown> sales;
 
-        // Quick pay in cash, 100 received: the change is shown, the total booked.
-        s->sellOne(QStringLiteral("6280000010023"));
-        const qint64 panelTax = h(s->cart()->tax());
+        // Quick pay in cash, 100 received: the change is shown, the total
+        // booked. Orange Juice Medium: 4.00 with 15 % in it and 5 % on top
+        // of its net 3.48: 4.17, tax 0.69.
+        QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
         s->openQuickPay(true);
         ACT(s->fill(s->tr("paid"), "100"));
-        Shown sale = shownNow(QStringLiteral("quick pay in cash"));
-        QCOMPARE(sale.tax, panelTax);
-        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText(),
-                     Money::text2((10000 - sale.total) / 100.0) + QStringLiteral(" SAR"));
+        Shown sale = stated(QStringLiteral("quick pay in cash"), 417, 69, 0, {{"2", 417}, {"3", 0}});
+        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText(), QStringLiteral("95.83 SAR"));
         s->finishQuickPay();
         awaitQueued(sale, 1);
         sales << sale;
@@ -101,17 +93,18 @@ private Q_SLOTS:
         // A split in the pay dialog: the first row by card (Mada, by the
         // rule for several methods) for 10.00, charged through the terminal,
         // which answers although the back office does not; the rest in cash.
+        // Oranges Large: 28.00 with 5 % in it and 15 % on top of its net
+        // 26.67: 32.00, tax 5.33.
         const qsizetype commands = terminal.commands().size();
-        s->sellOne(QStringLiteral("6280000011235"));
+        QCOMPARE(s->sellOne(QStringLiteral("6280000011235")), 3200);
         s->openPayDialog();
         ACT(s->click(s->tr("multipayment"), QAccessible::Button));
         QTRY_VERIFY(s->dialogNamed("paymentRow0"));
         ACT(s->fill(s->tr("theAmount"), "10"));
         ACT(s->click(s->tr("addPaymentMethod"), QAccessible::Button));
         QTRY_VERIFY(s->dialogNamed("paymentRow1"));
-        sale = shownNow(QStringLiteral("card and cash"));
-        QCOMPARE(sale.payments.value(0), std::make_pair(QStringLiteral("3"), qint64(1000)));
-        QCOMPARE(sale.payments.value(1), std::make_pair(QStringLiteral("2"), sale.total - 1000));
+        sale = stated(QStringLiteral("card and cash"), 3200, 533, 0, {{"3", 1000}, {"2", 2200}});
+        QCOMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), QStringLiteral("32.00"));
         s->checkout();
         QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 1, 60000);
         QCOMPARE(terminal.commands().last(), QStringLiteral("1000;1;1!"));
@@ -122,15 +115,20 @@ private Q_SLOTS:
         QVERIFY(!sale.authCode.isEmpty());
         sales << sale;
 
-        // An invoice discount of 10 %, spread over the lines.
-        s->sellOne(QStringLiteral("6280000011235"));
-        s->sellOne(QStringLiteral("6280000010023"));
+        // An invoice discount of 10 % of 36.17 (3.62), spread over the lines
+        // by their value: 3.20 off the oranges (28.80: net 24.00, tax 4.80),
+        // the rest, 0.42, off the juice (3.75: net 3.13, tax 0.62). The
+        // discount on the net: 2.67 + 0.35.
+        QCOMPARE(s->sellOne(QStringLiteral("6280000011235")), 3200);
+        QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 3617);
         s->openPayDialog();
         ACT(s->fill(s->tr("discountRate"), "10"));
-        QTRY_VERIFY(s->payment()->totalAfterDiscount() < s->cart()->grossTotal());
-        sale = shownNow(QStringLiteral("invoice discount"));
-        QVERIFY(sale.discount > 0);
-        QCOMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), Money::text2(sale.total / 100.0));
+        s->expected.invoiceRate(10);
+        sale = stated(QStringLiteral("invoice discount"), 3255, 542, 302, {{"2", 3255}});
+        QCOMPARE(s->expected.figures().total, sale.total);
+        QCOMPARE(s->expected.figures().tax, sale.tax);
+        QCOMPARE(s->expected.figures().discount, sale.discount);
+        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), QStringLiteral("32.55"));
         s->checkout();
         awaitQueued(sale, 3);
         s->cancelPrinters();
@@ -138,16 +136,15 @@ private Q_SLOTS:
 
         // A coupon is the back office's to confirm: the cashier is told it
         // cannot be checked, nothing is taken off, and the sale goes on.
-        const qint64 due = s->sellOne(QStringLiteral("6280000011235"));
+        QCOMPARE(s->sellOne(QStringLiteral("6280000011235")), 3200);
         s->openPayDialog();
         ACT(s->fill(s->tr("discountCoupon"), "SAVE10"));
         ACT(s->press(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(InvoiceRepository::couponNeedsConnection), 60000);
         QVERIFY(s->payDialog());
         QCOMPARE(s->cart()->selectedProducts().size(), 1);
-        QCOMPARE(h(s->payment()->totalAfterDiscount()), due);
-        QCOMPARE(h(s->payment()->invoiceDiscount()), 0);
-        sale = shownNow(QStringLiteral("coupon not checkable"));
+        QCOMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), QStringLiteral("32.00"));
+        sale = stated(QStringLiteral("coupon not checkable"), 3200, 533, 0, {{"2", 3200}});
         s->checkout();
         awaitQueued(sale, 4);
         s->cancelPrinters();
@@ -156,18 +153,18 @@ private Q_SLOTS:
         // Loyalty: Sara's 120 points at 0.05 pay 6.00 from her balance, the
         // rest goes on the second method (Mada: the terminal charges it);
         // her points are spent on this machine at once.
+        // Her 5 % customer discount lowers the oranges to 26.60 as sold:
+        // 30.40, tax 5.07, 1.34 off the net.
         s->chooseCustomer(QStringLiteral("Sara Alqahtani"));
-        s->sellOne(QStringLiteral("6280000011235"));
+        QCOMPARE(s->sellOne(QStringLiteral("6280000011235")), 3040);
         s->openPayDialog();
         ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
         QTRY_COMPARE(h(s->payment()->loyaltyValue()), 600);
-        sale = shownNow(QStringLiteral("loyalty points"));
+        sale = stated(QStringLiteral("loyalty points"), 3040, 507, 134, {{"16", 600}, {"3", 2440}});
         sale.points = 120;
-        QCOMPARE(sale.payments.value(0), std::make_pair(QStringLiteral("16"), qint64(600)));
-        QCOMPARE(sale.payments.value(1), std::make_pair(QStringLiteral("3"), sale.total - 600));
         s->checkout();
         QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 2, 60000);
-        QCOMPARE(terminal.commands().last(), QString::number(sale.total - 600) + QStringLiteral(";1;1!"));
+        QCOMPARE(terminal.commands().last(), QStringLiteral("2440;1;1!"));
         awaitQueued(sale, 5);
         s->cancelPrinters();
         sale.authCode = terminal.lastAuthCode();
@@ -178,12 +175,12 @@ private Q_SLOTS:
                 QCOMPARE(c.points.value(), 0.0);
 
         // Quick pay by card: charged through the terminal.
-        s->sellOne(QStringLiteral("6280000010023"));
+        QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
         s->openQuickPay(false);
-        sale = shownNow(QStringLiteral("quick pay by card"));
+        sale = stated(QStringLiteral("quick pay by card"), 417, 69, 0, {{"2", 0}, {"3", 417}});
         s->finishQuickPay();
         QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 3, 60000);
-        QCOMPARE(terminal.commands().last(), QString::number(sale.total) + QStringLiteral(";1;1!"));
+        QCOMPARE(terminal.commands().last(), QStringLiteral("417;1;1!"));
         awaitQueued(sale, 6);
         sale.authCode = terminal.lastAuthCode();
         sale.rrn = terminal.lastRrn();
@@ -261,7 +258,7 @@ private Q_SLOTS:
         s->startAndSignIn(false);
         s->server().failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath,
                              BackOffice::Fault{BackOffice::Fault::Kind::Drop}, 100);
-        const qint64 due = s->sellOne(QStringLiteral("6280000010023"));
+        QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
         s->quickPayCash();
         QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
@@ -288,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(s->storedWith(number), 1);
         for (const auto &sale : s->server().data("invoices"))
             if (sale.value("invoice_no", std::string()) == number.toStdString())
-                QCOMPARE(h(sale["total"]), due);
+                QCOMPARE(h(sale["total"]), 417);
     }
 
     // The back office stores the sale but answers 500 (a gateway after the
@@ -344,7 +341,6 @@ private Q_SLOTS:
         QCOMPARE(table->model()->index(0, 3).data().toString(), QStringLiteral("The shift of this sale is closed"));
         QCOMPARE(table->model()->headerData(3, Qt::Horizontal).toString(), s->tr("refusalMessage"));
         QCOMPARE(s->storedWith(number), 0);
-        QTest::qWait(600); // the dialog's slide-in has ended
         s->saveShot(QStringLiteral("refused-sales-") + language);
 
         ACT(s->clickItem(number));

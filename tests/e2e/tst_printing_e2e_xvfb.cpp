@@ -176,8 +176,9 @@ private Q_SLOTS:
 
         // A second sale, a drink only, with the drawer switch now off: the
         // chosen printer prints at once, without a dialog or a connection
-        // receipt and without a pulse; the kitchen gets nothing.
-        QVERIFY(AppLocalStorage::saveData(QStringLiteral("open_drawer"), false));
+        // receipt and without a pulse; the kitchen gets nothing. The switch
+        // is turned off in the settings screen.
+        s->setSwitch(QStringLiteral("openDrawer"), false);
         till.received.clear();
         kitchen.received.clear();
         sell(QStringLiteral("6280000010030"));
@@ -197,7 +198,7 @@ private Q_SLOTS:
         // F9 ("select printer") with the drawer switch on opens the printers
         // dialog and not the drawer: the next cash sale's receipt is followed
         // by its one pulse and nothing came before it.
-        QVERIFY(AppLocalStorage::saveData(QStringLiteral("open_drawer"), true));
+        s->setSwitch(QStringLiteral("openDrawer"), true);
         till.received.clear();
         s->press(Qt::Key_F9);
         QTRY_VERIFY(s->openDialog<Printers>());
@@ -270,9 +271,13 @@ private Q_SLOTS:
         ACT(s->click(s->tr(QStringLiteral("finishPay")), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 2, 60000);
         const BackOffice::Json split = s->fx->server().requestsTo(InvoiceRepository::invoicePath).last().json;
+        // Croissant Small 5.00 and Apple Juice Large 4.52, 15 % added to
+        // each: 5.75 + 5.20 = 10.95, of which 8.95 by card.
+        QCOMPARE((reckoner::Cart{"6280000010115", "6280000010030"}.total()), 1095);
+        QCOMPARE(std::llround(split["total"].get<double>() * 100), 1095);
         QCOMPARE(split["payments"].size(), size_t(2));
-        QCOMPARE(split["payments"][0]["amount"].get<double>(), 2.0);
-        QVERIFY(split["payments"][1]["amount"].get<double>() > 0);
+        QCOMPARE(std::llround(split["payments"][0]["amount"].get<double>() * 100), 200);
+        QCOMPARE(std::llround(split["payments"][1]["amount"].get<double>() * 100), 895);
         QTRY_VERIFY_WITH_TIMEOUT(kitchen.closed == 2 && till.closed == till.connections, 60000);
         awaitPrinted();
         const DecodedPrint second = decodeEscPos(till.received);

@@ -140,7 +140,6 @@ private Q_SLOTS:
         QTRY_VERIFY(s->openDialog<TodaysSales>());
         ACT(s->click(s->tr("close_today_sales"), QAccessible::Button));
         ACT(s->fill(s->tr("totalCash"), QStringLiteral("150")));
-        QTest::qWait(400); // the card has slid in
         s->saveShot("close-shift-" + language);
         ACT(s->click(s->tr("close_today_sales"), QAccessible::Button));
         QTRY_VERIFY_WITH_TIMEOUT(!HomeScreen::userHasShift(), 60000);

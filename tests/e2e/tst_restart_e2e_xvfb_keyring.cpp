@@ -166,7 +166,10 @@ private Q_SLOTS:
         QCOMPARE(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("catalogueUpdated")));
         QCOMPARE(s->catalogue()->catalogue().size(), 2500);
         QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), 2500);
-        s->sellOne(QStringLiteral("7700000000005"));
+        reckoner::Tag fresh = reckoner::tag(QString::fromStdString(model["barcode"].get<std::string>()));
+        fresh.barcode = QStringLiteral("7700000000005");
+        fresh.id = 900005;
+        s->sellOne(fresh.barcode, fresh);
     }
 
     // The start-up data fails with a 500 on "Update data": the error dialog

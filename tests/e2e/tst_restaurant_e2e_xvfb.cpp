@@ -220,7 +220,6 @@ private Q_SLOTS:
         // The tables pane shows it; the order moves to table 4.
         ACT(click("tables"));
         QTRY_VERIFY(grid()->isVisible());
-        QTest::qWait(100);
         s->saveShot(QStringLiteral("restaurant-tables-%1-1366x768").arg(language));
         tapCard(1, TableCardDelegate::Action::Transfer);
         SearchableDropdownState *choose = nullptr;

@@ -67,10 +67,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         const bool arabic = language == QLatin1String("ar");
-        QVERIFY(SettingsRepository().saveCustomerPOV(true));
         s->start("/LoginScreen", language, QSize(1100, 600));
         s->signIn(true);
+        // The customer display, turned on in the settings, opens at once.
+        s->setSwitch(QStringLiteral("customerPOV"), true);
         QTRY_VERIFY_WITH_TIMEOUT(MultiWindowService::hasDisplayWindow(), 60000);
+        QApplication::setActiveWindow(s->fx->app->window());
 
         // By a tap on a tile of the grid: the first tile shown.
         ProductsItem *grid = pane()->grid();
@@ -151,11 +153,22 @@ private Q_SLOTS:
         ACT(s->press(Qt::Key_Return));
         QTRY_COMPARE(cart()->selectedProducts().at(line).price(), 20.0);
 
-        // The panel shows the engine's totals.
-        invoice_panel::Total *totals = panel()->totals();
-        QTRY_COMPARE(totals->finalTotal()->value(), cart()->total());
-        QCOMPARE(totals->subTotal()->value(), cart()->subTotal());
-        QCOMPARE(totals->tax()->value(), cart()->tax());
+        // The panel shows what the price tags make of the cart: the first
+        // tile (Green Tea Economy, 10.00 with 15 % in it), Fresh Tomatoes
+        // 6.50 and by the scale's label 9.75 (15 % in them), two Orange
+        // Juice Medium at 4.17, the Large Arabic Coffee at 12.00 + 3.50
+        // (15 % in it), and three Open Service at 20.00 + 15 %.
+        QCOMPARE(tapped, 1005);
+        reckoner::Cart expected;
+        expected.add(QStringLiteral("6280000010054"))
+            .add(QStringLiteral("20001"))
+            .add(QStringLiteral("6280000010023"), 2)
+            .add(QStringLiteral("6280000011778"), 1, 1550)
+            .add(QStringLiteral("20001"), 1, 975)
+            .add(QStringLiteral("6280000011990"), 3, 2000);
+        QCOMPARE(expected.total(), 11909);
+        QTRY_COMPARE(s->shownSummary(), (QStringList{"103.27", "0.00", "15.82", "119.09"}));
+        QCOMPARE(s->shownSummary(), PosSession::summaryOf(expected.figures()));
 
         // The display process took the cart as it stands.
         QCOMPARE(await(MultiWindowService::emitModel(cart()->customerDisplayModel()), 15000),
@@ -163,7 +176,6 @@ private Q_SLOTS:
         // The light theme at the smallest size.
         ACT(s->click(s->tr("switchTheme")));
         QTRY_COMPARE(AppGlobals::currentThemeName, ThemeCubit::lightName);
-        QTest::qWait(1000);
         nothingClipped();
         saveShot(QStringLiteral("selling-%1-light-1100x600").arg(language));
 
@@ -173,7 +185,6 @@ private Q_SLOTS:
         ACT(s->click(s->tr("switchTheme")));
         QTRY_COMPARE(AppGlobals::currentThemeName, ThemeCubit::darkName);
         s->fx->app->window()->resize(1920, 1080);
-        QTest::qWait(1000);
         nothingClipped();
         saveShot(QStringLiteral("selling-%1-dark-1920x1080").arg(arabic ? "en" : "ar"));
     }

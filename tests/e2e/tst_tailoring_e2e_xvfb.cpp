@@ -96,7 +96,6 @@ private Q_SLOTS:
         ACT(s->fill(s->tr("neck_size"), QStringLiteral("4111")));
         QCOMPARE(qobject_cast<QLineEdit *>(s->input(s->tr("neck_size")))->text(), QStringLiteral("411"));
         ACT(s->fill(s->tr("neck_size"), QStringLiteral("41")));
-        QTest::qWait(400); // the dialog has settled for the picture
         s->saveShot(QStringLiteral("tailoring-walk-measurements-") + language);
 
         // The garment parts on the second page: a part, then its picture.
@@ -105,7 +104,6 @@ private Q_SLOTS:
             ACT(s->click(s->tr(c.title), QAccessible::Button));
             ACT(s->click(s->tr(c.title) + QLatin1Char(' ') + QString::number(c.picture), QAccessible::Button));
         }
-        QTest::qWait(400);
         s->saveShot(QStringLiteral("tailoring-walk-parts-") + language);
         ACT(s->click(s->tr("finish"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(saves().size(), 1, 60000);
@@ -150,9 +148,8 @@ private Q_SLOTS:
         }
 
         // The list shows the new set beside the old ones; the cashier selects it.
-        QTest::qWait(1500);
-        s->saveShot(QStringLiteral("tailoring-walk-sets-") + language);
         QTRY_VERIFY(s->sees(setName));
+        s->saveShot(QStringLiteral("tailoring-walk-sets-") + language);
         ACT(onSetRow(setName, QStringLiteral("select")));
         QTRY_VERIFY(!s->openDialog<CustomerSizes>());
         QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);

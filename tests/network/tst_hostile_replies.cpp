@@ -291,6 +291,25 @@ private Q_SLOTS:
         QCOMPARE(JsonRead::textForm(reply.body).size(), 128);
     }
 
+    // An escaped quote inside a text neither ends the text nor hides what
+    // follows it: 101 levels after one are refused, and a name holding a
+    // quote and brackets, 62 levels down, is read.
+    void escapedQuotesKeepTheDepthCount()
+    {
+        const QByteArray hidden = "{\"name\":\"a\\\"\",\"link\":" + nestedArrays(101) + "}";
+        bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(hidden));
+        QVERIFY(failureOf(ApiService::getApi(ApiPaths::version())).contains(QStringLiteral("nested deeper than 64")));
+
+        const QByteArray name = QByteArray(62, '[') + "\"a\\\"[[[\"" + QByteArray(62, ']');
+        bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(name));
+        const ApiReply reply = await(ApiService::getApi(ApiPaths::version()));
+        QVERIFY(reply.bodyIsJson);
+        const Json *inner = &reply.body.get();
+        for (int level = 0; level < 62; ++level)
+            inner = &inner->at(0);
+        QCOMPARE(QString::fromStdString(inner->get<std::string>()), QStringLiteral("a\"[[["));
+    }
+
     // The version check reads the reply at every start: a deep one is only a failed check.
     void versionCheckSurvivesADeepReply()
     {

@@ -420,6 +420,36 @@ private Q_SLOTS:
         QCOMPARE(queued[0].payments->at(1).amount, 11.5);
     }
 
+    // An approval belongs to the amount it was taken for: a cart that grew
+    // after its post was refused is charged again for its new amount, and
+    // the sale carries that charge, never the old approval.
+    void changedCardAmountIsChargedAgain()
+    {
+        SettingsRepository::saveGeideaOption(true);
+        Terminal terminal;
+        fx->pay.setCardTerminal(terminal.purchase());
+        fx->add(product(1, 10)); // 11.50
+        fx->openPay(true, false);
+        fx->bo->failNext("POST", InvoiceRepository::invoicePath,
+                         Fault{Fault::Kind::Status, 422, Json{{"message", "Shift closed"}}});
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+        QCOMPARE(terminal.charged, QList<double>{11.5});
+
+        fx->add(product(2, 10)); // 23.00 now
+        fx->openPay(true, false);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QCOMPARE(terminal.charged, (QList<double>{11.5, 23.0}));
+        const Json sale = fx->lastPosted();
+        QCOMPARE(h(sale["total"]), 2300);
+        qint64 card = 0;
+        for (const auto &row : sale["payments"])
+            if (row["method_id"] == Json("3"))
+                card += h(row["amount"]);
+        QCOMPARE(card, 2300);
+    }
+
     // The back office stores the card sale but answers 500 (a gateway after
     // the commit): the sale is kept under its number and the cart closes, so
     // it is neither charged nor stored a second time; one sync settles it.
@@ -638,19 +668,26 @@ private Q_SLOTS:
     void quickPayBooksByAccountKind_data()
     {
         QTest::addColumn<QList<int>>("order");
-        QTest::newRow("cash box first") << QList<int>{0, 1, 2};
-        QTest::newRow("cash box last") << QList<int>{1, 2, 0};
-        QTest::newRow("cash box between") << QList<int>{1, 0, 2};
+        QTest::addColumn<bool>("kinds"); // the accounts say their kind
+        QTest::newRow("cash box first") << QList<int>{0, 1, 2} << true;
+        QTest::newRow("cash box last") << QList<int>{1, 2, 0} << true;
+        QTest::newRow("cash box between") << QList<int>{1, 0, 2} << true;
+        // Without kinds the cash box is the last account, the card's the first.
+        QTest::newRow("no kinds, cash box last") << QList<int>{1, 2, 0} << false;
     }
     void quickPayBooksByAccountKind()
     {
         QFETCH(QList<int>, order);
+        QFETCH(bool, kinds);
         const Json accounts[] = {Json{{"en_name", "Main cash box"}, {"id", 21}, {"type", "cash"}},
                                  Json{{"en_name", "Mada account"}, {"id", 22}, {"type", 2}},
                                  Json{{"en_name", "Visa account"}, {"id", 23}, {"type", 2}}};
         Json listed = Json::array();
-        for (const int i : order)
+        for (const int i : order) {
             listed.push_back(accounts[i]);
+            if (!kinds)
+                listed.back().erase("type");
+        }
         fx->bo->data(QStringLiteral("init_data"))["payment_accounts"] = listed;
         await(fx->pay.getInitData());
         fx->add(product(1, 43.48)); // 50.00

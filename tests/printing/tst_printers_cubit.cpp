@@ -389,8 +389,8 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::saveData(StorageKeys::networkPrinters, QStringLiteral(R"(["10.0.0.5:9101", "10.0.0.6"])")));
         NetworkScanOptions scan;
         scan.port = closedPort();
-        scan.timeoutMs = 500;
-        scan.localAddress = [] { return QStringLiteral("127.0.0.1"); }; // never a network outside the machine
+        scan.timeoutMs = 15000;
+        scan.hosts = {QStringLiteral("127.0.0.1")}; // the test's own address only
         printers->setScanOptions(scan);
         QSignalSpy states(printers.get(), &Cubit::stateChanged);
         await(printers->onStartScan(), 60000);

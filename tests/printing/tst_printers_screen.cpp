@@ -28,13 +28,15 @@ class TestPrintersScreen : public QObject
     std::unique_ptr<ShellFixture> shell;
     std::unique_ptr<PrintersCubit> printers;
 
-    // The scan stays on the machine: a loopback "subnet" and a port nothing listens on.
+    // The scan probes the test's own address only, on the test's port, so
+    // it never finds another program's printer; an answer may be slow on a
+    // busy machine, and a refusal comes at once.
     void keepScanLocal(quint16 port)
     {
         NetworkScanOptions scan;
         scan.port = port;
-        scan.timeoutMs = 500;
-        scan.localAddress = [] { return QStringLiteral("127.0.0.1"); };
+        scan.timeoutMs = 15000;
+        scan.hosts = {QStringLiteral("127.0.0.1")};
         printers->setScanOptions(scan);
     }
 

@@ -166,6 +166,12 @@ private Q_SLOTS:
         QTest::newRow("no fraction") << "2026-12-14 09:05:07" << "2026-12-14T09:05:07";
         const QDateTime utc(QDate(2026, 12, 14), QTime(7, 30), Qt::UTC);
         QTest::newRow("with a zone") << "2026-12-14T07:30:00Z" << utc.toLocalTime().toString("yyyy-MM-ddTHH:mm:ss");
+        // Riyadh's time of the same moment: turned into the till's local time
+        // (this test also runs with TZ=Asia/Riyadh, where it stays as it is).
+        QTest::newRow("with an offset") << "2026-12-14T10:30:00+03:00"
+                                        << utc.toLocalTime().toString("yyyy-MM-ddTHH:mm:ss");
+        QTest::newRow("with an offset and a fraction") << "2026-12-14 10:30:00.250+03:00"
+                                                       << utc.toLocalTime().toString("yyyy-MM-ddTHH:mm:ss");
     }
     void qrTimeAndVat()
     {

@@ -246,32 +246,36 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<int>("failingRequest"); // 1-based
         QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("status"); // of a Status fault
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("dialog");
         const int status = int(Fault::Kind::Status);
-        QTest::newRow("35, 1st gets 500") << 35 << 1 << status << range(1, 35) << "syncFailed" << "";
-        QTest::newRow("35, 2nd gets 500") << 35 << 2 << status << range(11, 35) << "synced10tryAgainLater" << "";
-        QTest::newRow("35, 3rd gets 500") << 35 << 3 << status << range(21, 35) << "synced20tryAgainLater" << "";
-        QTest::newRow("5, only one gets 500") << 5 << 1 << status << range(1, 5) << "synced0tryAgainLater" << "";
-        QTest::newRow("35, 2nd dropped") << 35 << 2 << int(Fault::Kind::Drop) << range(11, 35) << ""
+        QTest::newRow("35, 1st gets 500") << 35 << 1 << status << 500 << range(1, 35) << "syncFailed" << "";
+        QTest::newRow("35, 2nd gets 500") << 35 << 2 << status << 500 << range(11, 35) << "synced10tryAgainLater" << "";
+        QTest::newRow("35, 3rd gets 500") << 35 << 3 << status << 500 << range(21, 35) << "synced20tryAgainLater" << "";
+        QTest::newRow("5, only one gets 500") << 5 << 1 << status << 500 << range(1, 5) << "synced0tryAgainLater" << "";
+        QTest::newRow("35, 2nd dropped") << 35 << 2 << int(Fault::Kind::Drop) << 500 << range(11, 35) << ""
                                          << "thereWasAnError";
-        QTest::newRow("35, 3rd times out") << 35 << 3 << int(Fault::Kind::Stall) << range(21, 35) << ""
+        QTest::newRow("35, 3rd times out") << 35 << 3 << int(Fault::Kind::Stall) << 500 << range(21, 35) << ""
                                            << "thereWasAnError";
         // A 200 that is not a JSON object proves nothing: the batch stays queued.
-        QTest::newRow("35, 2nd gets an HTML page") << 35 << 2 << int(Fault::Kind::Ok2xxGarbage) << range(11, 35)
+        QTest::newRow("35, 2nd gets an HTML page") << 35 << 2 << int(Fault::Kind::Ok2xxGarbage) << 500 << range(11, 35)
                                                    << "synced10tryAgainLater" << "";
+        // Only a 200 accepts a batch: a 201, even with an object, leaves it queued.
+        QTest::newRow("35, 2nd gets 201") << 35 << 2 << status << 201 << range(11, 35) << "synced10tryAgainLater" << "";
     }
     void syncFailures()
     {
         QFETCH(int, count);
         QFETCH(int, failingRequest);
         QFETCH(int, fault);
+        QFETCH(int, status);
         QFETCH(QStringList, left);
         QFETCH(QString, toast);
         QFETCH(QString, dialog);
         queueOffline(1, count);
-        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, Fault{Fault::Kind(fault), 500, {}},
+        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, Fault{Fault::Kind(fault), status, {}},
                          faultCount(fault), failingRequest - 1);
         Feedback fb;
         await(InvoiceRepository(fb.sinks()).syncInvoices());

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLayout>
 #include <QDir>
 #include <QLineEdit>
@@ -345,9 +346,14 @@ private Q_SLOTS:
         fx->startApp("/");
         find<SplashScreen>()->timer()->start(0);
         QTRY_COMPARE(fx->routes(), QStringList{"/LoginScreen"});
+        // The window has the keyboard, as a desktop gives it to a new window.
+        QApplication::setActiveWindow(fx->app->window());
+        QVERIFY(QTest::qWaitForWindowActive(fx->app->window()));
+        fields()->emailField()->edit()->setFocus();
+        QTRY_VERIFY(fields()->emailField()->edit()->hasFocus());
         QTest::keyClicks(fields()->emailField()->edit(), SignInFixture::traineeEmail);
         QTest::keyClick(fields()->emailField()->edit(), Qt::Key_Return); // on to the password
-        QVERIFY(fields()->passwordField()->edit()->hasFocus() || true);
+        QTRY_VERIFY(fields()->passwordField()->edit()->hasFocus());
         QTest::keyClicks(fields()->passwordField()->edit(), SignInFixture::traineePassword);
         QSignalSpy states(cubit(), &Cubit::stateChanged);
         QTest::keyClick(fields()->passwordField()->edit(), Qt::Key_Return);

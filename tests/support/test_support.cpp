@@ -5,6 +5,8 @@
 
 #include "realtime_server.h"
 
+#include <QTcpSocket>
+
 #include "core/network/api_service.h"
 #include "base/app_settings.h"
 
@@ -25,8 +27,17 @@ BackOfficeFixture::BackOfficeFixture(int realtimePort)
         qputenv("ZORVI_CERTIFICATE", QDir(BackOffice::dataDir() + "/../certs").absoluteFilePath("ca.pem").toUtf8());
     qputenv("ZORVI_API_SERVER", _backOffice->url().toUtf8());
     qputenv("ZORVI_WEB_BASE", _backOffice->url().toUtf8());
-    if (_backOffice->realtime())
+    if (_backOffice->realtime()) {
         qputenv("ZORVI_REALTIME_PORT", QByteArray::number(_backOffice->realtime()->port()));
+    } else {
+        // No realtime server: the program's channel goes to a port this
+        // fixture holds closed (bound, never listening), never to the
+        // default port where another program may listen.
+        _closedPort = std::make_unique<QTcpSocket>();
+        if (!_closedPort->bind(QHostAddress::LocalHost, 0))
+            qFatal("no loopback port to hold closed");
+        qputenv("ZORVI_REALTIME_PORT", QByteArray::number(_closedPort->localPort()));
+    }
     useFreshDataDir(_dataPath);
     ApiService::init();
 }

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <memory>
 
+class QTcpSocket;
+
 #include "back_office.h"
 
 // Waits on the event loop until the future is finished (or the limit passes)
@@ -36,6 +38,7 @@ public:
 
 private:
     std::unique_ptr<BackOffice> _backOffice;
+    std::unique_ptr<QTcpSocket> _closedPort; // the realtime port when there is no realtime server
     QTemporaryDir _dataDir;
     QString _dataPath;
 };

@@ -152,6 +152,19 @@ PrintersCubit::PrintersCubit(QObject *parent)
     const QString pinned = qEnvironmentVariable("ZORVI_PRINTER_SCAN_ADDRESS");
     if (!pinned.isEmpty())
         _scanOptions.localAddress = [pinned] { return pinned; };
+    // Or the hosts and the port probed can be named outright (a test names
+    // its own printer, or a port nothing listens on, so no scan ever finds
+    // another program's printer on this machine); a printer found so is
+    // printed to on that port.
+    const QString hosts = qEnvironmentVariable("ZORVI_PRINTER_SCAN_HOSTS");
+    if (!hosts.isEmpty())
+        _scanOptions.hosts = hosts.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    bool portGiven = false;
+    const int port = qEnvironmentVariableIntValue("ZORVI_PRINTER_SCAN_PORT", &portGiven);
+    if (portGiven && port > 0 && port < 65536) {
+        _scanOptions.port = quint16(port);
+        _networkPort = port;
+    }
     _selected = ChosenPrinter::recall();
 }
 
