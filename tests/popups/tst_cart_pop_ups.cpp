@@ -231,6 +231,34 @@ private Q_SLOTS:
         QTRY_VERIFY(!home.anyOpen());
     }
 
+    // A tile takes a click anywhere on it, as a person clicks it (its middle),
+    // in both directions: a click that landed beside the tile's text chose nothing.
+    void optionTilesTakeAClickAnywhere_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "en";
+        QTest::newRow("Arabic") << "ar";
+    }
+    void optionTilesTakeAClickAnywhere()
+    {
+        QFETCH(QString, language);
+        useLanguage(language);
+        Home home;
+        QFuture<std::optional<Product>> future = chooseOptions(&home.provider, burger());
+        OptionsPopUp *popUp = home.open<OptionsPopUp>();
+        QVERIFY(popUp);
+        auto *radio = popUp->findChild<RadioGroup *>();
+        auto *boxes = popUp->findChild<CheckboxGroup *>();
+        QTRY_VERIFY(radio->tiles()[2]->isVisible() && boxes->tiles()[1]->isVisible());
+        QTest::mouseClick(radio->tiles()[2], Qt::LeftButton, {}, radio->tiles()[2]->rect().center());
+        QVERIFY(radio->tiles()[2]->isChecked());
+        QTest::mouseClick(boxes->tiles()[1], Qt::LeftButton, {}, boxes->tiles()[1]->rect().center());
+        QVERIFY(boxes->tiles()[1]->isChecked());
+        QCOMPARE(popUp->priceText(), QStringLiteral("18.50")); // 10 + 6.50 + 2
+        QTest::keyClick(home.open<DialogFrame>(), Qt::Key_Escape);
+        QCOMPARE(resultOf(future), std::nullopt);
+    }
+
     void dismissedOptionsPopUpReturnsWhatItWasGiven()
     {
         Home home;

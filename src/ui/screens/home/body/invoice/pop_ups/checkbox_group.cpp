@@ -24,7 +24,7 @@ CheckboxGroup::CheckboxGroup(QList<SupOptions> options, std::optional<QList<SupO
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     for (qsizetype i = 0; i < _options.size(); ++i) {
-        auto *tile = new QCheckBox(this);
+        auto *tile = new OptionTile<QCheckBox>(this);
         tile->setObjectName(QStringLiteral("checkboxTile"));
         tile->setChecked(_selectedOptions.contains(_options[i]));
         grid->addWidget(tile, int(i / columns), int(i % columns));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <QList>
+#include <QPoint>
+#include <QString>
 
 struct SupOptions;
 class QAbstractButton;
@@ -20,3 +20,16 @@ QString tileText(const SupOptions &option, const QWidget *context = nullptr);
 // in order) the current theme's font, colours and texts.
 void styleTiles(const QList<QAbstractButton *> &tiles, const QList<SupOptions> &options, const QWidget *context);
 } // namespace OptionLabel
+
+// A choice's tile (QRadioButton or QCheckBox) that takes a click anywhere on
+// it: a tile is wider than its mark and text, and in a right-to-left window
+// its middle lies beside them, where the plain button hears nothing.
+template <typename Button>
+class OptionTile : public Button
+{
+public:
+    using Button::Button;
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return this->rect().contains(pos); }
+};

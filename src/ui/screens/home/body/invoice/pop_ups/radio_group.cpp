@@ -29,7 +29,7 @@ RadioGroup::RadioGroup(QList<SupOptions> options, std::optional<SupOptions> init
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     for (qsizetype i = 0; i < _options.size(); ++i) {
-        auto *tile = new QRadioButton(this);
+        auto *tile = new OptionTile<QRadioButton>(this);
         tile->setObjectName(QStringLiteral("radioTile"));
         tile->setChecked(_selectedOption && *_selectedOption == _options[i]);
         _group->addButton(tile, int(i));
