@@ -262,7 +262,7 @@ private Q_SLOTS:
         // A 200 that is not a JSON object proves nothing: the batch stays queued.
         QTest::newRow("35, 2nd gets an HTML page") << 35 << 2 << int(Fault::Kind::Ok2xxGarbage) << 500 << range(11, 35)
                                                    << "synced10tryAgainLater" << "";
-        // Only a 200 accepts a batch: a 201, even with an object, leaves it queued.
+        // Only a 200 accepts a batch: a 201 with a JSON object leaves it queued.
         QTest::newRow("35, 2nd gets 201") << 35 << 2 << status << 201 << range(11, 35) << "synced10tryAgainLater" << "";
     }
     void syncFailures()
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         QFETCH(QString, dialog);
         queueOffline(1, count);
-        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, Fault{Fault::Kind(fault), status, {}},
+        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, Fault{Fault::Kind(fault), status, Json::object()},
                          faultCount(fault), failingRequest - 1);
         Feedback fb;
         await(InvoiceRepository(fb.sinks()).syncInvoices());

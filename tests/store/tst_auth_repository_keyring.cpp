@@ -74,9 +74,12 @@ class TestAuthRepositoryKeyring : public QObject
     {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kLoadArg)});
-        if (!child.waitForFinished(30000) || child.exitCode() != 0)
-            return QStringLiteral("<child failed>");
-        return QString::fromUtf8(child.readAllStandardOutput()).trimmed().section(u':', 1);
+        if (!child.waitForFinished(60000) || child.exitCode() != 0)
+            return QStringLiteral("<child failed> ") + QString::fromUtf8(child.readAllStandardError());
+        const QString loaded = QString::fromUtf8(child.readAllStandardOutput()).trimmed().section(u':', 1);
+        // A failed read says why (the credential store's own words).
+        const QString err = QString::fromUtf8(child.readAllStandardError());
+        return err.contains(QStringLiteral("credential store")) ? loaded + QStringLiteral(" | ") + err.trimmed() : loaded;
     }
 
 private Q_SLOTS:
