@@ -1,5 +1,7 @@
 #include "ui/widgets/form_field.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -66,6 +68,11 @@ AppFormField::AppFormField(FormFieldOptions options, QWidget *parent)
         _line->setText(_options.text);
         _line->setEchoMode(_options.obscureText ? QLineEdit::Password : QLineEdit::Normal);
         connect(_line, &QLineEdit::textEdited, this, &AppFormField::edited);
+        const bool numbers = (_options.keyboardType && _options.keyboardType->kind == TextInputType::Kind::Number)
+                             || std::any_of(_formatters.begin(), _formatters.end(),
+                                            [](const auto &f) { return f && f->numbersOnly(); });
+        if (numbers)
+            _line->setInputMethodHints(_line->inputMethodHints() | Qt::ImhFormattedNumbersOnly);
         connect(_line, &QLineEdit::returnPressed, this, [this] {
             if (_options.onFieldSubmitted)
                 _options.onFieldSubmitted(_line->text());

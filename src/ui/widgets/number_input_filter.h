@@ -9,5 +9,6 @@ class NumberInputFilter : public TextInputFormatter
 {
 public:
     QString format(const QString &oldText, const QString &newText) const override;
+    bool numbersOnly() const override { return true; }
     static QString keepNumber(const QString &text);
 };

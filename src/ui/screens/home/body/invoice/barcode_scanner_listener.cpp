@@ -1,9 +1,12 @@
 #include "ui/screens/home/body/invoice/barcode_scanner_listener.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QWindow>
 
 namespace invoice_panel {
 
@@ -24,6 +27,14 @@ bool isEnter(const QKeyEvent *event)
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
+// Shift and the like: a scanner presses Shift for capitals.
+bool isModifierKey(const QKeyEvent *event)
+{
+    const int key = event->key();
+    return (key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock) || key == Qt::Key_AltGr
+           || (key >= Qt::Key_Super_L && key <= Qt::Key_Hyper_R);
+}
+
 // A printable character from the main keys (not the keypad, not a shortcut).
 QString characterOf(const QKeyEvent *event)
 {
@@ -41,7 +52,18 @@ QString characterOf(const QKeyEvent *event)
 
 } // namespace
 
-BarcodeScannerListener::BarcodeScannerListener(QObject *parent) : QObject(parent) {}
+// A key press held back, and the window it was pressed on.
+struct BarcodeScannerListener::Held
+{
+    QPointer<QWindow> window;
+    std::unique_ptr<QKeyEvent> event;
+};
+
+BarcodeScannerListener::BarcodeScannerListener(QObject *parent) : QObject(parent)
+{
+    _timer.setSingleShot(true);
+    connect(&_timer, &QTimer::timeout, this, &BarcodeScannerListener::wake);
+}
 
 BarcodeScannerListener::~BarcodeScannerListener()
 {
@@ -61,6 +83,10 @@ void BarcodeScannerListener::stop()
 {
     if (!_listening)
         return;
+    // What was held was typed before the listener stopped: it is given on
+    // (a burst in a numbers-only field is dropped).
+    if (!_gathered.isEmpty() && !_settled)
+        (_gathered.size() >= minLength && _numbersOnly) ? endWithoutEnter() : release();
     if (qApp)
         qApp->removeEventFilter(this);
     _listening = false;
@@ -72,70 +98,188 @@ void BarcodeScannerListener::setClock(std::function<qint64(const QKeyEvent *)> c
     _clock = std::move(clock);
 }
 
+void BarcodeScannerListener::setAlarm(std::function<void(qint64)> alarm)
+{
+    _alarm = std::move(alarm);
+}
+
+void BarcodeScannerListener::arm(qint64 ms)
+{
+    if (_alarm)
+        _alarm(ms);
+    else
+        _timer.start(int(ms));
+}
+
+bool BarcodeScannerListener::takesOnlyNumbers(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    if (qobject_cast<const QAbstractSpinBox *>(widget))
+        return true;
+    if (widget->inputMethodHints() & (Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly | Qt::ImhPreferNumbers))
+        return true;
+    const auto *line = qobject_cast<const QLineEdit *>(widget);
+    return line && line->validator();
+}
+
 void BarcodeScannerListener::reset()
 {
+    _timer.stop();
     _gathered.clear();
+    _held.clear();
+    _numbersOnly = false;
+    _awaitingEnter = false;
+    _settled = false;
     _field.clear();
     _fieldText.clear();
     _fieldCursor = 0;
+}
+
+void BarcodeScannerListener::startRun()
+{
+    QWidget *focus = QApplication::focusWidget();
+    _numbersOnly = takesOnlyNumbers(focus);
+    if (auto *field = qobject_cast<QLineEdit *>(focus)) {
+        _field = field;
+        _fieldText = field->text();
+        _fieldCursor = field->cursorPosition();
+    }
+}
+
+void BarcodeScannerListener::release()
+{
+    const QList<std::shared_ptr<Held>> held = std::exchange(_held, {});
+    const QScopedValueRollback<bool> replaying(_replaying, true);
+    for (const std::shared_ptr<Held> &key : held)
+        if (key->window)
+            QCoreApplication::sendEvent(key->window, key->event.get());
+}
+
+void BarcodeScannerListener::dropHeld()
+{
+    _held.clear();
+}
+
+void BarcodeScannerListener::takeBack()
+{
+    // Given back as an edit, so that whoever follows the field's edits (a
+    // pay dialog's discount, an amount) is brought back too.
+    if (!_field || _field != QApplication::focusWidget())
+        return;
+    if (_field->text() != _fieldText) {
+        _field->selectAll();
+        _field->insert(_fieldText);
+    }
+    _field->setCursorPosition(std::min<int>(_fieldCursor, int(_fieldText.size())));
+}
+
+void BarcodeScannerListener::endWithoutEnter()
+{
+    if (_settled)
+        return;
+    _settled = true;
+    _timer.stop();
+    if (_gathered.size() >= minLength && _numbersOnly) {
+        dropHeld();
+        takeBack();
+        Q_EMIT keptOut();
+    } else {
+        release();
+    }
+}
+
+void BarcodeScannerListener::wake()
+{
+    if (_settled || _gathered.isEmpty())
+        return;
+    // Typing, or a burst given on to a text field (an Enter that still
+    // comes takes it back out).
+    if (_gathered.size() < minLength || !_numbersOnly) {
+        release();
+        return;
+    }
+    if (!_awaitingEnter) {
+        _awaitingEnter = true;
+        arm(lateEnterMs - keyGapMs);
+        return;
+    }
+    endWithoutEnter();
 }
 
 bool BarcodeScannerListener::eventFilter(QObject *watched, QEvent *event)
 {
     // Each key reaches a window once and is then handed to the focus widget:
     // looking at it on the window hears every key exactly once.
-    if (event->type() == QEvent::KeyPress && watched->isWindowType())
-        return handleKeyPress(static_cast<QKeyEvent *>(event));
+    if (!_replaying && watched->isWindowType()) {
+        if (event->type() == QEvent::KeyPress)
+            return handleKeyPress(static_cast<QWindow *>(watched), static_cast<QKeyEvent *>(event));
+        // Held keys were typed before the press: they go first, to the
+        // widget that has the focus now.
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            && !_gathered.isEmpty() && !_settled)
+            (_gathered.size() >= minLength && _numbersOnly) ? endWithoutEnter() : release();
+    }
     return QObject::eventFilter(watched, event);
 }
 
-bool BarcodeScannerListener::handleKeyPress(const QKeyEvent *event)
+bool BarcodeScannerListener::handleKeyPress(QWindow *window, const QKeyEvent *event)
 {
+    if (_replaying)
+        return false;
     qint64 now = 0;
     if (_clock)
         now = _clock(event);
     else
         now = event->timestamp() != 0 ? qint64(event->timestamp()) : steadyMs();
     // A gap below zero (the clock changed source or wrapped) starts a new
-    // burst: a key heard long ago must never join the next scan.
+    // run: a key heard long ago must never join the next scan.
     const qint64 gap = now - _lastKeyMs;
-    const bool inTime = !_gathered.isEmpty() && gap >= 0 && gap <= keyGapMs;
+    const bool after = !_gathered.isEmpty() && gap >= 0;
 
     if (isEnter(event)) {
-        if (!inTime || _gathered.size() < minLength) {
+        if (after && _gathered.size() >= minLength && gap <= lateEnterMs) {
+            const QString text = _gathered;
+            dropHeld();
+            takeBack();
             reset();
-            return false;
+            Q_EMIT scanned(text);
+            return true;
         }
-        const QString text = _gathered;
-        // The burst went into the focused field as well: give it its text
-        // back as an edit, so that whoever follows the field's edits (a pay
-        // dialog's discount, an amount) is brought back too.
-        if (_field && _field == QApplication::focusWidget()) {
-            if (_field->text() != _fieldText) {
-                _field->selectAll();
-                _field->insert(_fieldText);
-            }
-            _field->setCursorPosition(std::min<int>(_fieldCursor, int(_fieldText.size())));
-        }
+        if (!_gathered.isEmpty())
+            endWithoutEnter();
         reset();
-        Q_EMIT scanned(text);
-        return true;
+        return false;
     }
 
     const QString character = characterOf(event);
-    if (character.isEmpty())
-        return false; // modifiers (the scanner's Shift), keypad and function keys
-    if (!inTime) {
+    if (character.isEmpty()) {
+        // Modifiers (the scanner's Shift) change nothing. Any other key
+        // (keypad, function, editing keys) is the person's: what was held
+        // goes before it; a run keeps gathering across it.
+        if (!isModifierKey(event) && !_gathered.isEmpty() && !_settled)
+            (_gathered.size() >= minLength && _numbersOnly) ? endWithoutEnter() : release();
+        return false;
+    }
+    if (!(after && gap <= keyGapMs)) {
+        if (!_gathered.isEmpty())
+            endWithoutEnter();
         reset();
-        if (auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
-            _field = field;
-            _fieldText = field->text();
-            _fieldCursor = field->cursorPosition();
-        }
+        startRun();
+    } else if (_settled) {
+        // Within the gap of a run already judged (the machine stalled):
+        // the run goes on, judged again at its end.
+        _settled = false;
     }
     _gathered += character;
     _lastKeyMs = now;
-    return false;
+    _awaitingEnter = false;
+    auto held = std::make_shared<Held>();
+    held->window = window;
+    held->event.reset(static_cast<QKeyEvent *>(event->clone()));
+    _held.append(held);
+    arm(_gathered.size() == 1 && !_numbersOnly ? typingHoldMs : keyGapMs);
+    return true;
 }
 
 } // namespace invoice_panel

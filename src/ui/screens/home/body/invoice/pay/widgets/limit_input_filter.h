@@ -13,6 +13,7 @@ class LimitInputFilter : public TextInputFormatter
 public:
     LimitInputFilter(std::function<double()> limit, std::function<void()> refused = {});
     QString format(const QString &oldText, const QString &newText) const override;
+    bool numbersOnly() const override { return true; }
 
 private:
     std::function<double()> _limit;

@@ -13,6 +13,7 @@ class MoneyInputFilter : public TextInputFormatter
 public:
     explicit MoneyInputFilter(int decimals = 2) : _decimals(decimals) {}
     QString format(const QString &oldText, const QString &newText) const override;
+    bool numbersOnly() const override { return true; }
     static bool isMoneyText(const QString &text, int decimals = 2);
 
 private:

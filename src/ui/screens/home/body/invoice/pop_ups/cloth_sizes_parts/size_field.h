@@ -17,6 +17,7 @@ class SizeInputFormatter : public TextInputFormatter
 {
 public:
     QString format(const QString &oldText, const QString &newText) const override;
+    bool numbersOnly() const override { return true; }
 };
 
 // One labelled input of the tailoring editor: the translated label (9 units)
