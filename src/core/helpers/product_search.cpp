@@ -1,5 +1,6 @@
 #include "core/helpers/product_search.h"
 
+#include <QElapsedTimer>
 #include <QStringDecoder>
 #include <algorithm>
 #include <limits>
@@ -345,11 +346,88 @@ QList<qsizetype> rank(const KeyList &keys, const QList<qsizetype> &source, const
 
 QList<qsizetype> rank(const KeyList &keys, const QString &query, qsizetype limit)
 {
-    QList<qsizetype> all(keys.size());
-    std::iota(all.begin(), all.end(), qsizetype(0));
-    QList<qsizetype> ranked = rank(keys, all, query);
-    ranked.resize(std::clamp<qsizetype>(limit, 0, ranked.size()));
-    return ranked;
+    Ranking ranking(query, limit);
+    ranking.advance(keys, keys.size());
+    return ranking.hits();
+}
+
+struct Ranking::State
+{
+    State(const QString &typed, qsizetype max) : query(typed), needle(typed.toLower()), prepared(query), limit(max) {}
+
+    struct Hit
+    {
+        qsizetype position;
+        double score;
+    };
+    const QString query;
+    const QString needle;
+    const Query prepared; // reads `query`
+    const qsizetype limit;
+    qsizetype next = 0;
+    // Best first; of equal scores the earlier position first.
+    std::vector<Hit> best;
+};
+
+Ranking::Ranking(const QString &query, qsizetype limit)
+    : _state(std::make_unique<State>(query, std::max<qsizetype>(0, limit)))
+{
+    _state->best.reserve(size_t(std::min<qsizetype>(_state->limit, 1024)) + 1);
+}
+
+Ranking::~Ranking() = default;
+
+const QString &Ranking::query() const { return _state->query; }
+
+qsizetype Ranking::ranked() const { return _state->next; }
+
+bool Ranking::advance(const KeyList &keys, qsizetype count)
+{
+    State &st = *_state;
+    const qsizetype end = std::min(keys.size(), st.next + std::max<qsizetype>(0, count));
+    if (st.limit == 0) {
+        st.next = keys.size();
+        return true;
+    }
+    for (qsizetype position = st.next; position < end; ++position) {
+        const KeyView key = keys[position];
+        if (!st.needle.isEmpty() && !holds(key.arName, st.needle) && !holds(key.enName, st.needle)
+            && !holds(key.barcode, st.needle))
+            continue;
+        const double score = st.prepared.similarity(key.arName) + st.prepared.similarity(key.enName)
+                             + st.prepared.similarity(key.barcode);
+        // Positions come in order: a later hit passes only a lower score.
+        if (qsizetype(st.best.size()) == st.limit && score <= st.best.back().score)
+            continue;
+        auto at = std::upper_bound(st.best.begin(), st.best.end(), score,
+                                   [](double s, const State::Hit &h) { return s > h.score; });
+        st.best.insert(at, {position, score});
+        if (qsizetype(st.best.size()) > st.limit)
+            st.best.pop_back();
+    }
+    st.next = std::max(st.next, end);
+    return st.next >= keys.size();
+}
+
+bool Ranking::advanceFor(const KeyList &keys, qint64 budgetNs)
+{
+    // Slices small enough that the clock is read rarely and the budget kept.
+    constexpr qsizetype slice = 4096;
+    QElapsedTimer clock;
+    clock.start();
+    while (!advance(keys, slice))
+        if (clock.nsecsElapsed() >= budgetNs)
+            return false;
+    return true;
+}
+
+QList<qsizetype> Ranking::hits() const
+{
+    QList<qsizetype> out;
+    out.reserve(qsizetype(_state->best.size()));
+    for (const State::Hit &h : _state->best)
+        out.append(h.position);
+    return out;
 }
 
 } // namespace ProductSearch

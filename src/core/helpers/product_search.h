@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "core/model/product.h"
@@ -86,5 +87,32 @@ double similarity(QStringView a, QStringView b);
 QList<qsizetype> rank(const KeyList &keys, const QList<qsizetype> &source, const QString &query);
 // The best `limit` hits among all keys, ranked the same way.
 QList<qsizetype> rank(const KeyList &keys, const QString &query, qsizetype limit);
+
+// The best `limit` hits of one query among all keys, ranked a slice of keys
+// at a time: a long ranking is spread over turns of the event loop and
+// dropped when the query changes. Once every key is ranked, hits() equals
+// rank(keys, query, limit).
+class Ranking
+{
+public:
+    Ranking(const QString &query, qsizetype limit);
+    ~Ranking();
+    Ranking(const Ranking &) = delete;
+    Ranking &operator=(const Ranking &) = delete;
+
+    const QString &query() const;
+    // Ranks up to `count` more keys; true once all of `keys` are ranked.
+    bool advance(const KeyList &keys, qsizetype count);
+    // Ranks keys until all are ranked or `budgetNs` nanoseconds have passed.
+    bool advanceFor(const KeyList &keys, qint64 budgetNs);
+    // Keys ranked so far (from the first).
+    qsizetype ranked() const;
+    // The best hits among the keys ranked so far, best first.
+    QList<qsizetype> hits() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> _state;
+};
 
 } // namespace ProductSearch

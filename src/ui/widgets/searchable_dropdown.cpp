@@ -377,6 +377,11 @@ void SearchableDropdownState::searchChanged(const QString &text)
 {
     qCDebug(lcApp) << "drop-down search:" << text.size() << "characters"; // may be a customer's name or phone
     filterShown(text);
+    shownChanged();
+}
+
+void SearchableDropdownState::shownChanged()
+{
     _shownCount = int(std::min<qsizetype>(maxShown, shownSize()));
     build();
     // The cart's listeners (the open pop-up among them) draw the new hits.
@@ -393,6 +398,8 @@ void SearchableDropdownState::searchSubmitted()
 {
     if (!_controller || _controller->text().isEmpty())
         return;
+    if (_settle)
+        _settle();
     selectShown(shownSize() > 0 ? std::optional<qsizetype>(0) : std::nullopt, _options.showSelectedItem);
 }
 

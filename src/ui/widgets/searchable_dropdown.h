@@ -99,6 +99,9 @@ public:
 
     // What the search box and the pop-up do.
     void searchChanged(const QString &text);
+    // Before Enter takes the first hit: a search still being ranked is
+    // finished first, so that Enter takes the hit of what was typed.
+    void setSettle(std::function<void()> settle) { _settle = std::move(settle); }
     void searchSubmitted();
     void chooseRow(qsizetype index);
     void clearSelection();
@@ -119,6 +122,8 @@ protected:
     virtual void takeCartCustomer() = 0;
 
     void afterSelect(bool pop);
+    // The shown items changed: the count, the field and the open pop-up follow.
+    void shownChanged();
     void build() override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -134,6 +139,7 @@ private:
 
     QString _label;
     QString _emptyText;
+    std::function<void()> _settle;
     QPointer<TextEditingController> _controller;
     SearchableDropdownOptions _options;
     int _shownCount = 0;
@@ -176,6 +182,14 @@ public:
     const QList<T> &items() const { return _items; }
     void setItems(QList<T> items) { _items = std::move(items); }
     const std::optional<T> &selectedItem() const { return _selected; }
+    const QList<T> &shown() const { return _shown; }
+    // The hits of a search the owner ranked later (the search text has not
+    // changed since): they replace what the pop-up lists.
+    void showHits(QList<T> hits)
+    {
+        _shown = std::move(hits);
+        shownChanged();
+    }
 
     qsizetype shownSize() const override { return _shown.size(); }
     QString shownText(qsizetype index) const override

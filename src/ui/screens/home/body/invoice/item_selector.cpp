@@ -1,6 +1,7 @@
 #include "ui/screens/home/body/invoice/item_selector.h"
 
 #include <QTimer>
+#include <limits>
 #include <QVBoxLayout>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
@@ -42,6 +43,14 @@ ItemSelector::ItemSelector(InvoiceCubit *cart, Catalogue catalogue, QWidget *par
         },
         [this](const QString &query) { return filterProducts(query); }, _controller,
         SearchableDropdownOptions{.showSelectedItem = false}, this);
+    _products->setSettle([this] {
+        if (_ranking)
+            rankOn(std::numeric_limits<qint64>::max());
+    });
+    _rankTurn = new QTimer(this);
+    _rankTurn->setSingleShot(true);
+    _rankTurn->setInterval(0);
+    connect(_rankTurn, &QTimer::timeout, this, [this] { rankOn(rankBudgetNs); });
     layout->addWidget(_products);
     catalogueChanged();
 }
@@ -149,15 +158,52 @@ void ItemSelector::choose(const Product &product)
 QList<Product> ItemSelector::filterProducts(const QString &query)
 {
     const ProductCatalogue *catalogue = _products && _catalogue ? _catalogue() : nullptr;
+    _ranking.reset();
+    _rankTurn->stop();
     if (!catalogue)
         return {};
     // Ranked by similarity to the lower-cased query, as the customer list is.
-    const QList<qsizetype> ranked =
-        ProductSearch::rank(catalogue->searchKeys(), query.toLower(), SearchableDropdownState::maxShown);
+    _ranking = std::make_unique<ProductSearch::Ranking>(query.toLower(), SearchableDropdownState::maxShown);
+    _rankedCatalogue = catalogue;
+    _rankedRevision = catalogue->revision();
+    if (_ranking->advanceFor(catalogue->searchKeys(), rankBudgetNs)) {
+        const QList<qsizetype> hits = _ranking->hits();
+        _ranking.reset();
+        return productsAt(hits, *catalogue);
+    }
+    // The list keeps what it shows until this search is ranked.
+    _rankTurn->start();
+    return _products->shown();
+}
+
+void ItemSelector::rankOn(qint64 budgetNs)
+{
+    const ProductCatalogue *catalogue = _products && _catalogue ? _catalogue() : nullptr;
+    if (!_ranking || !catalogue)
+        return;
+    if (catalogue != _rankedCatalogue || catalogue->revision() != _rankedRevision) {
+        // The catalogue changed under the search: ranked again from the start.
+        const QString query = _ranking->query();
+        _ranking = std::make_unique<ProductSearch::Ranking>(query, SearchableDropdownState::maxShown);
+        _rankedCatalogue = catalogue;
+        _rankedRevision = catalogue->revision();
+    }
+    if (!_ranking->advanceFor(catalogue->searchKeys(), budgetNs)) {
+        _rankTurn->start();
+        return;
+    }
+    const QList<qsizetype> hits = _ranking->hits();
+    _ranking.reset();
+    _rankTurn->stop();
+    _products->showHits(productsAt(hits, *catalogue));
+}
+
+QList<Product> ItemSelector::productsAt(const QList<qsizetype> &positions, const ProductCatalogue &catalogue) const
+{
     QList<Product> hits;
-    hits.reserve(ranked.size());
-    for (const qsizetype i : ranked)
-        hits.append(catalogue->at(i));
+    hits.reserve(positions.size());
+    for (const qsizetype i : positions)
+        hits.append(catalogue.at(i));
     return hits;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTimer>
+#include <memory>
 #include <functional>
 
 #include "core/helpers/product_search.h"
@@ -23,12 +25,17 @@ namespace invoice_panel {
 // selected customer's name and showing its discount; a choice selects the
 // customer, and a search without hits offers the add-customer link.
 // Searches rank hits by their similarity to the typed text. The product list
-// ranks the catalogue's search texts and builds only the records it shows.
+// ranks the catalogue's search texts and builds only the records it shows;
+// a ranking longer than rankBudgetNs goes on over later turns of the event
+// loop, the list keeping its hits until the new ones are ready, and a newer
+// search drops it.
 class ItemSelector : public BuildableWidget
 {
     Q_OBJECT
 public:
     using Catalogue = std::function<const ProductCatalogue *()>;
+    // The ranking a search keystroke may do at once, and per later turn.
+    static constexpr qint64 rankBudgetNs = 6'000'000;
 
     // Product mode.
     ItemSelector(InvoiceCubit *cart, Catalogue catalogue, QWidget *parent = nullptr);
@@ -59,8 +66,14 @@ public:
 protected:
     void build() override;
 
+    // A product search is still being ranked.
+    bool ranking() const { return _ranking != nullptr; }
+
 private:
     void choose(const Product &product);
+    // Ranks on for a turn; the hits go to the list once all are ranked.
+    void rankOn(qint64 budgetNs);
+    QList<Product> productsAt(const QList<qsizetype> &positions, const ProductCatalogue &catalogue) const;
 
     QPointer<InvoiceCubit> _cart;
     TextEditingController *_controller;
@@ -72,6 +85,11 @@ private:
     QList<Customer> _indexedCustomers;
     ProductSearch::KeyList _customerKeys; // Arabic name, English name, phone
     bool _indexed = false;
+    // The product search being ranked, over which catalogue and revision.
+    std::unique_ptr<ProductSearch::Ranking> _ranking;
+    const ProductCatalogue *_rankedCatalogue = nullptr;
+    quint64 _rankedRevision = 0;
+    QTimer *_rankTurn = nullptr;
 };
 
 } // namespace invoice_panel
