@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 
 #include "catalogue_fixture.h"
+#include "till_store.h"
 
 #include "app/app_main.h"
 #include "app/app_main_bloc_provider.h"
@@ -44,43 +45,10 @@
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/home_screen.h"
 
-const char *zorviBackOfficeData();
-
 namespace {
 
 using namespace catalogue_fixture;
-
-Json demo(const char *file)
-{
-    QFile f(QString::fromUtf8(zorviBackOfficeData()) + QLatin1Char('/') + QLatin1String(file));
-    f.open(QIODevice::ReadOnly);
-    return Json::parse(f.readAll().toStdString());
-}
-
-// A data folder as the demo cashier's till keeps it: the session, the
-// start-up data, customers and categories of site 10, and a catalogue of
-// `products` rows, each product linked to a category.
-void prepareStore(const QString &dir, int products)
-{
-    AppLocalStorage::init(dir + QStringLiteral("/zorvi_store.sqlite"));
-    Json session = {{"token", nullptr}, {"site_id", 10}, {"store_id", 7},
-                    {"user", {{"id", 1}, {"en_name", "Demo Cashier"}, {"shift_id", 31}, {"status_shift", 1}}}};
-    AppLocalStorage::saveMap(session);
-    AppLocalStorage::saveData(StorageKeys::firstTime, false);
-    AppLocalStorage::saveData(SiteData::siteKey, QVariant::fromValue<qint64>(10));
-    InitDataRepository().saveInit(Init::fromJson(demo("init_data.json")), 1);
-    CustomersRepository().saveCustomers(Customers::fromJson(demo("customers.json")));
-    const QList<Category> categories = Categories::fromJson(demo("categories.json"));
-    QList<CategoryProducts> links;
-    for (int i = 0; i < products; ++i)
-        links.append(CategoryProducts::fromJson(
-            {{"id", i + 1}, {"category_id", *categories[i % categories.size()].id}, {"product_id", 1000 + i}}));
-    CategoriesRepository().saveCategories(categories, links);
-    const ProductsRepository repo;
-    for (int n = 0; n * ProductsRepository::pageSize < products; ++n)
-        repo.saveProducts(page(n * ProductsRepository::pageSize), n + 1, products);
-    AppLocalStorage::close();
-}
+using till_store::prepareStore;
 
 // A figure of /proc/self/status in KB: "VmRSS" (resident now), "VmHWM" (its peak).
 long statusKb(const char *field)

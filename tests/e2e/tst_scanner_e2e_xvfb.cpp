@@ -24,18 +24,26 @@ class TestScannerE2E : public PayingTest
     Q_OBJECT
 
     // The scanner's keys at machine speed into the focused window, then its
-    // Enter after `enterAfterMs` (-1: none).
+    // Enter `enterAfterMs` later (-1: none). The listener hears them as the
+    // X server stamps a scanner's keys, 10 ms apart, whatever the load of
+    // this machine (a stall here must not split the burst).
     void burst(const QString &code, int enterAfterMs)
     {
         QWindow *window = QGuiApplication::focusWindow();
         QVERIFY(window);
+        qint64 at = 1'000'000'000;
+        s->panel()->scanner()->setClock([&at](const QKeyEvent *event) {
+            return at += event->key() == Qt::Key_Return ? 0 : 10;
+        });
         for (const QChar c : code)
             QTest::sendKeyEvent(QTest::Click, window, Qt::Key(Qt::Key_0 + c.digitValue()), QString(c), Qt::NoModifier);
-        if (enterAfterMs < 0)
-            return;
-        // The delay is the scanner's, not a wait for the program.
-        QTest::qWait(enterAfterMs);
-        QTest::keyClick(window, Qt::Key_Return);
+        if (enterAfterMs >= 0) {
+            // The delay is the scanner's, not a wait for the program.
+            QTest::qWait(enterAfterMs);
+            at += enterAfterMs;
+            QTest::keyClick(window, Qt::Key_Return);
+        }
+        s->panel()->scanner()->setClock({});
     }
     QString shownTotal() const
     {

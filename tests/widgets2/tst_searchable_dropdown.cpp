@@ -306,11 +306,16 @@ private Q_SLOTS:
         changed.append(3);
         QCOMPARE(s.page.cubit.filterItems(changed), changed);
         QCOMPARE(states.size(), 2);
-        // Every cart state redraws the open pop-up.
-        const QWidget *firstRow = s.dropdown->menu()->rows().first();
+        // Every cart state redraws the open pop-up with its hits, into the
+        // rows it already shows: a keystroke builds no row again.
+        const QList<QWidget *> rows = s.dropdown->menu()->rows();
         s.page.cubit.getTotal();
         QTest::qWait(1);
-        QVERIFY(s.dropdown->menu()->rows().first() != firstRow);
+        QCOMPARE(s.dropdown->menu()->rows(), rows);
+        QStringList texts;
+        for (QWidget *row : rows)
+            texts << row->findChild<AppText *>()->displayedText();
+        QCOMPARE(texts, s.dropdown->shownTexts());
     }
 
     // On the main window the pop-up is a route of the navigator, closed by

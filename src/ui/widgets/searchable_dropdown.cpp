@@ -104,6 +104,11 @@ public:
         layout->addWidget(_text);
     }
     AppText *text() const { return _text; }
+    void setText(const QString &text)
+    {
+        if (_text->options().text != text)
+            _text->setText(text);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -251,6 +256,7 @@ void SearchableDropdownState::findCartHolder()
             build();
             if (_menu)
                 _menu->rebuildHits();
+            _redrawnByCart = true;
         });
 }
 
@@ -386,10 +392,12 @@ void SearchableDropdownState::shownChanged()
     build();
     // The cart's listeners (the open pop-up among them) draw the new hits.
     QPointer<SearchableDropdownState> self(this);
+    _redrawnByCart = false;
     announceShown();
     if (!self)
         return;
-    if (_menu)
+    // Announced hits are drawn by the cart's state; the same hits again are not announced.
+    if (_menu && !_redrawnByCart)
         _menu->rebuildHits();
     qCDebug(lcApp) << "drop-down hits:" << shownSize();
 }
@@ -610,6 +618,14 @@ void SearchableDropdownMenu::rebuildHits()
 {
     if (!_dropdown)
         return;
+    // As many hits as rows already shown: the rows take the new texts (a
+    // keystroke does not build and lay out 30 rows again).
+    const qsizetype wanted = std::min<qsizetype>(_dropdown->shownCount(), _dropdown->shownSize());
+    if (wanted > 0 && !_addCustomer && _rows.size() == wanted && dynamic_cast<HitRow *>(_rows.first())) {
+        for (qsizetype i = 0; i < wanted; ++i)
+            static_cast<HitRow *>(_rows.at(i))->setText(_dropdown->shownText(i));
+        return;
+    }
     auto *layout = static_cast<QVBoxLayout *>(_hits->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget()) {

@@ -144,6 +144,7 @@ private:
     SearchableDropdownOptions _options;
     int _shownCount = 0;
     bool _firstShown = false;
+    bool _redrawnByCart = false; // the cart's last state redrew the pop-up
     QMetaObject::Connection _cubitConnection;
     QPointer<SearchableDropdownMenu> _menu;
 

@@ -83,10 +83,8 @@ void BarcodeScannerListener::stop()
 {
     if (!_listening)
         return;
-    // What was held was typed before the listener stopped: it is given on
-    // (a burst in a numbers-only field is dropped).
-    if (!_gathered.isEmpty() && !_settled)
-        (_gathered.size() >= minLength && _numbersOnly) ? endWithoutEnter() : release();
+    // Keys still held are dropped: the listener stops as its screen goes
+    // (another body screen, sign-out), whose widgets may be half gone.
     if (qApp)
         qApp->removeEventFilter(this);
     _listening = false;

@@ -41,7 +41,7 @@ namespace invoice_panel {
 // It filters the application's events (start() installs it, stop() removes
 // it) and looks at key presses as each window receives them, so it hears a
 // scan over dialogs too; held keys are handed to the same window later, in
-// order, before any other key or press of the pointer.
+// order, before any other key or press of the pointer (stop() drops them).
 class BarcodeScannerListener : public QObject
 {
     Q_OBJECT

@@ -62,12 +62,11 @@ public:
     // The ranked hits (at most the drop-down's 30).
     QList<Product> filterProducts(const QString &query);
     QList<Customer> filterCustomers(const QString &query);
+    // A product search is still being ranked.
+    bool ranking() const { return _ranking != nullptr; }
 
 protected:
     void build() override;
-
-    // A product search is still being ranked.
-    bool ranking() const { return _ranking != nullptr; }
 
 private:
     void choose(const Product &product);

@@ -1,0 +1,57 @@
+#pragma once
+// A data folder as the demo cashier's till keeps it, for the benchmarks that
+// start the real program on a stored catalogue: the session, the start-up
+// data, customers and categories of site 10, and `products` catalogue rows
+// (catalogue_fixture's products), each linked to a category. A benchmark
+// using it gets zorviBackOfficeData() from CMake (zorvi_path_unit).
+#include <QFile>
+#include <QString>
+
+#include "catalogue_fixture.h"
+
+#include "core/model/category.h"
+#include "core/model/category_products.h"
+#include "core/model/customer.h"
+#include "core/model/init/init.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/categories_repository.h"
+#include "core/repository/customers_repository.h"
+#include "core/repository/init_data_repository.h"
+#include "core/repository/products_repository.h"
+#include "core/repository/site_data.h"
+#include "core/repository/storage_keys.h"
+
+const char *zorviBackOfficeData();
+
+namespace till_store {
+
+inline Json demo(const char *file)
+{
+    QFile f(QString::fromUtf8(zorviBackOfficeData()) + QLatin1Char('/') + QLatin1String(file));
+    f.open(QIODevice::ReadOnly);
+    return Json::parse(f.readAll().toStdString());
+}
+
+inline void prepareStore(const QString &dir, int products)
+{
+    AppLocalStorage::init(dir + QStringLiteral("/zorvi_store.sqlite"));
+    Json session = {{"token", nullptr}, {"site_id", 10}, {"store_id", 7},
+                    {"user", {{"id", 1}, {"en_name", "Demo Cashier"}, {"shift_id", 31}, {"status_shift", 1}}}};
+    AppLocalStorage::saveMap(session);
+    AppLocalStorage::saveData(StorageKeys::firstTime, false);
+    AppLocalStorage::saveData(SiteData::siteKey, QVariant::fromValue<qint64>(10));
+    InitDataRepository().saveInit(Init::fromJson(demo("init_data.json")), 1);
+    CustomersRepository().saveCustomers(Customers::fromJson(demo("customers.json")));
+    const QList<Category> categories = Categories::fromJson(demo("categories.json"));
+    QList<CategoryProducts> links;
+    for (int i = 0; i < products; ++i)
+        links.append(CategoryProducts::fromJson(
+            {{"id", i + 1}, {"category_id", *categories[i % categories.size()].id}, {"product_id", 1000 + i}}));
+    CategoriesRepository().saveCategories(categories, links);
+    const ProductsRepository repo;
+    for (int n = 0; n * ProductsRepository::pageSize < products; ++n)
+        repo.saveProducts(catalogue_fixture::page(n * ProductsRepository::pageSize), n + 1, products);
+    AppLocalStorage::close();
+}
+
+} // namespace till_store
