@@ -180,11 +180,15 @@ private Q_SLOTS:
                     typed = m.typed;
             QVERIFY2(typed ? text(value) == QString::fromLatin1(typed) : value.is_null(), key.c_str());
         }
-        // The parts stay with the set on the back office, which the line names.
-        QVERIFY(size["types"].is_array() && size["types"].empty());
-        for (const auto &set : s->server().data("tailoring_sizes"))
-            if (set["id"] == setId)
-                QCOMPARE(qsizetype(set["types"].size()), qsizetype(std::size(choices)));
+        // The garment parts chosen travel with the line: the collar and the
+        // sleeve with the pictures picked, as the back office holds them.
+        const BackOffice::Json &lineTypes = size["types"];
+        QCOMPARE(qsizetype(lineTypes.size()), qsizetype(std::size(choices)));
+        for (qsizetype i = 0; i < qsizetype(std::size(choices)); ++i) {
+            const Choice &c = choices[i];
+            QCOMPARE(text(lineTypes[i]["type"]), QStringLiteral("type_%1").arg(c.part + 2));
+            QCOMPARE(text(lineTypes[i]["selected_child"]["id"]), QStringLiteral("img%1").arg(c.picture - 1 + offsets[c.part]));
+        }
     }
 };
 

@@ -97,6 +97,40 @@ private Q_SLOTS:
         QCOMPARE(cubit.remaining(), 0.0);
     }
 
+    // The tax kind chosen with a product is the tax the line counts: 20.00
+    // "not included" is 3.00 of tax on top (23.00), "included" takes 2.61
+    // out of it (20.00), whatever the product's own tax says.
+    void headerTaxKindIsTheLinesTax_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("subTotal");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("not included") << int(TaxType::vatNotIncluded) << "3.00" << "20.00" << "23.00";
+        QTest::newRow("included") << int(TaxType::vatIncluded) << "2.61" << "17.39" << "20.00";
+        QTest::newRow("exempt") << int(TaxType::vatExempt) << "0.00" << "20.00" << "20.00";
+    }
+    void headerTaxKindIsTheLinesTax()
+    {
+        QFETCH(int, kind);
+        AddExpensesCubit cubit;
+        cubit.init();
+        for (bool ownIncluded : {true, false}) {
+            Product juice = Product::fromJson(Json{{"id", ownIncluded ? 1 : 2}, {"ar_name", "عصير"}, {"price", 4},
+                                                   {"tax_rate", 15}, {"tax_type", ownIncluded}, {"tax_status", 1}});
+            cubit.addProd(Items::fromProduct(juice, QStringLiteral("20"), 1, TaxType(kind)));
+            QTEST(cubit.items().last().tax.value_or(QString()), "tax");
+            QCOMPARE(cubit.items().last().taxId, kind + 1);
+            cubit.deleteProduct(0);
+        }
+        Product juice = Product::fromJson(Json{{"id", 1}, {"ar_name", "عصير"}, {"price", 4}, {"tax_rate", 0}});
+        cubit.addProd(Items::fromProduct(juice, QStringLiteral("20"), 1, TaxType(kind)));
+        QTEST(cubit.taxText(), "tax");
+        QTEST(cubit.subTotalText(), "subTotal");
+        QTEST(cubit.totalText(), "total");
+        QCOMPARE(cubit.request().payments.first().amount, std::optional<double>(cubit.totalText().toDouble()));
+    }
+
     void linesMergeAndRefuseBadInput()
     {
         AddExpensesCubit cubit;
@@ -142,7 +176,7 @@ private Q_SLOTS:
         cubit.init();
         QCOMPARE(cubit.payments().size(), 1);
         QCOMPARE(cubit.payments()[0].method->id, std::optional<qint64>(2)); // the first method
-        QCOMPARE(cubit.payments()[0].account->id, std::optional<qint64>(12)); // the last account
+        QCOMPARE(cubit.payments()[0].account->id, std::optional<qint64>(11)); // cash: the till
         addLines(cubit, "100|1|4|0");
         QVERIFY(cubit.setAmount(0, "50"));
         QCOMPARE(cubit.remaining(), 50.0);
@@ -154,7 +188,15 @@ private Q_SLOTS:
         QVERIFY(cubit.addPayment()); // the remaining is not recomputed between additions
         QCOMPARE(cubit.payments()[1].amount, QStringLiteral("50.00"));
         QCOMPARE(cubit.payments()[2].amount, QStringLiteral("50.00"));
-        QCOMPARE(cubit.payments()[1].account->id, std::optional<qint64>(11)); // added rows take the first account
+        QCOMPARE(cubit.payments()[1].account->id, std::optional<qint64>(11)); // added rows: the first method's account
+        // A row's account follows its method: Mada on the bank account, cash back on the till.
+        const auto methods = AddExpensesCubit::offeredMethods();
+        QCOMPARE(methods.size(), 2); // cash and Mada; credit pays no expense
+        cubit.setPaymentMethod(methods[1], 1);
+        QCOMPARE(cubit.payments()[1].account->id, std::optional<qint64>(12));
+        QCOMPARE(AddExpensesCubit::offeredAccounts(methods[1]).first().id, std::optional<qint64>(12));
+        cubit.setPaymentMethod(methods[0], 1);
+        QCOMPARE(cubit.payments()[1].account->id, std::optional<qint64>(11));
         QVERIFY(!cubit.addPayment());
         QCOMPARE(bo.shown.last(), qMakePair(QStringLiteral("toast"), QStringLiteral("cantAddPayments")));
 
@@ -206,7 +248,7 @@ private Q_SLOTS:
                  QStringLiteral(
                      R"({"items":[{"id":12,"price":"115","tax_status":1,"unit_id":3,"tax_rate":15,"tax_type":true,)"
                      R"("tax_id":1,"count":2.0,"type":"product","dis_val":0.0,"tax":"30.00","text":"سكر"}],)"
-                     R"("payments":[{"amount":230.0,"method_id":"2","account_id":"12"}],"tax_rate":15,"tax_val":"30.00",)"
+                     R"("payments":[{"amount":230.0,"method_id":"2","account_id":"11"}],"tax_rate":15,"tax_val":"30.00",)"
                      R"("payedTo":"مؤسسة التوريدات الحديثة","discount":null,"discount_rate":null,"discount_type":null,)"
                      R"("supplier_id":5,"invoice_no":"INV-9","store_id":7,"date":"2024-03-05","count":"2",)"
                      R"("receipt_number":"R-3","invoice_images":[{"file":"UE5H"}],"receipt_image":"SlBH",)"

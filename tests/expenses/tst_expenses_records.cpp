@@ -43,16 +43,16 @@ private Q_SLOTS:
         QCOMPARE(line.currentPrice, QStringLiteral("11.50"));
         QCOMPARE(line.unitName, std::optional<QString>(QStringLiteral("كيس")));
         QCOMPARE(line.lineTotal, QStringLiteral("0"));
-        QVERIFY(line.taxIncluded());
-        // Rate, inclusion and status are the product's; the chosen tax type gives only the tax id.
+        QVERIFY(!line.taxIncluded());
+        // The tax kind chosen with it taxes the line, not the product's own.
         QCOMPARE(QString::fromStdString(line.toJson().dump()),
-                 QStringLiteral(R"({"id":12,"price":"11.50","tax_status":1,"unit_id":3,"tax_rate":15,"tax_type":true,)"
+                 QStringLiteral(R"({"id":12,"price":"11.50","tax_status":1,"unit_id":3,"tax_rate":15,"tax_type":false,)"
                                 R"("tax_id":2,"count":2.0,"type":"product","dis_val":0.0,"tax":null,"text":"سكر"})"));
 
         Product freeText = Product::fromJson(Json{{"ar_name", "مناديل"}, {"en_name", "مناديل"}, {"price", 0}});
         const Items item = Items::fromProduct(freeText, QStringLiteral("4"), 1.5, TaxType::nonTaxable);
         QCOMPARE(QString::fromStdString(item.toJson().dump()),
-                 QStringLiteral(R"({"id":null,"price":"4","tax_status":null,"unit_id":null,"tax_rate":null,"tax_type":null,)"
+                 QStringLiteral(R"({"id":null,"price":"4","tax_status":1,"unit_id":null,"tax_rate":0,"tax_type":false,)"
                                 R"("tax_id":4,"count":1.5,"type":"item","dis_val":0.0,"tax":null,"text":"مناديل"})"));
         Items legacy;
         legacy.taxType = 1; // the catalogue may say 1 for "included"

@@ -160,7 +160,7 @@ private Q_SLOTS:
         invoice.wantedAmount = JsonNumber(left);
         CreditPaymentDTO payment;
         payment.amount = amount;
-        payment.discountAmount = discount; // the typed discount, in money
+        payment.discount = discount; // the typed discount, in money
         QCOMPARE(payment.refusal(invoice).value_or(QString()), refusal);
     }
 
@@ -173,6 +173,13 @@ private Q_SLOTS:
                  std::string(R"({"invoice_id":501,"method_id":2,"account_id":11,"amount":12.0,"discount":0.0,)"
                              R"("created_at":"2026-03-04 05:06:07.008","payment_shift_id":31})"));
         QCOMPARE(CreditPaymentDTO::fieldAmount(QString()), 0.0);
+        // The discount goes in money with two decimals, as typed (0.40 of 4.40, not a rate).
+        CreditInvoice due;
+        due.id = 544;
+        due.wantedAmount = JsonNumber(4.40);
+        const CreditPaymentDTO typed = CreditPaymentDTO::of(due, 3, 102, QStringLiteral("4.00"), QStringLiteral("0.40"));
+        QCOMPARE(typed.toJson()["discount"].dump(), std::string("0.4"));
+        QCOMPARE(typed.refusal(due), std::nullopt);
     }
 };
 

@@ -142,9 +142,9 @@ private Q_SLOTS:
 
     void creditPaymentsReachTheBackOfficeOnce()
     {
-        // "discount" is a whole percentage of what is left.
-        const auto pay = [](double amount, double discountPercent) {
-            CreditPaymentDTO p{502, 2, 11, amount, discountPercent, CreditPaymentDTO::timestamp(), 31};
+        // "discount" is money off what is left, beside the amount.
+        const auto pay = [](double amount, double discount) {
+            CreditPaymentDTO p{502, 2, 11, amount, discount, CreditPaymentDTO::timestamp(), 31};
             return await(InvoiceRepository::payCredit(p.toJson()));
         };
         // 20.30 left, paid as 10.10, then 5.10 and half of the 10.20 left: settled exactly.
@@ -154,9 +154,9 @@ private Q_SLOTS:
         auto reply = await(InvoiceRepository::payCredit(first, open));
         QCOMPARE(reply->status, 200);
         QVERIFY(reply->body["message"] == Json("Payment saved successfully"));
-        QCOMPARE(pay(5.11, 50)->status, 422); // 5.11 + 5.10 is more than what is left
-        QCOMPARE(pay(0, 101)->status, 422);
-        QCOMPARE(pay(5.10, 50)->status, 200);
+        QCOMPARE(pay(5.11, 5.10)->status, 422); // 5.11 + 5.10 is more than what is left
+        QCOMPARE(pay(0, 10.21)->status, 422);
+        QCOMPARE(pay(5.10, 5.10)->status, 200);
         const CreditInvoice settled = CreditInvoice::fromJson(bo->data(QStringLiteral("credit_invoices"))[1]);
         QCOMPARE(settled.paymentStatus, std::optional<qint64>(1));
         QCOMPARE(settled.wantedAmount->value(), 0.0);

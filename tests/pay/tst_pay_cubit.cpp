@@ -95,6 +95,86 @@ private Q_SLOTS:
         QCOMPARE(fx->feedback.closed, 1);
     }
 
+    // A row whose method changes takes that method's account (the one its
+    // account list shows first) unless the one it holds is offered too:
+    // Cash 5.00 on the till and Mada on the bank account, never swapped.
+    void splitRowsKeepTheirMethodsAccount()
+    {
+        fx->add(product(1, 100.30, true));
+        fx->openPay();
+        fx->pay.selectPaymentMethod(PaymentMethod::multipayment);
+        const auto cash = fx->pay.offeredMethod(PayCubit::cashMethodId);
+        const auto mada = fx->pay.offeredMethod(PayCubit::madaMethodId);
+        QVERIFY(cash && mada);
+        QCOMPARE(fx->pay.paymentAccounts().value(0).id, std::optional<qint64>(12)); // Mada's: the bank account
+        fx->pay.setPaymentMethod(*cash, 0);
+        QCOMPARE(fx->pay.paymentAccounts().value(0).id, std::optional<qint64>(11)); // the till
+        fx->pay.setAmountText(0, "5.00");
+        fx->pay.getRemaining();
+        fx->pay.addPayment();
+        fx->pay.setPaymentMethod(*mada, 1);
+        QCOMPARE(fx->pay.paymentAccounts().value(1).id, std::optional<qint64>(12));
+        fx->pay.setPaymentMethod(*mada, 1); // the same method again keeps the account chosen
+        QCOMPARE(fx->pay.paymentAccounts().value(1).id, std::optional<qint64>(12));
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        const Json rows = fx->lastPosted()["payments"];
+        const auto row = [](const Json &p) {
+            return std::tuple{h(p["amount"]), p["method_id"].get<std::string>(), p["account_id"].get<std::string>()};
+        };
+        QCOMPARE(row(rows[0]), (std::tuple{qint64(500), std::string("2"), std::string("11")}));
+        QCOMPARE(row(rows[1]), (std::tuple{qint64(9530), std::string("3"), std::string("12")}));
+    }
+
+    // Points are paid only by a balance row: another method chosen, or the
+    // balance row taken away, takes the points with it, and the customer
+    // keeps them; the points posted are those the balance row pays.
+    void pointsLeaveWithTheBalanceRow()
+    {
+        fx->useCustomers({customer(1), customer(9, 100)}); // 100 points x 0.05 = 5.00
+        fx->cart.selectCustomer(fx->cart.customers().at(1), false);
+        fx->add(product(1, 10)); // 11.50
+        fx->openPay();
+        fx->pay.setPointsText(QString::number(fx->pay.requiredPoints()));
+        fx->pay.loyaltyDiscount();
+        QCOMPARE(fx->pay.amountTexts(), (QList<QString>{"5.00", "6.50"}));
+        fx->pay.selectPaymentMethod(PaymentMethod::cash);
+        QCOMPARE(fx->pay.pointsText(), QString());
+        QCOMPARE(fx->pay.loyaltyValue(), 0.0);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        Json sale = fx->lastPosted();
+        QCOMPARE(sale["use_point"].get<double>(), 0.0);
+        QCOMPARE(sale["payments"].size(), size_t(1));
+        QCOMPARE(h(sale["payments"][0]["amount"]), 1150);
+        QCOMPARE(fx->cart.customers().at(1).points.value(), 100.0);
+
+        // The balance row's method changed by hand: no points either.
+        fx->cart.selectCustomer(fx->cart.customers().at(1), false);
+        fx->add(product(1, 10));
+        fx->openPay();
+        fx->pay.setPointsText("40");
+        fx->pay.loyaltyDiscount();
+        QCOMPARE(fx->pay.amountTexts(), (QList<QString>{"2.00", "9.50"}));
+        fx->pay.setPaymentMethod(*fx->pay.offeredMethod(PayCubit::cashMethodId), 0);
+        QCOMPARE(fx->pay.pointsText(), QString());
+        fx->finish();
+        QCOMPARE(fx->lastPosted()["use_point"].get<double>(), 0.0);
+        QCOMPARE(fx->cart.customers().at(1).points.value(), 100.0);
+
+        // 40 points paid: 40 posted and gone from the customer.
+        fx->cart.selectCustomer(fx->cart.customers().at(1), false);
+        fx->add(product(1, 10));
+        fx->openPay();
+        fx->pay.setPointsText("40");
+        fx->pay.loyaltyDiscount();
+        fx->finish();
+        sale = fx->lastPosted();
+        QCOMPARE(sale["use_point"].get<double>(), 40.0);
+        QCOMPARE(h(sale["payments"][0]["amount"]), 200);
+        QCOMPARE(fx->cart.customers().at(1).points.value(), 60.0);
+    }
+
     // The invoice discount is spread over the lines by their value and
     // replaces the customer's discount; everything posted adds up.
     void invoiceDiscountIsSpreadOverTheLines()
@@ -205,6 +285,7 @@ private Q_SLOTS:
         QCOMPARE(h(sale["total"]), 1150);
         QCOMPARE(QString::fromStdString(sale["payments"][0]["method_id"].get<std::string>()), QStringLiteral("16"));
         QCOMPARE(h(sale["payments"][0]["amount"]), 500);
+        QCOMPARE(sale["use_point"].get<double>(), 100.0); // the points the row pays, not the 300 typed
         const auto stored = CustomersRepository().getCachedCustomers();
         QVERIFY(stored);
         QCOMPARE(stored->at(1).points.value(), 0.0);
@@ -564,28 +645,24 @@ private Q_SLOTS:
         QCOMPARE(fx->bo->requestsTo(InvoiceRepository::payCreditPath).size(), 2);
     }
 
-    // The discount is typed as money; the payment carries it as the whole
-    // percentage of what is left (cut towards zero, counted in halalas), and
-    // the back office takes that percentage off: a whole one settles the invoice.
-    void creditDiscountTravelsAsAPercentage_data()
+    // The discount is typed as money and travels as that money, two
+    // decimals, beside the amount paid: together they settle what is left.
+    void creditDiscountTravelsInMoney_data()
     {
         QTest::addColumn<double>("left");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("percent");
-        QTest::addColumn<bool>("settled");
-        QTest::newRow("30 of 150") << 150.0 << "30" << 20.0 << true;
-        QTest::newRow("29 of 100") << 100.0 << "29" << 29.0 << true; // doubles give 28.999...
-        QTest::newRow("57 of 100") << 100.0 << "57" << 57.0 << true;
-        QTest::newRow("33 of 100") << 100.0 << "33" << 33.0 << true;
-        QTest::newRow("all of it") << 20.30 << "20.30" << 100.0 << true;
-        QTest::newRow("1 of 150") << 150.0 << "1" << 0.0 << false; // 0.67 %: no whole percent
+        QTest::addColumn<qint64>("discount"); // halalas posted
+        QTest::newRow("0.40 of 4.40") << 4.40 << "0.40" << qint64(40); // a rate would lose halalas: 9 %
+        QTest::newRow("30 of 150") << 150.0 << "30" << qint64(3000);
+        QTest::newRow("29 of 100") << 100.0 << "29" << qint64(2900);
+        QTest::newRow("all of it") << 20.30 << "20.30" << qint64(2030);
+        QTest::newRow("1 of 150") << 150.0 << "1" << qint64(100);
     }
-    void creditDiscountTravelsAsAPercentage()
+    void creditDiscountTravelsInMoney()
     {
         QFETCH(double, left);
         QFETCH(QString, typed);
-        QFETCH(double, percent);
-        QFETCH(bool, settled);
+        QFETCH(qint64, discount);
         Json row = fx->bo->data("credit_invoices")[0];
         row["id"] = 900;
         row["wanted_amount"] = left;
@@ -596,15 +673,16 @@ private Q_SLOTS:
         fx->pay.prepareCreditPayment(open);
         fx->pay.setDiscountText(1, typed);
         fx->pay.changeCreditDiscount();
-        const qint64 paid = Money::halalas(left) - Money::halalas(typed.toDouble());
+        const qint64 paid = Money::halalas(left) - discount;
         QCOMPARE(Money::halalas(fx->pay.totalAfterDiscount()), paid);
         await(fx->pay.payCredit(nullptr, open));
         QCOMPARE(fx->pay.state(), QStringLiteral("PayCreditSuccess"));
         const Json sent = fx->bo->requestsTo(InvoiceRepository::payCreditPath).last().json;
-        QCOMPARE(sent["discount"].get<double>(), percent);
+        QCOMPARE(h(sent["discount"]), discount);
         QCOMPARE(h(sent["amount"]), paid);
         const Json &after = fx->bo->data("credit_invoices").back();
-        QCOMPARE(after["payment_status"].get<int>(), settled ? 1 : 3);
+        QCOMPARE(after["payment_status"].get<int>(), 1);
+        QCOMPARE(h(after["wanted_amount"]), qint64(0));
     }
 
     // Negative money and a discount above what is left are refused with a

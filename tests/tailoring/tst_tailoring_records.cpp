@@ -22,13 +22,17 @@ const char *serverSet = R"({
   "gender": 1, "created_at": "2026-11-02T09:14:00.000000Z", "updated_at": null})";
 
 // The same set written back: fixed key order, measurements in the back
-// office's order with every key, "types" as an empty list.
+// office's order with every key, "types" as they came.
 const char *writtenSet =
     R"({"id":5,"site_id":10,"store_id":7,"customer_id":2,"name":"Summer thobe","sizes":{"k_size":"48",)"
     R"("r_size":"40","e_size":null,"n_size":"30","ch_size":"110","d_size":"60","bt_size":"100","w_size":"14",)"
     R"("j_size":"12","kle_size":"24","b_size":"28","m_size":"62","l_size":"148","bk_size":"58","Back_slit":null,)"
     R"("Front_neck":null,"Chest":"92","com_gionese":null,"com1":null,"comLong":null,"middle":null,"Buttocks":null,)"
-    R"("Tail_length_back":null,"Front_length":null},"types":[],"gender":1,)"
+    R"("Tail_length_back":null,"Front_length":null},)"
+    R"("types":[{"id":"customRadioImg1","type":"type_2","title":"Collar type","selected_child":{"id":"img23",)"
+    R"("img":"app-assets/images/tailor/d-23.png","type":"type_2"}},{"id":"customRadioImg4","type":"type_5",)"
+    R"("title":"Placket type","selected_child":{"id":"img45","img":"app-assets/images/tailor/d-45.png",)"
+    R"("type":"type_5"}}],"gender":1,)"
     R"("created_at":"2026-11-02T09:14:00.000000Z","updated_at":null})";
 
 Json typesEntry(const Json &selectedChild)
@@ -120,8 +124,8 @@ private Q_SLOTS:
             expected.insert(pair.section(u':', 0, 0).toInt(), pair.section(u':', 1, 1).toInt());
         const Size set = Size::fromJson(Json{{"types", Json::parse(types.toStdString())}});
         QCOMPARE(set.partChoices, expected);
-        QVERIFY(set.hasTypes);
-        QCOMPARE(set.toJson()["types"].dump(), std::string("[]"));
+        // Kept as they came: a sale's line carries the parts as the back office holds them.
+        QCOMPARE(set.toJson()["types"].dump(), Json::parse(types.toStdString()).dump());
     }
 
     void partChoiceWrittenForm_data()

@@ -10,7 +10,7 @@
 // posted through "/app/invoice" ("invoices"). A list without a filter is
 // refused rather than answered with everything. Payments are checked in
 // whole halalas and never take more than what is left; a payment's
-// "discount" is a percentage of what is left.
+// "discount" is money taken off what is left, beside the amount paid.
 
 namespace {
 
@@ -146,12 +146,9 @@ BackOffice::Response payInvoice(BackOffice &b, const BackOffice::Request &r)
     Json *row = creditInvoice(b, body["invoice_id"].get<qint64>());
     if (!row)
         return {404, Json{{"status", 0}, {"message", "Invoice not found"}}, {}};
-    const double percent = body["discount"].get<double>();
-    if (percent > 100)
-        return refused(422, "discount", "The discount is a percentage of at most 100.");
     const Json left = row->value("wanted_amount", Json(nullptr));
     const qint64 due = halalas(left.is_number() ? left.get<double>() : row->value("total", 0.0));
-    const qint64 off = std::llround(double(due) * percent / 100.0);
+    const qint64 off = halalas(body["discount"].get<double>());
     const qint64 paid = halalas(body["amount"].get<double>()) + off;
     if (paid <= 0)
         return refused(422, "amount", "The amount must be more than 0.");

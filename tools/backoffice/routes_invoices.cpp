@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QUuid>
+#include <algorithm>
 
 #include "back_office.h"
 
@@ -186,6 +187,7 @@ Json storedInvoice(BackOffice &b, const Seller &seller, const Json &sale)
     copyIf(sale, inv, "invoice_no", &Json::is_string);
     copyIf(sale, inv, "table_id", &Json::is_number_integer);
     copyIf(sale, inv, "order_id", &Json::is_number_integer);
+    copyIf(sale, inv, "use_point", &Json::is_number);
     inv["remaining"] = 0.0;
     inv["site_id"] = seller.siteId;
     inv["employee_id"] = seller.userId;
@@ -242,6 +244,21 @@ const Json *findSale(BackOffice &b, qint64 storeId, const Json &invoiceNo)
     return nullptr;
 }
 
+// The points a sale spent leave its customer's balance.
+void spendPoints(BackOffice &b, const Json &inv)
+{
+    if (!inv.value("customer_id", Json(nullptr)).is_number_integer() || !inv.value("use_point", Json(nullptr)).is_number())
+        return;
+    const double spent = inv["use_point"].get<double>();
+    if (spent <= 0)
+        return;
+    for (Json &c : b.data(QStringLiteral("customers")))
+        if (c.value("id", qint64(-1)) == inv["customer_id"].get<qint64>()) {
+            const double held = c.value("points", Json(0)).is_number() ? c["points"].get<double>() : 0.0;
+            c["points"] = std::max(0.0, held - spent);
+        }
+}
+
 // Stores a valid sale once; a repeat is counted and answered with the first.
 Json keep(BackOffice &b, const Seller &seller, const Json &sale)
 {
@@ -256,6 +273,7 @@ Json keep(BackOffice &b, const Seller &seller, const Json &sale)
         all = Json::array();
     all.push_back(inv);
     closeOrder(b, inv);
+    spendPoints(b, inv);
     return inv;
 }
 

@@ -12,7 +12,7 @@
 // An expense voucher as "/app/expenses" takes it.
 struct AddExpenses
 {
-    static constexpr int taxRate = 15; // every voucher states the fixed expense rate
+    static constexpr int taxRate = int(Items::vatRate); // every voucher states the fixed expense rate
 
     QList<Items> items;
     QList<Payments> payments;

@@ -22,8 +22,8 @@ CreditPaymentDTO CreditPaymentDTO::of(const CreditInvoice &invoice, std::optiona
     p.invoiceId = invoice.id.value_or(0);
     p.methodId = methodId;
     p.accountId = accountId;
-    p.amount = fieldAmount(amountText);
-    p.discount = fieldAmount(discountText);
+    p.amount = double(halalas(fieldAmount(amountText))) / 100.0;
+    p.discount = double(halalas(fieldAmount(discountText))) / 100.0;
     p.createdAt = timestamp();
     const auto &session = AppGlobals::currentUser;
     if (session && session->user)
@@ -46,17 +46,14 @@ Json CreditPaymentDTO::toJson() const
 
 std::optional<QString> CreditPaymentDTO::refusal(const CreditInvoice &invoice) const
 {
-    if (!std::isfinite(amount) || !std::isfinite(discount) || !std::isfinite(discountAmount) || halalas(amount) < 0
-        || halalas(discountAmount) < 0 || halalas(discount) < 0)
+    if (!std::isfinite(amount) || !std::isfinite(discount) || halalas(amount) < 0 || halalas(discount) < 0)
         return negativeAmount;
     const auto &due = invoice.wantedAmount ? invoice.wantedAmount : invoice.total;
     const qint64 left = due ? halalas(due->value()) : 0;
-    // The typed discount when there is one, else the percentage of what is left.
-    const qint64 off = discountAmount != 0 ? halalas(discountAmount) : std::llround(double(left) * discount / 100.0);
-    const qint64 paid = halalas(amount) + off;
+    const qint64 paid = halalas(amount) + halalas(discount);
     if (paid == 0)
         return nothingToPay;
-    if (discount > 100 || (due && paid > left))
+    if (due && paid > left)
         return moreThanDue;
     return std::nullopt;
 }

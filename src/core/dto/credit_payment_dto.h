@@ -26,16 +26,13 @@ struct CreditPaymentDTO
     std::optional<qint64> methodId;
     std::optional<qint64> accountId;
     double amount = 0;
-    double discount = 0; // a whole percentage of what is left on the invoice
+    double discount = 0; // money off what is left, two decimals
     QString createdAt; // the form of a sale's "invoice_date"
     std::optional<qint64> paymentShiftId;
-    // What the discount takes off, in money (not written: "discount" carries
-    // the dialog's whole percentage); only the check below reads it.
-    double discountAmount = 0;
 
-    // The payment of the credit payment dialog: typed amount and discount
-    // (0 when empty or not a number), the time now and the signed-in
-    // cashier's open shift.
+    // The payment of the credit payment dialog: typed amount and discount in
+    // money, each to two decimals (0 when empty or not a number), the time
+    // now and the signed-in cashier's open shift.
     static CreditPaymentDTO of(const CreditInvoice &invoice, std::optional<qint64> methodId,
                                std::optional<qint64> accountId, const QString &amountText,
                                const QString &discountText);
@@ -45,8 +42,7 @@ struct CreditPaymentDTO
     // Why the payment must not be sent, or none. Money is compared in whole
     // halalas: amount and discount are not negative, not both zero, and
     // together not more than what is left on the invoice (its
-    // "wanted_amount", else its "total"). The discount counts by its
-    // amount when one is given, else as "discount" per cent of what is left.
+    // "wanted_amount", else its "total").
     std::optional<QString> refusal(const CreditInvoice &invoice) const;
 
     // A typed amount field: 0 when empty or not a number.

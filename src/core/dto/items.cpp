@@ -29,13 +29,19 @@ Items Items::fromProduct(const Product &product, const QString &price, double co
     line.count = count;
     line.unitId = unitIdOf(product.unitId);
     line.unitName = product.unitName;
-    line.taxRate = product.taxRate;
-    line.taxType = product.taxType ? Json(*product.taxType) : Json(nullptr);
-    line.taxStatus = product.taxStatus;
-    line.taxId = TaxTypeEx::taxId(taxType);
+    line.setTaxType(taxType);
     line.type = product.id ? ProdType::product : ProdType::item;
     line.text = product.arName;
     return line;
+}
+
+void Items::setTaxType(TaxType kind)
+{
+    taxId = TaxTypeEx::taxId(kind);
+    taxStatus = 1;
+    const bool vat = kind == TaxType::vatIncluded || kind == TaxType::vatNotIncluded;
+    taxRate = vat ? vatRate : 0;
+    taxType = kind == TaxType::vatIncluded;
 }
 
 bool Items::taxIncluded() const

@@ -13,6 +13,8 @@ struct Product;
 // serve the screen and the totals and are never written.
 struct Items
 {
+    static constexpr qint64 vatRate = 15; // the expense VAT, in percent
+
     std::optional<qint64> id;
     std::optional<QString> price; // unit price as typed; posted unchanged
     std::optional<qint64> taxStatus;
@@ -30,10 +32,14 @@ struct Items
     std::optional<QString> unitName;
     QString lineTotal = QStringLiteral("0");
 
-    // A line for a catalogue product (or a free-text one without id): rate,
-    // inclusion, status and unit are the product's; the chosen tax type
-    // gives only the tax id.
+    // A line for a catalogue product (or a free-text one without id) with
+    // the product's unit, taxed as the tax kind chosen with it says.
     static Items fromProduct(const Product &product, const QString &price, double count, TaxType taxType);
+
+    // The tax kind as the line shows it is the tax it counts: VAT included
+    // (15, taken out of the price), not included (15, added on top), exempt
+    // or not taxable (0); the tax id names the kind, the status is 1.
+    void setTaxType(TaxType kind);
 
     // Whether the line's rate is included in its price.
     bool taxIncluded() const;

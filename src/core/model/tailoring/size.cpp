@@ -88,7 +88,7 @@ Size Size::fromJson(const Json &j)
     if (const Json *sizes = optObject(j, "sizes"))
         s.sizes = SizesModel::fromJson(*sizes);
     if (const Json *types = optArray(j, "types")) {
-        s.hasTypes = true;
+        s.types = *types;
         s.partChoices = readPartChoices(*types);
     }
     s.gender = optJsonNumber(j, "gender");
@@ -107,8 +107,8 @@ Json Size::toJson() const
     j["name"] = JsonWrite::value(name);
     if (sizes)
         j["sizes"] = sizes->toJson();
-    if (hasTypes)
-        j["types"] = Json::array();
+    if (types.is_array())
+        j["types"] = types;
     j["gender"] = JsonWrite::value(gender);
     j["created_at"] = JsonWrite::value(createdAt);
     j["updated_at"] = JsonWrite::value(updatedAt);

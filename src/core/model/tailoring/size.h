@@ -27,9 +27,9 @@ struct Size
     std::optional<JsonNumber> customerId;
     std::optional<QString> name;
     std::optional<SizesModel> sizes;
-    // Whether the reply held "types": it is written back as an empty list
-    // (the part choices travel only in the body of a save).
-    bool hasTypes = false;
+    // "types" as the back office gave it (null when absent), written back
+    // as it came: a sale's line carries the garment parts chosen.
+    Json types;
     // Garment part index (0 to 3) -> picture number, decoded from "types".
     QMap<int, int> partChoices;
     std::optional<JsonNumber> gender; // 1 male, 2 female

@@ -16,6 +16,7 @@
 #include "core/dto/credit_payment_dto.h"
 #include "core/helpers/cart_pricing.h"
 #include "core/helpers/money.h"
+#include "core/helpers/payment_accounts_rule.h"
 #include "core/helpers/sale_figures.h"
 #include "core/helpers/tax_calculator.h"
 #include "core/model/coupon.h"
@@ -392,45 +393,14 @@ QList<PaymentAccounts> PayCubit::offeredAccounts() const
     return _init && _init->paymentAccounts ? *_init->paymentAccounts : QList<PaymentAccounts>{};
 }
 
-namespace {
-
-bool isCashAccount(const PaymentAccounts &account)
-{
-    return account.type.is_string()
-        && QString::fromStdString(account.type.get<std::string>()).trimmed().compare(QLatin1String("cash"), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 QList<PaymentAccounts> PayCubit::accountsFor(const PaymentMethods &method) const
 {
-    QList<PaymentAccounts> all = offeredAccounts();
-    if (all.isEmpty())
-        return all;
-    const bool cash = method.type == 0 || method.id == cashMethodId;
-    // Accounts that say their kind are chosen by it, wherever they stand in
-    // the list; without kinds the cash box is the last account.
-    const bool kinds = std::any_of(all.cbegin(), all.cend(), isCashAccount);
-    if (kinds) {
-        QList<PaymentAccounts> matching;
-        for (const PaymentAccounts &a : std::as_const(all))
-            if (isCashAccount(a) == cash)
-                matching.append(a);
-        if (!matching.isEmpty())
-            return matching;
-        return all;
-    }
-    if (cash)
-        return {all.last()};
-    if (all.size() > 1)
-        all.removeLast();
-    return all;
+    return PaymentAccountsRule::accountsFor(offeredAccounts(), method);
 }
 
 PaymentAccounts PayCubit::accountFor(const PaymentMethods &method) const
 {
-    const QList<PaymentAccounts> accounts = accountsFor(method);
-    return accounts.isEmpty() ? PaymentAccounts{} : accounts.first();
+    return PaymentAccountsRule::accountFor(offeredAccounts(), method);
 }
 
 std::optional<PaymentMethods> PayCubit::offeredMethod(qint64 id) const
@@ -580,6 +550,7 @@ void PayCubit::removePayment(qsizetype index)
         _paymentMethods.removeAt(index);
     if (index < _paymentAccounts.size())
         _paymentAccounts.removeAt(index);
+    dropPointsWithoutBalanceRow();
     getRemaining();
     emitState(QStringLiteral("RemovePayment"));
 }
@@ -589,6 +560,11 @@ void PayCubit::setPaymentMethod(const PaymentMethods &method, qsizetype index)
     if (index < 0 || index >= _paymentMethods.size())
         return;
     _paymentMethods[index] = method;
+    // The row's account follows its method: it never keeps an account the
+    // new method does not offer (and the row would not show).
+    if (index < _paymentAccounts.size())
+        _paymentAccounts[index] = PaymentAccountsRule::keptOrFor(offeredAccounts(), method, _paymentAccounts[index]);
+    dropPointsWithoutBalanceRow();
     emitState(QStringLiteral("SetPaymentMethod"));
 }
 
@@ -603,6 +579,11 @@ void PayCubit::setPaymentAccounts(const PaymentAccounts &account, qsizetype inde
 void PayCubit::selectPaymentMethod(PaymentMethod kind)
 {
     _paymentMethod = kind;
+    // Another way to pay replaces the balance row: the points go with it.
+    if (kind != PaymentMethod::balance) {
+        _points.clear();
+        _loyaltyValue = 0;
+    }
     const auto accounts = offeredAccounts();
     const PaymentAccounts first = accounts.isEmpty() ? PaymentAccounts{} : accounts.first();
     const double worth = balanceWorth();
@@ -811,7 +792,8 @@ void PayCubit::loyaltyDiscount(std::optional<qsizetype> index)
     _loyaltyValue = pointValue > 0 ? Money::round2(points * pointValue) : 0;
     if (Money::greater(_loyaltyValue, balanceWorth()))
         _loyaltyValue = balanceWorth();
-    if (_paymentMethod != PaymentMethod::multipayment)
+    // Points are paid by a balance row; the rows are made for it unless one is there.
+    if (!hasBalanceRow())
         selectPaymentMethod(PaymentMethod::balance);
     const qint64 rest = Money::halalas(_totalAfterDiscount) - Money::halalas(_loyaltyValue);
     if (rest > 0 && _paymentMethod == PaymentMethod::multipayment && _amounts.size() >= 2) {
@@ -1114,7 +1096,7 @@ void PayCubit::checkoutCharged(const std::shared_ptr<Checkout> &run)
         sale.charityAccountId = JsonRead::textForm(_charity->accountId->toJson());
     if (auto donation = amountOf(_donation))
         sale.donationValue = JsonNumber(*donation);
-    sale.points = amountOf(_points).value_or(0);
+    sale.points = pointsPaid();
     run->sale = sale;
 
     const QPointer<PayCubit> alive(this);
@@ -1223,13 +1205,9 @@ void PayCubit::deductFromBalance()
 {
     if (!_cart)
         return;
-    const double pointValue = _init ? _init->pointValue.value_or(0) : 0;
-    qint64 spent = 0;
-    for (const Payments &p : std::as_const(_payments))
-        if (p.methodId == QString::number(balanceMethodId))
-            spent += Money::halalas(p.amount.value_or(0));
-    // Without a point value the balance is worth nothing and nothing is divided by it.
-    if (spent <= 0 || pointValue <= 0)
+    // The points posted with the sale leave the customer here too.
+    const double spent = pointsPaid();
+    if (!(spent > 0))
         return;
     const std::optional<qint64> id = _cart->selectedCustomer().id;
     if (!id)
@@ -1237,7 +1215,7 @@ void PayCubit::deductFromBalance()
     QList<Customer> customers = _cart->customers();
     for (Customer &c : customers) {
         if (c.id == id) {
-            const double left = std::max(0.0, c.points.value() - fromHalalas(spent) / pointValue);
+            const double left = std::max(0.0, c.points.value() - spent);
             c.points = JsonNumber(left);
             if (!CustomersRepository().saveCustomers(customers))
                 qCWarning(lcStore) << "the customers' points could not be stored";
@@ -1246,6 +1224,37 @@ void PayCubit::deductFromBalance()
             return;
         }
     }
+}
+
+bool PayCubit::hasBalanceRow() const
+{
+    return std::any_of(_paymentMethods.cbegin(), _paymentMethods.cend(),
+                       [](const PaymentMethods &m) { return m.id == balanceMethodId; });
+}
+
+void PayCubit::dropPointsWithoutBalanceRow()
+{
+    if (hasBalanceRow())
+        return;
+    _points.clear();
+    _loyaltyValue = 0;
+}
+
+double PayCubit::pointsPaid() const
+{
+    qint64 paid = 0;
+    for (const Payments &p : std::as_const(_payments))
+        if (p.methodId == QString::number(balanceMethodId))
+            paid += Money::halalas(p.amount.value_or(0));
+    // Without a point value the balance is worth nothing and nothing is divided by it.
+    const double pointValue = _init ? _init->pointValue.value_or(0) : 0;
+    if (paid <= 0 || !(pointValue > 0))
+        return 0;
+    // The points typed when they are what the balance rows pay, else the
+    // points those rows are worth: never points without their row.
+    if (const auto typed = amountOf(_points); typed && Money::halalas(*typed * pointValue) == paid)
+        return *typed;
+    return Money::round2(fromHalalas(paid) / pointValue);
 }
 
 QFuture<void> PayCubit::selectPrinter(const QWidget *context, const PrintRequest &request)
@@ -1341,13 +1350,8 @@ void PayCubit::changeCreditDiscount()
         // Never more than what is left: the amount due cannot turn negative.
         if (!value || Money::greater(*value, _creditLeft))
             return;
-        discount = *value;
-        // The back office takes the discount as a whole percentage of what is
-        // left, cut towards zero. Counted in halalas: 29 of 100.00 is 29, where
-        // the quotient of doubles falls just below and would cut to 28. A
-        // percentage of nothing is no percentage.
-        const qint64 left = Money::halalas(_creditLeft);
-        _discountTexts[0] = left <= 0 ? QStringLiteral("0") : QString::number(Money::halalas(discount) * 100 / left);
+        discount = Money::round2(*value);
+        _discountTexts[0].clear();
     }
     _totalAfterDiscount = fromHalalas(Money::halalas(_creditLeft) - Money::halalas(discount));
     // The method and account the cashier chose stay: what the dialog shows is what is sent.
@@ -1361,8 +1365,8 @@ QFuture<void> PayCubit::payCredit(const QWidget *context, const CreditInvoice &i
         return QtFuture::makeReadyFuture();
     const auto method = _paymentMethods.value(0).id;
     const auto account = _paymentAccounts.value(0).id;
-    CreditPaymentDTO payment = CreditPaymentDTO::of(invoice, method, account, _amounts.value(0), _discountTexts[0]);
-    payment.discountAmount = CreditPaymentDTO::fieldAmount(_discountTexts[1]);
+    // The discount goes in money, as the dialog shows it.
+    const CreditPaymentDTO payment = CreditPaymentDTO::of(invoice, method, account, _amounts.value(0), _discountTexts[1]);
     _paying = true;
     emitState(QStringLiteral("PayCreditLoading"));
     QPointer<const QWidget> where(context);

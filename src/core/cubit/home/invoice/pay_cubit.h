@@ -94,8 +94,12 @@ public:
     // ---- Payment rows ----
     void addPayment();
     void removePayment(qsizetype index);
+    // The row's account stays when the method offers it, else becomes the
+    // method's own; a row set away from the balance takes the points with it.
     void setPaymentMethod(const PaymentMethods &method, qsizetype index);
     void setPaymentAccounts(const PaymentAccounts &account, qsizetype index);
+    // Rebuilds the rows for a method tile; any kind but the balance drops
+    // the points typed (they are paid only by a balance row).
     void selectPaymentMethod(PaymentMethod kind);
     void getRemaining();
     // Quick pay: first true after a cash edit (card = total - cash), false
@@ -137,17 +141,17 @@ public:
     // Shares a sale's receipt as a PDF through the print step (an earlier
     // invoice, or a parked cart from the pending-invoices pop-up).
     void showPdf(const QWidget *context, const Invoice &invoice);
-    // Pays on an earlier credit invoice from the first row.
+    // Pays on an earlier credit invoice from the first row, with the
+    // discount in money as the dialog shows it.
     QFuture<void> payCredit(const QWidget *context, const CreditInvoice &invoice);
     // Sets the rows up for a payment on an earlier invoice (after init
     // without loading): the amount due is what is left on it, in the first
     // amount field; discounts are typed as amounts. The cart is not touched.
     void prepareCreditPayment(const CreditInvoice &invoice);
-    // The credit dialog's discount (the amount field, index 1): the due
-    // becomes what is left less the discount, the rate field its whole
-    // percentage, and the first amount the new due (method and account stay
-    // as chosen). A discount
-    // that is not a number, negative or above what is left changes nothing.
+    // The credit dialog's discount in money (the amount field, index 1): the
+    // due becomes what is left less the discount, and the first amount the
+    // new due (method and account stay as chosen). A discount that is not a
+    // number, negative or above what is left changes nothing.
     void changeCreditDiscount();
     double creditLeft() const { return _creditLeft; }
     bool isPayingCredit() const { return _paying; }
@@ -223,6 +227,13 @@ private:
     };
 
     const Customer *selectedCustomer() const;
+    bool hasBalanceRow() const;
+    // Points leave with the last balance row.
+    void dropPointsWithoutBalanceRow();
+    // The points the sale's balance lines pay (posted as "use_point" and
+    // taken off the customer): the points typed when they are worth those
+    // lines, else what the lines are worth in points; 0 without such lines.
+    double pointsPaid() const;
     QList<PaymentMethods> offeredMethods() const;
     QList<PaymentAccounts> offeredAccounts() const;
     PaymentMethods methodOrSecond(qint64 id) const;

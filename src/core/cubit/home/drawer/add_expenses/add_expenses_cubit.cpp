@@ -7,6 +7,7 @@
 
 #include "core/utils/feedback_bridge.h"
 #include "core/helpers/money.h"
+#include "core/helpers/payment_accounts_rule.h"
 #include "core/helpers/price_formatter.h"
 #include "core/network/api_exception.h"
 #include "core/repository/expenses_repo.h"
@@ -28,13 +29,6 @@ std::optional<double> parsed(const QString &text)
 
 QString halalaText(qint64 halalas) { return Money::text2(double(halalas) / 100.0); }
 
-const QList<PaymentMethods> &methods()
-{
-    static const QList<PaymentMethods> none;
-    const auto &init = InitDataRepository::current();
-    return init && init->paymentMethods ? *init->paymentMethods : none;
-}
-
 const QList<PaymentAccounts> &accounts()
 {
     static const QList<PaymentAccounts> none;
@@ -48,18 +42,39 @@ std::optional<T> firstOf(const QList<T> &list)
     return list.isEmpty() ? std::nullopt : std::optional<T>(list.first());
 }
 
-template <typename T>
-std::optional<T> lastOf(const QList<T> &list)
-{
-    return list.isEmpty() ? std::nullopt : std::optional<T>(list.last());
-}
-
 std::optional<QString> idText(const std::optional<qint64> &id)
 {
     return id ? std::optional<QString>(QString::number(*id)) : std::nullopt;
 }
 
+// A new row: the first method offered, on that method's account.
+ExpensePaymentRow newRow(const QString &amount)
+{
+    const std::optional<PaymentMethods> method = firstOf(AddExpensesCubit::offeredMethods());
+    std::optional<PaymentAccounts> account;
+    if (method && !accounts().isEmpty())
+        account = PaymentAccountsRule::accountFor(accounts(), *method);
+    return ExpensePaymentRow{amount, method, account};
+}
+
 } // namespace
+
+QList<PaymentMethods> AddExpensesCubit::offeredMethods()
+{
+    QList<PaymentMethods> out;
+    const auto &init = InitDataRepository::current();
+    if (!init || !init->paymentMethods)
+        return out;
+    for (const PaymentMethods &m : *init->paymentMethods)
+        if (m.id != creditMethodId) // credit is no way to pay an expense
+            out.append(m);
+    return out;
+}
+
+QList<PaymentAccounts> AddExpensesCubit::offeredAccounts(const std::optional<PaymentMethods> &method)
+{
+    return method ? PaymentAccountsRule::accountsFor(accounts(), *method) : QList<PaymentAccounts>{};
+}
 
 AddExpensesCubit::AddExpensesCubit(QObject *parent)
     : Cubit(QStringLiteral("AddExpensesCubit"), QStringLiteral("AddExpensesInitial"), parent),
@@ -70,7 +85,7 @@ AddExpensesCubit::AddExpensesCubit(QObject *parent)
 QFuture<void> AddExpensesCubit::init(const QWidget *context)
 {
     Q_UNUSED(context)
-    _payments = {ExpensePaymentRow{QString(), firstOf(methods()), lastOf(accounts())}};
+    _payments = {newRow(QString())};
 
     const QPointer<AddExpensesCubit> self(this);
     return ExpensesRepo().getSuppliers().then([self](QFuture<QList<Supplier>> done) {
@@ -138,12 +153,7 @@ void AddExpensesCubit::setTax(std::optional<TaxType> type, qsizetype index)
 {
     if (!type || !validIndex(index))
         return;
-    Items &line = _items[index];
-    line.taxId = TaxTypeEx::taxId(*type);
-    line.taxStatus = 1;
-    const bool vat = *type == TaxType::vatIncluded || *type == TaxType::vatNotIncluded;
-    line.taxRate = vat ? AddExpenses::taxRate : 0;
-    line.taxType = *type == TaxType::vatIncluded;
+    _items[index].setTaxType(*type);
     getTotal();
 }
 
@@ -245,7 +255,7 @@ bool AddExpensesCubit::addPayment(const QWidget *context)
     }
     // An overpaid voucher leaves nothing to pay, never a negative amount.
     const double left = Money::less(_remaining, 0) ? 0.0 : _remaining;
-    _payments.append(ExpensePaymentRow{Money::text2(left), firstOf(methods()), firstOf(accounts())});
+    _payments.append(newRow(Money::text2(left)));
     emitState(QStringLiteral("AddPayment"));
     return true;
 }
@@ -266,6 +276,10 @@ void AddExpensesCubit::setPaymentMethod(const PaymentMethods &method, qsizetype 
     if (!validRow(index))
         return;
     _payments[index].method = method;
+    // The row's account follows its method: never one the row does not offer.
+    if (!accounts().isEmpty())
+        _payments[index].account =
+            PaymentAccountsRule::keptOrFor(accounts(), method, _payments[index].account.value_or(PaymentAccounts{}));
     emitState(QStringLiteral("SetPaymentMethod"));
 }
 

@@ -45,12 +45,19 @@ class AddExpensesCubit : public Cubit
     Q_OBJECT
 public:
     static constexpr int maxPayments = 3;
+    static constexpr qint64 creditMethodId = 1;
+
+    // The methods an expense is paid by: the store's, credit left out.
+    static QList<PaymentMethods> offeredMethods();
+    // The accounts a row paid by the method offers, the first being the
+    // one the row takes (one rule with the pay dialogs).
+    static QList<PaymentAccounts> offeredAccounts(const std::optional<PaymentMethods> &method);
 
     explicit AddExpensesCubit(QObject *parent = nullptr);
 
     // Starts the supplier load (the future ends when it has; a failed load
     // leaves suppliers() absent and shows nothing) and sets up one payment
-    // row: empty amount, the first method and the last account.
+    // row: empty amount, the first method offered and its account.
     QFuture<void> init(const QWidget *context = nullptr);
 
     // Appends the line, or adds 1 to the count of a line with the same id.
@@ -60,7 +67,7 @@ public:
     // An amount that is not a number above 0 is refused (the count stays).
     bool increaseCounter(qsizetype index, const std::optional<QString> &amount = std::nullopt);
     void deleteProduct(qsizetype index);
-    // Sets the line's tax id, status, rate (15 or 0) and inclusion.
+    // Sets the line's tax kind: its id, status, rate (15 or 0) and inclusion.
     void setTax(std::optional<TaxType> type, qsizetype index);
     // The unit price the totals use; a negative or unreadable price is refused.
     bool setPrice(qsizetype index, const QString &price);
@@ -81,6 +88,7 @@ public:
     bool addPayment(const QWidget *context = nullptr);
     // The only row cannot be removed.
     bool removePayment(qsizetype index);
+    // The row keeps its account when the method offers it, else takes the method's.
     void setPaymentMethod(const PaymentMethods &method, qsizetype index);
     void setPaymentAccounts(const PaymentAccounts &account, qsizetype index);
 

@@ -78,6 +78,17 @@ QString InvoiceListModel::statusText(std::optional<qint64> status)
     }
 }
 
+QString InvoiceListModel::received(const CreditInvoice &row)
+{
+    // What was paid so far: the total less what is left; nothing on an unpaid one.
+    if (row.paymentStatus == std::optional<qint64>(0))
+        return Money::text2(0);
+    if (!row.total || !row.wantedAmount)
+        return row.total && row.paymentStatus == std::optional<qint64>(1) ? Money::text2(row.total->value()) : QString();
+    const qint64 paid = Money::halalas(row.total->value()) - Money::halalas(row.wantedAmount->value());
+    return Money::text2(double(std::max<qint64>(0, paid)) / 100.0);
+}
+
 QString InvoiceListModel::cellText(const CreditInvoice &row, int column) const
 {
     const auto money = [](const std::optional<JsonNumber> &n) { return n ? Money::text2(n->value()) : QString(); };
@@ -88,7 +99,7 @@ QString InvoiceListModel::cellText(const CreditInvoice &row, int column) const
         return row.arCustomerName || row.enCustomerName ? AppName::translate(row.arCustomerName, row.enCustomerName)
                                                        : QString();
     case Amount:
-        return _credit ? money(row.total) : money(row.fullTotal);
+        return _credit ? received(row) : money(row.fullTotal);
     case Remaining:
         return _credit ? money(row.wantedAmount) : QString();
     case Date:

@@ -41,6 +41,8 @@ public:
 
     // Status texts in Arabic and English by payment status.
     static QString statusText(std::optional<qint64> status);
+    // A credit row's "Received": its total less what is left (0.00 while unpaid).
+    static QString received(const CreditInvoice &row);
 
 private:
     QString cellText(const CreditInvoice &row, int column) const;

@@ -144,14 +144,7 @@ QList<PaymentAccounts> PayCredit::accountChoices() const
 {
     if (!_pay || !_pay->initData() || !_pay->initData()->paymentAccounts)
         return {};
-    const QList<PaymentAccounts> &all = *_pay->initData()->paymentAccounts;
-    const PaymentMethods method = _pay->paymentMethods().value(0);
-    if (method.type == std::optional<qint64>(0))
-        return all.isEmpty() ? QList<PaymentAccounts>{} : QList<PaymentAccounts>{all.last()};
-    QList<PaymentAccounts> out = all;
-    if (!out.isEmpty())
-        out.removeLast();
-    return out;
+    return _pay->accountsFor(_pay->paymentMethods().value(0));
 }
 
 void PayCredit::finish()
@@ -191,7 +184,10 @@ void PayCredit::build()
     _cash->showText(_pay->amountTexts().value(0));
     _discount->setHint(QStringLiteral("0.00"));
     const PaymentMethods method = _pay->paymentMethods().value(0);
+    // The drop-downs show what row 0 holds: that is what is sent.
+    _methods->setCurrent(int(_offered.indexOf(method)));
     QStringList accountNames;
+    int heldAccount = -1;
     if (method.id == PayCubit::creditMethodId) {
         // On credit the payment goes to the cart customer's account.
         const auto *cart = BlocProvider::of<InvoiceCubit>(_context);
@@ -200,10 +196,14 @@ void PayCredit::build()
                               : QString());
     } else {
         _accountChoices = accountChoices();
-        for (const PaymentAccounts &a : std::as_const(_accountChoices))
+        for (const PaymentAccounts &a : std::as_const(_accountChoices)) {
+            if (a.id && a.id == _pay->paymentAccounts().value(0).id)
+                heldAccount = int(accountNames.size());
             accountNames << accountName(a);
+        }
     }
     _accounts->setEntries(accountNames);
+    _accounts->setCurrent(heldAccount);
     _finish->setEnabledLook(!_pay->isPayingCredit());
 }
 

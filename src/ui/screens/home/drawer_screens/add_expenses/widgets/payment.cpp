@@ -22,29 +22,6 @@ QString accountName(const PaymentAccounts &a)
 
 } // namespace
 
-QList<PaymentMethods> Payment::offeredMethods()
-{
-    QList<PaymentMethods> out;
-    const auto &init = InitDataRepository::current();
-    if (!init || !init->paymentMethods)
-        return out;
-    for (const PaymentMethods &m : *init->paymentMethods)
-        if (m.id != 1) // credit is no way to pay an expense
-            out.append(m);
-    return out;
-}
-
-QList<PaymentAccounts> Payment::offeredAccounts(const std::optional<PaymentMethods> &method)
-{
-    const auto &init = InitDataRepository::current();
-    if (!init || !init->paymentAccounts || init->paymentAccounts->isEmpty())
-        return {};
-    const QList<PaymentAccounts> &all = *init->paymentAccounts;
-    if (method && method->type == 0)
-        return {all.last()};
-    return all.mid(0, all.size() - 1);
-}
-
 Payment::Payment(AddExpensesCubit *cubit, QWidget *parent) : BuildableWidget(parent), _cubit(cubit)
 {
     setObjectName(QStringLiteral("expensePayments"));
@@ -70,7 +47,7 @@ void Payment::rebuildRows()
         r.box->deleteLater();
     }
     _rows.clear();
-    const QList<PaymentMethods> methods = offeredMethods();
+    const QList<PaymentMethods> methods = AddExpensesCubit::offeredMethods();
     const int count = int(_cubit->payments().size());
     for (int i = 0; i < count; ++i) {
         Row r;
@@ -92,7 +69,7 @@ void Payment::rebuildRows()
                                                          .onChanged =
                                                              [cubit, i](int index) {
                                                                  const auto offered =
-                                                                     offeredAccounts(cubit->payments().value(i).method);
+                                                                     AddExpensesCubit::offeredAccounts(cubit->payments().value(i).method);
                                                                  if (index >= 0 && index < offered.size())
                                                                      cubit->setPaymentAccounts(offered[index], i);
                                                              }},
@@ -141,15 +118,23 @@ void Payment::refreshRows()
 {
     // Names in the language of the moment (this runs again after a switch).
     QStringList methodNames;
-    for (const PaymentMethods &m : offeredMethods())
+    for (const PaymentMethods &m : AddExpensesCubit::offeredMethods())
         methodNames << AppName::translate(m.arName, m.enName);
+    const QList<PaymentMethods> methods = AddExpensesCubit::offeredMethods();
     for (int i = 0; i < _rows.size() && i < _cubit->payments().size(); ++i) {
+        // Each row shows the method and the account it holds: those are posted.
         const ExpensePaymentRow &stored = _cubit->payments().at(i);
         _rows[i].method->setEntries(methodNames);
+        _rows[i].method->setCurrent(stored.method ? int(methods.indexOf(*stored.method)) : -1);
         QStringList accounts;
-        for (const PaymentAccounts &a : offeredAccounts(stored.method))
+        int held = -1;
+        for (const PaymentAccounts &a : AddExpensesCubit::offeredAccounts(stored.method)) {
+            if (stored.account && a.id && a.id == stored.account->id)
+                held = int(accounts.size());
             accounts << accountName(a);
+        }
         _rows[i].account->setEntries(accounts);
+        _rows[i].account->setCurrent(held);
         _rows[i].amount->showText(stored.amount);
     }
 }

@@ -31,10 +31,6 @@ public:
     PayFormField *amountField(int row) const { return _rows.value(row).amount; }
     AppText *segment(int row) const { return _rows.value(row).segment; }
 
-    // What a row's drop-downs offer.
-    static QList<PaymentMethods> offeredMethods();
-    static QList<PaymentAccounts> offeredAccounts(const std::optional<PaymentMethods> &method);
-
 protected:
     void build() override;
 

@@ -43,6 +43,17 @@ void PayDropdown::setEntries(const QStringList &entries)
     build();
 }
 
+void PayDropdown::setCurrent(int index)
+{
+    const int wanted = index >= 0 && index < _options.entries.size() ? index : -1;
+    if (wanted == _current)
+        return;
+    _current = wanted;
+    _filling = true;
+    _combo->setCurrentIndex(currentIndex());
+    _filling = false;
+}
+
 int PayDropdown::currentIndex() const
 {
     return _current < 0 ? (_options.entries.isEmpty() ? -1 : 0) : _current;

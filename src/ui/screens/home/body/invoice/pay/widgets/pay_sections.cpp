@@ -473,15 +473,23 @@ QWidget *payment(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
                 grid->addWidget(amountField, 1, 0);
                 grid->addWidget(action, 1, 1);
                 row->setRefresh([pay, methodEntries, accountEntries, method, account, i] {
+                    // The row shows the method and the account it holds: those are posted.
+                    const QList<PaymentMethods> methods = methodEntries();
                     QStringList m;
-                    for (const PaymentMethods &e : methodEntries())
+                    for (const PaymentMethods &e : methods)
                         m << AppName::translate(e.arName, e.enName);
                     method->setEntries(m);
+                    method->setCurrent(int(methods.indexOf(pay->paymentMethods().value(i))));
+                    const QList<PaymentAccounts> accounts = accountEntries(i);
                     QStringList a;
-                    for (const PaymentAccounts &e : accountEntries(i))
+                    int held = -1;
+                    for (const PaymentAccounts &e : accounts) {
+                        if (e.id && e.id == pay->paymentAccounts().value(i).id)
+                            held = int(a.size());
                         a << accountName(e);
+                    }
                     account->setEntries(a);
-                    Q_UNUSED(pay)
+                    account->setCurrent(held);
                 });
                 rows->addWidget(row);
                 // Shown at once, so the dialog makes room for it now rather
