@@ -182,6 +182,12 @@ private Q_SLOTS:
         newEvening();
         BackOffice &bo = s->fx->server();
         startAndSignIn(language);
+        // The tables switch works from the settings screen: off, the sales
+        // screen has no tables button; on again, it has.
+        s->setSwitch(QStringLiteral("tables"), false);
+        QTRY_VERIFY(!s->find(s->tr(QStringLiteral("tables")), QAccessible::Button));
+        s->setSwitch(QStringLiteral("tables"), true);
+        QTRY_VERIFY(s->find(s->tr(QStringLiteral("tables")), QAccessible::Button));
 
         // The back office announces a new menu order for table 1.
         Json product;
@@ -319,16 +325,18 @@ private Q_SLOTS:
                  1);
         QTRY_VERIFY_WITH_TIMEOUT(visible<MenuOrder>(), 15000);
         QTRY_VERIFY(busy(1)); // the pane follows the push
-        const QString shownTotal = dialogTotal("total");
-        QVERIFY(!shownTotal.isEmpty());
+        // Three Fresh Tomatoes at 6.50 (15 % in the price) less Sara's 5 %:
+        // 19.50 - 0.98 = 18.52, of which tax 2.42.
+        const reckoner::Figures expected = reckoner::Cart().customerRate(5).add(QStringLiteral("20001"), 3).figures();
+        QCOMPARE(expected.total, 1852);
+        QTRY_COMPARE(dialogTotal("total"), QStringLiteral("18.52"));
 
         ACT(click("update_order")); // "Open in cart"
         InvoiceCubit *cart = home()->holders()->invoiceCubit();
         QTRY_COMPARE(cart->selectedProducts().size(), 1);
         QCOMPARE(cart->counters(), QList<double>{3});
         QCOMPARE(cart->selectedCustomer().id, std::optional<qint64>(3));
-        QCOMPARE(cart->total(), shownTotal);
-        QVERIFY(shownTotal != QStringLiteral("22.43"));
+        QTRY_COMPARE(s->shownSummary(), PosSession::summaryOf(expected));
 
         // Quick pay in cash, without printing.
         ACT(s->press(Qt::Key_F7));
@@ -342,7 +350,7 @@ private Q_SLOTS:
             if (inv.value("order_id", Json()) == Json(970))
                 sale = inv;
         QCOMPARE(sale.value("table_id", qint64(0)), qint64(1));
-        QCOMPARE(QString::number(sale["total"].get<double>(), 'f', 2), shownTotal);
+        QCOMPARE(std::llround(sale["total"].get<double>() * 100), 1852);
         QCOMPARE(bo.requestsTo("/app/invoice").last().json.value("order_type", std::string()), std::string("localOrder"));
         QVERIFY(!busy(1));
         QTRY_COMPARE(bo.data("tables")[0].value("availability", -1), 0);

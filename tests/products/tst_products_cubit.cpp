@@ -215,6 +215,21 @@ private Q_SLOTS:
         QCOMPARE(*again.findByBarcode(QStringLiteral("7000000002344"))->id, 502344);
     }
 
+    // A till started again while its back office is down (the machine's
+    // network is up): the stored catalogue serves, and the till says it
+    // works offline.
+    void downBackOfficeMarksTheTillOffline()
+    {
+        const QList<Product> stored = records(catalogue(bo.backOffice(), 40));
+        ProductsRepository().saveProducts(stored, 1, stored.size());
+        bo->goDown();
+        ProductsCubit again;
+        await(again.init(true));
+        QCOMPARE(again.catalogue().size(), 40);
+        QTRY_COMPARE_WITH_TIMEOUT(again.catalogueStatus(), ProductsCubit::CatalogueStatus::Offline, 30000);
+        QVERIFY(bo->comeBack());
+    }
+
     // Offline: no categories (a notice), the cached catalogue sells.
     void offlineUsesTheCache()
     {
