@@ -412,7 +412,7 @@ bool Ranking::advance(const KeyList &keys, qsizetype count)
 bool Ranking::advanceFor(const KeyList &keys, qint64 budgetNs)
 {
     // Slices small enough that the clock is read rarely and the budget kept.
-    constexpr qsizetype slice = 4096;
+    constexpr qsizetype slice = 1024;
     QElapsedTimer clock;
     clock.start();
     while (!advance(keys, slice))
