@@ -94,7 +94,7 @@ private Q_SLOTS:
         // so the copy must still be up only because of that box, not running a window.
         // Its reason reaches the console first (slow under sanitizers and load: wait for it).
         QByteArray said;
-        QTRY_VERIFY_WITH_TIMEOUT((said += second.readAllStandardError()).contains("the local store cannot be opened"),
+        QTRY_VERIFY_WITH_TIMEOUT((said += second.readAllStandardError()).contains("the local store is held by another copy of the program"),
                                  60000);
         second.kill();
         second.waitForFinished(5000);
