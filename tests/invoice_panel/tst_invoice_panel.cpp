@@ -263,6 +263,43 @@ private Q_SLOTS:
         QVERIFY(!p.invoice->selectedProducts()->showsEmptyCart());
     }
 
+    // A search too long for one turn goes on over later turns: the list
+    // keeps its hits meanwhile, a newer search drops the older one, and
+    // Enter takes the best hit of what was typed, not of what was shown.
+    void aLongSearchGoesOnOverTurns()
+    {
+        Json list = Json::array();
+        for (int i = 0; i < 5000; ++i)
+            list.push_back(Json{{"id", i + 1},
+                                {"en_name", "Product " + std::to_string(i)},
+                                {"ar_name", "منتج " + std::to_string(i)},
+                                {"price", 2.5},
+                                {"barcode", std::to_string(6280000000000LL + i)}});
+        ProductCatalogue catalogue = ProductCatalogue::read(QByteArray::fromStdString(list.dump()));
+        InvoiceCubit cart;
+        QWidget host;
+        ItemSelector picker(&cart, [&catalogue] { return &catalogue; }, &host);
+        picker.setRankBudget(0);
+        SearchableDropdown<Product> *dropdown = picker.productDropdown();
+        dropdown->initData();
+        const QStringList before = dropdown->shownTexts();
+
+        dropdown->searchChanged(QStringLiteral("product 4999"));
+        QVERIFY(picker.ranking());
+        QCOMPARE(dropdown->shownTexts(), before);
+        dropdown->searchChanged(QStringLiteral("product 12"));
+        QTRY_VERIFY(!picker.ranking());
+        QCOMPARE(dropdown->shownTexts().value(0), QStringLiteral("Product 12"));
+
+        picker.searchController()->setText(QStringLiteral("product 4321"));
+        dropdown->searchChanged(QStringLiteral("product 4321"));
+        QVERIFY(picker.ranking());
+        dropdown->searchSubmitted();
+        QVERIFY(!picker.ranking());
+        QVERIFY(dropdown->selectedItem());
+        QCOMPARE(dropdown->selectedItem()->enName.value_or(QString()), QStringLiteral("Product 4321"));
+    }
+
     // The customers come from the back office; a named customer brings its
     // notes and edit buttons, and edit hands its phone to the add-customer screen.
     // The product pickers (the cart's list, the expenses card) search the

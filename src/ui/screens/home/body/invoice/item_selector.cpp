@@ -50,7 +50,7 @@ ItemSelector::ItemSelector(InvoiceCubit *cart, Catalogue catalogue, QWidget *par
     _rankTurn = new QTimer(this);
     _rankTurn->setSingleShot(true);
     _rankTurn->setInterval(0);
-    connect(_rankTurn, &QTimer::timeout, this, [this] { rankOn(rankBudgetNs); });
+    connect(_rankTurn, &QTimer::timeout, this, [this] { rankOn(_rankBudgetNs); });
     layout->addWidget(_products);
     catalogueChanged();
 }
@@ -166,7 +166,7 @@ QList<Product> ItemSelector::filterProducts(const QString &query)
     _ranking = std::make_unique<ProductSearch::Ranking>(query.toLower(), SearchableDropdownState::maxShown);
     _rankedCatalogue = catalogue;
     _rankedRevision = catalogue->revision();
-    if (_ranking->advanceFor(catalogue->searchKeys(), rankBudgetNs)) {
+    if (_ranking->advanceFor(catalogue->searchKeys(), _rankBudgetNs)) {
         const QList<qsizetype> hits = _ranking->hits();
         _ranking.reset();
         return productsAt(hits, *catalogue);

@@ -64,6 +64,8 @@ public:
     QList<Customer> filterCustomers(const QString &query);
     // A product search is still being ranked.
     bool ranking() const { return _ranking != nullptr; }
+    // The ranking per turn (tests: 0 ranks one slice of products a turn).
+    void setRankBudget(qint64 ns) { _rankBudgetNs = ns; }
 
 protected:
     void build() override;
@@ -89,6 +91,7 @@ private:
     const ProductCatalogue *_rankedCatalogue = nullptr;
     quint64 _rankedRevision = 0;
     QTimer *_rankTurn = nullptr;
+    qint64 _rankBudgetNs = rankBudgetNs;
 };
 
 } // namespace invoice_panel
