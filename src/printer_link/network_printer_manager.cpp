@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "base/log.h"
-#include "core/utils/future_anchor.h"
+#include "base/future_anchor.h"
 #include "printer_link/int_parsing.h"
 
 namespace {

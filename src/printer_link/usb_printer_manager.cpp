@@ -6,7 +6,7 @@
 #include <cups/cups.h>
 
 #include "base/log.h"
-#include "core/utils/future_anchor.h"
+#include "base/future_anchor.h"
 #include "printer_link/usb_service.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cups/cups.h>
 
 #include "base/log.h"
-#include "core/utils/future_anchor.h"
+#include "base/future_anchor.h"
 #include "printer_link/network_discovery.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "base/log.h"
-#include "core/utils/future_anchor.h"
+#include "base/future_anchor.h"
 
 namespace {
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");

@@ -17,7 +17,7 @@
 #include "core/network/api_service.h"
 #include "base/app_settings.h"
 #include "base/log.h"
-#include "core/utils/future_anchor.h"
+#include "base/future_anchor.h"
 
 namespace {
 constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;

@@ -39,7 +39,7 @@
 #include "core/utils/app_localizations.h"
 #include "base/log.h"
 #include "core/utils/multi_window_service.h"
-#include "core/utils/future_anchor.h"
+#include "base/future_anchor.h"
 
 namespace {
 

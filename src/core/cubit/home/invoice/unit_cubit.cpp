@@ -6,7 +6,7 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "base/log.h"
-#include "core/utils/future_anchor.h"
+#include "base/future_anchor.h"
 
 namespace {
 // The last line of the cart equal to the product, skipping one position.

@@ -31,7 +31,7 @@
 #include "ui/widgets/app_image.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
-#include "core/utils/future_anchor.h"
+#include "base/future_anchor.h"
 
 namespace {
 QString flagAsset()

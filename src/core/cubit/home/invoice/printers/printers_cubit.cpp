@@ -1,4 +1,4 @@
-#include "core/utils/future_anchor.h"
+#include "base/future_anchor.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/repository/settings_repository.h"
 #include "core/helpers/money.h"

@@ -12,7 +12,7 @@
 #include "ui/resources/app_theme.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/dialog_frame.h"
-#include "core/utils/future_anchor.h"
+#include "base/future_anchor.h"
 
 namespace {
 AppText *cell(const QString &text, QWidget *parent)

@@ -23,7 +23,7 @@
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 #include "ui/widgets/dialog/dialog_frame.h"
-#include "core/utils/future_anchor.h"
+#include "base/future_anchor.h"
 
 using namespace size_literals;
 

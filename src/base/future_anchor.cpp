@@ -1,4 +1,4 @@
-#include "core/utils/future_anchor.h"
+#include "base/future_anchor.h"
 
 #include <QObject>
 
