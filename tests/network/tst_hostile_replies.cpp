@@ -8,24 +8,11 @@
 #include <QThread>
 #include <QWidget>
 #include <atomic>
+#include <set>
 #include <malloc.h>
 #include <rapidcheck.h>
 #include <thread>
 #include <unistd.h>
-// gcc names the address sanitizer with a macro, clang as a feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZORVI_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZORVI_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifdef ZORVI_ADDRESS_SANITIZER
-// The sanitizer's allocator: what the program holds, without its quarantine.
-// (Its mallinfo2 answers zeros.)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 #include "core/utils/bounded_picture.h"
 #include "core/model/json_number.h"
 #include "core/model/safe_json.h"
@@ -34,6 +21,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "base/app_settings.h"
 #include "core/utils/version_check.h"
 #include "test_support.h"
+#include "ui_watch.h"
 #include "ui/widgets/network_image_cache.h"
 
 using Fault = BackOffice::Fault;
@@ -139,64 +127,6 @@ int runVersionCheckThenClose(int argc, char **argv)
     return app.exec();
 }
 
-// What the heap holds for the program at this moment.
-qint64 liveHeapBytes()
-{
-#ifdef ZORVI_ADDRESS_SANITIZER
-    return qint64(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 m = mallinfo2();
-    return qint64(m.uordblks + m.hblkhd);
-#endif
-}
-
-// Watches the window's thread while something big comes in: how late a
-// 10 ms timer on it fires at worst, and (sampled from another thread, so a
-// copy the UI thread holds briefly is seen too) the most heap in use.
-class UiWatch
-{
-public:
-    UiWatch()
-    {
-        _since.start();
-        QObject::connect(&_timer, &QTimer::timeout, [this] {
-            _latest = std::max(_latest, _since.restart() - 10);
-        });
-        _timer.start(10);
-        _sampler = std::thread([this] {
-            while (!_stop) {
-                qint64 peak = _peak;
-                const qint64 now = liveHeapBytes();
-                while (now > peak && !_peak.compare_exchange_weak(peak, now)) {
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        });
-    }
-    ~UiWatch()
-    {
-        _stop = true;
-        _sampler.join();
-    }
-    // Starts watching afresh from here.
-    void restart()
-    {
-        _latest = 0;
-        _since.restart();
-        _peak = liveHeapBytes();
-    }
-    qint64 latestTickMs() const { return _latest; }
-    qint64 peakMegabytes() const { return _peak / (1024 * 1024); }
-
-private:
-    QTimer _timer;
-    QElapsedTimer _since;
-    qint64 _latest = 0;
-    std::atomic<qint64> _peak{0};
-    std::atomic<bool> _stop{false};
-    std::thread _sampler;
-};
-
 QByteArray pngOf(const QImage &image)
 {
     QByteArray out;
@@ -246,7 +176,8 @@ private Q_SLOTS:
     }
 
     // Replies are read to the very value the library's own parser gives
-    // (numbers of each kind, repeated keys, members in order), and text cut
+    // (numbers of each kind, members in order), but for a repeated key,
+    // whose first value stays (the library keeps the last); text cut
     // anywhere is refused by both.
     void readsWhatTheLibraryReads()
     {
@@ -255,7 +186,18 @@ private Q_SLOTS:
         const bool held = rc::check("a text reads as the library reads it", [] {
             const std::string text = *jsonText(4);
             const Json ours = SafeJson::parse(text);
-            const Json theirs = Json::parse(text, nullptr, false);
+            // The library told to drop a member whose key its object already had.
+            std::vector<std::set<std::string>> keysAt;
+            const auto firstWins = [&keysAt](int depth, Json::parse_event_t event, Json &parsed) {
+                if (event == Json::parse_event_t::object_start) {
+                    keysAt.resize(size_t(depth) + 2);
+                    keysAt[size_t(depth) + 1].clear();
+                } else if (event == Json::parse_event_t::key) {
+                    return keysAt[size_t(depth)].insert(parsed.get<std::string>()).second;
+                }
+                return true;
+            };
+            const Json theirs = Json::parse(text, firstWins, false);
             RC_ASSERT(ours.is_discarded() == theirs.is_discarded());
             if (!ours.is_discarded())
                 RC_ASSERT(ours.dump() == theirs.dump());
@@ -264,6 +206,51 @@ private Q_SLOTS:
             RC_ASSERT(SafeJson::parse(part).is_discarded() == Json::parse(part, nullptr, false).is_discarded());
         });
         QVERIFY(held);
+    }
+
+    // An object of more members than any record has is refused as soon as
+    // the one past the bound is read (building an object of 200,000 members
+    // kept a worker busy for minutes, its cost growing with their square),
+    // with a clear message; the next reply is read as usual.
+    void objectsOfTooManyMembersAreRefused()
+    {
+        const auto membersText = [](size_t n) {
+            std::string text = "{";
+            for (size_t i = 0; i < n; ++i)
+                text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+            return text + "}";
+        };
+        SafeJson::Refusal why = SafeJson::Refusal::None;
+        QCOMPARE(SafeJson::parse(membersText(SafeJson::maxKeys), &why).size(), SafeJson::maxKeys);
+        QCOMPARE(why, SafeJson::Refusal::None);
+        // Repeats count as members read: they cannot slip an object past the bound.
+        QVERIFY(SafeJson::parse("[" + membersText(SafeJson::maxKeys + 1) + "]").is_discarded());
+        std::string repeated = "{";
+        for (size_t i = 0; i <= SafeJson::maxKeys; ++i)
+            repeated += (i ? ",\"k\":" : "\"k\":") + std::to_string(i);
+        repeated += "}";
+        const std::string text200k = membersText(200000);
+        for (const std::string &text : {repeated, text200k}) {
+            const Json value = SafeJson::parse(text.data(), text.data() + text.size(), &why);
+            QVERIFY(value.is_discarded());
+            QCOMPARE(why, SafeJson::Refusal::TooManyKeys);
+        }
+        SafeJson::parse(std::string("{\"a\":"), &why);
+        QCOMPARE(why, SafeJson::Refusal::NotJson);
+
+        // The 2 MB reply of 200,000 members, through the client: refused, and
+        // the window's thread kept answering meanwhile.
+        const QByteArray body = QByteArray::fromStdString("{\"version\":\"1.0.0\",\"link\":" + text200k + "}");
+        QVERIFY(body.size() > 2 * 1000 * 1000);
+        bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(body));
+        UiWatch watch;
+        const auto call = ApiService::getApi(ApiPaths::version());
+        QTRY_VERIFY_WITH_TIMEOUT(!bo->backOffice().requestsTo(QStringLiteral("/app/version")).isEmpty(), 30000);
+        watch.restart();
+        QCOMPARE(failureOf(call), QStringLiteral("The reply is not readable: an object in it has more than 10000 members."));
+        qInfo() << "latest tick" << watch.latestTickMs() << "ms";
+        QVERIFY2(watch.latestTickMs() < 1000, qPrintable(QString::number(watch.latestTickMs())));
+        QCOMPARE(await(ApiService::getApi(ApiPaths::version())).status, 200);
     }
 
     void deepRepliesAreRefused_data()

@@ -3,6 +3,8 @@
 #include "../repository/repository_fixture.h"
 #include "core/helpers/product_search.h"
 #include "core/model/product_catalogue.h"
+#include "core/model/product_record_reader.h"
+#include "core/model/safe_json.h"
 
 namespace {
 
@@ -122,6 +124,68 @@ private Q_SLOTS:
             QCOMPARE(dumped(*scanned), dumped(Product::fromJson(product(2, "222"))));
             QCOMPARE(&c.at(c.size() - 1), scanned);
             QCOMPARE(c.indexOfBarcode(QStringLiteral("99")), -1);
+        }
+    }
+
+    // A repeated key reads as its first value in every reader of a product:
+    // the catalogue's pass over a stored list, the fast record reader and the
+    // strict one over a parsed reply.
+    void repeatedKeysReadAsTheirFirstValue_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("barcode");
+        QTest::addColumn<QString>("enName");
+        QTest::addColumn<bool>("pinned");
+        QTest::newRow("every field twice")
+            << QByteArray(R"({"id":1,"price":1.5,"barcode":"111","en_name":"First","fixed":1,"id":2,"price":9,"barcode":"222","en_name":"Second","fixed":0})")
+            << qint64(1) << 1.5 << QStringLiteral("111") << QStringLiteral("first") << true;
+        QTest::newRow("later ones of the wrong kind")
+            << QByteArray(R"({"id":3,"price":2,"barcode":"333","en_name":"Tea","fixed":false,"price":"x","barcode":7,"en_name":[],"id":"y","fixed":"z"})")
+            << qint64(3) << 2.0 << QStringLiteral("333") << QStringLiteral("tea") << false;
+        QTest::newRow("null first")
+            << QByteArray(R"({"id":4,"price":3,"en_name":null,"en_name":"Later","barcode":"444"})")
+            << qint64(4) << 3.0 << QStringLiteral("444") << QString() << false;
+        QTest::newRow("maps and lists")
+            << QByteArray(R"({"id":5,"price":4,"prices":{"price":4,"vip":3,"vip":8,"gold":null,"gold":2},"prices":{"vip":1},"categories":[{"id":1}],"categories":[{"id":2},{"id":3}],"barcode":"555","barcode":"556"})")
+            << qint64(5) << 4.0 << QStringLiteral("555") << QString() << false;
+    }
+    void repeatedKeysReadAsTheirFirstValue()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(qint64, id);
+        QFETCH(double, price);
+        QFETCH(QString, barcode);
+        QFETCH(QString, enName);
+        QFETCH(bool, pinned);
+        const auto check = [&](const Product &p) {
+            QCOMPARE(p.id, std::optional<qint64>(id));
+            QCOMPARE(p.oPrice, price);
+            QCOMPARE(p.barcode, std::optional<QString>(barcode));
+            QCOMPARE(p.enName.value_or(QString()).toLower(), enName);
+            QCOMPARE(p.pinned, pinned);
+        };
+        const Product strict = Product::fromJson(SafeJson::parse(record));
+        check(strict);
+        QByteArray padded = record;
+        padded.append(QByteArray(qsizetype(simdjson::SIMDJSON_PADDING), '\0'));
+        const std::optional<Product> fast = ProductRecordReader::readOne(padded.constData(), size_t(record.size()));
+        QVERIFY(fast);
+        check(*fast);
+        QCOMPARE(dumped(*fast), dumped(strict));
+        const ProductCatalogue c = ProductCatalogue::read('[' + record + ']');
+        QCOMPARE(c.skipped(), 0);
+        QCOMPARE(c.idAt(0), std::optional<qint64>(id));
+        QCOMPARE(c.pinnedAt(0), pinned);
+        QCOMPARE(c.indexOfBarcode(barcode), 0);
+        QCOMPARE(c.searchKeys()[0].enName.toString(), enName);
+        check(c.at(0));
+        QCOMPARE(dumped(c.at(0)), dumped(strict));
+        if (QTest::currentDataTag() == QByteArray("maps and lists")) {
+            QCOMPARE(strict.prices.value(QStringLiteral("vip")), std::optional<double>(3.0));
+            QCOMPARE(strict.prices.value(QStringLiteral("gold")), std::nullopt);
+            QCOMPARE(strict.categories.size(), 1);
         }
     }
 

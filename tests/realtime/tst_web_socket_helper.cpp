@@ -8,6 +8,7 @@
 #include "base/app_settings.h"
 #include "realtime_server.h"
 #include "test_support.h"
+#include "ui_watch.h"
 
 using namespace std::chrono_literals;
 
@@ -214,6 +215,43 @@ private Q_SLOTS:
                           + QStringLiteral("}"));
         server()->sendRaw(QStringLiteral(R"({"event":"pusher:ping","data":{}})"));
         QTRY_COMPARE(server()->pongsReceived(), 1);
+        QVERIFY(WebSocketHelper::isConnected());
+    }
+
+    // A frame under the size cap holding an object of 110,000 members: for
+    // another channel it is let go unread, for ours it is refused as too
+    // many members; the window's thread keeps answering all along and the
+    // events after it arrive.
+    void frameOfManyMembersLeavesTheWindowAnswering_data()
+    {
+        QTest::addColumn<QString>("channel");
+        QTest::newRow("another channel") << QStringLiteral("pos-channel-11");
+        QTest::newRow("ours") << siteChannel;
+    }
+    void frameOfManyMembersLeavesTheWindowAnswering()
+    {
+        QFETCH(QString, channel);
+        QObject owner;
+        QList<Json> events;
+        WebSocketHelper::listen(QStringLiteral("reloadPosTable-7"), &owner, [&](const Json &e) { events << e; });
+        connectStoreSeven();
+        QString members;
+        const QString digits = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        for (int i = 0; i < 110000; ++i)
+            members += (i ? QStringLiteral(",\"") : QStringLiteral("\"")) + digits[i % 62] + digits[(i / 62) % 62]
+                + digits[i / 3844] + QStringLiteral("\":0");
+        // The event and channel last, behind the body.
+        const QString frame = QStringLiteral("{\"data\":{") + members
+            + QStringLiteral("},\"event\":\"reloadPosTable-7\",\"channel\":\"") + channel + QStringLiteral("\"}");
+        QVERIFY(frame.size() < AppSettings::current().maxRealtimeFrameBytes);
+        UiWatch watch;
+        server()->sendRaw(frame);
+        server()->sendRaw(eventFrame("reloadPosTable-7", "pos-channel-10"));
+        watch.restart(); // the server's sending (on this thread) is not the program's
+        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 1, 60000);
+        qInfo() << "latest tick" << watch.latestTickMs() << "ms, CPU" << watch.latestTickCpuMs() << "ms";
+        QVERIFY2(watch.latestTickCpuMs() < 500, qPrintable(QString::number(watch.latestTickCpuMs())));
+        QCOMPARE(WebSocketHelper::payloadOf(events[0]), std::optional<Json>(Json{{"id", 1}}));
         QVERIFY(WebSocketHelper::isConnected());
     }
 

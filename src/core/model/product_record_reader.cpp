@@ -3,7 +3,9 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <string_view>
 #include <tuple>
 
@@ -67,7 +69,8 @@ Json whole(const dom::element &v)
 }
 
 // The product keys the reader knows, in a fixed order (the bit of each in
-// the "seen" mask: a repeated key keeps its first value, as the strict reader does).
+// the "seen" mask: a repeated key keeps its first value, as SafeJson and so
+// the strict reader read it).
 enum Key : int {
     kId, kFatherId, kArName, kEnName, kPrice, kPrices, kCost, kBarcode, kImage, kUnitId, kUnitName,
     kEnUnitName, kExtra, kTypeId, kProductType, kTaxType, kTax, kMinTax, kTaxRate, kTaxStatus, kTaxName,
@@ -144,8 +147,14 @@ Product fromObject(const dom::object &object)
         case kPrices: {
             const dom::object map = take(v.get_object());
             hasPriceMap = true;
+            std::vector<std::string_view> names;
             for (const dom::key_value_pair &entry : map) {
                 const std::string_view name = entry.key;
+                // A repeated price list: its first amount (or null) holds,
+                // as the strict reader reads it.
+                if (std::find(names.begin(), names.end(), name) != names.end())
+                    continue;
+                names.push_back(name);
                 const dom::element &amount = entry.value;
                 if (amount.is_null())
                     continue;

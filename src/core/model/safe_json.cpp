@@ -1,5 +1,9 @@
 #include "core/model/safe_json.h"
 
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
 namespace SafeJson {
 
 int depthOf(const char *begin, const char *end, int stopAbove)
@@ -44,6 +48,60 @@ bool tooDeep(const char *begin, const char *end)
 
 namespace {
 
+bool isBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// Past the string whose opening quote is at p (end when it never closes).
+const char *pastString(const char *p, const char *end)
+{
+    for (++p; p < end; ++p) {
+        if (*p == '\\')
+            ++p;
+        else if (*p == '"')
+            return p + 1;
+    }
+    return end;
+}
+
+// Past the value starting at p (an object or array with all it holds, a
+// string or a bare word); end when it never ends.
+const char *pastValue(const char *p, const char *end)
+{
+    if (p >= end)
+        return end;
+    if (*p == '"')
+        return pastString(p, end);
+    if (*p != '{' && *p != '[') {
+        while (p < end && *p != ',' && *p != '}' && *p != ']' && !isBlank(*p))
+            ++p;
+        return p;
+    }
+    size_t depth = 0;
+    while (p < end) {
+        const char c = *p;
+        if (c == '"') {
+            p = pastString(p, end);
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == 0)
+                return p + 1;
+        }
+        ++p;
+    }
+    return end;
+}
+
+// A JSON string token decoded (escapes and all); none when it is not one.
+std::optional<std::string> decoded(const char *begin, const char *end)
+{
+    Json text = Json::parse(begin, end, nullptr, false);
+    if (!text.is_string())
+        return std::nullopt;
+    return text.get_ref<std::string &>();
+}
+
 // Builds a value bottom-up from the parser's events: the members of every
 // open array and object wait in a frame, kept from value to value so their
 // room is reused, until the container ends.
@@ -64,17 +122,28 @@ public:
     bool start_object(std::size_t) override { return open(); }
     bool key(string_t &name) override
     {
-        _frames[_depth - 1].keys.push_back(name);
+        std::vector<std::string> &keys = _frames[_depth - 1].keys;
+        if (keys.size() >= maxKeys) {
+            tooManyKeys = true;
+            return false;
+        }
+        keys.push_back(name);
         return true;
     }
     bool end_object() override
     {
         Frame &frame = _frames[--_depth];
+        const size_t n = frame.values.size();
+        markRepeats(frame);
         Json object(Json::value_t::object);
-        auto &members = *object.get_ptr<Json::object_t *>();
-        members.reserve(frame.values.size());
-        for (size_t i = 0; i < frame.values.size(); ++i)
-            members[std::move(frame.keys[i])] = std::move(frame.values[i]);
+        // The members go in as they are: the map's own insertion would look
+        // for an equal key first, a cost that grows with the square of them.
+        using Members = std::vector<std::pair<const std::string, Json>>;
+        Members &members = *object.get_ptr<Json::object_t *>();
+        members.reserve(n - frame.repeats);
+        for (size_t i = 0; i < n; ++i)
+            if (!frame.repeated[i])
+                members.emplace_back(std::move(frame.keys[i]), std::move(frame.values[i]));
         frame.keys.clear();
         frame.values.clear();
         return put(std::move(object));
@@ -93,12 +162,44 @@ public:
     }
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
 
+    bool tooManyKeys = false;
+
 private:
     struct Frame
     {
         std::vector<std::string> keys;
         std::vector<Json> values;
+        std::vector<bool> repeated; // of each key: an earlier member has it
+        size_t repeats = 0;
     };
+
+    // Marks every key that an earlier member of the object already has.
+    static void markRepeats(Frame &frame)
+    {
+        const size_t n = frame.keys.size();
+        frame.repeated.assign(n, false);
+        frame.repeats = 0;
+        if (n < 2)
+            return;
+        if (n <= 64) {
+            // A record's few dozen keys: comparing is cheaper than hashing.
+            for (size_t i = 1; i < n; ++i)
+                for (size_t j = 0; j < i; ++j)
+                    if (!frame.repeated[j] && frame.keys[j] == frame.keys[i]) {
+                        frame.repeated[i] = true;
+                        ++frame.repeats;
+                        break;
+                    }
+            return;
+        }
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            if (!seen.insert(std::string_view(frame.keys[i])).second) {
+                frame.repeated[i] = true;
+                ++frame.repeats;
+            }
+    }
 
     bool open()
     {
@@ -122,25 +223,70 @@ private:
 
 } // namespace
 
-Json parseChecked(const char *begin, const char *end)
+Json parseChecked(const char *begin, const char *end, Refusal *why)
 {
     ValueBuilder builder;
-    if (!Json::sax_parse(begin, end, &builder))
+    const bool read = Json::sax_parse(begin, end, &builder);
+    if (why)
+        *why = read ? Refusal::None : builder.tooManyKeys ? Refusal::TooManyKeys : Refusal::NotJson;
+    if (!read)
         return Json(Json::value_t::discarded);
     return std::move(builder.result);
 }
 
-Json parse(const char *begin, const char *end)
+Json parse(const char *begin, const char *end, Refusal *why)
 {
-    if (tooDeep(begin, end))
+    if (tooDeep(begin, end)) {
+        if (why)
+            *why = Refusal::TooDeep;
         return Json(Json::value_t::discarded);
-    return parseChecked(begin, end);
+    }
+    return parseChecked(begin, end, why);
 }
 
-Json parse(const QByteArray &text) { return parse(text.constData(), text.constData() + text.size()); }
+std::optional<std::string> memberText(const char *begin, const char *end, std::string_view name)
+{
+    const char *p = begin;
+    const auto skipBlanks = [&p, end] {
+        while (p < end && isBlank(*p))
+            ++p;
+    };
+    skipBlanks();
+    if (p >= end || *p != '{')
+        return std::nullopt;
+    ++p;
+    for (;;) {
+        skipBlanks();
+        if (p >= end || *p != '"')
+            return std::nullopt; // the end of the object, or broken text
+        const char *keyBegin = p;
+        p = pastString(p, end);
+        const std::string_view raw(keyBegin + 1, size_t(std::max<std::ptrdiff_t>(0, p - keyBegin - 2)));
+        bool named = raw == name;
+        if (!named && raw.find('\\') != std::string_view::npos) {
+            const std::optional<std::string> key = decoded(keyBegin, p);
+            named = key && *key == name;
+        }
+        skipBlanks();
+        if (p >= end || *p != ':')
+            return std::nullopt;
+        ++p;
+        skipBlanks();
+        const char *valueBegin = p;
+        p = pastValue(p, end);
+        if (named) // the first member of that name decides, as parse reads it
+            return valueBegin < end && *valueBegin == '"' ? decoded(valueBegin, p) : std::nullopt;
+        skipBlanks();
+        if (p >= end || *p != ',')
+            return std::nullopt;
+        ++p;
+    }
+}
 
-Json parse(const std::string &text) { return parse(text.data(), text.data() + text.size()); }
+Json parse(const QByteArray &text, Refusal *why) { return parse(text.constData(), text.constData() + text.size(), why); }
 
-Json parse(const QString &text) { return parse(text.toUtf8()); }
+Json parse(const std::string &text, Refusal *why) { return parse(text.data(), text.data() + text.size(), why); }
+
+Json parse(const QString &text, Refusal *why) { return parse(text.toUtf8(), why); }
 
 } // namespace SafeJson

@@ -190,6 +190,7 @@ struct ParsedBody
     SharedJson body;
     bool isJson = false;
     bool tooDeep = false;
+    bool tooManyKeys = false;
 };
 
 ParsedBody parseBody(const QByteArray &raw)
@@ -200,7 +201,9 @@ ParsedBody parseBody(const QByteArray &raw)
     out.tooDeep = SafeJson::tooDeep(raw.constBegin(), raw.constEnd());
     if (out.tooDeep)
         return out;
-    auto *body = new Json(SafeJson::parseChecked(raw.constBegin(), raw.constEnd()));
+    SafeJson::Refusal refusal = SafeJson::Refusal::None;
+    auto *body = new Json(SafeJson::parseChecked(raw.constBegin(), raw.constEnd(), &refusal));
+    out.tooManyKeys = refusal == SafeJson::Refusal::TooManyKeys;
     out.isJson = !body->is_discarded();
     if (!out.isJson) {
         delete body;
@@ -529,6 +532,13 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
                     call->fail(TransportException::Kind::BadResponse, code,
                                QStringLiteral("The reply is not readable: its JSON is nested deeper than %1 levels.")
                                    .arg(SafeJson::maxDepth));
+                    return;
+                }
+                if (parsed.tooManyKeys) {
+                    qCWarning(lcNetwork) << "reply refused: a JSON object of more than" << SafeJson::maxKeys << "members";
+                    call->fail(TransportException::Kind::BadResponse, code,
+                               QStringLiteral("The reply is not readable: an object in it has more than %1 members.")
+                                   .arg(SafeJson::maxKeys));
                     return;
                 }
                 ApiReply r;

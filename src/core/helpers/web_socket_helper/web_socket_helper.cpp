@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
@@ -104,6 +105,7 @@ public:
 private:
     explicit RealtimeChannel(QObject *parent) : QObject(parent)
     {
+        _reader.setMaxThreadCount(1);
         _reopen.setSingleShot(true);
         QObject::connect(&_reopen, &QTimer::timeout, this, [this] { openSocket(); });
     }
@@ -192,45 +194,76 @@ private:
             _socket->sendTextMessage(WebSocketHelper::subscriptionFrame(_channel));
     }
 
+    // Frames are read on a thread of their own, one at a time and in
+    // arrival order, so a big one never holds the window: its event and
+    // channel first, its body only when it is for this channel and store.
     void handleFrame(const QString &text)
     {
         if (text.size() > AppSettings::current().maxRealtimeFrameBytes) {
             qCWarning(lcNetwork) << "realtime frame dropped: larger than the limit";
             return;
         }
-        const Json frame = SafeJson::parse(text);
-        if (!frame.is_object()) {
-            qCDebug(lcNetwork) << "realtime frame dropped: not a JSON object";
-            return;
-        }
-        const auto name = frame.find("event");
-        if (name == frame.end() || !name->is_string()) {
+        _reader.start([this, text, channel = _channel, storeId = _storeId, generation = _generation] {
+            FrameOutcome outcome = readFrame(text, channel, storeId);
+            if (outcome.kind == FrameOutcome::Drop)
+                return;
+            // Posted from the one reader thread: handled on the loop in arrival order.
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, outcome = std::move(outcome)] {
+                    if (outcome.kind == FrameOutcome::Pong) {
+                        if (_socket)
+                            _socket->sendTextMessage(QStringLiteral(R"({"event":"pusher:pong","data":{}})"));
+                        return;
+                    }
+                    deliver(generation, outcome.event, outcome.frame);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    struct FrameOutcome
+    {
+        enum Kind { Drop, Pong, Deliver } kind = Drop;
+        QString event;
+        Json frame;
+    };
+
+    // What a frame asks for, read on the reader thread.
+    static FrameOutcome readFrame(const QString &text, const QString &subscribed, std::optional<qint64> storeId)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        const char *begin = utf8.constData();
+        const char *end = begin + utf8.size();
+        const std::optional<std::string> name = SafeJson::memberText(begin, end, "event");
+        if (!name) {
             qCDebug(lcNetwork) << "realtime frame dropped: no event name";
-            return;
+            return {};
         }
-        const QString event = QString::fromStdString(name->get<std::string>());
-        if (event == QLatin1String("pusher:ping")) {
-            if (_socket)
-                _socket->sendTextMessage(QStringLiteral(R"({"event":"pusher:pong","data":{}})"));
-            return;
-        }
+        const QString event = QString::fromStdString(*name);
+        if (event == QLatin1String("pusher:ping"))
+            return {FrameOutcome::Pong, event, Json()};
         if (event.contains(QLatin1String("pusher")))
-            return; // the protocol's own messages
-        const auto channel = frame.find("channel");
-        if (channel == frame.end() || !channel->is_string()
-            || QString::fromStdString(channel->get<std::string>()) != _channel) {
+            return {}; // the protocol's own messages
+        const std::optional<std::string> channel = SafeJson::memberText(begin, end, "channel");
+        if (!channel || QString::fromStdString(*channel) != subscribed) {
             qCDebug(lcNetwork) << "realtime event dropped: not for the subscribed channel:" << event;
-            return;
+            return {};
         }
-        if (!_storeId || !event.endsWith(QLatin1Char('-') + QString::number(*_storeId))) {
+        if (!storeId || !event.endsWith(QLatin1Char('-') + QString::number(*storeId))) {
             qCDebug(lcNetwork) << "realtime event dropped: not for the signed-in store:" << event;
-            return;
+            return {};
         }
-        // Listeners run after this handler returns, so one that reconnects
-        // or registers listeners cannot disturb the frame being handled.
-        QMetaObject::invokeMethod(
-            this, [this, frame, event, generation = _generation] { deliver(generation, event, frame); },
-            Qt::QueuedConnection);
+        SafeJson::Refusal why = SafeJson::Refusal::None;
+        Json frame = SafeJson::parse(utf8, &why);
+        if (!frame.is_object()) {
+            qCWarning(lcNetwork) << "realtime event dropped: not a readable JSON object:" << event
+                                 << (why == SafeJson::Refusal::TooManyKeys ? "(an object of too many members)"
+                                     : why == SafeJson::Refusal::TooDeep   ? "(nested too deep)"
+                                                                           : "");
+            return {};
+        }
+        return {FrameOutcome::Deliver, event, std::move(frame)};
     }
 
     void reconnected(quint64 generation)
@@ -281,6 +314,7 @@ private:
     QElapsedTimer _connectedFor;
     QList<Registration> _listeners;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> _reconnectListeners;
+    QThreadPool _reader; // last: its frames are waited for before the rest goes
 };
 
 } // namespace
