@@ -6,6 +6,8 @@
 #include "core/network/my_connectivity.h"
 #include "core/repository/customers_repository.h"
 #include "core/repository/init_data_repository.h"
+#include "core/model/safe_json.h"
+#include "ui_watch.h"
 
 namespace {
 
@@ -114,6 +116,59 @@ private Q_SLOTS:
         QCOMPARE(idsOf(*CustomersRepository().getCachedCustomers()), serverIds());
         QVERIFY(cart.feedback.errors.isEmpty());
         QCOMPARE(cart.feedback.networkErrors, 0);
+    }
+
+    // A store's list of 10 MB (it once held the window 15 s): read into
+    // customers and stored, and read again from the store at the next
+    // start, while the window's thread keeps answering; the list arrives
+    // whole each time. (The back office of the tests sends from this very
+    // thread: the reply is handed to the repository as the REST client
+    // hands it over, parsed, for the first watch.)
+    void tenMegabyteListLeavesTheWindowAnswering()
+    {
+        Json &served = bo->data(QStringLiteral("customers"));
+        served = Json::array();
+        for (int i = 0; served.size() < 40000; ++i)
+            served.push_back(Json{{"id", 1000 + i},
+                                  {"ar_name", "عميل رقم " + std::to_string(i)},
+                                  {"en_name", "Customer of the store number " + std::to_string(i)},
+                                  {"phone", "05" + std::to_string(10000000 + i)},
+                                  {"address", "Street " + std::to_string(i) + ", District of the north, Riyadh"},
+                                  {"discount", i % 10},
+                                  {"points", i % 1000},
+                                  {"notes", Json::array({"a note about this customer " + std::to_string(i)})},
+                                  {"custom_price", "price"}});
+        const QByteArray body = QByteArray::fromStdString(served.dump());
+        QVERIFY2(body.size() > 10 * 1000 * 1000, qPrintable(QString::number(body.size())));
+        {
+            ApiReply reply;
+            reply.status = 200;
+            reply.body = SafeJson::parse(body);
+            UiWatch watch;
+            const QList<Customer> read = await(CustomersRepository().readReply(reply), 300000);
+            qInfo() << "read and stored: latest tick" << watch.latestTickMs() << "ms, CPU" << watch.latestTickCpuMs()
+                    << "ms";
+            QCOMPARE(read.size(), 40000);
+            // What is left on this thread is the store's own write of the
+            // text (about a second under the sanitizers; the whole took 15 s
+            // optimized before).
+            QVERIFY2(watch.latestTickCpuMs() < 2000, qPrintable(QString::number(watch.latestTickCpuMs())));
+        }
+        {
+            // The same through the cart, from the back office.
+            Cart cart;
+            await(cart.cubit.init(nullptr, false, false), 300000);
+            QCOMPARE(cart.cubit.customers().size(), 40000);
+            QCOMPARE(*cart.cubit.customers().last().id, qint64(40999));
+        }
+        Cart again;
+        UiWatch watch;
+        await(again.cubit.init(), 300000);
+        qInfo() << "from the store: latest tick" << watch.latestTickMs() << "ms, CPU" << watch.latestTickCpuMs() << "ms";
+        QCOMPARE(loads(), 1);
+        QCOMPARE(again.cubit.customers().size(), 40000);
+        QCOMPARE(again.cubit.customers()[39999].phone, std::optional<QString>(QStringLiteral("0510039999")));
+        QVERIFY2(watch.latestTickCpuMs() < 400, qPrintable(QString::number(watch.latestTickCpuMs())));
     }
 
     void offlineWithoutCacheShowsTheErrorAndStillLoads()

@@ -286,9 +286,12 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(sale["payments"][0]["method_id"].get<std::string>()), QStringLiteral("16"));
         QCOMPARE(h(sale["payments"][0]["amount"]), 500);
         QCOMPARE(sale["use_point"].get<double>(), 100.0); // the points the row pays, not the 300 typed
-        const auto stored = CustomersRepository().getCachedCustomers();
-        QVERIFY(stored);
-        QCOMPARE(stored->at(1).points.value(), 0.0);
+        // Stored in the background (the whole list is written into its text on a worker).
+        const auto storedPoints = [] {
+            const auto stored = CustomersRepository().getCachedCustomers();
+            return stored && stored->size() > 1 ? stored->at(1).points.value() : -1.0;
+        };
+        QTRY_COMPARE(storedPoints(), 0.0);
 
         // The points spent are gone from the cart as well: the next sale to
         // the same customer cannot spend them again.

@@ -1,6 +1,9 @@
 #include "core/repository/customers_repository.h"
 
+#include <QCoreApplication>
 #include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
 #include <functional>
 #include <limits>
 
@@ -9,6 +12,7 @@
 #include "core/repository/app_local_storage.h"
 #include "core/repository/join_error_messages.h"
 #include "core/repository/json_cache.h"
+#include "core/model/safe_json.h"
 #include "base/log.h"
 
 using namespace JsonRead;
@@ -89,6 +93,54 @@ QFuture<Upload> uploadOne(const CustomerDTO &body)
         })
         .unwrap();
 }
+
+// The stored text of a customer list (built on a worker).
+QString storedText(const QList<Customer> &customers)
+{
+    return QString::fromStdString(Customers::toJson(customers).dump());
+}
+
+// Lists asked to be stored and the last one written: a list whose text was
+// ready after a later one's is not written over it.
+quint64 g_storesAsked = 0;
+quint64 g_storeWritten = 0;
+
+// A list written at once, on this thread: any still being prepared is older.
+void writtenNow()
+{
+    g_storeWritten = ++g_storesAsked;
+}
+
+bool writeStored(quint64 ticket, const QString &text)
+{
+    if (ticket < g_storeWritten)
+        return true; // a later list is on disk already
+    try {
+        if (!AppLocalStorage::saveData(CustomersRepository::customersKey, text))
+            return false;
+        g_storeWritten = ticket;
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the customers could not be stored:" << e.what();
+        return false;
+    }
+}
+
+// What a worker read, or why it could not: handed back as it is, so the
+// failure reaches the caller with its own kind (the thread pool would wrap it).
+struct ReadList
+{
+    std::optional<QList<Customer>> customers;
+    QString text;
+    std::exception_ptr error;
+
+    const ReadList &orThrow() const
+    {
+        if (error)
+            std::rethrow_exception(error);
+        return *this;
+    }
+};
 
 } // namespace
 
@@ -206,25 +258,96 @@ QFuture<CustomersReply> CustomersRepository::getCustomers() const
         .then([] { return ApiService::getApi(customersUrl()); })
         .unwrap()
         .then([self](const ApiReply &reply) {
-            CustomersReply result{reply, std::nullopt};
             if (reply.status != 200)
-                return result;
-            QList<Customer> customers = Customers::fromJson(reply.body);
-            // Customers kept offline and not yet uploaded stay in the list.
-            try {
-                for (const CustomerDTO &body : self.pendingCustomers())
-                    customers.append(body.toModel());
-            } catch (const std::exception &e) {
-                qCWarning(lcStore) << "the customers kept offline cannot be read:" << e.what();
-            }
-            self.saveCustomers(customers);
-            result.customers = customers;
-            return result;
+                return QtFuture::makeReadyFuture(CustomersReply{reply, std::nullopt});
+            return self.readReply(reply).then([reply](const QList<Customer> &customers) {
+                return CustomersReply{reply, customers};
+            });
+        })
+        .unwrap();
+}
+
+QFuture<QList<Customer>> CustomersRepository::readReply(const ApiReply &reply) const
+{
+    // Customers kept offline and not yet uploaded stay in the list (read
+    // here: the store belongs to this thread).
+    QList<CustomerDTO> pending;
+    try {
+        pending = pendingCustomers();
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the customers kept offline cannot be read:" << e.what();
+    }
+    const quint64 ticket = ++g_storesAsked;
+    const CustomersRepository self = *this;
+    return QtConcurrent::run([body = reply.body, pending] {
+               ReadList read;
+               try {
+                   QList<Customer> customers = Customers::fromJson(body);
+                   for (const CustomerDTO &kept : pending)
+                       customers.append(kept.toModel());
+                   read.text = storedText(customers);
+                   read.customers = std::move(customers);
+               } catch (...) {
+                   read.error = std::current_exception();
+               }
+               return read;
+           })
+        .then(qApp, [self, ticket](const ReadList &done) {
+            const QList<Customer> &customers = *done.orThrow().customers;
+            if (ticket > g_storeWritten) // else a later list (a customer added meanwhile) stays held
+                self._state->customers = customers;
+            if (!writeStored(ticket, done.text))
+                qCWarning(lcStore) << "the loaded customers could not be cached";
+            qCDebug(lcStore) << "----------customers were saved----------" << customers.size();
+            return customers;
+        });
+}
+
+QFuture<bool> CustomersRepository::storeCustomers(const QList<Customer> &customers) const
+{
+    _state->customers = customers;
+    const quint64 ticket = ++g_storesAsked;
+    return QtConcurrent::run([customers] { return storedText(customers); })
+        .then(qApp, [ticket](const QString &text) { return writeStored(ticket, text); })
+        .onFailed(qApp, [] {
+            qCWarning(lcStore) << "the customers could not be stored:" << errorText(std::current_exception());
+            return false;
+        });
+}
+
+QFuture<std::optional<QList<Customer>>> CustomersRepository::readCachedCustomers() const
+{
+    const QVariant stored = AppLocalStorage::getData(customersKey); // shares the text
+    const CustomersRepository self = *this;
+    return QtConcurrent::run([stored] {
+               ReadList read;
+               try {
+                   if (!stored.isValid())
+                       return read;
+                   if (stored.typeId() != QMetaType::QString)
+                       throw DataFormatError("data format error: the stored \"customers\" is not a text");
+                   const Json list = SafeJson::parse(stored.toString());
+                   if (list.is_discarded())
+                       throw DataFormatError("data format error: the stored \"customers\" is not valid JSON");
+                   requireArray(list, "the stored customers");
+                   if (!list.empty())
+                       read.customers = Customers::fromJson(list);
+               } catch (...) {
+                   read.error = std::current_exception();
+               }
+               return read;
+           })
+        .then(qApp, [self](const ReadList &done) {
+            const std::optional<QList<Customer>> &customers = done.orThrow().customers;
+            self._state->customers = customers;
+            qCDebug(lcStore) << "----------customers got----------" << (customers ? customers->size() : 0);
+            return customers;
         });
 }
 
 bool CustomersRepository::saveCustomers(const QList<Customer> &customers) const
 {
+    writtenNow();
     _state->customers = customers;
     try {
         const bool stored = JsonCache::write(customersKey, Customers::toJson(customers));
@@ -321,6 +444,7 @@ bool CustomersRepository::addOfflineCustomer(const Customer &customer) const
         if (!storePending(pending))
             return false;
         customers.append(customer);
+        writtenNow();
         bool cached = false;
         try {
             cached = JsonCache::write(customersKey, Customers::toJson(customers));

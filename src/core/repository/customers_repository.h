@@ -44,13 +44,29 @@ public:
 
     // Uploads customers kept offline, then GETs "/app/customers". A 200 body
     // must be a list of readable customers, else the call fails with
-    // DataFormatError and nothing is stored; a readable list is saved.
+    // DataFormatError and nothing is stored; a readable list is saved
+    // before the call completes.
+    //
+    // A store's list can be tens of megabytes: it is read into customers and
+    // written into the text to store on a worker (readReply, storeCustomers,
+    // readCachedCustomers), and only the store's own write runs on the UI
+    // thread, so the window keeps answering.
     QFuture<CustomersReply> getCustomers() const;
-    // Holds the list and stores it; gives whether it reached the disk.
+    // The customers of a 2xx reply's body (which must be a list of readable
+    // customers, else DataFormatError), those kept offline appended, read
+    // on a worker, then stored and held.
+    QFuture<QList<Customer>> readReply(const ApiReply &reply) const;
+    // Holds the list at once and stores it; gives whether it reached the
+    // disk. Of lists stored one after the other, the last one asked for is
+    // what stays, whichever is ready first.
+    QFuture<bool> storeCustomers(const QList<Customer> &customers) const;
+    // The same, written on the calling thread.
     bool saveCustomers(const QList<Customer> &customers) const;
     // None when nothing or an empty list is stored; a stored value that
     // cannot be read throws DataFormatError.
     std::optional<QList<Customer>> getCachedCustomers() const;
+    // The same, read on a worker; the list is held once read.
+    QFuture<std::optional<QList<Customer>>> readCachedCustomers() const;
 
     // POST the body; on 200 the list is reloaded in the background.
     QFuture<ApiReply> addCustomer(const CustomerDTO &customer) const;

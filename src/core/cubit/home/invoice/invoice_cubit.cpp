@@ -649,19 +649,11 @@ void InvoiceCubit::takeCustomer(const Customer &customer)
 
 QFuture<void> InvoiceCubit::init(const QWidget *context, bool offline, bool same)
 {
-    std::optional<QList<Customer>> cached;
-    try {
-        cached = _customersRepository.getCachedCustomers();
-    } catch (const std::exception &e) {
-        // An unreadable cache is no cache: the list is loaded again.
-        qCWarning(lcStore) << "the stored customers cannot be read:" << e.what();
-    }
-
     const auto finish = [this, offline] {
         // Without any customer the walk-in customer stands in for the default one.
         Customer chosen;
         if (!_customers.isEmpty())
-            chosen = offline ? _customers.last() : _customers.first();
+            chosen = offline ? _customers.constLast() : _customers.constFirst();
         takeCustomer(chosen);
         // A customer chosen while the cart has lines changes their prices and
         // discounts: the totals must follow the customer shown.
@@ -669,20 +661,34 @@ QFuture<void> InvoiceCubit::init(const QWidget *context, bool offline, bool same
             getTotal();
         emitState(QStringLiteral("Init"));
     };
-
-    // Another site's customers are never offered: they are loaded afresh.
-    if (!cached || !same) {
-        if (!connectivity().isOnline() && _feedback)
-            _feedback->showNetworkError(context);
-        // Tried even offline: its failure is reported like any other.
-        return getCustomers(context).then(qApp, [self = QPointer<InvoiceCubit>(this), finish] {
-            if (self)
-                finish();
-        });
-    }
-    _customers = *cached;
-    finish();
-    return QtFuture::makeReadyFuture();
+    const QPointer<const QWidget> guard(context);
+    // The stored list is read on a worker: a big one would hold the window.
+    return _customersRepository.readCachedCustomers()
+        .onFailed([](const std::exception &e) {
+            // An unreadable cache is no cache: the list is loaded again.
+            qCWarning(lcStore) << "the stored customers cannot be read:" << e.what();
+            return std::optional<QList<Customer>>();
+        })
+        .then(qApp,
+              [self = QPointer<InvoiceCubit>(this), finish, same,
+               guard](const std::optional<QList<Customer>> &cached) -> QFuture<void> {
+                  if (!self)
+                      return QtFuture::makeReadyFuture();
+                  // Another site's customers are never offered: they are loaded afresh.
+                  if (!cached || !same) {
+                      if (!connectivity().isOnline() && self->_feedback)
+                          self->_feedback->showNetworkError(guard.data());
+                      // Tried even offline: its failure is reported like any other.
+                      return self->getCustomers(guard.data()).then(qApp, [self, finish] {
+                          if (self)
+                              finish();
+                      });
+                  }
+                  self->_customers = *cached;
+                  finish();
+                  return QtFuture::makeReadyFuture();
+              })
+        .unwrap();
 }
 
 QFuture<void> InvoiceCubit::getCustomers(const QWidget *context)
@@ -691,35 +697,44 @@ QFuture<void> InvoiceCubit::getCustomers(const QWidget *context)
     // The dialog falls back to the main window when the context is gone meanwhile.
     const QPointer<const QWidget> guard(context);
     const CustomersRepository repository = _customersRepository;
-    return repository.getCustomers().then(qApp, [this, alive = QPointer<InvoiceCubit>(this), guard,
-                                                  repository](QFuture<CustomersReply> done) {
+    const QPointer<InvoiceCubit> alive(this);
+    const auto take = [this](const QList<Customer> &customers) {
+        _customers = customers;
+        takeCustomer(_customers.isEmpty() ? Customer{} : _customers.constFirst());
+        emitState(QStringLiteral("GetCustomersSuccess"));
+    };
+    const auto failed = [this, guard](const std::exception_ptr &error) {
+        const QString text = FailureMessage::of(error, "loading the customers");
+        if (text != FailureMessage::key(FailureMessage::Kind::SessionEnded))
+            errorDialog(guard.data(), text);
+        emitState(QStringLiteral("GetCustomersFailed"));
+    };
+    return repository.getCustomers().then(qApp, [alive, repository, take, failed](QFuture<CustomersReply> done) {
         if (!alive)
-            return; // the cart closed while the list was on its way
+            return QtFuture::makeReadyFuture(); // the cart closed while the list was on its way
         try {
             const CustomersReply reply = done.result();
             if (reply.reply.status > 299)
                 throw RefusedReplyError(reply.reply.status);
-            QList<Customer> customers;
             if (reply.customers) {
-                customers = *reply.customers; // read, completed and cached by the repository
-            } else {
-                // Another 2xx reply: its body must be the list all the same.
-                customers = Customers::fromJson(reply.reply.body);
-                for (const CustomerDTO &kept : repository.pendingCustomers())
-                    customers.append(kept.toModel());
-                if (!repository.saveCustomers(customers))
-                    qCWarning(lcStore) << "the loaded customers could not be cached";
+                take(*reply.customers); // read, completed and cached by the repository
+                return QtFuture::makeReadyFuture();
             }
-            _customers = customers;
-            takeCustomer(_customers.isEmpty() ? Customer{} : _customers.first());
-            emitState(QStringLiteral("GetCustomersSuccess"));
+            // Another 2xx reply: its body must be the list all the same.
+            return repository.readReply(reply.reply).then(qApp, [alive, take, failed](QFuture<QList<Customer>> read) {
+                if (!alive)
+                    return;
+                try {
+                    take(read.result());
+                } catch (...) {
+                    failed(std::current_exception());
+                }
+            });
         } catch (...) {
-            const QString text = FailureMessage::of(std::current_exception(), "loading the customers");
-            if (text != FailureMessage::key(FailureMessage::Kind::SessionEnded))
-                errorDialog(guard.data(), text);
-            emitState(QStringLiteral("GetCustomersFailed"));
+            failed(std::current_exception());
+            return QtFuture::makeReadyFuture();
         }
-    });
+    }).unwrap();
 }
 
 Customer InvoiceCubit::selectCustomer(const std::optional<Customer> &customer, bool withNotes)
@@ -727,7 +742,7 @@ Customer InvoiceCubit::selectCustomer(const std::optional<Customer> &customer, b
     if (refusedWhilePaying())
         return _selectedCustomer;
     // Without a customer list the walk-in customer stands in for the default one.
-    const Customer chosen = customer ? *customer : (_customers.isEmpty() ? Customer{} : _customers.first());
+    const Customer chosen = customer ? *customer : (_customers.isEmpty() ? Customer{} : _customers.constFirst());
     _customerDiscount = chosen.discount.value();
     _selectedCustomer = chosen;
     g_selectedCustomer = chosen;
@@ -869,7 +884,7 @@ bool InvoiceCubit::isDefaultCustomer() const
 {
     if (!_selectedCustomer.id)
         return true;
-    return !_customers.isEmpty() && _customers.first().id == _selectedCustomer.id;
+    return !_customers.isEmpty() && _customers.constFirst().id == _selectedCustomer.id;
 }
 
 QFuture<bool> InvoiceCubit::suspendInvoice(const QWidget *context, bool skipEnsure)

@@ -1217,8 +1217,11 @@ void PayCubit::deductFromBalance()
         if (c.id == id) {
             const double left = std::max(0.0, c.points.value() - spent);
             c.points = JsonNumber(left);
-            if (!CustomersRepository().saveCustomers(customers))
-                qCWarning(lcStore) << "the customers' points could not be stored";
+            // The whole list is written into its text on a worker.
+            CustomersRepository().storeCustomers(customers).then([](bool stored) {
+                if (!stored)
+                    qCWarning(lcStore) << "the customers' points could not be stored";
+            });
             // The cart's own copy too: the points spent are gone for this session.
             _cart->setCustomerPoints(*id, left);
             return;
