@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "app/app_main_bloc_provider.h"
@@ -13,6 +14,7 @@
 #include "printing/capability_profile.h"
 #include "core/cubit/network/network_cubit.h"
 #include "core/helpers/invoice/private_pdf_folders.h"
+#include "html_snapshot/html_snapshot.h"
 #include "core/network/api_service.h"
 #include "ui/helper/app_feedback.h"
 #include "ui/helper/core_hooks.h"
@@ -111,6 +113,8 @@ int runMainWindow(QApplication &app)
     authRepository.loadToken();
     // PDFs an earlier run handed to a viewer: their folders go once no viewer holds them.
     PrivatePdfFolders::instance().adoptLeftovers();
+    // Browser folders a killed run left (its profile): removed off the window's thread.
+    QThreadPool::globalInstance()->start([] { HtmlSnapshot::removeLeftovers(); });
     if (!CapabilityProfile::loadProfiles()) // thermal printing then fails with the reason
         qCWarning(lcPrinting) << "the ESC/POS capability profiles are missing";
 

@@ -11,7 +11,11 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QThread>
+#include <QDateTime>
+#include <QProcessEnvironment>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
@@ -161,13 +165,22 @@ void HtmlSnapshot::start()
         return;
     }
     shutdown();
-    _profile = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("zorvi-browser-XXXXXX")));
+    _profile = std::make_unique<QTemporaryDir>(QDir::temp().filePath(folderPattern() + QStringLiteral("XXXXXX")));
     if (!_profile->isValid()) {
         _profile.reset();
         fail(QStringLiteral("no private temporary folder for the browser"), false);
         return;
     }
     _profile->setAutoRemove(false); // removeProfile() does it once the browser is gone
+    // Held while the folder is in use: a later start takes it from a run
+    // that was killed and removes what that run left.
+    _profileLock = ::open(QFile::encodeName(_profile->filePath(lockName())).constData(),
+                          O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (_profileLock >= 0)
+        ::flock(_profileLock, LOCK_EX | LOCK_NB);
+    // The browser's own temporary files (its single-instance socket, ...)
+    // go inside the folder too, so they go with it.
+    QDir(_profile->path()).mkdir(QStringLiteral("tmp"));
     auto *pipe = new DevToolsPipe(this);
     if (!pipe->open()) {
         delete pipe;
@@ -209,6 +222,9 @@ void HtmlSnapshot::start()
     process->setArguments(args);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), _profile->filePath(QStringLiteral("tmp")));
+    process->setProcessEnvironment(environment);
     connect(process, &QProcess::finished, this, [this, process] {
         if (process == _process)
             browserGone();
@@ -491,11 +507,44 @@ void HtmlSnapshot::removeProfile()
     const QString path = _profile->path();
     _profile.reset();
     // The folder is ours alone; a file a dying helper was still writing can
-    // make one pass fail, so a few more are tried.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (QDir(path).removeRecursively() && !QFileInfo::exists(path))
-            return;
-        QThread::msleep(20);
+    // make one pass fail, so a few more are tried. What stays is removed at
+    // a later start, once the lock is let go.
+    bool removed = false;
+    for (int attempt = 0; attempt < 5 && !removed; ++attempt) {
+        removed = QDir(path).removeRecursively() && !QFileInfo::exists(path);
+        if (!removed)
+            QThread::msleep(20);
     }
-    qCWarning(lcHtmlSnapshot).noquote() << "the browser's temporary folder could not be removed:" << path;
+    if (_profileLock >= 0) {
+        ::close(_profileLock);
+        _profileLock = -1;
+    }
+    if (!removed)
+        qCWarning(lcHtmlSnapshot).noquote() << "the browser's temporary folder could not be removed:" << path;
+}
+
+int HtmlSnapshot::removeLeftovers()
+{
+    int removed = 0;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QFileInfoList found = QDir::temp().entryInfoList({folderPattern() + QLatin1Char('*')},
+                                                           QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &info : found) {
+        if (info.isSymLink() || info.ownerId() != ::geteuid())
+            continue; // another account's, or not a folder we made
+        const QString path = info.absoluteFilePath();
+        const int lock = ::open(QFile::encodeName(path + QLatin1Char('/') + lockName()).constData(),
+                                O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        // A folder without its lock is one being made this moment, or one an
+        // older version left: the latter is old.
+        const bool leftOver = lock >= 0 ? ::flock(lock, LOCK_EX | LOCK_NB) == 0
+                                        : info.lastModified().toUTC().secsTo(now) > 60;
+        if (leftOver && QDir(path).removeRecursively())
+            ++removed;
+        if (lock >= 0)
+            ::close(lock);
+    }
+    if (removed > 0)
+        qCInfo(lcHtmlSnapshot) << "removed" << removed << "browser folders an earlier run left";
+    return removed;
 }

@@ -79,6 +79,14 @@ public:
     // The page with the content policy put at the start of its head.
     static QString withContentPolicy(const QString &html);
 
+    // The browser's private folders in the system's temporary folder
+    // ("zorvi-browser-…": its profile and its own temporary files), each
+    // locked while its browser runs.
+    static QString folderPattern() { return QStringLiteral("zorvi-browser-"); }
+    // Removes the folders that runs which are over left behind (a killed
+    // program's); gives how many. Blocking: run it off the UI thread.
+    static int removeLeftovers();
+
 private:
     struct Request
     {
@@ -106,12 +114,14 @@ private:
     void endBrowserGroup(bool wait = true);
     // Removes the profile folder (the browser must be gone).
     void removeProfile();
+    static QString lockName() { return QStringLiteral("owner.lock"); }
 
     QString _browserPath;
     int _startTimeoutMs = 20000;
     int _pageTimeoutMs = 15000;
     QPointer<QProcess> _process;
     std::unique_ptr<QTemporaryDir> _profile;
+    int _profileLock = -1; // the open lock file in the profile folder
     qint64 _group = 0; // the browser's process group
     QPointer<DevToolsPipe> _pipe;
     bool _ready = false;

@@ -3,11 +3,14 @@
 #include <QUrl>
 #include <QFile>
 #include <QImage>
+#include <QFileInfo>
 #include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <ctime>
+#include <utime.h>
 
 #include "printing/esc_pos_generator.h"
 #include "printing/png_raster.h"
@@ -94,8 +97,59 @@ private Q_SLOTS:
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
     }
 
-    // Nothing of any browser stays behind.
-    void cleanupTestCase() { QCOMPARE(profiles(), QStringList()); }
+    // Nothing of any browser stays behind: no profile, and nothing of the
+    // browser's own in the temporary folder (it left a folder there at
+    // every start).
+    void cleanupTestCase()
+    {
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    // A program killed while its browser ran leaves the browser's folder
+    // (its profile, megabytes, and the lock no process holds any more); the
+    // next start removes it, and one an older version left (no lock, old),
+    // but never the folder of a browser that runs nor one just being made.
+    void leftFoldersGoAtTheNextStart()
+    {
+        HtmlSnapshot running;
+        running.setTimeouts(kStartMs, kPageMs);
+        QVERIFY(!render(running, page(QStringLiteral("a"))).isNull());
+        const QStringList live = profiles();
+        QCOMPARE(live.size(), 1);
+        QVERIFY(QFileInfo::exists(tmp.filePath(live[0] + QStringLiteral("/owner.lock"))));
+
+        const auto leave = [this](const QString &name, bool withLock, int ageSeconds) {
+            QDir(tmp.path()).mkpath(name + QStringLiteral("/Default/Cache"));
+            QFile cache(tmp.filePath(name + QStringLiteral("/Default/Cache/data_1")));
+            QVERIFY(cache.open(QIODevice::WriteOnly));
+            cache.write(QByteArray(64 * 1024, 'x'));
+            cache.close();
+            if (withLock) {
+                QFile lock(tmp.filePath(name + QStringLiteral("/owner.lock")));
+                QVERIFY(lock.open(QIODevice::WriteOnly));
+            }
+            const time_t made = time(nullptr) - ageSeconds;
+            const struct utimbuf times{made, made};
+            QCOMPARE(::utime(QFile::encodeName(tmp.filePath(name)).constData(), &times), 0);
+        };
+        leave(QStringLiteral("zorvi-browser-killed"), true, 0);
+        leave(QStringLiteral("zorvi-browser-oldver"), false, 3600);
+        leave(QStringLiteral("zorvi-browser-making"), false, 0);
+
+        QCOMPARE(HtmlSnapshot::removeLeftovers(), 2);
+        QStringList expected = live;
+        expected << QStringLiteral("zorvi-browser-making");
+        expected.sort();
+        QStringList now = profiles();
+        now.sort();
+        QCOMPARE(now, expected);
+        QVERIFY(!render(running, page(QStringLiteral("b"))).isNull());
+        QCOMPARE(running.starts(), 1);
+        running.shutdown();
+        QVERIFY(QDir(tmp.filePath(QStringLiteral("zorvi-browser-making"))).removeRecursively());
+        QCOMPARE(profiles(), QStringList());
+    }
 
     // The picture is the page body's own rectangle from the top-left corner.
     // The browser was warmed first, as the home screen does: started in the
