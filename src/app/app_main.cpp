@@ -20,6 +20,7 @@
 #include "ui/helper/core_hooks.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
+#include "core/repository/invoice_repository.h"
 #include "core/repository/auth_repository.h"
 #include "core/utils/app_localizations.h"
 #include "base/app_settings.h"
@@ -111,6 +112,9 @@ int runMainWindow(QApplication &app)
     if (!openStore())
         return 1;
     authRepository.loadToken();
+    // Card sales whose terminal answer this machine never received (it
+    // stopped while the terminal was asked) go before the cashier.
+    InvoiceRepository::recoverCharging();
     // PDFs an earlier run handed to a viewer: their folders go once no viewer holds them.
     PrivatePdfFolders::instance().adoptLeftovers();
     // Browser folders a killed run left (its profile): removed off the window's thread.

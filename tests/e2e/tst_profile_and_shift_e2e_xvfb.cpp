@@ -1,5 +1,9 @@
 #include "pos_session.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include "../printing/escpos_test_decoder.h"
 #include "../printing/loopback_printer.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
@@ -14,6 +18,8 @@
 #include "ui/screens/home/drawer_screens/todays_sales/todays_sales.h"
 #include "ui/screens/home/widgets/print_routing.h"
 #include "ui/widgets/dialog/dialog_frame.h"
+#include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
+#include "ui/screens/home/drawer_screens/printers/printers.h"
 
 // The cashier's own roads through the app bar, with the mouse, in both
 // languages: the profile menu (change the password, look at refused sales,
@@ -38,6 +44,35 @@ class TestProfileAndShiftE2E : public QObject
     {
         ACT(s->click(userName(language)));
         QTRY_VERIFY2(s->sees(s->tr("change_password")), "the profile menu did not open");
+    }
+
+    // One product by the scanner, F7 (cash first), "finish" with printing;
+    // `qr` is the receipt's QR as zbarimg reads it from what reached the printer.
+    void sellAndPrint(const QString &barcode, qsizetype salesBefore, LoopbackPrinter &till, const QString &scan, QString &qr)
+    {
+        const qsizetype lines = s->cart()->selectedProducts().size();
+        ACT(s->scan(barcode));
+        QTRY_COMPARE(s->cart()->selectedProducts().size(), lines + 1);
+        till.received.clear();
+        ACT(s->pressToPay(Qt::Key_F7));
+        QTRY_VERIFY(s->openDialog<QuickPayBody>());
+        ACT(s->click(s->tr("finishPay"), QAccessible::Button));
+        QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), salesBefore + 1, 60000);
+        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        PrintersCubit *printing = BlocProvider::of<PrintersCubit>(s->fx->navigator());
+        QVERIFY(printing);
+        // The first receipt of a session asks for its printer.
+        QTRY_VERIFY_WITH_TIMEOUT(printing->isPrinting() || !till.received.isEmpty() || s->openDialog<Printers>(), 60000);
+        if (s->openDialog<Printers>())
+            ACT(s->choosePrinter(till.port()));
+        QTRY_VERIFY_WITH_TIMEOUT(!printing->isPrinting() && printing->waitingJobs() == 0 && !till.received.isEmpty(), 60000);
+        const DecodedPrint print = decodeEscPos(till.received);
+        QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
+        QVERIFY(print.image.save(scan));
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), scan});
+        QVERIFY(zbar.waitForFinished(30000));
+        qr = QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
     }
 
     static void languages_data()
@@ -95,6 +130,71 @@ private Q_SLOTS:
         QTRY_VERIFY(s->sees(s->tr("signOutConfirm").arg(QStringLiteral("0"), QStringLiteral("0"))));
         ACT(s->click(s->tr("yes"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->routes(), QStringList{"/LoginScreen"}, 60000);
+    }
+
+    // On an open shift the cashier sells, signs out, signs in again and sells
+    // once more, each sale paid in cash by quick pay and its receipt printed.
+    // The start-up data still says "inv-1042": the sales are inv-1043 for
+    // 4.00 (the juice, VAT in its price) and inv-1044 for 28.00 (the oranges),
+    // two sales on the back office, and each receipt's QR (read back by
+    // zbarimg) is its own sale's: the back office's QR of that number, with
+    // that sale's total.
+    void signOutAndInOnAnOpenShiftSellsTwice()
+    {
+        QVERIFY2(QFileInfo::exists(QStringLiteral("/usr/bin/zbarimg")), "zbarimg (zbar-tools) is needed to read codes back");
+        LoopbackPrinter till;
+        BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
+        config["print_times"] = 1;
+        config["print_cats"] = false;
+        QVERIFY(InvoiceRepository().savePaperSize(PaperSize::mm80));
+        QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
+        QTemporaryDir scans;
+        // The total written in a QR (its tag 4).
+        const auto qrTotal = [](const QString &qr) {
+            const QByteArray tlv = QByteArray::fromBase64(qr.toLatin1());
+            for (qsizetype i = 0; i + 1 < tlv.size(); i += 2 + quint8(tlv[i + 1]))
+                if (tlv[i] == 4)
+                    return QString::fromUtf8(tlv.mid(i + 2, quint8(tlv[i + 1])));
+            return QStringLiteral("<no total>");
+        };
+        // The QR the back office made for the sale of that number.
+        const auto storedQr = [&](const QString &number) {
+            for (const auto &sale : s->fx->server().data("invoices"))
+                if (sale.value("invoice_no", std::string()) == number.toStdString()) {
+                    const QString qr = QString::fromStdString(sale.value("new_qr", std::string()));
+                    return qr.mid(qr.lastIndexOf(QLatin1Char(',')) + 1);
+                }
+            return QStringLiteral("<no such sale>");
+        };
+
+        s->start(QStringLiteral("/LoginScreen"), QStringLiteral("en"), QSize(1280, 800));
+        s->signIn(false); // the demo cashier's shift is open
+        QString first;
+        sellAndPrint(QStringLiteral("6280000010023"), 0, till, scans.filePath(QStringLiteral("first.png")), first);
+        if (QTest::currentTestFailed())
+            return;
+
+        openProfileMenu(QStringLiteral("en"));
+        ACT(s->click(s->tr("logout")));
+        QTRY_VERIFY(s->sees(s->tr("signOutConfirm").arg(QStringLiteral("0"), QStringLiteral("0"))));
+        ACT(s->click(s->tr("yes"), QAccessible::Button));
+        QTRY_COMPARE_WITH_TIMEOUT(s->fx->routes(), QStringList{"/LoginScreen"}, 60000);
+        s->signIn(false);
+        QString second;
+        sellAndPrint(QStringLiteral("6280000011235"), 1, till, scans.filePath(QStringLiteral("second.png")), second);
+        if (QTest::currentTestFailed())
+            return;
+
+        QStringList numbers;
+        for (const auto &sale : s->fx->server().data("invoices"))
+            numbers << QString::fromStdString(sale.value("invoice_no", std::string()));
+        QCOMPARE(numbers, (QStringList{"inv-1043", "inv-1044"}));
+        const BackOffice::Json &reuses = s->fx->server().data(QStringLiteral("invoice_reuses"));
+        QVERIFY2(!reuses.is_array() || reuses.empty(), reuses.dump().c_str());
+        QCOMPARE(first, storedQr(QStringLiteral("inv-1043")));
+        QCOMPARE(second, storedQr(QStringLiteral("inv-1044")));
+        QCOMPARE(qrTotal(first), QStringLiteral("4.00"));
+        QCOMPARE(qrTotal(second), QStringLiteral("28.00"));
     }
 
     void todaysSalesReportAndCloseShift_data() { languages_data(); }

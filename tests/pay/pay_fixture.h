@@ -47,6 +47,7 @@ struct Terminal
 {
     enum class Answer { approve, decline, fail };
     Answer answer = Answer::approve;
+    QString authCode = QStringLiteral("A1B2C3"); // the approval code of the next approval
     QList<double> charged;
 
     CardPurchase purchase()
@@ -59,7 +60,7 @@ struct Terminal
             r.approved = answer == Answer::approve;
             r.responseCode = r.approved ? QStringLiteral("000") : QStringLiteral("116");
             r.responseText = r.approved ? QStringLiteral("Approved") : QStringLiteral("Not sufficient funds");
-            r.authCode = QStringLiteral("A1B2C3");
+            r.authCode = authCode;
             r.terminalId = QStringLiteral("T-77");
             r.retrievalReference = QStringLiteral("RRN-900");
             return QtFuture::makeReadyFuture(r);
@@ -115,6 +116,23 @@ public:
     QStringList queuedNumbers()
     {
         return queue_test::invoiceNumbers(InvoiceRepository().getCachedInvoices(StorageKeys::invoice));
+    }
+    // Posts that reused a number the back office holds for another sale: lost sales.
+    qsizetype reuses()
+    {
+        const Json &r = bo->data(QStringLiteral("invoice_reuses"));
+        return r.is_array() ? qsizetype(r.size()) : 0;
+    }
+    // The approval codes of the sales the back office keeps.
+    QStringList storedApprovals()
+    {
+        QStringList out;
+        const QStringList stored = storedNumbers();
+        for (const auto &post : posts())
+            if (stored.contains(QString::fromStdString(post.json.value("invoice_no", std::string())))
+                && post.json.contains("approve_code") && post.json["approve_code"].is_string())
+                out << QString::fromStdString(post.json["approve_code"].get<std::string>());
+        return out;
     }
 
     InvoiceCubit cart;

@@ -534,6 +534,188 @@ private Q_SLOTS:
         QCOMPARE(card, 2300);
     }
 
+    // A cashier signs out and back in on an open shift and sells again. The
+    // stored number goes at sign-out and the cached start-up data still says
+    // "inv-1042"; the first sale took inv-1043. The next sale must take
+    // inv-1044, whether the back office can be reached at sign-in or not: a
+    // second inv-1043 would be kept by the back office as the first sale
+    // (a lost sale, with the first sale's QR on its receipt).
+    void signOutAndInNeverReusesANumber_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("back office reachable at sign-in") << true;
+        QTest::newRow("back office unreachable at sign-in") << false;
+    }
+    void signOutAndInNeverReusesANumber()
+    {
+        QFETCH(bool, reachable);
+        fx->add(product(1, 10)); // 11.50
+        fx->openPay();
+        fx->finish();
+        QCOMPARE(fx->storedNumbers(), QStringList{"inv-1043"});
+        const std::optional<QString> firstQr = fx->pay.lastSale()->zatcaQR;
+        QVERIFY(firstQr);
+
+        InvoiceRepository().clearInvoicesData(); // sign-out
+        InitDataRepository::setCurrent(std::nullopt);
+        if (!reachable)
+            fx->bo->goDown();
+        PayCubit signedIn;
+        signedIn.setCart(&fx->cart);
+        signedIn.setFeedback(&fx->feedback);
+        await(signedIn.loadInitData(true));
+        QCOMPARE(signedIn.state(), QStringLiteral("GetInitSuccess"));
+        QVERIFY(fx->feedback.dialogs.isEmpty()); // the stored copy serves without an error
+        if (!reachable)
+            fx->bo->comeBack();
+
+        fx->add(product(2, 20)); // 23.00
+        signedIn.setQuickPay(false);
+        await(signedIn.init(nullptr, false));
+        await(signedIn.finishPayment(nullptr, false));
+        QCOMPARE(signedIn.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QCOMPARE(fx->storedNumbers(), (QStringList{"inv-1043", "inv-1044"}));
+        QCOMPARE(fx->reuses(), 0);
+        QVERIFY(signedIn.lastSale()->zatcaQR && *signedIn.lastSale()->zatcaQR != *firstQr);
+        // The stored number is gone again at the next sign-out; the next sale still goes on.
+        InvoiceRepository().clearInvoicesData();
+        QCOMPARE(InvoiceRepository().takeNextInvoiceNo(QStringLiteral("inv-1042")), QStringLiteral("inv-1045"));
+    }
+
+    // A card approved for a cart that the back office refused belongs to that
+    // cart: it waits among the refused sales with its amount and references,
+    // and whatever the cashier sells next is charged on its own, under a
+    // number of its own. Only the same cart tried again reuses the approval.
+    void refusedCardSaleKeepsItsApproval_data()
+    {
+        QTest::addColumn<QString>("next"); // what the cashier does after the refusal
+        QTest::newRow("cart cleared, the same goods by card") << "cleared";
+        QTest::newRow("cart changed, by card") << "changed";
+        QTest::newRow("same cart, paid in cash") << "cash";
+        QTest::newRow("same cart, by card again") << "retried";
+    }
+    void refusedCardSaleKeepsItsApproval()
+    {
+        QFETCH(QString, next);
+        SettingsRepository::saveGeideaOption(true);
+        Terminal terminal;
+        fx->pay.setCardTerminal(terminal.purchase());
+        fx->add(product(1, 10)); // 11.50
+        fx->openPay(true, false); // the whole sale on the card
+        fx->bo->failNext("POST", InvoiceRepository::invoicePath, Fault{Fault::Kind::Status, 422, Json{{"message", "Shift closed"}}});
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+        QCOMPARE(terminal.charged, QList<double>{11.5});
+        const QString refusedNo = QString::fromStdString(fx->lastPosted()["invoice_no"].get<std::string>());
+        const auto onRecord = [&] {
+            const QList<RefusedInvoice> refused = InvoiceRepository().getRefusedInvoices();
+            QCOMPARE(refused.size(), 1);
+            QCOMPARE(refused[0].sale.invoiceNo, refusedNo);
+            QCOMPARE(refused[0].sale.approvalCode, QStringLiteral("A1B2C3"));
+            QCOMPARE(refused[0].sale.transactionNo, QStringLiteral("RRN-900"));
+            QCOMPARE(refused[0].sale.total, 11.5);
+            QCOMPARE(refused[0].message, QStringLiteral("Shift closed"));
+        };
+        onRecord();
+        QVERIFY(fx->queuedNumbers().isEmpty());
+
+        terminal.authCode = QStringLiteral("D4E5F6");
+        if (next == "cleared") {
+            fx->cart.deleteData();
+            fx->add(product(1, 10)); // the next customer: the same goods, the same 11.50
+        } else if (next == "changed") {
+            fx->add(product(2, 20));
+        }
+        const bool cash = next == "cash";
+        fx->openPay(true, cash);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        const Json sold = fx->lastPosted();
+        QCOMPARE(fx->storedNumbers().size(), 1);
+        if (next == "retried") {
+            // The same cart: its number and its approval, charged once.
+            QCOMPARE(terminal.charged, QList<double>{11.5});
+            QCOMPARE(fx->storedNumbers(), QStringList{refusedNo});
+            QVERIFY(sold["approve_code"] == Json("A1B2C3"));
+            QVERIFY(InvoiceRepository().getRefusedInvoices().isEmpty());
+            return;
+        }
+        // Another sale: a number of its own, charged on its own (or in cash).
+        QVERIFY(fx->storedNumbers().constFirst() != refusedNo);
+        QCOMPARE(terminal.charged.size(), cash ? 1 : 2);
+        QVERIFY(sold["approve_code"] != Json("A1B2C3"));
+        QCOMPARE(fx->storedApprovals(), cash ? QStringList{} : QStringList{"D4E5F6"});
+        onRecord();
+        QCOMPARE(fx->reuses(), 0);
+    }
+
+    // The disk is full before the card is charged: the card sale cannot be
+    // journaled, so the terminal is not asked; nothing is charged, and the
+    // next cart is charged on its own once the disk has room again.
+    void fullDiskBeforeTheCardChargesNothing()
+    {
+        SettingsRepository::saveGeideaOption(true);
+        Terminal terminal;
+        fx->pay.setCardTerminal(terminal.purchase());
+        fx->add(product(1, 10));
+        fx->openPay(true, false);
+        fx->pay.setNotesText(QString(64 * 1024, QLatin1Char('n')));
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
+        qint64 pages = 0;
+        {
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+            pages = q.value(0).toLongLong();
+        }
+        // Room for the numbers, not for a sale.
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 2)));
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+        QVERIFY(terminal.charged.isEmpty());
+        QVERIFY(fx->posts().isEmpty());
+        QVERIFY(fx->feedback.dialogs.contains(InvoiceRepository::queueWriteFailed));
+
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+        fx->pay.setNotesText({});
+        fx->cart.deleteData();
+        fx->add(product(2, 20));
+        fx->openPay(true, false);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QCOMPARE(terminal.charged, QList<double>{23.0});
+        QCOMPARE(fx->storedNumbers().size(), 1);
+        QVERIFY(InvoiceRepository().getRefusedInvoices().isEmpty());
+    }
+
+    // The program stopped while the terminal was being asked: the sale is on
+    // disk under its number as being charged. At the next start it is put
+    // before the cashier among the refused sales (the terminal's answer is
+    // unknown), never uploaded as paid and never lost.
+    void chargingRecordIsShownAfterARestart()
+    {
+        SettingsRepository::saveGeideaOption(true);
+        fx->add(product(1, 10));
+        fx->openPay(true, false);
+        QPromise<CardTerminalReply> never;
+        never.start();
+        fx->pay.setCardTerminal([&](double) { return never.future(); });
+        const QFuture<void> run = fx->pay.finishPayment(nullptr, false);
+        QTRY_COMPARE(AppLocalStorage::getList(StorageKeys::chargingInvoices).size(), 1);
+        // What a restart finds.
+        QCOMPARE(InvoiceRepository::recoverCharging(), 1);
+        QVERIFY(AppLocalStorage::getList(StorageKeys::chargingInvoices).isEmpty());
+        const QList<RefusedInvoice> refused = InvoiceRepository().getRefusedInvoices();
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused[0].sale.total, 11.5);
+        QVERIFY(refused[0].sale.invoiceNo && !refused[0].sale.invoiceNo->isEmpty());
+        QCOMPARE(refused[0].message, InvoiceRepository::cardAnswerUnknown);
+        QVERIFY(fx->queuedNumbers().isEmpty());
+        never.setException(std::make_exception_ptr(std::runtime_error("time-out"))); // the terminal gives up
+        never.finish();
+        QTRY_VERIFY(run.isFinished());
+        QVERIFY(fx->posts().isEmpty());
+    }
+
     // The back office stores the card sale but answers 500 (a gateway after
     // the commit): the sale is kept under its number and the cart closes, so
     // it is neither charged nor stored a second time; one sync settles it.

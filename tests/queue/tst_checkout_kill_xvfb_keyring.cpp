@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <QTest>
 #include <cmath>
 #include <csignal>
@@ -151,15 +153,15 @@ class TestCheckoutKill : public QObject
         return false;
     }
 
-    // F6 opens quick pay, whose approval field takes the keyboard. While the
-    // till still loads its payment data a notice says so, and the person
-    // presses F6 again once it has gone.
-    bool openQuickPay()
+    // F6 opens quick pay on the card (F7 in cash), whose approval field takes
+    // the keyboard. While the till still loads its payment data a notice says
+    // so, and the person presses the key again once it has gone.
+    bool openQuickPay(const char *key = "F6")
     {
         const std::optional<Shown> before = focusedField();
         const QString loading = text("paymentLoading");
         for (int attempt = 0; attempt < 5; ++attempt) {
-            keys.press("F6");
+            keys.press(key);
             std::optional<Shown> field;
             bool refused = false;
             (void)QTest::qWaitFor([&] {
@@ -196,6 +198,19 @@ class TestCheckoutKill : public QObject
         keys.type(SignInFixture::demoPassword);
         keys.press("Return");
         QVERIFY2(keys.fault().isEmpty(), qPrintable(keys.fault()));
+    }
+
+    // The home screen, up with its catalogue, after a start.
+    void homeShown()
+    {
+        QTRY_VERIFY2_WITH_TIMEOUT(named(text("uploadInvoices")), qPrintable(seen()), patienceMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(productShown(false), qPrintable(seen()), patienceMs);
+    }
+    // Waits for the program killed from a timer, then lets it go.
+    void reapKilled(qint64 pid)
+    {
+        QTRY_VERIFY2_WITH_TIMEOUT(isDead(pid), "the program was not killed", patienceMs);
+        killProgram();
     }
 
 private Q_SLOTS:
@@ -298,6 +313,128 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::init(storeFile()));
         QVERIFY(InvoiceRepository().getCachedInvoices().isEmpty());
         AppLocalStorage::close();
+    }
+
+    // The program is killed at many moments between the press on pay and the
+    // upload, each time restarted on the same data folder: by card while the
+    // terminal is still being asked and 0 to 50 ms after its approval, and in
+    // cash 0 to 150 ms after the press. Then one upload. Every card the
+    // terminal charged is a sale on the back office or a record among the
+    // refused sales (one whose terminal answer never arrived shows its number
+    // and amount); the numbers of all of them run without a gap or a repeat;
+    // no post reused a number of another sale; today's list holds every sale
+    // the back office has.
+    void killedAtManyMoments()
+    {
+        struct Moment
+        {
+            bool card;
+            int afterMs;        // after the terminal's answer (card) or the press (cash)
+            bool terminalSilent; // the terminal takes the command and never answers
+        };
+        const QList<Moment> moments{{true, 300, true}, {true, 0, false},  {true, 5, false},   {true, 12, false},
+                                    {true, 20, false}, {true, 35, false}, {true, 50, false},  {false, 0, false},
+                                    {false, 40, false}, {false, 150, false}};
+        QStringList approvals; // every approval the terminal sent
+        connect(terminal.get(), &TerminalSimulator::answered, this, [&] {
+            if (terminal->mode() == TerminalSimulator::Mode::Approve && !approvals.contains(terminal->lastAuthCode()))
+                approvals << terminal->lastAuthCode();
+        });
+
+        startProgram();
+        signIn();
+        for (qsizetype i = 0; i < moments.size(); ++i) {
+            const Moment m = moments[i];
+            if (!running())
+                startProgram();
+            homeShown();
+            keys.scan(barcode);
+            QTRY_VERIFY2_WITH_TIMEOUT(productShown(true), qPrintable(seen()), patienceMs);
+            terminal->setMode(m.terminalSilent ? TerminalSimulator::Mode::Timeout : TerminalSimulator::Mode::Approve);
+            QVERIFY2(openQuickPay(m.card ? "F6" : "F7"), qPrintable(seen()));
+            const qint64 pid = program->processId();
+            QObject armed;
+            const auto killLater = [pid, &m] { QTimer::singleShot(m.afterMs, [pid] { ::kill(pid_t(pid), SIGKILL); }); };
+            if (m.card && m.terminalSilent)
+                connect(terminal.get(), &TerminalSimulator::commandReceived, &armed, killLater);
+            else if (m.card)
+                connect(terminal.get(), &TerminalSimulator::answered, &armed, killLater);
+            keys.press("Return");
+            if (!m.card)
+                killLater();
+            reapKilled(pid);
+        }
+        terminal->setMode(TerminalSimulator::Mode::Approve);
+
+        // Restarted: the queued sales go up with one press of the upload button.
+        startProgram();
+        homeShown();
+        if (queuedCount() != QStringLiteral("0")) {
+            const std::optional<Shown> upload = settled([this] { return named(text("uploadInvoices")); });
+            QVERIFY2(upload && upload->is(Shown::Sensitive), qPrintable(seen()));
+            QVERIFY2(clickUntil(*upload, [this] { return !bo->backOffice().requestsTo(InvoiceRepository::syncPath).isEmpty(); }),
+                     qPrintable(seen()));
+            QTRY_COMPARE_WITH_TIMEOUT(queuedCount(), QStringLiteral("0"), patienceMs);
+        }
+        killProgram();
+
+        QVERIFY(AppLocalStorage::init(storeFile()));
+        const QList<RefusedInvoice> refused = InvoiceRepository().getRefusedInvoices();
+        const QStringList today = invoiceNumbers(InvoiceRepository().getCachedInvoices(StorageKeys::todayInvoices));
+        const bool nothingCharging = AppLocalStorage::getList(StorageKeys::chargingInvoices).isEmpty();
+        AppLocalStorage::close();
+        QVERIFY(nothingCharging);
+
+        // What the back office holds: each number once, with the approval it was posted with.
+        const QStringList stored = storedNumbers();
+        QHash<QString, QString> approvalOf;
+        for (const auto &post : bo->backOffice().requestsTo(InvoiceRepository::invoicePath))
+            approvalOf.insert(QString::fromStdString(post.json.value("invoice_no", std::string())),
+                              QString::fromStdString(post.json.value("approve_code", std::string())));
+        for (const auto &sync : bo->backOffice().requestsTo(InvoiceRepository::syncPath))
+            for (const auto &sale : sync.json["invoices"])
+                approvalOf.insert(QString::fromStdString(sale.value("invoice_no", std::string())),
+                                  QString::fromStdString(sale.value("approve_code", std::string())));
+        const BackOffice::Json &reuses = bo->backOffice().data(QStringLiteral("invoice_reuses"));
+        QVERIFY2(!reuses.is_array() || reuses.empty(), reuses.dump().c_str());
+
+        // Every charged card: a sale, or a record the cashier sees.
+        QStringList onRecord;
+        qsizetype unknownAnswers = 0;
+        for (const QString &number : stored)
+            onRecord << approvalOf.value(number);
+        for (const RefusedInvoice &r : refused) {
+            if (r.message == InvoiceRepository::cardAnswerUnknown) {
+                ++unknownAnswers;
+                QCOMPARE(r.sale.total.value_or(0) > 0, true);
+            }
+            onRecord << r.sale.approvalCode.value_or(QString());
+        }
+        qsizetype missing = 0;
+        for (const QString &approval : std::as_const(approvals)) {
+            QVERIFY2(onRecord.count(approval) <= 1, qPrintable(approval + QStringLiteral(" recorded twice")));
+            missing += onRecord.contains(approval) ? 0 : 1;
+        }
+        // An approval killed before the program read it is a record whose answer is unknown.
+        QVERIFY2(missing <= unknownAnswers - 1, qPrintable(QStringLiteral("%1 charged cards are nowhere").arg(missing)));
+        QVERIFY(unknownAnswers >= 1); // the terminal that never answered
+        QCOMPARE(terminal->commands().size(), 7); // each card charged once
+
+        // The numbers: every one a sale or a record, none skipped, none twice.
+        QStringList numbers = stored;
+        for (const RefusedInvoice &r : refused)
+            numbers << r.sale.invoiceNo.value_or(QString());
+        QList<qint64> counters;
+        for (const QString &n : std::as_const(numbers))
+            counters << n.mid(n.lastIndexOf(QLatin1Char('-')) + 1).toLongLong();
+        std::sort(counters.begin(), counters.end());
+        // Each card went as far as the terminal; a cash press killed at once may not have reached checkout.
+        QVERIFY2(counters.size() >= 7 && counters.size() <= moments.size(), qPrintable(numbers.join(',')));
+        QVERIFY2(std::adjacent_find(counters.begin(), counters.end()) == counters.end(), qPrintable(numbers.join(',')));
+        QCOMPARE(counters.last() - counters.first() + 1, qint64(counters.size()));
+        // Today's list: every sale of the day.
+        for (const QString &n : stored)
+            QVERIFY2(today.contains(n), qPrintable(n + QStringLiteral(" is not in today's list")));
     }
 };
 

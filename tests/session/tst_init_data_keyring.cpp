@@ -4,6 +4,7 @@
 
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/network/api_service.h"
+#include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/repository/init_data_repository.h"
@@ -228,17 +229,31 @@ private Q_SLOTS:
         QVERIFY(!second.initData()->userSettings.mayAddCustomers);
         QCOMPARE(stored("initData_user").toLongLong(), 2);
 
-        // The same cashier again: the cache serves, no request.
+        // The same cashier again with the back office reachable: fresh data
+        // (its last invoice number may be ahead of the cached one).
+        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
         PayCubit again;
-        const QStringList states = statesOf(again, [&] { await(again.loadInitData(true)); });
-        QCOMPARE(states, QStringList{QStringLiteral("GetInitSuccess")});
-        QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 2);
+        await(again.loadInitData(true));
+        QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 3);
         QVERIFY(again.initData()->toJson() == second.initData()->toJson());
 
+        // The back office cannot be reached: the cache serves, without an
+        // error, and the stored number does not go back to the cached one.
+        AppLocalStorage::saveData(PayCubit::invoiceNumberKey, QStringLiteral("inv-1100"));
+        server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"), BackOffice::Fault{BackOffice::Fault::Kind::Drop, 0, {}}, 10);
+        PayCubit unreachable;
+        const QStringList states = statesOf(unreachable, [&] { await(unreachable.loadInitData(true)); });
+        QCOMPARE(states, (QStringList{QStringLiteral("GetInitLoading"), QStringLiteral("GetInitSuccess")}));
+        QVERIFY(unreachable.initData()->toJson() == second.initData()->toJson());
+        QVERIFY(unreachable.errorMessage().isEmpty());
+        QCOMPARE(stored("invoice_number").toString(), QStringLiteral("inv-1100"));
+        server().clearFaults();
+
         // A different site (same = false) always reloads.
+        const qsizetype before = server().requestsTo(QStringLiteral("/app/init-data")).size();
         PayCubit otherSite;
         await(otherSite.loadInitData(false));
-        QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 3);
+        QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), before + 1);
     }
 
     void unreadableCacheIsKeptAndReloaded()

@@ -6,6 +6,7 @@
 
 #include "base/app_settings.h"
 #include "shell_fixture.h"
+#include "core/repository/invoice_repository.h"
 #include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"
@@ -155,6 +156,21 @@ private Q_SLOTS:
         QCOMPARE(LocaleEx::tr("cancel"), QStringLiteral("إلغاء"));
         AppLocalizations::setCurrent(nullptr);
         QCOMPARE(LocaleEx::tr("cancel"), QStringLiteral("cancel"));
+    }
+
+    // A refused write of the sale's numbers or of the queue ends the checkout
+    // in an error dialog that shows the error's text through the locale: the
+    // cashier reads it in Arabic too.
+    void storeWriteErrorsAreTranslated()
+    {
+        auto en = AppLocalizationsDelegate::load("en");
+        auto ar = AppLocalizationsDelegate::load("ar");
+        for (const QString &error : {InvoiceRepository::invoiceNumberNotStored, InvoiceRepository::orderNumberNotStored,
+                                     InvoiceRepository::queueWriteFailed}) {
+            const QString arabic = ar->translate(error);
+            QVERIFY2(arabic != error && arabic.contains(QChar(0x062D)), qPrintable(error)); // written in Arabic letters
+            QVERIFY2(en->translate(error).startsWith(QStringLiteral("The ")), qPrintable(error));
+        }
     }
 
     void localeValuesAndBrokenFiles()

@@ -259,12 +259,33 @@ void spendPoints(BackOffice &b, const Json &inv)
         }
 }
 
+// Whether a post repeating a stored number carries another sale than the
+// one stored under it (another date, total or lines): a careful back office
+// still answers it as the stored sale, so that post's sale is lost.
+bool otherSale(const Json &stored, const Json &sale)
+{
+    return stored.value("invoice_date", Json(nullptr)) != sale.value("invoice_date", Json(nullptr))
+           || stored.value("total", Json(nullptr)) != sale.value("total", Json(nullptr))
+           || stored.value("products", Json(nullptr)) != storedProducts(sale);
+}
+
 // Stores a valid sale once; a repeat is counted and answered with the first.
+// A repeat that carries another sale is also listed under "invoice_reuses".
 Json keep(BackOffice &b, const Seller &seller, const Json &sale)
 {
     if (const Json *earlier = findSale(b, seller.storeId, sale["invoice_no"])) {
         Json &dups = b.data(QStringLiteral("invoice_duplicates"));
         dups = dups.is_number_integer() ? dups.get<qint64>() + 1 : 1;
+        if (otherSale(*earlier, sale)) {
+            Json &reuses = b.data(QStringLiteral("invoice_reuses"));
+            if (!reuses.is_array())
+                reuses = Json::array();
+            reuses.push_back(Json{{"invoice_no", sale["invoice_no"]},
+                                  {"stored", Json{{"invoice_date", earlier->value("invoice_date", Json(nullptr))},
+                                                  {"total", earlier->value("total", Json(nullptr))}}},
+                                  {"posted", Json{{"invoice_date", sale.value("invoice_date", Json(nullptr))},
+                                                  {"total", sale.value("total", Json(nullptr))}}}});
+        }
         return *earlier;
     }
     Json inv = storedInvoice(b, seller, sale);

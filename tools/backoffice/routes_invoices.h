@@ -15,4 +15,6 @@ void setInvoiceSyncObserver(BackOffice &bo, std::function<void(int request, Sync
 // Collections the invoice routes keep in BackOffice::data():
 //   "invoices"            every sale accepted, as stored (one per store and "invoice_no")
 //   "invoice_duplicates"  how many posts repeated an accepted sale (answered as the same sale)
+//   "invoice_reuses"      the repeats among them that carried another sale (another date, total
+//                         or lines): {"invoice_no", "stored": {...}, "posted": {...}}; each is a lost sale
 //   "refused_invoice_nos" set by tests: invoice numbers refused with 422 (alone or in a batch)

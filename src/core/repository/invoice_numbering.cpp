@@ -89,6 +89,12 @@ bool InvoiceNumbering::sameSeries(const QString &a, const QString &b)
     return !x.digits.isEmpty() && !y.digits.isEmpty() && x.head == y.head && x.tail == y.tail;
 }
 
+QString InvoiceNumbering::series(const QString &number)
+{
+    const Parts p = split(number);
+    return p.digits.isEmpty() ? QString() : p.head + QStringLiteral("{n}") + p.tail;
+}
+
 bool InvoiceNumbering::isAhead(const QString &candidate, const QString &current)
 {
     return sameSeries(candidate, current) && compareDecimal(split(candidate).digits, split(current).digits) > 0;

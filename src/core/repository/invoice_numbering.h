@@ -25,6 +25,10 @@ public:
     // counters), so that they can be compared at all.
     static bool sameSeries(const QString &a, const QString &b);
 
+    // The series a number belongs to: its text with the counter written as
+    // "{n}" ("inv-0042" -> "inv-{n}"); empty for a text without digits.
+    static QString series(const QString &number);
+
     // The number to keep locally after the back office reported its last
     // one: the server's when it is ahead, or when nothing is stored; when the
     // two are of different series, the server's only while no sale waits in

@@ -171,10 +171,12 @@ struct Journal
 };
 
 // Writes the sale to the queue and to today's list in one write, so neither
-// a crash nor a full disk leaves a queued sale out of the day's list.
+// a crash nor a full disk leaves a queued sale out of the day's list. A sale
+// journaled before (its card being charged, or refused with its approval)
+// leaves that list in the same write.
 // Throws QueueWriteError when the write did not land (nothing is posted
 // then), QueueWriteUnconfirmed when whether it landed cannot be known.
-Journal journal(const Json &json)
+Journal journal(const Json &json, const std::optional<JournaledSale> &from)
 {
     const QString text = dumpOf(json);
     QList<AppLocalStorage::ListAppend> appends{{StorageKeys::invoice, text, storeTag()}};
@@ -188,6 +190,8 @@ Journal journal(const Json &json)
     } else {
         qCWarning(lcStore) << "the sale is queued without a line in today's list";
     }
+    if (from)
+        stale.append({from->list, from->id});
     const bool wasOpen = AppLocalStorage::isOpen();
     std::optional<QList<qint64>> ids;
     try {
@@ -203,6 +207,22 @@ Journal journal(const Json &json)
         throw QueueWriteError(InvoiceRepository::queueWriteFailed.toStdString());
     }
     return Journal{ids->at(0), ids->size() > 1 ? std::optional<qint64>(ids->at(1)) : std::nullopt};
+}
+
+// Whether the sale carries a card approval: its card was charged.
+bool cardCharged(const Invoice &sale)
+{
+    return !sale.approvalCode.value_or(QString()).trimmed().isEmpty()
+           || !sale.transactionNo.value_or(QString()).trimmed().isEmpty();
+}
+
+// An entry of the list of refused sales.
+Json refusedEntryOf(const Json &sale, const QString &message, int status)
+{
+    return Json{{"message", message.toStdString()},
+                {"status", status},
+                {"refused_at", QDateTime::currentDateTime().toString(Qt::ISODate).toStdString()},
+                {"invoice", sale}};
 }
 
 // The QR text of an accepted reply ("invoice" -> "new_qr"), read leniently:
@@ -409,10 +429,7 @@ private:
         const QString number = w->sale.contains("invoice_no") && w->sale["invoice_no"].is_string()
                                    ? toQString(w->sale["invoice_no"])
                                    : QString();
-        const Json entry{{"message", message.toStdString()},
-                         {"status", status},
-                         {"refused_at", QDateTime::currentDateTime().toString(Qt::ISODate).toStdString()},
-                         {"invoice", w->sale}};
+        const Json entry = refusedEntryOf(w->sale, message, status);
         if (!AppLocalStorage::moveListElement(StorageKeys::invoice, id, StorageKeys::refusedInvoices,
                                               dumpOf(entry), w->tag)) {
             qCCritical(lcStore) << "a refused sale could not be set aside; it stays queued";
@@ -533,7 +550,7 @@ std::optional<qint64> InvoiceRepository::signedInStore()
     return std::nullopt;
 }
 
-QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
+QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale, const std::optional<JournaledSale> &journaled)
 {
     const QString number = sale.invoiceNo.value_or(QString());
     if (auto follower = followSendInFlight(number))
@@ -546,7 +563,7 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
         json = sale.toJson();
         // Journaled before anything leaves: a crash from here on leaves the
         // sale in the queue or on the back office.
-        written = journal(json);
+        written = journal(json, journaled);
     } catch (...) {
         promise->setException(std::current_exception());
         promise->finish();
@@ -607,6 +624,22 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
                           QList<AppLocalStorage::ListRemoval> gone{{StorageKeys::invoice, written.queued}};
                           if (written.today)
                               gone.append({StorageKeys::todayInvoices, *written.today});
+                          if (cardCharged(sale)) {
+                              // Its card is charged: the sale stays on record with
+                              // its approval, among the refused sales, never only
+                              // in a cart that may be cleared or changed.
+                              const auto entry = AppLocalStorage::changeLists(
+                                  {{StorageKeys::refusedInvoices, dumpOf(refusedEntryOf(sale.toJson(), *refusal, reply.status)),
+                                    storeTag()}},
+                                  gone);
+                              if (!entry) {
+                                  qCCritical(lcStore) << "a refused card sale could not be set aside; it stays queued";
+                                  return keep(reply);
+                              }
+                              SentInvoice out{sale, SentInvoice::Outcome::Refused, reply, std::nullopt};
+                              out.refusedEntry = entry->constFirst();
+                              return finish(std::move(out));
+                          }
                           if (!AppLocalStorage::changeLists({}, gone)) {
                               qCCritical(lcStore) << "a refused sale could not leave the offline queue; it is kept";
                               return keep(reply);
@@ -637,6 +670,67 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale)
             keep(std::nullopt);
         });
     return promise->future();
+}
+
+JournaledSale InvoiceRepository::journalCharging(const Invoice &sale)
+{
+    std::optional<qint64> id;
+    try {
+        id = AppLocalStorage::appendToList(StorageKeys::chargingInvoices, dumpOf(sale.toJson()), storeTag());
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the card sale could not be journaled:" << e.what();
+    }
+    if (!id)
+        throw QueueWriteError(queueWriteFailed.toStdString());
+    return JournaledSale{StorageKeys::chargingInvoices, *id};
+}
+
+bool InvoiceRepository::dropCharging(qint64 id)
+{
+    const bool dropped = AppLocalStorage::removeFromList(StorageKeys::chargingInvoices, {id});
+    if (!dropped)
+        qCWarning(lcStore) << "a card sale the terminal did not charge stays journaled";
+    return dropped;
+}
+
+bool InvoiceRepository::setAsideCharged(const Invoice &sale, const JournaledSale &journaled, const QString &message)
+{
+    try {
+        return AppLocalStorage::moveListElement(journaled.list, journaled.id, StorageKeys::refusedInvoices,
+                                                dumpOf(refusedEntryOf(sale.toJson(), message, 0)), storeTag())
+            .has_value();
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "a charged sale could not be set aside:" << e.what();
+        return false;
+    }
+}
+
+qsizetype InvoiceRepository::recoverCharging()
+{
+    qsizetype moved = 0;
+    QList<AppLocalStorage::ListElement> charging;
+    try {
+        charging = AppLocalStorage::getList(StorageKeys::chargingInvoices);
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the card sales being charged cannot be read:" << e.what();
+        return 0;
+    }
+    for (const auto &element : std::as_const(charging)) {
+        try {
+            const Json sale = parseElement(element);
+            if (AppLocalStorage::moveListElement(StorageKeys::chargingInvoices, element.id, StorageKeys::refusedInvoices,
+                                                 dumpOf(refusedEntryOf(sale, cardAnswerUnknown, 0)),
+                                                 element.tag))
+                ++moved;
+            else
+                qCWarning(lcStore) << "a card sale whose terminal answer was lost could not be set aside";
+        } catch (const std::exception &e) {
+            qCWarning(lcStore) << "a card sale being charged cannot be read and stays journaled:" << e.what();
+        }
+    }
+    if (moved > 0)
+        qCWarning(lcStore) << moved << "card sales lost their terminal answer; they wait among the refused sales";
+    return moved;
 }
 
 bool InvoiceRepository::saveInvoices(const Invoice &sale, const QString &key)
@@ -912,15 +1006,65 @@ std::optional<QString> InvoiceRepository::getInvoiceNo()
 void InvoiceRepository::saveInvoiceNo(const QString &number)
 {
     if (!AppLocalStorage::saveData(StorageKeys::invoiceNumber, number))
-        throw StorageError("the invoice number could not be stored");
+        throw StorageError(invoiceNumberNotStored.toStdString());
     _invoiceNo = number;
+}
+
+namespace {
+
+Json readUsedNumbers()
+{
+    try {
+        const QString text = AppLocalStorage::getText(StorageKeys::usedInvoiceNumbers, QStringLiteral("{}"));
+        Json used = SafeJson::parse(text);
+        if (used.is_object())
+            return used;
+        qCWarning(lcStore) << "the highest invoice numbers given out cannot be read; they are written anew";
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the highest invoice numbers given out cannot be read:" << e.what();
+    }
+    return Json::object();
+}
+
+// `used` with `number` noted as its series' highest when it is ahead.
+Json withUsed(Json used, const QString &number)
+{
+    const QString series = InvoiceNumbering::series(number);
+    if (series.isEmpty())
+        return used;
+    const std::string key = series.toStdString();
+    if (!used.contains(key) || !used[key].is_string() || InvoiceNumbering::isAhead(number, toQString(used[key])))
+        used[key] = number.toStdString();
+    return used;
+}
+
+} // namespace
+
+std::optional<QString> InvoiceRepository::highestUsedInvoiceNo(const QString &number)
+{
+    const Json used = readUsedNumbers();
+    const std::string key = InvoiceNumbering::series(number).toStdString();
+    if (key.empty() || !used.contains(key) || !used[key].is_string())
+        return std::nullopt;
+    return toQString(used[key]);
 }
 
 QString InvoiceRepository::takeNextInvoiceNo(const std::optional<QString> &serverLast)
 {
     const QString last = getInvoiceNo().value_or(serverLast.value_or(firstInvoiceBase));
-    const QString next = InvoiceNumbering::next(last);
-    saveInvoiceNo(next);
+    QString next = InvoiceNumbering::next(last);
+    // Never a number this machine gave out before (a sign-out forgets the
+    // stored one; the start-up data may be older than the last sale), nor
+    // one the back office already holds.
+    const Json used = readUsedNumbers();
+    for (const std::optional<QString> &floor : {highestUsedInvoiceNo(next), serverLast})
+        if (floor && InvoiceNumbering::sameSeries(*floor, next) && !InvoiceNumbering::isAhead(next, *floor))
+            next = InvoiceNumbering::next(*floor);
+    const QString usedText = QString::fromStdString(withUsed(used, next).dump());
+    if (!AppLocalStorage::saveDataWith({{StorageKeys::invoiceNumber, next}, {StorageKeys::usedInvoiceNumbers, usedText}},
+                                       [] { return true; }))
+        throw StorageError(invoiceNumberNotStored.toStdString());
+    _invoiceNo = next;
     return next;
 }
 
@@ -932,7 +1076,7 @@ qint64 InvoiceRepository::getOrderNo() const
 void InvoiceRepository::incrementOrderNo()
 {
     if (!AppLocalStorage::saveData(StorageKeys::orderNumber, QVariant::fromValue<qint64>(getOrderNo() + 1)))
-        throw StorageError("the order number could not be stored");
+        throw StorageError(orderNumberNotStored.toStdString());
 }
 
 void InvoiceRepository::resetOrderNo()
@@ -1087,7 +1231,21 @@ bool InvoiceRepository::savePrintCount(qint64 copies)
 
 std::optional<qsizetype> InvoiceRepository::clearInvoicesData()
 {
-    for (const QString &key : {StorageKeys::invoiceNumber, StorageKeys::pendingInvoice, StorageKeys::todayInvoices})
+    // The number given out last stays known as used (a store written before
+    // the highest numbers were kept has it only under "invoice_number").
+    bool numberKept = true;
+    if (const auto last = getInvoiceNo()) {
+        const Json used = readUsedNumbers();
+        const Json noted = withUsed(used, *last);
+        numberKept = noted == used
+                     || AppLocalStorage::saveData(StorageKeys::usedInvoiceNumbers, QString::fromStdString(noted.dump()));
+        if (!numberKept)
+            qCWarning(lcStore) << "the last invoice number could not be noted; it stays stored";
+    }
+    QStringList keys{StorageKeys::pendingInvoice, StorageKeys::todayInvoices};
+    if (numberKept)
+        keys.prepend(StorageKeys::invoiceNumber);
+    for (const QString &key : std::as_const(keys))
         if (!AppLocalStorage::removeData(key))
             qCWarning(lcStore).noquote() << "could not remove" << key << "at sign-out";
     _invoiceSettings.clear();

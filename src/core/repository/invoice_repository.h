@@ -38,6 +38,15 @@ struct CreditPaymentDTO;
 struct Coupon;
 struct Init;
 
+// Where a sale was journaled before its send: an element of one of the
+// lists (the card sales being charged, or the refused sales), which the send
+// moves into the offline queue in one write instead of adding a new one.
+struct JournaledSale
+{
+    QString list;
+    qint64 id = 0;
+};
+
 // What became of a sale handed to InvoiceRepository::sendInvoice.
 struct SentInvoice
 {
@@ -57,6 +66,10 @@ struct SentInvoice
     // kept or refused, or when a 2xx body cannot be read (the sale is
     // posted all the same, without the server's QR text).
     std::optional<invoice_model::InvoiceModel> model;
+    // A refused sale that carries a card approval: its entry in the list of
+    // refused sales, where it waits with its approval (none for a refused
+    // sale without one: it is nowhere, the cart is given back).
+    std::optional<qint64> refusedEntry;
 
     bool queued() const { return outcome == Outcome::Kept; }
     bool accepted() const { return outcome == Outcome::Accepted; }
@@ -71,7 +84,7 @@ struct SentInvoice
 struct RefusedInvoice
 {
     qint64 id = 0;      // the entry in the stored list (for retry and discard)
-    Invoice sale;
+    Invoice sale;       // with its card approval, when the card was charged
     QString message;    // the back office's "message"
     int status = 0;     // the refusal's status (422, ...)
     QString refusedAt;  // local time, ISO 8601
@@ -133,6 +146,9 @@ public:
         QStringLiteral("The sale could not be saved on this machine. The cart is kept; try again.");
     // The message key of QueueWriteUnconfirmed.
     static inline const QString queueWriteUnconfirmed = QStringLiteral("saleMayBeSaved");
+    // What a refused write of the numbers says (also the keys of their translations).
+    static inline const QString invoiceNumberNotStored = QStringLiteral("the invoice number could not be stored");
+    static inline const QString orderNumberNotStored = QStringLiteral("the order number could not be stored");
 
     explicit InvoiceRepository(InvoiceFeedback feedback = {});
 
@@ -155,7 +171,32 @@ public:
     // The same sale (invoice number) handed over again before its send is
     // answered is not sent twice: the second call completes with the first
     // one's outcome.
-    QFuture<SentInvoice> sendInvoice(const Invoice &sale);
+    // With `journaled`, the sale's record there moves to the queue (now
+    // holding `sale`, its card approval with it) in that same one write.
+    // A refused sale that carries a card approval moves from the queue to
+    // the list of refused sales in one write (SentInvoice::refusedEntry),
+    // so a charged card always stays on record.
+    QFuture<SentInvoice> sendInvoice(const Invoice &sale, const std::optional<JournaledSale> &journaled = std::nullopt);
+
+    // A card sale, journaled under its number before the terminal is asked
+    // (a restart finds it there). Throws QueueWriteError when the write did
+    // not land: then the terminal must not be asked.
+    static JournaledSale journalCharging(const Invoice &sale);
+    // The terminal charged nothing (declined, no exchange): the record goes.
+    static bool dropCharging(qint64 id);
+    // A charged sale whose cart was changed or cleared before the sale was
+    // saved: its record (with `sale`, the approval in it) moves to the list
+    // of refused sales with `message`, for the cashier to refund or re-attach.
+    // False when the write did not land.
+    static bool setAsideCharged(const Invoice &sale, const JournaledSale &journaled, const QString &message);
+    // At start: every card sale still being charged when the program stopped
+    // (the terminal's answer never arrived) moves to the list of refused
+    // sales with the message of cardAnswerUnknown, for the cashier to check.
+    // Returns how many moved.
+    static qsizetype recoverCharging();
+    // The messages of those entries (locale keys, shown translated).
+    static inline const QString cardAnswerUnknown = QStringLiteral("cardAnswerUnknown");
+    static inline const QString cardChargedCartChanged = QStringLiteral("cardChargedCartChanged");
 
     // Appends one sale to the list under key ("invoice" or "today_invoices").
     // On a failed write: the notice "tryAgain" and false.
@@ -219,8 +260,14 @@ public:
     void saveInvoiceNo(const QString &number);
     // Takes the next invoice number: after the stored one, else after
     // `serverLast` (the start-up data's "last_invoice_no"), else after
-    // "inv-0"; stores it and returns it. Throws StorageError like saveInvoiceNo.
+    // "inv-0", and in any case above the highest number of its series this
+    // machine has given out and above `serverLast`. Stores it with that
+    // highest number in one write and returns it. Throws StorageError like
+    // saveInvoiceNo.
     QString takeNextInvoiceNo(const std::optional<QString> &serverLast = std::nullopt);
+    // The highest number of that number's series given out on this machine
+    // (kept through sign-out); none when none.
+    static std::optional<QString> highestUsedInvoiceNo(const QString &number);
 
     // "order_number": the shift's last order number, 0 when absent.
     qint64 getOrderNo() const;
@@ -267,7 +314,7 @@ public:
     bool savePrintCount(qint64 copies);
 
     // Sign-out: removes the invoice number, the suspended carts and today's
-    // sales and forgets them here. The offline queue "invoice" is removed
+    // sales and forgets them here; the highest numbers given out stay. The offline queue "invoice" is removed
     // only when it is certainly empty; sales waiting in it are never
     // discarded. Returns how many sales stay queued (none when the queue
     // cannot be read: it is then kept as it is).

@@ -65,6 +65,12 @@ inline const QString todayInvoices = QStringLiteral("today_invoices");
 inline const QString refusedInvoices = QStringLiteral("refused_invoices");
 inline const QString pendingInvoice = QStringLiteral("pending_invoice"); // suspended carts
 inline const QString invoiceNumber = QStringLiteral("invoice_number");   // text: last invoice number
+// JSON object: series ("inv-{n}") -> the highest number this machine has
+// given out in it. Kept through sign-out: no number is given out twice.
+inline const QString usedInvoiceNumbers = QStringLiteral("used_invoice_numbers");
+// Card sales journaled before the terminal is asked, one per row, each the
+// sale as it will be posted; an approval moves its sale to the queue.
+inline const QString chargingInvoices = QStringLiteral("charging_invoices");
 inline const QString orderNumber = QStringLiteral("order_number");       // int
 inline const QString invoiceSettings = QStringLiteral("invoice_settings"); // text: JSON list of 14 booleans
 inline const QString paperSize = QStringLiteral("paper_size");           // int: 0 = A4, 3 = 80 mm, 1 (or any other) = 58 mm

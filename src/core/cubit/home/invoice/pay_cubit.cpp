@@ -96,7 +96,6 @@ struct PayCubit::Checkout
     double creditSum = 0;
     int creditCount = 0;
     double cardSum = 0;
-    std::optional<CardTerminalReply> terminal;
     // The cart as it was priced, checked and posted: one snapshot, taken
     // when the run starts, whatever happens to the cart afterwards.
     QList<Product> products;
@@ -136,6 +135,14 @@ void PayCubit::setCart(InvoiceCubit *cart)
     // and what checkout posts are the same lines.
     if (_cart)
         _cart->setPaymentHold([alive = QPointer<PayCubit>(this)] { return alive && (alive->_paymentOpen || alive->_saving); });
+    // A cleared cart is done with: the sale held for it is let go, so that
+    // the same goods rung up next are a new sale, charged on their own.
+    QObject::disconnect(_cartCleared);
+    if (_cart)
+        _cartCleared = connect(_cart, &Cubit::stateChanged, this, [this](const QString &state) {
+            if (!_saving && (state == QStringLiteral("DeleteData") || state == QStringLiteral("ClearProducts")))
+                letGoHeld();
+        });
 }
 
 void PayCubit::setPaymentOpen(bool open)
@@ -191,6 +198,11 @@ std::optional<double> PayCubit::amountOf(const QString &text)
 
 QFuture<void> PayCubit::getInitData()
 {
+    return fetchInitData(std::nullopt);
+}
+
+QFuture<void> PayCubit::fetchInitData(std::optional<Init> fallback)
+{
     emitState(QStringLiteral("GetInitLoading"));
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -209,7 +221,8 @@ QFuture<void> PayCubit::getInitData()
     };
 
     // Continued on the application with a guard: the holder may close before the reply.
-    InitDataRepository().getInit().then(qApp, [this, alive = QPointer<PayCubit>(this), finish, promise](QFuture<ApiReply> reply) {
+    InitDataRepository().getInit().then(qApp, [this, alive = QPointer<PayCubit>(this), finish, promise,
+                                               fallback = std::move(fallback)](QFuture<ApiReply> reply) {
         if (!alive) {
             promise->finish();
             return;
@@ -221,6 +234,16 @@ QFuture<void> PayCubit::getInitData()
             if (init.store)
                 logoAddress = init.store->logoBlack;
         } catch (...) {
+            const FailureMessage::Failure failure = FailureMessage::classify(std::current_exception());
+            if (fallback && failure.kind != FailureMessage::Kind::SessionEnded) {
+                // The back office cannot serve it now: the cashier's stored
+                // copy does; the numbers given out on this machine still hold.
+                qCWarning(lcNetwork) << "start-up data not loaded; the stored copy serves:" << failure.technical;
+                _init = fallback;
+                InitDataRepository::setCurrent(fallback);
+                finish(std::nullopt);
+                return;
+            }
             finish(FailureMessage::of(std::current_exception(), "loading the start-up data"));
             return;
         }
@@ -242,21 +265,31 @@ QFuture<void> PayCubit::getInitData()
     return promise->future();
 }
 
+std::optional<Init> PayCubit::cachedInitData(bool same) const
+{
+    if (!same)
+        return std::nullopt;
+    try {
+        return InitDataRepository().getCachedInit(signedInUserId());
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "cached start-up data unusable, loading it again:" << e.what();
+    }
+    return std::nullopt;
+}
+
 QFuture<void> PayCubit::loadInitData(bool same)
 {
-    if (same) {
-        try {
-            if (auto cached = InitDataRepository().getCachedInit(signedInUserId())) {
-                _init = cached;
-                InitDataRepository::setCurrent(std::move(cached));
-                emitState(QStringLiteral("GetInitSuccess"));
-                return QtFuture::makeReadyFuture();
-            }
-        } catch (const std::exception &e) {
-            qCWarning(lcStore) << "cached start-up data unusable, loading it again:" << e.what();
-        }
+    std::optional<Init> cached = cachedInitData(same);
+    // Reachable or not is the back office's to say: while the machine has a
+    // network the fresh data is asked for first, the stored copy serves only
+    // when it cannot be had.
+    if (cached && !connectivity().isOnline()) {
+        _init = cached;
+        InitDataRepository::setCurrent(std::move(cached));
+        emitState(QStringLiteral("GetInitSuccess"));
+        return QtFuture::makeReadyFuture();
     }
-    return getInitData();
+    return fetchInitData(std::move(cached));
 }
 
 void PayCubit::applyServerInit(const Init &init)
@@ -279,7 +312,7 @@ void PayCubit::storeInvoiceNumber(const QString &serverNumber)
     const std::optional<QString> local = stored.isValid() ? std::optional<QString>(stored.toString()) : std::nullopt;
     const QString kept = InvoiceNumbering::reconcile(local, serverNumber, offlineQueueHasSales());
     if (kept != local && !AppLocalStorage::saveData(invoiceNumberKey, kept))
-        throw StorageError("the invoice number could not be stored");
+        throw StorageError(InvoiceRepository::invoiceNumberNotStored.toStdString());
 }
 
 void PayCubit::storeSlider()
@@ -300,26 +333,9 @@ QFuture<void> PayCubit::init(const QWidget *context, bool loadInitData, bool sam
     }
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    QFuture<void> load;
-    bool cached = false;
-    if (same) {
-        try {
-            if (auto init = InitDataRepository().getCachedInit(signedInUserId())) {
-                _init = init;
-                InitDataRepository::setCurrent(std::move(init));
-                cached = true;
-            }
-        } catch (const std::exception &e) {
-            qCWarning(lcStore) << "cached start-up data unusable, loading it again:" << e.what();
-        }
-    }
-    if (cached) {
-        load = QtFuture::makeReadyFuture();
-    } else {
-        if (!connectivity().isOnline() && _feedback)
-            _feedback->showNetworkError(context);
-        load = getInitData();
-    }
+    if (!connectivity().isOnline() && !cachedInitData(same) && _feedback)
+        _feedback->showNetworkError(context);
+    QFuture<void> load = this->loadInitData(same);
     load.then(qApp, [this, alive = QPointer<PayCubit>(this), promise, same] {
         if (!alive) {
             promise->finish();
@@ -976,13 +992,21 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
             return;
         }
 
-        // Card terminal. The numbers come after it: a declined card leaves no gap.
+        // The sale as this cart makes it, then its numbers: the same cart
+        // tried again keeps them (and its card approval), another cart never
+        // gets a number or an approval that is spent.
+        run->sale = saleOfCart(run);
+        if (!holdFor(run, cartKey(run->sale)))
+            return;
+        run->sale.invoiceNo = run->invoiceNo;
+        run->sale.orderNo = run->orderNo;
+
         if (Money::greater(run->cardSum, 0) && SettingsRepository::geideaOption()) {
             const qint64 cardHalalas = Money::halalas(run->cardSum);
-            if (_approval && _approval->cardHalalas == cardHalalas) {
+            if (_held->approval && _held->cardHalalas == cardHalalas) {
                 // Approved before and not recorded yet: not charged again.
-                run->terminal = _approval->reply;
-                checkoutCharged(run);
+                withApproval(run->sale, *_held->approval);
+                checkoutSend(run);
                 return;
             }
             if (!_cardPurchase) {
@@ -990,29 +1014,50 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
                 checkoutFailed(run, std::nullopt, true);
                 return;
             }
+            // On disk under its number before the terminal is asked: a
+            // crash from here on leaves it for the cashier to see.
+            try {
+                _held->record = InvoiceRepository::journalCharging(run->sale);
+            } catch (const std::exception &e) {
+                errorDialog(run->context, QString::fromUtf8(e.what()));
+                checkoutFailed(run, std::nullopt, false);
+                return;
+            }
+            const qint64 charging = _held->record->id;
+            const auto notCharged = [this, run, charging] {
+                // Nothing was charged: the record goes, the numbers wait for the next try.
+                const bool dropped = InvoiceRepository::dropCharging(charging);
+                if (_held && _held->record && _held->record->id == charging) {
+                    _held->record.reset();
+                    // A record left on disk holds the number: no other cart takes it.
+                    _held->spent = _held->spent || !dropped;
+                }
+                checkoutFailed(run, std::nullopt, true);
+            };
             _cardPurchase(run->cardSum)
                 .then(qApp,
-                      [this, run, cardHalalas, alive = QPointer<PayCubit>(this)](const CardTerminalReply &reply) {
+                      [this, run, cardHalalas, notCharged, alive = QPointer<PayCubit>(this)](const CardTerminalReply &reply) {
                           if (abandoned(alive, run->promise))
                               return;
                           // The terminal has told the cashier its answer already.
-                          if (!reply.approved) {
-                              checkoutFailed(run, std::nullopt, true);
-                              return;
-                          }
-                          _approval = Approval{cardHalalas, reply};
-                          run->terminal = reply;
-                          checkoutCharged(run);
+                          if (!reply.approved)
+                              return notCharged();
+                          _held->approval = reply;
+                          _held->cardHalalas = cardHalalas;
+                          _held->spent = true;
+                          withApproval(run->sale, reply);
+                          _held->sale = run->sale;
+                          checkoutSend(run);
                       })
-                .onFailed(qApp, [this, run, alive = QPointer<PayCubit>(this)] {
+                .onFailed(qApp, [run, notCharged, alive = QPointer<PayCubit>(this)] {
                     if (abandoned(alive, run->promise))
                         return;
                     qCWarning(lcState) << "the card terminal gave no reply"; // and said why
-                    checkoutFailed(run, std::nullopt, true);
+                    notCharged();
                 });
             return;
         }
-        checkoutCharged(run);
+        checkoutSend(run);
     });
     return run->promise->future();
 }
@@ -1028,34 +1073,74 @@ void PayCubit::checkoutFailed(const std::shared_ptr<Checkout> &run, const std::o
     run->promise->finish();
 }
 
-bool PayCubit::reserveNumbers(const std::shared_ptr<Checkout> &run)
+QString PayCubit::cartKey(const Invoice &sale)
 {
-    // A cart given back (refused, or not journaled) keeps the numbers it
-    // was given: its retry is the same sale, and no number is skipped.
-    if (!_reserved) {
+    Json json = sale.toJson();
+    for (const char *key : {"invoice_no", "order_no", "invoice_date", "approve_code", "terminal_reference_number", "trans_no"})
+        json.erase(key);
+    return QString::fromStdString(json.dump());
+}
+
+void PayCubit::withApproval(Invoice &sale, const CardTerminalReply &approval)
+{
+    sale.approvalCode = approval.authCode;
+    sale.referenceNo = approval.terminalId;
+    sale.transactionNo = approval.retrievalReference;
+}
+
+bool PayCubit::letGoHeld()
+{
+    if (!_held)
+        return true;
+    // Its charged card stays on record for the cashier (a record already
+    // among the refused sales is there).
+    if (_held->approval && _held->record && _held->record->list == StorageKeys::chargingInvoices
+        && !InvoiceRepository::setAsideCharged(_held->sale, *_held->record,
+                                               InvoiceRepository::cardChargedCartChanged)) {
+        _held->cart.clear(); // held for no cart until it is on record
+        return false;
+    }
+    // Numbers never posted nor charged are free: the next cart takes them, no gap.
+    std::optional<Held> carried;
+    if (!_held->spent && !_held->record) {
+        carried = Held{};
+        carried->invoiceNo = _held->invoiceNo;
+        carried->orderNo = _held->orderNo;
+    }
+    _held = carried;
+    return true;
+}
+
+bool PayCubit::holdFor(const std::shared_ptr<Checkout> &run, const QString &cart)
+{
+    if (_held && _held->cart != cart && !letGoHeld()) {
+        errorDialog(run->context, InvoiceRepository::queueWriteFailed);
+        checkoutFailed(run, std::nullopt, false);
+        return false;
+    }
+    if (!_held) {
         try {
             InvoiceRepository repository;
-            Reserved taken;
+            Held taken;
             taken.invoiceNo = repository.takeNextInvoiceNo(_init ? _init->lastInvoiceNo : std::nullopt);
             repository.incrementOrderNo();
             taken.orderNo = repository.getOrderNo();
-            _reserved = taken;
+            _held = taken;
         } catch (const std::exception &e) {
             errorDialog(run->context, QString::fromUtf8(e.what()));
             checkoutFailed(run, std::nullopt, false);
             return false;
         }
     }
-    run->invoiceNo = _reserved->invoiceNo;
-    run->orderNo = _reserved->orderNo;
+    _held->cart = cart;
+    run->invoiceNo = _held->invoiceNo;
+    run->orderNo = _held->orderNo;
     qCInfo(lcState) << "checkout: invoice" << run->invoiceNo;
     return true;
 }
 
-void PayCubit::checkoutCharged(const std::shared_ptr<Checkout> &run)
+Invoice PayCubit::saleOfCart(const std::shared_ptr<Checkout> &run) const
 {
-    if (!reserveNumbers(run))
-        return;
     const Customer &customer = run->customer;
     Invoice sale;
     sale.comingFrom = QStringLiteral("Desktop");
@@ -1066,7 +1151,6 @@ void PayCubit::checkoutCharged(const std::shared_ptr<Checkout> &run)
     // The lines as priced when the run started.
     applyLines(sale, run->products, run->lines);
     sale.invoiceDate = nowText();
-    sale.invoiceNo = run->invoiceNo;
     sale.payments = _payments;
     if (_neighbours.tableId)
         sale.tableId = _neighbours.tableId();
@@ -1083,24 +1167,21 @@ void PayCubit::checkoutCharged(const std::shared_ptr<Checkout> &run)
         sale.paymentStatus = 3;
     sale.employeeNote = _notes;
     sale.type = _invoiceType;
-    sale.orderNo = run->orderNo;
-    if (run->terminal) {
-        sale.approvalCode = run->terminal->authCode;
-        sale.referenceNo = run->terminal->terminalId;
-        sale.transactionNo = run->terminal->retrievalReference;
-    } else if (_isQuickPay && !_approvalCode.trimmed().isEmpty()) {
+    if (_isQuickPay && !_approvalCode.trimmed().isEmpty())
         sale.approvalCode = _approvalCode.trimmed();
-    }
     sale.orderType = _orderType;
     if (_charity && _charity->accountId)
         sale.charityAccountId = JsonRead::textForm(_charity->accountId->toJson());
     if (auto donation = amountOf(_donation))
         sale.donationValue = JsonNumber(*donation);
     sale.points = pointsPaid();
-    run->sale = sale;
+    return sale;
+}
 
+void PayCubit::checkoutSend(const std::shared_ptr<Checkout> &run)
+{
     const QPointer<PayCubit> alive(this);
-    InvoiceRepository().sendInvoice(sale).then(qApp, [this, run, alive](const SentInvoice &sent) {
+    InvoiceRepository().sendInvoice(run->sale, _held ? _held->record : std::nullopt).then(qApp, [this, run, alive](const SentInvoice &sent) {
         if (abandoned(alive, run->promise))
             return;
         run->sent = sent;
@@ -1109,7 +1190,8 @@ void PayCubit::checkoutCharged(const std::shared_ptr<Checkout> &run)
         if (abandoned(alive, run->promise))
             return;
         // Neither posted nor queued (the local store refused the queue
-        // write): nothing is recorded, the cart stays.
+        // write): nothing is recorded, the cart stays. A charged card's
+        // record waits where it was, its approval held for this cart.
         const QString why = errorText(std::current_exception());
         qCWarning(lcState) << "checkout failed:" << why;
         errorDialog(run->context, why);
@@ -1122,13 +1204,20 @@ void PayCubit::checkoutSent(const std::shared_ptr<Checkout> &run)
     const SentInvoice &sent = *run->sent;
     if (sent.refused()) {
         // The back office did not keep it: the cart goes back with its
-        // numbers and card approval for the retry.
+        // numbers and card approval for the retry of the same cart; the
+        // posted number is this cart's, a charged card waits on record
+        // among the refused sales whatever becomes of the cart.
+        if (_held) {
+            _held->spent = true;
+            _held->record.reset();
+            if (sent.refusedEntry)
+                _held->record = JournaledSale{StorageKeys::refusedInvoices, *sent.refusedEntry};
+        }
         checkoutFailed(run, LocaleEx::tr(QStringLiteral("invoiceRefused")) + sent.refusalMessage(), true);
         return;
     }
     // Saved or kept: this cart's numbers and approval are spent.
-    _approval.reset();
-    _reserved.reset();
+    _held.reset();
     sound(PaySounds::done);
     deductFromBalance();
     run->sale = sent.sale;

@@ -17,7 +17,9 @@
 #include "core/model/customer.h"
 #include "core/model/payments.h"
 #include "core/model/init/init.h"
+#include "core/model/invoice.h"
 #include "core/model/invoice/invoice_model.h"
+#include "core/repository/invoice_repository.h"
 
 class InvoiceCubit;
 struct Coupon;
@@ -78,12 +80,13 @@ public:
     // or cached changes and errorMessage() tells why. Completes after the
     // final state.
     QFuture<void> getInitData();
-    // Takes the cached start-up data when `same` and it was loaded for the
-    // signed-in user; otherwise loads it from the back office.
+    // Loads the start-up data from the back office; the copy cached for the
+    // signed-in user (when `same`) serves only while the back office cannot
+    // be reached (offline, no reply, a failed reply), without an error.
     QFuture<void> loadInitData(bool same);
     // Sets the holder up for a sale. With loadInitData: the start-up data
-    // (cached for the same site, else from the back office; offline without
-    // a cache shows the network-error page first), the slide pictures for
+    // (loadInitData; offline without a cache shows the network-error page
+    // first), the slide pictures for
     // the customer display and the charities. Then the rows, amounts and
     // entries start afresh (the note, the "po" text and the charity stay)
     // and "Init" is emitted. Completes after "Init".
@@ -215,15 +218,18 @@ public:
 
 private:
     struct Checkout;
-    struct Approval
+    // The sale of a cart taken as far as its numbers (and perhaps its card
+    // charge) and not recorded yet.
+    struct Held
     {
-        qint64 cardHalalas = 0;
-        CardTerminalReply reply;
-    };
-    struct Reserved
-    {
+        QString cart;                            // cartKey of the sale it is for
         QString invoiceNo;
         qint64 orderNo = 0;
+        bool spent = false;                      // posted or charged: the numbers are this cart's alone
+        std::optional<CardTerminalReply> approval;
+        qint64 cardHalalas = 0;
+        Invoice sale;                            // as charged, the approval in it
+        std::optional<JournaledSale> record;     // where its record waits (being charged, refused)
     };
 
     const Customer *selectedCustomer() const;
@@ -246,13 +252,28 @@ private:
     void toast(const QString &message);
     void errorDialog(const QWidget *context, const QString &error);
     void applyServerInit(const Init &init);
+    // getInitData, with the stored copy to fall back on when the back office cannot serve.
+    QFuture<void> fetchInitData(std::optional<Init> fallback);
+    std::optional<Init> cachedInitData(bool same) const;
     void storeInvoiceNumber(const QString &serverNumber);
     void storeSlider();
 
     // Checkout steps.
     void checkoutFailed(const std::shared_ptr<Checkout> &run, const std::optional<QString> &toastText, bool failSound);
-    bool reserveNumbers(const std::shared_ptr<Checkout> &run);
-    void checkoutCharged(const std::shared_ptr<Checkout> &run);
+    // What the sale is, without its numbers, date and card approval: a
+    // retry of the same cart has the same key.
+    static QString cartKey(const Invoice &sale);
+    static void withApproval(Invoice &sale, const CardTerminalReply &approval);
+    Invoice saleOfCart(const std::shared_ptr<Checkout> &run) const;
+    // Gives the run its numbers: the held ones for the same cart; for another
+    // cart the held sale is let go (a charged card set aside on record first)
+    // and new numbers are taken, unless the held ones were never spent.
+    bool holdFor(const std::shared_ptr<Checkout> &run, const QString &cart);
+    void checkoutSend(const std::shared_ptr<Checkout> &run);
+    // Lets the held sale go (its cart was cleared, or another cart is paid):
+    // a charged card is set aside on record first. False when that write
+    // failed; the sale then stays held for no cart.
+    bool letGoHeld();
     void checkoutSent(const std::shared_ptr<Checkout> &run);
     void checkoutDone(const std::shared_ptr<Checkout> &run);
 
@@ -296,10 +317,8 @@ private:
     bool _paymentOpen = false;
     bool _paying = false; // a credit payment on its way
     double _creditLeft = 0; // what is left on the invoice being paid
-    // A terminal approval whose sale is not recorded yet: a retry of the
-    // same card amount uses it instead of charging the card again.
-    std::optional<Approval> _approval;
-    // The invoice and order numbers of a sale not recorded yet (refused or
-    // not journaled): its retry uses them again.
-    std::optional<Reserved> _reserved;
+    // The sale of the cart being paid, from its numbers until it is
+    // recorded; a retry of the same cart uses its numbers and approval.
+    std::optional<Held> _held;
+    QMetaObject::Connection _cartCleared;
 };

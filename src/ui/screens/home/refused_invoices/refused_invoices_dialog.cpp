@@ -92,7 +92,8 @@ QFuture<void> showRefusedInvoices(QWidget *context)
     model->reload();
     auto *table = new RefusedTable<RefusedInvoicesModel>(
         model, QStringLiteral("refusedInvoicesTable"),
-        {QStringLiteral("invoice_no"), QStringLiteral("date"), QStringLiteral("total"), QStringLiteral("refusalMessage")},
+        {QStringLiteral("invoice_no"), QStringLiteral("date"), QStringLiteral("total"), QStringLiteral("refusalMessage"),
+         QStringLiteral("cardPayment")},
         content);
     column->addWidget(table, 1);
     auto *empty = new AppText(AppTextOptions{.translation = QStringLiteral("noRefusedInvoices")}, content);

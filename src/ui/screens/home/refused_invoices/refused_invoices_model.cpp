@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "core/helpers/money.h"
+#include "core/utils/app_localizations.h"
 
 RefusedInvoicesModel::RefusedInvoicesModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -49,8 +50,21 @@ QVariant RefusedInvoicesModel::data(const QModelIndex &index, int role) const
     }
     case totalColumn:
         return Money::text2(entry->sale.total.value_or(0));
+    case cardColumn: {
+        const Invoice &sale = entry->sale;
+        const QString approval = sale.approvalCode.value_or(QString());
+        const QString reference = sale.transactionNo.value_or(QString());
+        if (approval.isEmpty() && reference.isEmpty())
+            return {};
+        qint64 card = 0;
+        for (const Payments &p : sale.payments.value_or(QList<Payments>{}))
+            if (p.methodId == QStringLiteral("3"))
+                card += Money::halalas(p.amount.value_or(0));
+        return QStringLiteral("%1 · %2 · %3").arg(Money::text2(double(card) / 100.0), approval, reference);
+    }
     case messageColumn:
-        return entry->message;
+        // The program's own messages are keys; the back office's show as written.
+        return LocaleEx::tr(entry->message);
     default:
         return {};
     }

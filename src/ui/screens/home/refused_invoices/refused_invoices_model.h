@@ -4,14 +4,15 @@
 
 #include "core/repository/invoice_repository.h"
 
-// The sales the back office refused at synchronisation, one row each: the
-// invoice number, when it was refused, its total and the back office's
-// message.
+// The sales the back office refused at synchronisation, and card sales
+// charged but not saved, one row each: the invoice number, when it was set
+// aside, its total, its card payment (amount, approval code and retrieval
+// reference, for a refund or to attach it again) and the message.
 class RefusedInvoicesModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { numberColumn, refusedAtColumn, totalColumn, messageColumn, columnCount_ };
+    enum Column { numberColumn, refusedAtColumn, totalColumn, cardColumn, messageColumn, columnCount_ };
 
     explicit RefusedInvoicesModel(QObject *parent = nullptr);
 
