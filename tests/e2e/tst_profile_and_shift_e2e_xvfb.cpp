@@ -135,7 +135,9 @@ private Q_SLOTS:
     // On an open shift the cashier sells, signs out, signs in again and sells
     // once more, each sale paid in cash by quick pay and its receipt printed.
     // The start-up data still says "inv-1042": the sales are inv-1043 for
-    // 4.00 (the juice, VAT in its price) and inv-1044 for 28.00 (the oranges),
+    // 4.17 (the juice: 4.00 with its VAT, and a 5 % municipal fee on top of
+    // the 3.48 net) and inv-1044 for 32.00 (the oranges: 28.00 with the fee
+    // in it, and the 15 % VAT of the 26.67 net, 4.00, on top),
     // two sales on the back office, and each receipt's QR (read back by
     // zbarimg) is its own sale's: the back office's QR of that number, with
     // that sale's total.
@@ -193,8 +195,8 @@ private Q_SLOTS:
         QVERIFY2(!reuses.is_array() || reuses.empty(), reuses.dump().c_str());
         QCOMPARE(first, storedQr(QStringLiteral("inv-1043")));
         QCOMPARE(second, storedQr(QStringLiteral("inv-1044")));
-        QCOMPARE(qrTotal(first), QStringLiteral("4.00"));
-        QCOMPARE(qrTotal(second), QStringLiteral("28.00"));
+        QCOMPARE(qrTotal(first), QStringLiteral("4.17"));
+        QCOMPARE(qrTotal(second), QStringLiteral("32.00"));
     }
 
     void todaysSalesReportAndCloseShift_data() { languages_data(); }

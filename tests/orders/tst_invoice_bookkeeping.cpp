@@ -61,7 +61,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("next");
         QTest::newRow("leading zeros") << "inv-007" << "" << "inv-8";
         QTest::newRow("no dash") << "41" << "" << "42";
-        QTest::newRow("stored wins over server") << "A-5" << "A-90" << "A-6";
+        QTest::newRow("stored ahead of the server") << "A-95" << "A-90" << "A-96";
+        QTest::newRow("stored behind the server") << "A-5" << "A-90" << "A-91";
         QTest::newRow("server when none stored") << "" << "S-9" << "S-10";
         QTest::newRow("first number") << "" << "" << "inv-1";
     }
@@ -228,6 +229,9 @@ private Q_SLOTS:
 
         QCOMPARE(repo.clearInvoicesData(), qsizetype(2));
         QVERIFY(!repo.getInvoiceNo());
+        // The number given out last is not forgotten: the next one follows it,
+        // whatever older number the start-up data reports.
+        QCOMPARE(InvoiceRepository::highestUsedInvoiceNo(QStringLiteral("INV-1")), QStringLiteral("INV-00002"));
         QVERIFY(repo.getPendingInvoices().isEmpty());
         QVERIFY(!AppLocalStorage::getData(StorageKeys::todayInvoices).isValid());
         QCOMPARE(repo.getOrderNo(), 1); // opening a shift resets it, not signing out
@@ -237,6 +241,7 @@ private Q_SLOTS:
         setOnline(true);
         await(InvoiceRepository().syncInvoices());
         QCOMPARE(fx->storedNumbers(), range(1, 2));
+        QCOMPARE(InvoiceRepository().takeNextInvoiceNo(QStringLiteral("INV-00001")), QStringLiteral("INV-3"));
     }
 
     void signOutWithAnEmptyQueueRemovesIt()

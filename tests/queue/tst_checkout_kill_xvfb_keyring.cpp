@@ -160,6 +160,7 @@ class TestCheckoutKill : public QObject
     {
         const std::optional<Shown> before = focusedField();
         const QString loading = text("paymentLoading");
+        const QString approvalField = text("approval_code");
         for (int attempt = 0; attempt < 5; ++attempt) {
             keys.press(key);
             std::optional<Shown> field;
@@ -170,6 +171,9 @@ class TestCheckoutKill : public QObject
                 const QList<Shown> now = screen->showing();
                 for (const Shown &s : now) {
                     if (s.is(Shown::Focused) && s.is(Shown::Editable) && (!before || s.path != before->path))
+                        field = s;
+                    // Quick pay's own field shows: it is open, the keyboard in its first field.
+                    if (s.name == approvalField)
                         field = s;
                     refused = refused || s.name == loading;
                 }
@@ -351,7 +355,7 @@ private Q_SLOTS:
             keys.scan(barcode);
             QTRY_VERIFY2_WITH_TIMEOUT(productShown(true), qPrintable(seen()), patienceMs);
             terminal->setMode(m.terminalSilent ? TerminalSimulator::Mode::Timeout : TerminalSimulator::Mode::Approve);
-            QVERIFY2(openQuickPay(m.card ? "F6" : "F7"), qPrintable(seen()));
+            QVERIFY2(openQuickPay(m.card ? "F6" : "F7"), qPrintable(QStringLiteral("moment %1: ").arg(i) + seen()));
             const qint64 pid = program->processId();
             QObject armed;
             const auto killLater = [pid, &m] { QTimer::singleShot(m.afterMs, [pid] { ::kill(pid_t(pid), SIGKILL); }); };

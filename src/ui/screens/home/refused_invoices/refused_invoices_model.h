@@ -6,13 +6,13 @@
 
 // The sales the back office refused at synchronisation, and card sales
 // charged but not saved, one row each: the invoice number, when it was set
-// aside, its total, its card payment (amount, approval code and retrieval
-// reference, for a refund or to attach it again) and the message.
+// aside, its total, the message and its card payment (amount, approval code
+// and retrieval reference, for a refund or to send it again).
 class RefusedInvoicesModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { numberColumn, refusedAtColumn, totalColumn, cardColumn, messageColumn, columnCount_ };
+    enum Column { numberColumn, refusedAtColumn, totalColumn, messageColumn, cardColumn, columnCount_ };
 
     explicit RefusedInvoicesModel(QObject *parent = nullptr);
 
