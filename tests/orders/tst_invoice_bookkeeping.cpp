@@ -244,6 +244,23 @@ private Q_SLOTS:
         QCOMPARE(InvoiceRepository().takeNextInvoiceNo(QStringLiteral("INV-00001")), QStringLiteral("INV-3"));
     }
 
+    // The program died after a sale was journaled and before its number was
+    // noted as given out: the journal holds it, and the next start counts it
+    // (queued, being charged, refused or in today's list alike).
+    void journaledNumbersHoldAfterAStart()
+    {
+        InvoiceRepository repo;
+        repo.saveInvoiceNo(QStringLiteral("inv-5"));
+        QVERIFY(AppLocalStorage::appendToList(StorageKeys::invoice, QStringLiteral(R"({"invoice_no": "inv-7"})")));
+        QVERIFY(AppLocalStorage::appendToList(StorageKeys::chargingInvoices, QStringLiteral(R"({"invoice_no": "inv-9"})")));
+        QVERIFY(AppLocalStorage::appendToList(StorageKeys::refusedInvoices,
+                                              QStringLiteral(R"({"message": "m", "invoice": {"invoice_no": "inv-8"}})")));
+        QVERIFY(AppLocalStorage::appendToList(StorageKeys::todayInvoices, QStringLiteral(R"({"invoice_no": "shop-3"})")));
+        InvoiceRepository::noteJournaledNumbers();
+        QCOMPARE(repo.takeNextInvoiceNo(), QStringLiteral("inv-10"));
+        QCOMPARE(InvoiceRepository::highestUsedInvoiceNo(QStringLiteral("shop-1")), QStringLiteral("shop-3"));
+    }
+
     void signOutWithAnEmptyQueueRemovesIt()
     {
         AppLocalStorage::saveData(StorageKeys::invoice, QStringLiteral("[]"));

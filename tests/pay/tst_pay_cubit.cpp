@@ -433,6 +433,20 @@ private Q_SLOTS:
         QVERIFY(!fx->feedback.dialogs.isEmpty());
         QVERIFY(!fx->feedback.toasts.contains("invoiceSaved"));
         QCOMPARE(fx->feedback.closed, 0);
+
+        // Room again, and the cashier rings up something else: the number
+        // the failed sale was to take is the next sale's, none is skipped.
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
+        fx->pay.setNotesText({});
+        fx->cart.deleteData();
+        fx->add(product(2, 20));
+        fx->openPay();
+        queue_test::setOnline(true);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QCOMPARE(fx->storedNumbers(), QStringList{"inv-1043"});
+        QCOMPARE(fx->lastPosted()["order_no"].get<qint64>(), 1);
     }
 
     // A second press, a held Enter or F10 while the sale is on its way starts nothing.

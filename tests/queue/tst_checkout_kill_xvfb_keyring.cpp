@@ -392,13 +392,14 @@ private Q_SLOTS:
         // What the back office holds: each number once, with the approval it was posted with.
         const QStringList stored = storedNumbers();
         QHash<QString, QString> approvalOf;
+        const auto textOf = [](const BackOffice::Json &sale, const char *key) {
+            return sale.contains(key) && sale[key].is_string() ? QString::fromStdString(sale[key].get<std::string>()) : QString();
+        };
         for (const auto &post : bo->backOffice().requestsTo(InvoiceRepository::invoicePath))
-            approvalOf.insert(QString::fromStdString(post.json.value("invoice_no", std::string())),
-                              QString::fromStdString(post.json.value("approve_code", std::string())));
+            approvalOf.insert(textOf(post.json, "invoice_no"), textOf(post.json, "approve_code"));
         for (const auto &sync : bo->backOffice().requestsTo(InvoiceRepository::syncPath))
             for (const auto &sale : sync.json["invoices"])
-                approvalOf.insert(QString::fromStdString(sale.value("invoice_no", std::string())),
-                                  QString::fromStdString(sale.value("approve_code", std::string())));
+                approvalOf.insert(textOf(sale, "invoice_no"), textOf(sale, "approve_code"));
         const BackOffice::Json &reuses = bo->backOffice().data(QStringLiteral("invoice_reuses"));
         QVERIFY2(!reuses.is_array() || reuses.empty(), reuses.dump().c_str());
 

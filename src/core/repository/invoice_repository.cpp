@@ -564,6 +564,10 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale, const s
         // Journaled before anything leaves: a crash from here on leaves the
         // sale in the queue or on the back office.
         written = journal(json, journaled);
+        // Its numbers are given out from here on (a crash before this line
+        // leaves them in the journal, where the next start finds them).
+        if (sale.invoiceNo && !InvoiceRepository().noteGivenOut(*sale.invoiceNo, sale.orderNo))
+            qCWarning(lcStore) << "the numbers of a journaled sale could not be noted";
     } catch (...) {
         promise->setException(std::current_exception());
         promise->finish();
@@ -682,6 +686,8 @@ JournaledSale InvoiceRepository::journalCharging(const Invoice &sale)
     }
     if (!id)
         throw QueueWriteError(queueWriteFailed.toStdString());
+    if (sale.invoiceNo && !InvoiceRepository().noteGivenOut(*sale.invoiceNo, sale.orderNo))
+        qCWarning(lcStore) << "the numbers of a card sale being charged could not be noted";
     return JournaledSale{StorageKeys::chargingInvoices, *id};
 }
 
@@ -707,6 +713,7 @@ bool InvoiceRepository::setAsideCharged(const Invoice &sale, const JournaledSale
 
 qsizetype InvoiceRepository::recoverCharging()
 {
+    noteJournaledNumbers();
     qsizetype moved = 0;
     QList<AppLocalStorage::ListElement> charging;
     try {
@@ -1049,23 +1056,85 @@ std::optional<QString> InvoiceRepository::highestUsedInvoiceNo(const QString &nu
     return toQString(used[key]);
 }
 
-QString InvoiceRepository::takeNextInvoiceNo(const std::optional<QString> &serverLast)
+namespace {
+// Numbers given out by this run that could not be noted on disk, by series:
+// they hold until the next start notes them from the journal.
+Json &givenOutThisRun()
+{
+    static Json given = Json::object();
+    return given;
+}
+} // namespace
+
+QString InvoiceRepository::nextInvoiceNo(const std::optional<QString> &serverLast)
 {
     const QString last = getInvoiceNo().value_or(serverLast.value_or(firstInvoiceBase));
     QString next = InvoiceNumbering::next(last);
+    const Json &run = givenOutThisRun();
+    const std::string series = InvoiceNumbering::series(next).toStdString();
+    const std::optional<QString> thisRun =
+        run.contains(series) && run[series].is_string() ? std::optional<QString>(toQString(run[series])) : std::nullopt;
     // Never a number this machine gave out before (a sign-out forgets the
     // stored one; the start-up data may be older than the last sale), nor
     // one the back office already holds.
-    const Json used = readUsedNumbers();
-    for (const std::optional<QString> &floor : {highestUsedInvoiceNo(next), serverLast})
+    for (const std::optional<QString> &floor : {highestUsedInvoiceNo(next), thisRun, serverLast})
         if (floor && InvoiceNumbering::sameSeries(*floor, next) && !InvoiceNumbering::isAhead(next, *floor))
             next = InvoiceNumbering::next(*floor);
-    const QString usedText = QString::fromStdString(withUsed(used, next).dump());
-    if (!AppLocalStorage::saveDataWith({{StorageKeys::invoiceNumber, next}, {StorageKeys::usedInvoiceNumbers, usedText}},
-                                       [] { return true; }))
-        throw StorageError(invoiceNumberNotStored.toStdString());
-    _invoiceNo = next;
     return next;
+}
+
+bool InvoiceRepository::noteGivenOut(const QString &number, std::optional<qint64> orderNo)
+{
+    QList<std::pair<QString, QVariant>> values;
+    const std::optional<QString> stored = getInvoiceNo();
+    if (!stored || *stored == number || InvoiceNumbering::isAhead(number, *stored)
+        || !InvoiceNumbering::sameSeries(number, *stored))
+        values.append({StorageKeys::invoiceNumber, number});
+    const Json used = readUsedNumbers();
+    const Json noted = withUsed(used, number);
+    if (noted != used)
+        values.append({StorageKeys::usedInvoiceNumbers, QString::fromStdString(noted.dump())});
+    if (orderNo && *orderNo > getOrderNo())
+        values.append({StorageKeys::orderNumber, QVariant::fromValue<qint64>(*orderNo)});
+    if (values.isEmpty())
+        return true;
+    if (!AppLocalStorage::saveDataWith(values, [] { return true; })) {
+        givenOutThisRun() = withUsed(givenOutThisRun(), number);
+        return false;
+    }
+    _invoiceNo = getInvoiceNo();
+    return true;
+}
+
+QString InvoiceRepository::takeNextInvoiceNo(const std::optional<QString> &serverLast)
+{
+    const QString next = nextInvoiceNo(serverLast);
+    if (!noteGivenOut(next))
+        throw StorageError(invoiceNumberNotStored.toStdString());
+    return next;
+}
+
+void InvoiceRepository::noteJournaledNumbers()
+{
+    Json used = readUsedNumbers();
+    const Json before = used;
+    const auto note = [&used](const Json &sale) {
+        if (sale.is_object() && sale.contains("invoice_no") && sale["invoice_no"].is_string())
+            used = withUsed(used, toQString(sale["invoice_no"]));
+    };
+    for (const QString &key : {StorageKeys::invoice, StorageKeys::chargingInvoices, StorageKeys::todayInvoices,
+                               StorageKeys::refusedInvoices}) {
+        try {
+            for (const auto &element : AppLocalStorage::getList(key)) {
+                const Json json = SafeJson::parse(element.item);
+                note(key == StorageKeys::refusedInvoices && json.is_object() && json.contains("invoice") ? json["invoice"] : json);
+            }
+        } catch (const std::exception &e) {
+            qCWarning(lcStore).noquote() << "the numbers in" << key << "cannot be read:" << e.what();
+        }
+    }
+    if (used != before && !AppLocalStorage::saveData(StorageKeys::usedInvoiceNumbers, QString::fromStdString(used.dump())))
+        qCWarning(lcStore) << "the invoice numbers of journaled sales could not be noted";
 }
 
 qint64 InvoiceRepository::getOrderNo() const

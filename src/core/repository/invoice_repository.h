@@ -189,9 +189,10 @@ public:
     // of refused sales with `message`, for the cashier to refund or re-attach.
     // False when the write did not land.
     static bool setAsideCharged(const Invoice &sale, const JournaledSale &journaled, const QString &message);
-    // At start: every card sale still being charged when the program stopped
-    // (the terminal's answer never arrived) moves to the list of refused
-    // sales with the message of cardAnswerUnknown, for the cashier to check.
+    // At start: the journaled numbers are noted (noteJournaledNumbers), and
+    // every card sale still being charged when the program stopped (the
+    // terminal's answer never arrived) moves to the list of refused sales
+    // with the message of cardAnswerUnknown, for the cashier to check.
     // Returns how many moved.
     static qsizetype recoverCharging();
     // The messages of those entries (locale keys, shown translated).
@@ -265,6 +266,17 @@ public:
     // highest number in one write and returns it. Throws StorageError like
     // saveInvoiceNo.
     QString takeNextInvoiceNo(const std::optional<QString> &serverLast = std::nullopt);
+    // The number takeNextInvoiceNo would take, nothing stored. Checkout
+    // takes it with the journal write of its sale (noteGivenOut), so a
+    // crash between the two neither skips it nor gives it out twice.
+    QString nextInvoiceNo(const std::optional<QString> &serverLast = std::nullopt);
+    // Notes a number (and order number) as given out: the stored last
+    // number, the highest of its series, the order counter. False when the
+    // write did not land.
+    bool noteGivenOut(const QString &number, std::optional<qint64> orderNo = std::nullopt);
+    // At start: the numbers of every journaled sale (queued, being charged,
+    // of today, refused) count as given out, whatever was noted before a crash.
+    static void noteJournaledNumbers();
     // The highest number of that number's series given out on this machine
     // (kept through sign-out); none when none.
     static std::optional<QString> highestUsedInvoiceNo(const QString &number);

@@ -1122,9 +1122,10 @@ bool PayCubit::holdFor(const std::shared_ptr<Checkout> &run, const QString &cart
         try {
             InvoiceRepository repository;
             Held taken;
-            taken.invoiceNo = repository.takeNextInvoiceNo(_init ? _init->lastInvoiceNo : std::nullopt);
-            repository.incrementOrderNo();
-            taken.orderNo = repository.getOrderNo();
+            // Taken for good with the sale's journal write (nothing is
+            // stored before): a sale that is never journaled leaves no gap.
+            taken.invoiceNo = repository.nextInvoiceNo(_init ? _init->lastInvoiceNo : std::nullopt);
+            taken.orderNo = repository.getOrderNo() + 1;
             _held = taken;
         } catch (const std::exception &e) {
             errorDialog(run->context, QString::fromUtf8(e.what()));
@@ -1192,6 +1193,14 @@ void PayCubit::checkoutSend(const std::shared_ptr<Checkout> &run)
         // Neither posted nor queued (the local store refused the queue
         // write): nothing is recorded, the cart stays. A charged card's
         // record waits where it was, its approval held for this cart.
+        try {
+            std::rethrow_exception(std::current_exception());
+        } catch (const QueueWriteUnconfirmed &) {
+            // The sale may be in the queue under its number: no other cart takes it.
+            if (_held)
+                _held->spent = true;
+        } catch (...) {
+        }
         const QString why = errorText(std::current_exception());
         qCWarning(lcState) << "checkout failed:" << why;
         errorDialog(run->context, why);
