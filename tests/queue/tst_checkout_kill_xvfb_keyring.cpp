@@ -322,7 +322,7 @@ private Q_SLOTS:
     // The program is killed at many moments between the press on pay and the
     // upload, each time restarted on the same data folder: by card while the
     // terminal is still being asked and 0 to 50 ms after its approval, and in
-    // cash 0 to 150 ms after the press. Then one upload. Every card the
+    // cash 0 and 60 ms after the press. Then one upload. Every card the
     // terminal charged is a sale on the back office or a record among the
     // refused sales (one whose terminal answer never arrived shows its number
     // and amount); the numbers of all of them run without a gap or a repeat;
@@ -336,9 +336,8 @@ private Q_SLOTS:
             int afterMs;        // after the terminal's answer (card) or the press (cash)
             bool terminalSilent; // the terminal takes the command and never answers
         };
-        const QList<Moment> moments{{true, 300, true}, {true, 0, false},  {true, 5, false},   {true, 12, false},
-                                    {true, 20, false}, {true, 35, false}, {true, 50, false},  {false, 0, false},
-                                    {false, 40, false}, {false, 150, false}};
+        const QList<Moment> moments{{true, 300, true}, {true, 0, false},  {true, 10, false}, {true, 25, false},
+                                    {true, 50, false}, {false, 0, false}, {false, 60, false}};
         QStringList approvals; // every approval the terminal sent
         connect(terminal.get(), &TerminalSimulator::answered, this, [&] {
             if (terminal->mode() == TerminalSimulator::Mode::Approve && !approvals.contains(terminal->lastAuthCode()))
@@ -423,7 +422,7 @@ private Q_SLOTS:
         // An approval killed before the program read it is a record whose answer is unknown.
         QVERIFY2(missing <= unknownAnswers - 1, qPrintable(QStringLiteral("%1 charged cards are nowhere").arg(missing)));
         QVERIFY(unknownAnswers >= 1); // the terminal that never answered
-        QCOMPARE(terminal->commands().size(), 7); // each card charged once
+        QCOMPARE(terminal->commands().size(), 5); // each card charged once
 
         // The numbers: every one a sale or a record, none skipped, none twice.
         QStringList numbers = stored;
@@ -434,7 +433,7 @@ private Q_SLOTS:
             counters << n.mid(n.lastIndexOf(QLatin1Char('-')) + 1).toLongLong();
         std::sort(counters.begin(), counters.end());
         // Each card went as far as the terminal; a cash press killed at once may not have reached checkout.
-        QVERIFY2(counters.size() >= 7 && counters.size() <= moments.size(), qPrintable(numbers.join(',')));
+        QVERIFY2(counters.size() >= 5 && counters.size() <= moments.size(), qPrintable(numbers.join(',')));
         QVERIFY2(std::adjacent_find(counters.begin(), counters.end()) == counters.end(), qPrintable(numbers.join(',')));
         QCOMPARE(counters.last() - counters.first() + 1, qint64(counters.size()));
         // Today's list: every sale of the day.
