@@ -17,8 +17,10 @@ const QString customersPath = QStringLiteral("/app/customers");
 struct Recorder : CartFeedback
 {
     QStringList errors;
+    QStringList toasts;
     int networkErrors = 0;
     void errorDialog(const QWidget *, const QString &error) override { errors << error; }
+    void toast(const QString &text) override { toasts << text; }
     void showNetworkError(const QWidget *) override { ++networkErrors; }
 };
 
@@ -273,6 +275,23 @@ private Q_SLOTS:
         QCOMPARE(*InvoiceCubit::selectedCustomerS().id, qint64(500));
         QCOMPARE(CurrentPriceList::key(), QStringLiteral("wholesale_price"));
         QCOMPARE(cart.cubit.total(), QStringLiteral("100.00"));
+    }
+
+    // A customer made offline that the back office refuses (its phone is
+    // another person's): the load tells the cashier why at once, and the
+    // cart offers only the customers the back office holds.
+    void refusedOfflineCustomerIsToldAtOnce()
+    {
+        Customer taken = customer(0);
+        taken.id.reset();
+        taken.phone = QString::fromStdString(bo->data(QStringLiteral("customers"))[0]["phone"].get<std::string>());
+        QVERIFY(CustomersRepository().addOfflineCustomer(taken));
+        Cart cart;
+        await(cart.cubit.getCustomers());
+        QCOMPARE(cart.states, QStringList({"GetCustomersLoading", "GetCustomersSuccess"}));
+        QCOMPARE(cart.feedback.toasts, QStringList{QStringLiteral("[The phone has already been taken.]")});
+        QVERIFY(cart.feedback.errors.isEmpty());
+        QCOMPARE(idsOf(cart.cubit.customers()), serverIds());
     }
 };
 

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QTest>
 
 #include "core/repository/customers_repository.h"
@@ -184,13 +185,6 @@ private Q_SLOTS:
         QCOMPARE(CustomersRepository().getCachedCustomers()->size(), serverCount + 1);
         QCOMPARE(repo.pendingCustomers().size(), 1);
 
-        // Refused by the back office: still kept, never silently dropped.
-        bo.answerNext(QStringLiteral("POST"), QStringLiteral("/app/customers"), 422,
-                      Json{{"status", 0}, {"errors", {{"phone", {"invalid"}}}}});
-        reply = await(repo.getCustomers());
-        QCOMPARE(reply.customers->size(), serverCount + 1);
-        QCOMPARE(repo.pendingCustomers().size(), 1);
-
         // Back online: uploaded once, with its server id.
         reply = await(repo.getCustomers());
         QCOMPARE(reply.customers->size(), serverCount + 1);
@@ -200,7 +194,8 @@ private Q_SLOTS:
 
     // A phone the back office already holds: the same customer (made by a
     // synchronised sale, or a post whose reply was lost) counts as uploaded
-    // and is not made twice; another person's stays kept.
+    // and is not made twice; another person's is refused with the back
+    // office's reason.
     void offlineCustomerWhosePhoneIsTaken_data()
     {
         QTest::addColumn<bool>("sameName");
@@ -217,10 +212,57 @@ private Q_SLOTS:
             body.arName = QString::fromStdString(known["ar_name"].get<std::string>());
         QVERIFY(repo.addOfflineCustomer(body.toModel()));
         const qsizetype before = qsizetype(bo->data(QStringLiteral("customers")).size());
-        await(repo.getCustomers());
+        const CustomersReply reply = await(repo.getCustomers());
         QCOMPARE(qsizetype(bo->data(QStringLiteral("customers")).size()), before);
-        QCOMPARE(bo->requestsTo(QStringLiteral("/api/check-customer")).size(), 1);
-        QCOMPARE(repo.pendingCustomers().size(), sameName ? 0 : 1);
+        // Looked up the documented way: the phone alone, no query; the list takes none either.
+        const QList<BackOffice::Request> looks = bo->requestsTo(QStringLiteral("/api/check-customer"));
+        QCOMPARE(looks.size(), 1);
+        QCOMPARE(looks[0].json.dump(), Json({{"phone", phoneOf(known).toStdString()}}).dump());
+        QVERIFY(looks[0].query.isEmpty());
+        for (const BackOffice::Request &r : bo->requestsTo(QStringLiteral("/app/customers")))
+            QVERIFY(r.query.isEmpty());
+        QVERIFY(repo.pendingCustomers().isEmpty());
+        const QStringList reasons = sameName ? QStringList() : QStringList{QStringLiteral("[The phone has already been taken.]")};
+        QCOMPARE(reply.refusals, reasons);
+        QStringList listed;
+        for (const RefusedRecord &r : repo.refusedCustomers())
+            listed << r.message;
+        QCOMPARE(listed, reasons);
+    }
+
+    // A customer the back office refuses with its reason (a phone it cannot
+    // take) is not retried in silence: the load returns the reason, the
+    // customer is listed with it, and it leaves that list only when the
+    // cashier drops it.
+    void refusedCustomerIsListedUntilDropped()
+    {
+        const CustomersRepository repo;
+        CustomerDTO bad = newCustomer(QStringLiteral("12"));
+        bad.enName = QStringLiteral("Short Phone");
+        QVERIFY(repo.addOfflineCustomer(bad.toModel()));
+        QVERIFY(repo.addOfflineCustomer(newCustomer(QStringLiteral("0557770005")).toModel()));
+        const CustomersReply reply = await(repo.getCustomers());
+        QCOMPARE(reply.refusals, QStringList{QStringLiteral("[The phone format is invalid.]")});
+        QVERIFY(repo.pendingCustomers().isEmpty()); // the good one went up, the bad one was set aside
+        const QList<RefusedRecord> refused = repo.refusedCustomers();
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused[0].code, QStringLiteral("12"));
+        QCOMPARE(refused[0].enName, QStringLiteral("Short Phone"));
+        QCOMPARE(refused[0].arName, bad.arName);
+        QCOMPARE(refused[0].message, QStringLiteral("[The phone format is invalid.]"));
+        QVERIFY(QDateTime::fromString(refused[0].refusedAt, Qt::ISODate).isValid());
+        QCOMPARE(refused[0].entry["customer"].dump(), bad.toJson().dump());
+
+        // Later loads post it no more and keep it listed.
+        bo->clearRequests();
+        QVERIFY(await(repo.getCustomers()).refusals.isEmpty());
+        QCOMPARE(bo->requestsTo(QStringLiteral("/app/customers")).size(), 1);
+        QCOMPARE(repo.refusedCustomers().size(), 1);
+
+        // Dropped by the cashier, once.
+        QVERIFY(repo.discardRefusedCustomer(refused[0].entry));
+        QVERIFY(repo.refusedCustomers().isEmpty());
+        QVERIFY(!repo.discardRefusedCustomer(refused[0].entry));
     }
 
     // The back office stored the customer and its reply was lost (500, then

@@ -139,6 +139,8 @@ BackOffice::Response addNote(BackOffice &b, const BackOffice::Request &r)
 
 void registerCustomerRoutes(BackOffice &bo)
 {
+    // The list takes no query parameters: any are ignored, as the real back
+    // office ignores them; a phone is looked up through "/api/check-customer".
     bo.route(QStringLiteral("GET"), QStringLiteral("/app/customers"),
              [](BackOffice &b, const BackOffice::Request &) {
                  return BackOffice::Response{200, b.data(QStringLiteral("customers")), {}};

@@ -13,6 +13,7 @@
 #include "core/repository/join_error_messages.h"
 #include "core/repository/json_cache.h"
 #include "core/model/safe_json.h"
+#include "core/repository/refused_records.h"
 #include "base/log.h"
 
 using namespace JsonRead;
@@ -78,18 +79,22 @@ QFuture<Upload> checkTaken(const CustomerDTO &body)
 }
 
 // Posts one kept customer. Only a 2xx with a JSON object uploads it; a
-// refusal is looked up by phone, since "already taken" may be this very
-// customer; anything else stops the upload with the rest kept.
-QFuture<Upload> uploadOne(const CustomerDTO &body)
+// refusal (kept in `refusal`) is looked up by phone, since "already taken"
+// may be this very customer; anything else stops the upload with the rest kept.
+QFuture<Upload> uploadOne(const CustomerDTO &body, std::shared_ptr<ApiReply> refusal)
 {
     return ApiService::postApi(customersUrl(), body.toJson())
-        .then([body](const ApiReply &reply) {
+        .then([body, refusal](const ApiReply &reply) {
             if (reply.status >= 200 && reply.status < 300 && reply.body->is_object())
                 return QtFuture::makeReadyFuture(Upload::Done);
-            if (refusesRecord(reply) && !body.phone.trimmed().isEmpty())
+            if (!refusesRecord(reply)) {
+                qCWarning(lcNetwork) << "a customer added offline got" << reply.status << "and stays kept";
+                return QtFuture::makeReadyFuture(Upload::Stop);
+            }
+            *refusal = reply;
+            if (!body.phone.trimmed().isEmpty())
                 return checkTaken(body);
-            qCWarning(lcNetwork) << "a customer added offline got" << reply.status << "and stays kept";
-            return QtFuture::makeReadyFuture(refusesRecord(reply) ? Upload::Refused : Upload::Stop);
+            return QtFuture::makeReadyFuture(Upload::Refused);
         })
         .unwrap();
 }
@@ -173,7 +178,7 @@ bool CustomersRepository::storePending(const QList<CustomerDTO> &pending)
     }
 }
 
-QFuture<void> CustomersRepository::uploadPending() const
+QFuture<QStringList> CustomersRepository::uploadPending() const
 {
     QList<CustomerDTO> pending;
     try {
@@ -182,15 +187,17 @@ QFuture<void> CustomersRepository::uploadPending() const
         qCWarning(lcStore) << "the customers kept offline cannot be read:" << e.what();
     }
     if (pending.isEmpty() || g_uploading)
-        return QtFuture::makeReadyFuture();
+        return QtFuture::makeReadyFuture(QStringList());
     g_uploading = true;
     qCInfo(lcNetwork) << "uploading" << pending.size() << "customers added offline";
 
-    auto promise = std::make_shared<QPromise<void>>();
+    auto promise = std::make_shared<QPromise<QStringList>>();
     promise->start();
     const CustomersRepository self = *this;
-    const auto finish = [promise] {
+    auto refusals = std::make_shared<QStringList>();
+    const auto finish = [promise, refusals] {
         g_uploading = false;
+        promise->addResult(*refusals);
         promise->finish();
     };
     // Drops one uploaded body from the stored list (re-read: more may have been added meanwhile).
@@ -208,22 +215,32 @@ QFuture<void> CustomersRepository::uploadPending() const
     // The chain holds itself only through the pending continuation, so it is
     // freed once the last step has run.
     auto step = std::make_shared<std::function<void(qsizetype)>>();
-    *step = [pending, weakStep = std::weak_ptr(step), finish, uploaded](qsizetype i) {
+    *step = [pending, weakStep = std::weak_ptr(step), finish, uploaded, refusals](qsizetype i) {
         if (i >= pending.size()) {
             finish();
             return;
         }
         const CustomerDTO body = pending[i];
-        uploadOne(body).then([next = weakStep.lock(), i, body, uploaded](QFuture<Upload> done) {
+        auto refusal = std::make_shared<ApiReply>();
+        uploadOne(body, refusal).then([next = weakStep.lock(), i, body, uploaded, refusal, refusals](QFuture<Upload> done) {
             try {
                 switch (done.result()) {
                 case Upload::Done:
                     uploaded(body);
                     break;
-                case Upload::Refused:
-                    // Kept: it leaves the list only once the back office holds it.
-                    qCWarning(lcNetwork) << "a customer added offline was refused and stays kept";
+                case Upload::Refused: {
+                    // It can never go as it is: the cashier is told why, and it
+                    // is kept with that reason among the refused customers.
+                    qCWarning(lcNetwork) << "a customer added offline was refused:" << refusal->status;
+                    const QString reason = refusalNotice(*refusal).value_or(QStringLiteral("thereWasAnError"));
+                    refusals->append(reason);
+                    const std::string key = body.toJson().dump();
+                    RefusedRecords::setAside(
+                        pendingKey, refusedKey, "customer",
+                        [&key](const Json &kept) { return CustomerDTO::fromJson(kept).toJson().dump() == key; },
+                        refusal->status, reason);
                     break;
+                }
                 case Upload::Stop:
                     return (*next)(std::numeric_limits<qsizetype>::max());
                 }
@@ -254,14 +271,18 @@ void CustomersRepository::refreshInBackground() const
 QFuture<CustomersReply> CustomersRepository::getCustomers() const
 {
     const CustomersRepository self = *this;
+    auto refusals = std::make_shared<QStringList>();
     return uploadPending()
-        .then([] { return ApiService::getApi(customersUrl()); })
+        .then([refusals](const QStringList &refused) {
+            *refusals = refused;
+            return ApiService::getApi(customersUrl());
+        })
         .unwrap()
-        .then([self](const ApiReply &reply) {
+        .then([self, refusals](const ApiReply &reply) {
             if (reply.status != 200)
-                return QtFuture::makeReadyFuture(CustomersReply{reply, std::nullopt});
-            return self.readReply(reply).then([reply](const QList<Customer> &customers) {
-                return CustomersReply{reply, customers};
+                return QtFuture::makeReadyFuture(CustomersReply{reply, std::nullopt, *refusals});
+            return self.readReply(reply).then([reply, refusals](const QList<Customer> &customers) {
+                return CustomersReply{reply, customers, *refusals};
             });
         })
         .unwrap();
@@ -426,6 +447,16 @@ QFuture<AddNoteResult> CustomersRepository::addNote(qint64 customerId, const QSt
             }
             return result;
         });
+}
+
+QList<RefusedRecord> CustomersRepository::refusedCustomers() const
+{
+    return RefusedRecords::read(refusedKey, "customer", "phone");
+}
+
+bool CustomersRepository::discardRefusedCustomer(const Json &entry) const
+{
+    return RefusedRecords::discard(refusedKey, entry);
 }
 
 bool CustomersRepository::addOfflineCustomer(const Customer &customer) const

@@ -2,19 +2,23 @@
 
 #include <QFuture>
 #include <QList>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
 #include "core/dto/customer_dto.h"
 #include "core/model/customer.h"
 #include "core/network/api_reply.h"
+#include "core/repository/refused_records.h"
 
 // The customers reply: for status 200 the list read whole (with any
-// customers still waiting to be uploaded appended at the end).
+// customers still waiting to be uploaded appended at the end), and the back
+// office's reasons for customers made offline that it refused on the way.
 struct CustomersReply
 {
     ApiReply reply;
     std::optional<QList<Customer>> customers;
+    QStringList refusals;
 };
 
 // What adding a note gave: whether the back office took it, and the notice
@@ -32,13 +36,21 @@ struct AddNoteResult
 // list, and as its request body under "offline_customers" until the back
 // office has it. Every load first uploads those: only a 2xx with a JSON object
 // counts, and a refusal counts as uploaded only when the back office holds
-// this very customer under its phone (looked up); then the ones still
-// waiting are re-appended to the loaded list, so none vanishes from the cache.
+// this very customer under its phone (looked up with "/api/check-customer");
+// otherwise nothing proves it is ours, and the body moves in one write to
+// "refused_customers" with the back office's reason, which the load returns
+// for the cashier; it stays there until a person drops it. A server error, a
+// portal's page or no reply stops the upload with the rest kept. The ones
+// still waiting are re-appended to the loaded list, so none vanishes from
+// the cache.
 class CustomersRepository
 {
 public:
     static inline const QString customersKey = QStringLiteral("customers");
     static inline const QString pendingKey = QStringLiteral("offline_customers");
+    // Customers made offline that the back office refused, each as
+    // {"message", "status", "refused_at", "customer": the kept body}.
+    static inline const QString refusedKey = QStringLiteral("refused_customers");
 
     CustomersRepository();
 
@@ -82,6 +94,12 @@ public:
     bool addOfflineCustomer(const Customer &customer) const;
     // Bodies of customers kept offline and not yet on the back office.
     QList<CustomerDTO> pendingCustomers() const;
+    // The refused customers, oldest first (their code is the phone). Throws
+    // DataFormatError when the list cannot be read.
+    QList<RefusedRecord> refusedCustomers() const;
+    // A person's decision to drop a refused customer for good (the first
+    // entry equal to `entry`); false when it is gone or the write failed.
+    bool discardRefusedCustomer(const Json &entry) const;
 
     const std::optional<QList<Customer>> &customers() const { return _state->customers; }
 
@@ -91,7 +109,7 @@ private:
         std::optional<QList<Customer>> customers;
     };
 
-    QFuture<void> uploadPending() const;
+    QFuture<QStringList> uploadPending() const;
     void refreshInBackground() const;
     static bool storePending(const QList<CustomerDTO> &pending);
 

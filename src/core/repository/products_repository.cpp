@@ -1,7 +1,6 @@
 #include "core/repository/products_repository.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QPointer>
 #include <QPromise>
 #include <QTimer>
@@ -16,6 +15,7 @@
 #include "core/repository/join_error_messages.h"
 #include "core/repository/json_cache.h"
 #include "core/repository/product_store.h"
+#include "core/repository/refused_records.h"
 #include "core/repository/refused_reply_error.h"
 #include "base/log.h"
 
@@ -452,41 +452,6 @@ void dropPending(const Json &done)
     }
 }
 
-// Moves a refused body from the upload list to the refused products with
-// the back office's reason, in one write: it can never go as it is, and it
-// is kept until a person acts on it.
-void setAside(const Json &done, const ApiReply &refusal, const QString &reason)
-{
-    try {
-        const std::optional<Json> stored = JsonCache::read(ProductsRepository::pendingKey);
-        if (!stored || !stored->is_array())
-            return;
-        Json left = Json::array();
-        bool moved = false;
-        for (const Json &body : *stored) {
-            if (!moved && body == done) {
-                moved = true;
-                continue;
-            }
-            left.push_back(body);
-        }
-        if (!moved)
-            return;
-        Json refused = JsonCache::read(ProductsRepository::refusedKey).value_or(Json::array());
-        requireArray(refused, "the refused products");
-        refused.push_back(Json{{"message", reason.toStdString()},
-                               {"status", refusal.status},
-                               {"refused_at", QDateTime::currentDateTime().toString(Qt::ISODate).toStdString()},
-                               {"product", done}});
-        if (!AppLocalStorage::saveDataWith({{ProductsRepository::pendingKey, QString::fromStdString(left.dump())},
-                                            {ProductsRepository::refusedKey, QString::fromStdString(refused.dump())}},
-                                           [] { return true; }))
-            qCWarning(lcStore) << "a refused product could not be set aside; it stays in the upload list";
-    } catch (const std::exception &e) {
-        qCWarning(lcStore) << "a refused product could not be set aside:" << e.what();
-    }
-}
-
 } // namespace
 
 QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() const
@@ -532,7 +497,9 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
                     qCWarning(lcNetwork) << "a product added offline was refused:" << refusal->status;
                     const QString reason = refusalNotice(*refusal).value_or(QStringLiteral("thereWasAnError"));
                     result->refusals.append(reason);
-                    setAside(body, *refusal, reason);
+                    RefusedRecords::setAside(
+                        pendingKey, refusedKey, "product", [&body](const Json &kept) { return kept == body; },
+                        refusal->status, reason);
                     break;
                 }
                 case Upload::Stop:
@@ -551,47 +518,14 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
     return promise->future();
 }
 
-QList<ProductsRepository::RefusedProduct> ProductsRepository::refusedProducts() const
+QList<RefusedRecord> ProductsRepository::refusedProducts() const
 {
-    QList<RefusedProduct> out;
-    const std::optional<Json> stored = JsonCache::read(refusedKey);
-    if (!stored)
-        return out;
-    requireArray(*stored, "the refused products");
-    for (const Json &entry : *stored) {
-        requireObject(entry, "a refused product");
-        const Json *product = optObject(entry, "product");
-        const Json body = product ? *product : Json::object();
-        out.append(RefusedProduct{entry, textOf(body, "ar_name"), textOf(body, "en_name"), textOf(body, "barcode"),
-                                  optString(entry, "message").value_or(QString()),
-                                  optString(entry, "refused_at").value_or(QString())});
-    }
-    return out;
+    return RefusedRecords::read(refusedKey, "product", "barcode");
 }
 
 bool ProductsRepository::discardRefusedProduct(const Json &entry) const
 {
-    try {
-        const std::optional<Json> stored = JsonCache::read(refusedKey);
-        if (!stored || !stored->is_array())
-            return false;
-        Json left = Json::array();
-        bool dropped = false;
-        for (const Json &e : *stored) {
-            if (!dropped && e == entry) {
-                dropped = true;
-                continue;
-            }
-            left.push_back(e);
-        }
-        if (!dropped)
-            return false;
-        qCInfo(lcStore) << "a refused product is dropped at the cashier's request";
-        return left.empty() ? AppLocalStorage::removeData(refusedKey) : JsonCache::write(refusedKey, left);
-    } catch (const std::exception &e) {
-        qCWarning(lcStore) << "the refused products could not be updated:" << e.what();
-        return false;
-    }
+    return RefusedRecords::discard(refusedKey, entry);
 }
 
 QFuture<QList<Unit>> ProductsRepository::getUnits() const

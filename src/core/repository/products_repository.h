@@ -13,6 +13,7 @@
 #include "core/model/product_catalogue.h"
 #include "core/model/unit.h"
 #include "core/network/api_reply.h"
+#include "core/repository/refused_records.h"
 
 // One page of the catalogue: the reply, and for a 2xx reply its products
 // and the server's "total" (read whole: a page of the wrong shape fails).
@@ -119,19 +120,9 @@ public:
     };
     QFuture<PendingUpload> uploadPending() const;
 
-    // A product made offline that the back office refused, as kept under
-    // refusedKey: what the cashier sees of it, and the stored entry.
-    struct RefusedProduct
-    {
-        Json entry;
-        QString arName;
-        QString enName;
-        QString barcode;
-        QString message;   // the back office's reason
-        QString refusedAt; // local time, ISO 8601
-    };
-    // Oldest first. Throws DataFormatError when the list cannot be read.
-    QList<RefusedProduct> refusedProducts() const;
+    // The refused products, oldest first (their code is the barcode).
+    // Throws DataFormatError when the list cannot be read.
+    QList<RefusedRecord> refusedProducts() const;
     // A person's decision to drop a refused product for good (the first
     // entry equal to `entry`); false when it is gone or the write failed.
     bool discardRefusedProduct(const Json &entry) const;

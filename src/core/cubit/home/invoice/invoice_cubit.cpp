@@ -714,6 +714,10 @@ QFuture<void> InvoiceCubit::getCustomers(const QWidget *context)
             return QtFuture::makeReadyFuture(); // the cart closed while the list was on its way
         try {
             const CustomersReply reply = done.result();
+            // Customers made offline that the back office refused: the
+            // reason now, the record in the refused-sales dialog.
+            for (const QString &notice : reply.refusals)
+                alive->toast(notice);
             if (reply.reply.status > 299)
                 throw RefusedReplyError(reply.reply.status);
             if (reply.customers) {

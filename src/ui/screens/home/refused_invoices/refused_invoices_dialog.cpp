@@ -7,14 +7,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/repository/customers_repository.h"
 #include "core/repository/invoice_repository.h"
+#include "core/repository/products_repository.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/invoice_feedback_for.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"
 #include "ui/resources/size_extension.h"
 #include "ui/screens/home/refused_invoices/refused_invoices_model.h"
-#include "ui/screens/home/refused_invoices/refused_products_model.h"
+#include "ui/screens/home/refused_invoices/refused_records_model.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
@@ -75,6 +77,60 @@ AppButton *actionButton(const QString &key, const QColor &colour, QWidget *paren
                                  parent);
     button->setObjectName(key);
     return button;
+}
+
+// One kind of record made offline that the back office refused.
+struct RefusedSection
+{
+    QString name; // object names: <name>Table for the table
+    QString infoKey;
+    QStringList titleKeys;
+    QString dropKey;
+    QString confirmKey;
+    QString selectKey;
+    RefusedRecordsModel::Loader load;
+    std::function<bool(const Json &)> discard;
+};
+
+// Adds the section of one kind of refused record to the dialog's column: a
+// note, the table and a drop button that asks first. Shown only while there
+// are any; gives the function that reads the list again.
+std::function<void()> addRefusedRecords(QVBoxLayout *column, const QPointer<QWidget> &self, RefusedSection section)
+{
+    auto *box = new QWidget(self);
+    auto *boxColumn = new QVBoxLayout(box);
+    boxColumn->setContentsMargins(0, Length::h(6).rounded(), 0, 0);
+    boxColumn->setSpacing(Length::h(6).rounded());
+    boxColumn->addWidget(new AppText(AppTextOptions{.translation = section.infoKey, .maxLines = 3}, box));
+    auto *model = new RefusedRecordsModel(section.load, box);
+    auto *table = new RefusedTable<RefusedRecordsModel>(model, section.name + QStringLiteral("Table"), section.titleKeys, box);
+    boxColumn->addWidget(table, 1);
+    const auto refresh = [self, model, box] {
+        if (!self)
+            return;
+        model->reload();
+        box->setVisible(model->rowCount() > 0);
+    };
+    auto *drop = actionButton(section.dropKey, AppColors::deepRed(), box, [self, model, table, section, refresh] {
+        const QModelIndexList rows = table->selectionModel()->selectedRows();
+        const RefusedRecord *entry = rows.isEmpty() ? nullptr : model->at(rows.first().row());
+        if (!entry) {
+            AppToast::toast(AppText::translate(self, section.selectKey), self);
+            return;
+        }
+        const Json stored = entry->entry;
+        auto *question = new AppText(AppTextOptions{.translation = section.confirmKey, .maxLines = 4});
+        AppDialogs::showWarningDialog(self, WarningDialogOptions{.body = question,
+                                                                 .confirmText = section.dropKey,
+                                                                 .onOkTap = [self, stored, section, refresh] {
+                                                                     if (!section.discard(stored))
+                                                                         AppToast::toast(AppText::translate(self, QStringLiteral("tryAgain")), self);
+                                                                     refresh();
+                                                                 }});
+    });
+    boxColumn->addWidget(drop);
+    column->addWidget(box, 1);
+    return refresh;
 }
 
 } // namespace
@@ -154,50 +210,32 @@ QFuture<void> showRefusedInvoices(QWidget *context)
     buttons->addWidget(discard, 1);
     column->addLayout(buttons);
 
-    // Products made offline that the back office refused: kept with its
-    // reason until the cashier drops them.
-    auto *products = new QWidget(content);
-    auto *productsColumn = new QVBoxLayout(products);
-    productsColumn->setContentsMargins(0, Length::h(6).rounded(), 0, 0);
-    productsColumn->setSpacing(Length::h(6).rounded());
-    productsColumn->addWidget(new AppText(
-        AppTextOptions{.translation = QStringLiteral("refusedProductsInfo"), .maxLines = 3}, products));
-    auto *productModel = new RefusedProductsModel(products);
-    auto *productTable = new RefusedTable<RefusedProductsModel>(
-        productModel, QStringLiteral("refusedProductsTable"),
-        {QStringLiteral("product"), QStringLiteral("barcode"), QStringLiteral("date"), QStringLiteral("refusalMessage")},
-        products);
-    productsColumn->addWidget(productTable, 1);
-    const auto refreshProducts = [self, productModel, products] {
-        if (!self)
-            return;
-        productModel->reload();
-        products->setVisible(productModel->rowCount() > 0);
-    };
-    auto *dropProduct = actionButton(
-        QStringLiteral("discardRefusedProduct"), AppColors::deepRed(), products,
-        [self, productModel, productTable, refreshProducts] {
-            const QModelIndexList rows = productTable->selectionModel()->selectedRows();
-            const auto *entry = rows.isEmpty() ? nullptr : productModel->at(rows.first().row());
-            if (!entry) {
-                AppToast::toast(AppText::translate(self, QStringLiteral("selectRefusedProduct")), self);
-                return;
-            }
-            const Json stored = entry->entry;
-            auto *question = new AppText(
-                AppTextOptions{.translation = QStringLiteral("discardRefusedProductConfirm"), .maxLines = 4});
-            AppDialogs::showWarningDialog(
-                self, WarningDialogOptions{.body = question,
-                                           .confirmText = QStringLiteral("discardRefusedProduct"),
-                                           .onOkTap = [self, stored, refreshProducts] {
-                                               if (!ProductsRepository().discardRefusedProduct(stored))
-                                                   AppToast::toast(AppText::translate(self, QStringLiteral("tryAgain")), self);
-                                               refreshProducts();
-                                           }});
-        });
-    productsColumn->addWidget(dropProduct);
-    column->addWidget(products, 1);
+    // Customers and products made offline that the back office refused:
+    // each kept with its reason until the cashier drops it.
+    const auto refreshCustomers = addRefusedRecords(
+        column, self,
+        RefusedSection{.name = QStringLiteral("refusedCustomers"),
+                       .infoKey = QStringLiteral("refusedCustomersInfo"),
+                       .titleKeys = {QStringLiteral("customer"), QStringLiteral("Phone Number"), QStringLiteral("date"),
+                                     QStringLiteral("refusalMessage")},
+                       .dropKey = QStringLiteral("discardRefusedCustomer"),
+                       .confirmKey = QStringLiteral("discardRefusedCustomerConfirm"),
+                       .selectKey = QStringLiteral("selectRefusedCustomer"),
+                       .load = [] { return CustomersRepository().refusedCustomers(); },
+                       .discard = [](const Json &entry) { return CustomersRepository().discardRefusedCustomer(entry); }});
+    const auto refreshProducts = addRefusedRecords(
+        column, self,
+        RefusedSection{.name = QStringLiteral("refusedProducts"),
+                       .infoKey = QStringLiteral("refusedProductsInfo"),
+                       .titleKeys = {QStringLiteral("product"), QStringLiteral("barcode"), QStringLiteral("date"),
+                                     QStringLiteral("refusalMessage")},
+                       .dropKey = QStringLiteral("discardRefusedProduct"),
+                       .confirmKey = QStringLiteral("discardRefusedProductConfirm"),
+                       .selectKey = QStringLiteral("selectRefusedProduct"),
+                       .load = [] { return ProductsRepository().refusedProducts(); },
+                       .discard = [](const Json &entry) { return ProductsRepository().discardRefusedProduct(entry); }});
     refresh();
+    refreshCustomers();
     refreshProducts();
 
     return AppDialogs::showAlertDialog(context, AppAlertDialogOptions{.title = QStringLiteral("refusedInvoices"),

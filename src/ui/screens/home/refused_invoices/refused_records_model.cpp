@@ -1,14 +1,17 @@
-#include "ui/screens/home/refused_invoices/refused_products_model.h"
+#include "ui/screens/home/refused_invoices/refused_records_model.h"
 
 #include <QDateTime>
 
-RefusedProductsModel::RefusedProductsModel(QObject *parent) : QAbstractTableModel(parent) {}
-
-bool RefusedProductsModel::reload()
+RefusedRecordsModel::RefusedRecordsModel(Loader load, QObject *parent)
+    : QAbstractTableModel(parent), _load(std::move(load))
 {
-    QList<ProductsRepository::RefusedProduct> rows;
+}
+
+bool RefusedRecordsModel::reload()
+{
+    QList<RefusedRecord> rows;
     try {
-        rows = ProductsRepository().refusedProducts();
+        rows = _load();
     } catch (const std::exception &) {
         return false;
     }
@@ -18,24 +21,24 @@ bool RefusedProductsModel::reload()
     return true;
 }
 
-const ProductsRepository::RefusedProduct *RefusedProductsModel::at(int row) const
+const RefusedRecord *RefusedRecordsModel::at(int row) const
 {
     return row >= 0 && row < _rows.size() ? &_rows.at(row) : nullptr;
 }
 
-int RefusedProductsModel::rowCount(const QModelIndex &parent) const
+int RefusedRecordsModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(_rows.size());
 }
 
-int RefusedProductsModel::columnCount(const QModelIndex &parent) const
+int RefusedRecordsModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : columnCount_;
 }
 
-QVariant RefusedProductsModel::data(const QModelIndex &index, int role) const
+QVariant RefusedRecordsModel::data(const QModelIndex &index, int role) const
 {
-    const ProductsRepository::RefusedProduct *entry = at(index.row());
+    const RefusedRecord *entry = at(index.row());
     if (!entry || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     switch (index.column()) {
@@ -46,8 +49,8 @@ QVariant RefusedProductsModel::data(const QModelIndex &index, int role) const
                 names << name;
         return names.join(QStringLiteral(" / "));
     }
-    case barcodeColumn:
-        return entry->barcode;
+    case codeColumn:
+        return entry->code;
     case refusedAtColumn: {
         const QDateTime at = QDateTime::fromString(entry->refusedAt, Qt::ISODate);
         return at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : entry->refusedAt;
@@ -59,13 +62,13 @@ QVariant RefusedProductsModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void RefusedProductsModel::setTitles(const QStringList &titles)
+void RefusedRecordsModel::setTitles(const QStringList &titles)
 {
     _titles = titles;
     emit headerDataChanged(Qt::Horizontal, 0, columnCount_ - 1);
 }
 
-QVariant RefusedProductsModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant RefusedRecordsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < _titles.size())
         return _titles.at(section);
