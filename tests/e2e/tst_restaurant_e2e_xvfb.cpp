@@ -24,6 +24,7 @@
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/home_screen.h"
+#include "ui/screens/home/body/invoice/cart_model.h"
 #include "ui/screens/home/menu_order/menu_order.h"
 #include "ui/widgets/searchable_dropdown.h"
 
@@ -69,6 +70,11 @@ public Q_SLOTS:
 // over the websocket shows on the tables pane, in the order dialog and as a
 // desktop notification; the cashier confirms it, moves it to another table
 // and takes its payment; the sale lands once with its table and order.
+namespace {
+// Money in halalas.
+qint64 paying_h(const Json &amount) { return std::llround(amount.get<double>() * 100); }
+} // namespace
+
 class TestRestaurantE2E : public QObject
 {
     Q_OBJECT
@@ -137,6 +143,33 @@ class TestRestaurantE2E : public QObject
         QWidget *segment = dialog ? dialog->findChild<QWidget *>("total:" + key) : nullptr;
         const QList<AppText *> texts = segment ? segment->findChildren<AppText *>() : QList<AppText *>();
         return texts.size() == 2 ? texts[1]->displayedText() : QString();
+    }
+    // Every cell the cart's list shows, row after row.
+    QStringList cartCells() const
+    {
+        QStringList cells;
+        for (QAbstractItemView *view : s->fx->app->window()->findChildren<QAbstractItemView *>())
+            if (view->isVisible() && qobject_cast<invoice_panel::CartModel *>(view->model()))
+                for (int r = 0; r < view->model()->rowCount(); ++r)
+                    for (int c = 0; c < view->model()->columnCount(); ++c)
+                        cells << view->model()->index(r, c).data().toString();
+        return cells;
+    }
+    // What the card of a table shows as its order's total.
+    QString cardTotal(qint64 id) const
+    {
+        for (int r = 0; r < grid()->model()->rowCount(); ++r)
+            if (grid()->gridModel()->tableAt(r)->id == id)
+                return grid()->model()->index(r, 0).data(TableGridModel::TotalRole).toString();
+        return QString();
+    }
+    // The sale the back office stored for an order.
+    Json saleOf(qint64 orderId) const
+    {
+        for (const Json &inv : s->fx->server().data("invoices"))
+            if (inv.value("order_id", Json()) == Json(orderId))
+                return inv;
+        return Json();
     }
     int salesOfOrder(qint64 id) const
     {
@@ -383,6 +416,101 @@ private Q_SLOTS:
         QTRY_VERIFY(!visible<MenuOrder>());
         QVERIFY(home()->holders()->invoiceCubit()->selectedProducts().isEmpty());
         QCOMPARE(salesOfOrder(970), 1);
+    }
+
+    // A guest orders a Cappuccino (the seed's product 1179: 15.00, tax
+    // included; it offers a size and add-ons) and chooses nothing; the back
+    // office writes the line with the groups the product offers and its own
+    // total, which ignores Sara's 5 % discount. The table's card shows what
+    // the till will charge, 15.00 less 5 %: 14.25. The line comes into the
+    // cart without any option, from the table's card and from the order
+    // dialog's "Open in cart" alike, and the sale stored carries its groups
+    // with nothing chosen. Both languages.
+    void menuOrderLineCarriesOnlyItsOptions_data() { bothLanguages(); }
+    void menuOrderLineCarriesOnlyItsOptions()
+    {
+        QFETCH(QString, language);
+        newEvening();
+        BackOffice &bo = s->fx->server();
+        startAndSignIn(language);
+
+        const QStringList offered{"Small", "Medium", "Large", "Extra shot", "Oat milk", "No sugar",
+                                  "صغير", "وسط", "كبير", "شوت إضافي", "حليب شوفان", "بدون سكر"};
+        Json cappuccino;
+        for (const Json &p : bo.data("products"))
+            if (p.value("id", 0) == 1179)
+                cappuccino = p;
+        QCOMPARE(cappuccino["extra"].size(), size_t(3));
+        cappuccino["count"] = 1;
+        const auto orderOf = [&](qint64 id, qint64 table) {
+            return Json{{"id", id},           {"status", 0},        {"coming_from", "menu"},
+                        {"table_id", table},  {"invoice_id", "M-" + std::to_string(id)},
+                        {"date", "2026-03-01 21:00:00"}, {"order_status", "new"}, {"order_payment_status", "unpaid"},
+                        {"sub_total", 13.04}, {"tax", 1.96},        {"total", 15},
+                        {"customer", {{"id", 3}, {"ar_name", "سارة القحطاني"}, {"en_name", "Sara Alqahtani"}}},
+                        {"products", Json::array({cappuccino})}};
+        };
+        const auto checkSale = [&](qint64 orderId) {
+            QTRY_COMPARE_WITH_TIMEOUT(salesOfOrder(orderId), 1, 60000);
+            const Json sale = saleOf(orderId);
+            QCOMPARE(paying_h(sale["total"]), 1425);
+            QCOMPARE(sale["products"].size(), size_t(1));
+            const Json &line = sale["products"][0];
+            QCOMPARE(line.value("product_id", 0), 1179);
+            QVERIFY2(line["product_options"].is_array() && line["product_options"].empty(), line.dump().c_str());
+        };
+        const auto payInCash = [&] {
+            ACT(s->press(Qt::Key_F7));
+            QTRY_VERIFY(visible<QuickPayBody>());
+            ACT(click("finish_wo_printing"));
+            QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->invoiceCubit()->selectedProducts().isEmpty(), 60000);
+        };
+        const auto cartShowsNoOption = [&] {
+            QTRY_COMPARE(home()->holders()->invoiceCubit()->selectedProducts().size(), 1);
+            const QStringList cells = cartCells();
+            QVERIFY(!cells.isEmpty());
+            for (const QString &cell : cells)
+                for (const QString &option : offered)
+                    QVERIFY2(!cell.contains(option), qPrintable(cell));
+        };
+
+        // From the table: the order is on table 1 when the tables are read.
+        Json table1 = bo.data("tables")[0];
+        table1["order"] = orderOf(981, 1);
+        table1["availability"] = 1;
+        bo.data("tables")[0] = table1;
+        QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "reloadPosTable-7", Json{{"table", table1}}), 1);
+        ACT(click("tables"));
+        QTRY_VERIFY(grid()->isVisible());
+        QTRY_VERIFY(busy(1));
+        QCOMPARE(cardTotal(1), QStringLiteral("14.25"));
+        tapCard(1, TableCardDelegate::Action::Select);
+        cartShowsNoOption();
+        if (QTest::currentTestFailed())
+            return;
+        payInCash();
+        if (QTest::currentTestFailed())
+            return;
+        checkSale(981);
+        if (QTest::currentTestFailed())
+            return;
+
+        // From the order dialog's "Open in cart".
+        QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "newMenuOrder-7",
+                                          Json{{"ar_title", "طلب جديد"}, {"en_title", "New menu order"}, {"order", orderOf(982, 4)}}),
+                 1);
+        QTRY_VERIFY_WITH_TIMEOUT(visible<MenuOrder>(), 15000);
+        QCOMPARE(dialogTotal("total"), QStringLiteral("14.25"));
+        ACT(click("update_order"));
+        cartShowsNoOption();
+        if (QTest::currentTestFailed())
+            return;
+        payInCash();
+        if (QTest::currentTestFailed())
+            return;
+        checkSale(982);
+        if (QTest::currentTestFailed())
+            return;
     }
 };
 

@@ -114,6 +114,32 @@ std::string qrText(const Json &sale, const QDateTime &at)
     return "data:text/plain;base64," + tlv.toBase64().toStdString();
 }
 
+// The options chosen on a posted line (its groups hold only the choices),
+// each naming its group, as the back office keeps them.
+Json chosenOptions(const Json &line)
+{
+    Json out = Json::array();
+    if (!line.contains("extra") || !line["extra"].is_array())
+        return out;
+    for (const Json &group : line["extra"]) {
+        if (!group.is_object() || !group.contains("sup_options") || !group["sup_options"].is_array())
+            continue;
+        const Json name = group.contains("ar_text") && group["ar_text"].is_string() ? group["ar_text"]
+                          : group.contains("en_text")                           ? group["en_text"]
+                                                                                 : Json(nullptr);
+        for (const Json &o : group["sup_options"]) {
+            if (!o.is_object())
+                continue;
+            Json option = Json::object();
+            for (const char *key : {"ar_text", "en_text", "price_type", "price", "price_calc_type"})
+                option[key] = o.contains(key) ? o[key] : Json(nullptr);
+            option["option_name"] = name;
+            out.push_back(option);
+        }
+    }
+    return out;
+}
+
 Json storedProducts(const Json &sale)
 {
     Json lines = Json::array();
@@ -131,6 +157,7 @@ Json storedProducts(const Json &sale)
         copyIf(p, line, "en_name", &Json::is_string);
         copyIf(p, line, "tax", &Json::is_number);
         line["price"] = p.contains("price") && p["price"].is_number() ? p["price"].get<double>() : 0.0;
+        line["product_options"] = chosenOptions(p);
         lines.push_back(line);
     }
     return lines;

@@ -1,5 +1,7 @@
 #include "core/model/tables/order.h"
 
+#include <algorithm>
+
 #include "core/model/invoice.h"
 #include "core/model/invoice/pending_invoice.h"
 
@@ -20,6 +22,75 @@ std::optional<QString> textOrNone(const Json &value, const char *key)
     if (!value.is_string())
         detail::wrongKind(key, "a text", value);
     return toQString(value);
+}
+
+// A text member of a chosen option, or none when it holds anything else.
+std::optional<QString> looseText(const Json &j, const char *key)
+{
+    const auto it = j.find(key);
+    return it != j.end() && it->is_string() ? std::optional<QString>(toQString(*it)) : std::nullopt;
+}
+
+bool names(const Extras &group, const std::optional<QString> &name)
+{
+    return name && (group.arText == name || group.enText == name);
+}
+
+// The option groups an order's line is sold with: exactly what was chosen.
+// The back office writes a line with its product's groups as the catalogue
+// offers them and the guest's choices in "product_options", each naming its
+// group in "option_name". A line without that list is the till's own form
+// (a cart parked on a table) when every single-choice group holds at most
+// one option, and keeps its groups; otherwise its groups are an offer and
+// nothing was chosen. Every group stays, in order, so the line still
+// matches its catalogue product's groups (editing its options).
+QList<Extras> chosenOptions(const QList<Extras> &groups, const Json &line)
+{
+    const auto listed = line.find("product_options");
+    const bool fromBackOffice = listed != line.end() && listed->is_array();
+    if (!fromBackOffice) {
+        bool offer = false;
+        for (const Extras &g : groups)
+            offer = offer || (g.options == Options::radio && g.supOptions.size() > 1);
+        if (!offer)
+            return groups;
+    }
+    QList<Extras> chosen;
+    for (const Extras &g : groups)
+        chosen.append(g.copyWith(QList<SupOptions>{}));
+    if (!fromBackOffice)
+        return chosen;
+    for (const Json &o : *listed) {
+        if (!o.is_object())
+            continue;
+        SupOptions option;
+        option.arText = looseText(o, "ar_text");
+        option.enText = looseText(o, "en_text");
+        option.priceType = looseText(o, "price_type");
+        option.price = lenientDecimal(o, "price");
+        const std::optional<QString> group = looseText(o, "option_name");
+        auto into = std::find_if(chosen.begin(), chosen.end(), [&](const Extras &g) { return names(g, group); });
+        if (into == chosen.end()) {
+            // A choice of a group the product no longer offers is still the guest's.
+            Extras own;
+            own.arText = group;
+            own.enText = group;
+            own.inputType = QStringLiteral("checkbox");
+            own.options = Options::checkBox;
+            chosen.append(own);
+            into = chosen.end() - 1;
+        }
+        if (into->options == Options::text || into->options == Options::textArea) {
+            // A note: its text, without a price.
+            option = SupOptions{option.arText ? option.arText : option.enText, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+            into->supOptions = {option};
+        } else if (into->options == Options::radio) {
+            into->supOptions = {option};
+        } else {
+            into->supOptions.append(option);
+        }
+    }
+    return chosen;
 }
 
 } // namespace
@@ -101,7 +172,14 @@ Order Order::fromJson(const Json &j)
     o.typePrint = optString(j, "type_print");
     if (const Json *customer = optObject(j, "customer"))
         o.customer = Customer::fromJson(*customer);
-    o.products = optList<Product>(j, "products").value_or(QList<Product>());
+    if (const Json *lines = optArray(j, "products")) {
+        o.products.reserve(qsizetype(lines->size()));
+        for (const Json &line : *lines) {
+            Product p = Product::fromJson(line);
+            p.extras = chosenOptions(p.extras, line);
+            o.products.append(std::move(p));
+        }
+    }
     if (const Json *store = optObject(j, "store"))
         o.store = Store::fromJson(*store);
     if (const Json *history = optArray(j, "history"))

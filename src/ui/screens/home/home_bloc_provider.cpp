@@ -203,6 +203,13 @@ TablesCubit *HomeBlocProvider::tablesCubit()
             return invoiceCubit()->selectPending(order, {}, context);
         };
         cart.selectProduct = [this](const Product &product) { invoiceCubit()->selectProduct(product); };
+        cart.customer = [this](qint64 id) -> std::optional<Customer> {
+            std::optional<Customer> found;
+            for (const Customer &c : invoiceCubit()->customers())
+                if (c.id == id)
+                    found = c; // the last match wins, as when the cart takes it
+            return found;
+        };
         _tables->setCart(std::move(cart));
     }
     return _tables;

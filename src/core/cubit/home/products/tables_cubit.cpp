@@ -390,6 +390,20 @@ QFuture<bool> TablesCubit::takeOrder(const Order &order, const QWidget *context)
     });
 }
 
+std::optional<Invoice> TablesCubit::chargedAs(const Order &order) const
+{
+    Order copy = order;
+    if (_cart.customer && copy.customer && copy.customer->id)
+        if (std::optional<Customer> known = _cart.customer(*copy.customer->id))
+            copy.customer = std::move(known);
+    try {
+        return copy.toInvoice();
+    } catch (const std::exception &e) {
+        qCWarning(lcState) << "the order's figures cannot be computed:" << e.what();
+        return std::nullopt;
+    }
+}
+
 void TablesCubit::freeTablesOf(qint64 orderId, std::optional<qint64> tableId)
 {
     bool changed = false;

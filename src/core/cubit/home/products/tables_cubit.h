@@ -8,6 +8,7 @@
 
 #include "core/cubit/cubit.h"
 #include "core/cubit/home/products/tables_cubit_hooks.h"
+#include "core/model/invoice.h"
 #include "core/model/json_reader.h"
 #include "core/model/tables/section.h"
 #include "core/model/tables/table.h"
@@ -63,6 +64,10 @@ public:
     // customer and lines, and the order's table becomes the cart's table.
     // False when the cart declined or the order is paid already.
     QFuture<bool> takeOrder(const Order &order, const QWidget *context = nullptr);
+    // The order as the cart will charge it once taken in: its lines priced
+    // by the sale's line computation for the till's record of its customer
+    // (and so its discount). None when the order cannot be read as a sale.
+    std::optional<Invoice> chargedAs(const Order &order) const;
     // Clearing the cart: the tables view comes back and the selected table
     // is freed here (not on the back office).
     void releaseTable();

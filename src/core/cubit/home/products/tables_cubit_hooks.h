@@ -49,4 +49,6 @@ struct TablesCart
     std::function<QFuture<bool>(const PendingInvoice &order, const QWidget *context)> selectPending;
     // The rent product of a rented table goes into the cart.
     std::function<void(const Product &product)> selectProduct;
+    // The till's record of a customer (its discount), none when it holds none.
+    std::function<std::optional<Customer>(qint64 id)> customer;
 };

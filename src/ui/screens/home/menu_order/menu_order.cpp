@@ -5,7 +5,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/cubit/home/products/tables_cubit.h"
@@ -106,19 +105,13 @@ std::optional<JsonNumber> amountOf(const std::optional<double> &value)
     return value ? std::optional<JsonNumber>(JsonNumber(*value)) : std::nullopt;
 }
 
-// The order as the cart will charge it: its lines priced by the sale's line
-// computation, for the till's own record of its customer (and so its
-// discount). None when the order cannot be read as a sale.
+// The order as the cart will charge it (see TablesCubit::chargedAs).
 std::optional<Invoice> chargedAs(const Order &order, const QWidget *context)
 {
-    Order copy = order;
-    const InvoiceCubit *cart = context ? BlocProvider::of<InvoiceCubit>(context) : nullptr;
-    if (cart && copy.customer && copy.customer->id)
-        for (const Customer &c : cart->customers())
-            if (c.id == copy.customer->id)
-                copy.customer = c;
+    if (const TablesCubit *tables = context ? BlocProvider::of<TablesCubit>(context) : nullptr)
+        return tables->chargedAs(order);
     try {
-        return copy.toInvoice();
+        return order.toInvoice();
     } catch (const std::exception &e) {
         qCWarning(lcState) << "the order's figures cannot be computed:" << e.what();
         return std::nullopt;

@@ -91,10 +91,9 @@ TableCardDelegate::Action TableCardDelegate::actionAt(const QRect &cell, const T
     return Action::None;
 }
 
-QString TableCardDelegate::totalText(const Table &table, const std::optional<QString> &currency)
+QString TableCardDelegate::totalText(const QString &amount, const std::optional<QString> &currency)
 {
-    const double total = table.order && table.order->total ? table.order->total->value() : 0.0;
-    return Money::text2(total) + QLatin1Char(' ') + currency.value_or(QStringLiteral(" "));
+    return amount + QLatin1Char(' ') + currency.value_or(QStringLiteral(" "));
 }
 
 QSize TableCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -164,7 +163,7 @@ void TableCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
     if (!table->forRent) {
         p->setFont(TextStyle::fontOf(8, 600));
         p->setPen(AppColors::white());
-        p->drawText(middle, Qt::AlignCenter, totalText(*table, _look ? _look().currency : std::nullopt));
+        p->drawText(middle, Qt::AlignCenter, totalText(index.data(TableGridModel::TotalRole).toString(), _look ? _look().currency : std::nullopt));
     } else {
         p->setPen(AppColors::accentGreen());
         p->setFont(TextStyle::fontOf(8, 600));

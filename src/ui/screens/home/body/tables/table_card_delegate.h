@@ -38,8 +38,9 @@ public:
                                                         Qt::LayoutDirection direction);
     // What a press at pos on a card drawn in rect does.
     static Action actionAt(const QRect &rect, const Table &table, Qt::LayoutDirection direction, const QPoint &pos);
-    // The middle text of a table that is not for rent: total, blank, currency.
-    static QString totalText(const Table &table, const std::optional<QString> &currency);
+    // The middle text of a table that is not for rent: its total
+    // (TableGridModel::TotalRole), blank, currency.
+    static QString totalText(const QString &amount, const std::optional<QString> &currency);
 
 private:
     static QRect cardRect(const QRect &cell);

@@ -1,6 +1,7 @@
 #include "ui/screens/home/body/tables/table_grid_model.h"
 
 #include "core/cubit/home/products/tables_cubit.h"
+#include "core/helpers/money.h"
 #include "core/helpers/rent_clock.h"
 #include "core/utils/app_globals.h"
 
@@ -55,6 +56,16 @@ QVariant TableGridModel::data(const QModelIndex &index, int role) const
         return occupied(*table);
     case HasLinesRole:
         return hasLines(*table);
+    case TotalRole: {
+        // What the cart will charge for the order (after the customer's
+        // discount), as its dialog says; the order's own total for a table
+        // whose order holds no lines.
+        double total = table->order && table->order->total ? table->order->total->value() : 0.0;
+        if (hasLines(*table) && _tables)
+            if (const std::optional<Invoice> charged = _tables->chargedAs(*table->order); charged && charged->total)
+                total = *charged->total;
+        return Money::text2(total);
+    }
     default:
         return {};
     }

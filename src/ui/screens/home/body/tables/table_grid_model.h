@@ -24,6 +24,7 @@ public:
         ElapsedRole,                  // QString: the time used, in words (rented tables with an order)
         OccupiedRole,                 // bool
         HasLinesRole,                 // bool
+        TotalRole,                    // QString: what the order will be charged, two decimals (not for rent)
     };
 
     explicit TableGridModel(TablesCubit *tables, QObject *parent = nullptr);
