@@ -7,8 +7,8 @@
 #include "ui/widgets/network_error_screen.h"
 #include "ui/widgets/no_access_dialog.h"
 
-AppCartFeedback::AppCartFeedback(std::function<void()> showCustomerNotes)
-    : _showCustomerNotes(std::move(showCustomerNotes))
+AppCartFeedback::AppCartFeedback(const QWidget *context, std::function<void(bool)> showCustomerNotes)
+    : _context(context), _showCustomerNotes(std::move(showCustomerNotes))
 {
 }
 
@@ -24,13 +24,19 @@ void AppCartFeedback::toast(const QString &key)
 
 void AppCartFeedback::noAccess()
 {
-    noAccessDialog(nullptr);
+    noAccessDialog(_context.data());
 }
 
 void AppCartFeedback::customerNotes()
 {
     if (_showCustomerNotes)
-        _showCustomerNotes();
+        _showCustomerNotes(false);
+}
+
+void AppCartFeedback::chosenCustomerNotes()
+{
+    if (_showCustomerNotes)
+        _showCustomerNotes(true);
 }
 
 void AppCartFeedback::showNetworkError(const QWidget *context)

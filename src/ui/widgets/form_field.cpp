@@ -88,6 +88,9 @@ AppFormField::AppFormField(FormFieldOptions options, QWidget *parent)
     inside->addLayout(row);
     _lastText = _options.text;
 
+    // The label and the margins of the box are part of the field: a click
+    // there must not leave the typing in the field focused before.
+    focusOnClickIn(this);
     if (_options.onTapOutside)
         qApp->installEventFilter(this);
     if (_options.key)
@@ -101,6 +104,12 @@ AppFormField::~AppFormField()
 {
     if (_options.onTapOutside)
         qApp->removeEventFilter(this);
+}
+
+void AppFormField::focusOnClickIn(QWidget *area) const
+{
+    area->setFocusProxy(editor());
+    area->setFocusPolicy(Qt::ClickFocus);
 }
 
 QWidget *AppFormField::editor() const { return _line ? static_cast<QWidget *>(_line) : static_cast<QWidget *>(_multi); }

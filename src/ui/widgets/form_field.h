@@ -87,6 +87,10 @@ public:
     const TextInputFormatters &formatters() const { return _formatters; }
     const FormFieldOptions &options() const { return _options; }
 
+    // A click anywhere on `area` (the field itself, a caller's row around
+    // it with its label) puts the typing into this field.
+    void focusOnClickIn(QWidget *area) const;
+
     QLineEdit *lineEdit() const { return _line; }
     QWidget *editor() const;
     PlainLabel *labelWidget() const { return _label; }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "base/log.h"
 #include "ui/helper/bloc_provider.h"
@@ -10,16 +11,24 @@
 
 DialogFrame *noAccessDialog(const QWidget *context)
 {
-    QPointer<PayCubit> pay = BlocProvider::of<PayCubit>(context);
+    // The holders are looked up now: the dialog's own widgets lie outside
+    // the home screen's providers.
+    QPointer<DrawerCubit> drawer = context ? BlocProvider::of<DrawerCubit>(context) : nullptr;
+    QPointer<PayCubit> pay = context ? BlocProvider::of<PayCubit>(context) : nullptr;
     QPointer<const QWidget> caller(context);
     return AppDialogs::showWarningDialog(
         context, WarningDialogOptions{.body = new DialogMessage(QStringLiteral("no_access")),
                                       .confirmText = QStringLiteral("update_data"),
                                       .dismissible = true,
                                       .onOkTap =
-                                          [pay, caller] {
+                                          [drawer, pay, caller] {
+                                              // What the app bar's "Update data" does, with its notices.
+                                              if (drawer) {
+                                                  drawer->updateDate();
+                                                  return;
+                                              }
                                               if (!pay) {
-                                                  qCWarning(lcApp) << "no payment holder to reload the start-up data";
+                                                  qCWarning(lcApp) << "no holder to reload the start-up data";
                                                   return;
                                               }
                                               pay->getInitData().then(pay, [pay, caller] {

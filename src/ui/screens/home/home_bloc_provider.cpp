@@ -74,7 +74,7 @@ InvoiceCubit *HomeBlocProvider::invoiceCubit()
 
 void HomeBlocProvider::wireCart(InvoiceCubit *cart)
 {
-    _cartFeedback = std::make_unique<AppCartFeedback>();
+    _cartFeedback = std::make_unique<AppCartFeedback>(this);
     cart->setFeedback(_cartFeedback.get());
     cart->setPrompts(cartPopUps(this));
     CartContext context;

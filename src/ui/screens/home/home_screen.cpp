@@ -119,7 +119,7 @@ void HomeScreen::wireDrawer()
     DrawerHooks hooks;
     hooks.noAccess = [self] {
         if (self)
-            noAccessDialog(self);
+            noAccessDialog(self->_holders);
     };
     hooks.toast = [self](const QString &key) {
         if (self)

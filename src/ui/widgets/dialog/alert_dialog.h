@@ -31,6 +31,8 @@ struct AppAlertDialogOptions
     bool isUnit = false;                    // provide the caller's units holder again
     bool dismissible = true;
     bool large = true;
+    // Shown beside the work, not over it (see DialogFrameOptions::modeless).
+    bool modeless = false;
     // The caller's holders; found above the caller's context when not given.
     QPointer<Cubit> payCubit;
     QPointer<Cubit> unitCubit;

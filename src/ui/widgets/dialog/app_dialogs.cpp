@@ -89,7 +89,8 @@ QFuture<void> AppDialogs::showAlertDialog(const QWidget *context, AppAlertDialog
     DialogFrameOptions frame;
     frame.kind = DialogFrameOptions::Kind::None;
     frame.bare = true;
-    frame.blurBehind = true;
+    frame.blurBehind = !options.modeless;
+    frame.modeless = options.modeless;
     frame.dismissible = options.dismissible;
     frame.margins = [large](const QSize &) {
         const int side = Length::w(large ? 100 : 300).rounded();

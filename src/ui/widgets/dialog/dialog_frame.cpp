@@ -84,7 +84,12 @@ DialogFrame::DialogFrame(QWidget *body, DialogFrameOptions options)
     connect(&_slide, &QVariantAnimation::valueChanged, this, [this] { placeCard(); });
 }
 
-DialogFrame::~DialogFrame() { finish(); }
+DialogFrame::~DialogFrame()
+{
+    if (_options.modeless)
+        qApp->removeEventFilter(this);
+    finish();
+}
 
 AppButton *DialogFrame::makeButton(const DialogFrameButton &button)
 {
@@ -118,7 +123,10 @@ QFuture<void> DialogFrame::open(const QWidget *context)
     _done = std::make_shared<QPromise<void>>();
     _done->start();
     QFuture<void> future = _done->future();
-    _focusReturn.remember();
+    if (_options.modeless)
+        qApp->installEventFilter(this); // a press outside the card closes it
+    else
+        _focusReturn.remember();
 
     Navigator *navigator = Navigator::of(context);
     if (navigator) {
@@ -146,8 +154,12 @@ void DialogFrame::close()
         return;
     _closing = true;
     Q_EMIT closed();
-    // Before it hides: the keyboard goes back to what had it when the dialog opened.
-    _focusReturn.giveBack(this);
+    // Before it hides: the keyboard goes back to what had it when the dialog
+    // opened (a modeless card never took it).
+    if (_options.modeless)
+        qApp->removeEventFilter(this);
+    else
+        _focusReturn.giveBack(this);
     if (!_overWindow) {
         if (Navigator *navigator = Navigator::of(this)) {
             if (Route *route = navigator->routeOf(this)) {
@@ -186,6 +198,8 @@ void DialogFrame::placeCard()
     const double progress = _slide.state() == QAbstractAnimation::Running ? _slide.currentValue().toDouble() : 1.0;
     const int offset = int((1.0 - progress) * (height() - rest.top()));
     _card->setGeometry(rest.translated(0, offset));
+    if (_options.modeless)
+        setMask(QRegion(_card->geometry())); // the window around the card takes its clicks
 }
 
 // What the widgets under the dialog show, blurred: drawn at a quarter of
@@ -237,7 +251,7 @@ void DialogFrame::showEvent(QShowEvent *event)
     // Keys go to the dialog's first text field, so that a cashier can type at
     // once, unless a widget inside it took the focus; without a field, to the
     // dialog itself (Enter, Escape).
-    if (!isAncestorOf(QApplication::focusWidget())) {
+    if (!_options.modeless && !isAncestorOf(QApplication::focusWidget())) {
         // A widget the body asked to have the focus before it was shown gets it now.
         QWidget *asked = _body->focusWidget();
         if (asked && asked->isVisible() && asked->isEnabled())
@@ -253,6 +267,11 @@ bool DialogFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (_overWindow && watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    if (_options.modeless && _options.dismissible && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (!_card->rect().contains(_card->mapFromGlobal(press->globalPosition().toPoint())))
+            close(); // and the press goes on to what it was meant for
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -267,6 +286,8 @@ bool DialogFrame::event(QEvent *event)
 
 void DialogFrame::paintEvent(QPaintEvent *)
 {
+    if (_options.modeless)
+        return; // no backdrop: the card draws itself
     QPainter painter(this);
     if (!_behind.isNull())
         painter.drawImage(0, 0, _behind);

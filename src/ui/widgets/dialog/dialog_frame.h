@@ -43,6 +43,12 @@ struct DialogFrameOptions
     int slideMs = 300;
     // The window behind the dialog is shown blurred (Gaussian, sigma 4) under the backdrop.
     bool blurBehind = false;
+    // The card alone, over the window and beside the work: no backdrop, the
+    // keyboard stays where it was, and a press anywhere outside the card
+    // closes it and still reaches what it was meant for. For what opens by
+    // itself while the cashier works (a chosen customer's notes): a click
+    // already on its way never lands on it.
+    bool modeless = false;
 };
 
 // A modal dialog over the window: a backdrop of black at 54 % and a card in

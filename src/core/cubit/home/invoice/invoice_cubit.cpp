@@ -762,8 +762,12 @@ void InvoiceCubit::showCustomerNotes(bool force)
 {
     // After a short pause, so the customer row shows the new customer first.
     QTimer::singleShot(100, this, [this, force] {
-        if (_feedback && (force || !_selectedCustomer.notes.isEmpty()))
+        if (!_feedback)
+            return;
+        if (force)
             _feedback->customerNotes();
+        else if (!_selectedCustomer.notes.isEmpty())
+            _feedback->chosenCustomerNotes();
     });
 }
 

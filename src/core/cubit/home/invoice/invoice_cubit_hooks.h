@@ -29,6 +29,9 @@ public:
     virtual void noAccess() {}
     // The selected customer's notes dialog.
     virtual void customerNotes() {}
+    // The notes of a customer just chosen, shown beside the work: they open
+    // by themselves while the cashier goes on (to "Pay"), so they take no click.
+    virtual void chosenCustomerNotes() { customerNotes(); }
     // The network-error screen, pushed as a page over the context's window
     // (the machine is offline and the cart has no customers to work with).
     virtual void showNetworkError(const QWidget *context) { Q_UNUSED(context) }

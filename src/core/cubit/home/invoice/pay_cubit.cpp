@@ -211,8 +211,11 @@ QFuture<void> PayCubit::fetchInitData(std::optional<Init> fallback)
             // The cashier is told; the start-up data held before stays.
             _errorMessage = *failure;
             addError(*failure);
-            if (*failure != FailureMessage::key(FailureMessage::Kind::SessionEnded))
-                errorDialog(nullptr, *failure);
+            if (*failure != FailureMessage::key(FailureMessage::Kind::SessionEnded) && _feedback)
+                _feedback->retryDialog(nullptr, *failure, [alive = QPointer<PayCubit>(this)] {
+                    if (alive)
+                        alive->getInitData();
+                });
             emitState(QStringLiteral("GetInitFailed"));
         } else {
             emitState(QStringLiteral("GetInitSuccess"));

@@ -44,6 +44,13 @@ public:
         Q_UNUSED(context)
         Q_UNUSED(error)
     }
+    // The error dialog whose "tryAgain" runs `retry` (the start-up data that
+    // could not be loaded); without screens it says nothing either.
+    virtual void retryDialog(const QWidget *context, const QString &error, std::function<void()> retry)
+    {
+        Q_UNUSED(retry)
+        errorDialog(context, error);
+    }
     // The network-error page (start-up data wanted while offline).
     virtual void showNetworkError(const QWidget *context) { Q_UNUSED(context) }
     // Closes the pay dialog that holds the context, if any.

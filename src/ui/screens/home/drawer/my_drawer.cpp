@@ -227,7 +227,7 @@ void MyDrawer::act(int index)
             Feedback::toast(QStringLiteral("thereWasAnError"), _home);
             return;
         }
-        showInvoices(_home, queued, QStringLiteral("offlineInvoices"));
+        showInvoices(_home, queued, QStringLiteral("offlineInvoices"), false, true);
         break;
     }
     case customerCredit:

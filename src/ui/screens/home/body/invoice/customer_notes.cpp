@@ -45,9 +45,10 @@ CustomerNotes::CustomerNotes(InvoiceCubit *cart, QWidget *parent) : BuildableWid
     showNotes();
 }
 
-QFuture<void> CustomerNotes::open(const QWidget *context, InvoiceCubit *cart)
+QFuture<void> CustomerNotes::open(const QWidget *context, InvoiceCubit *cart, bool modeless)
 {
     AppAlertDialogOptions options;
+    options.modeless = modeless;
     options.title = QStringLiteral("customer_notes");
     options.children = {new CustomerNotes(cart)};
     options.confirmText = std::nullopt;

@@ -21,7 +21,8 @@ public:
     explicit CustomerNotes(InvoiceCubit *cart, QWidget *parent = nullptr);
 
     // Opens the dialog over the context's window; completes when it closes.
-    static QFuture<void> open(const QWidget *context, InvoiceCubit *cart);
+    // modeless: beside the work (a customer just chosen), see DialogFrameOptions.
+    static QFuture<void> open(const QWidget *context, InvoiceCubit *cart, bool modeless = false);
 
     QStringList shownNotes() const;
     AppButton *addButton() const { return _add; }

@@ -52,9 +52,9 @@ Invoice::Invoice(QWidget *parent)
         // The notes dialog is this panel's: the cart opens it through its feedback.
         if (auto *feedback = dynamic_cast<AppCartFeedback *>(_cart->feedback())) {
             QPointer<Invoice> self(this);
-            feedback->setShowCustomerNotes([self] {
+            feedback->setShowCustomerNotes([self](bool modeless) {
                 if (self && self->_cart)
-                    CustomerNotes::open(self, self->_cart);
+                    CustomerNotes::open(self, self->_cart, modeless);
             });
         }
     }

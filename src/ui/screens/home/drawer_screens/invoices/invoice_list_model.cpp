@@ -15,10 +15,11 @@
 
 InvoiceListModel::InvoiceListModel(bool credit, QObject *parent) : QAbstractTableModel(parent), _credit(credit) {}
 
-void InvoiceListModel::setRows(const QList<CreditInvoice> &rows)
+void InvoiceListModel::setRows(const QList<CreditInvoice> &rows, qsizetype waiting)
 {
     beginResetModel();
     _rows = rows;
+    _waiting = std::clamp<qsizetype>(waiting, 0, rows.size());
     _shown.clear();
     for (qsizetype i = 0; i < _rows.size(); ++i)
         _shown.append(i);
@@ -36,7 +37,7 @@ void InvoiceListModel::search(const QString &query)
 
 bool InvoiceListModel::hasPayAction(int position) const
 {
-    return rowAt(position).paymentStatus != std::optional<qint64>(1);
+    return !isWaiting(position) && rowAt(position).paymentStatus != std::optional<qint64>(1);
 }
 
 int InvoiceListModel::rowCount(const QModelIndex &parent) const
@@ -127,9 +128,14 @@ QVariant InvoiceListModel::data(const QModelIndex &index, int role) const
         return {};
     const CreditInvoice &row = rowAt(index.row());
     const int column = index.column();
+    const bool waiting = isWaiting(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        if (waiting && column == Status)
+            return LocaleEx::tr(QStringLiteral("waitingUpload"));
+        if (waiting && column == Pay)
+            return QString();
         return cellText(row, column);
     case Qt::TextAlignmentRole:
         return column == InvoiceNo ? int(Qt::AlignLeading | Qt::AlignVCenter) : int(Qt::AlignCenter);
@@ -146,6 +152,10 @@ QVariant InvoiceListModel::data(const QModelIndex &index, int role) const
     case BadgeRole:
         if (column == MethodOrEmployee && !_credit && !cellText(row, column).isEmpty())
             return AppColors::primaryColorLight();
+        if (column == Status && waiting)
+            return AppColors::deepYellow();
+        if (column == Pay && waiting)
+            return {};
         if (column == Status) {
             switch (row.paymentStatus.value_or(-1)) {
             case 0:

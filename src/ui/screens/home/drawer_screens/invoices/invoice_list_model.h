@@ -22,8 +22,10 @@ public:
 
     InvoiceListModel(bool credit, QObject *parent = nullptr);
 
-    // Replaces both lists (the search is not applied again).
-    void setRows(const QList<CreditInvoice> &rows);
+    // Replaces both lists (the search is not applied again). The first
+    // `waiting` rows are sales still waiting in the offline queue: their
+    // status says so and they offer no payment.
+    void setRows(const QList<CreditInvoice> &rows, qsizetype waiting = 0);
     // Filters and ranks the full list; every row for an empty query.
     void search(const QString &query);
     const QList<CreditInvoice> &fullList() const { return _rows; }
@@ -31,6 +33,8 @@ public:
     // The row at a view position (of the shown list).
     const CreditInvoice &rowAt(int position) const { return _rows[_shown[position]]; }
     bool hasPayAction(int position) const;
+    // The row at a view position waits in the offline queue.
+    bool isWaiting(int position) const { return _shown[position] < _waiting; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -49,6 +53,7 @@ private:
 
     bool _credit;
     QList<CreditInvoice> _rows;
+    qsizetype _waiting = 0;
     QList<qsizetype> _shown;
     int _laidOut = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QPromise>
+#include <QSet>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -24,7 +25,8 @@
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/search_box.h"
 
-InvoiceScreen::InvoiceScreen(const QList<Invoice> &invoices, bool credit, QWidget *openerContext, QWidget *parent)
+InvoiceScreen::InvoiceScreen(const QList<Invoice> &invoices, bool credit, QWidget *openerContext, QWidget *parent,
+                             bool waiting)
     : BuildableWidget(parent), _context(openerContext), _credit(credit)
 {
     setObjectName(QStringLiteral("invoiceScreen"));
@@ -41,7 +43,9 @@ InvoiceScreen::InvoiceScreen(const QList<Invoice> &invoices, bool credit, QWidge
         rows.reserve(invoices.size());
         for (const Invoice &sale : invoices)
             rows.append(toCreditInvoice(sale, customers, methods));
-        _model->setRows(rows);
+        if (waiting)
+            _waiting = rows;
+        _model->setRows(rows, _waiting.size());
     }
 
     auto *column = new QVBoxLayout(this);
@@ -126,7 +130,17 @@ QFuture<void> InvoiceScreen::getInvoices()
     promise->start();
     const auto apply = [self, promise](const QList<CreditInvoice> &rows) {
         if (self) {
-            self->_model->setRows(rows);
+            // The queued sales first, then the back office's (a sale it
+            // already holds under a queued number is listed once, as waiting).
+            QList<CreditInvoice> all = self->_waiting;
+            QSet<QString> queued;
+            for (const CreditInvoice &w : std::as_const(self->_waiting))
+                if (w.invoiceNo)
+                    queued.insert(*w.invoiceNo);
+            for (const CreditInvoice &row : rows)
+                if (!row.invoiceNo || !queued.contains(*row.invoiceNo))
+                    all.append(row);
+            self->_model->setRows(all, self->_waiting.size());
         }
         promise->finish();
     };

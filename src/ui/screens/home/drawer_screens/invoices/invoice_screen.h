@@ -18,13 +18,16 @@ class QTableView;
 // Starts from the given sales (converted to rows) and, when online,
 // replaces them by the back office's list right after it is shown: the
 // store's unpaid and partly paid invoices for the credit list, the
-// cashier's shift otherwise. Every holder and every move goes through the
-// opener's context (the home screen).
+// cashier's shift otherwise. Given sales that wait in the offline queue
+// (`waiting`) stay listed first, marked as waiting, beside the back
+// office's list. Every holder and every move goes through the opener's
+// context (the home screen).
 class InvoiceScreen : public BuildableWidget
 {
     Q_OBJECT
 public:
-    InvoiceScreen(const QList<Invoice> &invoices, bool credit, QWidget *openerContext, QWidget *parent = nullptr);
+    InvoiceScreen(const QList<Invoice> &invoices, bool credit, QWidget *openerContext, QWidget *parent = nullptr,
+                  bool waiting = false);
 
     InvoiceListModel *model() const { return _model; }
     QTableView *view() const { return _view; }
@@ -50,6 +53,7 @@ private:
 
     QPointer<QWidget> _context;
     bool _credit;
+    QList<CreditInvoice> _waiting; // queued sales, listed whatever the back office says
     InvoiceListModel *_model;
     QTableView *_view;
     AppFormField *_search;

@@ -3,8 +3,9 @@
 #include "ui/screens/home/drawer_screens/invoices/invoice_screen.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 
-QFuture<void> showInvoices(QWidget *context, const QList<Invoice> &invoices, const QString &titleKey, bool credit)
+QFuture<void> showInvoices(QWidget *context, const QList<Invoice> &invoices, const QString &titleKey, bool credit,
+                           bool waiting)
 {
-    auto *screen = new InvoiceScreen(invoices, credit, context);
+    auto *screen = new InvoiceScreen(invoices, credit, context, nullptr, waiting);
     return AppDialogs::showAlertDialog(context, AppAlertDialogOptions{.title = titleKey, .children = {screen}});
 }

@@ -45,6 +45,7 @@ PayFormField::PayFormField(PayFormFieldOptions options, QWidget *parent)
     field.validate = _options.validate;
     _field = new AppFormField(field, this);
     _field->setMinimumWidth(Length::w(60).rounded());
+    _field->focusOnClickIn(this); // its label beside the box too
 
     row->addWidget(_label);
     row->addWidget(_subLabel);

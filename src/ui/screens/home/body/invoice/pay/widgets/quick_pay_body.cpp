@@ -180,6 +180,14 @@ QuickPayBody::QuickPayBody(PayCubit *pay, InvoiceCubit *cart, QWidget *parent) :
     _buttons->addWidget(_finish, 1);
     _buttons->addWidget(_exit, 1);
     layout->addLayout(_buttons);
+    if (SettingsRepository::charity()) {
+        _donations = new QWidget(this);
+        _donations->setObjectName(QStringLiteral("donations"));
+        auto *row = new QHBoxLayout(_donations);
+        row->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(_donations);
+        reserveDonations();
+    }
 
     // F10: finish without printing. A held key repeats; the holder refuses
     // every press while a sale is on its way.
@@ -251,17 +259,18 @@ void QuickPayBody::redraw()
     fitCaptions();
 
     // The donation buttons carry their amounts: made again when those change.
-    if (SettingsRepository::charity()) {
+    if (_donations) {
         const qint64 left = Money::halalas(_pay->remaining());
         const qint64 fraction = left % 100;
         if (left == _donatedFor && saving == _donateSaving)
             return;
         _donatedFor = left;
         _donateSaving = saving;
-        if (_donateRemaining)
-            _donateRemaining->deleteLater();
-        if (_donateFraction)
-            _donateFraction->deleteLater();
+        for (AppButton *gone : {_donateRemaining, _donateFraction})
+            if (gone) {
+                gone->hide();
+                gone->deleteLater();
+            }
         _donateRemaining = nullptr;
         _donateFraction = nullptr;
         const auto make = [this, saving](const QString &key, qint64 amount, bool whole) {
@@ -273,27 +282,52 @@ void QuickPayBody::redraw()
                                                      .borderRadius = AppCorners::smBorder(),
                                                      .enabled = !saving,
                                                      .onTap = [this, whole] { _pay->donate(this, whole); }},
-                                    this);
+                                    _donations);
             b->setObjectName(whole ? QStringLiteral("donateRemaining") : QStringLiteral("donateFraction"));
             return b;
         };
+        auto *row = static_cast<QHBoxLayout *>(_donations->layout());
         if (left != 0) {
             _donateRemaining = make(QStringLiteral("donate_remaining"), left, true);
-            _buttons->insertWidget(0, _donateRemaining, 1);
+            row->insertWidget(0, _donateRemaining, 1);
         }
         if (fraction != 0) {
             _donateFraction = make(QStringLiteral("donate_fractures"), fraction, false);
-            _buttons->insertWidget(_donateRemaining ? 1 : 0, _donateFraction, 1);
+            row->insertWidget(_donateRemaining ? 1 : 0, _donateFraction, 1);
         }
-        fitCaptions();
     }
+}
+
+void QuickPayBody::reserveDonations()
+{
+    // Room for both buttons with an amount of five digits, whether they show
+    // or not: neither the dialog's width nor its height follows the typing.
+    if (!_donations)
+        return;
+    int width = 0;
+    int height = 0;
+    for (const QString &key : {QStringLiteral("donate_remaining"), QStringLiteral("donate_fractures")}) {
+        AppButton sample(AppColors::primaryColorAccentLight(),
+                         AppButtonOptions{.translation = key,
+                                          .suffixTranslation = QStringLiteral("(99999.99)"),
+                                          .fontSize = Length::sp(11),
+                                          .height = Length::h(22),
+                                          .borderRadius = AppCorners::smBorder()},
+                         _donations);
+        sample.hide();
+        width += std::max(sample.sizeHint().width(), sample.caption() ? sample.caption()->sizeHint().width() + Length::w(6).rounded() : 0);
+        height = std::max(height, sample.sizeHint().height());
+    }
+    const int spacing = _donations->layout()->spacing() > 0 ? _donations->layout()->spacing() : 6;
+    _donations->setMinimumWidth(width + spacing);
+    _donations->setFixedHeight(height);
 }
 
 void QuickPayBody::fitCaptions()
 {
     // Each button at least as wide as its caption: the row, and with it the
     // dialog's column, widens rather than cut "Finish without printing".
-    for (AppButton *b : {_finishWithoutPrinting, _finish, _exit, _donateRemaining, _donateFraction})
+    for (AppButton *b : {_finishWithoutPrinting, _finish, _exit})
         if (b && b->caption())
             b->setMinimumWidth(std::max(b->sizeHint().width(), b->caption()->sizeHint().width() + Length::w(6).rounded()));
 }

@@ -42,6 +42,7 @@ protected:
 private:
     void redraw();
     void fitCaptions();
+    void reserveDonations();
     // Cash typed above the total: the amount received, where typing goes on.
     void handedOver(const QString &typed);
     void finish(bool printing);
@@ -56,6 +57,10 @@ private:
     AppText *_remaining;
     AppText *_remainingLabel;
     QHBoxLayout *_buttons;
+    // The donation buttons' own row, below the finish buttons and as big as
+    // they need from the start: buttons that come and go while the cashier
+    // types never move what is under the pointer.
+    QWidget *_donations = nullptr;
     AppButton *_donateRemaining = nullptr;
     AppButton *_donateFraction = nullptr;
     qint64 _donatedFor = -1;
