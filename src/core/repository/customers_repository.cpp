@@ -14,6 +14,7 @@
 #include "core/repository/json_cache.h"
 #include "core/model/safe_json.h"
 #include "core/repository/refused_records.h"
+#include "base/future_anchor.h"
 #include "base/log.h"
 
 using namespace JsonRead;
@@ -300,6 +301,8 @@ QFuture<QList<Customer>> CustomersRepository::readReply(const ApiReply &reply) c
     }
     const quint64 ticket = ++g_storesAsked;
     const CustomersRepository self = *this;
+    // The worker may end after the window is gone (a sign-out, the program
+    // closing): its continuations hang on the anchor, never on the application.
     return QtConcurrent::run([body = reply.body, pending] {
                ReadList read;
                try {
@@ -313,7 +316,7 @@ QFuture<QList<Customer>> CustomersRepository::readReply(const ApiReply &reply) c
                }
                return read;
            })
-        .then(qApp, [self, ticket](const ReadList &done) {
+        .then(futureAnchor(), [self, ticket](const ReadList &done) {
             const QList<Customer> &customers = *done.orThrow().customers;
             if (ticket > g_storeWritten) // else a later list (a customer added meanwhile) stays held
                 self._state->customers = customers;
@@ -328,11 +331,24 @@ QFuture<bool> CustomersRepository::storeCustomers(const QList<Customer> &custome
 {
     _state->customers = customers;
     const quint64 ticket = ++g_storesAsked;
-    return QtConcurrent::run([customers] { return storedText(customers); })
-        .then(qApp, [ticket](const QString &text) { return writeStored(ticket, text); })
-        .onFailed(qApp, [] {
-            qCWarning(lcStore) << "the customers could not be stored:" << errorText(std::current_exception());
-            return false;
+    // Failures are caught inside each step rather than by a failure handler:
+    // a step still queued when the program closes is dropped, and Qt 6.4 then
+    // runs a failure handler on a future that holds no result.
+    return QtConcurrent::run([customers]() -> std::optional<QString> {
+               try {
+                   return storedText(customers);
+               } catch (...) {
+                   qCWarning(lcStore) << "the customers could not be stored:" << errorText(std::current_exception());
+                   return std::nullopt;
+               }
+           })
+        .then(futureAnchor(), [ticket](const std::optional<QString> &text) {
+            try {
+                return text && writeStored(ticket, *text);
+            } catch (...) {
+                qCWarning(lcStore) << "the customers could not be stored:" << errorText(std::current_exception());
+                return false;
+            }
         });
 }
 
@@ -358,7 +374,7 @@ QFuture<std::optional<QList<Customer>>> CustomersRepository::readCachedCustomers
                }
                return read;
            })
-        .then(qApp, [self](const ReadList &done) {
+        .then(futureAnchor(), [self](const ReadList &done) {
             const std::optional<QList<Customer>> &customers = done.orThrow().customers;
             self._state->customers = customers;
             qCDebug(lcStore) << "----------customers got----------" << (customers ? customers->size() : 0);
