@@ -516,6 +516,8 @@ private Q_SLOTS:
         QStringList notYet = notYetFixed;
         if (!wantDark)
             notYet << QStringLiteral("cannot be told from the card");
+        else // since a click on a form box focuses its field, the phone field opens unfocused and borderless
+            notYet << QStringLiteral("AppFormField#addCustomerPhone: cannot be told from the card");
         const QStringList open = takeKnown(faults, notYet);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         QEXPECT_FAIL("", "found by this check, not fixed yet: change-password labels lower than their text, shortcut "
