@@ -208,14 +208,14 @@ protected:
         if (!_homeOpened && event->type() == QEvent::Paint && watched->objectName() == QLatin1String("splashScreen")) {
             _homeOpened = true;
             QTimer::singleShot(0, this, [this] {
-                root()->pos()->navigator()->pushReplacementNamed(QStringLiteral("/HomeScreen"));
+                till_store::appRoot()->pos()->navigator()->pushReplacementNamed(QStringLiteral("/HomeScreen"));
             });
         }
         return Watch::eventFilter(watched, event);
     }
     bool ready() override
     {
-        HomeScreen *home = root() ? root()->findChild<HomeScreen *>() : nullptr;
+        HomeScreen *home = till_store::appRoot() ? till_store::appRoot()->findChild<HomeScreen *>() : nullptr;
         if (!home || !home->holders() || !home->homeBody() || !home->homeBody()->isVisible())
             return false;
         ProductsCubit *products = home->holders()->productsCubit();
@@ -259,14 +259,6 @@ protected:
     }
 
 private:
-    static AppMainBlocProvider *root()
-    {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *found = top->findChild<AppMainBlocProvider *>())
-                return found;
-        return nullptr;
-    }
-
     const int _expected;
     const QString _lastBarcode;
     bool _homeOpened = false;

@@ -86,7 +86,7 @@ protected:
         if (!_homeOpened && watched->objectName() == QLatin1String("splashScreen")) {
             _homeOpened = true;
             QTimer::singleShot(0, this, [] {
-                root()->pos()->navigator()->pushReplacementNamed(QStringLiteral("/HomeScreen"));
+                till_store::appRoot()->pos()->navigator()->pushReplacementNamed(QStringLiteral("/HomeScreen"));
             });
         }
         const HomeScreen *home = homeOf(static_cast<QWidget *>(watched));
@@ -96,14 +96,6 @@ protected:
     }
 
 private:
-    static AppMainBlocProvider *root()
-    {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *found = top->findChild<AppMainBlocProvider *>())
-                return found;
-        return nullptr;
-    }
-
     static const HomeScreen *homeOf(const QWidget *widget)
     {
         for (; widget; widget = widget->parentWidget())
@@ -116,7 +108,7 @@ private:
     {
         if (!_paintedWhole)
             return;
-        HomeScreen *home = root()->findChild<HomeScreen *>();
+        HomeScreen *home = till_store::appRoot()->findChild<HomeScreen *>();
         if (!home || !home->homeBody() || !home->homeBody()->isVisible())
             return;
         if (_expected > 0 && !home->holders()->productsCubit()->findByBarcode(_lastBarcode))

@@ -4,11 +4,13 @@
 // data, customers and categories of site 10, and `products` catalogue rows
 // (catalogue_fixture's products), each linked to a category. A benchmark
 // using it gets zorviBackOfficeData() from CMake (zorvi_path_unit).
+#include <QApplication>
 #include <QFile>
 #include <QString>
 
 #include "catalogue_fixture.h"
 
+#include "app/app_main_bloc_provider.h"
 #include "core/model/category.h"
 #include "core/model/category_products.h"
 #include "core/model/customer.h"
@@ -24,6 +26,15 @@
 const char *zorviBackOfficeData();
 
 namespace till_store {
+
+// The program's root holder, once its window is up.
+inline AppMainBlocProvider *appRoot()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *found = top->findChild<AppMainBlocProvider *>())
+            return found;
+    return nullptr;
+}
 
 inline Json demo(const char *file)
 {

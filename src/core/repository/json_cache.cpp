@@ -209,6 +209,25 @@ bool write(const QString &key, const Json &value)
     return AppLocalStorage::saveData(key, QString::fromStdString(value.dump()));
 }
 
+bool removeFirst(const QString &key, const Json &entry)
+{
+    const std::optional<Json> stored = read(key);
+    if (!stored || !stored->is_array())
+        return false;
+    Json left = Json::array();
+    bool dropped = false;
+    for (const Json &e : *stored) {
+        if (!dropped && e == entry) {
+            dropped = true;
+            continue;
+        }
+        left.push_back(e);
+    }
+    if (!dropped)
+        return false;
+    return left.empty() ? AppLocalStorage::removeData(key) : write(key, left);
+}
+
 qsizetype readElements(const QByteArray &utf8, const char *what, const std::function<void(qsizetype)> &prepare,
                        const std::function<void(qsizetype, const Json &)> &read)
 {

@@ -19,6 +19,12 @@ std::optional<Json> read(const QString &key);
 // A storage refusal throws StorageError.
 bool write(const QString &key, const Json &value);
 
+// Drops the first element equal to entry from the list stored under key
+// (read again: more may have been added meanwhile), and the key with its
+// last element. False when the list or the element is not there; errors
+// throw as read and write do.
+bool removeFirst(const QString &key, const Json &entry);
+
 // The stored text under key as UTF-8, or none when absent (not a text: DataFormatError).
 std::optional<QByteArray> readText(const QString &key);
 

@@ -431,22 +431,7 @@ bool g_uploadingProducts = false;
 void dropPending(const Json &done)
 {
     try {
-        const std::optional<Json> stored = JsonCache::read(ProductsRepository::pendingKey);
-        if (!stored || !stored->is_array())
-            return;
-        Json left = Json::array();
-        bool dropped = false;
-        for (const Json &body : *stored) {
-            if (!dropped && body == done) {
-                dropped = true;
-                continue;
-            }
-            left.push_back(body);
-        }
-        if (left.empty())
-            AppLocalStorage::removeData(ProductsRepository::pendingKey);
-        else
-            JsonCache::write(ProductsRepository::pendingKey, left);
+        JsonCache::removeFirst(ProductsRepository::pendingKey, done);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the products kept offline could not be updated:" << e.what();
     }

@@ -78,22 +78,10 @@ QList<RefusedRecord> read(const QString &refusedKey, const char *field, const ch
 bool discard(const QString &refusedKey, const Json &entry)
 {
     try {
-        const std::optional<Json> stored = JsonCache::read(refusedKey);
-        if (!stored || !stored->is_array())
-            return false;
-        Json left = Json::array();
-        bool dropped = false;
-        for (const Json &e : *stored) {
-            if (!dropped && e == entry) {
-                dropped = true;
-                continue;
-            }
-            left.push_back(e);
-        }
-        if (!dropped)
+        if (!JsonCache::removeFirst(refusedKey, entry))
             return false;
         qCInfo(lcStore) << "a refused record is dropped at the cashier's request";
-        return left.empty() ? AppLocalStorage::removeData(refusedKey) : JsonCache::write(refusedKey, left);
+        return true;
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the refused records could not be updated:" << e.what();
         return false;

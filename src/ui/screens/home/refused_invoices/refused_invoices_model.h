@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QAbstractTableModel>
-
 #include "core/repository/invoice_repository.h"
+#include "ui/screens/home/refused_invoices/stored_rows_model.h"
 
 // The sales the back office refused at synchronisation, and card sales
 // charged but not saved, one row each: the invoice number, when it was set
 // aside, its total, the message and its card payment (amount, approval code
 // and retrieval reference, for a refund or to send it again).
-class RefusedInvoicesModel : public QAbstractTableModel
+class RefusedInvoicesModel : public StoredRowsModel<RefusedInvoice>
 {
     Q_OBJECT
 public:
@@ -16,19 +15,6 @@ public:
 
     explicit RefusedInvoicesModel(QObject *parent = nullptr);
 
-    // Reads the stored list again. False (and the old rows kept) when it
-    // cannot be read.
-    bool reload();
-    const RefusedInvoice *at(int row) const;
-    // The column titles, in the screen's language.
-    void setTitles(const QStringList &titles);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    QList<RefusedInvoice> _rows;
-    QStringList _titles;
+protected:
+    QVariant cell(const RefusedInvoice &entry, int column) const override;
 };
