@@ -213,6 +213,26 @@ private Q_SLOTS:
         QCOMPARE(keys, QStringList({"tax", "price", "included_tax", "tax1", "tax2"}));
     }
 
+    // Tax on top is the decimal product: 15 % of 4.10 is 0.615, a half
+    // halala rounded away from zero (the binary 15 * 4.1 / 100 reads 0.61499...).
+    void taxOnTopIsTheDecimalProduct_data()
+    {
+        QTest::addColumn<bool>("phase2");
+        QTest::newRow("phase 2 off") << false;
+        QTest::newRow("phase 2 on") << true;
+    }
+    void taxOnTopIsTheDecimalProduct()
+    {
+        QFETCH(bool, phase2);
+        const TaxRates rates{15.0, 0.0, false, false, std::nullopt, std::nullopt};
+        QCOMPARE(Money::halalas(::getTax(rates, 4.10, phase2).tax), 62);
+        const LinePricing line = priceLine(LineInput{4.10, 1, rates, 0}, phase2);
+        QCOMPARE(Money::halalas(line.tax), 62);
+        QCOMPARE(Money::halalas(line.total), 472);
+        QCOMPARE(Money::percentOf(15, 4.1), 0.615);
+        QCOMPARE(Money::percentOf(2.5, 1000000), 25000.0);
+    }
+
     void processWideFlagDrivesGetTax()
     {
         const TaxRates none;

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <string_view>
 
 namespace {
@@ -56,7 +58,53 @@ std::optional<qint64> decimalHalalas(double amount)
     return negative ? -cents : cents;
 }
 
+// The amount as digits × 10^-scale from its shortest decimal text; none
+// when it has too many digits to multiply exactly.
+std::optional<std::pair<qint64, int>> decimalDigits(double amount)
+{
+    if (!std::isfinite(amount))
+        return std::nullopt;
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return std::nullopt;
+    std::string_view digits(buffer, static_cast<size_t>(written.ptr - buffer));
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (negative)
+        digits.remove_prefix(1);
+    qint64 value = 0;
+    int scale = 0;
+    bool afterPoint = false;
+    int count = 0;
+    for (const char c : digits) {
+        if (c == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (++count > 9)
+            return std::nullopt; // beyond what two of them multiply into exactly
+        value = value * 10 + (c - '0');
+        scale += afterPoint ? 1 : 0;
+    }
+    return std::pair<qint64, int>{negative ? -value : value, scale};
+}
+
 } // namespace
+
+double Money::percentOf(double rate, double amount)
+{
+    const auto r = decimalDigits(rate);
+    const auto a = decimalDigits(amount);
+    if (!r || !a)
+        return rate * amount / 100;
+    // One exact integer product (held exactly by a double below 2^53), then
+    // one correctly rounded division by an exact power of ten.
+    const qint64 product = r->first * a->first;
+    const int scale = r->second + a->second + 2;
+    if (std::llabs(product) >= (qint64(1) << 53) || scale > 22)
+        return rate * amount / 100;
+    return double(product) / std::pow(10.0, scale);
+}
 
 qint64 Money::halalas(double amount)
 {

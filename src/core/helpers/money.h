@@ -20,6 +20,11 @@ qint64 halalas(double amount);
 // The amount rounded to two decimals, half away from zero on the decimal value.
 double round2(double amount);
 
+// rate % of amount, as the double nearest the exact decimal product:
+// 15 % of 4.10 is 0.615 (and so 0.62 a halala), where the binary product
+// 15 * 4.1 / 100 is 0.6149999999999999 and would round down.
+double percentOf(double rate, double amount);
+
 // Two-decimal text of the rounded amount ("12.50", "-0.13", "0.00").
 QString text2(double amount);
 

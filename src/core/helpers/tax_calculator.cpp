@@ -30,19 +30,19 @@ TaxBreakdown getTax(const TaxRates &rates, double price, bool phase2)
     if (rates.included1 && rates.included2) {
         // Both rates come out of the price together, then each from the net.
         net = Z(b - Z(b - b / ((r1 + r2 + 100) / 100)));
-        t1 = Z(r1 / 100 * net);
-        t2 = Z(r2 / 100 * net);
+        t1 = Z(Money::percentOf(r1, net));
+        t2 = Z(Money::percentOf(r2, net));
     } else if (rates.included1) {
         t1 = Z(b - b / ((r1 + 100) / 100));
         net = Z(b - t1);
-        t2 = Z(r2 * net / 100);
+        t2 = Z(Money::percentOf(r2, net));
     } else if (rates.included2) {
         t2 = Z(b - b / ((r2 + 100) / 100));
         net = Z(b - t2);
-        t1 = Z(r1 * net / 100);
+        t1 = Z(Money::percentOf(r1, net));
     } else {
-        t1 = Z(r1 * b / 100);
-        t2 = Z(r2 * b / 100);
+        t1 = Z(Money::percentOf(r1, b));
+        t2 = Z(Money::percentOf(r2, b));
     }
 
     // A minimum raises the tax; the net price stays as computed.
