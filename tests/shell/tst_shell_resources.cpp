@@ -1,6 +1,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
 #include <QTest>
 #include <memory>
 
@@ -78,6 +82,43 @@ private Q_SLOTS:
         QCOMPARE((12_sp).px(), 24.0);
         QCOMPARE(Length(12).px(), 12.0);
         QCOMPARE(AppTextStyles::regular_14().font().pixelSize(), 28);
+    }
+
+    // A box lower or narrower than two of its corners is drawn as a pill:
+    // the corners shrink together, the outline never folds in on itself.
+    void roundedBoxesNeverPinch_data()
+    {
+        QTest::addColumn<QRectF>("box");
+        QTest::addColumn<double>("radius");
+        QTest::newRow("field lower than its corners") << QRectF(0, 0, 300, 30) << 50.0;
+        QTest::newRow("bar narrower than its corners") << QRectF(10, 10, 16, 120) << 25.0;
+        QTest::newRow("corners that fit") << QRectF(0, 0, 200, 80) << 10.0;
+    }
+    void roundedBoxesNeverPinch()
+    {
+        QFETCH(QRectF, box);
+        QFETCH(double, radius);
+        const QPainterPath path = BorderRadius::roundedPath(box, BorderRadius::all(Length(radius)));
+        // Drawn, it fills the middle of each side and none of the outside.
+        QImage picture(int(box.right()) + 20, int(box.bottom()) + 20, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.fillPath(path, Qt::black);
+        painter.end();
+        const QPointF c = box.center();
+        for (const QPointF &inside : {QPointF(box.left() + 1, c.y()), QPointF(box.right() - 1, c.y()),
+                                      QPointF(c.x(), box.top() + 1), QPointF(c.x(), box.bottom() - 1), c})
+            QVERIFY2(qAlpha(picture.pixel(inside.toPoint())) > 0,
+                     qPrintable(QStringLiteral("empty at %1,%2").arg(inside.x()).arg(inside.y())));
+        QCOMPARE(path.boundingRect(), box);
+        // A convex outline: its area is the box less at most the four corners' cut.
+        const double cut = std::min(radius, std::min(box.width(), box.height()) / 2);
+        double area = 0;
+        const QPolygonF outline = path.toFillPolygon();
+        for (qsizetype i = 0; i + 1 < outline.size(); ++i)
+            area += outline[i].x() * outline[i + 1].y() - outline[i + 1].x() * outline[i].y();
+        area = std::abs(area) / 2;
+        QVERIFY2(area >= box.width() * box.height() * 0.99 - (4 - M_PI) * cut * cut, qPrintable(QString::number(area)));
     }
 
     void themes()
