@@ -152,6 +152,17 @@ private Q_SLOTS:
 
     // The pane over the demo back office: a tap adds to the cart, the pin
     // pins, a category filters, the search field searches.
+    // A tile's price reads like every other amount: two decimals, halves away from zero.
+    void tilePricesHaveTwoDecimals()
+    {
+        const QString sar = QStringLiteral("SAR");
+        QCOMPARE(ProductTileDelegate::priceText(sar, 59), QStringLiteral("SAR 59.00"));
+        QCOMPARE(ProductTileDelegate::priceText(sar, 10.5), QStringLiteral("SAR 10.50"));
+        QCOMPARE(ProductTileDelegate::priceText(sar, 7.79), QStringLiteral("SAR 7.79"));
+        QCOMPARE(ProductTileDelegate::priceText(sar, 1.005), QStringLiteral("SAR 1.01"));
+        QCOMPARE(ProductTileDelegate::priceText(std::nullopt, 4), QStringLiteral("4.00"));
+    }
+
     void paneSells()
     {
         HomeBlocProvider scope(false);

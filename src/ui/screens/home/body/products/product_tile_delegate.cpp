@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <QToolTip>
 
+#include "core/helpers/money.h"
 #include "core/model/json_number.h"
 #include "core/model/product.h"
 #include "base/app_settings.h"
@@ -77,7 +78,7 @@ ProductTileDelegate::ProductTileDelegate(std::function<Look()> look, QObject *pa
 
 QString ProductTileDelegate::priceText(const std::optional<QString> &currency, double price)
 {
-    const QString amount = JsonWrite::decimalText(price);
+    const QString amount = Money::text2(price);
     return currency ? *currency + QLatin1Char(' ') + amount : amount;
 }
 
