@@ -399,6 +399,23 @@ private Q_SLOTS:
         }
         FileOpener::setProgram({});
     }
+
+    // A printing failure on an Arabic screen reads in Arabic: the job and
+    // the printer's answer are translated, only the address stays as it is.
+    void printFailureInTheCashiersLanguage()
+    {
+        w = std::make_unique<FeedbackWindow>("ar");
+        AppPrintersFeedback::instance()->printFailed(QStringLiteral("192.0.2.10:9100"),
+                                                     QStringLiteral("kitchen ticket: Error. Printer not connected"), {});
+        QTRY_VERIFY_WITH_TIMEOUT(w->topDialog(), 20000);
+        const QString text = bodyText(w->topDialog());
+        QVERIFY2(text.contains(QStringLiteral("192.0.2.10:9100")), qPrintable(text));
+        QString rest = text;
+        rest.remove(QStringLiteral("192.0.2.10:9100"));
+        for (const QChar c : std::as_const(rest))
+            QVERIFY2(!(c >= QLatin1Char('a') && c <= QLatin1Char('z')) && !(c >= QLatin1Char('A') && c <= QLatin1Char('Z')),
+                     qPrintable(QStringLiteral("English in: ") + text));
+    }
 };
 
 QTEST_MAIN(TestFeedbackDialogs)

@@ -7,16 +7,29 @@
 #include "ui/widgets/dialog/app_dialogs.h"
 #include "ui/widgets/dialog/dialog_message.h"
 
+namespace {
+// The printing code writes its notices as "job: answer" in English words
+// that are keys of the locale files: each part is shown in the cashier's
+// language; a part without a key (an address, a queue's name) as it is.
+QString translated(const QString &text)
+{
+    QStringList parts = text.split(QStringLiteral(": "));
+    for (QString &part : parts)
+        part = AppText::translate(nullptr, part);
+    return parts.join(QStringLiteral(": "));
+}
+} // namespace
+
 void AppPrintersFeedback::toast(const QString &message)
 {
-    AppToast::toast(message);
+    AppToast::toast(translated(message));
 }
 
 void AppPrintersFeedback::printFailed(const QString &printer, const QString &why, std::function<void()> reprint)
 {
     const QWidget *context = nullptr;
     const QString text = AppText::translate(context, QStringLiteral("printFailed")) + QStringLiteral("\n") + printer
-        + QStringLiteral(": ") + why;
+        + QStringLiteral(": ") + translated(why);
     ErrorDialogOptions options;
     options.error = text;
     if (reprint) {

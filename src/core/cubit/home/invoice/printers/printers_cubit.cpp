@@ -593,7 +593,7 @@ QFuture<ConnectionResponse> PrintersCubit::sendTicket(const QString &address, co
     client->setPort(target->port.value_or(_networkPort));
     client->setTimeouts(_connectTimeoutMs, _writeTimeoutMs, _statusTimeoutMs);
     const QPointer<NetworkPrinterClient> ticket(client);
-    toast(address + QLatin1Char(' ') + QStringLiteral("connected"));
+    toast(QStringLiteral("connected: ") + address); // the word first: the notice translates it
     QPointer<PrintersCubit> self(this);
     return client->connect(host)
         .then(futureAnchor(), whileAlive(this, [this, ticket, image, address](ConnectionResponse result) {
@@ -601,7 +601,7 @@ QFuture<ConnectionResponse> PrintersCubit::sendTicket(const QString &address, co
                 return QtFuture::makeReadyFuture(ConnectionResponse(ConnectionResponse::printerNotConnected));
             toast(result.msg());
             if (result.isSuccess()) {
-                toast(QStringLiteral("printing") + QLatin1Char(' ') + address);
+                toast(QStringLiteral("printing: ") + address);
                 ticket->image(image);
                 ticket->feed(2);
                 ticket->cut(PosCutMode::partial);
