@@ -278,6 +278,29 @@ private Q_SLOTS:
         await(closed);
     }
 
+    // The order's state and payment state are words of the back office:
+    // shown in Arabic on an Arabic screen, an unknown word as it came.
+    void menuOrderStatesInTheCashiersLanguage()
+    {
+        useLook(QStringLiteral("ar"), false);
+        HomeBlocProvider scope(false);
+        scope.resize(1100, 600);
+        scope.show();
+        QFuture<void> closed = MenuOrder::showOrder(&scope, menuOrder(11, "menu"));
+        MenuOrder *dialog = nullptr;
+        QTRY_VERIFY((dialog = scope.window()->findChild<MenuOrder *>()));
+        QStringList shown;
+        for (const AppText *text : dialog->findChildren<AppText *>())
+            shown << text->displayedText();
+        QVERIFY2(shown.contains(QStringLiteral("جديد")) && shown.contains(QStringLiteral("غير مدفوع")),
+                 qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY2(!shown.contains(QStringLiteral("new")) && !shown.contains(QStringLiteral("unpaid")),
+                 qPrintable(shown.join(QLatin1Char('|'))));
+        dialog->button("exit")->tap();
+        await(closed);
+        useLook(QStringLiteral("en"), false);
+    }
+
     // A line's picture is asked for when shown and fills in once it arrives,
     // cut to the picture column's square; a line without one shows none.
     void menuOrderLinePictures()

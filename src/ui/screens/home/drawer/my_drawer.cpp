@@ -255,7 +255,7 @@ void MyDrawer::build()
     QPalette p = _panel->palette();
     p.setColor(QPalette::Window, theme.drawerBackgroundColor);
     _panel->setPalette(p);
-    _version->setText(QStringLiteral("Version ") + packageInfo.version);
+    _version->setText(AppText::translate(this, QStringLiteral("version")) + QLatin1Char(' ') + packageInfo.version);
     _version->restyle([](AppTextOptions &o) {
         o.color = AppColors::grey();
         o.size = Length::sp(9);

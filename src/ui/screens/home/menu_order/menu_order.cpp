@@ -7,6 +7,7 @@
 
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
+#include "core/utils/app_localizations.h"
 #include "core/cubit/home/products/tables_cubit.h"
 #include "core/helpers/app_name.h"
 #include "core/helpers/money.h"
@@ -51,6 +52,17 @@ QString textOf(const std::optional<T> &value)
         return JsonRead::textForm(value->toJson());
     else
         return QString::number(*value);
+}
+
+// A status word of the back office in the cashier's language; a word this
+// program does not know is shown as it came.
+QString statusText(const std::optional<QString> &value)
+{
+    if (!value || value->isEmpty())
+        return QString();
+    const QString key = QStringLiteral("orderState_") + *value;
+    const QString shown = LocaleEx::tr(key);
+    return shown == key ? *value : shown;
 }
 
 AppText *label(QWidget *parent, const QString &key, double size, const QColor &color, int weight = 700)
@@ -147,8 +159,8 @@ QWidget *MenuOrder::orderInfo()
         {QStringLiteral("order_id"), textOf(_order.id)},
         {QStringLiteral("table_id"), textOf(_order.tableId)},
         {QStringLiteral("invoice_no"), textOf(_order.invoiceId)},
-        {QStringLiteral("order_status"), textOf(_order.orderStatus)},
-        {QStringLiteral("payment_status"), textOf(_order.orderPaymentStatus)},
+        {QStringLiteral("order_status"), statusText(_order.orderStatus)},
+        {QStringLiteral("payment_status"), statusText(_order.orderPaymentStatus)},
         {QStringLiteral("date"), textOf(_order.date)},
     };
     for (qsizetype i = 0; i < segments.size(); ++i) {

@@ -178,8 +178,14 @@ void AppSettingsScreen::build()
 {
     if (_languageValue)
         _languageValue->setTranslation(QStringLiteral("lbl_language"));
+    if (_openDisplay) {
+        // The window button's sign at the size of the row's words: it fits the row at every window size.
+        QFont font = _openDisplay->font();
+        font.setPixelSize(std::max(1, Length::sp(10).rounded()));
+        _openDisplay->setFont(font);
+    }
     if (_themeValue)
-        _themeValue->setText(AppGlobals::currentThemeName);
+        _themeValue->setTranslation(AppGlobals::currentThemeName); // the theme's name is its key
     if (!_drawer)
         return;
     const QList<QPair<QString, bool>> values{{QStringLiteral("sounds"), _drawer->soundsSwitch()},
