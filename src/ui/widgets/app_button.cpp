@@ -107,6 +107,7 @@ void AppButton::build()
             caption.style = style;
             caption.text = _options.text;
             caption.translation = _options.translation;
+            caption.whole = true; // a caption is never cut: the button keeps room for it
         });
     }
     _box->update();

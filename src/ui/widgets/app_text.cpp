@@ -140,6 +140,7 @@ void AppText::build()
     setContentsMargins(margins);
     _row->setContentsMargins(0, 0, 0, 0);
 
+    _line->setWhole(_options.whole);
     _line->setContent(buildText(), textFont(), textColor(), _options.maxLines, lineHeightPx(), _options.textAlign);
 
     // Gaps in design units follow the window.
@@ -249,8 +250,18 @@ QSize AppTextLine::sizeHint() const
     return {width + 1, lineHeight() * int(shownLines().size())};
 }
 
+void AppTextLine::setWhole(bool whole)
+{
+    if (_whole == whole)
+        return;
+    _whole = whole;
+    updateGeometry();
+}
+
 QSize AppTextLine::minimumSizeHint() const
 {
+    if (_whole)
+        return sizeHint();
     return {fontMetrics().horizontalAdvance(kEllipsis), lineHeight() * int(shownLines().size())};
 }
 

@@ -36,6 +36,7 @@ struct AppTextOptions
     QWidget *suffix = nullptr;               // taken over by the AppText
     Qt::Alignment mainAxisAlignment = Qt::AlignLeading;
     bool spacer = false;                     // push a non-flexible suffix to the row's end
+    bool whole = false;                      // never shortened: layouts keep room for all of it (captions)
 };
 
 // The shared text widget: a literal text or a locale key, the riyal-font
@@ -98,6 +99,8 @@ public:
     void setContent(const QString &text, const QFont &font, const QColor &color, int maxLines,
                     std::optional<double> lineHeightPx, Qt::Alignment alignment);
     QStringList visibleLines() const;
+    // A text that layouts may not shorten: its minimum width is its whole width.
+    void setWhole(bool whole);
     const QString &text() const { return _text; }
     const QColor &color() const { return _color; }
 
@@ -114,6 +117,7 @@ private:
     QString _text;
     QColor _color;
     int _maxLines = 1;
+    bool _whole = false;
     std::optional<double> _lineHeightPx;
     Qt::Alignment _alignment = Qt::AlignLeading;
 };
