@@ -15,11 +15,6 @@
 #include "ui/widgets/dialog/checkout_button.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 
-namespace {
-// A comfortable target for the mouse and the touch screen.
-const Length buttonHeight = Length::h(22);
-} // namespace
-
 QSize DialogScrollArea::sizeHint() const
 {
     const QWidget *content = widget();
@@ -30,6 +25,16 @@ QSize DialogScrollArea::sizeHint() const
 }
 
 QSize DialogScrollArea::minimumSizeHint() const { return {0, 0}; }
+
+bool DialogScrollArea::hasHeightForWidth() const { return widget() && widget()->hasHeightForWidth(); }
+
+int DialogScrollArea::heightForWidth(int width) const
+{
+    const QWidget *content = widget();
+    if (!content || !content->hasHeightForWidth())
+        return QScrollArea::heightForWidth(width);
+    return content->heightForWidth(width - 2 * frameWidth()) + 2 * frameWidth();
+}
 
 bool DialogScrollArea::eventFilter(QObject *watched, QEvent *event)
 {
@@ -103,8 +108,10 @@ QWidget *AppAlertDialog::_buildPopUpContent()
     _column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
     auto *column = new QVBoxLayout(_column);
     column->setSpacing(0);
+    // Wrapped text takes the whole width (its height is reckoned for it);
+    // other content keeps its own width, centred.
     for (QWidget *child : std::as_const(_options.children))
-        column->addWidget(child, 0, Qt::AlignHCenter);
+        column->addWidget(child, 0, child->hasHeightForWidth() ? Qt::Alignment() : Qt::AlignHCenter);
     _scroll->setWidget(_column);
     _column->setAutoFillBackground(false); // setWidget turned it on: the card's colour shows through
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -124,7 +131,8 @@ QWidget *AppAlertDialog::_buildConfirmButton()
     auto onConfirm = _options.onConfirm;
     _confirm = new AppButton(AppColors::primaryColorAccentLight(),
                              AppButtonOptions{.translation = *_options.confirmText,
-                                              .height = buttonHeight,
+                                              .fontSize = dialog_actions::captionSize,
+                                             .height = dialog_actions::height,
                                               .borderRadius = AppCorners::smBorder(),
                                               .onTap =
                                                   [this, onConfirm] {
@@ -142,7 +150,8 @@ AppButton *AppAlertDialog::_buildCancelButton()
     auto onCancel = _options.onCancel;
     _cancel = new AppButton(AppColors::red(),
                             AppButtonOptions{.translation = *_options.cancelText,
-                                             .height = buttonHeight,
+                                             .fontSize = dialog_actions::captionSize,
+                                             .height = dialog_actions::height,
                                              .borderRadius = AppCorners::smBorder(),
                                              .onTap =
                                                  [this, onCancel] {

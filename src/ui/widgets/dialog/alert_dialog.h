@@ -7,6 +7,14 @@
 #include <optional>
 
 #include "ui/helper/rebuild.h"
+#include "ui/helper/screen_util.h"
+
+// The buttons along a dialog's foot: a comfortable target for the mouse
+// and the touch screen, captions as large as the texts above them.
+namespace dialog_actions {
+inline constexpr Length height = Length::h(22);
+inline constexpr Length captionSize = Length::sp(11);
+} // namespace dialog_actions
 
 class AppButton;
 class AppText;
@@ -91,6 +99,10 @@ public:
     using QScrollArea::QScrollArea;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Wrapped text inside asks for the height its lines need at the width
+    // the dialog gives it, so a long question is shown whole, not scrolled.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

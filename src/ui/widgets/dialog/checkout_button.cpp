@@ -8,6 +8,7 @@
 #include "ui/helper/app_toast.h"
 #include "ui/resources/app_colors.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/dialog/alert_dialog.h"
 
 CheckoutButton::CheckoutButton(Cubit *payCubit, Checkout checkout, QWidget *payContext, QWidget *parent)
     : BuildableWidget(parent), _payCubit(payCubit), _checkout(std::move(checkout)), _payContext(payContext)
@@ -16,7 +17,8 @@ CheckoutButton::CheckoutButton(Cubit *payCubit, Checkout checkout, QWidget *payC
     layout->setContentsMargins(0, 0, 0, 0);
     _button = new AppButton(AppColors::greenLight(),
                             AppButtonOptions{.translation = QStringLiteral("pay"),
-                                             .height = Length::h(22),
+                                             .fontSize = dialog_actions::captionSize,
+                                             .height = dialog_actions::height,
                                              .borderRadius = AppCorners::smBorder(),
                                              .onTap = [this] { tap(); }},
                             this);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/resources/app_corners.h"
+#include "ui/resources/app_text_styles.h"
 #include "ui/resources/app_theme.h"
 #include "ui/resources/size_extension.h"
 #include "ui/widgets/app_text.h"
@@ -12,6 +13,22 @@
 #include "ui/widgets/plain_label.h"
 
 namespace {
+// A text wrapped onto as many lines as it needs at the dialog's width.
+PlainLabel *wrapped(const QString &key, Length size, QWidget *parent)
+{
+    auto *label = new PlainLabel(AppText::translate(parent, key), parent);
+    label->setObjectName(key);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    QFont font = AppTextStyles::regular_14().font();
+    font.setPixelSize(std::max(1, size.rounded()));
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, themeOf(parent).primaryColorDark);
+    label->setPalette(p);
+    return label;
+}
+
 // One row: the key name and what it does, on the theme's primary colour.
 class ShortcutRow : public BuildableWidget
 {
@@ -20,10 +37,11 @@ public:
     {
         auto *row = new QHBoxLayout(this);
         _key = new PlainLabel(key, this);
-        row->addWidget(_key);
+        // Every key name in a column as wide as the widest ("F10").
+        _key->setMinimumWidth(_key->fontMetrics().horizontalAdvance(QStringLiteral("F10")) + 2);
+        row->addWidget(_key, 0, Qt::AlignTop);
         row->addWidget(SizeExtensionBox::widthBox(10, this));
-        row->addWidget(new AppText(AppTextOptions{.translation = infoKey, .size = Length::sp(10), .maxLines = 5}, this),
-                       1);
+        row->addWidget(wrapped(infoKey, Length::sp(10), this), 1);
         build();
     }
 
@@ -59,7 +77,7 @@ void showShortcuts(QWidget *context)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Length::h(2).rounded());
-    column->addWidget(new AppText(AppTextOptions{.translation = QStringLiteral("shortcuts_msg"), .maxLines = 3}, content));
+    column->addWidget(wrapped(QStringLiteral("shortcuts_msg"), Length::sp(12), content));
     column->addWidget(SizeExtensionBox::heightBox(10, content));
     const QList<std::pair<QString, QString>> rows{{QStringLiteral("F6"), QStringLiteral("f6Info")},
                                                   {QStringLiteral("F7"), QStringLiteral("f7Info")},
@@ -71,5 +89,6 @@ void showShortcuts(QWidget *context)
     AppDialogs::showAlertDialog(context, AppAlertDialogOptions{.title = QStringLiteral("shortcuts"),
                                                                .children = {content},
                                                                .dismissible = true,
-                                                               .large = false});
+                                                               // wide enough for every row to be read without scrolling
+                                                               .large = true});
 }

@@ -86,7 +86,9 @@ QSize PrinterRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 {
     const int ends = slotWidth(option.fontMetrics, Area::test) + slotWidth(option.fontMetrics, Area::remove)
         + slotWidth(option.fontMetrics, Area::kind);
-    return QSize(ends + 120, std::max(36, option.fontMetrics.height() + 16));
+    // Room for the longest address a printer can have beside the words at the end.
+    const int name = option.fontMetrics.horizontalAdvance(QStringLiteral("255.255.255.255:65535")) + 16;
+    return QSize(ends + name, std::max(36, option.fontMetrics.height() + 16));
 }
 
 bool PrinterRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,

@@ -27,6 +27,7 @@ Printers::Printers(PrintersCubit *printers, bool openBox, PrintRequest request, 
     _view->setFrameShape(QFrame::NoFrame);
     _view->setSelectionMode(QAbstractItemView::NoSelection);
     _view->setUniformItemSizes(true);
+    _view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *delegate = new PrinterRowDelegate(_view);
     delegate->onTap = [this](int row, PrinterRowDelegate::Area area) { tapRow(row, int(area)); };
     _view->setItemDelegate(delegate);
@@ -41,6 +42,19 @@ Printers::Printers(PrintersCubit *printers, bool openBox, PrintRequest request, 
         });
     build();
 }
+
+QSize Printers::sizeHint() const
+{
+    QStyleOptionViewItem option;
+    option.initFrom(_view);
+    option.font = _view->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    const int row = _view->itemDelegate()->sizeHint(option, {}).width();
+    const int frame = 2 * _view->frameWidth() + _view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _view);
+    return {row + frame, BuildableWidget::sizeHint().height()};
+}
+
+QSize Printers::minimumSizeHint() const { return {sizeHint().width(), BuildableWidget::minimumSizeHint().height()}; }
 
 void Printers::tapRow(int row, int area)
 {

@@ -25,6 +25,9 @@ public:
 
     PrinterListModel *model() const { return _model; }
     QListView *view() const { return _view; }
+    // As wide as a whole row: a dialog never cuts one or scrolls it sideways.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     // What a row tap does when not in management mode (the dialog prints).
     std::function<void(int row)> onPrintRow;
 

@@ -12,26 +12,40 @@
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_card.h"
 
+namespace {
+// Captions as large as the screen's words, the buttons high enough for them.
+constexpr Length buttonFont = Length::sp(10);
+constexpr Length buttonHeight = Length::h(24);
+} // namespace
+
 Temp::Temp(Options options, QWidget *parent) : BuildableWidget(parent), _options(std::move(options))
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(12, 12, 12, 12);
-    for (QWidget *w : _options.body)
-        column->addWidget(w);
+    // A scrolling body takes the height the screen has; other bodies keep
+    // theirs, the buttons right below them.
+    bool stretches = false;
+    for (QWidget *w : _options.body) {
+        const bool scrolls = qobject_cast<QScrollArea *>(w) != nullptr;
+        column->addWidget(w, scrolls ? 1 : 0);
+        stretches = stretches || scrolls;
+    }
     if (_options.onSave) {
         column->addSpacing(12);
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
         _save = new AppButton(AppColors::primaryColorLight(),
                               AppButtonOptions{.translation = _options.saveText,
-                                               .height = Length(36),
+                                               .fontSize = buttonFont,
+                                               .height = buttonHeight,
                                                .isLoading = _options.isLoading,
                                                .onTap = _options.onSave},
                               content);
         _cancel = new AppButton(AppColors::deepYellow(),
                                 AppButtonOptions{.translation = QStringLiteral("cancel"),
-                                                 .height = Length(36),
+                                                 .fontSize = buttonFont,
+                                                 .height = buttonHeight,
                                                  .onTap =
                                                      [this] {
                                                          if (_options.onCancel)
@@ -45,7 +59,8 @@ Temp::Temp(Options options, QWidget *parent) : BuildableWidget(parent), _options
         row->addStretch();
         column->addLayout(row);
     }
-    column->addStretch();
+    if (!stretches)
+        column->addStretch();
     _card = new AppCard(AppCardOptions{.content = content, .fullWidth = true, .title = _options.title}, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
