@@ -95,5 +95,7 @@ const AppTheme &themeOf(const QWidget *) { return AppTheme::current(); }
 
 QColor inputFillColor(const AppTheme &theme)
 {
-    return theme.brightness == AppTheme::Brightness::Dark ? QColor(0x3A, 0x48, 0x61) : theme.primaryColor;
+    // Light: a blue-grey clearly darker than both the white card and the
+    // off-white window (the theme's primary colour is all but the card's white).
+    return theme.brightness == AppTheme::Brightness::Dark ? QColor(0x3A, 0x48, 0x61) : QColor(0xD3, 0xD9, 0xE2);
 }

@@ -12,6 +12,7 @@
 #include "core/utils/text_editing_controller.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_theme.h"
+#include "ui/resources/input_fill.h"
 #include "ui/resources/size_extension.h"
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/phone_number_selector/providers/country_provider.h"
@@ -138,7 +139,7 @@ void PhoneNumberField::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppTheme::current().primaryColor);
+    painter.setBrush(inputFillColor(AppTheme::current())); // like every other field: set apart from its card
     const double radius = Length::r(4).px();
     painter.drawRoundedRect(rect(), radius, radius);
 }
