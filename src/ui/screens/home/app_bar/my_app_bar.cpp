@@ -55,8 +55,10 @@ MyAppBar::MyAppBar(QWidget *parent) : BuildableWidget(parent)
     row->addWidget(SizeExtensionBox::widthBox(10, this));
     row->addWidget(new DrawerIcon(this));
     row->addWidget(SizeExtensionBox::widthBox(5, this));
+    // As high as the bar allows: the name in the logo must be readable.
     auto *logo = new AppImage(AppImageOptions{.imagePath = AppImages::splashAnimated(),
-                                              .width = 22,
+                                              .width = 74,
+                                              .height = 26,
                                               .boxFit = BoxFit::ScaleDown,
                                               .onTap =
                                                   [drawer = _drawer] {

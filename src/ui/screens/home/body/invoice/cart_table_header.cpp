@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QSvgRenderer>
 
 #include "base/app_settings.h"
@@ -54,10 +55,40 @@ QSize CartTableHeader::sizeHint() const
 
 QRect CartTableHeader::columnRect(int column) const
 {
-    // The table's columns, mapped into this widget (same width, same direction).
-    const int x = _table->columnViewportPosition(column);
-    const QPoint origin = mapFromGlobal(_table->viewport()->mapToGlobal(QPoint(x, 0)));
-    return QRect(origin.x(), 0, _table->columnWidth(column), height());
+    if (_table->isVisible()) {
+        // The table's columns, mapped into this widget (same width, same direction).
+        const int x = _table->columnViewportPosition(column);
+        const QPoint origin = mapFromGlobal(_table->viewport()->mapToGlobal(QPoint(x, 0)));
+        return QRect(origin.x(), 0, _table->columnWidth(column), height());
+    }
+    // Behind the empty cart's picture the table is not laid out (it keeps
+    // the size it had when last shown, or none): its columns, shared out as
+    // the table shares them, over this header's own width.
+    const int width = this->width();
+    const auto share = [&](int c) { return int(_table->columnShare(c) * width); };
+    int used = 0;
+    for (int c = 0; c < CartModel::ColumnCount; ++c)
+        if (c != CartModel::NameColumn)
+            used += share(c);
+    int x = 0;
+    for (int c = 0; c < CartModel::ColumnCount; ++c) {
+        if (_table->isColumnHidden(c))
+            continue;
+        const int w = c == CartModel::NameColumn ? std::max(1, width - used) : share(c);
+        if (c == column)
+            return QStyle::visualRect(layoutDirection(), rect(), QRect(x, 0, w, height()));
+        x += w;
+    }
+    return {};
+}
+
+QString CartTableHeader::shownLabel(int column) const
+{
+    TextStyle style = AppTextStyles::regular_12();
+    style.size = 8_sp;
+    const int pad = std::max(2, (2_w).rounded());
+    const QString label = AppLocalizations::of(this)->translate(labelKey(column));
+    return QFontMetrics(style.font()).elidedText(label, Qt::ElideRight, columnRect(column).width() - 2 * pad);
 }
 
 QRect CartTableHeader::clearRect() const
@@ -76,16 +107,13 @@ void CartTableHeader::paintEvent(QPaintEvent *)
     const QFont font = style.font();
     p.setFont(font);
     p.setPen(themeOf(this).primaryColorDark);
-    const QFontMetrics metrics(font);
     const int pad = std::max(2, (2_w).rounded());
     for (int c = 0; c < CartModel::RemoveColumn; ++c) {
         if (_table->isColumnHidden(c))
             continue;
         const QRect cell = columnRect(c).adjusted(pad, 0, -pad, 0);
-        const QString label = AppLocalizations::of(this)->translate(labelKey(c));
         const bool start = c == CartModel::NameColumn || c == CartModel::BarcodeColumn;
-        p.drawText(cell, int((start ? Qt::AlignLeading : Qt::AlignHCenter) | Qt::AlignVCenter),
-                   metrics.elidedText(label, Qt::ElideRight, cell.width()));
+        p.drawText(cell, int((start ? Qt::AlignLeading : Qt::AlignHCenter) | Qt::AlignVCenter), shownLabel(c));
     }
     if (_clearIcon->isValid()) {
         const QRect icon = clearRect();

@@ -22,6 +22,10 @@ public:
     static QString labelKey(int column);
     // Where the clear-cart icon is drawn.
     QRect clearRect() const;
+    // Where a column's label is drawn, over its column.
+    QRect columnRect(int column) const;
+    // A column's label as drawn (cut with an ellipsis when its column is narrower).
+    QString shownLabel(int column) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -33,8 +37,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QRect columnRect(int column) const;
-
     CartTableView *_table;
     std::unique_ptr<QSvgRenderer> _clearIcon;
 };
