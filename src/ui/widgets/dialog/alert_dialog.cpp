@@ -112,6 +112,11 @@ QWidget *AppAlertDialog::_buildPopUpContent()
     // other content keeps its own width, centred.
     for (QWidget *child : std::as_const(_options.children))
         column->addWidget(child, 0, child->hasHeightForWidth() ? Qt::Alignment() : Qt::AlignHCenter);
+    // Wrapped text is as high as its lines at the width it gets, not as its
+    // preferred shape (narrow and tall) would be: the area reckons that
+    // height and scrolls only beyond it.
+    if (column->hasHeightForWidth())
+        _column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     _scroll->setWidget(_column);
     _column->setAutoFillBackground(false); // setWidget turned it on: the card's colour shows through
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
