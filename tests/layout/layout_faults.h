@@ -14,6 +14,7 @@
 #include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTextEdit>
+#include <algorithm>
 #include <cmath>
 
 #include "ui/widgets/app_button.h"
@@ -25,7 +26,8 @@
 // ellipsis (a button's caption or a question cut at all), a control outside
 // the window or cut by its container, a control another widget lies over,
 // a field whose colour cannot be told from the card around it, a table whose
-// columns do not fit or carry no heading. Each fault is one line naming the
+// columns do not fit or carry no heading, a control too small to aim at,
+// a button whose caption is much smaller than the texts around it. Each fault is one line naming the
 // widget by its class, object name and text.
 class LayoutFaults
 {
@@ -49,6 +51,7 @@ public:
             if (isControl(w))
                 checkPlace(w);
         }
+        checkCaptionSizes(all);
         _faults.removeDuplicates();
         return _faults;
     }
@@ -324,6 +327,8 @@ private:
             fault(w, QStringLiteral("control has no size"));
             return;
         }
+        if (std::min(w->width(), w->height()) < minimumControlSide)
+            fault(w, QStringLiteral("control too small to use: %1x%2").arg(w->width()).arg(w->height()));
         const QRect at = inWindow(w);
         const QRect seen = visiblePart(w);
         if (scrolled(w)) {
@@ -347,8 +352,42 @@ private:
         fault(w, QStringLiteral("covered by ") + describe(hit));
     }
 
+    // ---- Captions: a button's words are not much smaller than the texts around them ----
+    static int pixelSize(const QWidget *w)
+    {
+        const QFont f = w->font();
+        return f.pixelSize() > 0 ? f.pixelSize() : int(std::lround(f.pointSizeF() * w->logicalDpiY() / 72.0));
+    }
+    void checkCaptionSizes(const QList<QWidget *> &all)
+    {
+        QList<int> texts;
+        QList<AppTextLine *> captions;
+        for (QWidget *w : all) {
+            if (!shown(w))
+                continue;
+            if (auto *line = qobject_cast<AppTextLine *>(w); line && !line->text().isEmpty()) {
+                if (inside<AppButton>(w))
+                    captions << line;
+                else
+                    texts << pixelSize(w);
+            } else if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty()) {
+                texts << pixelSize(w);
+            }
+        }
+        if (texts.size() < 3)
+            return;
+        std::sort(texts.begin(), texts.end());
+        const int typical = texts[texts.size() / 2];
+        for (AppTextLine *caption : std::as_const(captions))
+            if (pixelSize(caption) < typical * minimumCaptionShare)
+                fault(caption, QStringLiteral("caption of %1 px beside texts of %2 px").arg(pixelSize(caption)).arg(typical));
+    }
+
 public:
     static constexpr double minimumLightnessStep = 9.0;
+    // Smaller than this a control cannot be aimed at with a mouse.
+    static constexpr int minimumControlSide = 12;
+    static constexpr double minimumCaptionShare = 0.6;
 
 private:
     QWidget *_window;

@@ -3,8 +3,12 @@
 // on a real X server against the local back office. One process signs in
 // once and opens the screens in turn; each is checked by LayoutFaults: a
 // field lower than its text, a text or caption cut, a control outside the
-// window, cut by its container or covered, a field that cannot be told from
-// its card, a table that overflows. Two notices at once must not overlap.
+// window, cut by its container or covered, too small to aim at, a caption
+// much smaller than the texts beside it, a field that cannot be told from its
+// card, a table that overflows. Two notices at once must not overlap. What
+// widgets paint themselves is checked apart: the printers' rows, the cart's
+// header (also with the cart still empty right after sign-in) and the app
+// bar's logo. Any fault fails the check.
 //
 // With ZORVI_SCREENSHOT_DIR set, what was checked is saved there: every
 // screen at each size, the language and theme changing with the size (text
@@ -21,6 +25,7 @@
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/sizes_cubit.h"
 #include "core/repository/app_local_storage.h"
+#include "core/utils/app_localizations.h"
 #include "core/repository/storage_keys.h"
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
@@ -50,7 +55,14 @@
 #include "ui/screens/home/drawer_screens/widgets/pay_credit.h"
 #include "ui/screens/home/menu_order/menu_order.h"
 #include "ui/screens/home/refused_invoices/refused_invoices_dialog.h"
+#include "ui/screens/home/body/invoice/cart_model.h"
+#include "ui/screens/home/body/invoice/cart_table_header.h"
+#include "ui/screens/home/body/invoice/mini_invoice.h"
+#include "ui/screens/home/home_body.h"
+#include "ui/screens/home/widgets/shortcut_host.h"
 #include "ui/screens/home/widgets/show_shortcuts.h"
+#include "ui/screens/home/widgets/sign_out.h"
+#include "ui/widgets/app_image.h"
 #include "ui/widgets/custom_popup/anchored_popup_menu.h"
 #include "ui/widgets/custom_popup/anchored_popup_menu_controller.h"
 #include "ui/widgets/dialog/app_dialogs.h"
@@ -192,6 +204,38 @@ class TestLayoutCheck : public QObject
         return faults;
     }
 
+    // The app bar's logo is drawn large enough to read the name in it.
+    QStringList logoFaults() const
+    {
+        const auto *logo = window()->findChild<AppImage *>(QStringLiteral("appBarLogo"));
+        if (!logo)
+            return {QStringLiteral("app bar: no logo")};
+        if (const QRectF drawn = logo->pictureRect(); drawn.height() < 24)
+            return {QStringLiteral("app bar: logo drawn %1x%2 px").arg(drawn.width()).arg(drawn.height())};
+        return {};
+    }
+
+    // The cart's header paints its labels and its clear button itself: each
+    // label whole over its column, the button large enough to aim at.
+    QStringList cartHeaderFaults() const
+    {
+        using invoice_panel::CartTableHeader;
+        const auto *header = window()->findChild<CartTableHeader *>(QStringLiteral("cartTableHeader"));
+        if (!header || !header->isVisible())
+            return {QStringLiteral("cart: no header")};
+        QStringList faults;
+        for (int c = 0; c < invoice_panel::CartModel::RemoveColumn; ++c) {
+            if (header->columnRect(c).isEmpty())
+                continue; // a column of the full-pay mode only
+            const QString label = AppLocalizations::of(header)->translate(CartTableHeader::labelKey(c));
+            if (header->shownLabel(c) != label)
+                faults << QStringLiteral("cart header: \"%1\" drawn as \"%2\"").arg(label, header->shownLabel(c));
+        }
+        if (const QRect clear = header->clearRect(); std::min(clear.width(), clear.height()) < LayoutFaults::minimumControlSide)
+            faults << QStringLiteral("cart header: clear button %1x%2").arg(clear.width()).arg(clear.height());
+        return faults;
+    }
+
     QString language() const { return AppGlobals::currentLanguage; }
     bool dark() const { return AppGlobals::currentThemeName == ThemeCubit::darkName; }
 
@@ -262,6 +306,8 @@ class TestLayoutCheck : public QObject
             if (Route *route = fx->navigator()->routeOf(shift))
                 fx->navigator()->removeRoute(route);
         QTRY_VERIFY(!s->openDialog<OpenShiftDialog>());
+        if (ShortcutHost *keys = s->home()->homeBody()->shortcutHost(); keys && keys->helpShown())
+            keys->toggleHelp();
         if (s->home()->drawer() && s->home()->drawer()->isOpen())
             s->home()->drawer()->close();
         if (s->catalogue()->showTables())
@@ -291,25 +337,6 @@ class TestLayoutCheck : public QObject
     // Faults found while opening a page (a pop-up that does not open).
     QStringList openFaults;
 
-    // Faults this check found that are not fixed yet: counted apart so the
-    // set can be expected to fail.
-    static inline const QStringList notYetFixed{QStringLiteral("change-password: PlainLabel"),
-                                                QStringLiteral("#shortcutsContent"), QStringLiteral("#paperSizeSwitch"),
-                                                QStringLiteral("#retryAll"), QStringLiteral("#openCustomerPOV"),
-                                                QStringLiteral("close-shift: AppTextLine"),
-                                                QStringLiteral("#mapAddressField")};
-    static QStringList takeKnown(QStringList &faults, const QStringList &known)
-    {
-        QStringList taken;
-        for (qsizetype i = faults.size() - 1; i >= 0; --i)
-            for (const QString &k : known)
-                if (faults[i].contains(k)) {
-                    taken.prepend(faults.takeAt(i));
-                    break;
-                }
-        return taken;
-    }
-
     QList<Page> pages()
     {
         const ProductCatalogue &all = s->catalogue()->catalogue();
@@ -320,7 +347,7 @@ class TestLayoutCheck : public QObject
             return all.at(0);
         };
         return {
-            {QStringLiteral("selling"), [] {}},
+            {QStringLiteral("selling"), [] {}, [this] { return logoFaults() + cartHeaderFaults(); }},
             {QStringLiteral("tables"),
              [this] {
                  s->catalogue()->toggleTables(true);
@@ -389,6 +416,25 @@ class TestLayoutCheck : public QObject
                  close->tap();
                  QTRY_VERIFY(window()->findChild<QWidget *>(QStringLiteral("closeCashField")));
              }},
+            // What F9, the first sale and the day's report open: the list of
+            // printers to print on, each row whole.
+            {QStringLiteral("printers-dialog"),
+             [this] {
+                 QTest::keyClick(s->home()->homeBody()->shortcutHost(), Qt::Key_F9);
+                 QTRY_VERIFY(s->openDialog<DialogFrame>());
+                 QTRY_VERIFY_WITH_TIMEOUT(shownPrinters(), 30000);
+             },
+             [this] { return printerRowFaults(); }},
+            // F1: the list of keys over the sales screen.
+            {QStringLiteral("key-help"),
+             [this] {
+                 QTest::keyClick(s->home()->homeBody()->shortcutHost(), Qt::Key_F1);
+                 QTRY_VERIFY(s->home()->homeBody()->shortcutHost()->helpShown());
+             }},
+            // The sale just made, as the cashier can open it again.
+            {QStringLiteral("mini-invoice"),
+             [this] { invoice_panel::showMiniInvoice(context(), *s->payment()->lastSale(), {}); }},
+            {QStringLiteral("sign-out"), [this] { confirmSignOut(context()); }},
             {QStringLiteral("pay"), [this] { pay(context()); }},
             {QStringLiteral("quick-pay"), [this] { quickPay(context(), true); }},
             {QStringLiteral("options"), [this, plain] { chooseOptions(context(), productWithOptions(plain(3))); }},
@@ -453,6 +499,18 @@ private Q_SLOTS:
         setLook(sizes[1], QStringLiteral("en"), true);
         s->signIn(true);
         QTRY_VERIFY_WITH_TIMEOUT(!s->payment()->paymentMethods().isEmpty(), 60000);
+        // Right after sign-in, the cart still empty: its header and buttons whole at every size.
+        QStringList faults;
+        for (QSize size : sizes) {
+            setLook(size, QStringLiteral("en"), true);
+            // The screens follow a new window size once it has settled.
+            (void)QTest::qWaitFor([this] { return LayoutFaults(window(), window()).find().isEmpty(); }, 3000);
+            for (const QString &f : LayoutFaults(window(), window()).find())
+                faults << QStringLiteral("empty cart %1: %2").arg(sizeName(size), f);
+            faults += logoFaults() + cartHeaderFaults();
+        }
+        setLook(sizes[1], QStringLiteral("en"), true);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         // One sale of the shift (the day's list has a row), then a cart with a few lines.
         const ProductCatalogue &all = s->catalogue()->catalogue();
         await(s->cart()->selectProduct(all.at(1)));
@@ -513,18 +571,7 @@ private Q_SLOTS:
         faults.removeIf([](const QString &f) {
             return f.startsWith(QStringLiteral("profile-menu: ")) && f.contains(QStringLiteral(": covered by "));
         });
-        QStringList notYet = notYetFixed;
-        if (!wantDark)
-            notYet << QStringLiteral("cannot be told from the card");
-        else // since a click on a form box focuses its field, the phone field opens unfocused and borderless
-            notYet << QStringLiteral("AppFormField#addCustomerPhone: cannot be told from the card");
-        const QStringList open = takeKnown(faults, notYet);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-        QEXPECT_FAIL("", "found by this check, not fixed yet: change-password labels lower than their text, shortcut "
-                         "texts cut, light-theme fields as white as their card, the paper-size box, captions cut (refused sales "
-                         "in Arabic, close shift at 1100, the customer display button)",
-                     Continue);
-        QVERIFY2(open.isEmpty(), qPrintable(open.join(QLatin1Char('\n'))));
     }
 
 };
