@@ -433,7 +433,11 @@ class TestLayoutCheck : public QObject
              }},
             // The sale just made, as the cashier can open it again.
             {QStringLiteral("mini-invoice"),
-             [this] { invoice_panel::showMiniInvoice(context(), *s->payment()->lastSale(), {}); }},
+             [this] {
+                 invoice_panel::MiniInvoiceOptions options;
+                 options.startupData = s->payment()->initData() ? &*s->payment()->initData() : nullptr;
+                 invoice_panel::showMiniInvoice(context(), *s->payment()->lastSale(), options);
+             }},
             {QStringLiteral("sign-out"), [this] { confirmSignOut(context()); }},
             {QStringLiteral("pay"), [this] { pay(context()); }},
             {QStringLiteral("quick-pay"), [this] { quickPay(context(), true); }},

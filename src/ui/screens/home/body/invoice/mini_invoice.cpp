@@ -14,8 +14,10 @@
 #include "ui/helper/app_date_formatter.h"
 #include "core/helpers/app_name.h"
 #include "ui/resources/app_colors.h"
+#include "ui/screens/home/app_bar/app_bar_icon.h"
 #include "ui/screens/home/body/invoice/pre_invoice_info.h"
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/app_image.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 #include "ui/widgets/dialog/dialog_frame.h"
@@ -34,17 +36,16 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-// A round button with one glyph of the icon font.
-AppButton *roundButton(const QColor &color, char16_t glyph, const QString &name, std::function<void()> onTap,
+// A round button with one of the program's icons, drawn white.
+AppButton *roundButton(const QColor &color, char16_t icon, const QString &name, std::function<void()> onTap,
                        QWidget *parent)
 {
-    QFont font(QStringLiteral("posIconsDark"));
+    auto *picture = new AppImage(AppImageOptions{.imagePath = AppBarIcon::iconAsset(icon),
+                                                 .width = 22,
+                                                 .boxFit = BoxFit::Contain,
+                                                 .color = AppColors::white()});
     auto *button = new AppButton(color,
-                                 AppButtonOptions{.child = new AppText(AppTextOptions{.text = QString(QChar(glyph)),
-                                                                                      .color = AppColors::white(),
-                                                                                      .size = 18_sp,
-                                                                                      .textAlign = Qt::AlignCenter,
-                                                                                      .mainAxisAlignment = Qt::AlignCenter}),
+                                 AppButtonOptions{.child = picture,
                                                   .width = 50_w, .height = 50_w,
                                                   .borderRadius = BorderRadius::all(25_w), .onTap = std::move(onTap)},
                                  parent);
@@ -118,10 +119,10 @@ QFuture<std::optional<bool>> showMiniInvoice(const QWidget *context, const ::Inv
     };
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(roundButton(AppColors::primaryColorLight(), char16_t(59402), QStringLiteral("miniInvoicePrint"),
+    buttons->addWidget(roundButton(AppColors::primaryColorLight(), char16_t(0xE80A), QStringLiteral("miniInvoicePrint"),
                                    [finish] { finish(false); }, body));
     buttons->addSpacing((20_w).rounded());
-    buttons->addWidget(roundButton(AppColors::primaryColorAccentLight(), char16_t(59410),
+    buttons->addWidget(roundButton(AppColors::primaryColorAccentLight(), char16_t(0xE80B),
                                    QStringLiteral("miniInvoicePdf"), [finish] { finish(true); }, body));
     buttons->addStretch();
     column->addLayout(buttons);
