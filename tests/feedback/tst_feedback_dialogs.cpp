@@ -15,9 +15,11 @@
 #include "ui/helper/file_opener.h"
 #include "ui/helper/sound.h"
 #include "ui/resources/app_colors.h"
+#include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_loading.h"
 #include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/alert_dialog.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 #include "ui/widgets/dialog/checkout_button.h"
 #include "ui/widgets/dialog/dialog_message.h"
@@ -398,6 +400,35 @@ private Q_SLOTS:
             QVERIFY2(text.startsWith(LocaleEx::tr(QStringLiteral("noPdfViewer"))) && text.endsWith(pdf), qPrintable(text));
         }
         FileOpener::setProgram({});
+    }
+
+    // A question of several lines is shown whole in its narrow dialog: the
+    // dialog is as high as its wrapped lines, nothing scrolls out of view.
+    void longQuestionShownWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("en 1280") << "en" << QSize(1280, 720);
+        QTest::newRow("en 1100") << "en" << QSize(1100, 600);
+        QTest::newRow("ar 1920") << "ar" << QSize(1920, 1080);
+    }
+    void longQuestionShownWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        w = std::make_unique<FeedbackWindow>(language, size);
+        (void)confirmDialog(w->page, QStringLiteral("logout"),
+                            LocaleEx::tr(QStringLiteral("signOutConfirm")).arg(QStringLiteral("2"), QStringLiteral("3")));
+        QTRY_VERIFY_WITH_TIMEOUT(w->topDialog(), 20000);
+        auto *message = w->topDialog()->findChild<DialogMessage *>();
+        QVERIFY(message);
+        auto *area = w->topDialog()->findChild<DialogScrollArea *>();
+        QVERIFY(area);
+        QTRY_VERIFY(w->topDialog()->card()->geometry() == w->topDialog()->cardGeometry());
+        QCOMPARE(area->verticalScrollBar()->maximum(), 0);
+        QVERIFY2(message->height() >= message->heightForWidth(message->width()),
+                 qPrintable(QStringLiteral("%1 px for %2").arg(message->height()).arg(message->heightForWidth(message->width()))));
+        w->topDialog()->close();
     }
 
     // A printing failure on an Arabic screen reads in Arabic: the job and

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/cubit/cubit.h"
@@ -33,7 +34,11 @@ int DialogScrollArea::heightForWidth(int width) const
     const QWidget *content = widget();
     if (!content || !content->hasHeightForWidth())
         return QScrollArea::heightForWidth(width);
-    return content->heightForWidth(width - 2 * frameWidth()) + 2 * frameWidth();
+    // Reckoned at the width left beside a scroll bar: a bar shown once (while
+    // the card slid in) narrows the text into more lines, which then need
+    // the bar; with this height they fit either way.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return content->heightForWidth(width - 2 * frameWidth() - bar) + 2 * frameWidth();
 }
 
 bool DialogScrollArea::eventFilter(QObject *watched, QEvent *event)
