@@ -18,6 +18,7 @@
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QListView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
@@ -233,6 +234,25 @@ class TestLayoutCheck : public QObject
         }
         if (const QRect clear = header->clearRect(); std::min(clear.width(), clear.height()) < LayoutFaults::minimumControlSide)
             faults << QStringLiteral("cart header: clear button %1x%2").arg(clear.width()).arg(clear.height());
+        return faults;
+    }
+
+    // A dialog scrolls its words only when the window has no more room for
+    // it: a card shorter than its space with a scrolled text is cut.
+    QStringList dialogScrollFaults(QWidget *scope) const
+    {
+        auto *frame = qobject_cast<DialogFrame *>(scope);
+        if (!frame || !frame->card())
+            return {};
+        const QMargins m = frame->options().margins ? frame->options().margins(frame->size()) : QMargins();
+        const int room = frame->rect().marginsRemoved(m).height();
+        QStringList faults;
+        for (QScrollArea *area : frame->card()->findChildren<QScrollArea *>())
+            if (area->isVisible() && area->verticalScrollBar()->maximum() > 0 && frame->card()->height() < room)
+                faults << QStringLiteral("%1 scrolls %2 px of its content out of view though the window has %3 px more")
+                              .arg(LayoutFaults::describe(area))
+                              .arg(area->verticalScrollBar()->maximum())
+                              .arg(room - frame->card()->height());
         return faults;
     }
 
@@ -553,6 +573,8 @@ private Q_SLOTS:
             QTRY_VERIFY(settled());
             QWidget *scope = front();
             for (const QString &f : LayoutFaults(window(), scope).find())
+                faults << page.name + QStringLiteral(": ") + f;
+            for (const QString &f : dialogScrollFaults(scope))
                 faults << page.name + QStringLiteral(": ") + f;
             if (page.drawn)
                 faults += page.drawn();
