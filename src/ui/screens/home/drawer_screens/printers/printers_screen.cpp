@@ -16,6 +16,8 @@
 #include "base/log.h"
 #include "ui/helper/app_toast.h"
 #include "ui/resources/app_colors.h"
+#include "ui/resources/app_theme.h"
+#include "ui/resources/input_fill.h"
 #include "ui/screens/home/drawer_screens/printers/ipv4_filter.h"
 #include "ui/screens/home/drawer_screens/printers/printers.h"
 #include "ui/widgets/app_button.h"
@@ -140,6 +142,12 @@ void PrintersScreen::build()
     _port->setPlaceholderText(QStringLiteral("PORT"));
     _mapAddress->setPlaceholderText(QStringLiteral("IP"));
     _mapPort->setPlaceholderText(QStringLiteral("PORT"));
+    // The address fields in the fill of every other field: set apart from their card in both themes.
+    for (QLineEdit *field : {_ip, _port, _mapAddress, _mapPort}) {
+        QPalette p = field->palette();
+        p.setColor(QPalette::Base, inputFillColor(AppTheme::current()));
+        field->setPalette(p);
+    }
     const QVariant chosen = _newCategory->currentData();
     fillCategories(_newCategory, chosen.isValid() && chosen.toLongLong() != kDisabled ? std::optional(chosen.toLongLong()) : std::nullopt,
                    false);
