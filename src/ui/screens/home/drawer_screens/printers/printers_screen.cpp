@@ -69,7 +69,9 @@ PrintersScreen::PrintersScreen(PrintersCubit *printers, QWidget *parent) : Build
     printersColumn->addLayout(manual);
     leftColumn->addWidget(new AppCard(AppCardOptions{.content = printersBox, .fullWidth = true, .title = QStringLiteral("printers")}), 1);
     leftColumn->addWidget(new AppButton(AppColors::primaryColorOne(),
-                                        AppButtonOptions{.translation = QStringLiteral("update"), .onTap = [this] {
+                                        AppButtonOptions{.translation = QStringLiteral("update"),
+                                                         .height = Length::h(25),
+                                                         .onTap = [this] {
                                                              if (_printers)
                                                                  _printers->onStartScan();
                                                          }}));
@@ -105,7 +107,10 @@ PrintersScreen::PrintersScreen(PrintersCubit *printers, QWidget *parent) : Build
     newRow->addWidget(_mapPort, 1);
     newRow->addWidget(_newCategory, 2);
     newRow->addWidget(new AppButton(AppColors::primaryColorOne(),
-                                    AppButtonOptions{.translation = QStringLiteral("save"), .onTap = [this] { saveMapping(); }}));
+                                    AppButtonOptions{.translation = QStringLiteral("save"),
+                                                     .width = Length::w(60),
+                                                     .height = Length::h(25),
+                                                     .onTap = [this] { saveMapping(); }}));
     mapColumn->addLayout(newRow);
     halves->addWidget(new AppCard(AppCardOptions{.content = mapBox, .fullWidth = true, .title = QStringLiteral("categoriesPrinters")}), 1);
 
