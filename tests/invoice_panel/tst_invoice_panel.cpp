@@ -29,6 +29,7 @@
 #include "ui/screens/home/body/invoice/item_selector.h"
 #include "ui/screens/home/body/invoice/mini_invoice.h"
 #include "ui/screens/home/body/invoice/pre_invoice_info.h"
+#include "ui/widgets/app_text.h"
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/product_selection.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/dialog/alert_dialog.h"
