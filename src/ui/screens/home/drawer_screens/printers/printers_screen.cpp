@@ -13,6 +13,7 @@
 #include "core/repository/categories_repository.h"
 #include "core/repository/printers_repo.h"
 #include "core/repository/storage_keys.h"
+#include "core/utils/app_localizations.h"
 #include "base/log.h"
 #include "ui/helper/app_toast.h"
 #include "ui/resources/app_colors.h"
@@ -143,10 +144,10 @@ void PrintersScreen::filterIpv4(QLineEdit *field)
 
 void PrintersScreen::build()
 {
-    _ip->setPlaceholderText(QStringLiteral("IP"));
-    _port->setPlaceholderText(QStringLiteral("PORT"));
-    _mapAddress->setPlaceholderText(QStringLiteral("IP"));
-    _mapPort->setPlaceholderText(QStringLiteral("PORT"));
+    _ip->setPlaceholderText(LocaleEx::tr(QStringLiteral("printerAddress")));
+    _port->setPlaceholderText(LocaleEx::tr(QStringLiteral("printerPort")));
+    _mapAddress->setPlaceholderText(LocaleEx::tr(QStringLiteral("printerAddress")));
+    _mapPort->setPlaceholderText(LocaleEx::tr(QStringLiteral("printerPort")));
     // The address fields in the fill of every other field: set apart from their card in both themes.
     for (QLineEdit *field : {_ip, _port, _mapAddress, _mapPort}) {
         QPalette p = field->palette();
