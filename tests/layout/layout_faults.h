@@ -271,6 +271,10 @@ private:
                 return;
             if (line->sizeHint().height() > line->height() + 1)
                 fault(w, QStringLiteral("text cut: %1 px high for %2").arg(line->height()).arg(line->sizeHint().height()));
+            // Its box may clip it where no ellipsis shows.
+            const QRect seen = visiblePart(w);
+            if (!scrolled(w) && !seen.isEmpty() && seen.width() + 1 < std::min(line->sizeHint().width(), w->width()))
+                fault(w, QStringLiteral("text cut by its container: %1 of %2 px in view").arg(seen.width()).arg(line->sizeHint().width()));
             const bool caption = inside<AppButton>(w);
             const QStringList shown = line->visibleLines();
             const QStringList whole = line->text().split(QLatin1Char('\n')).mid(0, shown.size());

@@ -25,7 +25,13 @@ QSize DialogScrollArea::sizeHint() const
     return {inner.width() + 2 * frameWidth(), inner.height() + 2 * frameWidth()};
 }
 
-QSize DialogScrollArea::minimumSizeHint() const { return {0, 0}; }
+// Scrolls up and down only: as wide as its content at least, so a dialog
+// leaves room for a text that must be whole.
+QSize DialogScrollArea::minimumSizeHint() const
+{
+    const QWidget *content = widget();
+    return {content ? content->minimumSizeHint().width() + 2 * frameWidth() : 0, 0};
+}
 
 bool DialogScrollArea::hasHeightForWidth() const { return widget() && widget()->hasHeightForWidth(); }
 
