@@ -334,6 +334,11 @@ class TestLayoutCheck : public QObject
             s->catalogue()->toggleTables(true);
         if (drawer()->screenIndex() != DrawerCubit::homeBodyScreen)
             drawer()->changeScreen(DrawerCubit::homeBodyScreen, MyDrawer::homePage);
+        // A notice of the last page (a sale saved) stays longer on a busy
+        // machine and lies over the next page's fields; each page is looked
+        // at by itself, notices together at the end.
+        for (FloatingBar *bar : window()->findChildren<FloatingBar *>())
+            delete bar;
         QCoreApplication::processEvents();
     }
 
