@@ -192,18 +192,6 @@ class TestRecordFields : public QObject
 private Q_SLOTS:
     void initTestCase() { AppGlobals::currentLanguage = QStringLiteral("en"); }
 
-    void generate()
-    {
-        if (qEnvironmentVariableIsEmpty("ZORVI_WRITE_RECORDS"))
-            QSKIP("only when asked");
-        QFile out(qEnvironmentVariable("ZORVI_WRITE_RECORDS"));
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        for (const RecordKind &kind : kinds())
-            for (unsigned seed = 0; seed < kCases; ++seed)
-                out.write(QStringLiteral("%1 %2 %3\n").arg(QLatin1String(kind.name)).arg(seed)
-                              .arg(digest(outcome(kind, caseText(kind, seed)))).toUtf8());
-    }
-
     // Every stored sample reads and writes as it did.
     void storedRecordsReadAndWriteAsBefore()
     {
@@ -229,6 +217,35 @@ private Q_SLOTS:
             }
             // Both readable samples and refused ones.
             QVERIFY2(written >= int(kCases) / 6 && written < int(kCases), kind.name);
+        }
+    }
+
+    // The back office's records as the fake one serves them, kept by the
+    // till in their written form: that form reads back and writes the same.
+    void servedRecordsKeepTheirWrittenForm_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("record");
+        QTest::newRow("products") << "products.json" << "product";
+        QTest::newRow("customers") << "customers.json" << "customer";
+        QTest::newRow("coupons") << "coupons.json" << "code";
+        QTest::newRow("tables") << "tables.json" << "table";
+        QTest::newRow("credit invoices") << "credit_invoices.json" << "credit_invoice";
+    }
+    void servedRecordsKeepTheirWrittenForm()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, record);
+        QFile in(qEnvironmentVariable("ZORVI_TEST_DATA") + QStringLiteral("/../../tools/backoffice/data/") + file);
+        QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(in.fileName()));
+        Json list = SafeJson::parse(in.readAll());
+        if (list.is_object() && list.contains("data"))
+            list = list["data"];
+        QVERIFY(list.is_array() && !list.empty());
+        const RecordKind *kind = kindNamed(record.toStdString());
+        for (const Json &served : list) {
+            const Json written = kind->readWrite(served);
+            QCOMPARE(kind->readWrite(SafeJson::parse(written.dump())).dump(), written.dump());
         }
     }
 
