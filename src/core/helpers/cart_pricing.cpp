@@ -89,12 +89,12 @@ QList<LinePricing> CartPricing::price(const QList<Product> &products, const QLis
 
 double CartPricing::discountRate(const QList<LinePricing> &lines)
 {
-    qint64 gross = 0, total = 0;
+    Money gross, total;
     for (const LinePricing &line : lines) {
-        gross += Money::halalas(line.gross);
-        total += Money::halalas(line.total);
+        gross += Money::of(line.gross);
+        total += Money::of(line.total);
     }
-    return gross > 0 ? Money::round2(double(gross - total) / double(gross) * 100) : 0.0;
+    return gross > Money() ? Money::round2(double((gross - total).inHalalas()) / double(gross.inHalalas()) * 100) : 0.0;
 }
 
 CartPricing CartPricing::ofStore(const Customer &customer)

@@ -11,25 +11,25 @@ DiscountTotals sumLines(const QList<LinePricing> &lines, const QList<Product> &p
     DiscountTotals out;
     out.rate = discountRate;
     out.lines = lines;
-    qint64 net = 0, discount = 0, tax1 = 0, tax2 = 0, total = 0;
+    Money net, discount, tax1, tax2, total;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const LinePricing &line = lines[i];
-        net += Money::halalas(line.net);
-        discount += Money::halalas(line.discount);
-        tax1 += Money::halalas(line.tax1);
-        tax2 += Money::halalas(line.tax2);
-        total += Money::halalas(line.total);
+        net += Money::of(line.net);
+        discount += Money::of(line.discount);
+        tax1 += Money::of(line.tax1);
+        tax2 += Money::of(line.tax2);
+        total += Money::of(line.total);
         const Product &product = products[i];
         if (product.taxRate.value_or(0) > 0)
             out.rate1 = double(*product.taxRate);
         if (product.taxRate2.value_or(0) > 0)
             out.rate2 = double(*product.taxRate2);
     }
-    out.net = double(net) / 100;
-    out.discount = double(discount) / 100;
-    out.tax1 = double(tax1) / 100;
-    out.tax2 = double(tax2) / 100;
-    out.total = double(total) / 100;
+    out.net = net.toDouble();
+    out.discount = discount.toDouble();
+    out.tax1 = tax1.toDouble();
+    out.tax2 = tax2.toDouble();
+    out.total = total.toDouble();
     return out;
 }
 

@@ -8,34 +8,29 @@
 
 namespace {
 
-double money(qint64 halalas)
+// One line figure, after the ZATCA rounding of phase 2.
+Money lineAmount(double amount, bool phase2)
 {
-    return double(halalas) / 100.0;
+    return Money::of(Zatca::zatcaRound(amount, phase2));
 }
 
-// The halalas of one line figure, after the ZATCA rounding of phase 2.
-qint64 lineHalalas(double amount, bool phase2)
-{
-    return Money::halalas(Zatca::zatcaRound(amount, phase2));
-}
-
-// What the line's figures come to, in halalas.
+// What the line's figures come to.
 struct Amounts
 {
-    qint64 net = 0;
-    qint64 tax1 = 0;
-    qint64 tax2 = 0;
-    qint64 added = 0;    // taxes on top of the price as sold
-    qint64 included = 0; // taxes inside it
-    qint64 due() const { return net + tax1 + tax2; }
+    Money net;
+    Money tax1;
+    Money tax2;
+    Money added;    // taxes on top of the price as sold
+    Money included; // taxes inside it
+    Money due() const { return net + tax1 + tax2; }
 };
 
-Amounts split(const TaxRates &rates, qint64 tax1, qint64 tax2, qint64 asSold)
+Amounts split(const TaxRates &rates, Money tax1, Money tax2, Money asSold)
 {
     Amounts a;
     a.tax1 = tax1;
     a.tax2 = tax2;
-    a.included = (rates.included1 ? tax1 : 0) + (rates.included2 ? tax2 : 0);
+    a.included = (rates.included1 ? tax1 : Money()) + (rates.included2 ? tax2 : Money());
     a.added = tax1 + tax2 - a.included;
     a.net = asSold - a.included;
     return a;
@@ -45,8 +40,8 @@ Amounts split(const TaxRates &rates, qint64 tax1, qint64 tax2, qint64 asSold)
 // rounds the unit's taxes, as the cart has always shown them).
 Amounts listAmounts(const TaxRates &rates, const TaxBreakdown &unit, double unitPrice, double q, bool phase2)
 {
-    const qint64 asSold = lineHalalas(unitPrice * q, phase2);
-    return split(rates, lineHalalas(unit.tax1 * q, phase2), lineHalalas(unit.tax2 * q, phase2), asSold);
+    const Money asSold = lineAmount(unitPrice * q, phase2);
+    return split(rates, lineAmount(unit.tax1 * q, phase2), lineAmount(unit.tax2 * q, phase2), asSold);
 }
 
 // Least taxes of the line: the per-unit minimum times the quantity.
@@ -59,67 +54,65 @@ TaxRates lineRates(TaxRates rates, double q)
     return rates;
 }
 
-// A line whose price as sold comes to `asSold` halalas: its taxes taken on
-// the whole line amount at once.
-Amounts amountsAsSold(const TaxRates &rates, double q, qint64 asSold)
+// A line whose price as sold comes to `asSold`: its taxes taken on the
+// whole line amount at once.
+Amounts amountsAsSold(const TaxRates &rates, double q, Money asSold)
 {
-    const TaxBreakdown t = getTax(lineRates(rates, q), money(asSold), false);
-    return split(rates, Money::halalas(t.tax1), Money::halalas(t.tax2), asSold);
+    const TaxBreakdown t = getTax(lineRates(rates, q), asSold.toDouble(), false);
+    return split(rates, Money::of(t.tax1), Money::of(t.tax2), asSold);
 }
 
-// A line that must come to exactly `due` halalas, taxes in: the net is the
-// amount due less its taxes, so nothing is lost or added to the halala.
-Amounts amountsDue(const TaxRates &rates, double q, qint64 due)
+// A line that must come to exactly `due`, taxes in: the net is the amount
+// due less its taxes, so nothing is lost or added to the halala.
+Amounts amountsDue(const TaxRates &rates, double q, Money due)
 {
     const double r1 = rates.rate1 / 100;
     const double r2 = rates.rate2 / 100;
     Amounts a;
-    const qint64 net = Money::halalas(money(due) / (1 + r1 + r2));
-    qint64 taxes = due - net;
-    a.tax1 = r2 > 0 ? std::min(taxes, Money::halalas(money(net) * r1)) : (r1 > 0 ? taxes : 0);
+    const Money net = Money::of(due.toDouble() / (1 + r1 + r2));
+    const Money taxes = due - net;
+    a.tax1 = r2 > 0 ? std::min(taxes, Money::of(net.toDouble() * r1)) : (r1 > 0 ? taxes : Money());
     a.tax2 = taxes - a.tax1;
     const TaxRates least = lineRates(rates, q);
     if (least.minimum1)
-        a.tax1 = std::max(a.tax1, Money::halalas(*least.minimum1));
+        a.tax1 = std::max(a.tax1, Money::of(*least.minimum1));
     if (least.minimum2)
-        a.tax2 = std::max(a.tax2, Money::halalas(*least.minimum2));
+        a.tax2 = std::max(a.tax2, Money::of(*least.minimum2));
     a.tax1 = std::min(a.tax1, due);
     a.tax2 = std::min(a.tax2, due - a.tax1);
-    a.included = (rates.included1 ? a.tax1 : 0) + (rates.included2 ? a.tax2 : 0);
+    a.included = (rates.included1 ? a.tax1 : Money()) + (rates.included2 ? a.tax2 : Money());
     a.added = a.tax1 + a.tax2 - a.included;
     a.net = due - a.tax1 - a.tax2;
     return a;
 }
 
-LinePricing assemble(const TaxRates &rates, double unitPrice, double q, const TaxBreakdown &unit, const Amounts &list,
-                     const Amounts &sold)
+LinePricing assemble(double unitPrice, double q, const TaxBreakdown &unit, const Amounts &list, const Amounts &sold)
 {
     LinePricing out;
     out.unitPrice = unitPrice;
     out.quantity = q;
     out.listTaxes = unit;
-    out.net = money(list.net);
-    out.gross = money(list.due());
-    out.discount = money(list.net - sold.net);
-    out.tax1 = money(sold.tax1);
-    out.tax2 = money(sold.tax2);
-    out.tax = money(sold.tax1 + sold.tax2);
-    out.addedTax = money(sold.added);
-    out.includedTax = money(sold.included);
-    out.total = money(sold.due());
+    out.net = list.net.toDouble();
+    out.gross = list.due().toDouble();
+    out.discount = (list.net - sold.net).toDouble();
+    out.tax1 = sold.tax1.toDouble();
+    out.tax2 = sold.tax2.toDouble();
+    out.tax = (sold.tax1 + sold.tax2).toDouble();
+    out.addedTax = sold.added.toDouble();
+    out.includedTax = sold.included.toDouble();
+    out.total = sold.due().toDouble();
     if (q > 0) {
         // Per-unit figures for the record, derived from the line's amounts.
-        const qint64 asSoldOff = (list.net + list.included) - (sold.net + sold.included);
-        out.discountPerUnit = money(asSoldOff) / q;
-        out.soldTaxes.price = money(sold.net) / q;
-        out.soldTaxes.tax1 = money(sold.tax1) / q;
-        out.soldTaxes.tax2 = money(sold.tax2) / q;
-        out.soldTaxes.tax = money(sold.added) / q;
-        out.soldTaxes.includedTax = money(sold.included) / q;
+        const Money asSoldOff = (list.net + list.included) - (sold.net + sold.included);
+        out.discountPerUnit = asSoldOff.toDouble() / q;
+        out.soldTaxes.price = sold.net.toDouble() / q;
+        out.soldTaxes.tax1 = sold.tax1.toDouble() / q;
+        out.soldTaxes.tax2 = sold.tax2.toDouble() / q;
+        out.soldTaxes.tax = sold.added.toDouble() / q;
+        out.soldTaxes.includedTax = sold.included.toDouble() / q;
     } else {
         out.soldTaxes = unit;
     }
-    Q_UNUSED(rates)
     return out;
 }
 
@@ -131,13 +124,13 @@ LinePricing priceLine(const LineInput &line, bool phase2)
     const double q = line.quantity;
     const TaxBreakdown unit = getTax(line.rates, unitPrice, phase2);
     const Amounts list = listAmounts(line.rates, unit, unitPrice, q, phase2);
-    const qint64 asSold = list.net + list.included;
+    const Money asSold = list.net + list.included;
 
     // The line's discount, rounded once: never negative, never above the line.
-    qint64 off = std::isfinite(line.discountPerUnit) ? Money::halalas(line.discountPerUnit * q) : 0;
-    off = std::clamp<qint64>(off, 0, std::max<qint64>(0, asSold));
-    const Amounts sold = off == 0 ? list : amountsAsSold(line.rates, q, asSold - off);
-    return assemble(line.rates, unitPrice, q, unit, list, sold);
+    Money off = std::isfinite(line.discountPerUnit) ? Money::of(line.discountPerUnit * q) : Money();
+    off = std::clamp(off, Money(), std::max(Money(), asSold));
+    const Amounts sold = off.isZero() ? list : amountsAsSold(line.rates, q, asSold - off);
+    return assemble(unitPrice, q, unit, list, sold);
 }
 
 LinePricing priceLine(const LineInput &line)
@@ -145,22 +138,23 @@ LinePricing priceLine(const LineInput &line)
     return priceLine(line, Zatca::phase2());
 }
 
-LinePricing priceLineLowered(const LineInput &line, qint64 dueOff, bool phase2)
+LinePricing priceLineLowered(const LineInput &line, Money dueOff, bool phase2)
 {
     const double unitPrice = Zatca::zatcaRound(line.unitPrice, phase2);
     const double q = line.quantity;
     const TaxBreakdown unit = getTax(line.rates, unitPrice, phase2);
     const Amounts list = listAmounts(line.rates, unit, unitPrice, q, phase2);
-    const qint64 off = std::clamp<qint64>(dueOff, 0, std::max<qint64>(0, list.due()));
-    const Amounts sold = off == 0 ? list : amountsDue(line.rates, q, list.due() - off);
-    return assemble(line.rates, unitPrice, q, unit, list, sold);
+    const Money off = std::clamp(dueOff, Money(), std::max(Money(), list.due()));
+    const Amounts sold = off.isZero() ? list : amountsDue(line.rates, q, list.due() - off);
+    return assemble(unitPrice, q, unit, list, sold);
 }
 
 void CartTotals::add(const LinePricing &line)
 {
-    subTotal = Money::round2(subTotal + line.net);
-    discount = Money::round2(discount + line.discount);
-    tax = Money::round2(tax + line.tax);
-    total = Money::round2(total + line.total);
-    grossTotal = Money::round2(grossTotal + line.gross);
+    // Every figure is whole halalas: the sums are exact.
+    subTotal = (Money::of(subTotal) + Money::of(line.net)).toDouble();
+    discount = (Money::of(discount) + Money::of(line.discount)).toDouble();
+    tax = (Money::of(tax) + Money::of(line.tax)).toDouble();
+    total = (Money::of(total) + Money::of(line.total)).toDouble();
+    grossTotal = (Money::of(grossTotal) + Money::of(line.gross)).toDouble();
 }

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "core/helpers/money.h"
 #include "core/helpers/tax_calculator.h"
 
 // One sale line as plain numbers: what the cart, the sale record, the receipt
@@ -14,7 +15,8 @@ struct LineInput
     double discountPerUnit = 0; // amount off the unit price (offer or customer discount), unrounded
 };
 
-// The priced line. Every money figure is whole halalas: the line amounts are
+// The priced line. Every money figure is whole halalas (computed as Money,
+// handed out as doubles for the records and screens): the line amounts are
 // computed first and the per-unit figures are derived from them, never the
 // other way round. A discount lowers the taxable base: the taxes are those
 // of the discounted line, and "discount" is how much the net went down (for
@@ -49,10 +51,10 @@ struct LinePricing
 LinePricing priceLine(const LineInput &line, bool phase2);
 LinePricing priceLine(const LineInput &line); // process-wide phase-2 flag
 
-// A line whose amount due is lowered by exactly `dueOff` halalas (its share
-// of an invoice-wide discount, at most the line's amount due); the line's
-// own discount per unit is ignored.
-LinePricing priceLineLowered(const LineInput &line, qint64 dueOff, bool phase2);
+// A line whose amount due is lowered by exactly `dueOff` (its share of an
+// invoice-wide discount, at most the line's amount due); the line's own
+// discount per unit is ignored.
+LinePricing priceLineLowered(const LineInput &line, Money dueOff, bool phase2);
 
 // Sums of priced lines.
 struct CartTotals

@@ -24,7 +24,7 @@ void addTax(QList<Tax> &taxes, const std::optional<qint64> &id, const std::optio
 void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing> &lines)
 {
     QList<Tax> taxes;
-    qint64 subTotal = 0, discount = 0, tax = 0, total = 0;
+    Money subTotal, discount, tax, total;
     const qsizetype n = std::min(products.size(), lines.size());
     products.resize(n);
     for (qsizetype i = 0; i < n; ++i) {
@@ -36,16 +36,16 @@ void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing>
         p.sellingPrice = line.soldTaxes.price;
         addTax(taxes, p.taxNum, p.taxName, p.taxRate, line.tax1);
         addTax(taxes, p.taxNum2, p.taxName2, p.taxRate2, line.tax2);
-        subTotal += Money::halalas(line.net);
-        discount += Money::halalas(line.discount);
-        tax += Money::halalas(line.tax);
-        total += Money::halalas(line.total);
+        subTotal += Money::of(line.net);
+        discount += Money::of(line.discount);
+        tax += Money::of(line.tax);
+        total += Money::of(line.total);
     }
     sale.products = products;
     sale.taxesType = taxes;
-    sale.subTotal = double(subTotal) / 100;
-    sale.discount = JsonNumber(double(discount) / 100);
-    sale.tax = double(tax) / 100;
-    sale.total = double(total) / 100;
+    sale.subTotal = subTotal.toDouble();
+    sale.discount = JsonNumber(discount.toDouble());
+    sale.tax = tax.toDouble();
+    sale.total = total.toDouble();
     sale.discountRate = JsonNumber(CartPricing::discountRate(lines.mid(0, n)));
 }

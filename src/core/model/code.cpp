@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/model/json_fields.h"
+
 using namespace JsonRead;
 
 namespace {
@@ -41,40 +43,47 @@ Json integerList(const QList<qint64> &values)
 
 } // namespace
 
+namespace {
+
+using JsonFields::custom;
+using JsonFields::field;
+
+constexpr auto kCodeFields = std::make_tuple(
+    field<&Code::code>("code"),
+    field<&Code::startDate>("start_date"),
+    field<&Code::status>("status"),
+    field<&Code::endDate>("end_date"),
+    custom<Code>(
+        "stores", [](Code &c, const Json &j, const char *key) { c.stores = texts(j, key); },
+        [](const Code &c) {
+            Json list = Json::array();
+            for (const QString &s : c.stores)
+                list.push_back(s.toStdString());
+            return list;
+        }),
+    field<&Code::discountType>("discount_type"),
+    field<&Code::discountRate>("discount_rate"),
+    custom<Code>(
+        "not_allow_cats", [](Code &c, const Json &j, const char *key) { c.notAllowCats = integers(j, key); },
+        [](const Code &c) { return integerList(c.notAllowCats); }),
+    custom<Code>(
+        "not_allow_products", [](Code &c, const Json &j, const char *key) { c.notAllowProducts = integers(j, key); },
+        [](const Code &c) { return integerList(c.notAllowProducts); }),
+    custom<Code>(
+        "not_allow_class", [](Code &c, const Json &j, const char *key) { c.notAllowClass = integers(j, key); },
+        [](const Code &c) { return integerList(c.notAllowClass); }));
+static_assert(JsonFields::distinct(kCodeFields));
+
+} // namespace
+
 Code Code::fromJson(const Json &j)
 {
-    requireObject(j, "a coupon's terms");
-    Code c;
-    c.code = optString(j, "code");
-    c.startDate = optString(j, "start_date");
-    c.status = optJsonNumber(j, "status");
-    c.endDate = optString(j, "end_date");
-    c.stores = texts(j, "stores");
-    c.discountType = optString(j, "discount_type");
-    c.discountRate = optJsonNumber(j, "discount_rate");
-    c.notAllowCats = integers(j, "not_allow_cats");
-    c.notAllowProducts = integers(j, "not_allow_products");
-    c.notAllowClass = integers(j, "not_allow_class");
-    return c;
+    return JsonFields::read<Code>(j, kCodeFields, "a coupon's terms");
 }
 
 Json Code::toJson() const
 {
-    Json j = Json::object();
-    j["code"] = JsonWrite::value(code);
-    j["start_date"] = JsonWrite::value(startDate);
-    j["status"] = JsonWrite::value(status);
-    j["end_date"] = JsonWrite::value(endDate);
-    Json storeList = Json::array();
-    for (const QString &s : stores)
-        storeList.push_back(s.toStdString());
-    j["stores"] = std::move(storeList);
-    j["discount_type"] = JsonWrite::value(discountType);
-    j["discount_rate"] = JsonWrite::value(discountRate);
-    j["not_allow_cats"] = integerList(notAllowCats);
-    j["not_allow_products"] = integerList(notAllowProducts);
-    j["not_allow_class"] = integerList(notAllowClass);
-    return j;
+    return JsonFields::write(*this, kCodeFields);
 }
 
 double Code::discountOn(double base) const

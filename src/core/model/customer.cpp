@@ -2,100 +2,82 @@
 
 using namespace JsonRead;
 
+#include "core/model/json_fields.h"
+
 namespace {
 
-Json requireList(const Json &j, const char *key)
-{
-    const Json *list = optArray(j, key);
-    return list ? *list : Json::array();
-}
+using JsonFields::NotWritten;
+using JsonFields::field;
+
+constexpr auto kCustomerFields = std::make_tuple(
+    field<&Customer::className>("class_name"),
+    field<&Customer::color>("color"),
+    field<&Customer::address>("address"),
+    field<&Customer::arAddress>("ar_address"),
+    field<&Customer::enAddress>("en_address"),
+    field<&Customer::arName>("ar_name"),
+    field<&Customer::enName>("en_name"),
+    field<&Customer::text>("text"),
+    field<&Customer::discount>("discount"),
+    field<&Customer::points>("points"),
+    field<&Customer::classId>("class_id"),
+    field<&Customer::number>("number"),
+    field<&Customer::accountId>("account_id"),
+    field<&Customer::id>("id"),
+    field<&Customer::credit>("credit"),
+    field<&Customer::phone>("phone"),
+    field<&Customer::taxNumber, JsonFields::IntOrText>("tax_number"),
+    field<&Customer::notAllowProducts, JsonFields::RawList>("not_allow_products"),
+    field<&Customer::notAllowCats, JsonFields::RawList>("not_allow_cats"),
+    field<&Customer::creditLimit>("credit_limit"),
+    field<&Customer::wantedAmount>("wantedAmount"),
+    field<&Customer::allowDays>("allow_days"),
+    field<&Customer::arCity>("ar_city"),
+    field<&Customer::enCity>("en_city"),
+    field<&Customer::lat, JsonFields::NumberOrText>("lat", NotWritten),
+    field<&Customer::lng, JsonFields::NumberOrText>("lng", NotWritten),
+    field<&Customer::arCountry>("ar_country"),
+    field<&Customer::enCountry>("en_country"),
+    field<&Customer::gender, JsonFields::TextForm>("gender"),
+    JsonFields::custom<Customer>(
+        "country",
+        [](Customer &c, const Json &j, const char *key) {
+            if (const Json *country = optObject(j, key))
+                c.countryCode = optString(*country, "code");
+        },
+        nullptr),
+    field<&Customer::email>("email", NotWritten),
+    JsonFields::custom<Customer>(
+        "notes",
+        [](Customer &c, const Json &j, const char *key) {
+            if (const Json *notes = optArray(j, key)) {
+                for (const Json &n : *notes) {
+                    if (!n.is_string())
+                        throw DataFormatError(std::string("data format error: a customer note should be a text, got ")
+                                              + n.type_name());
+                    c.notes.append(toQString(n));
+                }
+            }
+        },
+        [](const Customer &c) {
+            Json list = Json::array();
+            for (const QString &n : c.notes)
+                list.push_back(n.toStdString());
+            return list;
+        }),
+    field<&Customer::customPrice>("custom_price"));
+static_assert(JsonFields::distinct(kCustomerFields));
 
 } // namespace
 
 Customer Customer::fromJson(const Json &j)
 {
-    requireObject(j, "a customer");
-    Customer c;
-    c.className = optString(j, "class_name");
-    c.color = optString(j, "color");
-    c.address = anyValue(j, "address");
-    c.arAddress = optString(j, "ar_address");
-    c.enAddress = optString(j, "en_address");
-    c.arName = optString(j, "ar_name");
-    c.enName = optString(j, "en_name");
-    c.text = optString(j, "text");
-    c.discount = optJsonNumber(j, "discount").value_or(JsonNumber());
-    c.points = optJsonNumber(j, "points").value_or(JsonNumber());
-    c.classId = optInt(j, "class_id");
-    c.number = optString(j, "number");
-    c.accountId = optInt(j, "account_id");
-    c.id = optInt(j, "id");
-    c.credit = optInt(j, "credit");
-    c.phone = optString(j, "phone");
-    c.taxNumber = intOrText(j, "tax_number");
-    c.notAllowProducts = requireList(j, "not_allow_products");
-    c.notAllowCats = requireList(j, "not_allow_cats");
-    c.creditLimit = optJsonNumber(j, "credit_limit");
-    c.wantedAmount = optJsonNumber(j, "wantedAmount");
-    c.allowDays = optInt(j, "allow_days");
-    c.arCity = optString(j, "ar_city");
-    c.enCity = optString(j, "en_city");
-    c.lat = numberOrText(j, "lat");
-    c.lng = numberOrText(j, "lng");
-    c.arCountry = optString(j, "ar_country");
-    c.enCountry = optString(j, "en_country");
-    c.gender = optTextForm(j, "gender").value_or(QStringLiteral("1"));
-    if (const Json *country = optObject(j, "country"))
-        c.countryCode = optString(*country, "code");
-    c.email = optString(j, "email");
-    c.customPrice = optString(j, "custom_price").value_or(QStringLiteral("price"));
-    if (const Json *notes = optArray(j, "notes")) {
-        for (const Json &n : *notes) {
-            if (!n.is_string())
-                throw DataFormatError(std::string("data format error: a customer note should be a text, got ")
-                                      + n.type_name());
-            c.notes.append(toQString(n));
-        }
-    }
-    return c;
+    return JsonFields::read<Customer>(j, kCustomerFields, "a customer");
 }
 
 Json Customer::toJson() const
 {
-    Json j = JsonWrite::object(29);
-    j["class_name"] = JsonWrite::value(className);
-    j["color"] = JsonWrite::value(color);
-    j["address"] = address;
-    j["ar_address"] = JsonWrite::value(arAddress);
-    j["en_address"] = JsonWrite::value(enAddress);
-    j["ar_name"] = JsonWrite::value(arName);
-    j["en_name"] = JsonWrite::value(enName);
-    j["text"] = JsonWrite::value(text);
-    j["discount"] = discount.toJson();
-    j["points"] = points.toJson();
-    j["class_id"] = JsonWrite::value(classId);
-    j["number"] = JsonWrite::value(number);
-    j["account_id"] = JsonWrite::value(accountId);
-    j["id"] = JsonWrite::value(id);
-    j["credit"] = JsonWrite::value(credit);
-    j["phone"] = JsonWrite::value(phone);
-    j["tax_number"] = JsonWrite::value(taxNumber);
-    j["not_allow_products"] = notAllowProducts;
-    j["not_allow_cats"] = notAllowCats;
-    j["credit_limit"] = JsonWrite::value(creditLimit);
-    j["wantedAmount"] = JsonWrite::value(wantedAmount);
-    j["allow_days"] = JsonWrite::value(allowDays);
-    j["ar_city"] = JsonWrite::value(arCity);
-    j["en_city"] = JsonWrite::value(enCity);
-    j["ar_country"] = JsonWrite::value(arCountry);
-    j["en_country"] = JsonWrite::value(enCountry);
-    j["gender"] = gender.toStdString();
-    Json noteList = Json::array();
-    for (const QString &n : notes)
-        noteList.push_back(n.toStdString());
-    j["notes"] = std::move(noteList);
-    j["custom_price"] = customPrice.toStdString();
-    return j;
+    return JsonFields::write(*this, kCustomerFields);
 }
 
 QList<Customer> Customers::fromJson(const Json &list)

@@ -1,38 +1,33 @@
 #include "core/model/extras.h"
 
+#include "core/model/json_fields.h"
+
 using namespace JsonRead;
+
+namespace {
+
+using JsonFields::field;
+
+constexpr auto kExtrasFields = std::make_tuple(field<&Extras::arText>("ar_text"),
+                                               field<&Extras::enText>("en_text"),
+                                               field<&Extras::supOptions>("sup_options"),
+                                               field<&Extras::selected>("selected"),
+                                               field<&Extras::inputType>("input_type"),
+                                               field<&Extras::id>("id"));
+static_assert(JsonFields::distinct(kExtrasFields));
+
+} // namespace
 
 Extras Extras::fromJson(const Json &j)
 {
-    requireObject(j, "an option group");
-    Extras e;
-    e.arText = optString(j, "ar_text");
-    e.enText = optString(j, "en_text");
-    if (const Json *list = optArray(j, "sup_options")) {
-        e.supOptions.reserve(qsizetype(list->size()));
-        for (const Json &o : *list)
-            e.supOptions.append(SupOptions::fromJson(o));
-    }
-    e.selected = optInt(j, "selected");
-    e.inputType = optString(j, "input_type");
+    Extras e = JsonFields::read<Extras>(j, kExtrasFields, "an option group");
     e.options = OptionsEx::fromInputType(e.inputType);
-    e.id = optString(j, "id");
     return e;
 }
 
 Json Extras::toJson() const
 {
-    Json j = Json::object();
-    j["ar_text"] = JsonWrite::value(arText);
-    j["en_text"] = JsonWrite::value(enText);
-    Json list = Json::array();
-    for (const SupOptions &o : supOptions)
-        list.push_back(o.toJson());
-    j["sup_options"] = std::move(list);
-    j["selected"] = JsonWrite::value(selected);
-    j["input_type"] = JsonWrite::value(inputType);
-    j["id"] = JsonWrite::value(id);
-    return j;
+    return JsonFields::write(*this, kExtrasFields);
 }
 
 Extras Extras::copyWith(const std::optional<QList<SupOptions>> &newOptions) const

@@ -1,5 +1,6 @@
 #include "core/model/invoice.h"
 
+#include "core/model/json_fields.h"
 #include "core/model/tables/order.h"
 #include "core/utils/app_globals.h"
 
@@ -11,97 +12,85 @@ QString Invoice::lastQrPart(const QString &text)
     return comma < 0 ? text : text.mid(comma + 1);
 }
 
+namespace {
+
+using JsonFields::field;
+
+void readQr(Invoice &i, const Json &j, const char *key)
+{
+    if (const auto qr = optString(j, key))
+        i.zatcaQR = Invoice::lastQrPart(*qr);
+}
+
+constexpr auto kInvoiceFields = std::make_tuple(
+    field<&Invoice::products>("products"),
+    field<&Invoice::payments>("payments"),
+    // A sale without its own advance payments has them in its payment lines.
+    JsonFields::custom<Invoice>(
+        "advanced_payment",
+        [](Invoice &i, const Json &j, const char *key) {
+            i.advancedPayment = optList<AdvancedPayment>(j, key);
+            if (!i.advancedPayment)
+                i.advancedPayment = optList<AdvancedPayment>(j, "payments");
+        },
+        [](const Invoice &i) { return JsonWrite::list(i.advancedPayment); }),
+    field<&Invoice::customerId>("customer_id"),
+    field<&Invoice::customer>("offline_customer"),
+    field<&Invoice::tableId>("table_id", JsonFields::Omit),
+    field<&Invoice::orderId>("order_id", JsonFields::Omit),
+    field<&Invoice::couponId>("coupon_id"),
+    field<&Invoice::driverId>("driver_id"),
+    field<&Invoice::subTotal>("sub_total"),
+    field<&Invoice::total>("total"),
+    field<&Invoice::wantedAmount>("wanted_amount"),
+    field<&Invoice::taxesType>("taxes_type"),
+    field<&Invoice::tax>("tax", JsonFields::WriteZero),
+    field<&Invoice::discount>("discount"),
+    field<&Invoice::discountRate>("discount_rate"),
+    field<&Invoice::shiftId>("shift_id"),
+    field<&Invoice::paymentStatus>("payment_status"),
+    field<&Invoice::employeeNote>("employee_note"),
+    field<&Invoice::type>("type"),
+    field<&Invoice::comingFrom>("coming_from"),
+    field<&Invoice::invoiceDate>("invoice_date"),
+    field<&Invoice::invoiceNo>("invoice_no"),
+    field<&Invoice::url>("url"),
+    field<&Invoice::approvalCode>("approve_code"),
+    field<&Invoice::referenceNo>("terminal_reference_number"),
+    field<&Invoice::transactionNo>("trans_no"),
+    field<&Invoice::orderNo>("order_no"),
+    // Any value but one of the three member names gives no order type.
+    JsonFields::custom<Invoice>(
+        "order_type",
+        [](Invoice &i, const Json &j, const char *key) {
+            const auto orderType = j.find(key);
+            if (orderType != j.end() && orderType->is_string())
+                i.orderType = OrderTypeEx::fromString(toQString(*orderType));
+        },
+        [](const Invoice &i) {
+            return i.orderType ? Json(OrderTypeEx::name(*i.orderType).toStdString()) : Json(nullptr);
+        }),
+    field<&Invoice::charityAccountId>("charity_account_id"),
+    field<&Invoice::donationValue>("donation"),
+    // The language at the moment of writing; never read.
+    JsonFields::custom<Invoice>("lang", nullptr,
+                                [](const Invoice &) { return Json(AppGlobals::currentLanguage.toStdString()); }),
+    JsonFields::custom<Invoice>("new_qr", readQr, [](const Invoice &i) { return JsonWrite::value(i.zatcaQR); }),
+    field<&Invoice::points>("use_point"));
+static_assert(JsonFields::distinct(kInvoiceFields));
+
+} // namespace
+
 Invoice Invoice::fromJson(const Json &j)
 {
-    requireObject(j, "a sale");
-    Invoice i;
-    i.products = optList<Product>(j, "products");
-    i.payments = optList<Payments>(j, "payments");
-    i.advancedPayment = optList<AdvancedPayment>(j, "advanced_payment");
-    if (!i.advancedPayment)
-        i.advancedPayment = optList<AdvancedPayment>(j, "payments");
-    i.customerId = optInt(j, "customer_id");
-    if (const Json *customer = optObject(j, "offline_customer"))
-        i.customer = Customer::fromJson(*customer);
-    i.tableId = optInt(j, "table_id");
-    i.orderId = optInt(j, "order_id");
-    i.couponId = optString(j, "coupon_id");
-    i.driverId = optString(j, "driver_id");
-    i.subTotal = optNumber(j, "sub_total");
-    i.total = optNumber(j, "total");
-    i.wantedAmount = optNumber(j, "wanted_amount");
-    i.taxesType = optList<Tax>(j, "taxes_type").value_or(QList<Tax>());
-    i.tax = optNumber(j, "tax");
+    Invoice i = JsonFields::read<Invoice>(j, kInvoiceFields, "a sale");
     i.taxRate = 15;
-    i.discount = optJsonNumber(j, "discount");
-    i.discountRate = optJsonNumber(j, "discount_rate");
-    i.shiftId = optInt(j, "shift_id");
-    i.paymentStatus = optInt(j, "payment_status");
-    i.employeeNote = optString(j, "employee_note");
-    i.type = optString(j, "type");
-    i.comingFrom = optString(j, "coming_from");
-    i.invoiceDate = optString(j, "invoice_date");
-    i.invoiceNo = optString(j, "invoice_no");
-    i.url = optString(j, "url");
-    i.approvalCode = optString(j, "approve_code");
-    i.referenceNo = optString(j, "terminal_reference_number");
-    i.transactionNo = optString(j, "trans_no");
-    i.orderNo = optInt(j, "order_no");
-    // Any value but one of the three member names gives no order type.
-    const auto orderType = j.find("order_type");
-    if (orderType != j.end() && orderType->is_string())
-        i.orderType = OrderTypeEx::fromString(toQString(*orderType));
-    i.charityAccountId = optString(j, "charity_account_id");
-    i.donationValue = optJsonNumber(j, "donation");
-    if (const auto qr = optString(j, "new_qr"))
-        i.zatcaQR = lastQrPart(*qr);
-    i.points = optNumber(j, "use_point");
     return i;
 }
 
 Json Invoice::toJson() const
 {
-    Json j = JsonWrite::object(34);
-    j["products"] = JsonWrite::list(products);
-    j["payments"] = JsonWrite::list(payments);
-    j["advanced_payment"] = JsonWrite::list(advancedPayment);
-    j["customer_id"] = JsonWrite::value(customerId);
-    j["offline_customer"] = customer ? customer->toJson() : Json(nullptr);
-    if (tableId)
-        j["table_id"] = *tableId;
-    if (orderId)
-        j["order_id"] = *orderId;
-    j["coupon_id"] = JsonWrite::value(couponId);
-    j["driver_id"] = JsonWrite::value(driverId);
-    j["sub_total"] = JsonWrite::value(subTotal);
-    j["total"] = JsonWrite::value(total);
-    j["wanted_amount"] = JsonWrite::value(wantedAmount);
-    Json taxes = Json::array();
-    for (const Tax &t : taxesType)
-        taxes.push_back(t.toJson());
-    j["taxes_type"] = std::move(taxes);
-    j["tax"] = tax.value_or(0.0);
-    j["discount"] = JsonWrite::value(discount);
-    j["discount_rate"] = JsonWrite::value(discountRate);
-    j["shift_id"] = JsonWrite::value(shiftId);
-    j["payment_status"] = JsonWrite::value(paymentStatus);
-    j["employee_note"] = JsonWrite::value(employeeNote);
-    j["type"] = JsonWrite::value(type);
-    j["coming_from"] = JsonWrite::value(comingFrom);
-    j["invoice_date"] = JsonWrite::value(invoiceDate);
-    j["invoice_no"] = JsonWrite::value(invoiceNo);
-    j["url"] = JsonWrite::value(url);
-    j["approve_code"] = JsonWrite::value(approvalCode);
-    j["terminal_reference_number"] = JsonWrite::value(referenceNo);
-    j["trans_no"] = JsonWrite::value(transactionNo);
-    j["order_no"] = JsonWrite::value(orderNo);
-    j["order_type"] = orderType ? Json(OrderTypeEx::name(*orderType).toStdString()) : Json(nullptr);
-    j["charity_account_id"] = JsonWrite::value(charityAccountId);
-    j["donation"] = JsonWrite::value(donationValue);
-    j["lang"] = AppGlobals::currentLanguage.toStdString();
-    j["new_qr"] = JsonWrite::value(zatcaQR);
-    j["use_point"] = JsonWrite::value(points);
-    return j;
+    return JsonFields::write(*this, kInvoiceFields);
 }
 
 QList<Invoice> Invoices::fromJson(const Json &list)

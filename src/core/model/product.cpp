@@ -1,6 +1,7 @@
 #include "core/model/product.h"
 
 #include "core/model/current_price_list.h"
+#include "core/model/json_fields.h"
 
 using namespace JsonRead;
 
@@ -85,103 +86,77 @@ std::pair<QString, QString> Product::typeLabel(std::optional<qint64> typeId)
     }
 }
 
+namespace {
+
+using JsonFields::field;
+
+constexpr auto kProductFields = std::make_tuple(
+    field<&Product::id>("id"),
+    field<&Product::fatherId>("father_id"),
+    field<&Product::arName>("ar_name"),
+    field<&Product::enName>("en_name"),
+    // The base price must be there; it is written as a real.
+    JsonFields::custom<Product>(
+        "price", [](Product &p, const Json &j, const char *key) { p.oPrice = requireNumber(j, key); },
+        [](const Product &p) { return Json(p.oPrice); }),
+    JsonFields::custom<Product>("inv_price", nullptr, [](const Product &p) { return Json(p.price()); }),
+    JsonFields::custom<Product>(
+        "prices", [](Product &p, const Json &j, const char *) { p.prices = readPrices(j); },
+        [](const Product &p) { return p.prices.toJson(); }),
+    field<&Product::cost>("cost"),
+    field<&Product::barcode>("barcode"),
+    field<&Product::image>("image"),
+    field<&Product::unitId>("unit_id"),
+    field<&Product::unitName>("unit_name"),
+    field<&Product::enUnitName>("en_unit_name"),
+    JsonFields::custom<Product>(
+        "extra", [](Product &p, const Json &j, const char *) { p.extras = readExtras(j); },
+        [](const Product &p) { return JsonFields::List<Extras>::write(p.extras); }),
+    field<&Product::typeId>("type_id"),
+    field<&Product::productType>("product_type"),
+    field<&Product::taxType, JsonFields::Flag>("tax_type"),
+    field<&Product::tax>("tax"),
+    field<&Product::minTax>("tax_minimum_1"),
+    field<&Product::taxRate>("tax_rate"),
+    field<&Product::taxStatus>("tax_status"),
+    field<&Product::taxName>("tax_name"),
+    field<&Product::taxNum>("tax_id"),
+    field<&Product::taxType2, JsonFields::Flag>("tax_type_2"),
+    field<&Product::tax2>("tax_2"),
+    field<&Product::minTax2>("tax_minimum_2"),
+    field<&Product::taxRate2>("tax_rate_2"),
+    field<&Product::taxName2>("tax_name_2"),
+    field<&Product::taxNum2>("tax_id_2"),
+    field<&Product::availableCount>("available_count"),
+    field<&Product::sellingPrice>("selling_price", JsonFields::NotRead), // read from "price"
+    field<&Product::calcTax>("calc_tax", JsonFields::ReadZero),
+    field<&Product::count>("count"),
+    JsonFields::custom<Product>(
+        "rent_type",
+        [](Product &p, const Json &j, const char *key) {
+            if (const auto rent = optString(j, key))
+                p.rentType = RentEx::toRent(*rent);
+        },
+        [](const Product &p) { return p.rentType ? Json(RentEx::name(*p.rentType).toStdString()) : Json(nullptr); }),
+    field<&Product::rentPeriod>("rent_period"),
+    field<&Product::pinned, JsonFields::Flag>("fixed"),
+    field<&Product::categories>("categories"),
+    field<&Product::size>("size", JsonFields::NotRead));
+static_assert(JsonFields::distinct(kProductFields));
+
+} // namespace
+
 Product Product::fromJson(const Json &j)
 {
-    requireObject(j, "a product");
-    Product p;
-    p.id = optInt(j, "id");
-    p.fatherId = anyValue(j, "father_id");
-    p.arName = optString(j, "ar_name");
-    p.enName = optString(j, "en_name");
-    p.oPrice = requireNumber(j, "price");
-    p.prices = readPrices(j);
-    p.cost = anyValue(j, "cost");
-    p.barcode = optString(j, "barcode");
-    p.image = optString(j, "image");
-    p.unitId = anyValue(j, "unit_id");
-    p.unitName = optString(j, "unit_name");
-    p.enUnitName = optString(j, "en_unit_name");
-    p.extras = readExtras(j);
-    p.typeId = optInt(j, "type_id");
+    Product p = JsonFields::read<Product>(j, kProductFields, "a product");
     std::tie(p.enType, p.arType) = typeLabel(p.typeId);
-    p.productType = optString(j, "product_type");
-    p.taxType = optFlag(j, "tax_type");
-    p.tax = optJsonNumber(j, "tax").value_or(JsonNumber());
-    p.minTax = optJsonNumber(j, "tax_minimum_1");
-    p.taxRate = optInt(j, "tax_rate");
-    p.taxStatus = optInt(j, "tax_status");
-    p.taxName = optString(j, "tax_name");
-    p.taxNum = optInt(j, "tax_id");
-    p.taxType2 = optFlag(j, "tax_type_2");
-    p.tax2 = optJsonNumber(j, "tax_2").value_or(JsonNumber());
-    p.minTax2 = optJsonNumber(j, "tax_minimum_2");
-    p.taxRate2 = optInt(j, "tax_rate_2");
-    p.taxName2 = optString(j, "tax_name_2");
-    p.taxNum2 = optInt(j, "tax_id_2");
-    p.availableCount = optInt(j, "available_count").value_or(0);
     p.sellingPrice = p.oPrice;
-    p.calcTax = optNumber(j, "calc_tax").value_or(0.0);
-    p.count = optNumber(j, "count").value_or(0.0);
-    if (const auto rent = optString(j, "rent_type"))
-        p.rentType = RentEx::toRent(*rent);
-    p.rentPeriod = optInt(j, "rent_period");
-    p.pinned = optFlag(j, "fixed").value_or(false);
-    if (const Json *list = optArray(j, "categories")) {
-        p.categories.reserve(qsizetype(list->size()));
-        for (const Json &c : *list)
-            p.categories.append(Category::fromJson(c));
-    }
     return p;
 }
 
 Json Product::toJson() const
 {
-    Json j = JsonWrite::object(38);
-    j["id"] = JsonWrite::value(id);
-    j["father_id"] = fatherId;
-    j["ar_name"] = JsonWrite::value(arName);
-    j["en_name"] = JsonWrite::value(enName);
-    j["price"] = oPrice;
-    j["inv_price"] = price();
-    j["prices"] = prices.toJson();
-    j["cost"] = cost;
-    j["barcode"] = JsonWrite::value(barcode);
-    j["image"] = JsonWrite::value(image);
-    j["unit_id"] = unitId;
-    j["unit_name"] = JsonWrite::value(unitName);
-    j["en_unit_name"] = JsonWrite::value(enUnitName);
-    Json extraList = Json::array();
-    for (const Extras &e : extras)
-        extraList.push_back(e.toJson());
-    j["extra"] = std::move(extraList);
-    j["type_id"] = JsonWrite::value(typeId);
-    j["product_type"] = JsonWrite::value(productType);
-    j["tax_type"] = JsonWrite::value(taxType);
-    j["tax"] = tax.toJson();
-    j["tax_minimum_1"] = JsonWrite::value(minTax);
-    j["tax_rate"] = JsonWrite::value(taxRate);
-    j["tax_status"] = JsonWrite::value(taxStatus);
-    j["tax_name"] = JsonWrite::value(taxName);
-    j["tax_id"] = JsonWrite::value(taxNum);
-    j["tax_type_2"] = JsonWrite::value(taxType2);
-    j["tax_2"] = tax2.toJson();
-    j["tax_minimum_2"] = JsonWrite::value(minTax2);
-    j["tax_rate_2"] = JsonWrite::value(taxRate2);
-    j["tax_name_2"] = JsonWrite::value(taxName2);
-    j["tax_id_2"] = JsonWrite::value(taxNum2);
-    j["available_count"] = availableCount;
-    j["selling_price"] = JsonWrite::value(sellingPrice);
-    j["calc_tax"] = JsonWrite::value(calcTax);
-    j["count"] = count;
-    j["rent_type"] = rentType ? Json(RentEx::name(*rentType).toStdString()) : Json(nullptr);
-    j["rent_period"] = JsonWrite::value(rentPeriod);
-    j["fixed"] = pinned;
-    Json categoryList = Json::array();
-    for (const Category &c : categories)
-        categoryList.push_back(c.toJson());
-    j["categories"] = std::move(categoryList);
-    j["size"] = size ? size->toJson() : Json(nullptr);
-    return j;
+    return JsonFields::write(*this, kProductFields);
 }
 
 double Product::price(const std::optional<QString> &customerPrice) const

@@ -1,6 +1,6 @@
 #include "core/model/init/store.h"
 
-using namespace JsonRead;
+#include "core/model/json_fields.h"
 
 bool Store::hasTaxNumber() const
 {
@@ -9,49 +9,39 @@ bool Store::hasTaxNumber() const
     return !(taxNumber.is_string() && taxNumber.get<std::string>().empty());
 }
 
+namespace {
+
+using JsonFields::field;
+
+constexpr auto kStoreFields = std::make_tuple(
+    field<&Store::id>("id"),
+    field<&Store::arName>("ar_name"),
+    field<&Store::enName>("en_name"),
+    field<&Store::logo>("logo"),
+    field<&Store::logoBlack>("logo_black"),
+    field<&Store::posLogo>("pos_logo"),
+    field<&Store::storePhone>("store_phone"),
+    field<&Store::countryId>("country_id"),
+    field<&Store::cityId>("city_id"),
+    field<&Store::arAddress>("ar_address"),
+    field<&Store::enAddress>("en_address"),
+    field<&Store::commercialNum>("commercial_num"),
+    field<&Store::taxNumber>("tax_number"),
+    field<&Store::name>("name"),
+    field<&Store::address>("address"),
+    field<&Store::posSettings>("pos_settings"));
+static_assert(JsonFields::distinct(kStoreFields));
+
+} // namespace
+
 Store Store::fromJson(const Json &json)
 {
-    requireObject(json, "\"store\"");
-    Store s;
-    s.id = optInt(json, "id");
-    s.arName = optString(json, "ar_name");
-    s.enName = optString(json, "en_name");
-    s.logo = optString(json, "logo");
-    s.logoBlack = optString(json, "logo_black");
-    s.posLogo = optString(json, "pos_logo");
-    s.storePhone = anyValue(json, "store_phone");
-    s.countryId = optInt(json, "country_id");
-    s.cityId = optInt(json, "city_id");
-    s.arAddress = anyValue(json, "ar_address");
-    s.enAddress = anyValue(json, "en_address");
-    s.commercialNum = anyValue(json, "commercial_num");
-    s.taxNumber = anyValue(json, "tax_number");
-    s.name = optString(json, "name");
-    s.address = anyValue(json, "address");
-    if (const Json *pos = optObject(json, "pos_settings"))
-        s.posSettings = PosSettings::fromJson(*pos);
-    return s;
+    return JsonFields::read<Store>(json, kStoreFields, "\"store\"");
 }
 
 Json Store::toJson() const
 {
-    using JsonWrite::value;
-    return Json{{"id", value(id)},
-                {"ar_name", value(arName)},
-                {"en_name", value(enName)},
-                {"logo", value(logo)},
-                {"logo_black", value(logoBlack)},
-                {"pos_logo", value(posLogo)},
-                {"store_phone", storePhone},
-                {"country_id", value(countryId)},
-                {"city_id", value(cityId)},
-                {"ar_address", arAddress},
-                {"en_address", enAddress},
-                {"commercial_num", commercialNum},
-                {"tax_number", taxNumber},
-                {"name", value(name)},
-                {"address", address},
-                {"pos_settings", posSettings ? posSettings->toJson() : Json(nullptr)}};
+    return JsonFields::write(*this, kStoreFields);
 }
 
 Store::Store() = default;

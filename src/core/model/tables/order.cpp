@@ -4,15 +4,11 @@
 
 #include "core/model/invoice.h"
 #include "core/model/invoice/pending_invoice.h"
+#include "core/model/json_fields.h"
 
 using namespace JsonRead;
 
 namespace {
-
-Json numberJson(const std::optional<JsonNumber> &n)
-{
-    return JsonWrite::value(n);
-}
 
 // A value the sale form needs as a text: a text or none, anything else fails.
 std::optional<QString> textOrNone(const Json &value, const char *key)
@@ -95,84 +91,19 @@ QList<Extras> chosenOptions(const QList<Extras> &groups, const Json &line)
 
 } // namespace
 
-ExtraData ExtraData::fromJson(const Json &j)
-{
-    requireObject(j, "the car details");
-    return ExtraData{anyValue(j, "car_color"), anyValue(j, "car_number"), anyValue(j, "car_type")};
-}
+namespace {
 
-Json ExtraData::toJson() const
-{
-    Json j = Json::object();
-    j["car_color"] = carColor;
-    j["car_number"] = carNumber;
-    j["car_type"] = carType;
-    return j;
-}
+using JsonFields::Omit;
+using JsonFields::field;
 
-Order Order::fromJson(const Json &j)
+constexpr auto kExtraDataFields = std::make_tuple(field<&ExtraData::carColor>("car_color"),
+                                                  field<&ExtraData::carNumber>("car_number"),
+                                                  field<&ExtraData::carType>("car_type"));
+
+// Each line keeps only the options chosen for it.
+void readLines(Order &o, const Json &j, const char *key)
 {
-    requireObject(j, "an order");
-    Order o;
-    o.id = optInt(j, "id");
-    o.uuid = optString(j, "uuid");
-    o.siteId = optJsonNumber(j, "site_id");
-    o.storeId = optJsonNumber(j, "store_id");
-    o.employeeId = optJsonNumber(j, "employee_id");
-    o.customerId = optJsonNumber(j, "customer_id");
-    o.countryId = optJsonNumber(j, "country_id");
-    o.date = optString(j, "date");
-    o.menuType = optString(j, "menu_type");
-    o.dayValid = anyValue(j, "day_valid");
-    o.shippingId = optJsonNumber(j, "shipping_id");
-    o.shipping = optJsonNumber(j, "shipping");
-    o.couponId = anyValue(j, "coupon_id");
-    o.status = optJsonNumber(j, "status");
-    o.comingFrom = optString(j, "coming_from");
-    o.discount = optJsonNumber(j, "discount");
-    o.shippingPrice = optJsonNumber(j, "shipping_price");
-    o.shippingTax = optJsonNumber(j, "shipping_tax");
-    o.shippingCompany = anyValue(j, "shipping_company");
-    o.total = optJsonNumber(j, "total");
-    o.subTotal = optJsonNumber(j, "sub_total");
-    o.taxVal = optJsonNumber(j, "tax_val");
-    o.discountRate = optJsonNumber(j, "discount_rate");
-    o.taxRate = optJsonNumber(j, "tax_rate");
-    o.chargeId = anyValue(j, "charge_id");
-    o.cash = optJsonNumber(j, "cash");
-    o.employeeNote = anyValue(j, "employee_note");
-    o.type = optJsonNumber(j, "type");
-    if (const Json *extra = optObject(j, "extra_data"))
-        o.extraData = ExtraData::fromJson(*extra);
-    o.serviceFee = optJsonNumber(j, "service_fee");
-    o.orderType = anyValue(j, "order_type");
-    o.executeStore = optJsonNumber(j, "execute_store");
-    o.tableId = optInt(j, "table_id");
-    o.customRates = anyValue(j, "custom_rates");
-    o.component = optString(j, "component");
-    o.channelId = anyValue(j, "channel_id");
-    o.courierId = anyValue(j, "courier_id");
-    o.paymentStatus = optString(j, "payment_status");
-    o.extra = anyValue(j, "extra");
-    o.createdAt = optString(j, "created_at");
-    o.updatedAt = optString(j, "updated_at");
-    o.driverId = anyValue(j, "driver_id");
-    o.statusPay = optJsonNumber(j, "status_pay");
-    o.invoiceId = anyValue(j, "invoice_id");
-    o.usePoint = anyValue(j, "use_point");
-    o.transferImage = anyValue(j, "transfer_image");
-    o.transferAccountHolder = anyValue(j, "transfer_account_holder");
-    o.fullTotal = optJsonNumber(j, "full_total");
-    o.orderStatus = optString(j, "order_status");
-    o.orderPaymentStatus = optString(j, "order_payment_status");
-    o.tax = optJsonNumber(j, "tax");
-    o.orderDate = optString(j, "order_date");
-    o.invoiceDate = optString(j, "invoice_date");
-    o.fullTax = optJsonNumber(j, "full_tax");
-    o.typePrint = optString(j, "type_print");
-    if (const Json *customer = optObject(j, "customer"))
-        o.customer = Customer::fromJson(*customer);
-    if (const Json *lines = optArray(j, "products")) {
+    if (const Json *lines = optArray(j, key)) {
         o.products.reserve(qsizetype(lines->size()));
         for (const Json &line : *lines) {
             Product p = Product::fromJson(line);
@@ -180,96 +111,104 @@ Order Order::fromJson(const Json &j)
             o.products.append(std::move(p));
         }
     }
-    if (const Json *store = optObject(j, "store"))
-        o.store = Store::fromJson(*store);
-    if (const Json *history = optArray(j, "history"))
-        o.history = *history;
-    o.shippingCompanyData = anyValue(j, "shipping_company_data");
-    o.address = anyValue(j, "address");
-    o.coupon = anyValue(j, "coupon");
-    o.employee = anyValue(j, "employee");
-    o.table = anyValue(j, "table");
-    if (const auto qr = optString(j, "new_qr"))
-        o.zatcaQR = Invoice::lastQrPart(*qr);
-    return o;
+}
+
+constexpr auto kOrderFields = std::make_tuple(
+    field<&Order::id>("id"),
+    field<&Order::uuid>("uuid"),
+    field<&Order::siteId>("site_id"),
+    field<&Order::storeId>("store_id"),
+    field<&Order::employeeId>("employee_id"),
+    field<&Order::customerId>("customer_id"),
+    field<&Order::countryId>("country_id"),
+    field<&Order::date>("date"),
+    field<&Order::menuType>("menu_type"),
+    field<&Order::dayValid>("day_valid"),
+    field<&Order::shippingId>("shipping_id"),
+    field<&Order::shipping>("shipping"),
+    field<&Order::couponId>("coupon_id"),
+    field<&Order::status>("status"),
+    field<&Order::comingFrom>("coming_from"),
+    field<&Order::discount>("discount"),
+    field<&Order::shippingPrice>("shipping_price"),
+    field<&Order::shippingTax>("shipping_tax"),
+    field<&Order::shippingCompany>("shipping_company"),
+    field<&Order::total>("total"),
+    field<&Order::subTotal>("sub_total"),
+    field<&Order::taxVal>("tax_val"),
+    field<&Order::discountRate>("discount_rate"),
+    field<&Order::taxRate>("tax_rate"),
+    field<&Order::chargeId>("charge_id"),
+    field<&Order::cash>("cash"),
+    field<&Order::employeeNote>("employee_note"),
+    field<&Order::type>("type"),
+    field<&Order::extraData>("extra_data", Omit),
+    field<&Order::serviceFee>("service_fee"),
+    field<&Order::orderType>("order_type"),
+    field<&Order::executeStore>("execute_store"),
+    field<&Order::tableId>("table_id"),
+    field<&Order::customRates>("custom_rates"),
+    field<&Order::component>("component"),
+    field<&Order::channelId>("channel_id"),
+    field<&Order::courierId>("courier_id"),
+    field<&Order::paymentStatus>("payment_status"),
+    field<&Order::extra>("extra"),
+    field<&Order::createdAt>("created_at"),
+    field<&Order::updatedAt>("updated_at"),
+    field<&Order::driverId>("driver_id"),
+    field<&Order::statusPay>("status_pay"),
+    field<&Order::invoiceId>("invoice_id"),
+    field<&Order::usePoint>("use_point"),
+    field<&Order::transferImage>("transfer_image"),
+    field<&Order::transferAccountHolder>("transfer_account_holder"),
+    field<&Order::fullTotal>("full_total"),
+    field<&Order::orderStatus>("order_status"),
+    field<&Order::orderPaymentStatus>("order_payment_status"),
+    field<&Order::tax>("tax"),
+    field<&Order::orderDate>("order_date"),
+    field<&Order::invoiceDate>("invoice_date"),
+    field<&Order::fullTax>("full_tax"),
+    field<&Order::typePrint>("type_print"),
+    field<&Order::customer>("customer", Omit),
+    JsonFields::custom<Order>("products", readLines,
+                              [](const Order &o) { return JsonFields::List<Product>::write(o.products); }),
+    field<&Order::store>("store", Omit),
+    field<&Order::history, JsonFields::RawList>("history"),
+    field<&Order::shippingCompanyData>("shipping_company_data"),
+    field<&Order::address>("address"),
+    field<&Order::coupon>("coupon"),
+    field<&Order::employee>("employee"),
+    field<&Order::table>("table"),
+    // The QR text: only the part after the last ",".
+    JsonFields::custom<Order>(
+        "new_qr",
+        [](Order &o, const Json &j, const char *key) {
+            if (const auto qr = optString(j, key))
+                o.zatcaQR = Invoice::lastQrPart(*qr);
+        },
+        [](const Order &o) { return JsonWrite::value(o.zatcaQR); }));
+static_assert(JsonFields::distinct(kOrderFields));
+
+} // namespace
+
+ExtraData ExtraData::fromJson(const Json &j)
+{
+    return JsonFields::read<ExtraData>(j, kExtraDataFields, "the car details");
+}
+
+Json ExtraData::toJson() const
+{
+    return JsonFields::write(*this, kExtraDataFields);
+}
+
+Order Order::fromJson(const Json &j)
+{
+    return JsonFields::read<Order>(j, kOrderFields, "an order");
 }
 
 Json Order::toJson() const
 {
-    using JsonWrite::value;
-    Json j = JsonWrite::object(65);
-    j["id"] = value(id);
-    j["uuid"] = value(uuid);
-    j["site_id"] = numberJson(siteId);
-    j["store_id"] = numberJson(storeId);
-    j["employee_id"] = numberJson(employeeId);
-    j["customer_id"] = numberJson(customerId);
-    j["country_id"] = numberJson(countryId);
-    j["date"] = value(date);
-    j["menu_type"] = value(menuType);
-    j["day_valid"] = dayValid;
-    j["shipping_id"] = numberJson(shippingId);
-    j["shipping"] = numberJson(shipping);
-    j["coupon_id"] = couponId;
-    j["status"] = numberJson(status);
-    j["coming_from"] = value(comingFrom);
-    j["discount"] = numberJson(discount);
-    j["shipping_price"] = numberJson(shippingPrice);
-    j["shipping_tax"] = numberJson(shippingTax);
-    j["shipping_company"] = shippingCompany;
-    j["total"] = numberJson(total);
-    j["sub_total"] = numberJson(subTotal);
-    j["tax_val"] = numberJson(taxVal);
-    j["discount_rate"] = numberJson(discountRate);
-    j["tax_rate"] = numberJson(taxRate);
-    j["charge_id"] = chargeId;
-    j["cash"] = numberJson(cash);
-    j["employee_note"] = employeeNote;
-    j["type"] = numberJson(type);
-    if (extraData)
-        j["extra_data"] = extraData->toJson();
-    j["service_fee"] = numberJson(serviceFee);
-    j["order_type"] = orderType;
-    j["execute_store"] = numberJson(executeStore);
-    j["table_id"] = value(tableId);
-    j["custom_rates"] = customRates;
-    j["component"] = value(component);
-    j["channel_id"] = channelId;
-    j["courier_id"] = courierId;
-    j["payment_status"] = value(paymentStatus);
-    j["extra"] = extra;
-    j["created_at"] = value(createdAt);
-    j["updated_at"] = value(updatedAt);
-    j["driver_id"] = driverId;
-    j["status_pay"] = numberJson(statusPay);
-    j["invoice_id"] = invoiceId;
-    j["use_point"] = usePoint;
-    j["transfer_image"] = transferImage;
-    j["transfer_account_holder"] = transferAccountHolder;
-    j["full_total"] = numberJson(fullTotal);
-    j["order_status"] = value(orderStatus);
-    j["order_payment_status"] = value(orderPaymentStatus);
-    j["tax"] = numberJson(tax);
-    j["order_date"] = value(orderDate);
-    j["invoice_date"] = value(invoiceDate);
-    j["full_tax"] = numberJson(fullTax);
-    j["type_print"] = value(typePrint);
-    if (customer)
-        j["customer"] = customer->toJson();
-    Json list = Json::array();
-    for (const Product &p : products)
-        list.push_back(p.toJson());
-    j["products"] = std::move(list);
-    if (store)
-        j["store"] = store->toJson();
-    j["history"] = history ? *history : Json(nullptr);
-    j["shipping_company_data"] = shippingCompanyData;
-    j["address"] = address;
-    j["coupon"] = coupon;
-    j["employee"] = employee;
-    j["table"] = table;
-    j["new_qr"] = value(zatcaQR);
-    return j;
+    return JsonFields::write(*this, kOrderFields);
 }
 
 PendingInvoice Order::toPending() const

@@ -1,39 +1,35 @@
 #include "core/model/tables/table.h"
 
+#include "core/model/json_fields.h"
+
 using namespace JsonRead;
+
+namespace {
+
+using JsonFields::field;
+
+constexpr auto kSiteFields = std::make_tuple(field<&Table::Site::id>("id"),
+                                             field<&Table::Site::storeName>("store_name"),
+                                             field<&Table::Site::storeLink>("store_link"),
+                                             field<&Table::Site::employeesCount>("employees_count"),
+                                             field<&Table::Site::companiesCount>("companies_count"),
+                                             field<&Table::Site::storesCount>("stores_count"),
+                                             field<&Table::Site::icon>("icon"),
+                                             field<&Table::Site::logo>("logo"),
+                                             field<&Table::Site::siteUrl>("site_url"),
+                                             field<&Table::Site::verified>("verified"));
+static_assert(JsonFields::distinct(kSiteFields));
+
+} // namespace
 
 Table::Site Table::Site::fromJson(const Json &j)
 {
-    requireObject(j, "a table's site");
-    Site s;
-    s.id = optJsonNumber(j, "id");
-    s.storeName = optString(j, "store_name");
-    s.storeLink = optString(j, "store_link");
-    s.employeesCount = optJsonNumber(j, "employees_count");
-    s.companiesCount = optJsonNumber(j, "companies_count");
-    s.storesCount = optJsonNumber(j, "stores_count");
-    s.icon = optString(j, "icon");
-    s.logo = optString(j, "logo");
-    s.siteUrl = optString(j, "site_url");
-    s.verified = anyValue(j, "verified");
-    return s;
+    return JsonFields::read<Site>(j, kSiteFields, "a table's site");
 }
 
 Json Table::Site::toJson() const
 {
-    using JsonWrite::value;
-    Json j = Json::object();
-    j["id"] = value(id);
-    j["store_name"] = value(storeName);
-    j["store_link"] = value(storeLink);
-    j["employees_count"] = value(employeesCount);
-    j["companies_count"] = value(companiesCount);
-    j["stores_count"] = value(storesCount);
-    j["icon"] = value(icon);
-    j["logo"] = value(logo);
-    j["site_url"] = value(siteUrl);
-    j["verified"] = verified;
-    return j;
+    return JsonFields::write(*this, kSiteFields);
 }
 
 Table Table::fromJson(const Json &j)

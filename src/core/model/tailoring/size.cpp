@@ -1,5 +1,7 @@
 #include "core/model/tailoring/size.h"
 
+#include "core/model/json_fields.h"
+
 #include <QRegularExpression>
 #include <climits>
 #include <cmath>
@@ -76,43 +78,42 @@ QMap<int, int> Size::readPartChoices(const Json &types)
     return choices;
 }
 
+namespace {
+
+using JsonFields::field;
+
+constexpr auto kSizeFields = std::make_tuple(
+    field<&Size::id>("id"),
+    field<&Size::siteId>("site_id"),
+    field<&Size::storeId>("store_id"),
+    field<&Size::customerId>("customer_id"),
+    field<&Size::name>("name"),
+    field<&Size::sizes>("sizes", JsonFields::Omit),
+    // The style choices, kept as received and read for the parts chosen.
+    JsonFields::custom<Size>(
+        "types",
+        [](Size &s, const Json &j, const char *key) {
+            if (const Json *types = optArray(j, key)) {
+                s.types = *types;
+                s.partChoices = Size::readPartChoices(*types);
+            }
+        },
+        [](const Size &s) { return s.types.is_array() ? s.types : JsonFields::omitted(); }),
+    field<&Size::gender>("gender"),
+    field<&Size::createdAt>("created_at"),
+    field<&Size::updatedAt>("updated_at"));
+static_assert(JsonFields::distinct(kSizeFields));
+
+} // namespace
+
 Size Size::fromJson(const Json &j)
 {
-    requireObject(j, "a measurement set");
-    Size s;
-    s.id = optJsonNumber(j, "id");
-    s.siteId = optJsonNumber(j, "site_id");
-    s.storeId = optJsonNumber(j, "store_id");
-    s.customerId = optJsonNumber(j, "customer_id");
-    s.name = optString(j, "name");
-    if (const Json *sizes = optObject(j, "sizes"))
-        s.sizes = SizesModel::fromJson(*sizes);
-    if (const Json *types = optArray(j, "types")) {
-        s.types = *types;
-        s.partChoices = readPartChoices(*types);
-    }
-    s.gender = optJsonNumber(j, "gender");
-    s.createdAt = optString(j, "created_at");
-    s.updatedAt = optString(j, "updated_at");
-    return s;
+    return JsonFields::read<Size>(j, kSizeFields, "a measurement set");
 }
 
 Json Size::toJson() const
 {
-    Json j = Json::object();
-    j["id"] = JsonWrite::value(id);
-    j["site_id"] = JsonWrite::value(siteId);
-    j["store_id"] = JsonWrite::value(storeId);
-    j["customer_id"] = JsonWrite::value(customerId);
-    j["name"] = JsonWrite::value(name);
-    if (sizes)
-        j["sizes"] = sizes->toJson();
-    if (types.is_array())
-        j["types"] = types;
-    j["gender"] = JsonWrite::value(gender);
-    j["created_at"] = JsonWrite::value(createdAt);
-    j["updated_at"] = JsonWrite::value(updatedAt);
-    return j;
+    return JsonFields::write(*this, kSizeFields);
 }
 
 Size::Size() = default;
