@@ -6,7 +6,7 @@
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
-#include "app/screen_init.h"
+#include "ui/helper/screen_init.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/network/network_cubit.h"

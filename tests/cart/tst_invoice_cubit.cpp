@@ -88,9 +88,9 @@ struct Cart
     Cart()
     {
         cubit.setFeedback(&feedback);
-        cubit.setContext(CartContext{[this]() -> const Init * { return init ? &*init : nullptr; },
-                                     [this]() -> const ProductCatalogue * { return &catalogue; },
-                                     [this] { ++tablesReleased; }});
+        cubit.setContext(CartContext{.startupData = [this]() -> const Init * { return init ? &*init : nullptr; },
+                                     .catalogue = [this]() -> const ProductCatalogue * { return &catalogue; },
+                                     .releaseTable = [this] { ++tablesReleased; }});
         CartPrompts prompts;
         prompts.chooseOptions = [this](const Product &p, const std::optional<Product> &line) {
             return QtFuture::makeReadyFuture(options ? options(p, line) : std::optional<Product>(p));
@@ -482,9 +482,8 @@ private Q_SLOTS:
         Cart cart;
         bool reading = true;
         QList<std::function<void()>> waiting;
-        CartContext context{[&cart]() -> const Init * { return &*cart.init; },
-                            [&cart]() -> const ProductCatalogue * { return &cart.catalogue; },
-                            {}};
+        CartContext context{.startupData = [&cart]() -> const Init * { return &*cart.init; },
+                            .catalogue = [&cart]() -> const ProductCatalogue * { return &cart.catalogue; }};
         context.deferUntilLoaded = [&](std::function<void()> work) {
             if (!reading)
                 return false;

@@ -34,7 +34,7 @@ struct Cart
     Cart()
     {
         cubit.setFeedback(&feedback);
-        cubit.setContext(CartContext{[this]() -> const Init * { return &init; }, {}, {}});
+        cubit.setContext(CartContext{.startupData = [this]() -> const Init * { return &init; }});
         QObject::connect(&cubit, &Cubit::stateChanged, [this](const QString &s) { states << s; });
     }
 };

@@ -200,7 +200,7 @@ QFuture<qsizetype> ProductsRepository::loadProducts(int firstPage) const
     // freed once the last page has been handled.
     auto step = std::make_shared<std::function<void(int)>>();
     *step = [self, promise, weakStep = std::weak_ptr(step), firstPage](int page) {
-        self.getProducts(page).then([self, promise, step = weakStep.lock(), page, firstPage](QFuture<ProductsPage> done) {
+        self.getProducts(page).then([promise, step = weakStep.lock(), page, firstPage](QFuture<ProductsPage> done) {
             try {
                 const ProductsPage result = done.result();
                 if (!result.accepted())

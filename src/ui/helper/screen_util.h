@@ -7,7 +7,7 @@
 // with the window:
 //   width unit  n x W / 760          height unit  n x H / 416.812
 //   radius unit n x min of the two   font unit    n x W / 760
-// `ScreenInit` (app/screen_init.h) feeds the window size in and redraws the
+// `ScreenInit` (ui/helper/screen_init.h) feeds the window size in and redraws the
 // window when it changes.
 class ScreenUtil
 {

@@ -22,7 +22,7 @@ const TextStyle &style(double size, int weight)
     static std::map<std::pair<double, int>, TextStyle> styles;
     auto it = styles.find({size, weight});
     if (it == styles.end())
-        it = styles.emplace(std::make_pair(size, weight), TextStyle{AppTextStyles::family, Length::sp(size), weight}).first;
+        it = styles.emplace(std::make_pair(size, weight), TextStyle{AppTextStyles::family, Length::sp(size), weight, std::nullopt, std::nullopt}).first;
     return it->second;
 }
 } // namespace

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include "app/screen_init.h"
+#include "ui/helper/screen_init.h"
 #include "core/utils/multi_window_service.h"
 #include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"

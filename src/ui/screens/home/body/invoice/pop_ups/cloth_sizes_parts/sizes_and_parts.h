@@ -5,13 +5,13 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/cubit/home/invoice/sizes_cubit.h"
 #include "core/model/tailoring/size.h"
 
 class AppButton;
 class PartsStep;
 class QStackedWidget;
 class QVariantAnimation;
-class SizesCubit;
 class SizesStep;
 
 // The two-page editor of one measurement set: a page indicator (two bars,

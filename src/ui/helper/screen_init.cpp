@@ -1,4 +1,4 @@
-#include "app/screen_init.h"
+#include "ui/helper/screen_init.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
