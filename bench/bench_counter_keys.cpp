@@ -429,7 +429,8 @@ public:
             _process.kill();
         _process.waitForFinished(5000);
     }
-    bool waitReady() { return waitLine([](const QByteArray &l) { return l == "ready"; }, 180000).has_value(); }
+    // A loaded machine starts a 1,000,000-product store in minutes.
+    bool waitReady() { return waitLine([](const QByteArray &l) { return l == "ready"; }, 900000).has_value(); }
     void send(const QByteArray &command)
     {
         _process.write(command + '\n');
