@@ -25,7 +25,7 @@
 // - internal: the program's own scan (InvoiceCubit::scanBarcode called in
 //   the child) to the same idle, the figure bench_invoice_panel reports.
 // BM_Ranking_1M weighs the product list's ranking over 1,000,000 products
-// (the catalogue's search texts), whole and in the list's turns.
+// (the catalogue's search texts), which runs on the search worker.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
@@ -429,7 +429,8 @@ public:
             _process.kill();
         _process.waitForFinished(5000);
     }
-    bool waitReady() { return waitLine([](const QByteArray &l) { return l == "ready"; }, 180000).has_value(); }
+    // A loaded machine starts a 1,000,000-product store in minutes.
+    bool waitReady() { return waitLine([](const QByteArray &l) { return l == "ready"; }, 900000).has_value(); }
     void send(const QByteArray &command)
     {
         _process.write(command + '\n');
@@ -488,10 +489,18 @@ private:
     Report _last;
 };
 
+// The store's size: 100,000 products, or ZORVI_BENCH_COUNTER_PRODUCTS
+// (1000000 for the large store).
+int storeProducts()
+{
+    const int n = qEnvironmentVariableIntValue("ZORVI_BENCH_COUNTER_PRODUCTS");
+    return n > 0 ? n : kProducts;
+}
+
 struct Store
 {
     QTemporaryDir dir;
-    Store() { till_store::prepareStore(dir.path(), kProducts); }
+    Store() { till_store::prepareStore(dir.path(), storeProducts()); }
 };
 
 Store &store()
@@ -569,7 +578,7 @@ void counterKeys(benchmark::State &state, const char *mode)
     }
     const QString dir = store().dir.path();
     for (auto _ : state) {
-        Child child(QString::fromLatin1(mode), dir, kProducts);
+        Child child(QString::fromLatin1(mode), dir, storeProducts());
         if (!child.waitReady()) {
             state.SkipWithError("the child did not become ready");
             return;
@@ -676,10 +685,9 @@ void BM_CounterKeys_Floor(benchmark::State &state) { counterKeys(state, "floor")
 BENCHMARK(BM_CounterKeys_Program)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CounterKeys_Floor)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The product list's ranking of one keystroke over 1,000,000 products: the
-// whole ranking, and the longest of the list's turns (it ranks at most
-// ItemSelector::rankBudgetNs per turn); the floor is the containment test
-// alone (no similarity, no ordering) over the same texts.
+// The product list's ranking of one keystroke over 1,000,000 products (on
+// the search worker: the window waits for none of it); the floor is the
+// containment test alone (no similarity, no ordering) over the same texts.
 struct Million
 {
     ProductSearch::KeyList keys;
@@ -704,21 +712,8 @@ void BM_Ranking_1M(benchmark::State &state)
 {
     const QString query = kQueries[state.range(0)];
     const ProductSearch::KeyList &keys = million().keys;
-    double longest = 0;
-    int turns = 0;
-    for (auto _ : state) {
-        ProductSearch::Ranking ranking(query, 30);
-        turns = 0;
-        for (bool done = false; !done; ++turns) {
-            QElapsedTimer turn;
-            turn.start();
-            done = ranking.advanceFor(keys, invoice_panel::ItemSelector::rankBudgetNs);
-            longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
-        }
-        benchmark::DoNotOptimize(ranking.hits());
-    }
-    state.counters["turns"] = turns;
-    state.counters["longest_turn_ms"] = longest;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ProductSearch::rank(keys, query, 30));
 }
 
 void BM_ContainsOnly_1M(benchmark::State &state)

@@ -61,7 +61,7 @@ inline void prepareStore(const QString &dir, int products)
     CategoriesRepository().saveCategories(categories, links);
     const ProductsRepository repo;
     for (int n = 0; n * ProductsRepository::pageSize < products; ++n)
-        repo.saveProducts(catalogue_fixture::page(n * ProductsRepository::pageSize), n + 1, products);
+        repo.saveProducts(catalogue_fixture::page(n * ProductsRepository::pageSize, products), n + 1, products);
     AppLocalStorage::close();
 }
 

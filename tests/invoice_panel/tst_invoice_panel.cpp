@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "screen_look.h"
+#include "ui_watch.h"
 #include "../repository/repository_fixture.h"
 #include "../shell/shell_fixture.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
@@ -14,6 +15,7 @@
 #include "core/model/product_catalogue.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/helpers/money.h"
+#include "core/helpers/product_search.h"
 #include "core/model/current_price_list.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/init_data_repository.h"
@@ -265,33 +267,48 @@ private Q_SLOTS:
         QVERIFY(!p.invoice->selectedProducts()->showsEmptyCart());
     }
 
-    // A search too long for one turn goes on over later turns: the list
-    // keeps its hits meanwhile, a newer search drops the older one, and
-    // Enter takes the best hit of what was typed, not of what was shown.
-    void aLongSearchGoesOnOverTurns()
+    // A search of a large catalogue is ranked off the window's thread: the
+    // window spends almost nothing on a keystroke whatever the ranking
+    // costs, the list keeps its hits meanwhile, a newer search drops the
+    // older one, and Enter takes the best hit of what was typed.
+    void aSearchIsRankedOffTheWindowThread()
     {
         Json list = Json::array();
-        for (int i = 0; i < 5000; ++i)
+        for (int i = 0; i < 200000; ++i)
             list.push_back(Json{{"id", i + 1},
                                 {"en_name", "Product " + std::to_string(i)},
                                 {"ar_name", "منتج " + std::to_string(i)},
                                 {"price", 2.5},
                                 {"barcode", std::to_string(6280000000000LL + i)}});
         ProductCatalogue catalogue = ProductCatalogue::read(QByteArray::fromStdString(list.dump()));
+        list = Json();
+        // What the broadest search costs where it runs.
+        double rankingMs = UiWatch::threadCpuMs();
+        QCOMPARE(ProductSearch::rank(catalogue.searchKeys(), QStringLiteral("1"), 30).size(), 30);
+        rankingMs = UiWatch::threadCpuMs() - rankingMs;
+
         InvoiceCubit cart;
         QWidget host;
         ItemSelector picker(&cart, [&catalogue] { return &catalogue; }, &host);
-        picker.setRankBudget(0);
         SearchableDropdown<Product> *dropdown = picker.productDropdown();
         dropdown->initData();
         const QStringList before = dropdown->shownTexts();
 
-        dropdown->searchChanged(QStringLiteral("product 4999"));
+        UiWatch watch;
+        const double cpuBefore = UiWatch::threadCpuMs();
+        for (const QString &typed : {QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("99999")}) {
+            picker.searchController()->setText(typed);
+            dropdown->searchChanged(typed);
+        }
         QVERIFY(picker.ranking());
         QCOMPARE(dropdown->shownTexts(), before);
-        dropdown->searchChanged(QStringLiteral("product 12"));
-        QTRY_VERIFY(!picker.ranking());
-        QCOMPARE(dropdown->shownTexts().value(0), QStringLiteral("Product 12"));
+        QTRY_VERIFY_WITH_TIMEOUT(!picker.ranking(), 20000);
+        const double windowMs = UiWatch::threadCpuMs() - cpuBefore;
+        QCOMPARE(dropdown->shown().value(0).enName, std::optional<QString>(QStringLiteral("Product 99999")));
+        qInfo() << "ranking here" << rankingMs << "ms CPU; the window spent" << windowMs << "ms over three keys,"
+                << "longest tick" << watch.latestTickCpuMs() << "ms CPU";
+        QVERIFY2(rankingMs > 16, "the catalogue is too small to tell");
+        QVERIFY2(windowMs < 16 && watch.latestTickCpuMs() < 16, qPrintable(QString::number(windowMs)));
 
         picker.searchController()->setText(QStringLiteral("product 4321"));
         dropdown->searchChanged(QStringLiteral("product 4321"));
@@ -322,12 +339,20 @@ private Q_SLOTS:
         ItemSelector picker(&cart, [&catalogue] { return &catalogue; }, &host);
         QCOMPARE(picker.productDropdown()->items().size(), SearchableDropdownState::maxShown);
 
-        QStringList names;
-        for (const Product &p : picker.filterProducts(QStringLiteral("PRODUCT 12")))
-            names << *p.enName;
+        const auto hits = [&picker](const QString &typed) {
+            picker.searchController()->setText(typed);
+            picker.productDropdown()->searchChanged(typed);
+            QStringList names;
+            if (!QTest::qWaitFor([&picker] { return !picker.ranking(); }, 10000))
+                return QStringList{QStringLiteral("still ranking")};
+            for (const Product &p : picker.productDropdown()->shown())
+                names << p.enName.value_or(QString());
+            return names;
+        };
+        const QStringList names = hits(QStringLiteral("PRODUCT 12"));
         QCOMPARE(names.size(), 11); // 12 and 120..129
         QCOMPARE(names.first(), QStringLiteral("Product 12"));
-        QCOMPARE(picker.filterProducts(QStringLiteral("product")).size(), SearchableDropdownState::maxShown);
+        QCOMPARE(hits(QStringLiteral("product")).size(), SearchableDropdownState::maxShown);
         QVERIFY(catalogue.builtCount() <= 2 * SearchableDropdownState::maxShown);
 
         // The expenses card: barcodes holding the typed text, in catalogue order.
@@ -342,7 +367,7 @@ private Q_SLOTS:
         later.enName = QStringLiteral("Zaatar mix");
         catalogue.append(later);
         picker.catalogueChanged();
-        QCOMPARE(picker.filterProducts(QStringLiteral("zaatar")).size(), 1);
+        QCOMPARE(hits(QStringLiteral("zaatar")), QStringList{QStringLiteral("Zaatar mix")});
     }
 
     void customerRowAndPayBar()

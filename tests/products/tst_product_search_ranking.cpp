@@ -1,12 +1,15 @@
+#include <QSignalSpy>
 #include <QTest>
 #include <numeric>
 #include <rapidcheck.h>
 
 #include "core/helpers/product_search.h"
+#include "core/helpers/search_worker.h"
+#include "core/model/product_catalogue.h"
 
-// A ranking spread over slices of keys (a search keystroke over a big
-// catalogue ranks a slice per turn of the event loop) finds the same best
-// hits, in the same order, as ranking every hit at once.
+// A ranking spread over slices of keys (the worker ranks a slice at a time,
+// so a newer search stops it soon) finds the same best hits, in the same
+// order, as ranking every hit at once; the worker answers the latest search.
 class TestProductSearchRanking : public QObject
 {
     Q_OBJECT
@@ -45,19 +48,61 @@ private Q_SLOTS:
         QVERIFY(held);
     }
 
-    // A ranking given a time budget stops within it and goes on where it stopped.
-    void aBudgetSpreadsTheRanking()
+    // Searches on the worker: only the latest answers (the one it replaced
+    // never does, even when it finished first), Enter's settle delivers at
+    // once, a dropped search answers nothing, and a product added while a
+    // search reads the texts goes into the catalogue, not under the search.
+    void theWorkerAnswersTheLatestSearchOnly()
     {
-        ProductSearch::KeyList keys;
-        for (int i = 0; i < 200000; ++i)
-            keys.append(QStringLiteral("منتج %1").arg(i), QStringLiteral("product %1").arg(i),
-                        QString::number(6280000000000LL + i));
-        ProductSearch::Ranking ranking(QStringLiteral("p"), 30);
-        QVERIFY(!ranking.advanceFor(keys, 0)); // one slice at least, not all
-        QVERIFY(ranking.ranked() > 0 && ranking.ranked() < keys.size());
-        while (!ranking.advanceFor(keys, 1'000'000)) {
+        Json list = Json::array();
+        for (int i = 0; i < 50000; ++i)
+            list.push_back(Json{{"id", i + 1},
+                                {"en_name", "product " + std::to_string(i)},
+                                {"ar_name", "منتج " + std::to_string(i)},
+                                {"price", 1.5},
+                                {"barcode", std::to_string(6280000000000LL + i)}});
+        ProductCatalogue catalogue = ProductCatalogue::read(QByteArray::fromStdString(list.dump()));
+        const ProductSearch::KeyList &keys = catalogue.searchKeys();
+
+        SearchWorker worker;
+        QSignalSpy answers(&worker, &SearchWorker::ranked);
+        worker.rank(catalogue.searchSnapshot(), QStringLiteral("p"), 30);
+        worker.rank(catalogue.searchSnapshot(), QStringLiteral("product 4711"), 30);
+        QVERIFY(worker.busy());
+        QTRY_VERIFY(!worker.busy());
+        QTest::qWait(50); // nothing more comes
+        QCOMPARE(answers.size(), 1);
+        QCOMPARE(answers[0][0].toString(), QStringLiteral("product 4711"));
+        QCOMPARE(answers[0][1].value<QList<qsizetype>>(), ProductSearch::rank(keys, QStringLiteral("product 4711"), 30));
+
+        // All hits of some positions, ranked.
+        const QList<qsizetype> some{4711, 10, 47110, 3};
+        worker.rank(catalogue.searchSnapshot(), some, QStringLiteral("4711"));
+        worker.settle();
+        QCOMPARE(answers.size(), 2);
+        QCOMPARE(answers[1][1].value<QList<qsizetype>>(), (QList<qsizetype>{4711, 47110}));
+
+        worker.rank(catalogue.searchSnapshot(), QStringLiteral("1"), 30);
+        worker.cancel();
+        QVERIFY(!worker.busy());
+        QTest::qWait(200);
+        QCOMPARE(answers.size(), 2);
+
+        const std::shared_ptr<const ProductSearch::KeyList> seen = catalogue.searchSnapshot();
+        Product later = catalogue.at(0);
+        later.enName = QStringLiteral("Zaatar mix");
+        catalogue.append(later);
+        QCOMPARE(seen->size(), 50000);
+        QCOMPARE(catalogue.searchKeys().size(), 50001);
+        QCOMPARE(catalogue.searchKeys().last().enName, QStringLiteral("zaatar mix"));
+        QCOMPARE(seen->last().enName, QStringLiteral("product 49999"));
+
+        // A worker gone while its search runs: the search stops, nothing is told.
+        {
+            SearchWorker gone;
+            gone.rank(catalogue.searchSnapshot(), QStringLiteral("p"), 30);
         }
-        QCOMPARE(ranking.hits(), ProductSearch::rank(keys, QStringLiteral("p"), 30));
+        QTest::qWait(50);
     }
 };
 

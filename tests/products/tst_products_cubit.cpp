@@ -1,5 +1,6 @@
 #include <QSignalSpy>
 #include <QTest>
+#include <numeric>
 
 #include "../repository/catalogue_samples.h"
 #include "../repository/repository_fixture.h"
@@ -11,6 +12,7 @@
 #include "core/model/init/scale_settings.h"
 #include "core/network/my_connectivity.h"
 #include "product_list_reader.h"
+#include "ui_watch.h"
 
 namespace {
 
@@ -98,6 +100,7 @@ private Q_SLOTS:
         QCOMPARE(cubit.shownCount(), 30);
         QCOMPARE(cubit.searchedProducts().size(), 1500);
         cubit.search(QStringLiteral("item 149"));
+        QTRY_VERIFY(!cubit.searching());
         QCOMPARE(cubit.searchedProducts().size(), 11); // 149 and 1490..1499
 
         // The refresh behind: the demo catalogue replaces the stored one.
@@ -106,7 +109,43 @@ private Q_SLOTS:
         QCOMPARE(cubit.catalogue().size(), demo);
         QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), demo);
         QVERIFY(!cubit.findByBarcode(QStringLiteral("7000000001499")));
-        QCOMPARE(cubit.searchedProducts().size(), 0); // the search follows the new catalogue
+        QTRY_COMPARE(cubit.searchedProducts().size(), 0); // the search follows the new catalogue
+    }
+
+    // A search of a large catalogue is ranked on a worker: the window's
+    // thread spends almost nothing on it, however broad, and the views
+    // change once, with "Search", to the hits of the latest search.
+    void aLargeSearchLeavesTheWindowFree()
+    {
+        const QList<Product> stored = records(catalogue(bo.backOffice(), 100000));
+        ProductsRepository().saveProducts(stored, 1, stored.size());
+        CategoriesRepository().saveCategories({}, {});
+        Online offline(false); // no refresh behind
+        ProductsCubit cubit;
+        await(cubit.init(true), 120000);
+        QCOMPARE(cubit.catalogue().size(), 100000);
+        QStringList states;
+        connect(&cubit, &Cubit::stateChanged, [&](const QString &s) { states << s; });
+
+        UiWatch watch;
+        const double before = UiWatch::threadCpuMs();
+        cubit.search(QStringLiteral("item"));
+        cubit.search(QStringLiteral("item 9999"));
+        QVERIFY(cubit.searching());
+        QTRY_VERIFY_WITH_TIMEOUT(!cubit.searching(), 30000);
+        const double spent = UiWatch::threadCpuMs() - before;
+        qInfo() << "the window spent" << spent << "ms CPU; longest tick" << watch.latestTickCpuMs() << "ms";
+        QCOMPARE(states, QStringList{QStringLiteral("Search")});
+        QCOMPARE(cubit.searchedProducts().size(), 11); // 9999 and 99990..99999
+        QCOMPARE(*cubit.catalogue().at(cubit.searchedProducts()[0]).enName, QStringLiteral("Item 9999"));
+        QVERIFY2(spent < 16 && watch.latestTickCpuMs() < 16, qPrintable(QString::number(spent)));
+
+        // The same ranking here, to show the catalogue is large enough to tell.
+        QList<qsizetype> all(cubit.catalogue().size());
+        std::iota(all.begin(), all.end(), qsizetype(0));
+        const double here = UiWatch::threadCpuMs();
+        ProductSearch::rank(cubit.catalogue().searchKeys(), all, QStringLiteral("item"));
+        QVERIFY(UiWatch::threadCpuMs() - here > 16);
     }
 
     // While the store is read (a slice at a time, the window answering in
@@ -141,6 +180,7 @@ private Q_SLOTS:
         QCOMPARE(heldWhenScanned, 5000);
         QCOMPARE(scanned, std::optional<qint64>(104999));
         QCOMPARE(cubit.query(), QStringLiteral("item 4999"));
+        QTRY_VERIFY(!cubit.searching());
         QCOMPARE(cubit.searchedProducts(), QList<qsizetype>{4999});
         QVERIFY(!cubit.deferUntilLoaded([] {})); // nothing is read any more: nothing waits
         // No page past the stored ones was asked for (the refresh behind starts at page 1).
@@ -170,6 +210,7 @@ private Q_SLOTS:
         QCOMPARE(cubit.shownCount(), 60);
         // A complete catalogue asks for no page at its end.
         cubit.search(QStringLiteral("item 2344"));
+        QTRY_VERIFY(!cubit.searching());
         await(cubit.increaseProductsCount());
         QCOMPARE(cubit.shownCount(), 1);
         QCOMPARE(bo->requestsTo(QStringLiteral("/app/v2/products")).size(), 3);
@@ -274,7 +315,7 @@ private Q_SLOTS:
             linked += l.categoryId == id;
         cubit.chooseCategory(id, position);
         QVERIFY(!cubit.isAll());
-        QCOMPARE(cubit.searchedCategoryProducts().size(), linked);
+        QTRY_COMPARE(cubit.searchedCategoryProducts().size(), linked);
         cubit.chooseCategory(std::nullopt, std::nullopt);
         QVERIFY(cubit.isAll());
 
@@ -294,7 +335,7 @@ private Q_SLOTS:
         // The stored links (read on the thread pool) serve the category.
         QCOMPARE(again.productsCategories().size(), cubit.productsCategories().size());
         again.chooseCategory(id, position);
-        QCOMPARE(again.searchedCategoryProducts().size(), linked);
+        QTRY_COMPARE(again.searchedCategoryProducts().size(), linked);
     }
 
     // A store without its categories (kept by an older version): they are
@@ -341,6 +382,7 @@ private Q_SLOTS:
         QCOMPARE(cubit.pinnedProducts(), QList<qsizetype>{free});
         QVERIFY(cubit.catalogue().at(free).pinned);
         QCOMPARE(*cubit.catalogue().at(free).id, 100005);
+        QTRY_VERIFY(!cubit.searching());
         QCOMPARE(cubit.searchedProducts().size(), 1);
         QCOMPARE(*cubit.catalogue().at(cubit.searchedProducts()[0]).id, 100000 + 2344);
         QCOMPARE(*cubit.findByBarcode(QString::fromStdString(list[10]["barcode"].get<std::string>()))->id,

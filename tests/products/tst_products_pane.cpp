@@ -72,6 +72,8 @@ private Q_SLOTS:
     {
         storeCatalogue(100000, 10000);
         CategoriesRepository().saveCategories({}, {});
+        // Offline: the back office's catalogue does not replace the stored one meanwhile.
+        connectivity().handleChange(MyConnectivity::Kind::None);
         ProductsCubit cubit;
         await(cubit.init(true), 60000);
         QCOMPARE(cubit.catalogue().size(), 100000);
@@ -88,6 +90,7 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 10 + 60);
 
         cubit.search(QStringLiteral("product 9999"));
+        QTRY_VERIFY(!cubit.searching());
         model.refresh();
         // 9999 and 99990..99999, the closest first; pinned ones stay in front.
         QCOMPARE(model.rowCount(), 10 + 11);
@@ -196,7 +199,7 @@ private Q_SLOTS:
 
         // Search through the field.
         QTest::keyClicks(pane->searchField()->lineEdit(), QStringLiteral("zzzz-none"));
-        QCOMPARE(grid->model()->rowCount(), int(scope.productsCubit()->pinnedProducts().size()));
+        QTRY_COMPARE(grid->model()->rowCount(), int(scope.productsCubit()->pinnedProducts().size()));
         pane->searchField()->lineEdit()->clear();
 
         // A category chip.
@@ -204,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(bar->count(), 1 + scope.productsCubit()->categories().size());
         QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(bar->item(1)).center());
         QVERIFY(QTest::qWaitFor([&] { return !scope.productsCubit()->isAll(); }));
-        QCOMPARE(grid->model()->rowCount(), scope.productsCubit()->searchedCategoryProducts().size());
+        QTRY_COMPARE(grid->model()->rowCount(), scope.productsCubit()->searchedCategoryProducts().size());
     }
 
     void screenshots_data()

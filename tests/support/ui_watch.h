@@ -82,13 +82,15 @@ public:
     double latestTickCpuMs() const { return _latestCpu; }
     qint64 peakMegabytes() const { return _peak / (1024 * 1024); }
 
-private:
+    // The CPU the calling thread has spent so far.
     static double threadCpuMs()
     {
         timespec t{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     }
+
+private:
 
     QTimer _timer;
     QElapsedTimer _since;

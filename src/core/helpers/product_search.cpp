@@ -1,6 +1,5 @@
 #include "core/helpers/product_search.h"
 
-#include <QElapsedTimer>
 #include <QStringDecoder>
 #include <algorithm>
 #include <limits>
@@ -247,6 +246,18 @@ KeyList &KeyList::operator=(KeyList &&other) noexcept
     return *this;
 }
 
+KeyList KeyList::copy() const
+{
+    KeyList out;
+    out._starts = _starts;
+    if (_used > 0) {
+        out.room(_used);
+        std::copy(_letters, _letters + _used, out._letters);
+        out._used = _used;
+    }
+    return out;
+}
+
 void KeyList::reserve(qsizetype keys, qsizetype letters)
 {
     _starts.reserve(size_t(keys) * 3);
@@ -316,7 +327,8 @@ double similarity(QStringView a, QStringView b)
     return Query(b).similarity(a);
 }
 
-QList<qsizetype> rank(const KeyList &keys, const QList<qsizetype> &source, const QString &query)
+QList<qsizetype> rank(const KeyList &keys, const QList<qsizetype> &source, const QString &query,
+                      const std::atomic<bool> *stop)
 {
     const QString needle = query.toLower();
     const Query prepared(query);
@@ -327,7 +339,10 @@ QList<qsizetype> rank(const KeyList &keys, const QList<qsizetype> &source, const
     };
     std::vector<Hit> hits;
     hits.reserve(size_t(source.size()));
+    qsizetype walked = 0;
     for (const qsizetype position : source) {
+        if (stop && (++walked & 4095) == 0 && stop->load(std::memory_order_relaxed))
+            return {};
         const KeyView key = keys[position];
         if (!needle.isEmpty() && !holds(key.arName, needle) && !holds(key.enName, needle)
             && !holds(key.barcode, needle))
@@ -344,11 +359,30 @@ QList<qsizetype> rank(const KeyList &keys, const QList<qsizetype> &source, const
     return out;
 }
 
-QList<qsizetype> rank(const KeyList &keys, const QString &query, qsizetype limit)
+QList<qsizetype> rank(const KeyList &keys, const QString &query, qsizetype limit, const std::atomic<bool> *stop)
 {
     Ranking ranking(query, limit);
-    ranking.advance(keys, keys.size());
+    if (!stop) {
+        ranking.advance(keys, keys.size());
+        return ranking.hits();
+    }
+    while (!ranking.advance(keys, 4096))
+        if (stop->load(std::memory_order_relaxed))
+            return {};
     return ranking.hits();
+}
+
+QList<qsizetype> barcodeHits(const KeyList &keys, QStringView typed, qsizetype limit, const std::atomic<bool> *stop)
+{
+    QList<qsizetype> hits;
+    for (qsizetype i = 0; i < keys.size() && hits.size() < limit; ++i) {
+        if (stop && (i & 4095) == 4095 && stop->load(std::memory_order_relaxed))
+            return {};
+        const QStringView barcode = keys[i].barcode;
+        if (barcode.contains(typed) && !(typed.isEmpty() && barcode.isEmpty()))
+            hits.append(i);
+    }
+    return hits;
 }
 
 struct Ranking::State
@@ -407,18 +441,6 @@ bool Ranking::advance(const KeyList &keys, qsizetype count)
     }
     st.next = std::max(st.next, end);
     return st.next >= keys.size();
-}
-
-bool Ranking::advanceFor(const KeyList &keys, qint64 budgetNs)
-{
-    // Slices small enough that the clock is read rarely and the budget kept.
-    constexpr qsizetype slice = 1024;
-    QElapsedTimer clock;
-    clock.start();
-    while (!advance(keys, slice))
-        if (clock.nsecsElapsed() >= budgetNs)
-            return false;
-    return true;
 }
 
 QList<qsizetype> Ranking::hits() const

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -56,6 +57,8 @@ public:
         return {view(_starts[k], _starts[k + 1]), view(_starts[k + 1], _starts[k + 2]), view(_starts[k + 2], end)};
     }
     KeyView last() const { return (*this)[size() - 1]; }
+    // A copy, for a list shared with a search running on a worker.
+    KeyList copy() const;
 
     void reserve(qsizetype keys, qsizetype letters);
     void append(QStringView arName, QStringView enName, QStringView barcode);
@@ -84,14 +87,21 @@ double similarity(QStringView a, QStringView b);
 
 // The positions of source (positions into keys) that the query hits, ranked.
 // Equal scores keep source order.
-QList<qsizetype> rank(const KeyList &keys, const QList<qsizetype> &source, const QString &query);
+// A set `stop` ends the walk early; the answer is then incomplete (and unused).
+QList<qsizetype> rank(const KeyList &keys, const QList<qsizetype> &source, const QString &query,
+                      const std::atomic<bool> *stop = nullptr);
 // The best `limit` hits among all keys, ranked the same way.
-QList<qsizetype> rank(const KeyList &keys, const QString &query, qsizetype limit);
+QList<qsizetype> rank(const KeyList &keys, const QString &query, qsizetype limit,
+                      const std::atomic<bool> *stop = nullptr);
+
+// The first `limit` keys whose barcode holds `typed` (as it is), in key
+// order; an empty text matches every key with a barcode.
+QList<qsizetype> barcodeHits(const KeyList &keys, QStringView typed, qsizetype limit,
+                             const std::atomic<bool> *stop = nullptr);
 
 // The best `limit` hits of one query among all keys, ranked a slice of keys
-// at a time: a long ranking is spread over turns of the event loop and
-// dropped when the query changes. Once every key is ranked, hits() equals
-// rank(keys, query, limit).
+// at a time (a search stopped between two slices is dropped). Once every
+// key is ranked, hits() equals rank(keys, query, limit).
 class Ranking
 {
 public:
@@ -103,8 +113,6 @@ public:
     const QString &query() const;
     // Ranks up to `count` more keys; true once all of `keys` are ranked.
     bool advance(const KeyList &keys, qsizetype count);
-    // Ranks keys until all are ranked or `budgetNs` nanoseconds have passed.
-    bool advanceFor(const KeyList &keys, qint64 budgetNs);
     // Keys ranked so far (from the first).
     qsizetype ranked() const;
     // The best hits among the keys ranked so far, best first.

@@ -130,6 +130,29 @@ std::optional<qint64> ProductCatalogue::parentIdOf(const Json &fatherId)
 ProductCatalogue::ProductCatalogue(ProductCatalogue &&) noexcept = default;
 ProductCatalogue &ProductCatalogue::operator=(ProductCatalogue &&) noexcept = default;
 
+const ProductSearch::KeyList &ProductCatalogue::noKeys()
+{
+    static const ProductSearch::KeyList none;
+    return none;
+}
+
+std::shared_ptr<const ProductSearch::KeyList> ProductCatalogue::searchSnapshot() const
+{
+    if (!_searchKeys)
+        return std::make_shared<const ProductSearch::KeyList>();
+    return _searchKeys;
+}
+
+ProductSearch::KeyList &ProductCatalogue::ownKeys()
+{
+    // Only this thread hands out shares, so a count of one stays one.
+    if (!_searchKeys)
+        _searchKeys = std::make_shared<ProductSearch::KeyList>();
+    else if (_searchKeys.use_count() > 1)
+        _searchKeys = std::make_shared<ProductSearch::KeyList>(_searchKeys->copy());
+    return *_searchKeys;
+}
+
 ProductCatalogue ProductCatalogue::read(const QString &storedText)
 {
     // Encoded straight into a padded buffer: no second copy of a 60 MB text.
@@ -259,7 +282,7 @@ ProductCatalogue ProductCatalogue::readPadded(QByteArray padded, qint64 length)
             if (key.barcode != *barcode)
                 cased = std::move(*barcode);
         }
-        c._searchKeys.append(key);
+        c.ownKeys().append(key);
         c._ranges.emplace_back(starts.back(), 0);
         c.push(entry, nullptr, std::move(cased));
     }
@@ -333,7 +356,7 @@ Product ProductCatalogue::fallbackRecord(qsizetype i, const char *text, qint64 l
     const Json j = text ? SafeJson::parse(text, text + length) : Json();
     if (!j.is_object()) {
         // No record to take the names from: the search texts are all there is.
-        const ProductSearch::KeyView key = _searchKeys[i];
+        const ProductSearch::KeyView key = (*_searchKeys)[i];
         p.arName = key.arName.toString();
         p.enName = key.enName.toString();
         p.barcode = barcodeAt(i);
@@ -377,7 +400,7 @@ QStringView ProductCatalogue::scannedAt(qsizetype i) const
 {
     if (_entries[size_t(i)].flags & CasedBarcode)
         return *_casedBarcodes.constFind(i);
-    return _searchKeys[i].barcode;
+    return (*_searchKeys)[i].barcode;
 }
 
 std::optional<QString> ProductCatalogue::barcodeAt(qsizetype i) const
@@ -462,7 +485,7 @@ void ProductCatalogue::reserve(qsizetype n, qsizetype letters)
 {
     _entries.reserve(size_t(n));
     _records.reserve(size_t(n));
-    _searchKeys.reserve(n, letters);
+    ownKeys().reserve(n, letters);
     if (size_t(n) * 2 > _slots.size())
         growIndex(n);
 }
@@ -479,7 +502,7 @@ void ProductCatalogue::appendRow(const StoredRow &row)
     std::optional<QString> cased;
     if (row.barcode && row.barcodeKey)
         cased = QString::fromUtf8(*row.barcode);
-    _searchKeys.appendUtf8(row.arKey, row.enKey, row.barcodeKey ? *row.barcodeKey : row.barcode.value_or(QByteArrayView()));
+    ownKeys().appendUtf8(row.arKey, row.enKey, row.barcodeKey ? *row.barcodeKey : row.barcode.value_or(QByteArrayView()));
     push(entry, nullptr, std::move(cased));
 }
 
@@ -509,7 +532,7 @@ void ProductCatalogue::append(const Product &product)
     std::optional<QString> cased;
     if (product.barcode && *product.barcode != key.barcode)
         cased = *product.barcode;
-    _searchKeys.append(key);
+    ownKeys().append(key);
     push(entry, std::make_unique<Product>(product), std::move(cased));
 }
 

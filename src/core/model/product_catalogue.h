@@ -89,7 +89,10 @@ public:
     // How many different barcodes a scan can find.
     qsizetype barcodeCount() const { return _indexed; }
     // The search texts of every product, in catalogue order.
-    const ProductSearch::KeyList &searchKeys() const { return _searchKeys; }
+    const ProductSearch::KeyList &searchKeys() const { return _searchKeys ? *_searchKeys : noKeys(); }
+    // The same texts as they are now, for a search on a worker: they never
+    // change under it (a product added meanwhile goes into a copy).
+    std::shared_ptr<const ProductSearch::KeyList> searchSnapshot() const;
 
     // How many full records exist (built or appended).
     qsizetype builtCount() const;
@@ -160,7 +163,10 @@ private:
     std::vector<Entry> _entries;
     mutable std::vector<std::unique_ptr<Product>> _records;
     std::shared_ptr<const RecordSource> _source;
-    ProductSearch::KeyList _searchKeys;
+    static const ProductSearch::KeyList &noKeys();
+    // The search texts to add to: copied first while a worker reads them.
+    ProductSearch::KeyList &ownKeys();
+    std::shared_ptr<ProductSearch::KeyList> _searchKeys;
     QHash<qsizetype, QString> _casedBarcodes;
     // Memory handed out already zeroed and left unwritten until used: a
     // big block comes from the system as untouched pages, so its cost is

@@ -382,8 +382,8 @@ void SearchableDropdownState::closeMenu()
 void SearchableDropdownState::searchChanged(const QString &text)
 {
     qCDebug(lcApp) << "drop-down search:" << text.size() << "characters"; // may be a customer's name or phone
-    filterShown(text);
-    shownChanged();
+    if (filterShown(text))
+        shownChanged();
 }
 
 void SearchableDropdownState::shownChanged()

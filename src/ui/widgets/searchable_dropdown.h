@@ -113,7 +113,8 @@ protected:
 
     // Set by SearchableDropdown<T>.
     virtual void resetShownToItems() = 0;
-    virtual void filterShown(const QString &text) = 0;
+    // False when the filter kept what is shown (a search answered later).
+    virtual bool filterShown(const QString &text) = 0;
     virtual void selectShown(std::optional<qsizetype> index, bool pop) = 0;
     virtual void forgetSelectedItem(bool tellOwner) = 0;
     virtual void announceShown() = 0;
@@ -189,6 +190,10 @@ public:
     void showHits(QList<T> hits)
     {
         _shown = std::move(hits);
+        if constexpr (std::is_same_v<T, Product>) {
+            if (_shown.isEmpty() && options().isProduct && controller())
+                _shown.append(provisionalProduct(controller()->text()));
+        }
         shownChanged();
     }
 
@@ -221,13 +226,17 @@ public:
 
 protected:
     void resetShownToItems() override { _shown = _items; }
-    void filterShown(const QString &text) override
+    bool filterShown(const QString &text) override
     {
-        _shown = _filter ? _filter(text) : _items;
+        QList<T> next = _filter ? _filter(text) : _items;
+        if (next.isSharedWith(_shown) && !next.isEmpty())
+            return false;
+        _shown = std::move(next);
         if constexpr (std::is_same_v<T, Product>) {
             if (_shown.isEmpty() && options().isProduct)
                 _shown.append(provisionalProduct(text));
         }
+        return true;
     }
     void selectShown(std::optional<qsizetype> index, bool pop) override
     {

@@ -1,6 +1,8 @@
 #include "core/cubit/home/products/products_cubit.h"
 #include "base/future_anchor.h"
 
+#include "core/helpers/search_worker.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPromise>
@@ -9,6 +11,7 @@
 #include <utility>
 
 #include "core/cubit/home/products/products_feedback.h"
+#include "core/helpers/search_worker.h"
 #include "core/network/failure_message.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
@@ -34,8 +37,10 @@ QString failureText(const std::exception_ptr &error)
 } // namespace
 
 ProductsCubit::ProductsCubit(QObject *parent)
-    : Cubit(QStringLiteral("ProductsCubit"), QStringLiteral("ProductsInitial"), parent)
+    : Cubit(QStringLiteral("ProductsCubit"), QStringLiteral("ProductsInitial"), parent),
+      _searcher(new SearchWorker(this))
 {
+    connect(_searcher, &SearchWorker::ranked, this, &ProductsCubit::searched);
     const QVariant total = AppLocalStorage::getData(ProductsRepository::totalKey);
     if (total.typeId() == QMetaType::LongLong)
         _totalCount = total.toLongLong();
@@ -530,20 +535,46 @@ void ProductsCubit::collectCategory(qint64 categoryId)
 void ProductsCubit::search(const QString &query)
 {
     _query = query;
+    _resetWhenSearched = true;
     applySearch();
-    resetShownCount();
-    emitState(QStringLiteral("Search"));
 }
 
 void ProductsCubit::applySearch()
 {
+    // Ranked on a worker over the search texts as they are now; the views
+    // keep their positions until the answer is in ("Search").
+    _searchedRevision = _catalogue.revision();
+    _searchedAll = _isAll;
     if (_isAll) {
         QList<qsizetype> all(_catalogue.size());
         std::iota(all.begin(), all.end(), qsizetype(0));
-        _searchedProducts = ProductSearch::rank(_catalogue.searchKeys(), all, _query);
+        _searcher->rank(_catalogue.searchSnapshot(), std::move(all), _query);
     } else {
-        _searchedCategoryProducts = ProductSearch::rank(_catalogue.searchKeys(), _categoryProducts, _query);
+        _searcher->rank(_catalogue.searchSnapshot(), _categoryProducts, _query);
     }
+}
+
+void ProductsCubit::searched(const QString &query, const QList<qsizetype> &positions)
+{
+    if (isClosed())
+        return;
+    if (query != _query || _catalogue.revision() != _searchedRevision || _isAll != _searchedAll) {
+        // The catalogue or the view changed meanwhile: the positions are stale.
+        applySearch();
+        return;
+    }
+    if (_searchedAll)
+        _searchedProducts = positions;
+    else
+        _searchedCategoryProducts = positions;
+    if (std::exchange(_resetWhenSearched, false))
+        resetShownCount();
+    emitState(QStringLiteral("Search"));
+}
+
+bool ProductsCubit::searching() const
+{
+    return _searcher->busy();
 }
 
 void ProductsCubit::resetShownCount()

@@ -19,6 +19,7 @@
 #include "core/repository/products_repository.h"
 
 class ProductsFeedback;
+class SearchWorker;
 
 // The products pane's state: the catalogue (the local cache first, then the
 // back office page by page), its categories, the chosen category, the search
@@ -70,7 +71,10 @@ public:
     QFuture<void> getCategories();
     // An absent id returns to all products.
     void chooseCategory(std::optional<qint64> categoryId, std::optional<int> position);
+    // Ranked on a worker: the views follow with the state "Search".
     void search(const QString &query);
+    // A search is still being ranked.
+    bool searching() const;
     void togglePinnedProd(const Product &product);
     // Flips between products and tables unless a table is selected (force flips anyway).
     void toggleTables(bool force = false);
@@ -128,6 +132,7 @@ private:
     void appendPage(const QList<Product> &page, bool replace);
     void refreshViews();
     void applySearch();
+    void searched(const QString &query, const QList<qsizetype> &positions);
     void collectCategory(qint64 categoryId);
     void resetShownCount();
     void pageFailed(bool retry, const QString &message);
@@ -160,6 +165,10 @@ private:
     QList<qsizetype> _searchedProducts;
     QList<qsizetype> _searchedCategoryProducts;
     QList<qsizetype> _pinnedProducts;
+    SearchWorker *_searcher;
+    quint64 _searchedRevision = 0; // of the catalogue the search under way ranks
+    bool _searchedAll = true;
+    bool _resetWhenSearched = false; // a new search: the grid starts again from its top
 
     std::optional<Table> _selectedTable;
     bool _showTables = false;

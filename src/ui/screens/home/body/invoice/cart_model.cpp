@@ -313,21 +313,38 @@ void CartModel::refreshIndex() const
     _indexedRevision = revision;
     _parentOf.clear();
     _childrenOf.clear();
-    _ids.clear();
+    _parents.clear();
     if (!catalogue)
         return;
-    _ids.reserve(catalogue->size());
+    // Only the products under a parent are indexed: a set of every id cost
+    // the first cart row of a fresh start about 5 ms of CPU at 100,000
+    // products, and grows with the catalogue.
     for (qsizetype i = 0; i < catalogue->size(); ++i) {
-        const std::optional<qint64> id = catalogue->idAt(i);
-        if (id)
-            _ids.insert(*id);
         const std::optional<qint64> parent = catalogue->parentAt(i);
         if (!parent)
             continue;
-        if (id)
+        if (const std::optional<qint64> id = catalogue->idAt(i))
             _parentOf.insert(*id, *parent);
         ++_childrenOf[*parent];
     }
+    if (_childrenOf.isEmpty())
+        return;
+    for (auto it = _childrenOf.cbegin(); it != _childrenOf.cend(); ++it)
+        _parents.insert(it.key(), false);
+    for (qsizetype i = 0; i < catalogue->size(); ++i)
+        if (const std::optional<qint64> id = catalogue->idAt(i); id && _childrenOf.contains(*id))
+            _parents[*id] = true;
+}
+
+bool CartModel::isProduct(qint64 id) const
+{
+    const auto known = _parents.constFind(id);
+    if (known != _parents.cend())
+        return *known;
+    const ProductCatalogue *catalogue = _catalogue ? _catalogue() : nullptr;
+    const bool found = catalogue && catalogue->indexOfId(id) >= 0;
+    _parents.insert(id, found);
+    return found;
 }
 
 int CartModel::unitFamilySize(qsizetype line) const
@@ -345,7 +362,7 @@ int CartModel::unitFamilySize(qsizetype line) const
         // The line's own product is one of its parent's children.
         if (p.id && _parentOf.value(*p.id, std::numeric_limits<qint64>::min()) == *parent)
             --others;
-        if (_ids.contains(*parent) && *parent != p.id.value_or(std::numeric_limits<qint64>::min()))
+        if (*parent != p.id.value_or(std::numeric_limits<qint64>::min()) && isProduct(*parent))
             ++others;
     }
     return 1 + std::max(0, others);

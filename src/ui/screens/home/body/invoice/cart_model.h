@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
-#include <QSet>
 #include <QList>
 #include <QPointer>
 #include <functional>
@@ -90,6 +89,7 @@ private:
     void fill(Row &row) const;
     QList<Row> wantedRows() const;
     void refreshIndex() const;
+    bool isProduct(qint64 id) const;
 
     QPointer<InvoiceCubit> _cart;
     Catalogue _catalogue;
@@ -103,7 +103,9 @@ private:
     mutable quint64 _indexedRevision = 0;
     mutable QHash<qint64, qint64> _parentOf;   // product id -> parent id
     mutable QHash<qint64, int> _childrenOf;    // parent id -> number of products under it
-    mutable QSet<qint64> _ids;
+    // Whether a parent id is a product of the catalogue (filled for the
+    // parents the catalogue names, then as other lines ask).
+    mutable QHash<qint64, bool> _parents;
 };
 
 } // namespace invoice_panel

@@ -1,7 +1,6 @@
 #include "ui/screens/home/body/invoice/item_selector.h"
 
 #include <QTimer>
-#include <limits>
 #include <QVBoxLayout>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
@@ -43,14 +42,13 @@ ItemSelector::ItemSelector(InvoiceCubit *cart, Catalogue catalogue, QWidget *par
         },
         [this](const QString &query) { return filterProducts(query); }, _controller,
         SearchableDropdownOptions{.showSelectedItem = false}, this);
+    _search = new SearchWorker(this);
+    connect(_search, &SearchWorker::ranked, this, &ItemSelector::productsRanked);
     _products->setSettle([this] {
-        if (_ranking)
-            rankOn(std::numeric_limits<qint64>::max());
+        // Again when the answer came over a catalogue changed meanwhile.
+        while (_search->busy())
+            _search->settle();
     });
-    _rankTurn = new QTimer(this);
-    _rankTurn->setSingleShot(true);
-    _rankTurn->setInterval(0);
-    connect(_rankTurn, &QTimer::timeout, this, [this] { rankOn(_rankBudgetNs); });
     layout->addWidget(_products);
     catalogueChanged();
 }
@@ -155,46 +153,44 @@ void ItemSelector::choose(const Product &product)
     _cart->selectProduct(product);
 }
 
+bool ItemSelector::ranking() const
+{
+    return _search && _search->busy();
+}
+
 QList<Product> ItemSelector::filterProducts(const QString &query)
 {
     const ProductCatalogue *catalogue = _products && _catalogue ? _catalogue() : nullptr;
-    _ranking.reset();
-    _rankTurn->stop();
-    if (!catalogue)
+    if (!catalogue) {
+        _search->cancel();
         return {};
-    // Ranked by similarity to the lower-cased query, as the customer list is.
-    _ranking = std::make_unique<ProductSearch::Ranking>(query.toLower(), SearchableDropdownState::maxShown);
-    _rankedCatalogue = catalogue;
-    _rankedRevision = catalogue->revision();
-    if (_ranking->advanceFor(catalogue->searchKeys(), _rankBudgetNs)) {
-        const QList<qsizetype> hits = _ranking->hits();
-        _ranking.reset();
-        return productsAt(hits, *catalogue);
     }
+    // Ranked by similarity to the lower-cased query, as the customer list is.
+    rankProducts(query.toLower());
     // The list keeps what it shows until this search is ranked.
-    _rankTurn->start();
     return _products->shown();
 }
 
-void ItemSelector::rankOn(qint64 budgetNs)
+void ItemSelector::rankProducts(const QString &query)
+{
+    const ProductCatalogue *catalogue = _catalogue ? _catalogue() : nullptr;
+    if (!catalogue)
+        return;
+    _rankedCatalogue = catalogue;
+    _rankedRevision = catalogue->revision();
+    _search->rank(catalogue->searchSnapshot(), query, SearchableDropdownState::maxShown);
+}
+
+void ItemSelector::productsRanked(const QString &query, const QList<qsizetype> &hits)
 {
     const ProductCatalogue *catalogue = _products && _catalogue ? _catalogue() : nullptr;
-    if (!_ranking || !catalogue)
+    if (!catalogue)
         return;
     if (catalogue != _rankedCatalogue || catalogue->revision() != _rankedRevision) {
-        // The catalogue changed under the search: ranked again from the start.
-        const QString query = _ranking->query();
-        _ranking = std::make_unique<ProductSearch::Ranking>(query, SearchableDropdownState::maxShown);
-        _rankedCatalogue = catalogue;
-        _rankedRevision = catalogue->revision();
-    }
-    if (!_ranking->advanceFor(catalogue->searchKeys(), budgetNs)) {
-        _rankTurn->start();
+        // The catalogue changed under the search: ranked again over the new one.
+        rankProducts(query);
         return;
     }
-    const QList<qsizetype> hits = _ranking->hits();
-    _ranking.reset();
-    _rankTurn->stop();
     _products->showHits(productsAt(hits, *catalogue));
 }
 

@@ -2,11 +2,11 @@
 
 #include <QList>
 #include <QPointer>
-#include <QTimer>
 #include <memory>
 #include <functional>
 
 #include "core/helpers/product_search.h"
+#include "core/helpers/search_worker.h"
 #include "core/model/customer.h"
 #include "core/model/product.h"
 #include "ui/helper/rebuild.h"
@@ -25,17 +25,14 @@ namespace invoice_panel {
 // selected customer's name and showing its discount; a choice selects the
 // customer, and a search without hits offers the add-customer link.
 // Searches rank hits by their similarity to the typed text. The product list
-// ranks the catalogue's search texts and builds only the records it shows;
-// a ranking longer than rankBudgetNs goes on over later turns of the event
-// loop, the list keeping its hits until the new ones are ready, and a newer
-// search drops it.
+// ranks the catalogue's search texts on a worker (SearchWorker) and builds
+// only the records it shows; the list keeps its hits until the new ones are
+// ready, and a newer search drops the one before.
 class ItemSelector : public BuildableWidget
 {
     Q_OBJECT
 public:
     using Catalogue = std::function<const ProductCatalogue *()>;
-    // The ranking a search keystroke may do at once, and per later turn.
-    static constexpr qint64 rankBudgetNs = 6'000'000;
 
     // Product mode.
     ItemSelector(InvoiceCubit *cart, Catalogue catalogue, QWidget *parent = nullptr);
@@ -63,17 +60,15 @@ public:
     QList<Product> filterProducts(const QString &query);
     QList<Customer> filterCustomers(const QString &query);
     // A product search is still being ranked.
-    bool ranking() const { return _ranking != nullptr; }
-    // The ranking per turn (tests: 0 ranks one slice of products a turn).
-    void setRankBudget(qint64 ns) { _rankBudgetNs = ns; }
+    bool ranking() const;
 
 protected:
     void build() override;
 
 private:
     void choose(const Product &product);
-    // Ranks on for a turn; the hits go to the list once all are ranked.
-    void rankOn(qint64 budgetNs);
+    void rankProducts(const QString &query);
+    void productsRanked(const QString &query, const QList<qsizetype> &hits);
     QList<Product> productsAt(const QList<qsizetype> &positions, const ProductCatalogue &catalogue) const;
 
     QPointer<InvoiceCubit> _cart;
@@ -87,11 +82,9 @@ private:
     ProductSearch::KeyList _customerKeys; // Arabic name, English name, phone
     bool _indexed = false;
     // The product search being ranked, over which catalogue and revision.
-    std::unique_ptr<ProductSearch::Ranking> _ranking;
+    SearchWorker *_search = nullptr;
     const ProductCatalogue *_rankedCatalogue = nullptr;
     quint64 _rankedRevision = 0;
-    QTimer *_rankTurn = nullptr;
-    qint64 _rankBudgetNs = rankBudgetNs;
 };
 
 } // namespace invoice_panel

@@ -10,6 +10,7 @@
 #include "core/helpers/app_name.h"
 #include "core/helpers/money.h"
 #include "core/helpers/product_search.h"
+#include "core/helpers/search_worker.h"
 #include "core/model/product_catalogue.h"
 #include "core/utils/text_editing_controller.h"
 #include "ui/helper/bloc_provider.h"
@@ -62,13 +63,9 @@ QStringList taxNames()
 QList<Product> ProductSelection::search(const ProductCatalogue &catalogue, const QString &typed, qsizetype limit)
 {
     // The search texts hold the lower-cased barcodes: no record is built to test one.
-    const ProductSearch::KeyList &keys = catalogue.searchKeys();
     QList<Product> hits;
-    for (qsizetype i = 0; i < keys.size() && hits.size() < limit; ++i) {
-        const QStringView barcode = keys[i].barcode;
-        if (barcode.contains(typed) && !(typed.isEmpty() && barcode.isEmpty()))
-            hits.append(catalogue.at(i));
-    }
+    for (const qsizetype i : ProductSearch::barcodeHits(catalogue.searchKeys(), typed, limit))
+        hits.append(catalogue.at(i));
     return hits;
 }
 
@@ -86,18 +83,41 @@ ProductSelection::ProductSelection(std::function<void(const Items &)> onAdd, QWi
     column->setContentsMargins(6, 6, 6, 6);
 
     auto *first = new QHBoxLayout;
-    ProductsCubit *catalogue = _products;
+    // Searched on a worker: the list keeps its hits until the new ones are in.
+    _finder = new SearchWorker(this);
     _dropdown = new SearchableDropdown<Product>(
         AppText::translate(parent, QStringLiteral("products")), itemText, QList<Product>(),
         QStringLiteral("noProducts"), [this](const std::optional<Product> &p) { selectProduct(p); },
-        [catalogue](const QString &typed) {
-            return catalogue ? search(catalogue->catalogue(), typed, SearchableDropdownState::maxShown)
-                             : QList<Product>();
+        [this](const QString &typed) {
+            if (!_products) {
+                _finder->cancel();
+                return QList<Product>();
+            }
+            find(typed);
+            return _dropdown->shown();
         },
         _search,
         SearchableDropdownOptions{.key = QStringLiteral("ProdSelectionSearchableDropdown"), .isProduct = true,
                                   .showSelectedItem = false},
         content);
+    connect(_finder, &SearchWorker::ranked, this, [this](const QString &typed, const QList<qsizetype> &hits) {
+        if (!_products)
+            return;
+        const ProductCatalogue &catalogue = _products->catalogue();
+        if (catalogue.revision() != _searchedRevision) {
+            // Products came or went meanwhile: the positions are stale.
+            find(typed);
+            return;
+        }
+        QList<Product> found;
+        for (const qsizetype i : hits)
+            found.append(catalogue.at(i));
+        _dropdown->showHits(std::move(found));
+    });
+    _dropdown->setSettle([this] {
+        while (_finder->busy())
+            _finder->settle();
+    });
     _tax = new PayDropdown(PayDropdown::Options{.label = QStringLiteral("tax"),
                                                 .entries = taxNames(),
                                                 .translate = false,
@@ -197,6 +217,16 @@ void ProductSelection::addProduct()
     if (_onAdd)
         _onAdd(line);
     clear();
+}
+
+void ProductSelection::find(const QString &typed)
+{
+    const ProductCatalogue &catalogue = _products->catalogue();
+    _searchedRevision = catalogue.revision();
+    _finder->run(catalogue.searchSnapshot(), typed,
+                 [typed](const ProductSearch::KeyList &keys, const std::atomic<bool> &stop) {
+                     return ProductSearch::barcodeHits(keys, typed, SearchableDropdownState::maxShown, &stop);
+                 });
 }
 
 void ProductSelection::clear()

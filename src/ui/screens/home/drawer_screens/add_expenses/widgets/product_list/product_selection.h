@@ -16,6 +16,7 @@ class PayDropdown;
 class PayFormField;
 class ProductCatalogue;
 class ProductsCubit;
+class SearchWorker;
 class TextEditingController;
 template <typename T>
 class SearchableDropdown;
@@ -54,6 +55,8 @@ protected:
 
 private:
     void calc();
+    // Searches the catalogue's barcodes on a worker; the hits come to the list.
+    void find(const QString &typed);
     void setText(int field, const QString &text);
     QString text(int field) const;
 
@@ -64,6 +67,8 @@ private:
     QList<TextEditingController *> _controllers;
     TextEditingController *_search;
     SearchableDropdown<Product> *_dropdown;
+    SearchWorker *_finder;
+    quint64 _searchedRevision = 0;
     PayDropdown *_tax;
     QList<PayFormField *> _fields;
     invoice_panel::AddButton *_add;
