@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QUrlQuery>
 
+#include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/model/coupon.h"
 #include "core/network/api_paths.h"
@@ -36,7 +37,7 @@ QFuture<std::optional<Coupon>> CouponCheck::applyCoupon(const QString &code) con
         return std::optional<Coupon>();
     };
     return ApiService::getApi(ApiPaths::url(checkCodePath), params)
-        .then(qApp,
+        .then(futureAnchor(),
               [failed](const ApiReply &reply) {
                   qCDebug(lcNetwork) << "coupon reply:" << reply.status;
                   try {
@@ -45,10 +46,10 @@ QFuture<std::optional<Coupon>> CouponCheck::applyCoupon(const QString &code) con
                       return failed(QString::fromUtf8(e.what()));
                   }
               })
-        .onFailed(qApp,
+        .onFailed(futureAnchor(),
                   [unreachable](const ApiException &e) {
                       qCWarning(lcNetwork) << "the coupon could not be checked:" << e.toString();
                       return unreachable();
                   })
-        .onFailed(qApp, [failed] { return failed(errorText(std::current_exception())); });
+        .onFailed(futureAnchor(), [failed] { return failed(errorText(std::current_exception())); });
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QUrlQuery>
 
+#include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/dto/credit_payment_dto.h"
 #include "core/model/credit_invoice.h"
@@ -32,7 +33,7 @@ QFuture<QList<CreditInvoice>> InvoiceLists::getInvoices(bool credit, const std::
         params.addQueryItem(QStringLiteral("shift_id"), QString::number(*session->user->shiftId));
     }
     return ApiService::getApi(ApiPaths::url(invoiceListPath), params)
-        .then(qApp,
+        .then(futureAnchor(),
               [](const ApiReply &reply) {
                   qCDebug(lcNetwork) << "invoice list:" << reply.status << reply.bytes << "bytes";
                   if (reply.status != 200)
@@ -44,7 +45,7 @@ QFuture<QList<CreditInvoice>> InvoiceLists::getInvoices(bool credit, const std::
                       return QList<CreditInvoice>();
                   }
               })
-        .onFailed(qApp, [] {
+        .onFailed(futureAnchor(), [] {
             qCWarning(lcNetwork) << "the invoice list could not be loaded:" << errorText(std::current_exception());
             return QList<CreditInvoice>();
         });
@@ -55,12 +56,12 @@ QFuture<std::optional<ApiReply>> InvoiceLists::payCredit(const Json &payment)
     if (!connectivity().isOnline())
         return QtFuture::makeReadyFuture(std::optional<ApiReply>());
     return ApiService::postApi(ApiPaths::url(payCreditPath), payment)
-        .then(qApp,
+        .then(futureAnchor(),
               [](const ApiReply &reply) {
                   qCDebug(lcNetwork) << "credit payment reply:" << reply.status;
                   return std::optional<ApiReply>(reply);
               })
-        .onFailed(qApp, [] {
+        .onFailed(futureAnchor(), [] {
             // Not repeated: the payment may have landed.
             qCWarning(lcNetwork) << "the credit payment got no reply:" << errorText(std::current_exception());
             return std::optional<ApiReply>();

@@ -4,6 +4,7 @@
 #include <QPromise>
 #include <memory>
 
+#include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/model/json_reader.h"
 #include "core/network/api_paths.h"
@@ -115,7 +116,7 @@ private:
             sales.push_back(waitingOf(id)->sale);
         auto self = shared_from_this();
         ApiService::postApi(ApiPaths::url(InvoiceSync::syncPath), Json{{"invoices", sales}})
-            .then(qApp,
+            .then(futureAnchor(),
                   [self, ids, last, part](const ApiReply &reply) {
                       try {
                           self->answered(reply, ids, last, part);
@@ -125,17 +126,17 @@ private:
                           self->finish();
                       }
                   })
-            .onFailed(qApp, [self](const ApiException &e) {
+            .onFailed(futureAnchor(), [self](const ApiException &e) {
                 qCWarning(lcNetwork) << "synchronisation request failed:" << e.toString();
                 self->errorDialog();
                 self->finish();
             })
-            .onFailed(qApp, [self] {
+            .onFailed(futureAnchor(), [self] {
                 qCWarning(lcNetwork) << "synchronisation request failed";
                 self->errorDialog();
                 self->finish();
             })
-            .onCanceled(qApp, [self] {
+            .onCanceled(futureAnchor(), [self] {
                 self->errorDialog();
                 self->finish();
             });

@@ -6,6 +6,7 @@
 #include <QPromise>
 #include <memory>
 
+#include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/model/json_reader.h"
 #include "core/network/api_paths.h"
@@ -197,7 +198,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
     }
 
     ApiService::postApi(ApiPaths::url(invoicePath), json)
-        .then(qApp,
+        .then(futureAnchor(),
               [sale, written, finish, keep](const ApiReply &reply) {
                   // Nothing may escape from here: the failure handlers below
                   // would answer a second time.
@@ -265,16 +266,16 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
                       keep(reply);
                   }
               })
-        .onFailed(qApp, [keep](const ApiException &e) {
+        .onFailed(futureAnchor(), [keep](const ApiException &e) {
             // No reply at all: it may have landed, so it stays queued.
             qCWarning(lcNetwork) << "the sale could not be posted and stays queued:" << e.toString();
             keep(std::nullopt);
         })
-        .onFailed(qApp, [keep] {
+        .onFailed(futureAnchor(), [keep] {
             qCWarning(lcNetwork) << "the sale could not be posted and stays queued";
             keep(std::nullopt);
         })
-        .onCanceled(qApp, [keep] {
+        .onCanceled(futureAnchor(), [keep] {
             qCWarning(lcNetwork) << "the post was abandoned; the sale stays queued";
             keep(std::nullopt);
         });

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/model/current_price_list.h"
@@ -52,7 +53,7 @@ QFuture<void> CartCustomers::init(const QWidget *context, bool offline, bool sam
             qCWarning(lcStore) << "the stored customers cannot be read:" << e.what();
             return std::optional<QList<Customer>>();
         })
-        .then(qApp,
+        .then(futureAnchor(),
               [self = QPointer<InvoiceCubit>(&_cart), parts = this, finish, same,
                guard](const std::optional<QList<Customer>> &cached) -> QFuture<void> {
                   if (!self)
@@ -62,7 +63,7 @@ QFuture<void> CartCustomers::init(const QWidget *context, bool offline, bool sam
                       if (!connectivity().isOnline() && self->_feedback)
                           self->_feedback->showNetworkError(guard.data());
                       // Tried even offline: its failure is reported like any other.
-                      return self->getCustomers(guard.data()).then(qApp, [self, finish] {
+                      return self->getCustomers(guard.data()).then(futureAnchor(), [self, finish] {
                           if (self)
                               finish();
                       });
@@ -92,7 +93,7 @@ QFuture<void> CartCustomers::load(const QWidget *context)
             _cart.errorDialog(guard.data(), text);
         _cart.emitState(QStringLiteral("GetCustomersFailed"));
     };
-    return repository.getCustomers().then(qApp, [alive, repository, took, failed](QFuture<CustomersReply> done) {
+    return repository.getCustomers().then(futureAnchor(), [alive, repository, took, failed](QFuture<CustomersReply> done) {
         if (!alive)
             return QtFuture::makeReadyFuture(); // the cart closed while the list was on its way
         try {
@@ -108,7 +109,7 @@ QFuture<void> CartCustomers::load(const QWidget *context)
                 return QtFuture::makeReadyFuture();
             }
             // Another 2xx reply: its body must be the list all the same.
-            return repository.readReply(reply.reply).then(qApp, [alive, took, failed](QFuture<QList<Customer>> read) {
+            return repository.readReply(reply.reply).then(futureAnchor(), [alive, took, failed](QFuture<QList<Customer>> read) {
                 if (!alive)
                     return;
                 try {

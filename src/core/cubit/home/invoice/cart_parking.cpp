@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <chrono>
 
+#include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/helpers/money.h"
@@ -50,13 +51,13 @@ QFuture<bool> CartParking::suspend(const QWidget *context, bool skipEnsure)
         return QtFuture::makeReadyFuture(false);
     const QString text = LocaleEx::tr(QStringLiteral("ensure_suspend_msg")) + QLatin1Char(' ') + _cart._total;
     return _cart._prompts.confirm(QStringLiteral("ensure_suspend"), text)
-        .then(qApp, [this, self = QPointer<InvoiceCubit>(&_cart), context](bool yes) {
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), context](bool yes) {
             if (!self || !yes)
                 return QtFuture::makeReadyFuture(false);
             return park(context);
         })
         .unwrap()
-        .onFailed(qApp, [] { return false; });
+        .onFailed(futureAnchor(), [] { return false; });
 }
 
 QFuture<bool> CartParking::park(const QWidget *context)
@@ -87,10 +88,10 @@ QFuture<bool> CartParking::park(const QWidget *context)
             qCWarning(lcStore) << "the parked cart could not be left on its table:" << e.what();
         }
     }
-    return table.onFailed(qApp, [](const std::exception &e) {
+    return table.onFailed(futureAnchor(), [](const std::exception &e) {
                     qCWarning(lcStore) << "the parked cart could not be left on its table:" << e.what();
                 })
-        .then(qApp, [this, self = QPointer<InvoiceCubit>(&_cart), cart] {
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), cart] {
             if (!self)
                 return false;
             // The cart is emptied only once the parked one is on disk.
@@ -116,12 +117,12 @@ QFuture<bool> CartParking::select(const PendingInvoice &invoice, std::function<v
     if (!_cart._prompts.confirm)
         return QtFuture::makeReadyFuture(false);
     return _cart._prompts.confirm(QStringLiteral("ensure_show"), LocaleEx::tr(QStringLiteral("ensure_show_msg")))
-        .then(qApp,
+        .then(futureAnchor(),
               [this, self = QPointer<InvoiceCubit>(&_cart), invoice, closePopUp, context](bool yes) {
                   if (!self || !yes)
                       return QtFuture::makeReadyFuture(false);
                   // The restore goes on even when parking the current cart was refused.
-                  return suspend(context, true).then(qApp, [this, self, invoice, closePopUp](bool) {
+                  return suspend(context, true).then(futureAnchor(), [this, self, invoice, closePopUp](bool) {
                       if (!self)
                           return false;
                       restore(invoice, closePopUp);
@@ -129,7 +130,7 @@ QFuture<bool> CartParking::select(const PendingInvoice &invoice, std::function<v
                   });
               })
         .unwrap()
-        .onFailed(qApp, [] { return false; });
+        .onFailed(futureAnchor(), [] { return false; });
 }
 
 void CartParking::restore(const PendingInvoice &invoice, const std::function<void()> &closePopUp)

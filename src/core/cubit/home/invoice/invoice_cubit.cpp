@@ -30,6 +30,7 @@
 #include "core/repository/invoice_repository.h"
 #include "core/model/tables/order.h"
 #include "core/utils/app_localizations.h"
+#include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/utils/multi_window_service.h"
 
@@ -374,7 +375,7 @@ QFuture<void> InvoiceCubit::editProdOptions(qsizetype index)
     done->start();
     const std::optional<qint64> lineId = line.id;
     _prompts.chooseOptions(*source, line.copyWith())
-        .then(qApp, [this, self = QPointer<InvoiceCubit>(this), done, index, lineId](const std::optional<Product> &chosen) {
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(this), done, index, lineId](const std::optional<Product> &chosen) {
             // The cart may have changed meanwhile: write back only onto the same product.
             if (self && chosen && validIndex(index) && _selectedProducts[index].id == lineId) {
                 Product updated = *chosen;
@@ -386,7 +387,7 @@ QFuture<void> InvoiceCubit::editProdOptions(qsizetype index)
             }
             done->finish();
         })
-        .onFailed(qApp, [done] { done->finish(); });
+        .onFailed(futureAnchor(), [done] { done->finish(); });
     return done->future();
 }
 

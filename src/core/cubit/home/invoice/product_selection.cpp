@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QPromise>
 
+#include "base/future_anchor.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/helpers/money.h"
 #include "core/helpers/price_formatter.h"
@@ -51,13 +52,13 @@ void ProductSelection::askOptions(const std::shared_ptr<Run> &run)
     if (!_cart._prompts.chooseOptions)
         return run->done.finish();
     _cart._prompts.chooseOptions(run->copy, std::nullopt)
-        .then(qApp, [this, self = QPointer<InvoiceCubit>(&_cart), run](const std::optional<Product> &chosen) {
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), run](const std::optional<Product> &chosen) {
             if (!self || !chosen)
                 return run->done.finish();
             run->copy = *chosen;
             askSize(run);
         })
-        .onFailed(qApp, [run] { run->done.finish(); });
+        .onFailed(futureAnchor(), [run] { run->done.finish(); });
 }
 
 void ProductSelection::askSize(const std::shared_ptr<Run> &run)
@@ -67,13 +68,13 @@ void ProductSelection::askSize(const std::shared_ptr<Run> &run)
     if (!_cart._prompts.customerSizes)
         return run->done.finish();
     _cart._prompts.customerSizes()
-        .then(qApp, [this, self = QPointer<InvoiceCubit>(&_cart), run](const std::optional<Size> &size) {
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), run](const std::optional<Size> &size) {
             if (!self || !size)
                 return run->done.finish();
             run->copy.size = *size;
             countOrAskPrice(run);
         })
-        .onFailed(qApp, [run] { run->done.finish(); });
+        .onFailed(futureAnchor(), [run] { run->done.finish(); });
 }
 
 void ProductSelection::countOrAskPrice(const std::shared_ptr<Run> &run)
@@ -98,14 +99,14 @@ void ProductSelection::countOrAskPrice(const std::shared_ptr<Run> &run)
     if (!_cart._prompts.addPrice)
         return run->done.finish();
     _cart._prompts.addPrice()
-        .then(qApp, [this, self = QPointer<InvoiceCubit>(&_cart), run](std::optional<double> price) {
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), run](std::optional<double> price) {
             if (!self || !price || !Money::greater(*price, 0))
                 return run->done.finish();
             run->copy.oPrice = *price;
             run->copy.customPrice = *price;
             addLine(run);
         })
-        .onFailed(qApp, [run] { run->done.finish(); });
+        .onFailed(futureAnchor(), [run] { run->done.finish(); });
 }
 
 void ProductSelection::addLine(const std::shared_ptr<Run> &run)
