@@ -10,9 +10,14 @@
 #include <optional>
 
 #include "core/cubit/cubit.h"
+#include "core/cubit/home/invoice/cart_customers.h"
+#include "core/cubit/home/invoice/cart_display_feed.h"
+#include "core/cubit/home/invoice/cart_parking.h"
 #include "core/cubit/home/invoice/invoice_cubit_hooks.h"
+#include "core/cubit/home/invoice/product_selection.h"
 #include "core/helpers/cart_pricing.h"
 #include "core/helpers/line_pricing.h"
+#include "core/helpers/scale_product.h"
 #include "core/model/customer.h"
 #include "core/model/customer_pov_model.h"
 #include "core/model/init/init.h"
@@ -28,21 +33,10 @@ struct CartTextField
     QString text;
     qsizetype selectionStart = 0;
     qsizetype selectionEnd = 0;
-};
 
-// The product a scanned barcode names. With scale settings and a barcode
-// that starts with their prefix, the barcode is a scale label: the product
-// whose barcode equals the label's item code, as a copy that carries the
-// label's price (price scale) or weight as its count (weight scale); a label
-// too short for its layout or with a non-numeric value names nothing.
-// Otherwise the product whose barcode equals the whole text. The last match
-// in catalogue order wins.
-std::optional<Product> getScaleProduct(const ProductCatalogue &catalogue, const QString &barcode,
-                                       const std::optional<ScaleSettings> &scale);
-// The same over an index: find gives the product whose barcode equals the
-// text exactly (the last in list order), or null.
-std::optional<Product> getScaleProduct(const std::function<const Product *(const QString &)> &find,
-                                       const QString &barcode, const std::optional<ScaleSettings> &scale);
+    // The text with the cursor after it.
+    static CartTextField atEnd(const QString &text) { return CartTextField{text, text.size(), text.size()}; }
+};
 
 // The cart: its lines (four lists indexed alike: products, counts and the
 // unit-price and count text fields), its customer and its totals. Every
@@ -82,9 +76,9 @@ public:
     const CartTotals &totals() const { return _totals; }
 
     // Customer.
-    const QList<Customer> &customers() const { return _customers; }
-    const Customer &selectedCustomer() const { return _selectedCustomer; }
-    std::optional<double> customerDiscount() const { return _customerDiscount; }
+    const QList<Customer> &customers() const { return _customers.customers(); }
+    const Customer &selectedCustomer() const { return _customers.selected(); }
+    std::optional<double> customerDiscount() const { return _customers.discount(); }
     // The process-wide copy of the cart's customer.
     static const Customer &selectedCustomerS();
 
@@ -136,14 +130,14 @@ public:
     // Selects a customer (none: the default customer), reprices the cart and,
     // when withNotes and the customer has notes, shows them.
     Customer selectCustomer(const std::optional<Customer> &customer = std::nullopt, bool withNotes = true);
-    void showCustomerNotes(bool force = true);
+    void showCustomerNotes(bool force = true) { _customers.showNotes(force); }
     // A note the back office has taken for the selected customer: kept on
     // that customer here and in the customer list (CustomerNotesChanged).
-    void appendCustomerNote(const QString &note);
+    void appendCustomerNote(const QString &note) { _customers.appendNote(note); }
     // A customer's points after a sale spent some: kept in the customer list
     // and on the selected customer, so they cannot be spent again
     // (CustomerPointsChanged).
-    void setCustomerPoints(qint64 customerId, double points);
+    void setCustomerPoints(qint64 customerId, double points) { _customers.setPoints(customerId, points); }
 
     // ---- Parked carts ----
     // Parks the cart as a suspended invoice: refused with a notice when the
@@ -160,7 +154,7 @@ public:
     QFuture<bool> selectPending(const PendingInvoice &invoice, std::function<void()> closePopUp = {},
                                 const QWidget *context = nullptr);
     // The default customer: the first of the list (or one without an id).
-    bool isDefaultCustomer() const;
+    bool isDefaultCustomer() const { return _customers.isDefault(); }
     // The order the cart serves and the table it names, as the record that
     // selectPending put into the cart carries them (a table's order, a menu
     // order, a parked cart that served one); none for a sale made at the
@@ -201,7 +195,9 @@ public:
     }
 
 private:
-    struct Selection;
+    friend class CartCustomers;
+    friend class CartParking;
+    friend class ProductSelection;
 
     const Init *startupData() const;
     UserSettings userSettings() const;
@@ -210,21 +206,15 @@ private:
     void sound(const QString &asset);
     void toast(const QString &key);
     void errorDialog(const QWidget *context, const QString &error);
-    void takeCustomer(const Customer &customer);
 
-    QFuture<bool> park(const QWidget *context);
-    void restore(const PendingInvoice &invoice, const std::function<void()> &closePopUp);
 
-    void askOptions(const std::shared_ptr<Selection> &run);
-    void askSize(const std::shared_ptr<Selection> &run);
-    void countOrAskPrice(const std::shared_ptr<Selection> &run);
-    void addLine(const std::shared_ptr<Selection> &run);
 
     bool validIndex(qsizetype index) const { return index >= 0 && index < _selectedProducts.size(); }
     void setCount(qsizetype index, double count);
     void showLineAmount(qsizetype index);
     void removeLine(qsizetype index);
     void sendToDisplay();
+    Total displayTotal() const;
     void clearLines();
     void invalidateLineMessage(qsizetype index);
 
@@ -234,15 +224,7 @@ private:
     QList<CartTextField> _counterControllers;
     QList<LinePricing> _linePricing;
     std::function<bool()> _paymentHold;
-    // Each line's part of the customer-display message, with what it was written for.
-    struct LineMessage
-    {
-        std::string json;
-        double count = 0;
-        double price = 0;
-        bool valid = false;
-    };
-    QList<LineMessage> _lineMessages;
+    CartDisplayFeed _display;
 
     CartTotals _totals;
     QString _subTotal;
@@ -251,10 +233,9 @@ private:
     QString _total;
     double _grossTotal = 0;
 
-    CustomersRepository _customersRepository;
-    QList<Customer> _customers;
-    Customer _selectedCustomer;
-    std::optional<double> _customerDiscount;
+    CartCustomers _customers{*this};
+    CartParking _parking{*this};
+    ProductSelection _selection{*this};
     CartTextField _selectAll;
 
     ServedOrder _served;

@@ -1,0 +1,138 @@
+#include "core/cubit/home/invoice/product_selection.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPromise>
+
+#include "base/future_anchor.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/helpers/money.h"
+#include "core/helpers/price_formatter.h"
+
+// One selection in progress: a copy of the product that the pop-ups complete.
+struct ProductSelection::Run
+{
+    Product copy;
+    bool scaleProd = false;
+    bool fromPriceLabel = false;
+    std::optional<qsizetype> specificIdx;
+    QPromise<void> done;
+};
+
+QFuture<void> ProductSelection::start(const std::optional<Product> &product, bool scaleProd,
+                                      std::optional<qsizetype> specificIdx)
+{
+    if (!product)
+        return QtFuture::makeReadyFuture();
+
+    auto run = std::make_shared<Run>();
+    run->copy = product->copyWith(); // the caller's product is never changed
+    run->scaleProd = scaleProd;
+    run->fromPriceLabel = scaleProd && product->customPrice.has_value();
+    run->specificIdx = specificIdx;
+    run->done.start();
+    QFuture<void> future = run->done.future();
+
+    if (run->copy.availableCount < 1 && _cart.stockRuleRefuses()) {
+        _cart.sound(CartSounds::addToCartFailed);
+        _cart.toast(QStringLiteral("exceededProductsCount"));
+        run->done.finish();
+        return future;
+    }
+    if (!Money::isZero(run->copy.price()))
+        _cart.sound(CartSounds::addToCart);
+    askOptions(run);
+    return future;
+}
+
+void ProductSelection::askOptions(const std::shared_ptr<Run> &run)
+{
+    if (run->copy.extras.isEmpty())
+        return askSize(run);
+    if (!_cart._prompts.chooseOptions)
+        return run->done.finish();
+    _cart._prompts.chooseOptions(run->copy, std::nullopt)
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), run](const std::optional<Product> &chosen) {
+            if (!self || !chosen)
+                return run->done.finish();
+            run->copy = *chosen;
+            askSize(run);
+        })
+        .onFailed(futureAnchor(), [run] { run->done.finish(); });
+}
+
+void ProductSelection::askSize(const std::shared_ptr<Run> &run)
+{
+    if (run->copy.typeId != Product::madeToMeasureType)
+        return countOrAskPrice(run);
+    if (!_cart._prompts.customerSizes)
+        return run->done.finish();
+    _cart._prompts.customerSizes()
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), run](const std::optional<Size> &size) {
+            if (!self || !size)
+                return run->done.finish();
+            run->copy.size = *size;
+            countOrAskPrice(run);
+        })
+        .onFailed(futureAnchor(), [run] { run->done.finish(); });
+}
+
+void ProductSelection::countOrAskPrice(const std::shared_ptr<Run> &run)
+{
+    // Looked up only now: while the pop-ups were open the cart may have changed.
+    const double copyPrice = run->copy.price();
+    for (qsizetype i = 0; i < _cart._selectedProducts.size(); ++i) {
+        if (!(_cart._selectedProducts[i] == run->copy))
+            continue;
+        // Two price labels of the same item are one line only at the same price.
+        if (run->fromPriceLabel && !Money::equal(_cart._selectedProducts[i].price(), copyPrice))
+            continue;
+        std::optional<double> amount;
+        if (run->scaleProd)
+            amount = _cart._counters[i] + run->copy.count + (run->copy.count == 0 ? 1 : 0);
+        _cart.increaseCounter(i, amount);
+        return run->done.finish();
+    }
+
+    if (!Money::isZero(copyPrice))
+        return addLine(run);
+    if (!_cart._prompts.addPrice)
+        return run->done.finish();
+    _cart._prompts.addPrice()
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), run](std::optional<double> price) {
+            if (!self || !price || !Money::greater(*price, 0))
+                return run->done.finish();
+            run->copy.oPrice = *price;
+            run->copy.customPrice = *price;
+            addLine(run);
+        })
+        .onFailed(futureAnchor(), [run] { run->done.finish(); });
+}
+
+void ProductSelection::addLine(const std::shared_ptr<Run> &run)
+{
+    // A selection that was waiting on a pop-up when the cart was put to
+    // payment adds nothing.
+    if (_cart.refusedWhilePaying()) {
+        run->done.finish();
+        return;
+    }
+    double start = 1;
+    if (run->scaleProd && run->copy.count != 0)
+        start = run->copy.count;
+    run->copy.count = start;
+
+    qsizetype at = _cart._selectedProducts.size();
+    if (run->specificIdx)
+        at = std::clamp<qsizetype>(*run->specificIdx, 0, _cart._selectedProducts.size());
+    _cart._priceControllers.insert(at, CartTextField::atEnd(Money::text2(run->copy.price())));
+    _cart._counterControllers.insert(at, CartTextField::atEnd(PriceFormatter::format(start)));
+    _cart._selectedProducts.insert(at, run->copy);
+    _cart._display.insertLine(at);
+    _cart._counters.insert(at, start);
+
+    _cart.getTotal();
+    _cart.emitState(QStringLiteral("SelectProduct"));
+    run->done.finish();
+}
+

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <optional>
+
+#include "core/repository/invoice_feedback.h"
+
+struct Coupon;
+
+// The back office's verdict on a coupon code for the signed-in store.
+class CouponCheck
+{
+public:
+    static inline const QString checkCodePath = QStringLiteral("/api/check-code");
+    static inline const QString couponNeedsConnection = QStringLiteral("couponNeedsConnection");
+
+    explicit CouponCheck(InvoiceFeedback feedback = {});
+
+    // Asks the back office about a coupon code for the signed-in store and
+    // reads the reply as a Coupon whatever its status. None with the notice
+    // couponNeedsConnection when offline or when the back office gave no
+    // reply (the sale goes on without the coupon), and none after the error
+    // dialog when the reply cannot be read.
+    QFuture<std::optional<Coupon>> applyCoupon(const QString &code) const;
+
+private:
+    InvoiceFeedback _feedback;
+};

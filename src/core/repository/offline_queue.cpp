@@ -1,0 +1,386 @@
+#include "core/repository/offline_queue.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QHash>
+#include <QPromise>
+#include <memory>
+
+#include "base/future_anchor.h"
+#include "base/log.h"
+#include "core/model/json_reader.h"
+#include "core/network/api_paths.h"
+#include "core/network/api_service.h"
+#include "core/network/my_connectivity.h"
+#include "core/repository/invoice_numbers.h"
+#include "core/repository/sale_lists.h"
+
+namespace {
+
+// The sends not yet answered, by invoice number, each with the callers that
+// handed the same sale over again meanwhile (a second press of the pay
+// button): they get the first send's outcome instead of a second post, a
+// second queued copy and a second line in today's list.
+using Follower = std::shared_ptr<QPromise<SentInvoice>>;
+QHash<QString, QList<Follower>> &sendsInFlight()
+{
+    static QHash<QString, QList<Follower>> sends;
+    return sends;
+}
+
+// A future that follows the running send of this sale; none when none runs.
+std::optional<QFuture<SentInvoice>> followSendInFlight(const QString &number)
+{
+    const auto running = sendsInFlight().find(number);
+    if (number.isEmpty() || running == sendsInFlight().end())
+        return std::nullopt;
+    qCInfo(lcNetwork) << "the sale is already being sent; the second send waits for the first";
+    auto follower = std::make_shared<QPromise<SentInvoice>>();
+    follower->start();
+    running->append(follower);
+    return follower->future();
+}
+
+// The send of this sale has finished with `outcome`: its followers get the same.
+void settleFollowers(const QString &number, QFuture<SentInvoice> outcome)
+{
+    if (number.isEmpty())
+        return;
+    const QList<Follower> followers = sendsInFlight().take(number);
+    for (const Follower &follower : followers) {
+        try {
+            follower->addResult(outcome.result());
+        } catch (...) {
+            follower->setException(std::current_exception());
+        }
+        follower->finish();
+    }
+}
+
+// Where a checkout's sale was journaled before its post left.
+struct Journal
+{
+    qint64 queued = 0;              // its element in the offline queue
+    std::optional<qint64> today;    // its element in today's list
+};
+
+// Writes the sale to the queue and to today's list in one write, so neither
+// a crash nor a full disk leaves a queued sale out of the day's list. A sale
+// journaled before (its card being charged, or refused with its approval)
+// leaves that list in the same write.
+// Throws QueueWriteError when the write did not land (nothing is posted
+// then), QueueWriteUnconfirmed when whether it landed cannot be known.
+Journal journal(const Json &json, const std::optional<JournaledSale> &from)
+{
+    const QString text = SaleLists::dumpOf(json);
+    QList<AppLocalStorage::ListAppend> appends{{StorageKeys::invoice, text, SaleLists::storeTag()}};
+    QList<AppLocalStorage::ListRemoval> stale;
+    const QDate day = SaleLists::saleDate(json);
+    // Today's list is a view of the day: when it cannot take the sale (no
+    // readable date, an unreadable list) the sale is still queued.
+    if (const auto old = SaleLists::staleOfToday(); day.isValid() && old) {
+        appends.append({StorageKeys::todayInvoices, text, day.toString(Qt::ISODate)});
+        stale = *old;
+    } else {
+        qCWarning(lcStore) << "the sale is queued without a line in today's list";
+    }
+    if (from)
+        stale.append({from->list, from->id});
+    const bool wasOpen = AppLocalStorage::isOpen();
+    std::optional<QList<qint64>> ids;
+    try {
+        ids = AppLocalStorage::changeLists(appends, stale);
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the offline queue could not be written:" << e.what();
+    }
+    if (!ids) {
+        // Open before and closed now: the store could not be read back after
+        // a failed commit, so the sale may yet be in the file.
+        if (wasOpen && !AppLocalStorage::isOpen())
+            throw QueueWriteUnconfirmed(OfflineQueue::queueWriteUnconfirmed.toStdString());
+        throw QueueWriteError(OfflineQueue::queueWriteFailed.toStdString());
+    }
+    return Journal{ids->at(0), ids->size() > 1 ? std::optional<qint64>(ids->at(1)) : std::nullopt};
+}
+
+// Whether the sale carries a card approval: its card was charged.
+bool cardCharged(const Invoice &sale)
+{
+    return !sale.approvalCode.value_or(QString()).trimmed().isEmpty()
+           || !sale.transactionNo.value_or(QString()).trimmed().isEmpty();
+}
+
+// The QR text of an accepted reply ("invoice" -> "new_qr"), read leniently:
+// a reply whose body has no readable QR still means the sale is posted.
+std::optional<QString> qrOfReply(const ApiReply &reply)
+{
+    const Json &body = reply.body;
+    if (!body.is_object() || !body.contains("invoice") || !body["invoice"].is_object())
+        return std::nullopt;
+    const Json &invoice = body["invoice"];
+    if (!invoice.contains("new_qr") || !invoice["new_qr"].is_string())
+        return std::nullopt;
+    return Invoice::lastQrPart(toQString(invoice["new_qr"]));
+}
+
+} // namespace
+
+QString SentInvoice::refusalMessage() const
+{
+    if (reply && reply->body->is_object() && reply->body->contains("message") && reply->body["message"].is_string()
+        && !reply->body["message"].get<std::string>().empty())
+        return toQString(reply->body["message"]).trimmed();
+    return OfflineQueue::thereWasAnError;
+}
+
+bool OfflineQueue::isBeingSent(const QString &invoiceNo)
+{
+    return !invoiceNo.isEmpty() && sendsInFlight().contains(invoiceNo);
+}
+
+OfflineQueue::OfflineQueue(InvoiceFeedback feedback) : _feedback(std::move(feedback)) {}
+
+qsizetype OfflineQueue::queuedForSignedInStore()
+{
+    const auto store = signedInStore();
+    const QString mine = store ? QString::number(*store) : QString();
+    qsizetype n = 0;
+    for (const auto &element : AppLocalStorage::getList(StorageKeys::invoice))
+        if (element.tag.isEmpty() || element.tag == mine)
+            ++n;
+    return n;
+}
+
+std::optional<qint64> OfflineQueue::signedInStore()
+{
+    return SaleLists::signedInStore();
+}
+
+QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::optional<JournaledSale> &journaled)
+{
+    const QString number = sale.invoiceNo.value_or(QString());
+    if (auto follower = followSendInFlight(number))
+        return *follower;
+    auto promise = std::make_shared<QPromise<SentInvoice>>();
+    promise->start();
+    Json json;
+    Journal written;
+    try {
+        json = sale.toJson();
+        // Journaled before anything leaves: a crash from here on leaves the
+        // sale in the queue or on the back office.
+        written = journal(json, journaled);
+        // Its numbers are given out from here on (a crash before this line
+        // leaves them in the journal, where the next start finds them).
+        if (sale.invoiceNo && !InvoiceNumberStore().noteGivenOut(*sale.invoiceNo, sale.orderNo))
+            qCWarning(lcStore) << "the numbers of a journaled sale could not be noted";
+    } catch (...) {
+        promise->setException(std::current_exception());
+        promise->finish();
+        return promise->future();
+    }
+    qCDebug(lcNetwork) << "invoice:" << json.size() << "fields"; // never its content: customer and card data
+    if (!number.isEmpty())
+        sendsInFlight().insert(number, {});
+    const auto finish = [promise, number](SentInvoice out) {
+        promise->addResult(std::move(out));
+        promise->finish();
+        settleFollowers(number, promise->future());
+    };
+    const auto keep = [finish, sale](const std::optional<ApiReply> &reply) {
+        qCInfo(lcStore) << "----------invoice is kept in the offline queue----------";
+        finish(SentInvoice{sale, SentInvoice::Outcome::Kept, reply, std::nullopt});
+    };
+
+    if (!connectivity().isOnline()) {
+        keep(std::nullopt);
+        return promise->future();
+    }
+
+    ApiService::postApi(ApiPaths::url(invoicePath), json)
+        .then(futureAnchor(),
+              [sale, written, finish, keep](const ApiReply &reply) {
+                  // Nothing may escape from here: the failure handlers below
+                  // would answer a second time.
+                  try {
+                      if (reply.status >= 200 && reply.status < 300 && reply.body->is_object()) {
+                          SentInvoice out{sale, SentInvoice::Outcome::Accepted, reply, std::nullopt};
+                          out.sale.zatcaQR = qrOfReply(reply);
+                          try {
+                              out.model = invoice_model::InvoiceModel::fromJson(reply.body);
+                          } catch (const std::exception &e) {
+                              qCWarning(lcNetwork) << "the accepted sale's reply cannot be read:" << e.what();
+                          }
+                          // Posted: out of the queue in one write, today's line
+                          // taking the server's QR in the same write. Should it
+                          // fail, a later sync repeats the sale harmlessly.
+                          QList<AppLocalStorage::ListAppend> qr;
+                          QList<AppLocalStorage::ListRemoval> gone{{StorageKeys::invoice, written.queued}};
+                          if (written.today && out.sale.zatcaQR) {
+                              const Json posted = out.sale.toJson();
+                              if (const QDate day = SaleLists::saleDate(posted); day.isValid()) {
+                                  qr.append({StorageKeys::todayInvoices, SaleLists::dumpOf(posted), day.toString(Qt::ISODate)});
+                                  gone.append({StorageKeys::todayInvoices, *written.today});
+                              }
+                          }
+                          if (!AppLocalStorage::changeLists(qr, gone))
+                              qCWarning(lcStore) << "a posted sale could not leave the offline queue";
+                          return finish(std::move(out));
+                      }
+                      if (const auto refusal = SaleLists::saleRefusal(reply)) {
+                          // The back office says why it did not keep the sale:
+                          // it leaves the queue and today's list, the cart goes back.
+                          qCWarning(lcNetwork) << "the sale was refused with status" << reply.status;
+                          QList<AppLocalStorage::ListRemoval> gone{{StorageKeys::invoice, written.queued}};
+                          if (written.today)
+                              gone.append({StorageKeys::todayInvoices, *written.today});
+                          if (cardCharged(sale)) {
+                              // Its card is charged: the sale stays on record with
+                              // its approval, among the refused sales, never only
+                              // in a cart that may be cleared or changed.
+                              const auto entry = AppLocalStorage::changeLists(
+                                  {{StorageKeys::refusedInvoices, SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(), *refusal, reply.status)),
+                                    SaleLists::storeTag()}},
+                                  gone);
+                              if (!entry) {
+                                  qCCritical(lcStore) << "a refused card sale could not be set aside; it stays queued";
+                                  return keep(reply);
+                              }
+                              SentInvoice out{sale, SentInvoice::Outcome::Refused, reply, std::nullopt};
+                              out.refusedEntry = entry->constFirst();
+                              return finish(std::move(out));
+                          }
+                          if (!AppLocalStorage::changeLists({}, gone)) {
+                              qCCritical(lcStore) << "a refused sale could not leave the offline queue; it is kept";
+                              return keep(reply);
+                          }
+                          return finish(SentInvoice{sale, SentInvoice::Outcome::Refused, reply, std::nullopt});
+                      }
+                      // A 5xx (perhaps after storing it), a portal's page, a
+                      // refusal without a reason: nothing proves it was not kept.
+                      qCWarning(lcNetwork) << "a" << reply.status
+                                           << "reply proves nothing; the sale stays queued";
+                      keep(reply);
+                  } catch (const std::exception &e) {
+                      qCWarning(lcStore) << "after the post:" << e.what() << "; the sale stays queued";
+                      keep(reply);
+                  }
+              })
+        .onFailed(futureAnchor(), [keep](const ApiException &e) {
+            // No reply at all: it may have landed, so it stays queued.
+            qCWarning(lcNetwork) << "the sale could not be posted and stays queued:" << e.toString();
+            keep(std::nullopt);
+        })
+        .onFailed(futureAnchor(), [keep] {
+            qCWarning(lcNetwork) << "the sale could not be posted and stays queued";
+            keep(std::nullopt);
+        })
+        .onCanceled(futureAnchor(), [keep] {
+            qCWarning(lcNetwork) << "the post was abandoned; the sale stays queued";
+            keep(std::nullopt);
+        });
+    return promise->future();
+}
+
+JournaledSale OfflineQueue::journalCharging(const Invoice &sale)
+{
+    std::optional<qint64> id;
+    try {
+        id = AppLocalStorage::appendToList(StorageKeys::chargingInvoices, SaleLists::dumpOf(sale.toJson()), SaleLists::storeTag());
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the card sale could not be journaled:" << e.what();
+    }
+    if (!id)
+        throw QueueWriteError(queueWriteFailed.toStdString());
+    if (sale.invoiceNo && !InvoiceNumberStore().noteGivenOut(*sale.invoiceNo, sale.orderNo))
+        qCWarning(lcStore) << "the numbers of a card sale being charged could not be noted";
+    return JournaledSale{StorageKeys::chargingInvoices, *id};
+}
+
+bool OfflineQueue::dropCharging(qint64 id)
+{
+    const bool dropped = AppLocalStorage::removeFromList(StorageKeys::chargingInvoices, {id});
+    if (!dropped)
+        qCWarning(lcStore) << "a card sale the terminal did not charge stays journaled";
+    return dropped;
+}
+
+bool OfflineQueue::setAsideCharged(const Invoice &sale, const JournaledSale &journaled, const QString &message)
+{
+    try {
+        return AppLocalStorage::moveListElement(journaled.list, journaled.id, StorageKeys::refusedInvoices,
+                                                SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(), message, 0)), SaleLists::storeTag())
+            .has_value();
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "a charged sale could not be set aside:" << e.what();
+        return false;
+    }
+}
+
+qsizetype OfflineQueue::recoverCharging()
+{
+    InvoiceNumberStore::noteJournaledNumbers();
+    qsizetype moved = 0;
+    QList<AppLocalStorage::ListElement> charging;
+    try {
+        charging = AppLocalStorage::getList(StorageKeys::chargingInvoices);
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the card sales being charged cannot be read:" << e.what();
+        return 0;
+    }
+    for (const auto &element : std::as_const(charging)) {
+        try {
+            const Json sale = SaleLists::parseElement(element);
+            if (AppLocalStorage::moveListElement(StorageKeys::chargingInvoices, element.id, StorageKeys::refusedInvoices,
+                                                 SaleLists::dumpOf(SaleLists::refusedEntryOf(sale, cardAnswerUnknown, 0)),
+                                                 element.tag))
+                ++moved;
+            else
+                qCWarning(lcStore) << "a card sale whose terminal answer was lost could not be set aside";
+        } catch (const std::exception &e) {
+            qCWarning(lcStore) << "a card sale being charged cannot be read and stays journaled:" << e.what();
+        }
+    }
+    if (moved > 0)
+        qCWarning(lcStore) << moved << "card sales lost their terminal answer; they wait among the refused sales";
+    return moved;
+}
+
+bool OfflineQueue::saveInvoices(const Invoice &sale, const QString &key)
+{
+    bool ok = false;
+    if (key == StorageKeys::invoice) {
+        ok = SaleLists::appendToQueue(sale.toJson()).has_value();
+    } else if (key == StorageKeys::todayInvoices) {
+        ok = SaleLists::appendToToday(sale.toJson()).has_value();
+    } else {
+        try {
+            ok = AppLocalStorage::appendToList(key, SaleLists::dumpOf(sale.toJson())).has_value();
+        } catch (const std::exception &e) {
+            qCWarning(lcStore) << "the list could not be written:" << e.what();
+        }
+    }
+    if (!ok && _feedback.toast)
+        _feedback.toast(tryAgain);
+    return ok;
+}
+
+QList<Invoice> OfflineQueue::getCachedInvoices(const QString &key) const
+{
+    const bool today = key == StorageKeys::todayInvoices;
+    const QDate now = QDate::currentDate();
+    QList<Invoice> out;
+    const auto list = AppLocalStorage::getList(key);
+    for (const auto &element : list) {
+        const Json json = SaleLists::parseElement(element);
+        if (today) {
+            const QDate day = SaleLists::saleDate(json);
+            if (!day.isValid())
+                throw DataFormatError("data format error: a sale of today's list has no readable \"invoice_date\"");
+            if (day < now) // a later day stays: the clock went back after it
+                continue;
+        }
+        out.append(Invoice::fromJson(json));
+    }
+    return out;
+}

@@ -1,0 +1,107 @@
+#include "core/repository/parked_carts.h"
+
+#include "base/log.h"
+#include "core/model/json_reader.h"
+#include "core/network/api_paths.h"
+#include "core/network/api_service.h"
+#include "core/network/my_connectivity.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/storage_keys.h"
+
+namespace {
+
+// The stored list as it is, entries unread: an entry that cannot be read
+// stays in it untouched. Throws when the text itself is not a JSON list.
+Json readPendingList()
+{
+    const QString text = AppLocalStorage::getText(StorageKeys::pendingInvoice, StorageKeys::Defaults::pendingInvoice);
+    Json list = JsonRead::parseText(text, "the suspended carts");
+    JsonRead::requireArray(list, "the suspended carts");
+    return list;
+}
+
+bool writePendingList(const Json &list)
+{
+    return AppLocalStorage::saveData(StorageKeys::pendingInvoice, QString::fromStdString(list.dump()));
+}
+
+} // namespace
+
+QList<PendingInvoice> ParkedCarts::getPendingInvoices()
+{
+    const Json list = readPendingList();
+    QList<PendingInvoice> carts;
+    qsizetype unreadable = 0;
+    for (const Json &entry : list) {
+        try {
+            carts.append(PendingInvoice::fromJson(entry));
+        } catch (const std::exception &e) {
+            // Kept where it is: a person decides about it, never a reader.
+            ++unreadable;
+            qCWarning(lcStore) << "a suspended cart cannot be read and is kept as stored:" << e.what();
+        }
+    }
+    _unreadablePendingInvoices = unreadable;
+    return carts;
+}
+
+bool ParkedCarts::savePendingInvoices(const PendingInvoice &cart)
+{
+    syncOrders(cart);
+    try {
+        Json list = readPendingList();
+        list.push_back(cart.toJson());
+        // A list whose text cannot be read is not overwritten: the carts in it stay.
+        if (!writePendingList(list)) {
+            qCWarning(lcStore) << "the suspended cart could not be stored";
+            return false;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the suspended cart could not be stored:" << e.what();
+        return false;
+    }
+}
+
+QList<PendingInvoice> ParkedCarts::removePendingInvoice(const PendingInvoice &cart)
+{
+    Json list = readPendingList();
+    const Json wanted = cart.toJson();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        bool same = false;
+        try {
+            same = PendingInvoice::fromJson(*it).toJson() == wanted;
+        } catch (const std::exception &) {
+            // An unreadable entry is never the cart asked for.
+        }
+        if (same) {
+            list.erase(it);
+            if (!writePendingList(list))
+                throw StorageError("the suspended carts could not be stored");
+            break;
+        }
+    }
+    return getPendingInvoices();
+}
+
+void ParkedCarts::syncOrders(const PendingInvoice &cart)
+{
+    if (!connectivity().isOnline())
+        return;
+    Json body;
+    try {
+        body = cart.toInv().toJson();
+    } catch (const std::exception &e) {
+        qCWarning(lcNetwork) << "the suspended cart cannot be reported:" << e.what();
+        return;
+    }
+    ApiService::postApi(ApiPaths::url(syncOrdersPath), body)
+        .then(QtFuture::Launch::Sync,
+              [](const ApiReply &reply) {
+                  // The body may carry customer data: only its status is logged.
+                  qCWarning(lcNetwork) << "suspended cart reported, status" << reply.status;
+              })
+        .onFailed([](const std::exception &e) {
+            qCWarning(lcNetwork) << "the suspended cart could not be reported:" << e.what();
+        });
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "core/model/invoice/pending_invoice.h"
+
+// The suspended (parked) carts, kept as one JSON list in the local store;
+// every read goes to the store afresh.
+class ParkedCarts
+{
+public:
+    static inline const QString syncOrdersPath = QStringLiteral("/app/sync-orders");
+
+    // The suspended carts, oldest first. An entry that cannot be read is
+    // left out, logged, counted (unreadablePendingInvoices) and kept in the
+    // store untouched. Throws DataFormatError (or StorageError) when the
+    // stored text is not a list at all.
+    QList<PendingInvoice> getPendingInvoices();
+    // Unreadable entries met by the last getPendingInvoices.
+    qsizetype unreadablePendingInvoices() const { return _unreadablePendingInvoices; }
+    // Reports the cart to the back office (syncOrders, not awaited) and
+    // appends it to the stored list. Returns whether it is stored; a list
+    // that cannot be read or written is left as it was (logged, false).
+    bool savePendingInvoices(const PendingInvoice &cart);
+    // Removes the stored entry of this very cart (the first entry equal in
+    // every written field, not merely by invoice number) and returns the
+    // readable list as stored afterwards. Another cart, or an unreadable
+    // entry, is never removed in its place.
+    // Throws like getPendingInvoices, or StorageError when the write failed.
+    QList<PendingInvoice> removePendingInvoice(const PendingInvoice &cart);
+    // Posts the cart in its sale form to "/app/sync-orders" when online; the
+    // reply is only logged, failures are logged and dropped.
+    void syncOrders(const PendingInvoice &cart);
+
+private:
+    qsizetype _unreadablePendingInvoices = 0;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "base/json_value.h"
+#include "core/network/api_reply.h"
+#include "core/repository/app_local_storage.h"
+
+// The stored lists of sales as the offline queue and its synchronisation
+// share them: the queue ("invoice"), today's sales, the refused sales. Each
+// list is one sale per row, tagged with the store signed in when it was
+// written (today's list: with the sale's day).
+namespace SaleLists {
+
+QString dumpOf(const Json &json);
+
+// The local date of a sale's "invoice_date" ("2024-05-01 13:45:10.123",
+// optionally with microseconds, a "T" or a zone); an invalid date when the
+// text is not a date.
+QDate saleDate(const QString &invoiceDate);
+QDate saleDate(const Json &sale);
+
+// A stored row read as JSON; throws DataFormatError when it is not JSON.
+Json parseElement(const AppLocalStorage::ListElement &element);
+
+// The elements of today's list dated before today, to drop with the next
+// sale. None when the list cannot be read.
+std::optional<QList<AppLocalStorage::ListRemoval>> staleOfToday();
+
+// Adds an accepted or queued sale to today's list (dropping the days before
+// it) and gives its element id; none when the write failed (logged).
+std::optional<qint64> appendToToday(const Json &sale);
+
+// The store of the stored session ("store_id" of the "user" record).
+std::optional<qint64> signedInStore();
+// The tag a row written now carries: the signed-in store, empty when none.
+QString storeTag();
+
+// Queues the sale under the signed-in store; none when the store refused.
+std::optional<qint64> appendToQueue(const Json &sale);
+
+// An entry of the list of refused sales.
+Json refusedEntryOf(const Json &sale, const QString &message, int status);
+
+// A reply that refuses a sale rather than the request as a whole: a 4xx
+// with a message. 401/403 (the session), 408 and 429 (the moment) are no
+// verdict on a sale.
+std::optional<QString> saleRefusal(const ApiReply &reply);
+
+} // namespace SaleLists
