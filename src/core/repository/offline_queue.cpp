@@ -189,7 +189,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
     };
     const auto keep = [finish, sale](const std::optional<ApiReply> &reply) {
         qCInfo(lcStore) << "----------invoice is kept in the offline queue----------";
-        finish(SentInvoice{sale, SentInvoice::Outcome::Kept, reply, std::nullopt});
+        finish(SentInvoice{sale, SentInvoice::Outcome::Kept, reply, std::nullopt, std::nullopt});
     };
 
     if (!connectivity().isOnline()) {
@@ -204,7 +204,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
                   // would answer a second time.
                   try {
                       if (reply.status >= 200 && reply.status < 300 && reply.body->is_object()) {
-                          SentInvoice out{sale, SentInvoice::Outcome::Accepted, reply, std::nullopt};
+                          SentInvoice out{sale, SentInvoice::Outcome::Accepted, reply, std::nullopt, std::nullopt};
                           out.sale.zatcaQR = qrOfReply(reply);
                           try {
                               out.model = invoice_model::InvoiceModel::fromJson(reply.body);
@@ -246,7 +246,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
                                   qCCritical(lcStore) << "a refused card sale could not be set aside; it stays queued";
                                   return keep(reply);
                               }
-                              SentInvoice out{sale, SentInvoice::Outcome::Refused, reply, std::nullopt};
+                              SentInvoice out{sale, SentInvoice::Outcome::Refused, reply, std::nullopt, std::nullopt};
                               out.refusedEntry = entry->constFirst();
                               return finish(std::move(out));
                           }
@@ -254,7 +254,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
                               qCCritical(lcStore) << "a refused sale could not leave the offline queue; it is kept";
                               return keep(reply);
                           }
-                          return finish(SentInvoice{sale, SentInvoice::Outcome::Refused, reply, std::nullopt});
+                          return finish(SentInvoice{sale, SentInvoice::Outcome::Refused, reply, std::nullopt, std::nullopt});
                       }
                       // A 5xx (perhaps after storing it), a portal's page, a
                       // refusal without a reason: nothing proves it was not kept.
