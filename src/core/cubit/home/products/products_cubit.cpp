@@ -1,7 +1,5 @@
 #include "core/cubit/home/products/products_cubit.h"
 
-#include "core/helpers/search_worker.h"
-
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPromise>
@@ -148,6 +146,7 @@ QFuture<void> ProductsCubit::init(bool same)
     };
 
     // A search typed while the catalogue loads applies once it is in.
+    _searcher->cancel();
     _query.clear();
     _isAll = true;
     _selectedCategory.reset();
