@@ -1,8 +1,6 @@
 #include "core/cubit/home/products/products_cubit.h"
 #include "base/future_anchor.h"
 
-#include "core/helpers/search_worker.h"
-
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPromise>
@@ -149,6 +147,7 @@ QFuture<void> ProductsCubit::init(bool same)
     };
 
     // A search typed while the catalogue loads applies once it is in.
+    _searcher->cancel();
     _query.clear();
     _isAll = true;
     _selectedCategory.reset();
@@ -546,9 +545,13 @@ void ProductsCubit::applySearch()
     _searchedRevision = _catalogue.revision();
     _searchedAll = _isAll;
     if (_isAll) {
-        QList<qsizetype> all(_catalogue.size());
-        std::iota(all.begin(), all.end(), qsizetype(0));
-        _searcher->rank(_catalogue.searchSnapshot(), std::move(all), _query);
+        // Every position, listed on the worker too: 8 MB at 1,000,000 products.
+        _searcher->run(_catalogue.searchSnapshot(), _query,
+                       [query = _query](const ProductSearch::KeyList &keys, const std::atomic<bool> &stop) {
+                           QList<qsizetype> all(keys.size());
+                           std::iota(all.begin(), all.end(), qsizetype(0));
+                           return ProductSearch::rank(keys, all, query, &stop);
+                       });
     } else {
         _searcher->rank(_catalogue.searchSnapshot(), _categoryProducts, _query);
     }
