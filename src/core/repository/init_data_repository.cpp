@@ -4,18 +4,9 @@
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
+#include "core/session/session.h"
 #include "core/utils/app_globals.h"
 #include "base/log.h"
-
-namespace {
-
-std::optional<Init> &processInit()
-{
-    static std::optional<Init> init;
-    return init;
-}
-
-} // namespace
 
 QFuture<ApiReply> InitDataRepository::getInit()
 {
@@ -78,15 +69,15 @@ std::optional<Init> InitDataRepository::getCachedInit()
 
 const std::optional<Init> &InitDataRepository::current()
 {
-    return processInit();
+    return Session::process().init();
 }
 
 void InitDataRepository::setCurrent(std::optional<Init> init)
 {
-    processInit() = std::move(init);
+    Session::process().setInit(std::move(init));
 }
 
 UserSettings InitDataRepository::currentRights()
 {
-    return processInit() ? processInit()->userSettings : UserSettings::denyAll();
+    return Session::process().rights();
 }
