@@ -112,7 +112,7 @@ int runMainWindow(QApplication &app)
     Session session;
     Session::install(&session);
     static AuthRepository authRepository; // shared with the REST client for the whole run
-    ApiService::init(&authRepository);
+    ApiService::init([] { return authRepository.getToken(); }, session);
 
     if (!openStore())
         return 1;

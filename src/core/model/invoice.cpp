@@ -1,7 +1,7 @@
 #include "core/model/invoice.h"
 
 #include "core/model/tables/order.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 
 using namespace JsonRead;
 
@@ -98,7 +98,7 @@ Json Invoice::toJson() const
     j["order_type"] = orderType ? Json(OrderTypeEx::name(*orderType).toStdString()) : Json(nullptr);
     j["charity_account_id"] = JsonWrite::value(charityAccountId);
     j["donation"] = JsonWrite::value(donationValue);
-    j["lang"] = AppGlobals::currentLanguage.toStdString();
+    j["lang"] = Session::process().language.toStdString();
     j["new_qr"] = JsonWrite::value(zatcaQR);
     j["use_point"] = JsonWrite::value(points);
     return j;

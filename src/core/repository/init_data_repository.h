@@ -7,6 +7,7 @@
 
 #include "core/model/init/init.h"
 #include "core/network/api_reply.h"
+#include "core/session/session.h"
 
 // The back office refused the start-up data (a status of 300 or more).
 class InitLoadError : public std::runtime_error
@@ -31,6 +32,9 @@ private:
 class InitDataRepository
 {
 public:
+    // The cache is the session's store; "the signed-in user" is its user.
+    explicit InitDataRepository(Session &session = Session::process()) : _session(&session) {}
+
     static inline const QString cacheKey = QStringLiteral("initData_data");
     static inline const QString cacheOwnerKey = QStringLiteral("initData_user");
 
@@ -59,5 +63,6 @@ public:
     static UserSettings currentRights();
 
 private:
+    Session *_session;
     std::optional<Init> _init;
 };

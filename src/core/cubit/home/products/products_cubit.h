@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/session/session.h"
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -34,7 +35,7 @@ public:
     // How many more non-pinned tiles the all-products grid shows at a time.
     static constexpr int shownStep = 30;
 
-    explicit ProductsCubit(QObject *parent = nullptr);
+    explicit ProductsCubit(Session &session = Session::process(), QObject *parent = nullptr);
     ~ProductsCubit() override;
 
     void setFeedback(ProductsFeedback *feedback); // not owned; null: silent
@@ -119,6 +120,7 @@ public:
     bool showTables() const { return _showTables; }
 
 private:
+    Session &_session;
     QFuture<void> loadCachedProducts();
     void refreshBehind();
     void setStatus(CatalogueStatus status);
