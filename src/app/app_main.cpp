@@ -22,6 +22,7 @@
 #include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/auth_repository.h"
+#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 #include "base/app_settings.h"
 #include "core/utils/desktop_notifications.h"
@@ -106,8 +107,12 @@ int runMainWindow(QApplication &app)
         QMessageBox::critical(nullptr, QStringLiteral("Zorvi POS"), *problem);
         return 1;
     }
+    // The main window's session: language, user, start-up data, store and
+    // clock, handed to the holders and repositories built from here.
+    Session session;
+    Session::install(&session);
     static AuthRepository authRepository; // shared with the REST client for the whole run
-    ApiService::init(&authRepository);
+    ApiService::init([] { return authRepository.getToken(); }, session);
 
     if (!openStore())
         return 1;

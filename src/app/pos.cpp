@@ -11,7 +11,7 @@
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/network/network_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/helper/navigator.h"
 #include "ui/helper/rebuild.h"
@@ -54,7 +54,7 @@ QString POS::resolveLanguage(const QString &code)
 
 QString POS::appLanguage() const
 {
-    QString code = AppGlobals::currentLanguage;
+    QString code = Session::process().language;
     if (code.isEmpty() && _language)
         code = _language->defaultLanguage();
     return resolveLanguage(code);

@@ -1,4 +1,5 @@
 #include <QClipboard>
+#include "core/session/session.h"
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -286,7 +287,7 @@ private Q_SLOTS:
         // The language tile turns the screen Arabic, right to left.
         QVERIFY(drawer()->changeScreen(DrawerCubit::appSettingsScreen, MyDrawer::appSettings));
         screen->item("appLanguage")->tap();
-        QTRY_COMPARE(AppGlobals::currentLanguage, QStringLiteral("ar"));
+        QTRY_COMPARE(Session::process().language, QStringLiteral("ar"));
         QTRY_COMPARE(screen->layoutDirection(), Qt::RightToLeft);
     }
 
@@ -306,7 +307,7 @@ private Q_SLOTS:
         };
         QTRY_COMPARE(firstMethod(), QStringLiteral("Cash"));
         BlocProvider::of<LanguageCubit>(fx->navigator())->changeLanguage();
-        QTRY_COMPARE(AppGlobals::currentLanguage, QStringLiteral("ar"));
+        QTRY_COMPARE(Session::process().language, QStringLiteral("ar"));
         QTRY_COMPARE(firstMethod(), QString::fromUtf8("نقدي"));
 
         QVERIFY(drawer()->changeScreen(DrawerCubit::invoiceSettingsScreen, 5));

@@ -166,7 +166,7 @@ private Q_SLOTS:
         parked.counters = {1, 2};
         parked.date = QStringLiteral("2026-12-14 10:30:00.000000");
 
-        const QList<LinePricing> live = CartPricing::ofStore(nobody).price(parked.products, parked.counters);
+        const QList<LinePricing> live = CartPricing::ofStore(init, nobody).price(parked.products, parked.counters);
         QCOMPARE(Money::text2(live[0].taxable()), QStringLiteral("7.20"));
         const Invoice sale = parked.toInv();
         QCOMPARE(Money::halalas(*sale.total), sum(live, &LinePricing::total));

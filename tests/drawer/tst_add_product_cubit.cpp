@@ -65,10 +65,10 @@ private Q_SLOTS:
         const qsizetype before = bo->data(QStringLiteral("products")).size();
         int first = -1;
         for (int i = 0; i < AddProductCubit::fieldCount && first < 0; ++i)
-            if (AddProductCubit::validateField(i, form.controller(i)->text()))
+            if (form.validateField(i, form.controller(i)->text()))
                 first = i;
         QCOMPARE(first, failing);
-        QCOMPARE(*AddProductCubit::validateField(failing, form.controller(failing)->text()), message);
+        QCOMPARE(*form.validateField(failing, form.controller(failing)->text()), message);
         QSignalSpy states(&form, &Cubit::stateChanged);
         await(form.addProduct(nullptr));
         QCOMPARE(states.size(), 0);

@@ -224,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(screen->payments()->amountField(0)->text(), QStringLiteral("345.00"));
 
         // Payment rows: at most three, the credit method never offered.
-        for (const PaymentMethods &m : AddExpensesCubit::offeredMethods())
+        for (const PaymentMethods &m : voucher->offeredMethods())
             QVERIFY(m.id != 1);
         screen->payments()->segment(0)->options().onTap();
         QCOMPARE(screen->payments()->rowCount(), 2);

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "core/session/session.h"
 #include "../expenses/expenses_fixture.h"
 #include "../queue/queue_test_support.h"
 #include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
@@ -112,8 +113,8 @@ private Q_SLOTS:
     void queuedSalesAreAskedAbout()
     {
         // The demo cashier's open shift on the back office.
-        AppGlobals::currentUser->user->id = 1;
-        AppGlobals::currentUser->user->shiftId = 31;
+        Session::process().user->user->id = 1;
+        Session::process().user->user->shiftId = 31;
         QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(1)));
         QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(2)));
         DrawerCubit drawer;

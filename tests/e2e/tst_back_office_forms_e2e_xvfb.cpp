@@ -101,14 +101,14 @@ class TestBackOfficeFormsE2E : public QObject
         QComboBox *editor = nullptr;
         QTRY_VERIFY((editor = qobject_cast<QComboBox *>(s->focused())));
         const int from = editor->currentIndex();
-        const int to = editor->findText(TaxTypeEx::name(kind));
+        const int to = editor->findText(TaxTypeEx::name(kind, Session::process().language));
         QVERIFY(to >= 0);
         ACT(s->press(Qt::Key_F4));
         QTRY_VERIFY(editor->view()->isVisible());
         for (int step = from; step != to; step += to > from ? 1 : -1)
             ACT(s->press(to > from ? Qt::Key_Down : Qt::Key_Up));
         ACT(s->press(Qt::Key_Return));
-        QTRY_COMPARE(lineTax(line), TaxTypeEx::name(kind));
+        QTRY_COMPARE(lineTax(line), TaxTypeEx::name(kind, Session::process().language));
     }
     // The same with the mouse: a click on the cell opens its list, a click
     // on the kind takes it.
@@ -116,9 +116,9 @@ class TestBackOfficeFormsE2E : public QObject
     {
         ACT(s->clickCell(line, expenses::ExpenseLinesModel::taxKind));
         QTRY_VERIFY(QApplication::activePopupWidget());
-        ACT(s->clickItem(TaxTypeEx::name(kind)));
+        ACT(s->clickItem(TaxTypeEx::name(kind, Session::process().language)));
         QTRY_VERIFY(!QApplication::activePopupWidget());
-        QTRY_COMPARE(lineTax(line), TaxTypeEx::name(kind));
+        QTRY_COMPARE(lineTax(line), TaxTypeEx::name(kind, Session::process().language));
     }
 
     void addCustomerAndSellToThem()

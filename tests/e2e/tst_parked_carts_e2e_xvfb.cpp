@@ -1,4 +1,5 @@
 #include <QApplication>
+#include "core/session/session.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
@@ -121,7 +122,7 @@ private Q_SLOTS:
         fx->app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AppLocalStorage::close();
-        AppGlobals::currentUser.reset();
+        Session::process().user.reset();
         InitDataRepository::setCurrent(std::nullopt);
         await(fx->auth.removeToken());
         QVERIFY(AppLocalStorage::init());

@@ -229,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(drawer && drawer->sales());
         const ReceiptData data = receiptDataFrom(s->panel());
         QFuture<QByteArray> page =
-            HtmlSnapshot::instance().contentToImage(getTodaysSales(*drawer->sales(), data.init, data.logoBase64), 576);
+            HtmlSnapshot::instance().contentToImage(getTodaysSales(*drawer->sales(), data.init, data.logoBase64, QDate::currentDate()), 576);
         QTRY_VERIFY_WITH_TIMEOUT(page.isFinished(), 60000);
         const DecodedPrint expected = decodeEscPos(ESCPrinterService(page.result()).bytes(PrinterPaper::mm80));
         const DecodedPrint printed = decodeEscPos(till.received);

@@ -1,5 +1,6 @@
 #include "paying_session.h"
 
+#include "core/session/session.h"
 #include <QLabel>
 
 #include "core/cubit/home/drawer/drawer_cubit.h"
@@ -56,8 +57,8 @@ class TestRestartE2E : public PayingTest
     {
         s->fx->app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AppGlobals::currentUser.reset();
-        AppGlobals::sameSite = false;
+        Session::process().user.reset();
+        Session::process().sameSite = false;
         InitDataRepository::setCurrent(std::nullopt);
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());

@@ -1,5 +1,6 @@
 #include "pos_session.h"
 
+#include "core/session/session.h"
 #include <QRadioButton>
 
 #include "core/cubit/language/language_cubit.h"
@@ -175,7 +176,7 @@ private Q_SLOTS:
                  MultiWindowService::successReply);
         // The light theme at the smallest size.
         ACT(s->click(s->tr("switchTheme")));
-        QTRY_COMPARE(AppGlobals::currentThemeName, ThemeCubit::lightName);
+        QTRY_COMPARE(Session::process().themeName, ThemeCubit::lightName);
         nothingClipped();
         saveShot(QStringLiteral("selling-%1-light-1100x600").arg(language));
 
@@ -183,7 +184,7 @@ private Q_SLOTS:
         ACT(s->click(s->tr("switchLanguage")));
         QTRY_COMPARE(QApplication::layoutDirection(), arabic ? Qt::LeftToRight : Qt::RightToLeft);
         ACT(s->click(s->tr("switchTheme")));
-        QTRY_COMPARE(AppGlobals::currentThemeName, ThemeCubit::darkName);
+        QTRY_COMPARE(Session::process().themeName, ThemeCubit::darkName);
         s->fx->app->window()->resize(1920, 1080);
         nothingClipped();
         saveShot(QStringLiteral("selling-%1-dark-1920x1080").arg(arabic ? "en" : "ar"));

@@ -2,7 +2,7 @@
 
 #include "core/cubit/home/invoice/sizes_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/customer_sizes.h"
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/sizes_and_parts.h"
 
@@ -123,7 +123,7 @@ private Q_SLOTS:
                     expected = QString::fromLatin1(m.typed);
             QVERIFY2(text(value) == expected, key.c_str());
         }
-        const bool light = AppGlobals::currentThemeName == ThemeCubit::lightName;
+        const bool light = Session::process().themeName == ThemeCubit::lightName;
         const BackOffice::Json &types = saved["types"];
         QCOMPARE(qsizetype(types.size()), 4);
         const int offsets[] = {20, 1, 10, 40};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/session/session.h"
 #include <QList>
 #include <QPair>
 
@@ -25,13 +26,13 @@ public:
         session.storeId = 7;
         session.user = User{};
         session.user->shiftId = shiftId;
-        AppGlobals::currentUser = session;
+        Session::process().user = session;
     }
     void stop()
     {
         Feedback::setObserver({});
         InitDataRepository::setCurrent(std::nullopt);
-        AppGlobals::currentUser.reset();
+        Session::process().user.reset();
         RepositoryFixture::stop();
     }
     // Drops the connection of the next requests to the path. The transport

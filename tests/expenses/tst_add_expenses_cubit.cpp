@@ -4,6 +4,7 @@
 #include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
 #include "core/model/product.h"
 #include "expenses_fixture.h"
+#include "manual_clock.h"
 
 namespace {
 
@@ -190,11 +191,11 @@ private Q_SLOTS:
         QCOMPARE(cubit.payments()[2].amount, QStringLiteral("50.00"));
         QCOMPARE(cubit.payments()[1].account->id, std::optional<qint64>(11)); // added rows: the first method's account
         // A row's account follows its method: Mada on the bank account, cash back on the till.
-        const auto methods = AddExpensesCubit::offeredMethods();
+        const auto methods = cubit.offeredMethods();
         QCOMPARE(methods.size(), 2); // cash and Mada; credit pays no expense
         cubit.setPaymentMethod(methods[1], 1);
         QCOMPARE(cubit.payments()[1].account->id, std::optional<qint64>(12));
-        QCOMPARE(AddExpensesCubit::offeredAccounts(methods[1]).first().id, std::optional<qint64>(12));
+        QCOMPARE(cubit.offeredAccounts(methods[1]).first().id, std::optional<qint64>(12));
         cubit.setPaymentMethod(methods[0], 1);
         QCOMPARE(cubit.payments()[1].account->id, std::optional<qint64>(11));
         QVERIFY(!cubit.addPayment());
@@ -266,6 +267,25 @@ private Q_SLOTS:
         QVERIFY(cubit.payments()[0].amount.isEmpty());
         QCOMPARE(cubit.receiptNumber(), QStringLiteral("R-3"));
         QCOMPARE(cubit.invoiceImage(), std::optional<QByteArray>("PNG"));
+    }
+
+    // A voucher begun a few seconds before midnight and saved after it is
+    // posted with the day it showed; the fresh voucher after the save takes
+    // the new day.
+    void voucherSavedAcrossMidnight()
+    {
+        ManualClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 50)));
+        AddExpensesCubit cubit;
+        await(cubit.init());
+        QCOMPARE(cubit.selectedDate(), QDate(2026, 12, 31));
+        addLines(cubit, "10|1|4|0");
+        cubit.setInvoiceNo(QStringLiteral("INV-11"));
+        clock.set(QDateTime(QDate(2027, 1, 1), QTime(0, 0, 5)));
+        QVERIFY(await(cubit.addExpenses()));
+        const auto posted = bo->requestsTo(expensesPath);
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(posted[0].json["date"].get<std::string>(), std::string("2026-12-31"));
+        QCOMPARE(cubit.selectedDate(), QDate(2027, 1, 1));
     }
 
     void failedSaveKeepsTheVoucher()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/session/session.h"
 #include <QApplication>
 #include <QVBoxLayout>
 #include <memory>
@@ -18,7 +19,7 @@ class FeedbackWindow
 public:
     explicit FeedbackWindow(const QString &language = QStringLiteral("en"), QSize size = {1100, 600})
     {
-        AppGlobals::currentLanguage = language;
+        Session::process().language = language;
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
         QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         window = std::make_unique<QWidget>();

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "core/model/user_model.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include <functional>
 #include <memory>
 
@@ -83,7 +83,7 @@ private Q_SLOTS:
         cashier.shiftId = 31;
         UserModel session;
         session.user = cashier;
-        AppGlobals::currentUser = session;
+        Session::process().user = session;
         AppLocalStorage::saveMap(session.toJson());
 
         QMainWindow window;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include "core/session/session.h"
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -232,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         // The same in both interface languages.
         for (const char *language : {"en", "ar"}) {
-            AppGlobals::currentLanguage = language;
+            Session::process().language = language;
             QCOMPARE(AppDateFormatter::getDate(date, format, jms), shown);
         }
     }
@@ -265,7 +266,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, arabic);
         QFETCH(std::optional<QString>, english);
         QFETCH(QString, shown);
-        AppGlobals::currentLanguage = language;
+        Session::process().language = language;
         QCOMPARE(AppName::translate(arabic, english), shown);
     }
 

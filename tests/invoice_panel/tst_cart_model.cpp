@@ -1,4 +1,5 @@
 #include <QApplication>
+#include "core/session/session.h"
 #include <QSignalSpy>
 #include <QTest>
 
@@ -76,7 +77,7 @@ private Q_SLOTS:
     void init()
     {
         fx = std::make_unique<ShellFixture>();
-        AppGlobals::currentLanguage = QStringLiteral("en");
+        Session::process().language = QStringLiteral("en");
         InitDataRepository::setCurrent(std::nullopt);
         CurrentPriceList::reset();
     }

@@ -13,6 +13,7 @@
 // With ZORVI_SCREENSHOT_DIR set, what was checked is saved there: every
 // screen at each size, the language and theme changing with the size (text
 // and colour differ, the layout is the same), "layout-<screen>-<size>-<language>-<theme>.png".
+#include "core/session/session.h"
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsEffect>
@@ -256,8 +257,8 @@ class TestLayoutCheck : public QObject
         return faults;
     }
 
-    QString language() const { return AppGlobals::currentLanguage; }
-    bool dark() const { return AppGlobals::currentThemeName == ThemeCubit::darkName; }
+    QString language() const { return Session::process().language; }
+    bool dark() const { return Session::process().themeName == ThemeCubit::darkName; }
 
     void setLook(QSize size, const QString &wanted, bool wantDark)
     {

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "core/helpers/invoice_list_rows.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class TestListConversions : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { AppGlobals::currentLanguage.clear(); }
+    void cleanup() { Session::process().language.clear(); }
 
     void queuedSaleBecomesARow_data()
     {
@@ -52,7 +52,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         QFETCH(QString, method);
-        AppGlobals::currentLanguage = language;
+        Session::process().language = language;
         const Invoice sale = queuedSale();
         const CreditInvoice row = toCreditInvoice(sale, cartCustomers(), methods());
         QVERIFY(!row.id && !row.total);

@@ -1,5 +1,6 @@
 // Invoice lists, credit payments, coupon checks and charities against the
 // TLS back office, with its failures.
+#include "core/session/session.h"
 #include <QLoggingCategory>
 #include <QTest>
 
@@ -64,14 +65,14 @@ private Q_SLOTS:
         bo.start();
         setOnline(true);
         AppLocalStorage::saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}, {"user", {{"id", 1}}}});
-        AppGlobals::currentUser = UserModel::fromJson(
+        Session::process().user = UserModel::fromJson(
             Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}, {"user", {{"id", 1}, {"shift_id", 31}}}});
         CharitiesRepo::reset();
     }
     void cleanup()
     {
         bo.stop();
-        AppGlobals::currentUser.reset();
+        Session::process().user.reset();
         qunsetenv("ZORVI_REPLY_TIMEOUT_MS");
     }
 
@@ -112,7 +113,7 @@ private Q_SLOTS:
 
         // No open shift: nothing to list, and nothing is asked.
         bo->clearRequests();
-        AppGlobals::currentUser->user->shiftId.reset();
+        Session::process().user->user->shiftId.reset();
         QVERIFY(list(false).isEmpty());
         QVERIFY(requests(InvoiceRepository::invoiceListPath).isEmpty());
     }
@@ -144,7 +145,7 @@ private Q_SLOTS:
     {
         // "discount" is money off what is left, beside the amount.
         const auto pay = [](double amount, double discount) {
-            CreditPaymentDTO p{502, 2, 11, amount, discount, CreditPaymentDTO::timestamp(), 31};
+            CreditPaymentDTO p{502, 2, 11, amount, discount, CreditPaymentDTO::timestamp(QDateTime::currentDateTime()), 31};
             return await(InvoiceRepository::payCredit(p.toJson()));
         };
         // 20.30 left, paid as 10.10, then 5.10 and half of the 10.20 left: settled exactly.

@@ -3,7 +3,7 @@
 #include "json_keys.h"
 
 #include "core/model/invoice.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ class TestInvoice : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { AppGlobals::currentLanguage = QStringLiteral("ar"); }
+    void init() { Session::process().language = QStringLiteral("ar"); }
 
     void writesKeysInOrderTableKeysOnlyWhenSet()
     {
@@ -74,7 +74,7 @@ private Q_SLOTS:
     {
         const Invoice sale = sampleSale();
         const Json first = sale.toJson();
-        AppGlobals::currentLanguage = QStringLiteral("en");
+        Session::process().language = QStringLiteral("en");
         const Invoice back = Invoice::fromJson(first);
         QCOMPARE(back.taxRate, std::optional<qint64>(15));
         QCOMPARE(back.charityAccountId, sale.charityAccountId);

@@ -6,7 +6,7 @@
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/auth_repository.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "base/app_settings.h"
 #include "test_support.h"
 
@@ -87,7 +87,7 @@ private Q_SLOTS:
         bo = std::make_unique<BackOfficeFixture>();
         auth.removeToken();
         ApiService::init(&auth);
-        AppGlobals::currentLanguage = QStringLiteral("en");
+        Session::process().language = QStringLiteral("en");
     }
     void cleanup() { bo.reset(); }
 
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(str(r.body["headers"]["lang"]), QStringLiteral("en"));
 
         await(auth.setToken(QStringLiteral("7|abc")));
-        AppGlobals::currentLanguage = QStringLiteral("ar");
+        Session::process().language = QStringLiteral("ar");
         r = await(ApiService::postApi(bo->url(QStringLiteral("/test/echo")), Json::object()));
         QCOMPARE(str(r.body["headers"]["authorization"]), QStringLiteral("Bearer 7|abc"));
         QCOMPARE(str(r.body["headers"]["lang"]), QStringLiteral("ar"));
@@ -278,7 +278,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         QFETCH(QString, header);
-        AppGlobals::currentLanguage = language;
+        Session::process().language = language;
         const ApiReply r = await(ApiService::getApi(bo->url(QStringLiteral("/test/echo"))));
         QCOMPARE(str(r.body["headers"]["lang"]), header);
     }

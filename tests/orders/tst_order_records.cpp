@@ -6,7 +6,7 @@
 #include "core/model/invoice.h"
 #include "core/model/invoice/pending_invoice.h"
 #include "core/model/tables/order.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 
 // JSON values compared by their text, which also shows them on a failure.
 #define JCOMPARE(actual, expected) QCOMPARE(QString::fromStdString(Json(actual).dump()), QString::fromStdString(Json(expected).dump()))
@@ -373,7 +373,7 @@ private Q_SLOTS:
 
     void pendingToInvGroupsTaxesByNumber()
     {
-        AppGlobals::currentUser = UserModel::fromJson(parse(R"({"status": 1, "user": {"id": 1, "shift_id": 44}})"));
+        Session::process().user = UserModel::fromJson(parse(R"({"status": 1, "user": {"id": 1, "shift_id": 44}})"));
         const Json stored = parse(R"({"customer": {"id": 3, "discount": 10, "not_allow_cats": [5, "x"], "not_allow_products": []},
             "date": "2026-01-02 10:00:00.000", "invoice_no": "", "total": "0",
             "products": [
@@ -417,7 +417,7 @@ private Q_SLOTS:
         JCOMPARE(o.invoiceId, Json(""));
         QCOMPARE(o.orderDate, p.date);
         QVERIFY(!o.tableId && !o.comingFrom);
-        AppGlobals::currentUser.reset();
+        Session::process().user.reset();
     }
 
     void conversionsNeedACustomer()

@@ -4,6 +4,7 @@
 // shift, the start-up data loaded from the TLS back office, a cart and its
 // payment holder wired together, and recorders for what they report.
 
+#include "core/session/session.h"
 #include <QPromise>
 #include <QStringList>
 
@@ -79,7 +80,7 @@ public:
         session.user = User{};
         session.user->id = 1;
         session.user->shiftId = 44;
-        AppGlobals::currentUser = session;
+        Session::process().user = session;
         InitDataRepository::setCurrent(std::nullopt);
         cart.setContext(CartContext{[this]() -> const Init * { return pay.initData() ? &*pay.initData() : nullptr; }, {}, {}});
         pay.setCart(&cart);
@@ -89,7 +90,7 @@ public:
         if (!pay.initData())
             qFatal("the start-up data did not load");
     }
-    ~PayFixture() { AppGlobals::currentUser.reset(); }
+    ~PayFixture() { Session::process().user.reset(); }
 
     // Customers as the cart keeps them (the first is the default one).
     void useCustomers(const QList<Customer> &list)

@@ -11,7 +11,7 @@
 #include "../repository/repository_fixture.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/unit_cubit.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "core/utils/multi_window_service.h"
 #include "test_support.h"
 #include "core/utils/app_localizations.h"
@@ -157,7 +157,7 @@ struct Home
             if (!frame->isClosing())
                 QTRY_COMPARE(frame->card()->geometry(), frame->cardGeometry());
         QDir().mkpath(QString::fromLocal8Bit(dir));
-        QVERIFY(provider.grab().save(QString::fromLocal8Bit(dir) + "/" + name + "-" + AppGlobals::currentLanguage + ".png"));
+        QVERIFY(provider.grab().save(QString::fromLocal8Bit(dir) + "/" + name + "-" + Session::process().language + ".png"));
     }
 };
 

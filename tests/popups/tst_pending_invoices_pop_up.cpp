@@ -15,7 +15,7 @@
 #include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 #include "core/utils/multi_window_service.h"
 #include "test_support.h"
@@ -142,7 +142,7 @@ struct Home
         QVERIFY(frame);
         QTRY_COMPARE(frame->card()->geometry(), frame->cardGeometry());
         QDir().mkpath(QString::fromLocal8Bit(dir));
-        QVERIFY(provider.grab().save(QString::fromLocal8Bit(dir) + "/" + name + "-" + AppGlobals::currentLanguage + ".png"));
+        QVERIFY(provider.grab().save(QString::fromLocal8Bit(dir) + "/" + name + "-" + Session::process().language + ".png"));
     }
 };
 

@@ -121,9 +121,9 @@ private Q_SLOTS:
         const int with = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, settings, data).height();
         QCOMPARE(with - without, 4 + 96 + 4); // 192 dots wide, 96 high
 
-        QVERIFY(getTodaysSales(Sales{}, std::nullopt, data.logoBase64).contains(QStringLiteral("data:image/png")));
+        QVERIFY(getTodaysSales(Sales{}, std::nullopt, data.logoBase64, QDate(2026, 12, 16)).contains(QStringLiteral("data:image/png")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the store logo is left out")));
-        QVERIFY(!getTodaysSales(Sales{}, std::nullopt, logoOf(QSize(1, 10000))).contains(QStringLiteral("data:image/png")));
+        QVERIFY(!getTodaysSales(Sales{}, std::nullopt, logoOf(QSize(1, 10000)), QDate(2026, 12, 16)).contains(QStringLiteral("data:image/png")));
     }
 };
 

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include "core/session/session.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -95,7 +96,7 @@ private Q_SLOTS:
         // 9999 and 99990..99999, the closest first; pinned ones stay in front.
         QCOMPARE(model.rowCount(), 10 + 11);
         QCOMPARE(model.index(10).data().toString(), QStringLiteral("Product 9999"));
-        AppGlobals::currentLanguage = QStringLiteral("ar");
+        Session::process().language = QStringLiteral("ar");
         QCOMPARE(model.index(10).data().toString(), QStringLiteral("منتج 9999"));
         // Loading, paging the grid and searching built only the tiles asked for.
         QVERIFY(cubit.catalogue().builtCount() <= 10 + 60 + 11);

@@ -14,7 +14,7 @@
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/repository/invoice_repository.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "test_support.h"
 
 // True once the process is gone or a zombie: a killed child can act no more.
@@ -111,7 +111,7 @@ public:
             qFatal("the local store could not be opened");
         ApiService::init(&auth);
         await(auth.setToken(bo->issueToken(1)));
-        AppGlobals::currentLanguage = QStringLiteral("en");
+        Session::process().language = QStringLiteral("en");
         signInStore(7);
         setOnline(true);
     }

@@ -5,7 +5,7 @@
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "test_support.h"
 
 // The test back office over real TLS, a signed-in token and a fresh local
@@ -19,7 +19,7 @@ public:
         await(auth.setToken(bo->backOffice().issueToken(1)));
         ApiService::init(&auth);
         AppLocalStorage::init(storeFile());
-        AppGlobals::currentLanguage = QStringLiteral("en");
+        Session::process().language = QStringLiteral("en");
     }
     void stop()
     {

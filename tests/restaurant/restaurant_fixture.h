@@ -10,7 +10,7 @@
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 #include "realtime_server.h"
 #include "test_support.h"
@@ -50,7 +50,7 @@ public:
         await(auth.setToken(bo->backOffice().issueToken(1)));
         ApiService::init(&auth);
         AppLocalStorage::init(QDir(bo->dataDir()).filePath(QStringLiteral("store.sqlite")));
-        AppGlobals::currentLanguage = QStringLiteral("en");
+        Session::process().language = QStringLiteral("en");
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("en")));
         AppLocalStorage::saveMap(UserModel{1, std::nullopt, 10, 7, std::nullopt}.toJson());
         products = std::make_unique<ProductsCubit>();

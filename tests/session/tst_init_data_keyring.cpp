@@ -9,7 +9,7 @@
 #include "core/repository/auth_repository.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/user_repository.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "test_support.h"
 
 // Loading the store's start-up data through the checkout holder, against the
@@ -29,7 +29,7 @@ class TestInitData : public QObject
         await(auth.setToken(server().issueToken(userId)));
         User user;
         user.id = userId;
-        AppGlobals::currentUser = UserModel{1, std::nullopt, 10, 7, user};
+        Session::process().user = UserModel{1, std::nullopt, 10, 7, user};
     }
 
     static QStringList statesOf(PayCubit &cubit, const std::function<void()> &run)
@@ -57,14 +57,14 @@ private Q_SLOTS:
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
         ApiService::init(&auth);
-        AppGlobals::currentLanguage = QStringLiteral("en");
+        Session::process().language = QStringLiteral("en");
         InitDataRepository::setCurrent(std::nullopt);
         signInAs(1);
     }
     void cleanup()
     {
         InitDataRepository::setCurrent(std::nullopt);
-        AppGlobals::currentUser.reset();
+        Session::process().user.reset();
         await(auth.removeToken());
         AppLocalStorage::close();
         bo.reset();

@@ -7,7 +7,7 @@
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/repository/user_repository.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "test_support.h"
 
 // Signing in, keeping the session across restarts without its token,
@@ -57,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::init());
         await(auth.removeToken());
         ApiService::init(&auth);
-        AppGlobals::currentLanguage = QStringLiteral("en");
+        Session::process().language = QStringLiteral("en");
     }
     void cleanup()
     {

@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 #include "core/repository/app_local_storage.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "test_support.h"
 #include "ui/helper/screen_util.h"
 #include "core/utils/app_localizations.h"
@@ -21,9 +21,9 @@ public:
         useFreshDataDir(_dir.path());
         AppLocalStorage::init();
         AppFonts::load();
-        AppGlobals::currentLanguage.clear();
-        AppGlobals::currentThemeName.clear();
-        AppGlobals::sameSite = false;
+        Session::process().language.clear();
+        Session::process().themeName.clear();
+        Session::process().sameSite = false;
         AppTheme::setCurrent(darkTheme());
         AppLocalizations::setCurrent(nullptr);
         ScreenUtil::setWindowSize(QSizeF(ScreenUtil::designWidth, ScreenUtil::designHeight));

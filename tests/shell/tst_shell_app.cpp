@@ -1,4 +1,5 @@
 #include <QLoggingCategory>
+#include "core/session/session.h"
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -233,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(textShowing(app.get(), QStringLiteral("English")));
 
         BlocProvider::of<LanguageCubit>(app->pos())->changeLanguage();
-        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("ar"));
+        QCOMPARE(Session::process().language, QStringLiteral("ar"));
         QCOMPARE(AppLocalStorage::getData("language").toString(), QStringLiteral("ar"));
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
         QCOMPARE(greeting->layoutDirection(), Qt::RightToLeft);
@@ -251,7 +252,7 @@ private Q_SLOTS:
     {
         start(QStringLiteral("fr"));
         // Only Arabic and English are languages of the program (and of the "lang" header).
-        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("en"));
+        QCOMPARE(Session::process().language, QStringLiteral("en"));
         QCOMPARE(app->pos()->appLanguage(), QStringLiteral("en"));
         QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
         QCOMPARE(AppLocalizations::of()->translate("tryAgain"), QStringLiteral("Try again"));
@@ -269,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::palette().color(QPalette::Window), AppColors::primaryColorOne());
 
         BlocProvider::of<ThemeCubit>(app->pos())->toggleTheme();
-        QCOMPARE(AppGlobals::currentThemeName, QStringLiteral("Light Theme"));
+        QCOMPARE(Session::process().themeName, QStringLiteral("Light Theme"));
         QCOMPARE(QApplication::palette().color(QPalette::Window), AppColors::white());
         QCOMPARE(greeting->textColor(), AppColors::primaryColorOne());
         QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Light Theme"));

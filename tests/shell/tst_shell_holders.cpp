@@ -1,4 +1,5 @@
 #include <QLoggingCategory>
+#include "core/session/session.h"
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -68,14 +69,14 @@ private Q_SLOTS:
         QVERIFY(!theme.themeName().has_value());
         theme.onAppStart();
         QCOMPARE(states.takeFirst().at(0).toString(), QStringLiteral("OnAppStart"));
-        QCOMPARE(AppGlobals::currentThemeName, QStringLiteral("Dark Theme"));
+        QCOMPARE(Session::process().themeName, QStringLiteral("Dark Theme"));
         QCOMPARE(themeNamed(*theme.themeName()).brightness, AppTheme::Brightness::Dark);
         QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Dark Theme"));
 
         // Toggle: the new name is set and emitted, then stored.
         theme.toggleTheme();
         QCOMPARE(theme.state(), QStringLiteral("ToggleTheme"));
-        QCOMPARE(AppGlobals::currentThemeName, QStringLiteral("Light Theme"));
+        QCOMPARE(Session::process().themeName, QStringLiteral("Light Theme"));
         QCOMPARE(themeNamed(*theme.themeName()).appBarElevation, 2.0);
         QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Light Theme"));
     }
@@ -85,7 +86,7 @@ private Q_SLOTS:
         LanguageCubit language(QStringLiteral("ar_SA"));
         language.onAppStart();
         QCOMPARE(language.state(), QStringLiteral("OnAppStart"));
-        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("ar"));
+        QCOMPARE(Session::process().language, QStringLiteral("ar"));
         QVERIFY(!AppLocalStorage::getData("language").isValid());
 
         // Toggling twice from "ar" gives "en" then "ar", storing each before the emission.
@@ -93,10 +94,10 @@ private Q_SLOTS:
         connect(&language, &Cubit::stateChanged, this,
                 [&] { storedAtEmission = AppLocalStorage::getData("language").toString(); });
         language.changeLanguage();
-        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("en"));
+        QCOMPARE(Session::process().language, QStringLiteral("en"));
         QCOMPARE(storedAtEmission, QStringLiteral("en"));
         language.changeLanguage();
-        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("ar"));
+        QCOMPARE(Session::process().language, QStringLiteral("ar"));
         QCOMPARE(AppLocalStorage::getData("language").toString(), QStringLiteral("ar"));
         QCOMPARE(language.state(), QStringLiteral("ChangeLanguage"));
     }
@@ -107,25 +108,25 @@ private Q_SLOTS:
         AppLocalStorage::saveData("app_theme", QStringLiteral("Blue Theme"));
         ThemeCubit theme;
         theme.onAppStart();
-        QCOMPARE(AppGlobals::currentThemeName, QStringLiteral("Blue Theme"));
+        QCOMPARE(Session::process().themeName, QStringLiteral("Blue Theme"));
         QCOMPARE(themeNamed(*theme.themeName()).brightness, AppTheme::Brightness::Light);
         QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Blue Theme"));
         theme.toggleTheme();
-        QCOMPARE(AppGlobals::currentThemeName, QStringLiteral("Dark Theme"));
+        QCOMPARE(Session::process().themeName, QStringLiteral("Dark Theme"));
 
         // A platform language other than ar/en is English; the first toggle makes it "ar".
         LanguageCubit language(QStringLiteral("fr_FR"));
         QCOMPARE(language.defaultLanguage(), QStringLiteral("en"));
         language.onAppStart();
-        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("en"));
+        QCOMPARE(Session::process().language, QStringLiteral("en"));
         language.changeLanguage();
-        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("ar"));
+        QCOMPARE(Session::process().language, QStringLiteral("ar"));
 
         // A stored language other than ar/en is not taken either.
         AppLocalStorage::saveData("language", QStringLiteral("de"));
         LanguageCubit stored(QStringLiteral("en_US"));
         stored.onAppStart();
-        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("en"));
+        QCOMPARE(Session::process().language, QStringLiteral("en"));
     }
 
     void networkFollowsMonitor()

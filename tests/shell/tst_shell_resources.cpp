@@ -1,4 +1,5 @@
 #include <QFile>
+#include "core/session/session.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QImage>
@@ -138,8 +139,8 @@ private Q_SLOTS:
     {
         const QString i = QStringLiteral("assets/images/");
         auto set = [](const QString &language, const QString &theme) {
-            AppGlobals::currentLanguage = language;
-            AppGlobals::currentThemeName = theme;
+            Session::process().language = language;
+            Session::process().themeName = theme;
         };
         set("ar", "");
         QCOMPARE(AppImages::splashAnimated(), i + "splash_animated.gif");

@@ -13,7 +13,7 @@
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "core/network/my_connectivity.h"
 #include "test_support.h"
 #include "ui/helper/bloc_provider.h"
@@ -43,10 +43,10 @@ public:
         await(auth.removeToken());
         ApiService::init(&auth);
         AppFonts::load();
-        AppGlobals::currentLanguage = QStringLiteral("en");
-        AppGlobals::currentThemeName.clear();
-        AppGlobals::sameSite = false;
-        AppGlobals::currentUser.reset();
+        Session::process().language = QStringLiteral("en");
+        Session::process().themeName.clear();
+        Session::process().sameSite = false;
+        Session::process().user.reset();
         AppTheme::setCurrent(darkTheme());
         ScreenUtil::setWindowSize(QSizeF(ScreenUtil::designWidth, ScreenUtil::designHeight));
         Feedback::setObserver([this](const QString &kind, const QString &text) { shown.append({kind, text}); });

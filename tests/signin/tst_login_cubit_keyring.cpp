@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include "core/session/session.h"
 #include <QTest>
 
 #include "core/cubit/home/invoice/pay_cubit.h"
@@ -35,7 +36,7 @@ class TestLoginCubit : public QObject
     // splash restores it from the store.
     static void restart()
     {
-        AppGlobals::currentUser.reset();
+        Session::process().user.reset();
         LoginCubit::onAppStart();
     }
 
@@ -54,8 +55,8 @@ private Q_SLOTS:
         QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
         QCOMPARE(states, (QStringList{"LoginLoading", "SetLoginToDone", "LoginSuccess"}));
         QCOMPARE(fx->shownOf("toast"), QStringList{"login_success"});
-        QCOMPARE(AppGlobals::currentUser->user->email, SignInFixture::demoEmail);
-        QVERIFY(!AppGlobals::sameSite); // nothing stored before: never the same site
+        QCOMPARE(Session::process().user->user->email, SignInFixture::demoEmail);
+        QVERIFY(!Session::process().sameSite); // nothing stored before: never the same site
         QCOMPARE(UserRepository().getUser()->siteId, 10);
         QVERIFY(fx->auth.getToken() && !fx->auth.getToken()->isEmpty());
         QVERIFY(!AuthRepository().isFirstTime());
@@ -107,8 +108,8 @@ private Q_SLOTS:
         // An earlier complete session of this run.
         QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
         signOut();
-        const auto before = AppGlobals::currentUser;
-        AppGlobals::sameSite = false;
+        const auto before = Session::process().user;
+        Session::process().sameSite = false;
         fx->shown.clear();
 
         fx->server().failNext("POST", "/app/login",
@@ -123,8 +124,8 @@ private Q_SLOTS:
             QCOMPARE(fx->shown.first().second, shownText);
         else
             QVERIFY(fx->shown.first().second.startsWith("data format error"));
-        QCOMPARE(AppGlobals::currentUser, before);
-        QVERIFY(!AppGlobals::sameSite);
+        QCOMPARE(Session::process().user, before);
+        QVERIFY(!Session::process().sameSite);
         QVERIFY(!UserRepository().getUser());
         QVERIFY(!fx->auth.getToken());
         QVERIFY(AuthRepository().isFirstTime());
@@ -137,14 +138,14 @@ private Q_SLOTS:
         QCOMPARE(cubit()->state(), QStringLiteral("LoginFailed"));
         QCOMPARE(fx->shownOf("errorDialog").size(), 1);
         QCOMPARE(fx->shownOf("errorDialog").first(), QStringLiteral("failureNoNetwork"));
-        QVERIFY(!AppGlobals::currentUser);
+        QVERIFY(!Session::process().user);
     }
 
     void sameSiteFollowsTheLastCompleteSession()
     {
         fx->addOtherSiteUser();
         QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
-        QVERIFY(!AppGlobals::sameSite);
+        QVERIFY(!Session::process().sameSite);
         // Out and in again on the same site, without a restart.
         signOut();
         // The trainee has no shift: the open-shift dialog holds the attempt,
@@ -154,8 +155,8 @@ private Q_SLOTS:
         QTRY_VERIFY(isOpenShiftShowing());
         QVERIFY(!attempt.isFinished());
         QCOMPARE(cubit()->state(), QStringLiteral("LoginLoading"));
-        QVERIFY(AppGlobals::sameSite);
-        QCOMPARE(AppGlobals::currentUser->user->email, SignInFixture::traineeEmail);
+        QVERIFY(Session::process().sameSite);
+        QCOMPARE(Session::process().user->user->email, SignInFixture::traineeEmail);
     }
 
     void sameSiteAfterRestartAndHalfFailedSignIn()
@@ -168,21 +169,21 @@ private Q_SLOTS:
         AppLocalStorage::close();
         QVERIFY(!signIn("other@zorvi.test", "other-pass-789"));
         QVERIFY(AppLocalStorage::init());
-        QCOMPARE(AppGlobals::currentUser->siteId, 10);
+        QCOMPARE(Session::process().user->siteId, 10);
         QCOMPARE(fx->shownOf("errorDialog").size(), 1);
         // Its next attempt is not the same site as the last complete session.
         QVERIFY(signIn("other@zorvi.test", "other-pass-789"));
-        QVERIFY(!AppGlobals::sameSite);
-        QCOMPARE(AppGlobals::currentUser->siteId, 20);
+        QVERIFY(!Session::process().sameSite);
+        QCOMPARE(Session::process().user->siteId, 20);
         // Signed in and restarted: the stored session is restored...
         restart();
-        QCOMPARE(AppGlobals::currentUser->siteId, 20);
+        QCOMPARE(Session::process().user->siteId, 20);
         // ...but after a sign-out and a restart there is nothing to compare with.
         signOut();
         restart();
-        QVERIFY(!AppGlobals::currentUser);
+        QVERIFY(!Session::process().user);
         QVERIFY(signIn("other@zorvi.test", "other-pass-789"));
-        QVERIFY(!AppGlobals::sameSite);
+        QVERIFY(!Session::process().sameSite);
     }
 
     void signOutKeepsQueuedSalesAndWarns_data()
@@ -237,7 +238,7 @@ private Q_SLOTS:
         QCOMPARE(fx->routes().size(), warning.isEmpty() ? 1 : 2);
         QCOMPARE(fx->shownOf("warningDialog"), warning.isEmpty() ? QStringList{} : QStringList{warning});
         // Sign-out leaves the session of this run in place for the next comparison.
-        QCOMPARE(AppGlobals::currentUser->user->email, SignInFixture::demoEmail);
+        QCOMPARE(Session::process().user->user->email, SignInFixture::demoEmail);
     }
 
     // Nothing of the cashier who signed out stays in force: no token in the
@@ -254,10 +255,10 @@ private Q_SLOTS:
         loaded.userSettings.canUpdatePrice = true;
         InitDataRepository::setCurrent(loaded);
         QVERIFY(InitDataRepository::currentRights().canUpdatePrice);
-        QVERIFY(AppGlobals::currentUser->token);
+        QVERIFY(Session::process().user->token);
 
         signOut();
-        QVERIFY(!AppGlobals::currentUser->token);
+        QVERIFY(!Session::process().user->token);
         QVERIFY(!InitDataRepository::current());
         QVERIFY(!InitDataRepository::currentRights().canUpdatePrice);
         QVERIFY(cubit()->email().isEmpty());

@@ -6,7 +6,7 @@
 #include "core/repository/auth_repository.h"
 #include "core/repository/shifts_repository.h"
 #include "core/repository/user_repository.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "test_support.h"
 
 Q_DECLARE_METATYPE(QList<Payments>)
@@ -30,7 +30,7 @@ class TestShiftsRepository : public QObject
             UserRepository::readLoginReply(await(repo.login({"trainee@zorvi.test", "trainee-pass-456"})));
         QVERIFY(out.accepted());
         await(repo.saveSession(*out.session));
-        AppGlobals::currentUser = out.session;
+        Session::process().user = out.session;
     }
 
     static Sales storedSales(double openCash, double cashSales = 0, double totalSales = 0)
@@ -60,7 +60,7 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::init());
         await(auth.removeToken());
         ApiService::init(&auth);
-        AppGlobals::currentUser.reset();
+        Session::process().user.reset();
         toasts.clear();
         Feedback::setObserver([this](const QString &kind, const QString &text) {
             if (kind == QLatin1String("toast"))
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(posted.first().body), R"({"open_cash":150.0,"coming_form":"Desktop"})");
 
         const qint64 shiftId = server().data("users")[1]["shift_id"].get<qint64>();
-        QCOMPARE(AppGlobals::currentUser->user->shiftId, shiftId);
+        QCOMPARE(Session::process().user->user->shiftId, shiftId);
         QCOMPARE(UserRepository().getUser()->user->shiftId, shiftId);
         QCOMPARE(ShiftsRepository().getCachedSales()->openCash, 150.0);
         const auto report = server().requestsTo("/app/report-today-sales");
@@ -208,7 +208,7 @@ private Q_SLOTS:
         bool closed = false;
         QVERIFY(!await(ShiftsRepository().openShift(nullptr, OpenShiftDTO{10}, [&] { closed = true; })));
         QVERIFY(!closed);
-        QVERIFY(!AppGlobals::currentUser->user->shiftId);
+        QVERIFY(!Session::process().user->user->shiftId);
         QCOMPARE(AppLocalStorage::getInt(StorageKeys::orderNumber, 0), 5);
         QVERIFY(!AppLocalStorage::getData(ShiftsRepository::salesKey).isValid());
         QCOMPARE(toasts.join("|"), toast);
@@ -222,7 +222,7 @@ private Q_SLOTS:
         bool closed = false;
         QVERIFY(await(ShiftsRepository().openShift(nullptr, OpenShiftDTO{0}, [&] { closed = true; })));
         QVERIFY(closed);
-        QCOMPARE(AppGlobals::currentUser->user->shiftId, 31);
+        QCOMPARE(Session::process().user->user->shiftId, 31);
         QCOMPARE(ShiftsRepository().getCachedSales()->openCash, 500.0);
         QVERIFY(toasts.isEmpty());
     }
@@ -234,7 +234,7 @@ private Q_SLOTS:
         bool closed = false;
         QVERIFY(await(ShiftsRepository().openShift(nullptr, OpenShiftDTO{20}, [&] { closed = true; })));
         QVERIFY(closed);
-        QVERIFY(AppGlobals::currentUser->user->shiftId);
+        QVERIFY(Session::process().user->user->shiftId);
         QCOMPARE(toasts.size(), 2); // the opening message, then the totals' failure
         QVERIFY(!AppLocalStorage::getData(ShiftsRepository::salesKey).isValid());
     }
@@ -274,7 +274,7 @@ private Q_SLOTS:
     {
         signInTrainee();
         QVERIFY(await(ShiftsRepository().openShift(nullptr, OpenShiftDTO{10})));
-        const qint64 shiftId = *AppGlobals::currentUser->user->shiftId;
+        const qint64 shiftId = *Session::process().user->user->shiftId;
         CloseShiftDTO dto{25.5, shiftId, 2, QStringLiteral("11"), ShiftsRepository().getCachedSales()};
         toasts.clear();
 

@@ -3,7 +3,7 @@
 #include "core/utils/feedback_bridge.h"
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "base/app_settings.h"
 #include "core/utils/link_launcher.h"
 #include "core/utils/validation_functions.h"
@@ -130,13 +130,13 @@ private Q_SLOTS:
 
         qputenv("ZORVI_WEB_BASE", "https://office.zorvi.test");
         AppSettings::reload();
-        AppGlobals::currentLanguage = QStringLiteral("en");
+        Session::process().language = QStringLiteral("en");
         QCOMPARE(LinkLauncher::forgetPasswordAddress(), "https://office.zorvi.test/en/forgot-password");
-        AppGlobals::currentLanguage.clear();
+        Session::process().language.clear();
         QCOMPARE(LinkLauncher::forgetPasswordAddress(), "https://office.zorvi.test/ar/forgot-password");
         qputenv("ZORVI_WEB_BASE", "https://office.zorvi.test/");
         AppSettings::reload();
-        AppGlobals::currentLanguage = QStringLiteral("ar");
+        Session::process().language = QStringLiteral("ar");
         QCOMPARE(LinkLauncher::forgetPasswordAddress(), "https://office.zorvi.test/ar/forgot-password");
         qunsetenv("ZORVI_WEB_BASE");
         AppSettings::reload();

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include "core/session/session.h"
 #include <QLayout>
 #include <QDir>
 #include <QLineEdit>
@@ -104,9 +105,9 @@ private Q_SLOTS:
         fx->startApp();
         signInDemo();
         fx->app.reset();
-        AppGlobals::currentUser.reset();
+        Session::process().user.reset();
         fx->startApp("/");
-        QCOMPARE(AppGlobals::currentUser->user->email, SignInFixture::demoEmail); // restored from the store
+        QCOMPARE(Session::process().user->user->email, SignInFixture::demoEmail); // restored from the store
         find<SplashScreen>()->timer()->start(0);
         QTRY_COMPARE(fx->routes(), QStringList{"/HomeScreen"});
         QVERIFY(!isOpenShiftShowing());
@@ -215,7 +216,7 @@ private Q_SLOTS:
         slider->changePage(3);
         QCOMPARE(slider->currentIndex(), 3);
         language->tap();
-        QCOMPARE(AppGlobals::currentLanguage, QStringLiteral("en"));
+        QCOMPARE(Session::process().language, QStringLiteral("en"));
         QCOMPARE(language->flagPath(), QStringLiteral("assets/images/uk.svg"));
         QCOMPARE(language->labelText(), QStringLiteral("English"));
         // The switch takes the longer name's width: "English" is not cut to "En…".
@@ -233,7 +234,7 @@ private Q_SLOTS:
     {
         fx->startApp();
         signInDemo();
-        AppGlobals::currentUser->user->shiftId.reset();
+        Session::process().user->user->shiftId.reset();
         QFuture<void> shown = openShift(fx->navigator()->currentPage(), true);
         QVERIFY(dialog());
         // A second call while it shows: nothing, at once.
@@ -290,7 +291,7 @@ private Q_SLOTS:
         fx->startApp();
         signInDemo();
         fx->server().data("users")[0]["shift_id"] = nullptr; // the cashier's shift was closed elsewhere
-        AppGlobals::currentUser->user->shiftId.reset();
+        Session::process().user->user->shiftId.reset();
         QFuture<void> shown = openShift(fx->navigator()->currentPage(), true);
         OpenShiftDialog *own = dialog();
         // Another pop-up comes over it (a version notice, say).
@@ -300,7 +301,7 @@ private Q_SLOTS:
         own->confirmButton()->tap();
         QTRY_VERIFY(shown.isFinished());
         QCOMPARE(fx->routes(), (QStringList{"/HomeScreen", "other"}));
-        QVERIFY(AppGlobals::currentUser->user->shiftId);
+        QVERIFY(Session::process().user->user->shiftId);
         QTRY_COMPARE(cachedOpenCash(), std::optional<double>(250.0)); // stored after the dialog closes
     }
 
@@ -366,7 +367,7 @@ private Q_SLOTS:
         QCOMPARE(fx->shownOf("toast"), (QStringList{"The shift has been opened.", "login_success"}));
         QVERIFY(!isOpenShiftShowing());
         QVERIFY(!AuthRepository().isFirstTime());
-        const qint64 shiftId = *AppGlobals::currentUser->user->shiftId;
+        const qint64 shiftId = *Session::process().user->user->shiftId;
         QCOMPARE(UserRepository().getUser()->user->shiftId, shiftId);
         QCOMPARE(fx->server().data("users")[1]["shift_id"].get<qint64>(), shiftId);
         QTRY_COMPARE(cachedOpenCash(), std::optional<double>(150.5)); // stored after the dialog closes

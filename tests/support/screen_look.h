@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QString>
 
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 #include "ui/resources/app_theme.h"
 
@@ -11,7 +11,7 @@
 // the language and theme switches do; widgets made afterwards take both.
 inline void useLook(const QString &language, bool dark)
 {
-    AppGlobals::currentLanguage = language;
+    Session::process().language = language;
     AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
     QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     AppTheme::setCurrent(dark ? darkTheme() : lightTheme());

@@ -2,7 +2,7 @@
 
 #include "core/dto/tailoring/size_dto.h"
 #include "core/model/tailoring/size.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 
 namespace {
@@ -52,7 +52,7 @@ private Q_SLOTS:
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("en")));
     }
     void cleanupTestCase() { AppLocalizations::setCurrent(nullptr); }
-    void init() { AppGlobals::currentThemeName = QStringLiteral("Dark Theme"); }
+    void init() { Session::process().themeName = QStringLiteral("Dark Theme"); }
 
     void setRoundTripKeepsKeyOrderAndChoices()
     {
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QFETCH(int, part);
         QFETCH(int, picture);
         QFETCH(QString, theme);
-        AppGlobals::currentThemeName = theme;
+        Session::process().themeName = theme;
         SizeDTO body;
         body.partChoices[part] = picture;
         const Json types = body.toJson()["types"];

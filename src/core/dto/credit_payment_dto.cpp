@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/model/credit_invoice.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -24,8 +24,8 @@ CreditPaymentDTO CreditPaymentDTO::of(const CreditInvoice &invoice, std::optiona
     p.accountId = accountId;
     p.amount = double(halalas(fieldAmount(amountText))) / 100.0;
     p.discount = double(halalas(fieldAmount(discountText))) / 100.0;
-    p.createdAt = timestamp();
-    const auto &session = AppGlobals::currentUser;
+    p.createdAt = timestamp(Session::process().clock().now());
+    const auto &session = Session::process().user;
     if (session && session->user)
         p.paymentShiftId = session->user->shiftId;
     return p;

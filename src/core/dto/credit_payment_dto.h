@@ -47,5 +47,5 @@ struct CreditPaymentDTO
 
     // A typed amount field: 0 when empty or not a number.
     static double fieldAmount(const QString &typed);
-    static QString timestamp(const QDateTime &at = QDateTime::currentDateTime());
+    static QString timestamp(const QDateTime &at);
 };

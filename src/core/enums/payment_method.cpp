@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "core/utils/app_globals.h"
 
 namespace {
 struct MethodInfo
@@ -33,7 +32,6 @@ int PaymentMethodsEx::id(PaymentMethod method) { return info(method).id; }
 
 QString PaymentMethodsEx::name(PaymentMethod method) { return QString::fromLatin1(info(method).name); }
 
-QString PaymentMethodsEx::image(PaymentMethod method) { return image(method, AppGlobals::currentLanguage); }
 
 QString PaymentMethodsEx::image(PaymentMethod method, const QString &languageCode)
 {

@@ -16,6 +16,5 @@ std::optional<PaymentMethod> fromId(int methodId);
 int id(PaymentMethod method);
 QString name(PaymentMethod method);
 // "assets/images/payment_methods/<name>[_<lang>].png"
-QString image(PaymentMethod method);
 QString image(PaymentMethod method, const QString &languageCode);
 } // namespace PaymentMethodsEx

@@ -1,6 +1,5 @@
 #include "core/enums/prod_type.h"
 
-#include "core/utils/app_globals.h"
 
 QString ProdTypeEx::name(ProdType type)
 {
@@ -16,7 +15,6 @@ std::optional<ProdType> ProdTypeEx::fromString(const QString &text)
     return std::nullopt;
 }
 
-QString ProdTypeEx::val(ProdType type) { return val(type, AppGlobals::currentLanguage); }
 
 QString ProdTypeEx::val(ProdType type, const QString &languageCode)
 {

@@ -10,6 +10,5 @@ namespace ProdTypeEx {
 QString name(ProdType type);
 std::optional<ProdType> fromString(const QString &text);
 // Arabic when the language is "ar", English otherwise.
-QString val(ProdType type);
 QString val(ProdType type, const QString &languageCode);
 } // namespace ProdTypeEx

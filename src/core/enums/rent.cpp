@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "core/utils/app_globals.h"
 
 namespace {
 struct RentInfo
@@ -32,7 +31,6 @@ std::optional<Rent> RentEx::toRent(const QString &text)
     return std::nullopt;
 }
 
-QString RentEx::locale(Rent rent) { return locale(rent, AppGlobals::currentLanguage); }
 
 QString RentEx::locale(Rent rent, const QString &languageCode)
 {

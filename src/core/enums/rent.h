@@ -11,7 +11,6 @@ QString name(Rent rent);
 // Exact member-name match; none otherwise ("Ex2Rent.toRent").
 std::optional<Rent> toRent(const QString &text);
 // English word when the language is "en", Arabic otherwise ("ExRent.locale").
-QString locale(Rent rent);
 QString locale(Rent rent, const QString &languageCode);
 // Minutes in one unit: a month is 30 days, a year 365 days.
 qint64 minutes(Rent rent);

@@ -1,15 +1,9 @@
 #include "core/enums/tax_type.h"
 
-#include "core/utils/app_globals.h"
 
 int TaxTypeEx::taxId(TaxType type)
 {
     return static_cast<int>(type) + 1;
-}
-
-QString TaxTypeEx::name(TaxType type)
-{
-    return name(type, AppGlobals::currentLanguage);
 }
 
 QString TaxTypeEx::name(TaxType type, const QString &languageCode)

@@ -15,7 +15,6 @@ inline const QList<TaxType> &all()
                                       TaxType::nonTaxable};
     return kinds;
 }
-// Arabic when the current language is "ar", English otherwise.
-QString name(TaxType type);
+// Arabic when the language is "ar", English otherwise.
 QString name(TaxType type, const QString &languageCode);
 } // namespace TaxTypeEx

@@ -1,10 +1,10 @@
 #include "core/helpers/app_name.h"
 
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 
 QString AppName::translate(const std::optional<QString> &arabic, const std::optional<QString> &english)
 {
-    if (AppGlobals::currentLanguage == QLatin1String("en"))
+    if (Session::process().language == QLatin1String("en"))
         return english ? *english : arabic ? *arabic : noNameEn;
     return arabic ? *arabic : english ? *english : noNameAr;
 }

@@ -2,7 +2,6 @@
 
 #include "core/helpers/invoice_discount.h"
 #include "core/helpers/money.h"
-#include "core/repository/init_data_repository.h"
 
 namespace {
 
@@ -97,10 +96,9 @@ double CartPricing::discountRate(const QList<LinePricing> &lines)
     return gross > Money() ? Money::round2(double((gross - total).inHalalas()) / double(gross.inHalalas()) * 100) : 0.0;
 }
 
-CartPricing CartPricing::ofStore(const Customer &customer)
+CartPricing CartPricing::ofStore(const std::optional<Init> &init, const Customer &customer)
 {
     CartPricing rules;
-    const std::optional<Init> &init = InitDataRepository::current();
     if (init && init->offersStore)
         rules.offers = *init->offersStore;
     rules.phase2 = init && init->zatcaPhase2;

@@ -4,6 +4,7 @@
 
 #include "core/helpers/line_pricing.h"
 #include "core/model/customer.h"
+#include "core/model/init/init.h"
 #include "core/model/init/offer.h"
 #include "core/model/product.h"
 
@@ -33,6 +34,7 @@ struct CartPricing
     // decimals: 10 when a 10 % discount was typed, whatever the taxes.
     static double discountRate(const QList<LinePricing> &lines);
 
-    // The rules of the signed-in store (its offers and phase) for a customer.
-    static CartPricing ofStore(const Customer &customer);
+    // The rules of a store (its offers and phase, from its start-up data)
+    // for a customer.
+    static CartPricing ofStore(const std::optional<Init> &init, const Customer &customer);
 };

@@ -1,5 +1,6 @@
 #include "core/helpers/zatca.h"
 
+#include "core/session/session.h"
 #include "core/helpers/money.h"
 #include "core/repository/init_data_repository.h"
 
@@ -15,6 +16,6 @@ double Zatca::zatcaRound(double amount, bool phase2)
 
 bool Zatca::phase2()
 {
-    const std::optional<Init> &init = InitDataRepository::current();
+    const std::optional<Init> &init = Session::process().init();
     return init && init->zatcaPhase2;
 }

@@ -2,7 +2,7 @@
 
 #include "core/model/json_fields.h"
 #include "core/model/tables/order.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 
 using namespace JsonRead;
 
@@ -74,7 +74,7 @@ constexpr auto kInvoiceFields = std::make_tuple(
     field<&Invoice::donationValue>("donation"),
     // The language at the moment of writing; never read.
     JsonFields::custom<Invoice>("lang", nullptr,
-                                [](const Invoice &) { return Json(AppGlobals::currentLanguage.toStdString()); }),
+                                [](const Invoice &) { return Json(Session::process().language.toStdString()); }),
     JsonFields::custom<Invoice>("new_qr", readQr, [](const Invoice &i) { return JsonWrite::value(i.zatcaQR); }),
     field<&Invoice::points>("use_point"));
 static_assert(JsonFields::distinct(kInvoiceFields));

@@ -18,7 +18,7 @@
 
 #include "core/model/safe_json.h"
 #include "core/repository/auth_repository.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "base/app_settings.h"
 #include "base/log.h"
 
@@ -34,8 +34,9 @@ struct ClientState
     QSet<QNetworkAccessManager *> retired;
     QSslConfiguration ssl;
     QList<QSslCertificate> anchors;
-    AuthRepository *auth = nullptr;
-    std::unique_ptr<AuthRepository> ownAuth;
+    ApiService::TokenProvider tokens;
+    std::unique_ptr<AuthRepository> ownAuth; // the token store when none was given
+    Session *session = nullptr;              // the "lang" header's language
     std::function<void()> sessionRefused;
 };
 
@@ -261,18 +262,26 @@ QString errorText(const std::exception_ptr &error)
 
 void ApiService::init()
 {
-    init(nullptr);
+    auto &c = client();
+    if (!c.tokens) {
+        c.ownAuth = std::make_unique<AuthRepository>();
+        c.tokens = [auth = c.ownAuth.get()] { return auth->getToken(); };
+    }
+    init(c.tokens, Session::process());
 }
 
 void ApiService::init(AuthRepository *authRepository)
 {
+    if (!authRepository)
+        return init();
+    init([authRepository] { return authRepository->getToken(); }, Session::process());
+}
+
+void ApiService::init(TokenProvider tokens, Session &session)
+{
     auto &c = client();
-    if (authRepository) {
-        c.auth = authRepository;
-    } else if (!c.auth) {
-        c.ownAuth = std::make_unique<AuthRepository>();
-        c.auth = c.ownAuth.get();
-    }
+    c.tokens = std::move(tokens);
+    c.session = &session;
     // The managers must go before the application object does, or their
     // teardown runs against a dead event loop.
     static const bool teardownRegistered = [] {
@@ -423,9 +432,9 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Built for this call only: no copy of the token outlives it here.
-    const auto token = c.auth ? c.auth->getToken() : std::nullopt;
+    const auto token = c.tokens ? c.tokens() : std::nullopt;
     request.setRawHeader("Authorization", "Bearer " + (token ? token->toUtf8() : QByteArray("null")));
-    request.setRawHeader("lang", headerLanguage(AppGlobals::currentLanguage).toUtf8());
+    request.setRawHeader("lang", headerLanguage(c.session ? c.session->language : QString()).toUtf8());
     request.setRawHeader("Accept", "application/json");
     if (verb != Verb::Get)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));

@@ -16,6 +16,7 @@
 class QNetworkAccessManager;
 class QUrl;
 class AuthRepository;
+class Session;
 
 // The one client of the back office's REST API. Every call carries the bearer
 // token and the language current at its start, trusts only the certificate(s)
@@ -36,6 +37,14 @@ public:
     // Builds the client and installs the trust anchor from the settings'
     // certificate file before any request can be sent. Safe to call again
     // (tests re-initialise after changing settings).
+    // Where each call's bearer token comes from, read when the call starts;
+    // none sends "null".
+    using TokenProvider = std::function<std::optional<QString>()>;
+    // The program's form: tokens from `tokens`, the "lang" header from the
+    // session's language.
+    static void init(TokenProvider tokens, Session &session);
+    // Tokens from an AuthRepository of its own (none given) or the one
+    // given, the language of the process's session (tests and tools).
     static void init();
     static void init(AuthRepository *authRepository);
     static bool isInitialised();

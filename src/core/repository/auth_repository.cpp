@@ -1,5 +1,6 @@
 #include "core/repository/auth_repository.h"
 
+#include "core/session/session.h"
 #include <QPromise>
 #include <memory>
 #include <utility>
@@ -119,7 +120,7 @@ bool AuthRepository::isTokenStored() const
 bool AuthRepository::isFirstTime() const
 {
     try {
-        return AppLocalStorage::getBool(firstTimeKey, StorageKeys::Defaults::firstTime);
+        return Session::process().store().getBool(firstTimeKey, StorageKeys::Defaults::firstTime);
     } catch (const StorageError &) {
         qCWarning(lcStore) << "the stored first-run flag is not a boolean; treating this start as a first run";
         return true;
@@ -128,6 +129,6 @@ bool AuthRepository::isFirstTime() const
 
 void AuthRepository::setFirstTime(bool value)
 {
-    if (!AppLocalStorage::saveData(firstTimeKey, value))
+    if (!Session::process().store().saveData(firstTimeKey, value))
         qCWarning(lcStore) << "the first-run flag could not be stored";
 }

@@ -1,5 +1,6 @@
 #include "core/repository/customers_repository.h"
 
+#include "core/session/session.h"
 #include <QCoreApplication>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
@@ -122,7 +123,7 @@ bool writeStored(quint64 ticket, const QString &text)
     if (ticket < g_storeWritten)
         return true; // a later list is on disk already
     try {
-        if (!AppLocalStorage::saveData(CustomersRepository::customersKey, text))
+        if (!Session::process().store().saveData(CustomersRepository::customersKey, text))
             return false;
         g_storeWritten = ticket;
         return true;
@@ -168,7 +169,7 @@ bool CustomersRepository::storePending(const QList<CustomerDTO> &pending)
 {
     try {
         if (pending.isEmpty())
-            return AppLocalStorage::removeData(pendingKey);
+            return Session::process().store().removeData(pendingKey);
         Json list = Json::array();
         for (const CustomerDTO &d : pending)
             list.push_back(d.toJson());
@@ -354,7 +355,7 @@ QFuture<bool> CustomersRepository::storeCustomers(const QList<Customer> &custome
 
 QFuture<std::optional<QList<Customer>>> CustomersRepository::readCachedCustomers() const
 {
-    const QVariant stored = AppLocalStorage::getData(customersKey); // shares the text
+    const QVariant stored = Session::process().store().getData(customersKey); // shares the text
     const CustomersRepository self = *this;
     return QtConcurrent::run([stored] {
                ReadList read;

@@ -4,18 +4,8 @@
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "base/log.h"
-
-namespace {
-
-std::optional<Init> &processInit()
-{
-    static std::optional<Init> init;
-    return init;
-}
-
-} // namespace
 
 QFuture<ApiReply> InitDataRepository::getInit()
 {
@@ -46,11 +36,11 @@ void InitDataRepository::saveInit(const Init &init, const std::optional<qint64> 
 {
     // The owner is cleared first: a write that stops half-way leaves a cache
     // that no user reuses, never one credited to the wrong user.
-    if (!AppLocalStorage::removeData(cacheOwnerKey))
+    if (!_session->store().removeData(cacheOwnerKey))
         throw StorageError("the start-up data could not be stored");
-    if (!AppLocalStorage::saveJson(cacheKey, init.toJson()))
+    if (!_session->store().saveJson(cacheKey, init.toJson()))
         throw StorageError("the start-up data could not be stored");
-    if (ownerUserId && !AppLocalStorage::saveData(cacheOwnerKey, QVariant::fromValue<qint64>(*ownerUserId)))
+    if (ownerUserId && !_session->store().saveData(cacheOwnerKey, QVariant::fromValue<qint64>(*ownerUserId)))
         throw StorageError("the start-up data could not be stored");
     _init = init;
     qCDebug(lcStore) << "----------initData were saved----------";
@@ -58,8 +48,8 @@ void InitDataRepository::saveInit(const Init &init, const std::optional<qint64> 
 
 std::optional<Init> InitDataRepository::getCachedInit(const std::optional<qint64> &userId)
 {
-    const QVariant text = AppLocalStorage::getData(cacheKey);
-    const QVariant owner = AppLocalStorage::getData(cacheOwnerKey);
+    const QVariant text = _session->store().getData(cacheKey);
+    const QVariant owner = _session->store().getData(cacheOwnerKey);
     if (!text.isValid() || !userId || !owner.isValid() || owner.toLongLong() != *userId)
         return std::nullopt;
     const std::string bytes = text.toString().toStdString();
@@ -72,21 +62,20 @@ std::optional<Init> InitDataRepository::getCachedInit(const std::optional<qint64
 
 std::optional<Init> InitDataRepository::getCachedInit()
 {
-    const auto &session = AppGlobals::currentUser;
-    return getCachedInit(session && session->user ? session->user->id : std::nullopt);
+    return getCachedInit(_session->userId());
 }
 
 const std::optional<Init> &InitDataRepository::current()
 {
-    return processInit();
+    return Session::process().init();
 }
 
 void InitDataRepository::setCurrent(std::optional<Init> init)
 {
-    processInit() = std::move(init);
+    Session::process().setInit(std::move(init));
 }
 
 UserSettings InitDataRepository::currentRights()
 {
-    return processInit() ? processInit()->userSettings : UserSettings::denyAll();
+    return Session::process().rights();
 }

@@ -7,6 +7,7 @@
 
 #include "core/model/init/init.h"
 #include "core/network/api_reply.h"
+#include "core/session/session.h"
 
 // The back office refused the start-up data (a status of 300 or more).
 class InitLoadError : public std::runtime_error
@@ -31,6 +32,9 @@ private:
 class InitDataRepository
 {
 public:
+    // The cache is the session's store; "the signed-in user" is its user.
+    explicit InitDataRepository(Session &session = Session::process()) : _session(&session) {}
+
     static inline const QString cacheKey = QStringLiteral("initData_data");
     static inline const QString cacheOwnerKey = QStringLiteral("initData_user");
 
@@ -50,7 +54,8 @@ public:
     std::optional<Init> getCachedInit();
     const std::optional<Init> &init() const { return _init; }
 
-    // The start-up data in force for this process, once a load succeeded.
+    // The process session's start-up data (Session::init()); kept for the
+    // holders not yet given a session.
     static const std::optional<Init> &current();
     static void setCurrent(std::optional<Init> init);
     // The cashier's rights in force: while no start-up data is loaded every
@@ -58,5 +63,6 @@ public:
     static UserSettings currentRights();
 
 private:
+    Session *_session;
     std::optional<Init> _init;
 };

@@ -1,5 +1,6 @@
 #include "core/repository/json_cache.h"
 
+#include "core/session/session.h"
 #include <QMutex>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
@@ -196,7 +197,7 @@ std::optional<Json> read(const QString &key)
 
 std::optional<QByteArray> readText(const QString &key)
 {
-    const QVariant stored = AppLocalStorage::getData(key);
+    const QVariant stored = Session::process().store().getData(key);
     if (!stored.isValid())
         return std::nullopt;
     if (stored.typeId() != QMetaType::QString)
@@ -206,7 +207,7 @@ std::optional<QByteArray> readText(const QString &key)
 
 bool write(const QString &key, const Json &value)
 {
-    return AppLocalStorage::saveData(key, QString::fromStdString(value.dump()));
+    return Session::process().store().saveData(key, QString::fromStdString(value.dump()));
 }
 
 bool removeFirst(const QString &key, const Json &entry)
@@ -225,7 +226,7 @@ bool removeFirst(const QString &key, const Json &entry)
     }
     if (!dropped)
         return false;
-    return left.empty() ? AppLocalStorage::removeData(key) : write(key, left);
+    return left.empty() ? Session::process().store().removeData(key) : write(key, left);
 }
 
 qsizetype readElements(const QByteArray &utf8, const char *what, const std::function<void(qsizetype)> &prepare,

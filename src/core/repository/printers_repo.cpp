@@ -1,4 +1,5 @@
 #include "core/model/safe_json.h"
+#include "core/session/session.h"
 #include "core/repository/printers_repo.h"
 
 #include "core/model/json_reader.h"
@@ -9,9 +10,9 @@ namespace {
 
 std::optional<Json> storedJson(const QString &key)
 {
-    if (!AppLocalStorage::getData(key).isValid())
+    if (!Session::process().store().getData(key).isValid())
         return std::nullopt;
-    const QString text = AppLocalStorage::getText(key);
+    const QString text = Session::process().store().getText(key);
     Json value = SafeJson::parse(text);
     if (value.is_discarded())
         throw DataFormatError("stored " + key.toStdString() + " is not JSON");
@@ -45,7 +46,7 @@ bool PrintersRepo::store(const QStringList &addresses)
     Json list = Json::array();
     for (const QString &address : addresses)
         list.push_back(address.toStdString());
-    return AppLocalStorage::saveData(StorageKeys::networkPrinters, QString::fromStdString(list.dump()));
+    return Session::process().store().saveData(StorageKeys::networkPrinters, QString::fromStdString(list.dump()));
 }
 
 bool PrintersRepo::saveNetworkPrinter(const QString &address) const

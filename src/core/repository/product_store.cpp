@@ -1,5 +1,6 @@
 #include "core/repository/product_store.h"
 
+#include "core/session/session.h"
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
@@ -254,7 +255,7 @@ class StoredRecords : public ProductCatalogue::RecordSource
 public:
     std::optional<QByteArray> record(qint64 row) const override
     {
-        sqlite3_stmt *st = AppLocalStorage::cachedStatement("SELECT record FROM catalogue_record WHERE position = ?");
+        sqlite3_stmt *st = Session::process().store().cachedStatement("SELECT record FROM catalogue_record WHERE position = ?");
         if (!st)
             return std::nullopt;
         sqlite3_bind_int64(st, 1, row);
@@ -294,13 +295,13 @@ std::optional<qint64> optionalInteger(sqlite3_stmt *st, int i)
 
 bool ProductStore::hasRows()
 {
-    Statement st(AppLocalStorage::nativeHandle(), "SELECT 1 FROM catalogue_product LIMIT 1");
+    Statement st(Session::process().store().nativeHandle(), "SELECT 1 FROM catalogue_product LIMIT 1");
     return st && sqlite3_step(st.get()) == SQLITE_ROW;
 }
 
 qsizetype ProductStore::count()
 {
-    Statement st(AppLocalStorage::nativeHandle(), "SELECT count(*) FROM catalogue_product");
+    Statement st(Session::process().store().nativeHandle(), "SELECT count(*) FROM catalogue_product");
     return st && sqlite3_step(st.get()) == SQLITE_ROW ? qsizetype(sqlite3_column_int64(st.get(), 0)) : 0;
 }
 
@@ -320,7 +321,7 @@ void ProductStore::Reader::start()
     _catalogue = ProductCatalogue(std::make_shared<StoredRecords>());
     // Each bound by itself: one seek at either end of the table (both in one
     // SELECT walk every row, a quarter of a second at 1,000,000 products).
-    Statement span(AppLocalStorage::nativeHandle(),
+    Statement span(Session::process().store().nativeHandle(),
                    "SELECT first, (SELECT max(position) FROM catalogue_product) - first + 1"
                    " FROM (SELECT min(position) AS first FROM catalogue_product)");
     if (!span) {
@@ -345,7 +346,7 @@ bool ProductStore::Reader::readFor(qint64 budgetMs)
         return false;
     // One slice at a time, by position: nothing is held open between slices.
     // Steps of 256 rows (a fraction of a millisecond) keep a slice near its budget.
-    sqlite3_stmt *row = AppLocalStorage::cachedStatement(
+    sqlite3_stmt *row = Session::process().store().cachedStatement(
         "SELECT position, id, pinned, price, barcode, ar_key, en_key, barcode_key, parent"
         " FROM catalogue_product WHERE position > ? ORDER BY position LIMIT 256");
     if (!row) {
@@ -393,7 +394,7 @@ bool ProductStore::Reader::readFor(qint64 budgetMs)
         sqlite3_reset(row);
         if (rc != SQLITE_DONE) {
             qCWarning(lcStore) << "the stored catalogue could not be read:"
-                               << sqlite3_errmsg(AppLocalStorage::nativeHandle());
+                               << sqlite3_errmsg(Session::process().store().nativeHandle());
             _failed = true;
             return false;
         }
@@ -439,8 +440,8 @@ bool ProductStore::write(const QList<Product> &products, bool replace, const Val
     rows.reserve(size_t(products.size()));
     for (const Product &p : products)
         rows.push_back(Row::of(p));
-    return AppLocalStorage::saveDataWith(values, [&] {
-        sqlite3 *db = AppLocalStorage::nativeHandle();
+    return Session::process().store().saveDataWith(values, [&] {
+        sqlite3 *db = Session::process().store().nativeHandle();
         Inserter inserter(db);
         if (!inserter.ready() || (replace && !removeAll(db)))
             return false;
@@ -453,8 +454,8 @@ bool ProductStore::write(const QList<Product> &products, bool replace, const Val
 
 bool ProductStore::replaceWith(const ProductCatalogue &catalogue)
 {
-    return AppLocalStorage::saveDataWith({}, [&] {
-        sqlite3 *db = AppLocalStorage::nativeHandle();
+    return Session::process().store().saveDataWith({}, [&] {
+        sqlite3 *db = Session::process().store().nativeHandle();
         Inserter inserter(db);
         if (!inserter.ready() || !removeAll(db))
             return false;
@@ -479,8 +480,8 @@ bool ProductStore::store(qsizetype position, const Product &product)
     if (position < 0)
         return false;
     const Row row = Row::of(product);
-    return AppLocalStorage::saveDataWith({}, [&] {
-        sqlite3 *db = AppLocalStorage::nativeHandle();
+    return Session::process().store().saveDataWith({}, [&] {
+        sqlite3 *db = Session::process().store().nativeHandle();
         const QByteArray findSql =
             QByteArray("SELECT position FROM catalogue_product WHERE ") + kReadable + " ORDER BY position LIMIT 1 OFFSET ?";
         Statement find(db, findSql.constData());
@@ -517,8 +518,8 @@ bool ProductStore::store(qsizetype position, const Product &product)
 
 bool ProductStore::startRefresh()
 {
-    return AppLocalStorage::saveDataWith({}, [] {
-        sqlite3 *db = AppLocalStorage::nativeHandle();
+    return Session::process().store().saveDataWith({}, [] {
+        sqlite3 *db = Session::process().store().nativeHandle();
         return execute(db, "DROP TABLE IF EXISTS catalogue_product_next; DROP TABLE IF EXISTS catalogue_record_next;")
             && createRefreshTable(db, "catalogue_product") && createRefreshTable(db, "catalogue_record");
     });
@@ -530,8 +531,8 @@ bool ProductStore::writeRefresh(const QList<Product> &products)
     rows.reserve(size_t(products.size()));
     for (const Product &p : products)
         rows.push_back(Row::of(p));
-    return AppLocalStorage::saveDataWith({}, [&] {
-        sqlite3 *db = AppLocalStorage::nativeHandle();
+    return Session::process().store().saveDataWith({}, [&] {
+        sqlite3 *db = Session::process().store().nativeHandle();
         if (!refreshUnderWay(db))
             return false;
         Inserter inserter(db, true);
@@ -548,7 +549,7 @@ bool ProductStore::writeRefresh(const QList<Product> &products)
 
 qsizetype ProductStore::refreshCount()
 {
-    sqlite3 *db = AppLocalStorage::nativeHandle();
+    sqlite3 *db = Session::process().store().nativeHandle();
     if (!db || !refreshUnderWay(db))
         return 0;
     return qsizetype(singleInteger(db, "SELECT count(*) FROM catalogue_product_next").value_or(0));
@@ -556,8 +557,8 @@ qsizetype ProductStore::refreshCount()
 
 bool ProductStore::finishRefresh(const Values &values)
 {
-    return AppLocalStorage::saveDataWith(values, [] {
-        sqlite3 *db = AppLocalStorage::nativeHandle();
+    return Session::process().store().saveDataWith(values, [] {
+        sqlite3 *db = Session::process().store().nativeHandle();
         if (!refreshUnderWay(db))
             return false;
         const qint64 last = lastPosition(db);

@@ -1,5 +1,6 @@
 #include "core/repository/products_repository.h"
 
+#include "core/session/session.h"
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPromise>
@@ -258,8 +259,8 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
                 }
                 if (!ProductStore::finishRefresh({{totalKey, *result.total}, {pageKey, qint64(page)}}))
                     throw StorageError("the refreshed catalogue could not be put in place");
-                if (AppLocalStorage::getData(productsKey).isValid())
-                    AppLocalStorage::removeData(productsKey);
+                if (Session::process().store().getData(productsKey).isValid())
+                    Session::process().store().removeData(productsKey);
                 qCInfo(lcNetwork) << "catalogue refreshed:" << held << "products in" << page << "pages";
                 promise->addResult(held);
                 promise->finish();
@@ -282,8 +283,8 @@ void ProductsRepository::saveProducts(const QList<Product> &page, int pageNumber
             qCWarning(lcStore) << "catalogue page" << pageNumber << "could not be stored; the earlier one stays";
             return;
         }
-        if (replace && AppLocalStorage::getData(productsKey).isValid())
-            AppLocalStorage::removeData(productsKey);
+        if (replace && Session::process().store().getData(productsKey).isValid())
+            Session::process().store().removeData(productsKey);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "catalogue page" << pageNumber << "could not be stored:" << e.what();
         return;
@@ -298,7 +299,7 @@ namespace {
 // read stays where it is (the next first page replaces it).
 void moveTextIntoRows()
 {
-    const QVariant stored = AppLocalStorage::getData(ProductsRepository::productsKey);
+    const QVariant stored = Session::process().store().getData(ProductsRepository::productsKey);
     if (stored.typeId() != QMetaType::QString)
         return;
     ProductCatalogue old;
@@ -312,7 +313,7 @@ void moveTextIntoRows()
         qCWarning(lcStore) << "the catalogue kept by an older version could not be moved into rows";
         return;
     }
-    AppLocalStorage::removeData(ProductsRepository::productsKey);
+    Session::process().store().removeData(ProductsRepository::productsKey);
     qCInfo(lcStore) << "the stored catalogue moved into rows:" << old.size() << "products";
 }
 

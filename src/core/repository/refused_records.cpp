@@ -1,5 +1,6 @@
 #include "core/repository/refused_records.h"
 
+#include "core/session/session.h"
 #include <QDateTime>
 
 #include "core/repository/app_local_storage.h"
@@ -44,9 +45,9 @@ bool setAside(const QString &pendingKey, const QString &refusedKey, const char *
         requireArray(refused, "the refused records");
         refused.push_back(Json{{"message", reason.toStdString()},
                                {"status", status},
-                               {"refused_at", QDateTime::currentDateTime().toString(Qt::ISODate).toStdString()},
+                               {"refused_at", Session::process().clock().now().toString(Qt::ISODate).toStdString()},
                                {field, *moved}});
-        if (AppLocalStorage::saveDataWith({{pendingKey, QString::fromStdString(left.dump())},
+        if (Session::process().store().saveDataWith({{pendingKey, QString::fromStdString(left.dump())},
                                            {refusedKey, QString::fromStdString(refused.dump())}},
                                           [] { return true; }))
             return true;

@@ -1,14 +1,15 @@
 #include "core/repository/settings_repository.h"
 
+#include "core/session/session.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/storage_keys.h"
 
 namespace Keys = StorageKeys;
 namespace Defaults = StorageKeys::Defaults;
 
-bool SettingsRepository::read(const QString &key, bool fallback) { return AppLocalStorage::getBool(key, fallback); }
+bool SettingsRepository::read(const QString &key, bool fallback) { return Session::process().store().getBool(key, fallback); }
 
-bool SettingsRepository::save(const QString &key, bool on) { return AppLocalStorage::saveData(key, on); }
+bool SettingsRepository::save(const QString &key, bool on) { return Session::process().store().saveData(key, on); }
 
 bool SettingsRepository::getSound() const { return read(Keys::sounds, Defaults::sounds); }
 bool SettingsRepository::saveSound(bool on) const { return save(Keys::sounds, on); }

@@ -13,7 +13,7 @@
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/user_repository.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "base/log.h"
 
 namespace {
@@ -57,7 +57,7 @@ private:
 // The order counter of the shift starts again with a new shift.
 void resetOrderNo()
 {
-    if (!AppLocalStorage::removeData(StorageKeys::orderNumber))
+    if (!Session::process().store().removeData(StorageKeys::orderNumber))
         qCWarning(lcStore) << "the order counter could not be reset";
 }
 
@@ -94,7 +94,7 @@ QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QWidget *context,
 void ShiftsRepository::saveSales(const Sales &sales)
 {
     try {
-        if (!AppLocalStorage::saveData(salesKey, QString::fromStdString(sales.toJson().dump())))
+        if (!Session::process().store().saveData(salesKey, QString::fromStdString(sales.toJson().dump())))
             qCWarning(lcStore) << "the shift's totals could not be stored";
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the shift's totals could not be stored:" << e.what();
@@ -104,7 +104,7 @@ void ShiftsRepository::saveSales(const Sales &sales)
 
 std::optional<Sales> ShiftsRepository::getCachedSales()
 {
-    const QVariant stored = AppLocalStorage::getData(salesKey);
+    const QVariant stored = Session::process().store().getData(salesKey);
     if (!stored.isValid() || stored.typeId() != QMetaType::QString) {
         if (stored.isValid())
             throw DataFormatError("data format error: the stored shift totals are not a text");
@@ -192,7 +192,7 @@ QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShif
                     shiftId = JsonRead::optInt(*data, "id");
             } catch (const std::exception &) {
             }
-            auto &session = AppGlobals::currentUser;
+            auto &session = Session::process().user;
             if (!shiftId || !session || !session->user) {
                 qCWarning(lcNetwork) << "the shift-opening reply carries no shift id";
                 Feedback::toast(serverTrouble, ctx.get());

@@ -1,5 +1,6 @@
 #include "core/repository/site_data.h"
 
+#include "core/session/session.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/product_store.h"
 #include "core/repository/storage_keys.h"
@@ -11,7 +12,7 @@ namespace {
 
 std::optional<qint64> storedSite()
 {
-    const QVariant stored = AppLocalStorage::getData(siteKey);
+    const QVariant stored = Session::process().store().getData(siteKey);
     if (stored.typeId() != QMetaType::LongLong)
         return std::nullopt;
     return stored.toLongLong();
@@ -19,7 +20,7 @@ std::optional<qint64> storedSite()
 
 void note(qint64 site)
 {
-    if (!AppLocalStorage::saveData(siteKey, QVariant::fromValue<qint64>(site)))
+    if (!Session::process().store().saveData(siteKey, QVariant::fromValue<qint64>(site)))
         qCWarning(lcStore) << "the site of the stored data could not be noted";
 }
 
@@ -50,7 +51,7 @@ void takeOver(const UserModel &session)
                                    StorageKeys::totalCount, StorageKeys::page, StorageKeys::customers,
                                    StorageKeys::charities, StorageKeys::tables, StorageKeys::tablesCategories,
                                    StorageKeys::sales, StorageKeys::slider})
-            AppLocalStorage::removeData(key);
+            Session::process().store().removeData(key);
     }
     if (stored != session.siteId)
         note(*session.siteId);

@@ -1,5 +1,6 @@
 #include "core/repository/stored_choice.h"
 
+#include "core/session/session.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/storage_keys.h"
 
@@ -16,9 +17,9 @@ StoredChoice StoredChoice::language()
 std::optional<QString> StoredChoice::get() const
 {
     try {
-        if (!AppLocalStorage::getData(_key).isValid())
+        if (!Session::process().store().getData(_key).isValid())
             return std::nullopt;
-        return AppLocalStorage::getText(_key);
+        return Session::process().store().getText(_key);
     } catch (const StorageError &) {
         return std::nullopt;
     }
@@ -26,5 +27,5 @@ std::optional<QString> StoredChoice::get() const
 
 bool StoredChoice::save(const QString &value) const
 {
-    return AppLocalStorage::saveData(_key, value);
+    return Session::process().store().saveData(_key, value);
 }

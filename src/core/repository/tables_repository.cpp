@@ -1,5 +1,6 @@
 #include "core/repository/tables_repository.h"
 
+#include "core/session/session.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -82,7 +83,7 @@ const QString paidOrdersKey = QStringLiteral("paid_orders");
 QList<qint64> paidOrders()
 {
     QList<qint64> ids;
-    const QString stored = AppLocalStorage::getText(paidOrdersKey);
+    const QString stored = Session::process().store().getText(paidOrdersKey);
     if (stored.isEmpty())
         return ids;
     const Json list = SafeJson::parse(stored);
@@ -109,7 +110,7 @@ bool TablesRepository::markOrderPaid(qint64 orderId)
     Json list = Json::array();
     for (const qint64 id : std::as_const(ids))
         list.push_back(id);
-    return AppLocalStorage::saveData(paidOrdersKey, QString::fromStdString(list.dump()));
+    return Session::process().store().saveData(paidOrdersKey, QString::fromStdString(list.dump()));
 }
 
 bool TablesRepository::isOrderPaid(qint64 orderId)

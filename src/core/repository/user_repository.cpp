@@ -1,5 +1,6 @@
 #include "core/repository/user_repository.h"
 
+#include "core/session/session.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
@@ -74,7 +75,7 @@ std::optional<UserModel> UserRepository::getUser()
 {
     std::optional<Json> stored;
     try {
-        stored = AppLocalStorage::getMap();
+        stored = Session::process().store().getMap();
     } catch (const Json::exception &) {
         throw DataFormatError("data format error: the stored session is not JSON");
     } catch (const StorageError &) {
@@ -87,14 +88,14 @@ std::optional<UserModel> UserRepository::getUser()
 void UserRepository::setUser(const UserModel &model)
 {
     _user = model;
-    if (!AppLocalStorage::saveMap(model.toJson()))
+    if (!Session::process().store().saveMap(model.toJson()))
         throw StorageError("the session could not be stored");
 }
 
 void UserRepository::removeUser()
 {
     _user.reset();
-    if (!AppLocalStorage::removeData(userKey))
+    if (!Session::process().store().removeData(userKey))
         throw StorageError("the stored session could not be removed");
 }
 
@@ -125,7 +126,7 @@ QFuture<void> UserRepository::signOut()
 
 std::optional<QString> UserRepository::getUserLogo() const
 {
-    const QVariant v = AppLocalStorage::getData(logoKey);
+    const QVariant v = Session::process().store().getData(logoKey);
     if (!v.isValid())
         return std::nullopt;
     return v.toString();
@@ -184,7 +185,7 @@ QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address
         if (!BoundedPicture::check(bytes, ReceiptLogo::bounds(), &why))
             return fail(QStringLiteral("the store logo address did not give a picture we can print: ") + why);
         try {
-            if (!AppLocalStorage::saveData(logoKey, QString::fromLatin1(bytes.toBase64())))
+            if (!Session::process().store().saveData(logoKey, QString::fromLatin1(bytes.toBase64())))
                 return fail(QStringLiteral("the store logo could not be stored"));
         } catch (const std::exception &e) {
             return fail(QString::fromUtf8(e.what()));

@@ -1,21 +1,16 @@
 #pragma once
 
-#include <QString>
-#include <optional>
+#include "core/session/session.h"
 
-#include "core/model/user_model.h"
-
-// Process-wide values of the main window, written by the language, theme and
-// sign-in state holders and read everywhere. None is set in the
-// customer-display process.
+// The signed-in user as the payment and cart holders and the sales
+// repository still read it, until they are given the session: a view of
+// Session::user of the process's session.
 namespace AppGlobals {
-// "ar" or "en" once chosen; before that the platform locale's two letters.
-inline QString currentLanguage;
-// "Dark Theme" or "Light Theme".
-inline QString currentThemeName;
-// Whether the last sign-in belongs to the same store site as the one before.
-inline bool sameSite = false;
-// The signed-in session (restored at start, replaced at sign-in); sign-out
-// leaves it until the next sign-in.
-inline std::optional<UserModel> currentUser;
+struct CurrentUser
+{
+    const std::optional<UserModel> &get() const { return Session::process().user; }
+    explicit operator bool() const { return get().has_value(); }
+    const UserModel *operator->() const { return &*get(); }
+};
+inline constexpr CurrentUser currentUser{};
 } // namespace AppGlobals

@@ -5,7 +5,7 @@
 #include <QDesktopServices>
 
 #include "core/utils/feedback_bridge.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "base/app_settings.h"
 #include "base/log.h"
 
@@ -53,7 +53,7 @@ QString forgetPasswordAddress()
     QString base = AppSettings::current().webBase;
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
-    const QString language = AppGlobals::currentLanguage.isEmpty() ? QStringLiteral("ar") : AppGlobals::currentLanguage;
+    const QString language = Session::process().language.isEmpty() ? QStringLiteral("ar") : Session::process().language;
     return base + language + QStringLiteral("/forgot-password");
 }
 

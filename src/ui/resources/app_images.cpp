@@ -2,12 +2,12 @@
 
 #include <QSet>
 
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 
 namespace {
 const QString kImages = QStringLiteral("assets/images/");
 
-bool lightThemeOn() { return AppGlobals::currentThemeName == QLatin1String("Light Theme"); }
+bool lightThemeOn() { return Session::process().themeName == QLatin1String("Light Theme"); }
 
 QString darkOrLight(std::optional<bool> dark)
 {
@@ -22,13 +22,13 @@ const QString AppImages::pay = QStringLiteral("assets/images/pay.png");
 QString AppImages::splashAnimated()
 {
     return kImages + QStringLiteral("splash_animated")
-           + (AppGlobals::currentLanguage == QLatin1String("ar") ? QStringLiteral(".gif") : QStringLiteral(".png"));
+           + (Session::process().language == QLatin1String("ar") ? QStringLiteral(".gif") : QStringLiteral(".png"));
 }
 
 QString AppImages::mornelLogo()
 {
     return kImages + QStringLiteral("mornel_logo/") + (lightThemeOn() ? QStringLiteral("dark") : QStringLiteral("light"))
-           + QLatin1Char('/') + AppGlobals::currentLanguage + QStringLiteral(".png");
+           + QLatin1Char('/') + Session::process().language + QStringLiteral(".png");
 }
 
 QString AppImages::model(const QString &gender, std::optional<bool> dark)
@@ -45,7 +45,7 @@ QString AppImages::clothPart(int part, int choice, std::optional<bool> dark)
 
 QString AppImages::slider(int index)
 {
-    const QString language = AppGlobals::currentLanguage.isEmpty() ? QStringLiteral("en") : AppGlobals::currentLanguage;
+    const QString language = Session::process().language.isEmpty() ? QStringLiteral("en") : Session::process().language;
     return kImages + QStringLiteral("slider/") + language + QLatin1Char('/') + QString::number(index + 1)
            + QStringLiteral(".jpg");
 }
@@ -56,6 +56,6 @@ QString AppImages::paymentMethod(const QString &methodName)
     static const QSet<QString> perLanguage{QStringLiteral("credit"), QStringLiteral("cash"),  QStringLiteral("mada"),
                                            QStringLiteral("cod"),    QStringLiteral("gift"),  QStringLiteral("check"),
                                            QStringLiteral("balance"), QStringLiteral("multipayment")};
-    const QString suffix = perLanguage.contains(methodName) ? QLatin1Char('_') + AppGlobals::currentLanguage : QString();
+    const QString suffix = perLanguage.contains(methodName) ? QLatin1Char('_') + Session::process().language : QString();
     return kImages + QStringLiteral("payment_methods/") + methodName + suffix + QStringLiteral(".png");
 }

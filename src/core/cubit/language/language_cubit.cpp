@@ -1,12 +1,11 @@
 #include "core/cubit/language/language_cubit.h"
 
 #include "core/repository/stored_choice.h"
-#include "core/utils/app_globals.h"
 #include "base/log.h"
 
 
-LanguageCubit::LanguageCubit(const QString &platformLocaleName, QObject *parent)
-    : Cubit(QStringLiteral("LanguageCubit"), QStringLiteral("LanguageInitial"), parent),
+LanguageCubit::LanguageCubit(Session &session, const QString &platformLocaleName, QObject *parent)
+    : Cubit(QStringLiteral("LanguageCubit"), QStringLiteral("LanguageInitial"), parent), _session(session),
       _defaultLanguage(supported(platformLocaleName))
 {
 }
@@ -23,7 +22,7 @@ void LanguageCubit::onAppStart()
     // None (or a value of another kind): the platform's language.
     const std::optional<QString> stored = StoredChoice::language().get();
     const QString storedCode = stored.value_or(QString());
-    AppGlobals::currentLanguage = storedCode == QLatin1String("ar") || storedCode == QLatin1String("en")
+    _session.language = storedCode == QLatin1String("ar") || storedCode == QLatin1String("en")
                                       ? storedCode
                                       : _defaultLanguage;
     qCDebug(lcApp) << "stored language:" << stored.value_or(QStringLiteral("(none)"));
@@ -32,8 +31,8 @@ void LanguageCubit::onAppStart()
 
 void LanguageCubit::changeLanguage()
 {
-    const QString code = AppGlobals::currentLanguage == QLatin1String("ar") ? QStringLiteral("en") : QStringLiteral("ar");
-    AppGlobals::currentLanguage = code;
+    const QString code = _session.language == QLatin1String("ar") ? QStringLiteral("en") : QStringLiteral("ar");
+    _session.language = code;
     if (!StoredChoice::language().save(code))
         qCWarning(lcStore) << "the language choice could not be stored";
     qCDebug(lcApp) << "stored language:" << code;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/session/session.h"
+
 #include <QLocale>
 
 #include "core/cubit/cubit.h"
@@ -13,7 +15,12 @@ public:
 
     // The default language is "ar" for an Arabic platform locale and "en"
     // for any other (also "C").
-    explicit LanguageCubit(const QString &platformLocaleName = QLocale::system().name(), QObject *parent = nullptr);
+    explicit LanguageCubit(Session &session, const QString &platformLocaleName = QLocale::system().name(),
+                           QObject *parent = nullptr);
+    explicit LanguageCubit(const QString &platformLocaleName = QLocale::system().name(), QObject *parent = nullptr)
+        : LanguageCubit(Session::process(), platformLocaleName, parent)
+    {
+    }
 
     // "ar" for a locale name of the Arabic language, else "en".
     static QString supported(const QString &localeName);
@@ -28,5 +35,6 @@ public:
     void changeLanguage();
 
 private:
+    Session &_session;
     QString _defaultLanguage;
 };

@@ -1,7 +1,7 @@
 #include "core/cubit/theme/theme_cubit.h"
+#include "core/session/session.h"
 
 #include "core/repository/stored_choice.h"
-#include "core/utils/app_globals.h"
 #include "base/log.h"
 
 const QString ThemeCubit::darkName = QStringLiteral("Dark Theme");
@@ -16,14 +16,14 @@ void store(const QString &name)
 }
 } // namespace
 
-ThemeCubit::ThemeCubit(QObject *parent) : Cubit(QStringLiteral("ThemeCubit"), QStringLiteral("ThemeInitial"), parent) {}
+ThemeCubit::ThemeCubit(Session &session, QObject *parent) : Cubit(QStringLiteral("ThemeCubit"), QStringLiteral("ThemeInitial"), parent), _session(session) {}
 
 void ThemeCubit::onAppStart()
 {
     // None (or a value of another kind): the default theme, stored again.
     const std::optional<QString> stored = StoredChoice::theme().get();
     const QString name = stored.value_or(defaultTheme);
-    AppGlobals::currentThemeName = name;
+    _session.themeName = name;
     _themeName = name == darkName ? darkName : lightName;
     emitState(QStringLiteral("OnAppStart"));
     if (!stored)
@@ -32,8 +32,8 @@ void ThemeCubit::onAppStart()
 
 void ThemeCubit::toggleTheme()
 {
-    const QString name = AppGlobals::currentThemeName == darkName ? lightName : darkName;
-    AppGlobals::currentThemeName = name;
+    const QString name = _session.themeName == darkName ? lightName : darkName;
+    _session.themeName = name;
     _themeName = name == lightName ? lightName : darkName;
     emitState(QStringLiteral("ToggleTheme"));
     store(name);

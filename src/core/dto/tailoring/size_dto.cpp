@@ -2,7 +2,7 @@
 
 #include "core/model/tailoring/garment_parts.h"
 #include "core/model/tailoring/sizes_model.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 
 namespace {
@@ -26,7 +26,7 @@ Json Sizes::toJson() const
 
 QString SizeDTO::getImgPath(int part, int picture)
 {
-    const bool light = AppGlobals::currentThemeName == QLatin1String("Light Theme");
+    const bool light = Session::process().themeName == QLatin1String("Light Theme");
     return QStringLiteral("app-assets/images/tailor/%1-%2.png")
         .arg(light ? QStringLiteral("l") : QStringLiteral("d"))
         .arg(qint64(picture) + GarmentParts::offset(part));

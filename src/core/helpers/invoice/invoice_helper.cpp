@@ -1,4 +1,5 @@
 #include "core/helpers/invoice/invoice_helper.h"
+#include "core/session/session.h"
 #include "core/helpers/invoice/receipt_logo.h"
 
 #include <QDateTime>
@@ -43,7 +44,7 @@ struct Symbol
     bool module(int row, int col) const { return (s->encoded_data[row][col >> 3] >> (col & 7)) & 1; }
 };
 
-QString localNow() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
+QString localNow() { return Session::process().clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
 
 } // namespace
 
@@ -90,7 +91,7 @@ QString InvoiceHelper::qrTime(const std::optional<QString> &date)
     if (!when.isValid())
         when = QDateTime::fromString(text, Qt::RFC2822Date).toLocalTime();
     if (!when.isValid())
-        when = QDateTime::currentDateTime();
+        when = Session::process().clock().now();
     return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 

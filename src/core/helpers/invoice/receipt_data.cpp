@@ -1,7 +1,7 @@
 #include "core/helpers/invoice/receipt_data.h"
 
 #include "core/repository/user_repository.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "base/log.h"
 
 std::optional<Customer> ReceiptData::customerById(std::optional<qint64> id) const
@@ -24,8 +24,8 @@ QString ReceiptData::date(const std::optional<QString> &text, const QString &pat
 ReceiptData ReceiptData::ofSession()
 {
     ReceiptData data;
-    if (AppGlobals::currentUser)
-        data.user = AppGlobals::currentUser->user;
+    if (Session::process().user)
+        data.user = Session::process().user->user;
     try {
         data.logoBase64 = UserRepository().getUserLogo();
     } catch (const std::exception &e) {

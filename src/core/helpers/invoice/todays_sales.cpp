@@ -6,7 +6,8 @@
 #include "core/helpers/invoice/receipt_section_text.h"
 #include "core/helpers/money.h"
 
-QString getTodaysSales(const Sales &sales, const std::optional<Init> &init, const std::optional<QString> &logoBase64)
+QString getTodaysSales(const Sales &sales, const std::optional<Init> &init, const std::optional<QString> &logoBase64,
+                       const QDate &today)
 {
     const QString currency = init && init->currency ? QLatin1Char(' ') + *init->currency : QString();
     auto amount = [&](double value) { return Money::text2(value) + currency; };
@@ -17,7 +18,6 @@ QString getTodaysSales(const Sales &sales, const std::optional<Init> &init, cons
     QString store;
     if (init && init->store)
         store = init->store->arName.value_or(init->store->enName.value_or(QString()));
-    const QDate today = QDate::currentDate();
     page.addLeftRightText(QStringLiteral("%1/%2/%3").arg(today.month()).arg(today.day()).arg(today.year())
                               + QStringLiteral(" :تاريخ"),
                           store + QStringLiteral(" :مبيعات فرع"));

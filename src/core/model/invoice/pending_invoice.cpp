@@ -8,7 +8,7 @@
 #include "core/helpers/money.h"
 #include "core/model/invoice.h"
 #include "core/model/tables/order.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "base/log.h"
 
 using namespace JsonRead;
@@ -27,7 +27,7 @@ DiscountTotals totalsOf(const PendingInvoice &p)
     // Priced as the live cart prices it: the store's offers, else the
     // customer's discount.
     const Customer &customer = requireCustomer(p);
-    return sumLines(CartPricing::ofStore(customer).price(p.products, p.counters), p.products, customer.discount.value());
+    return sumLines(CartPricing::ofStore(Session::process().init(), customer).price(p.products, p.counters), p.products, customer.discount.value());
 }
 
 // A parked line comes back as it was parked: the price typed for it (kept in
@@ -117,7 +117,7 @@ Invoice PendingInvoice::toInv() const
     i.tableId = tableId;
     i.orderId = orderId;
     i.wantedAmount = 0.0;
-    const auto &session = AppGlobals::currentUser;
+    const auto &session = Session::process().user;
     if (session && session->user)
         i.shiftId = session->user->shiftId;
     i.taxRate = qint64(totals.rate1);

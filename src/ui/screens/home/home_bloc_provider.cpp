@@ -9,7 +9,7 @@
 #include "core/cubit/home/products/tables_cubit.h"
 #include "core/model/invoice/pending_invoice.h"
 #include "core/model/tables/order.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "core/helpers/geidea/geidea_helper.h"
 #include "ui/helper/app_cart_feedback.h"
 #include "ui/helper/app_feedback.h"
@@ -67,7 +67,7 @@ InvoiceCubit *HomeBlocProvider::invoiceCubit()
         _invoice = new InvoiceCubit;
         wireCart(_invoice);
         if (_initialise)
-            _invoice->init(this, false, AppGlobals::sameSite);
+            _invoice->init(this, false, Session::process().sameSite);
     }
     return _invoice;
 }
@@ -135,7 +135,7 @@ PayCubit *HomeBlocProvider::payCubit()
         };
         _pay->setNeighbours(std::move(neighbours));
         if (_initialise)
-            _pay->init(this, true, AppGlobals::sameSite);
+            _pay->init(this, true, Session::process().sameSite);
     }
     return _pay;
 }
@@ -148,7 +148,7 @@ ProductsCubit *HomeBlocProvider::productsCubit()
         _products->setFeedback(_productsFeedback.get());
         _products->setTablesInit([this](bool same) { return tablesCubit()->init(same); });
         if (_initialise)
-            _products->init(AppGlobals::sameSite);
+            _products->init(Session::process().sameSite);
     }
     return _products;
 }

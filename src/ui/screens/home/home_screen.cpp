@@ -22,7 +22,7 @@
 #include "core/helpers/invoice/print_warm_up.h"
 #include "core/helpers/web_socket_helper/web_socket_helper.h"
 #include "core/repository/settings_repository.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "base/log.h"
 #include "core/utils/multi_window_service.h"
 #include "core/utils/version_check.h"
@@ -328,7 +328,7 @@ void HomeScreen::openDrawer()
 
 bool HomeScreen::userHasShift()
 {
-    const auto &session = AppGlobals::currentUser;
+    const auto &session = Session::process().user;
     return session && session->user && session->user->shiftId;
 }
 

@@ -9,7 +9,7 @@
 #include "core/utils/feedback_bridge.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/repository/auth_repository.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "base/app_settings.h"
 #include "ui/helper/navigator.h"
 #include "ui/resources/app_colors.h"

@@ -1,4 +1,5 @@
 #include "core/cubit/auth/login/login_cubit.h"
+#include "core/session/session.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -15,7 +16,6 @@
 #include "core/repository/user_repository.h"
 #include "core/network/failure_message.h"
 #include "core/repository/site_data.h"
-#include "core/utils/app_globals.h"
 #include "core/utils/app_localizations.h"
 #include "core/utils/app_navigation.h"
 #include "base/log.h"
@@ -53,7 +53,7 @@ QString refusalText(int status, const QString &refusal)
 
 } // namespace
 
-LoginCubit::LoginCubit(QObject *parent) : Cubit(QStringLiteral("LoginCubit"), QStringLiteral("LoginInitial"), parent)
+LoginCubit::LoginCubit(Session &session, QObject *parent) : Cubit(QStringLiteral("LoginCubit"), QStringLiteral("LoginInitial"), parent), _session(session)
 {
     liveHolders().append(this);
 }
@@ -83,16 +83,16 @@ void LoginCubit::setValidPass(bool valid)
     emitState(QStringLiteral("ChangeValidPass"));
 }
 
-void LoginCubit::onAppStart()
+void LoginCubit::onAppStart(Session &session)
 {
     try {
-        AppGlobals::currentUser = userRepository().getUser();
+        session.user = userRepository().getUser();
         // The kept session's cashier opens on what was stored for their site.
-        AppGlobals::sameSite = SiteData::belongsTo(AppGlobals::currentUser);
+        session.sameSite = SiteData::belongsTo(session.user);
     } catch (const std::exception &e) {
         // An unreadable record is no session: the cashier signs in again.
         qCWarning(lcStore) << "the stored session cannot be read:" << e.what();
-        AppGlobals::currentUser.reset();
+        session.user.reset();
     }
 }
 
@@ -110,13 +110,13 @@ QString signInFailureText(const std::exception_ptr &error)
 bool g_sessionEnding = false;
 } // namespace
 
-void LoginCubit::sessionEnded()
+void LoginCubit::sessionEnded(Session &session)
 {
     if (g_sessionEnding || !authRepository().getToken())
         return;
     g_sessionEnding = true;
     qCWarning(lcNetwork) << "the back office ended the session; sign-in is asked again";
-    InitDataRepository::setCurrent(std::nullopt);
+    session.setInit(std::nullopt);
     for (LoginCubit *holder : std::as_const(liveHolders()))
         holder->forgetCredentials();
     userRepository().signOut().then(QtFuture::Launch::Sync, [](QFuture<void> signedOut) {
@@ -172,7 +172,8 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
         done(false);
     };
 
-    userRepository().login(dto).then(QtFuture::Launch::Sync, [self, ctx, done, failed](QFuture<ApiReply> posted) {
+    Session *held = &_session; // outlives every holder
+    userRepository().login(dto).then(QtFuture::Launch::Sync, [held, self, ctx, done, failed](QFuture<ApiReply> posted) {
         LoginOutcome outcome;
         int status = 0;
         try {
@@ -192,14 +193,14 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
         // Nothing of the new session is in force before it is stored whole:
         // a sign-in that fails here leaves currentUser and sameSite as they
         // were, so the next attempt compares with the last complete session.
-        userRepository().saveSession(session).then(QtFuture::Launch::Sync, [self, ctx, done, failed, session](QFuture<void> saved) {
+        userRepository().saveSession(session).then(QtFuture::Launch::Sync, [held, self, ctx, done, failed, session](QFuture<void> saved) {
             try {
                 saved.waitForFinished();
             } catch (...) {
                 return failed(signInFailureText(std::current_exception()));
             }
-            AppGlobals::sameSite = isSameSite(AppGlobals::currentUser, session);
-            AppGlobals::currentUser = session;
+            held->sameSite = isSameSite(held->user, session);
+            held->user = session;
             SiteData::takeOver(session);
             g_sessionEnding = false;
 
@@ -219,10 +220,10 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
             };
             if (session.user && session.user->shiftId)
                 return finishSignIn();
-            openShift(self, ctx.data()).then(QtFuture::Launch::Sync, [self, done, finishSignIn](QFuture<void>) {
+            openShift(self, ctx.data()).then(QtFuture::Launch::Sync, [held, self, done, finishSignIn](QFuture<void>) {
                 // The dialog closes by itself only once a shift is open; gone
                 // any other way (the window closed), the attempt did not end.
-                const auto &user = AppGlobals::currentUser;
+                const auto &user = held->user;
                 if (user && user->user && user->user->shiftId)
                     return finishSignIn();
                 if (self)
@@ -241,9 +242,9 @@ QFuture<void> LoginCubit::logout(QWidget *context)
     const std::optional<qsizetype> queued = InvoiceRepository().clearInvoicesData();
     // Nothing of the cashier who leaves stays in force: their rights, their
     // token in the held session, what they typed on the sign-in form.
-    InitDataRepository::setCurrent(std::nullopt);
-    if (AppGlobals::currentUser)
-        AppGlobals::currentUser->token.reset();
+    _session.setInit(std::nullopt);
+    if (_session.user)
+        _session.user->token.reset();
     for (LoginCubit *holder : std::as_const(liveHolders()))
         holder->forgetCredentials();
     return userRepository().signOut().then(QtFuture::Launch::Sync, [ctx, queued](QFuture<void> signedOut) {

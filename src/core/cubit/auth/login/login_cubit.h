@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/session/session.h"
 #include <QFuture>
 #include <QPointer>
 #include <QString>
@@ -29,7 +30,7 @@ class LoginCubit : public Cubit
 {
     Q_OBJECT
 public:
-    explicit LoginCubit(QObject *parent = nullptr);
+    explicit LoginCubit(Session &session = Session::process(), QObject *parent = nullptr);
     ~LoginCubit() override;
 
     // The texts of the sign-in fields (the screen writes them as typed).
@@ -43,14 +44,14 @@ public:
     void setValidEmail(bool valid);
     void setValidPass(bool valid);
 
-    // Restores the stored session into currentUser (none when nothing is
-    // stored or the stored record cannot be read).
-    static void onAppStart();
+    // Restores the stored session into the session's user (none when
+    // nothing is stored or the stored record cannot be read).
+    static void onAppStart(Session &session = Session::process());
     // The back office no longer takes the session's token (a 401 after
     // sign-in): the cashier is told in the screen's language and taken to
     // sign-in; the token and rights go, sales waiting for upload and parked
     // carts stay. Nothing happens when no session is in force.
-    static void sessionEnded();
+    static void sessionEnded(Session &session = Session::process());
 
     // Signs in: posts the credentials, stores the session and its token,
     // then (only then) makes it the current session and notes whether it
@@ -82,6 +83,7 @@ public:
     void setPrompts(LoginPrompts prompts) { _prompts = std::move(prompts); }
 
 private:
+    Session &_session;
     static QFuture<void> openShift(const QPointer<LoginCubit> &self, QWidget *context);
     void fail(const QWidget *context, const std::optional<QString> &error);
 

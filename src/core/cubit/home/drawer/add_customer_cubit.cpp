@@ -1,5 +1,6 @@
 #include "core/cubit/home/drawer/add_customer_cubit.h"
 #include "base/future_anchor.h"
+#include "core/session/session.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -34,8 +35,8 @@ QString latinDigits(const QString &text)
 
 } // namespace
 
-AddCustomerCubit::AddCustomerCubit(QObject *parent)
-    : Cubit(QStringLiteral("AddCustomerCubit"), QStringLiteral("AddCustomerInitial"), parent),
+AddCustomerCubit::AddCustomerCubit(Session &session, QObject *parent)
+    : Cubit(QStringLiteral("AddCustomerCubit"), QStringLiteral("AddCustomerInitial"), parent), _session(session),
       _labels{QStringLiteral("Name in English"), QStringLiteral("الاسم باللغه العربية"), QStringLiteral("Address"),
               QStringLiteral("العنوان"),         QStringLiteral("Phone Number"),         QStringLiteral("tax_number"),
               QStringLiteral("email")},
@@ -177,7 +178,7 @@ void AddCustomerCubit::saved(const QWidget *context)
 
 QFuture<void> AddCustomerCubit::addCustomer(const QWidget *context)
 {
-    if (!EntryForm::allowed(InitDataRepository::currentRights().mayAddCustomers, context))
+    if (!EntryForm::allowed(_session.rights().mayAddCustomers, context))
         return QtFuture::makeReadyFuture();
     // Each field is its own form, validated in order up to the first that fails.
     for (int i = 0; i < fieldCount; ++i)

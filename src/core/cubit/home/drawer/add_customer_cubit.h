@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/session/session.h"
 #include <QFuture>
 #include <QPointer>
 #include <QString>
@@ -32,7 +33,7 @@ public:
     enum Field { enNameField, arNameField, enAddressField, arAddressField, phoneField, taxNumberField, emailField };
     static constexpr int fieldCount = 7;
 
-    explicit AddCustomerCubit(QObject *parent = nullptr);
+    explicit AddCustomerCubit(Session &session = Session::process(), QObject *parent = nullptr);
     ~AddCustomerCubit() override;
 
     // Takes the phone the cart handed over (the edit button) and checks it.
@@ -68,6 +69,7 @@ public:
     const QStringList &countries() const { return _countries; }
 
 private:
+    Session &_session;
     void clearForm();
     void saved(const QWidget *context);
 

@@ -1,5 +1,6 @@
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "base/future_anchor.h"
+#include "core/session/session.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -17,16 +18,15 @@
 #include "core/repository/shifts_repository.h"
 #include "core/repository/storage_keys.h"
 #include "core/repository/user_repository.h"
-#include "core/utils/app_globals.h"
 #include "base/log.h"
 
 namespace {
 
 // A stored switch; an unreadable value shows its default.
-bool storedSwitch(const QString &key, bool fallback)
+bool storedSwitch(const LocalStore &store, const QString &key, bool fallback)
 {
     try {
-        return AppLocalStorage::getBool(key, fallback);
+        return store.getBool(key, fallback);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "switch" << key << "unreadable:" << e.what();
         return fallback;
@@ -35,18 +35,18 @@ bool storedSwitch(const QString &key, bool fallback)
 
 } // namespace
 
-DrawerCubit::DrawerCubit(QObject *parent)
-    : Cubit(QStringLiteral("DrawerCubit"), QStringLiteral("DrawerInitial"), parent)
+DrawerCubit::DrawerCubit(Session &session, QObject *parent)
+    : Cubit(QStringLiteral("DrawerCubit"), QStringLiteral("DrawerInitial"), parent), _session(session)
 {
     namespace Keys = StorageKeys;
     namespace Defaults = StorageKeys::Defaults;
     reloadFillPayMode();
-    _sounds = storedSwitch(Keys::sounds, Defaults::sounds);
-    _customerPOV = storedSwitch(Keys::customerPov, Defaults::customerPov);
-    _geidea = storedSwitch(Keys::geideaOption, Defaults::geideaOption);
-    _openDrawer = storedSwitch(Keys::openDrawer, Defaults::openDrawer);
-    _tables = storedSwitch(Keys::tablesOption, Defaults::tablesOption);
-    _charity = storedSwitch(Keys::charity, Defaults::charity);
+    _sounds = storedSwitch(_session.store(), Keys::sounds, Defaults::sounds);
+    _customerPOV = storedSwitch(_session.store(), Keys::customerPov, Defaults::customerPov);
+    _geidea = storedSwitch(_session.store(), Keys::geideaOption, Defaults::geideaOption);
+    _openDrawer = storedSwitch(_session.store(), Keys::openDrawer, Defaults::openDrawer);
+    _tables = storedSwitch(_session.store(), Keys::tablesOption, Defaults::tablesOption);
+    _charity = storedSwitch(_session.store(), Keys::charity, Defaults::charity);
     _invoiceSettings = QList<bool>(14, false);
     InvoiceRepository invoices;
     _paperSize = invoices.getPaperSize();
@@ -95,7 +95,7 @@ void DrawerCubit::toast(const QString &key)
 void DrawerCubit::toggle(bool &field, const QString &key, const QString &state)
 {
     field = !field;
-    if (!AppLocalStorage::saveData(key, field))
+    if (!_session.store().saveData(key, field))
         toast(QStringLiteral("settingsNotSaved"));
     emitState(state);
 }
@@ -190,7 +190,7 @@ bool DrawerCubit::changeScreen(int screen, int drawerItem)
     if (screen < 0 || screen >= screenCount)
         return false;
     // Checked here, where the screen is chosen, not only where its entry is drawn.
-    const UserSettings rights = InitDataRepository::currentRights();
+    const UserSettings rights = _session.rights();
     const bool refused = (screen == addCustomerScreen && !rights.mayAddCustomers)
         || (screen == addProductScreen && !rights.canAddNewProduct) || (screen == addExpensesScreen && !rights.canAddExpenses);
     if (refused) {
@@ -208,7 +208,7 @@ bool DrawerCubit::changeScreen(int screen, int drawerItem)
 
 QFuture<void> DrawerCubit::todaysSales()
 {
-    if (!InitDataRepository::currentRights().allowCloseShift) {
+    if (!_session.rights().allowCloseShift) {
         if (_hooks.noAccess)
             _hooks.noAccess();
         return QtFuture::makeReadyFuture();
@@ -225,7 +225,7 @@ QFuture<void> DrawerCubit::todaysSales()
 
 QFuture<void> DrawerCubit::refreshSales(const QWidget *context)
 {
-    const auto &session = AppGlobals::currentUser;
+    const auto &session = _session.user;
     if (!session || !session->user || !session->user->id || !session->user->shiftId)
         return QtFuture::makeReadyFuture();
     return ShiftsRepository()
@@ -247,7 +247,7 @@ QFuture<void> DrawerCubit::refreshSales(const QWidget *context)
 QFuture<bool> DrawerCubit::closeShift(const QWidget *context)
 {
     // The right is checked where the close runs, not only where its button is.
-    if (!InitDataRepository::currentRights().allowCloseShift) {
+    if (!_session.rights().allowCloseShift) {
         if (_hooks.noAccess)
             _hooks.noAccess();
         return QtFuture::makeReadyFuture(false);
@@ -300,7 +300,7 @@ QFuture<bool> DrawerCubit::closeShift(const QWidget *context)
 
 QFuture<bool> DrawerCubit::sendClose(const QWidget *context, double cash)
 {
-    const auto &session = AppGlobals::currentUser;
+    const auto &session = _session.user;
     CloseShiftDTO dto;
     dto.closeCash = cash;
     if (session && session->user) {
@@ -343,7 +343,7 @@ void DrawerCubit::closedShift(bool closed, const std::shared_ptr<QPromise<bool>>
         }
         // The shift is over for the back office: this machine forgets it
         // before anything else can fail.
-        auto &user = AppGlobals::currentUser;
+        auto &user = _session.user;
         if (user && user->user) {
             user->user->shiftId.reset();
             try {

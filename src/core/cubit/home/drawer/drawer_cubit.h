@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/session/session.h"
 #include <QFuture>
 #include <QPromise>
 #include <memory>
@@ -68,7 +69,7 @@ public:
         screenCount = 8
     };
 
-    explicit DrawerCubit(QObject *parent = nullptr);
+    explicit DrawerCubit(Session &session = Session::process(), QObject *parent = nullptr);
 
     void setHooks(DrawerHooks hooks);
     // Reloads the stored paper size and invoice switches.
@@ -144,6 +145,7 @@ public:
     bool isClosingShift() const { return _closing; }
 
 private:
+    Session &_session;
     QFuture<bool> sendClose(const QWidget *context, double cash);
     void closedShift(bool closed, const std::shared_ptr<QPromise<bool>> &promise);
     void toggle(bool &field, const QString &key, const QString &state);

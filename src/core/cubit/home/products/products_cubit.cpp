@@ -1,5 +1,6 @@
 #include "core/cubit/home/products/products_cubit.h"
 #include "base/future_anchor.h"
+#include "core/session/session.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -14,7 +15,6 @@
 #include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/refused_reply_error.h"
-#include "core/utils/app_globals.h"
 #include "base/log.h"
 
 namespace {
@@ -34,15 +34,15 @@ QString failureText(const std::exception_ptr &error)
 
 } // namespace
 
-ProductsCubit::ProductsCubit(QObject *parent)
-    : Cubit(QStringLiteral("ProductsCubit"), QStringLiteral("ProductsInitial"), parent),
+ProductsCubit::ProductsCubit(Session &session, QObject *parent)
+    : Cubit(QStringLiteral("ProductsCubit"), QStringLiteral("ProductsInitial"), parent), _session(session),
       _searcher(new SearchWorker(this))
 {
     connect(_searcher, &SearchWorker::ranked, this, &ProductsCubit::searched);
-    const QVariant total = AppLocalStorage::getData(ProductsRepository::totalKey);
+    const QVariant total = _session.store().getData(ProductsRepository::totalKey);
     if (total.typeId() == QMetaType::LongLong)
         _totalCount = total.toLongLong();
-    const QVariant page = AppLocalStorage::getData(ProductsRepository::pageKey);
+    const QVariant page = _session.store().getData(ProductsRepository::pageKey);
     if (page.typeId() == QMetaType::LongLong && page.toLongLong() >= 1)
         _page = int(page.toLongLong());
     // Products kept offline go up as soon as the machine is back online, and
@@ -211,14 +211,14 @@ QFuture<void> ProductsCubit::init(bool same)
                   return self->_tablesInit ? self->_tablesInit(same) : QtFuture::makeReadyFuture();
               })
         .unwrap()
-        .then(futureAnchor(), [self, failed](QFuture<void> done) {
+        .then(futureAnchor(), [session = &_session, self, failed](QFuture<void> done) {
             try {
                 done.waitForFinished();
             } catch (...) {
                 failed(failureText(std::current_exception()));
                 return;
             }
-            AppGlobals::sameSite = true;
+            session->sameSite = true;
             if (self && !self->isClosed()) {
                 self->emitState(QStringLiteral("Init"));
                 self->uploadPendingProducts();
@@ -336,7 +336,7 @@ QFuture<void> ProductsCubit::refresh()
                 } else {
                     std::optional<ProductCatalogue> stored = self->_productsRepository.getCachedCatalogue();
                     self->install(stored ? std::move(*stored) : ProductCatalogue());
-                    const QVariant total = AppLocalStorage::getData(ProductsRepository::totalKey);
+                    const QVariant total = self->_session.store().getData(ProductsRepository::totalKey);
                     if (total.typeId() == QMetaType::LongLong)
                         self->_totalCount = total.toLongLong();
                     self->refreshViews();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/session/session.h"
 #include <QFuture>
 #include <QHash>
 #include <QList>
@@ -35,7 +36,7 @@ public:
     // How many more non-pinned tiles the all-products grid shows at a time.
     static constexpr int shownStep = 30;
 
-    explicit ProductsCubit(QObject *parent = nullptr);
+    explicit ProductsCubit(Session &session = Session::process(), QObject *parent = nullptr);
     ~ProductsCubit() override;
 
     void setFeedback(ProductsFeedback *feedback); // not owned; null: silent
@@ -123,6 +124,7 @@ public:
     bool showTables() const { return _showTables; }
 
 private:
+    Session &_session;
     QFuture<void> loadCachedProducts();
     void refreshBehind();
     void setStatus(CatalogueStatus status);

@@ -17,7 +17,7 @@
 #include "core/cubit/network/network_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
 #include "core/repository/invoice_repository.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_images.h"
@@ -36,7 +36,7 @@
 namespace {
 QString flagAsset()
 {
-    return AppGlobals::currentLanguage == QStringLiteral("en") ? QStringLiteral("assets/images/uk.svg")
+    return Session::process().language == QStringLiteral("en") ? QStringLiteral("assets/images/uk.svg")
                                                                  : QStringLiteral("assets/images/ksa.svg");
 }
 } // namespace

@@ -11,7 +11,7 @@
 
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "base/app_settings.h"
 #include "core/utils/link_launcher.h"
 #include "core/helpers/app_name.h"

@@ -1,10 +1,10 @@
 #include "ui/screens/home/app_bar/signed_in_user.h"
 
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 
 const User *signedInUser()
 {
-    const auto &session = AppGlobals::currentUser;
+    const auto &session = Session::process().user;
     return session && session->user ? &*session->user : nullptr;
 }
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "core/cubit/network/network_cubit.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "core/helpers/app_name.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_corners.h"

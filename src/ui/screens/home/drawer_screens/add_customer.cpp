@@ -1,3 +1,4 @@
+#include "core/session/session.h"
 #include "ui/screens/home/drawer_screens/add_customer.h"
 
 #include <QGridLayout>
@@ -10,7 +11,7 @@
 #include "ui/screens/home/drawer_screens/widgets/tmp.h"
 #include "ui/widgets/app_button.h"
 
-AddCustomer::AddCustomer(QWidget *parent) : BuildableWidget(parent), _cubit(new AddCustomerCubit(this))
+AddCustomer::AddCustomer(QWidget *parent) : BuildableWidget(parent), _cubit(new AddCustomerCubit(Session::process(), this))
 {
     setObjectName(QStringLiteral("addCustomerScreen"));
     auto *grid = new QWidget;

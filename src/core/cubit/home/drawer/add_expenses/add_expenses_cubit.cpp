@@ -1,4 +1,5 @@
 #include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
+#include "core/session/session.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -12,7 +13,6 @@
 #include "core/network/api_exception.h"
 #include "core/repository/expenses_repo.h"
 #include "core/repository/init_data_repository.h"
-#include "core/utils/app_globals.h"
 #include "base/log.h"
 
 namespace {
@@ -29,10 +29,9 @@ std::optional<double> parsed(const QString &text)
 
 QString halalaText(qint64 halalas) { return Money::text2(double(halalas) / 100.0); }
 
-const QList<PaymentAccounts> &accounts()
+const QList<PaymentAccounts> &accounts(const std::optional<Init> &init)
 {
     static const QList<PaymentAccounts> none;
-    const auto &init = InitDataRepository::current();
     return init && init->paymentAccounts ? *init->paymentAccounts : none;
 }
 
@@ -48,21 +47,21 @@ std::optional<QString> idText(const std::optional<qint64> &id)
 }
 
 // A new row: the first method offered, on that method's account.
-ExpensePaymentRow newRow(const QString &amount)
+ExpensePaymentRow newRow(const AddExpensesCubit &cubit, const std::optional<Init> &init, const QString &amount)
 {
-    const std::optional<PaymentMethods> method = firstOf(AddExpensesCubit::offeredMethods());
+    const std::optional<PaymentMethods> method = firstOf(cubit.offeredMethods());
     std::optional<PaymentAccounts> account;
-    if (method && !accounts().isEmpty())
-        account = PaymentAccountsRule::accountFor(accounts(), *method);
+    if (method && !accounts(init).isEmpty())
+        account = PaymentAccountsRule::accountFor(accounts(init), *method);
     return ExpensePaymentRow{amount, method, account};
 }
 
 } // namespace
 
-QList<PaymentMethods> AddExpensesCubit::offeredMethods()
+QList<PaymentMethods> AddExpensesCubit::offeredMethods() const
 {
     QList<PaymentMethods> out;
-    const auto &init = InitDataRepository::current();
+    const auto &init = _session.init();
     if (!init || !init->paymentMethods)
         return out;
     for (const PaymentMethods &m : *init->paymentMethods)
@@ -71,21 +70,21 @@ QList<PaymentMethods> AddExpensesCubit::offeredMethods()
     return out;
 }
 
-QList<PaymentAccounts> AddExpensesCubit::offeredAccounts(const std::optional<PaymentMethods> &method)
+QList<PaymentAccounts> AddExpensesCubit::offeredAccounts(const std::optional<PaymentMethods> &method) const
 {
-    return method ? PaymentAccountsRule::accountsFor(accounts(), *method) : QList<PaymentAccounts>{};
+    return method ? PaymentAccountsRule::accountsFor(accounts(_session.init()), *method) : QList<PaymentAccounts>{};
 }
 
-AddExpensesCubit::AddExpensesCubit(QObject *parent)
-    : Cubit(QStringLiteral("AddExpensesCubit"), QStringLiteral("AddExpensesInitial"), parent),
-      _selectedDate(QDate::currentDate())
+AddExpensesCubit::AddExpensesCubit(Session &session, QObject *parent)
+    : Cubit(QStringLiteral("AddExpensesCubit"), QStringLiteral("AddExpensesInitial"), parent), _session(session),
+      _selectedDate(_session.clock().today())
 {
 }
 
 QFuture<void> AddExpensesCubit::init(const QWidget *context)
 {
     Q_UNUSED(context)
-    _payments = {newRow(QString())};
+    _payments = {newRow(*this, _session.init(), QString())};
 
     const QPointer<AddExpensesCubit> self(this);
     return ExpensesRepo().getSuppliers().then([self](QFuture<QList<Supplier>> done) {
@@ -255,7 +254,7 @@ bool AddExpensesCubit::addPayment(const QWidget *context)
     }
     // An overpaid voucher leaves nothing to pay, never a negative amount.
     const double left = Money::less(_remaining, 0) ? 0.0 : _remaining;
-    _payments.append(newRow(Money::text2(left)));
+    _payments.append(newRow(*this, _session.init(), Money::text2(left)));
     emitState(QStringLiteral("AddPayment"));
     return true;
 }
@@ -277,9 +276,9 @@ void AddExpensesCubit::setPaymentMethod(const PaymentMethods &method, qsizetype 
         return;
     _payments[index].method = method;
     // The row's account follows its method: never one the row does not offer.
-    if (!accounts().isEmpty())
+    if (!accounts(_session.init()).isEmpty())
         _payments[index].account =
-            PaymentAccountsRule::keptOrFor(accounts(), method, _payments[index].account.value_or(PaymentAccounts{}));
+            PaymentAccountsRule::keptOrFor(accounts(_session.init()), method, _payments[index].account.value_or(PaymentAccounts{}));
     emitState(QStringLiteral("SetPaymentMethod"));
 }
 
@@ -341,7 +340,7 @@ AddExpenses AddExpensesCubit::request() const
         r.supplierId = _selectedSupplier->id;
     }
     r.invoiceNo = _invoiceNo;
-    if (const auto &init = InitDataRepository::current(); init && init->store)
+    if (const auto &init = _session.init(); init && init->store)
         r.storeId = init->store->id;
     r.date = _selectedDate.toString(QStringLiteral("yyyy-MM-dd"));
     r.count = _countText;
@@ -350,8 +349,8 @@ AddExpenses AddExpensesCubit::request() const
         r.invoiceImage = QString::fromLatin1(_invoiceImage->toBase64());
     if (_receiptImage)
         r.receiptImage = QString::fromLatin1(_receiptImage->toBase64());
-    if (AppGlobals::currentUser && AppGlobals::currentUser->user)
-        r.shiftId = AppGlobals::currentUser->user->shiftId;
+    if (_session.user && _session.user->user)
+        r.shiftId = _session.user->user->shiftId;
     r.total = _totalText;
     r.subTotal = _subTotalText;
     return r;
@@ -360,7 +359,7 @@ AddExpenses AddExpensesCubit::request() const
 QFuture<bool> AddExpensesCubit::addExpenses(const QWidget *context)
 {
     // The right is checked where the voucher is posted, not only where the screen opens.
-    if (!InitDataRepository::currentRights().canAddExpenses) {
+    if (!_session.rights().canAddExpenses) {
         Feedback::toast(QStringLiteral("no_access"), context);
         return QtFuture::makeReadyFuture(false);
     }
@@ -382,7 +381,7 @@ QFuture<bool> AddExpensesCubit::addExpenses(const QWidget *context)
         if (!added)
             return added;
         self->_invoiceNo.clear();
-        self->_selectedDate = QDate::currentDate();
+        self->_selectedDate = self->_session.clock().today();
         self->_items.clear();
         self->getTotal();
         if (!hadScreen || screen)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/session/session.h"
 #include <QByteArray>
 #include <QDate>
 #include <QFuture>
@@ -28,7 +29,7 @@ struct ExpensePaymentRow
 // The expense voucher being entered: supplier, the supplier's invoice number,
 // date, lines with their tax kinds, totals, one to three payment rows, a
 // receipt number and two pictures. Payment methods, accounts and the store
-// come from the start-up data in force (InitDataRepository::current()).
+// come from the start-up data of its session (Session::init()).
 //
 // Expense tax is simple: each line has one rate, included in its price or
 // added to it, never ZATCA-rounded. Line taxes and line totals are rounded to
@@ -48,12 +49,12 @@ public:
     static constexpr qint64 creditMethodId = 1;
 
     // The methods an expense is paid by: the store's, credit left out.
-    static QList<PaymentMethods> offeredMethods();
+    QList<PaymentMethods> offeredMethods() const;
     // The accounts a row paid by the method offers, the first being the
     // one the row takes (one rule with the pay dialogs).
-    static QList<PaymentAccounts> offeredAccounts(const std::optional<PaymentMethods> &method);
+    QList<PaymentAccounts> offeredAccounts(const std::optional<PaymentMethods> &method) const;
 
-    explicit AddExpensesCubit(QObject *parent = nullptr);
+    explicit AddExpensesCubit(Session &session = Session::process(), QObject *parent = nullptr);
 
     // Starts the supplier load (the future ends when it has; a failed load
     // leaves suppliers() absent and shows nothing) and sets up one payment
@@ -128,6 +129,7 @@ public:
     const std::optional<QByteArray> &receiptImage() const { return _receiptImage; }
 
 private:
+    Session &_session;
     bool validIndex(qsizetype index) const { return index >= 0 && index < _items.size(); }
     bool validRow(qsizetype index) const { return index >= 0 && index < _payments.size(); }
 

@@ -1,5 +1,6 @@
 #include "core/cubit/home/drawer/add_product/add_product_cubit.h"
 #include "base/future_anchor.h"
+#include "core/session/session.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -14,16 +15,14 @@
 #include "core/repository/categories_repository.h"
 #include "core/repository/init_data_repository.h"
 #include "core/model/json_reader.h"
-#include "core/utils/app_globals.h"
 #include "core/utils/app_localizations.h"
 #include "base/log.h"
 #include "core/utils/text_editing_controller.h"
 
 namespace {
 
-QString requiredMessage(const QString &labelKey)
+QString requiredMessage(const QString &labelKey, bool arabic)
 {
-    const bool arabic = AppGlobals::currentLanguage == QStringLiteral("ar");
     return LocaleEx::tr(labelKey) + (arabic ? QStringLiteral(" مطلوب") : QStringLiteral(" is required"));
 }
 
@@ -55,8 +54,8 @@ Product localProduct(const ProductDTO &d, const std::optional<Unit> &unit)
 
 } // namespace
 
-AddProductCubit::AddProductCubit(QObject *parent)
-    : Cubit(QStringLiteral("AddProductCubit"), QStringLiteral("AddProductInitial"), parent),
+AddProductCubit::AddProductCubit(Session &session, QObject *parent)
+    : Cubit(QStringLiteral("AddProductCubit"), QStringLiteral("AddProductInitial"), parent), _session(session),
       _labels{QStringLiteral("ar_name"), QStringLiteral("en_name"), QStringLiteral("prod_barcode"),
               QStringLiteral("cost"), QStringLiteral("thePrice")}
 {
@@ -116,7 +115,7 @@ void AddProductCubit::setImage(const std::optional<PickedImage> &image)
     emitState(QStringLiteral("SetImage"));
 }
 
-std::optional<QString> AddProductCubit::validateField(int index, const QString &text)
+std::optional<QString> AddProductCubit::validateField(int index, const QString &text) const
 {
     if (index == barcodeField)
         return std::nullopt;
@@ -125,7 +124,7 @@ std::optional<QString> AddProductCubit::validateField(int index, const QString &
     if (index < 0 || index >= fieldCount)
         return std::nullopt;
     if (text.isEmpty())
-        return requiredMessage(labels[index]);
+        return requiredMessage(labels[index], _session.arabic());
     if (index == costField || index == priceField) {
         // Money fields take no negative or unreadable amount.
         bool ok = false;
@@ -171,7 +170,7 @@ void AddProductCubit::saved(ProductsCubit *products, const QWidget *context, boo
 
 QFuture<void> AddProductCubit::addProduct(ProductsCubit *products, const QWidget *context)
 {
-    if (!EntryForm::allowed(InitDataRepository::currentRights().canAddNewProduct, context))
+    if (!EntryForm::allowed(_session.rights().canAddNewProduct, context))
         return QtFuture::makeReadyFuture();
     for (int i : {arNameField, enNameField, costField, priceField})
         if (!_formKeys[size_t(i)].validate() || validateField(i, _controllers[size_t(i)]->text()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/session/session.h"
 #include <QByteArray>
 #include <QFuture>
 #include <QList>
@@ -45,7 +46,7 @@ public:
     enum Field { arNameField, enNameField, barcodeField, costField, priceField };
     static constexpr int fieldCount = 5;
 
-    explicit AddProductCubit(QObject *parent = nullptr);
+    explicit AddProductCubit(Session &session = Session::process(), QObject *parent = nullptr);
 
     // The cached categories at once; the units from the back office in the background.
     QFuture<void> init();
@@ -58,7 +59,7 @@ public:
 
     // The rule of each field: the names, cost and price must be present, and
     // cost and price are amounts of 0 or more. None when the text passes.
-    static std::optional<QString> validateField(int index, const QString &text);
+    std::optional<QString> validateField(int index, const QString &text) const;
 
     // The body a save sends now.
     ProductDTO request() const;
@@ -78,6 +79,7 @@ public:
     const QList<Category> &selectedCategories() const { return _selectedCategories; }
 
 private:
+    Session &_session;
     void saved(ProductsCubit *products, const QWidget *context, bool offline);
 
     std::optional<QList<Unit>> _units;

@@ -1,5 +1,6 @@
 #include "core/cubit/home/invoice/printers/chosen_printer.h"
 
+#include "core/session/session.h"
 #include "core/model/safe_json.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/storage_keys.h"
@@ -19,7 +20,7 @@ void remember(const POSPrinter &printer)
         j["address"] = printer.address->toStdString();
     if (printer.port)
         j["port"] = *printer.port;
-    if (!AppLocalStorage::saveJson(StorageKeys::chosenPrinter, j))
+    if (!Session::process().store().saveJson(StorageKeys::chosenPrinter, j))
         qCWarning(lcPrinting) << "the chosen printer could not be stored";
 }
 
@@ -27,7 +28,7 @@ POSPrinterPtr recall()
 {
     QString text;
     try {
-        text = AppLocalStorage::getText(StorageKeys::chosenPrinter);
+        text = Session::process().store().getText(StorageKeys::chosenPrinter);
     } catch (const std::exception &e) {
         qCWarning(lcPrinting) << "the stored printer is unreadable:" << e.what();
     }

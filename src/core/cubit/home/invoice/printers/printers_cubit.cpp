@@ -1,4 +1,5 @@
 #include "base/future_anchor.h"
+#include "core/session/session.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/repository/settings_repository.h"
 #include "core/helpers/money.h"
@@ -495,7 +496,7 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
     } else if (isSales) {
         const Sales sales = *job->request.todaysSales;
         steps << [this, job, sales, manager, paper]() -> QFuture<void> {
-            return renderHtml(getTodaysSales(sales, job->data.init, job->data.logoBase64))
+            return renderHtml(getTodaysSales(sales, job->data.init, job->data.logoBase64, Session::process().clock().today()))
                 .then(PrintThread::pool(), [paper](const QByteArray &png) { return pngBytes(png, paper); })
                 .then(futureAnchor(), whileAlive(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("today's sales")); }))
                 .unwrap()

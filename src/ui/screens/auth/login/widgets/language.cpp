@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 
 #include "core/cubit/language/language_cubit.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/helper/navigator.h"
 #include "ui/resources/size_extension.h"
@@ -25,13 +25,13 @@ Language::Language(QWidget *parent) : BuildableWidget(parent)
 
 QString Language::flagPath() const
 {
-    return AppGlobals::currentLanguage == QLatin1String("ar") ? QStringLiteral("assets/images/ksa.svg")
+    return Session::process().language == QLatin1String("ar") ? QStringLiteral("assets/images/ksa.svg")
                                                                : QStringLiteral("assets/images/uk.svg");
 }
 
 QString Language::labelText() const
 {
-    return AppGlobals::currentLanguage == QLatin1String("en") ? QStringLiteral("English") : QStringLiteral("العربية");
+    return Session::process().language == QLatin1String("en") ? QStringLiteral("English") : QStringLiteral("العربية");
 }
 
 void Language::tap()

@@ -3,10 +3,10 @@
 #include "core/cubit/home/products/tables_cubit.h"
 #include "core/helpers/money.h"
 #include "core/helpers/rent_clock.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 
 TableGridModel::TableGridModel(TablesCubit *tables, QObject *parent)
-    : QAbstractListModel(parent), _tables(tables), _now([] { return QDateTime::currentDateTime(); })
+    : QAbstractListModel(parent), _tables(tables), _now([] { return Session::process().clock().now(); })
 {
     _clock.setInterval(1000);
     connect(&_clock, &QTimer::timeout, this, &TableGridModel::tick);
@@ -51,7 +51,7 @@ QVariant TableGridModel::data(const QModelIndex &index, int role) const
     case ElapsedRole:
         if (!table->forRent || !table->order)
             return QString();
-        return RentClock::elapsedText(*table, _now(), AppGlobals::currentLanguage);
+        return RentClock::elapsedText(*table, _now(), Session::process().language);
     case OccupiedRole:
         return occupied(*table);
     case HasLinesRole:
@@ -115,7 +115,7 @@ void TableGridModel::tick()
             _timedOut.insert(timeKey(table));
             justStopped.insert(timeKey(table));
             if (_notice) {
-                const auto [title, body] = RentClock::timeoutNotification(table, AppGlobals::currentLanguage);
+                const auto [title, body] = RentClock::timeoutNotification(table, Session::process().language);
                 _notice(title, body);
             }
         } else {
@@ -136,7 +136,7 @@ void TableGridModel::tick()
 
 void TableGridModel::setClock(std::function<QDateTime()> now)
 {
-    _now = now ? std::move(now) : [] { return QDateTime::currentDateTime(); };
+    _now = now ? std::move(now) : [] { return Session::process().clock().now(); };
 }
 
 void TableGridModel::setTimeoutNotice(std::function<void(const QString &, const QString &)> notice)

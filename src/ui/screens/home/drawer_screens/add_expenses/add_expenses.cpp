@@ -1,3 +1,4 @@
+#include "core/session/session.h"
 #include "ui/screens/home/drawer_screens/add_expenses/add_expenses.h"
 
 #include <QCalendarWidget>
@@ -25,7 +26,7 @@
 #include "ui/widgets/app_card.h"
 
 namespace expenses {
-AddExpenses::AddExpenses(QWidget *parent) : BuildableWidget(parent), _cubit(new AddExpensesCubit(this))
+AddExpenses::AddExpenses(QWidget *parent) : BuildableWidget(parent), _cubit(new AddExpensesCubit(Session::process(), this))
 {
     setObjectName(QStringLiteral("addExpensesScreen"));
     auto *body = new QWidget;

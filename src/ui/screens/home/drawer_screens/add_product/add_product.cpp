@@ -1,3 +1,4 @@
+#include "core/session/session.h"
 #include "ui/screens/home/drawer_screens/add_product/add_product.h"
 #include "base/future_anchor.h"
 
@@ -36,13 +37,13 @@ QStringList taxNames()
 {
     QStringList names;
     for (TaxType t : kTaxTypes)
-        names << TaxTypeEx::name(t);
+        names << TaxTypeEx::name(t, Session::process().language);
     return names;
 }
 
 } // namespace
 
-AddProduct::AddProduct(QWidget *parent) : BuildableWidget(parent), _cubit(new AddProductCubit(this))
+AddProduct::AddProduct(QWidget *parent) : BuildableWidget(parent), _cubit(new AddProductCubit(Session::process(), this))
 {
     setObjectName(QStringLiteral("addProductScreen"));
     auto *body = new QWidget;

@@ -8,7 +8,7 @@
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "base/app_settings.h"
 #include "core/utils/link_launcher.h"
 #include "core/utils/multi_window_service.h"
@@ -185,7 +185,7 @@ void AppSettingsScreen::build()
         _openDisplay->setFont(font);
     }
     if (_themeValue)
-        _themeValue->setTranslation(AppGlobals::currentThemeName); // the theme's name is its key
+        _themeValue->setTranslation(Session::process().themeName); // the theme's name is its key
     if (!_drawer)
         return;
     const QList<QPair<QString, bool>> values{{QStringLiteral("sounds"), _drawer->soundsSwitch()},

@@ -1,5 +1,6 @@
 #include "ui/screens/home/drawer_screens/printers/printers_screen.h"
 
+#include "core/session/session.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -222,7 +223,7 @@ void PrintersScreen::storeMap()
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     for (auto it = _map.cbegin(); it != _map.cend(); ++it)
         json[it.key().toStdString()] = it.value() ? nlohmann::ordered_json(*it.value()) : nlohmann::ordered_json(nullptr);
-    if (!AppLocalStorage::saveJson(StorageKeys::printersCatId, json))
+    if (!Session::process().store().saveJson(StorageKeys::printersCatId, json))
         AppToast::toast(AppText::translate(this, QStringLiteral("thereWasAnError")), this);
 }
 

@@ -47,7 +47,7 @@ void Payment::rebuildRows()
         r.box->deleteLater();
     }
     _rows.clear();
-    const QList<PaymentMethods> methods = AddExpensesCubit::offeredMethods();
+    const QList<PaymentMethods> methods = _cubit->offeredMethods();
     const int count = int(_cubit->payments().size());
     for (int i = 0; i < count; ++i) {
         Row r;
@@ -69,7 +69,7 @@ void Payment::rebuildRows()
                                                          .onChanged =
                                                              [cubit, i](int index) {
                                                                  const auto offered =
-                                                                     AddExpensesCubit::offeredAccounts(cubit->payments().value(i).method);
+                                                                     cubit->offeredAccounts(cubit->payments().value(i).method);
                                                                  if (index >= 0 && index < offered.size())
                                                                      cubit->setPaymentAccounts(offered[index], i);
                                                              }},
@@ -118,9 +118,9 @@ void Payment::refreshRows()
 {
     // Names in the language of the moment (this runs again after a switch).
     QStringList methodNames;
-    for (const PaymentMethods &m : AddExpensesCubit::offeredMethods())
+    for (const PaymentMethods &m : _cubit->offeredMethods())
         methodNames << AppName::translate(m.arName, m.enName);
-    const QList<PaymentMethods> methods = AddExpensesCubit::offeredMethods();
+    const QList<PaymentMethods> methods = _cubit->offeredMethods();
     for (int i = 0; i < _rows.size() && i < _cubit->payments().size(); ++i) {
         // Each row shows the method and the account it holds: those are posted.
         const ExpensePaymentRow &stored = _cubit->payments().at(i);
@@ -128,7 +128,7 @@ void Payment::refreshRows()
         _rows[i].method->setCurrent(stored.method ? int(methods.indexOf(*stored.method)) : -1);
         QStringList accounts;
         int held = -1;
-        for (const PaymentAccounts &a : AddExpensesCubit::offeredAccounts(stored.method)) {
+        for (const PaymentAccounts &a : _cubit->offeredAccounts(stored.method)) {
             if (stored.account && a.id && a.id == stored.account->id)
                 held = int(accounts.size());
             accounts << accountName(a);

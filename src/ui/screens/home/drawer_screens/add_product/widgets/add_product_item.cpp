@@ -3,14 +3,14 @@
 #include <QVBoxLayout>
 
 #include "core/cubit/home/drawer/add_product/add_product_cubit.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 #include "core/utils/text_editing_controller.h"
 #include "ui/widgets/form_field.h"
 
 QString AddProductItem::cannotBeEmpty(const QString &labelKey)
 {
-    const bool arabic = AppGlobals::currentLanguage == QStringLiteral("ar");
+    const bool arabic = Session::process().language == QStringLiteral("ar");
     return LocaleEx::tr(labelKey) + (arabic ? QStringLiteral(" مطلوب") : QStringLiteral(" is required"));
 }
 
@@ -36,7 +36,7 @@ AddProductItem::AddProductItem(AddProductCubit *cubit, int index, QWidget *paren
         if (controller->text() != text)
             controller->setText(text);
     };
-    o.validate = [index](const QString &text) { return AddProductCubit::validateField(index, text); };
+    o.validate = [cubit, index](const QString &text) { return cubit->validateField(index, text); };
     _field = formField(this, o);
     _field->setObjectName(QStringLiteral("addProductField%1").arg(index));
     layout->addWidget(_field);

@@ -5,7 +5,7 @@
 #include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
 #include "core/helpers/money.h"
 #include "core/helpers/price_formatter.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"
 
@@ -64,7 +64,7 @@ QVariant ExpenseLinesModel::data(const QModelIndex &index, int role) const
         return line.taxId - 1;
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    const bool arabic = AppGlobals::currentLanguage == QStringLiteral("ar");
+    const bool arabic = Session::process().language == QStringLiteral("ar");
     switch (index.column()) {
     case name:
         return line.text.value_or(QString());
@@ -82,7 +82,7 @@ QVariant ExpenseLinesModel::data(const QModelIndex &index, int role) const
         return Money::text2(line.disVal);
     case taxKind: {
         const int i = line.taxId - 1;
-        return i >= 0 && i < TaxTypeEx::all().size() ? TaxTypeEx::name(TaxTypeEx::all()[i]) : QString();
+        return i >= 0 && i < TaxTypeEx::all().size() ? TaxTypeEx::name(TaxTypeEx::all()[i], Session::process().language) : QString();
     }
     case tax:
         return line.tax.value_or(QString());

@@ -1,5 +1,6 @@
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/product_selection.h"
 
+#include "core/session/session.h"
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -54,7 +55,7 @@ QStringList taxNames()
 {
     QStringList names;
     for (TaxType t : TaxTypeEx::all())
-        names << TaxTypeEx::name(t);
+        names << TaxTypeEx::name(t, Session::process().language);
     return names;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/selected_products_list.h"
 
+#include "core/session/session.h"
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -29,7 +30,7 @@ public:
         if (index.column() == ExpenseLinesModel::taxKind) {
             auto *combo = new QComboBox(parent);
             for (TaxType t : {TaxType::vatIncluded, TaxType::vatNotIncluded, TaxType::vatExempt, TaxType::nonTaxable})
-                combo->addItem(TaxTypeEx::name(t));
+                combo->addItem(TaxTypeEx::name(t, Session::process().language));
             connect(combo, &QComboBox::activated, this, [this, combo] {
                 auto *self = const_cast<LineDelegate *>(this);
                 Q_EMIT self->commitData(combo);

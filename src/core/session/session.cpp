@@ -1,0 +1,47 @@
+#include "core/session/session.h"
+
+namespace {
+
+Session *installed = nullptr;
+
+} // namespace
+
+Session::Session() = default;
+Session::~Session()
+{
+    if (installed == this)
+        installed = nullptr;
+}
+
+Session &Session::process()
+{
+    if (installed)
+        return *installed;
+    static Session madeOnFirstUse;
+    return madeOnFirstUse;
+}
+
+void Session::install(Session *session)
+{
+    installed = session;
+}
+
+std::optional<qint64> Session::userId() const
+{
+    return user && user->user ? user->user->id : std::nullopt;
+}
+
+std::optional<qint64> Session::shiftId() const
+{
+    return user && user->user ? user->user->shiftId : std::nullopt;
+}
+
+UserSettings Session::rights() const
+{
+    return _init ? _init->userSettings : UserSettings::denyAll();
+}
+
+void Session::setClock(const Clock *clock)
+{
+    _clock = clock ? clock : &_systemClock;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "core/model/init/init.h"
+#include "core/model/user_model.h"
+#include "core/repository/local_store.h"
+#include "core/session/clock.h"
+
+// What the program knows of the session it runs: the language and theme
+// chosen, the signed-in user, the store's start-up data, the local store
+// and the clock. The program makes one at start (src/app) and hands it to
+// the holders and repositories it builds; they take it by constructor, so a
+// class that reads the user, the start-up data, the store or the time says
+// so in its constructor, and a test can give it its own clock.
+//
+// The customer-display process sets none of the values.
+class Session
+{
+public:
+    Session();
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // The session installed by the program, else one made on first use
+    // (tests and tools that do not make their own).
+    static Session &process();
+    // Makes `session` the process's session (null: back to the one made on
+    // first use). The caller keeps it alive while installed.
+    static void install(Session *session);
+
+    // "ar" or "en" once chosen; before that the platform locale's two letters.
+    QString language;
+    // "Dark Theme" or "Light Theme".
+    QString themeName;
+    // Whether the last sign-in belongs to the same store site as the one before.
+    bool sameSite = false;
+    // The signed-in session (restored at start, replaced at sign-in); sign-out
+    // leaves it until the next sign-in.
+    std::optional<UserModel> user;
+
+    bool arabic() const { return language == QLatin1String("ar"); }
+    // The signed-in user's id and open shift, when known.
+    std::optional<qint64> userId() const;
+    std::optional<qint64> shiftId() const;
+
+    // The start-up data in force, once a load succeeded (sign-out clears it).
+    const std::optional<Init> &init() const { return _init; }
+    void setInit(std::optional<Init> init) { _init = std::move(init); }
+    // The cashier's rights in force: while no start-up data is loaded every
+    // right is refused.
+    UserSettings rights() const;
+
+    LocalStore &store() { return _store; }
+
+    const Clock &clock() const { return *_clock; }
+    // Replaces the clock (null: the machine's again). The caller keeps it
+    // alive while it is in use.
+    void setClock(const Clock *clock);
+
+private:
+    std::optional<Init> _init;
+    LocalStore _store;
+    SystemClock _systemClock;
+    const Clock *_clock = &_systemClock;
+};
