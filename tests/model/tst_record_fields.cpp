@@ -25,7 +25,7 @@
 #include "core/model/tables/order.h"
 #include "core/model/tables/table.h"
 #include "core/model/tailoring/size.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ class TestRecordFields : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { AppGlobals::currentLanguage = QStringLiteral("en"); }
+    void initTestCase() { Session::process().language = QStringLiteral("en"); }
 
     // Every stored sample reads and writes as it did.
     void storedRecordsReadAndWriteAsBefore()
