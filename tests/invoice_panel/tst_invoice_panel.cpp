@@ -96,11 +96,11 @@ struct Panel
         await(host.payCubit()->getInitData());
         InvoiceCubit *cart = host.invoiceCubit();
         // The catalogue of the test: the scanner finds products here.
-        cart->setContext(CartContext{[this]() -> const Init * {
+        cart->setContext(CartContext{.startupData = [this]() -> const Init * {
                                          const auto &init = host.payCubit()->initData();
                                          return init ? &*init : nullptr;
                                      },
-                                     [this]() -> const ProductCatalogue * { return &products; }, {}});
+                                     .catalogue = [this]() -> const ProductCatalogue * { return &products; }});
         await(cart->getCustomers());
         auto *layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
