@@ -170,7 +170,7 @@ private Q_SLOTS:
     {
         AppLocalStorage::saveData(UserRepository::logoKey, QStringLiteral("RUFSTElFUg=="));
         server().failNext(QStringLiteral("GET"), QStringLiteral("/storage/logo_black.png"),
-                          {BackOffice::Fault::Kind::Status, 404});
+                          {.kind = BackOffice::Fault::Kind::Status, .status = 404});
         PayCubit cubit;
         await(cubit.getInitData());
         QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
