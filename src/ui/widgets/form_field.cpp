@@ -235,7 +235,7 @@ void AppFormField::build()
 
     // Label.
     if (_label) {
-        const TextStyle style = _options.labelStyle.value_or(TextStyle{QStringLiteral("Cairo"), Length::sp(18), 400});
+        const TextStyle style = _options.labelStyle.value_or(TextStyle{QStringLiteral("Cairo"), Length::sp(18), 400, std::nullopt, std::nullopt});
         _label->setFont(style.font());
         _label->setText(AppText::translate(this, _options.label));
         QPalette lp = _label->palette();
