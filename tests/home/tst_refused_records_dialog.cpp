@@ -147,7 +147,7 @@ private Q_SLOTS:
         showRefusedInvoices(&window);
         QTableView *sales = nullptr;
         QTRY_VERIFY((sales = window.findChild<QTableView *>(QStringLiteral("refusedInvoicesTable"))));
-        for (const QString name : {QStringLiteral("refusedProductsTable"), QStringLiteral("refusedCustomersTable")}) {
+        for (const QString &name : {QStringLiteral("refusedProductsTable"), QStringLiteral("refusedCustomersTable")}) {
             auto *table = window.findChild<QTableView *>(name);
             QVERIFY(table);
             QVERIFY(!table->isVisibleTo(&window));

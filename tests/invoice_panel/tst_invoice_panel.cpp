@@ -476,10 +476,9 @@ private Q_SLOTS:
         useLook(language, dark);
         Panel p;
         // The options pop-up answers with the product as it was offered.
-        p.cart()->setPrompts(CartPrompts{[](const Product &product, const std::optional<Product> &) {
-                                             return QtFuture::makeReadyFuture(std::optional<Product>(product));
-                                         },
-                                         {}, {}});
+        p.cart()->setPrompts(CartPrompts{.chooseOptions = [](const Product &product, const std::optional<Product> &) {
+            return QtFuture::makeReadyFuture(std::optional<Product>(product));
+        }});
         for (int i : {0, 1, 2, 3, 4, 1})
             p.scan(p.products[i].barcode.value());
         p.cart()->increaseCounter(2, 1.75);
