@@ -1,4 +1,5 @@
 #include "printing/network_printer_client.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -27,7 +28,7 @@ QFuture<ConnectionResponse> NetworkPrinterClient::connect(const QString &address
     _failed = false;
     _closing.reset();
     // Continued on the application with a guard: the client may be gone by then.
-    return _manager->connect().then(qApp, [this, alive = QPointer<NetworkPrinterClient>(this)](ConnectionResponse response) {
+    return _manager->connect().then(futureAnchor(), [this, alive = QPointer<NetworkPrinterClient>(this)](ConnectionResponse response) {
         if (!alive)
             return response;
         if (response.isSuccess())
@@ -66,7 +67,7 @@ void NetworkPrinterClient::flush()
         if (_closing && !_closing->future().isFinished()) {
             auto closing = _closing;
             const bool failed = _failed;
-            _manager->disconnect().then(qApp, [closing, failed](ConnectionResponse) {
+            _manager->disconnect().then(futureAnchor(), [closing, failed](ConnectionResponse) {
                 // A ticket whose connection failed, or lost a command, was not printed.
                 closing->addResult(failed ? ConnectionResponse::printerNotConnected : ConnectionResponse::success);
                 closing->finish();
@@ -76,7 +77,7 @@ void NetworkPrinterClient::flush()
     }
     _writing = true;
     const QByteArray bytes = std::exchange(_pending, {});
-    _manager->writeBytes(bytes).then(qApp, [this, alive = QPointer<NetworkPrinterClient>(this)](ConnectionResponse response) {
+    _manager->writeBytes(bytes).then(futureAnchor(), [this, alive = QPointer<NetworkPrinterClient>(this)](ConnectionResponse response) {
         if (!alive)
             return;
         _writing = false;

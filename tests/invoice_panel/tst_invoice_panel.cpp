@@ -28,6 +28,8 @@
 #include "ui/screens/home/body/invoice/add_button.h"
 #include "ui/screens/home/body/invoice/item_selector.h"
 #include "ui/screens/home/body/invoice/mini_invoice.h"
+#include "ui/screens/home/body/invoice/pre_invoice_info.h"
+#include "ui/widgets/app_text.h"
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/product_selection.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/dialog/alert_dialog.h"
@@ -451,6 +453,15 @@ private Q_SLOTS:
                         break;
             return dialog && dialog->isVisible();
         }));
+        // The date and the time, each once (in the machine's zone).
+        QStringList values;
+        for (const PreInvoiceInfo *row : dialog->findChildren<PreInvoiceInfo *>())
+            values << row->value()->displayedText();
+        QCOMPARE(values.size(), 4);
+        QCOMPARE(values[2].count(QLatin1Char('/')), 2);
+        QVERIFY2(!values[2].contains(QLatin1Char(':')), qPrintable(values[2]));
+        QCOMPARE(values[3].count(QLatin1Char(':')), 1);
+        QVERIFY2(values[3].endsWith(QLatin1String(" PM")), qPrintable(values[3]));
         if (button == QLatin1String("finish"))
             dialog->cancelButton()->tap();
         else if (button == QLatin1String("outside"))

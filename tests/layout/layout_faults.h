@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QTableView>
@@ -18,7 +19,9 @@
 #include <cmath>
 
 #include "ui/widgets/app_button.h"
+#include "ui/widgets/app_image.h"
 #include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/floating_bar.h"
 
 // What a person would find wrong with the layout of a part of the window:
@@ -47,11 +50,14 @@ public:
                 continue; // the inner parts of a composite control are checked with it
             checkInput(w);
             checkText(w);
+            checkLanguage(w);
+            checkPicture(w);
             checkTable(w);
             if (isControl(w))
                 checkPlace(w);
         }
         checkCaptionSizes(all);
+        notShownPictures(all);
         _faults.removeDuplicates();
         return _faults;
     }
@@ -270,10 +276,20 @@ private:
             const QStringList whole = line->text().split(QLatin1Char('\n')).mid(0, shown.size());
             if (caption && shown != whole)
                 fault(w, QStringLiteral("button caption cut to \"%1\"").arg(shown.join(QLatin1Char(' '))));
-            // Elsewhere an ellipsis may shorten a text, but not to a stub of it.
-            for (qsizetype i = 0; !caption && i < shown.size() && i < whole.size(); ++i)
-                if (shown[i] != whole[i] && (shown[i].size() - 1) * 2 < whole[i].size())
+            // Elsewhere an ellipsis may shorten a text, but not to a stub of
+            // it, never a number or a code (a barcode cut is none), and not in
+            // a dialog that could be wider.
+            for (qsizetype i = 0; !caption && i < shown.size() && i < whole.size(); ++i) {
+                if (shown[i] == whole[i])
+                    continue;
+                if ((shown[i].size() - 1) * 2 < whole[i].size())
                     fault(w, QStringLiteral("text cut to \"%1\"").arg(shown[i]));
+                else if (isCode(whole[i]))
+                    fault(w, QStringLiteral("number or code cut to \"%1\"").arg(shown[i]));
+                else if (const int more = dialogRoomFor(line, whole[i]); more > 0)
+                    fault(w, QStringLiteral("text cut to \"%1\" in a dialog the window leaves %2 px more room")
+                                 .arg(shown[i]).arg(more));
+            }
             return;
         }
         if (auto *button = qobject_cast<QAbstractButton *>(w); button && !button->text().isEmpty()) {
@@ -282,6 +298,92 @@ private:
                 fault(w, QStringLiteral("caption cut: needs %1x%2, has %3x%4")
                              .arg(need.width()).arg(need.height()).arg(button->width()).arg(button->height()));
         }
+    }
+
+    // Digits with their separators and at most a short prefix ("inv-1043", "6280000010023").
+    static bool isCode(const QString &text)
+    {
+        static const QRegularExpression code(QStringLiteral("^[A-Za-z]{0,4}[-#]?[0-9][0-9.,:/\\-]*$"));
+        return code.match(text.trimmed()).hasMatch();
+    }
+
+    // How much wider the dialog around the line could grow within the
+    // window to show the text whole; 0 when it cannot, or lies in none.
+    int dialogRoomFor(const AppTextLine *line, const QString &text) const
+    {
+        const QWidget *card = nullptr;
+        for (const QWidget *p = line->parentWidget(); p && p != _window; p = p->parentWidget())
+            if (qobject_cast<const DialogFrame *>(p->parentWidget()))
+                card = p;
+        if (!card)
+            return 0;
+        const int missing = line->fontMetrics().horizontalAdvance(text) - line->width();
+        const int room = _window->width() - card->width() - 2 * minimumDialogSide;
+        return missing > 0 && room >= missing ? room : 0;
+    }
+
+    // An Arabic screen speaks Arabic: a text of words in Latin letters and
+    // none in Arabic ones was left untranslated. Names of the program and
+    // figures with a currency code are the same in both.
+    void checkLanguage(QWidget *w)
+    {
+        if (_window->layoutDirection() != Qt::RightToLeft || inside<QLineEdit>(w))
+            return;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            text = label->text();
+        else if (auto *line = qobject_cast<AppTextLine *>(w))
+            text = line->text();
+        else if (auto *button = qobject_cast<QAbstractButton *>(w))
+            text = button->text();
+        else if (auto *edit = qobject_cast<QLineEdit *>(w))
+            text = edit->text().isEmpty() ? edit->placeholderText() : QString();
+        static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+        static const QRegularExpression word(QStringLiteral("\\b[A-Za-z]{4,}\\b"));
+        if (text.isEmpty() || text.contains(QLatin1Char('@')) || text.contains(QLatin1Char('<')) || text.contains(arabic))
+            return;
+        QString rest = text;
+        rest.remove(QStringLiteral("Zorvi"));
+        if (const auto found = word.match(rest); found.hasMatch())
+            fault(w, QStringLiteral("English on an Arabic screen: \"%1\"").arg(text.left(60).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    }
+
+    // ---- Pictures: shown with the box that holds them ----
+    // A picture laid out in a shown box but never shown itself (made again
+    // after the box was shown, and left to a later turn of the event loop):
+    // the window is drawn with an empty box.
+    void notShownPictures(const QList<QWidget *> &all)
+    {
+        for (QWidget *w : all) {
+            auto *picture = qobject_cast<AppImage *>(w);
+            QWidget *box = picture ? picture->parentWidget() : nullptr;
+            if (!box || !shown(box) || !box->layout() || box->layout()->indexOf(picture) < 0)
+                continue;
+            if (picture->isHidden() && !picture->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                fault(box, QStringLiteral("its picture is not shown"));
+        }
+    }
+
+    // ---- Pictures: an icon stands out from what lies behind it ----
+    void checkPicture(QWidget *w)
+    {
+        auto *picture = qobject_cast<AppImage *>(w);
+        if (!picture || picture->shown() == AppImage::Shown::Loading || w->width() < 8 || w->height() < 8)
+            return;
+        const QRect r = visiblePart(w);
+        if (r.width() < 8 || r.height() < 8)
+            return;
+        double lightest = 0, darkest = 100;
+        for (int i = 0; i <= 12; ++i)
+            for (int j = 0; j <= 12; ++j) {
+                const QColor c = pixel({r.left() + r.width() * i / 12, r.top() + r.height() * j / 12});
+                if (!c.isValid())
+                    continue;
+                lightest = std::max(lightest, lightness(c));
+                darkest = std::min(darkest, lightness(c));
+            }
+        if (lightest - darkest < minimumLightnessStep)
+            fault(w, QStringLiteral("picture %1x%2 cannot be told from what lies behind it").arg(w->width()).arg(w->height()));
     }
 
     // ---- Tables: the columns fit the view, each has a heading that fits it ----
@@ -388,6 +490,8 @@ public:
     // Smaller than this a control cannot be aimed at with a mouse.
     static constexpr int minimumControlSide = 12;
     static constexpr double minimumCaptionShare = 0.6;
+    // The least blank a dialog keeps to each side of the window.
+    static constexpr int minimumDialogSide = 10;
 
 private:
     QWidget *_window;

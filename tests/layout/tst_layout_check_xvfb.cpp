@@ -486,7 +486,7 @@ class TestLayoutCheck : public QObject
             {QStringLiteral("warning-dialog"),
              [this] {
                  AppDialogs::showWarningDialog(context(), {.body = new DialogMessage(QStringLiteral("ensure_show_msg")),
-                                                           .confirmText = QStringLiteral("confirm")});
+                                                           .confirmText = QStringLiteral("ok")});
              }},
             {QStringLiteral("no-access"), [this] { noAccessDialog(context()); }},
         };

@@ -150,6 +150,30 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<LoginScreen *>(navigator()->currentPage()));
     }
 
+    // A screen whose route was closed may still have something running until
+    // it is deleted (the splash's timer, late under load): it moves nothing,
+    // so the sign-in screen in use is not replaced by a second one.
+    void aClosedScreenNavigatesNoMore()
+    {
+        start();
+        auto *splash = qobject_cast<SplashScreen *>(navigator()->currentPage());
+        QVERIFY(splash);
+        navigator()->pushReplacementNamed(QStringLiteral("/LoginScreen"));
+        QWidget *signIn = navigator()->currentPage();
+        splash->timer()->start(0);
+        QCoreApplication::processEvents(); // the timer fires; the splash awaits deletion
+        QCOMPARE(navigator()->currentPage(), signIn);
+        pushNameReplacement(splash, QStringLiteral("/HomeScreen"));
+        popAllAndPushName(splash);
+        pushName(splash);
+        pushPage(splash, new QWidget);
+        navigator()->pushNamed(QStringLiteral("/networkError"));
+        pop(splash); // would close the top route
+        QCOMPARE(navigator()->routeNames(), (QStringList{"/LoginScreen", "/networkError"}));
+        pop();
+        QCOMPARE(navigator()->currentPage(), signIn);
+    }
+
     void errorPage_data()
     {
         QTest::addColumn<QString>("name");

@@ -1,4 +1,5 @@
 #include "core/network/api_service.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -562,7 +563,7 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
             // A big body is parsed on a worker; the result is handed over on
             // the UI loop, where every continuation of the call expects it.
             QtConcurrent::run([raw] { return parseBody(raw); })
-                .then(QCoreApplication::instance(), [complete, raw = std::move(raw)](ParsedBody parsed) mutable {
+                .then(futureAnchor(), [complete, raw = std::move(raw)](ParsedBody parsed) mutable {
                     complete(std::move(raw), std::move(parsed));
                 });
             return;

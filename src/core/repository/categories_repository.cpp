@@ -1,4 +1,5 @@
 #include "core/repository/categories_repository.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>
@@ -72,7 +73,7 @@ QFuture<QList<CategoryProducts>> CategoriesRepository::readCachedProductsCategor
                return text ? JsonCache::parseRecords<CategoryProducts>(*text, "the category links")
                            : QList<CategoryProducts>();
            })
-        .then(QCoreApplication::instance(), [state](const QList<CategoryProducts> &links) {
+        .then(futureAnchor(), [state](const QList<CategoryProducts> &links) {
             state->links = links;
             qCDebug(lcStore) << "----------products categories got----------" << links.size();
             return links;

@@ -1,4 +1,5 @@
 #include "core/repository/charities_repo.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 
@@ -30,7 +31,7 @@ void CharitiesRepo::reset()
 
 QFuture<QList<Charity>> CharitiesRepo::getCharities()
 {
-    return ApiService::getApi(ApiPaths::charities()).then(qApp, [](const ApiReply &reply) {
+    return ApiService::getApi(ApiPaths::charities()).then(futureAnchor(), [](const ApiReply &reply) {
         qCDebug(lcNetwork) << "charities:" << reply.status;
         if (reply.status != 200)
             return QList<Charity>();

@@ -1,4 +1,5 @@
 #include "core/model/safe_json.h"
+#include "base/future_anchor.h"
 #include "core/repository/invoice_repository.h"
 
 #include <QCoreApplication>
@@ -351,7 +352,7 @@ private:
             sales.push_back(waitingOf(id)->sale);
         auto self = shared_from_this();
         ApiService::postApi(ApiPaths::url(InvoiceRepository::syncPath), Json{{"invoices", sales}})
-            .then(qApp,
+            .then(futureAnchor(),
                   [self, ids, last, part](const ApiReply &reply) {
                       try {
                           self->answered(reply, ids, last, part);
@@ -361,17 +362,17 @@ private:
                           self->finish();
                       }
                   })
-            .onFailed(qApp, [self](const ApiException &e) {
+            .onFailed(futureAnchor(), [self](const ApiException &e) {
                 qCWarning(lcNetwork) << "synchronisation request failed:" << e.toString();
                 self->errorDialog();
                 self->finish();
             })
-            .onFailed(qApp, [self] {
+            .onFailed(futureAnchor(), [self] {
                 qCWarning(lcNetwork) << "synchronisation request failed";
                 self->errorDialog();
                 self->finish();
             })
-            .onCanceled(qApp, [self] {
+            .onCanceled(futureAnchor(), [self] {
                 self->errorDialog();
                 self->finish();
             });
@@ -592,7 +593,7 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale, const s
     }
 
     ApiService::postApi(ApiPaths::url(invoicePath), json)
-        .then(qApp,
+        .then(futureAnchor(),
               [sale, written, finish, keep](const ApiReply &reply) {
                   // Nothing may escape from here: the failure handlers below
                   // would answer a second time.
@@ -660,16 +661,16 @@ QFuture<SentInvoice> InvoiceRepository::sendInvoice(const Invoice &sale, const s
                       keep(reply);
                   }
               })
-        .onFailed(qApp, [keep](const ApiException &e) {
+        .onFailed(futureAnchor(), [keep](const ApiException &e) {
             // No reply at all: it may have landed, so it stays queued.
             qCWarning(lcNetwork) << "the sale could not be posted and stays queued:" << e.toString();
             keep(std::nullopt);
         })
-        .onFailed(qApp, [keep] {
+        .onFailed(futureAnchor(), [keep] {
             qCWarning(lcNetwork) << "the sale could not be posted and stays queued";
             keep(std::nullopt);
         })
-        .onCanceled(qApp, [keep] {
+        .onCanceled(futureAnchor(), [keep] {
             qCWarning(lcNetwork) << "the post was abandoned; the sale stays queued";
             keep(std::nullopt);
         });
@@ -895,7 +896,7 @@ QFuture<QList<CreditInvoice>> InvoiceRepository::getInvoices(bool credit, const 
         params.addQueryItem(QStringLiteral("shift_id"), QString::number(*session->user->shiftId));
     }
     return ApiService::getApi(ApiPaths::url(invoiceListPath), params)
-        .then(qApp,
+        .then(futureAnchor(),
               [](const ApiReply &reply) {
                   qCDebug(lcNetwork) << "invoice list:" << reply.status << reply.bytes << "bytes";
                   if (reply.status != 200)
@@ -907,7 +908,7 @@ QFuture<QList<CreditInvoice>> InvoiceRepository::getInvoices(bool credit, const 
                       return QList<CreditInvoice>();
                   }
               })
-        .onFailed(qApp, [] {
+        .onFailed(futureAnchor(), [] {
             qCWarning(lcNetwork) << "the invoice list could not be loaded:" << errorText(std::current_exception());
             return QList<CreditInvoice>();
         });
@@ -918,12 +919,12 @@ QFuture<std::optional<ApiReply>> InvoiceRepository::payCredit(const Json &paymen
     if (!connectivity().isOnline())
         return QtFuture::makeReadyFuture(std::optional<ApiReply>());
     return ApiService::postApi(ApiPaths::url(payCreditPath), payment)
-        .then(qApp,
+        .then(futureAnchor(),
               [](const ApiReply &reply) {
                   qCDebug(lcNetwork) << "credit payment reply:" << reply.status;
                   return std::optional<ApiReply>(reply);
               })
-        .onFailed(qApp, [] {
+        .onFailed(futureAnchor(), [] {
             // Not repeated: the payment may have landed.
             qCWarning(lcNetwork) << "the credit payment got no reply:" << errorText(std::current_exception());
             return std::optional<ApiReply>();
@@ -962,7 +963,7 @@ QFuture<std::optional<Coupon>> InvoiceRepository::applyCoupon(const QString &cod
         return std::optional<Coupon>();
     };
     return ApiService::getApi(ApiPaths::url(checkCodePath), params)
-        .then(qApp,
+        .then(futureAnchor(),
               [failed](const ApiReply &reply) {
                   qCDebug(lcNetwork) << "coupon reply:" << reply.status;
                   try {
@@ -971,12 +972,12 @@ QFuture<std::optional<Coupon>> InvoiceRepository::applyCoupon(const QString &cod
                       return failed(QString::fromUtf8(e.what()));
                   }
               })
-        .onFailed(qApp,
+        .onFailed(futureAnchor(),
                   [unreachable](const ApiException &e) {
                       qCWarning(lcNetwork) << "the coupon could not be checked:" << e.toString();
                       return unreachable();
                   })
-        .onFailed(qApp, [failed] { return failed(errorText(std::current_exception())); });
+        .onFailed(futureAnchor(), [failed] { return failed(errorText(std::current_exception())); });
 }
 
 // ---- Bookkeeping: numbers, suspended carts and print settings ------------

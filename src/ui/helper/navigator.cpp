@@ -56,6 +56,9 @@ void Navigator::detach(Route &route)
     widget->hide();
     if (route.kind() == Route::Kind::Page)
         _pages->removeWidget(widget);
+    // Until it is deleted, what it started may still fire (the splash's timer):
+    // it no longer navigates.
+    widget->setProperty(closedRouteProperty, true);
     // Later: the route may be closed from a button of its own widget.
     widget->deleteLater();
     route._widget = nullptr;
@@ -189,6 +192,14 @@ QStringList Navigator::routeNames() const
 
 QWidget *Navigator::currentPage() const { return _pages->currentWidget(); }
 
+bool Navigator::inClosedRoute(const QWidget *context)
+{
+    for (const QWidget *w = context; w; w = w->parentWidget())
+        if (w->property(closedRouteProperty).toBool())
+            return true;
+    return false;
+}
+
 Navigator *Navigator::of(const QWidget *context)
 {
     for (const QWidget *w = context; w; w = w->parentWidget()) {
@@ -207,9 +218,22 @@ void Navigator::resizeEvent(QResizeEvent *event)
     }
 }
 
+namespace {
+// The navigator that a screen may move: none for a screen whose route is
+// closed (a second sign-in screen would replace the one in use).
+Navigator *navigatorFor(const QWidget *context)
+{
+    if (Navigator::inClosedRoute(context)) {
+        qCInfo(lcApp) << "a closed screen asked to navigate; ignored";
+        return nullptr;
+    }
+    return Navigator::of(context);
+}
+} // namespace
+
 void pop(const QWidget *context)
 {
-    Navigator *navigator = Navigator::of(context ? context : navigatorKey.currentContext());
+    Navigator *navigator = navigatorFor(context ? context : navigatorKey.currentContext());
     if (!navigator)
         return;
     if (context) {
@@ -222,31 +246,33 @@ void pop(const QWidget *context)
 
 void pushPage(const QWidget *context, QWidget *screen)
 {
-    if (Navigator *navigator = Navigator::of(context))
+    if (Navigator *navigator = navigatorFor(context))
         navigator->push(std::make_unique<Route>(RouteSettings{}, [screen] { return screen; }));
+    else if (screen)
+        screen->deleteLater();
 }
 
 void popAllAndPushName(const QWidget *context)
 {
-    if (Navigator *navigator = Navigator::of(context))
+    if (Navigator *navigator = navigatorFor(context))
         navigator->pushNamedAndRemoveAll(QStringLiteral("/LoginScreen"));
 }
 
 void pushNameReplacement(const QWidget *context, const QString &routeName)
 {
-    if (Navigator *navigator = Navigator::of(context))
+    if (Navigator *navigator = navigatorFor(context))
         navigator->pushReplacementNamed(routeName);
 }
 
 void pushName(const QWidget *context)
 {
-    if (Navigator *navigator = Navigator::of(context))
+    if (Navigator *navigator = navigatorFor(context))
         navigator->pushNamed(QStringLiteral("/networkError"));
 }
 
 void popALlAndPushPage(const QWidget *context)
 {
-    if (Navigator *navigator = Navigator::of(context))
+    if (Navigator *navigator = navigatorFor(context))
         navigator->pushAndRemoveAll(std::make_unique<Route>(RouteSettings{}, [] { return new LoginScreen; }));
 }
 

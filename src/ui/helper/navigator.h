@@ -76,6 +76,8 @@ public:
 
     // The navigator that holds the context (or the registered one).
     static Navigator *of(const QWidget *context);
+    // Whether the context lies in a route that was closed and waits for deletion.
+    static bool inClosedRoute(const QWidget *context);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -86,6 +88,7 @@ private:
     void detach(Route &route);
     void showRoutes();
 
+    static constexpr const char *closedRouteProperty = "zorviClosedRoute";
     RouteFactory _onGenerateRoute;
     QStackedWidget *_pages;
     std::vector<std::unique_ptr<Route>> _routes;
@@ -115,6 +118,7 @@ public:
 };
 
 // Navigation helpers. A context is any widget inside the window (or null).
+// A context inside a closed route (its screen not yet deleted) moves nothing.
 
 // Closes the top route, unless the route that holds the context is itself the
 // top route (then nothing happens). Without a context the navigator's own

@@ -1,4 +1,5 @@
 #include "ui/screens/auth/change_password.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 
@@ -42,7 +43,7 @@ void ChangePassword::save()
 {
     QPointer<ChangePassword> self(this);
     // Continued on the application: this page may be gone by the time the reply comes.
-    _cubit->changePassword(this).then(qApp, [self](bool changed) {
+    _cubit->changePassword(this).then(futureAnchor(), [self](bool changed) {
         if (changed && self)
             Q_EMIT self->returnToSales();
     });

@@ -29,15 +29,15 @@ HomeBody::HomeBody(QWidget *parent) : BuildableWidget(parent)
     QPointer<HomeBody> self(this);
     const QList<KeyAction> bindings{
         {Qt::Key_F2, false, QStringLiteral("search for products"), [] { SearchableDropdownState::openGlobal(); }},
-        {Qt::Key_F6, false, QStringLiteral("open quick pay"), [self] { if (self) quickPay(self, false); }},
-        {Qt::Key_F7, false, QStringLiteral("open quick pay"), [self] { if (self) quickPay(self, true); }},
-        {Qt::Key_F8, false, QStringLiteral("open pay"), [self] { if (self) pay(self); }},
-        {Qt::Key_F9, false, QStringLiteral("select printer"), [self] { if (self) selectPrinterFromHome(self); }},
-        {Qt::Key_F10, false, QStringLiteral("delete data"), [self] { if (self && self->_cart) self->_cart->deleteData(); }},
-        {Qt::Key_Plus, false, QStringLiteral("increase last prod count"), [self] { if (self) self->lastLine(true); }},
-        {Qt::Key_Plus, true, QStringLiteral("increase last prod count"), [self] { if (self) self->lastLine(true); }},
-        {Qt::Key_Minus, false, QStringLiteral("decrease last prod count"), [self] { if (self) self->lastLine(false); }},
-        {Qt::Key_Minus, true, QStringLiteral("decrease last prod count"), [self] { if (self) self->lastLine(false); }},
+        {Qt::Key_F6, false, QStringLiteral("f6Info"), [self] { if (self) quickPay(self, false); }},
+        {Qt::Key_F7, false, QStringLiteral("f7Info"), [self] { if (self) quickPay(self, true); }},
+        {Qt::Key_F8, false, QStringLiteral("f8Info"), [self] { if (self) pay(self); }},
+        {Qt::Key_F9, false, QStringLiteral("f9Info"), [self] { if (self) selectPrinterFromHome(self); }},
+        {Qt::Key_F10, false, QStringLiteral("f10Info"), [self] { if (self && self->_cart) self->_cart->deleteData(); }},
+        {Qt::Key_Plus, false, QStringLiteral("increaseLastLine"), [self] { if (self) self->lastLine(true); }},
+        {Qt::Key_Plus, true, QStringLiteral("increaseLastLine"), [self] { if (self) self->lastLine(true); }},
+        {Qt::Key_Minus, false, QStringLiteral("decreaseLastLine"), [self] { if (self) self->lastLine(false); }},
+        {Qt::Key_Minus, true, QStringLiteral("decreaseLastLine"), [self] { if (self) self->lastLine(false); }},
     };
 
     auto *outer = new QVBoxLayout(this);

@@ -1,4 +1,5 @@
 #include "ui/screens/home/home_screen.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -178,7 +179,7 @@ QFuture<void> HomeScreen::reloadStoreData()
     QPointer<HomeScreen> self(this);
     auto failed = std::make_shared<bool>(false);
     return _holders->payCubit()->getInitData()
-        .then(qApp,
+        .then(futureAnchor(),
               [self, failed]() -> QFuture<void> {
                   if (!self)
                       throw ReloadStepFailed();
@@ -186,7 +187,7 @@ QFuture<void> HomeScreen::reloadStoreData()
                   return self->_holders->payCubit()->getCharities();
               })
         .unwrap()
-        .then(qApp,
+        .then(futureAnchor(),
               [self]() -> QFuture<void> {
                   if (!self)
                       throw ReloadStepFailed();
@@ -195,7 +196,7 @@ QFuture<void> HomeScreen::reloadStoreData()
                   return self->_holders->invoiceCubit()->getCustomers(self);
               })
         .unwrap()
-        .then(qApp, [self, failed] {
+        .then(futureAnchor(), [self, failed] {
             if (!self)
                 throw ReloadStepFailed();
             if (self->_holders->invoiceCubit()->state() == QStringLiteral("GetCustomersFailed"))
@@ -210,21 +211,21 @@ QFuture<void> HomeScreen::reloadCatalogue()
 {
     QPointer<HomeScreen> self(this);
     return _holders->productsCubit()->refresh()
-        .then(qApp,
+        .then(futureAnchor(),
               [self]() -> QFuture<void> {
                   if (!self)
                       throw ReloadStepFailed();
                   return self->_holders->productsCubit()->getCategories();
               })
         .unwrap()
-        .then(qApp,
+        .then(futureAnchor(),
               [self]() -> QFuture<void> {
                   if (!self)
                       throw ReloadStepFailed();
                   return self->_holders->tablesCubit()->init(false);
               })
         .unwrap()
-        .then(qApp, [self](QFuture<void> done) {
+        .then(futureAnchor(), [self](QFuture<void> done) {
             try {
                 done.waitForFinished();
             } catch (const ReloadStepFailed &) {

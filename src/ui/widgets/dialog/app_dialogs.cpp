@@ -1,6 +1,8 @@
 #include "ui/widgets/dialog/app_dialogs.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "ui/helper/bloc_provider.h"
@@ -92,12 +94,16 @@ QFuture<void> AppDialogs::showAlertDialog(const QWidget *context, AppAlertDialog
     frame.blurBehind = !options.modeless;
     frame.modeless = options.modeless;
     frame.dismissible = options.dismissible;
-    frame.margins = [large](const QSize &) {
-        const int side = Length::w(large ? 100 : 300).rounded();
+    auto *dialog = new AppAlertDialog(std::move(options));
+    // The card narrows the sides where its content needs the room: a text
+    // that must be whole is not cut by a small dialog.
+    frame.margins = [large, content = QPointer<AppAlertDialog>(dialog)](const QSize &window) {
+        int side = Length::w(large ? 100 : 300).rounded();
+        if (content)
+            side = std::clamp((window.width() - content->minimumSizeHint().width()) / 2, Length::w(10).rounded(), side);
         const int vertical = Length::h(25).rounded();
         return QMargins(side, vertical, side, vertical);
     };
-    auto *dialog = new AppAlertDialog(std::move(options));
     auto *frameWidget = new DialogFrame(blocProviders(context, dialog, isPay, isUnit), std::move(frame));
     return frameWidget->open(context);
 }

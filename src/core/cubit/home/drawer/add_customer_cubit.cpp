@@ -1,4 +1,5 @@
 #include "core/cubit/home/drawer/add_customer_cubit.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -101,7 +102,7 @@ QFuture<void> AddCustomerCubit::checkCustomer()
     emitState(QStringLiteral("CheckCustomerLoading"));
     const QString phone = this->phone();
     const QPointer<AddCustomerCubit> self(this);
-    return _customersRepository.isRegistered(phone).then(qApp, [self](QFuture<std::optional<Customer>> done) {
+    return _customersRepository.isRegistered(phone).then(futureAnchor(), [self](QFuture<std::optional<Customer>> done) {
         if (!self || self->isClosed())
             return;
         std::optional<Customer> found;
@@ -214,7 +215,7 @@ QFuture<void> AddCustomerCubit::addCustomer(const QWidget *context)
             return known ? repository.update(body, known->id.value_or(0)) : repository.addCustomer(body);
         })
         .unwrap()
-        .then(qApp, [self, screen](QFuture<ApiReply> done) {
+        .then(futureAnchor(), [self, screen](QFuture<ApiReply> done) {
             if (!self || self->isClosed())
                 return;
             if (!EntryForm::accepted(done, screen)) {

@@ -1,4 +1,5 @@
 #include "core/cubit/home/drawer/drawer_cubit.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -391,7 +392,7 @@ QFuture<void> DrawerCubit::reload(const QString &loading, const QString &complet
         emitState(complete);
         return QtFuture::makeReadyFuture();
     }
-    return work().then(qApp, [self = QPointer<DrawerCubit>(this), toast, doneKey, complete](QFuture<void> done) {
+    return work().then(futureAnchor(), [self = QPointer<DrawerCubit>(this), toast, doneKey, complete](QFuture<void> done) {
         bool failed = false;
         try {
             done.waitForFinished();

@@ -1,4 +1,5 @@
 #include "core/network/failure_message.h"
+#include "base/future_anchor.h"
 #include "core/repository/refused_reply_error.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/model/product_catalogue.h"
@@ -248,13 +249,13 @@ void InvoiceCubit::askOptions(const std::shared_ptr<Selection> &run)
     if (!_prompts.chooseOptions)
         return run->done.finish();
     _prompts.chooseOptions(run->copy, std::nullopt)
-        .then(qApp, [this, self = QPointer<InvoiceCubit>(this), run](const std::optional<Product> &chosen) {
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(this), run](const std::optional<Product> &chosen) {
             if (!self || !chosen)
                 return run->done.finish();
             run->copy = *chosen;
             askSize(run);
         })
-        .onFailed(qApp, [run] { run->done.finish(); });
+        .onFailed(futureAnchor(), [run] { run->done.finish(); });
 }
 
 void InvoiceCubit::askSize(const std::shared_ptr<Selection> &run)
@@ -264,13 +265,13 @@ void InvoiceCubit::askSize(const std::shared_ptr<Selection> &run)
     if (!_prompts.customerSizes)
         return run->done.finish();
     _prompts.customerSizes()
-        .then(qApp, [this, self = QPointer<InvoiceCubit>(this), run](const std::optional<Size> &size) {
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(this), run](const std::optional<Size> &size) {
             if (!self || !size)
                 return run->done.finish();
             run->copy.size = *size;
             countOrAskPrice(run);
         })
-        .onFailed(qApp, [run] { run->done.finish(); });
+        .onFailed(futureAnchor(), [run] { run->done.finish(); });
 }
 
 void InvoiceCubit::countOrAskPrice(const std::shared_ptr<Selection> &run)
@@ -295,14 +296,14 @@ void InvoiceCubit::countOrAskPrice(const std::shared_ptr<Selection> &run)
     if (!_prompts.addPrice)
         return run->done.finish();
     _prompts.addPrice()
-        .then(qApp, [this, self = QPointer<InvoiceCubit>(this), run](std::optional<double> price) {
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(this), run](std::optional<double> price) {
             if (!self || !price || !Money::greater(*price, 0))
                 return run->done.finish();
             run->copy.oPrice = *price;
             run->copy.customPrice = *price;
             addLine(run);
         })
-        .onFailed(qApp, [run] { run->done.finish(); });
+        .onFailed(futureAnchor(), [run] { run->done.finish(); });
 }
 
 void InvoiceCubit::addLine(const std::shared_ptr<Selection> &run)
@@ -533,7 +534,7 @@ QFuture<void> InvoiceCubit::editProdOptions(qsizetype index)
     done->start();
     const std::optional<qint64> lineId = line.id;
     _prompts.chooseOptions(*source, line.copyWith())
-        .then(qApp, [this, self = QPointer<InvoiceCubit>(this), done, index, lineId](const std::optional<Product> &chosen) {
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(this), done, index, lineId](const std::optional<Product> &chosen) {
             // The cart may have changed meanwhile: write back only onto the same product.
             if (self && chosen && validIndex(index) && _selectedProducts[index].id == lineId) {
                 Product updated = *chosen;
@@ -545,7 +546,7 @@ QFuture<void> InvoiceCubit::editProdOptions(qsizetype index)
             }
             done->finish();
         })
-        .onFailed(qApp, [done] { done->finish(); });
+        .onFailed(futureAnchor(), [done] { done->finish(); });
     return done->future();
 }
 
@@ -669,7 +670,7 @@ QFuture<void> InvoiceCubit::init(const QWidget *context, bool offline, bool same
             qCWarning(lcStore) << "the stored customers cannot be read:" << e.what();
             return std::optional<QList<Customer>>();
         })
-        .then(qApp,
+        .then(futureAnchor(),
               [self = QPointer<InvoiceCubit>(this), finish, same,
                guard](const std::optional<QList<Customer>> &cached) -> QFuture<void> {
                   if (!self)
@@ -679,7 +680,7 @@ QFuture<void> InvoiceCubit::init(const QWidget *context, bool offline, bool same
                       if (!connectivity().isOnline() && self->_feedback)
                           self->_feedback->showNetworkError(guard.data());
                       // Tried even offline: its failure is reported like any other.
-                      return self->getCustomers(guard.data()).then(qApp, [self, finish] {
+                      return self->getCustomers(guard.data()).then(futureAnchor(), [self, finish] {
                           if (self)
                               finish();
                       });
@@ -709,7 +710,7 @@ QFuture<void> InvoiceCubit::getCustomers(const QWidget *context)
             errorDialog(guard.data(), text);
         emitState(QStringLiteral("GetCustomersFailed"));
     };
-    return repository.getCustomers().then(qApp, [alive, repository, take, failed](QFuture<CustomersReply> done) {
+    return repository.getCustomers().then(futureAnchor(), [alive, repository, take, failed](QFuture<CustomersReply> done) {
         if (!alive)
             return QtFuture::makeReadyFuture(); // the cart closed while the list was on its way
         try {
@@ -725,7 +726,7 @@ QFuture<void> InvoiceCubit::getCustomers(const QWidget *context)
                 return QtFuture::makeReadyFuture();
             }
             // Another 2xx reply: its body must be the list all the same.
-            return repository.readReply(reply.reply).then(qApp, [alive, take, failed](QFuture<QList<Customer>> read) {
+            return repository.readReply(reply.reply).then(futureAnchor(), [alive, take, failed](QFuture<QList<Customer>> read) {
                 if (!alive)
                     return;
                 try {
@@ -918,13 +919,13 @@ QFuture<bool> InvoiceCubit::suspendInvoice(const QWidget *context, bool skipEnsu
         return QtFuture::makeReadyFuture(false);
     const QString text = LocaleEx::tr(QStringLiteral("ensure_suspend_msg")) + QLatin1Char(' ') + _total;
     return _prompts.confirm(QStringLiteral("ensure_suspend"), text)
-        .then(qApp, [this, self = QPointer<InvoiceCubit>(this), context](bool yes) {
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(this), context](bool yes) {
             if (!self || !yes)
                 return QtFuture::makeReadyFuture(false);
             return park(context);
         })
         .unwrap()
-        .onFailed(qApp, [] { return false; });
+        .onFailed(futureAnchor(), [] { return false; });
 }
 
 QFuture<bool> InvoiceCubit::park(const QWidget *context)
@@ -955,10 +956,10 @@ QFuture<bool> InvoiceCubit::park(const QWidget *context)
             qCWarning(lcStore) << "the parked cart could not be left on its table:" << e.what();
         }
     }
-    return table.onFailed(qApp, [](const std::exception &e) {
+    return table.onFailed(futureAnchor(), [](const std::exception &e) {
                     qCWarning(lcStore) << "the parked cart could not be left on its table:" << e.what();
                 })
-        .then(qApp, [this, self = QPointer<InvoiceCubit>(this), cart] {
+        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(this), cart] {
             if (!self)
                 return false;
             // The cart is emptied only once the parked one is on disk.
@@ -984,12 +985,12 @@ QFuture<bool> InvoiceCubit::selectPending(const PendingInvoice &invoice, std::fu
     if (!_prompts.confirm)
         return QtFuture::makeReadyFuture(false);
     return _prompts.confirm(QStringLiteral("ensure_show"), LocaleEx::tr(QStringLiteral("ensure_show_msg")))
-        .then(qApp,
+        .then(futureAnchor(),
               [this, self = QPointer<InvoiceCubit>(this), invoice, closePopUp, context](bool yes) {
                   if (!self || !yes)
                       return QtFuture::makeReadyFuture(false);
                   // The restore goes on even when parking the current cart was refused.
-                  return suspendInvoice(context, true).then(qApp, [this, self, invoice, closePopUp](bool) {
+                  return suspendInvoice(context, true).then(futureAnchor(), [this, self, invoice, closePopUp](bool) {
                       if (!self)
                           return false;
                       restore(invoice, closePopUp);
@@ -997,7 +998,7 @@ QFuture<bool> InvoiceCubit::selectPending(const PendingInvoice &invoice, std::fu
                   });
               })
         .unwrap()
-        .onFailed(qApp, [] { return false; });
+        .onFailed(futureAnchor(), [] { return false; });
 }
 
 void InvoiceCubit::restore(const PendingInvoice &invoice, const std::function<void()> &closePopUp)

@@ -224,7 +224,7 @@ QFuture<void> PayCubit::fetchInitData(std::optional<Init> fallback)
     };
 
     // Continued on the application with a guard: the holder may close before the reply.
-    InitDataRepository().getInit().then(qApp, [this, alive = QPointer<PayCubit>(this), finish, promise,
+    InitDataRepository().getInit().then(futureAnchor(), [this, alive = QPointer<PayCubit>(this), finish, promise,
                                                fallback = std::move(fallback)](QFuture<ApiReply> reply) {
         if (!alive) {
             promise->finish();
@@ -252,7 +252,7 @@ QFuture<void> PayCubit::fetchInitData(std::optional<Init> fallback)
         }
         // A logo that cannot be fetched keeps the earlier one; it does not
         // undo the start-up data.
-        UserRepository().saveUserLogo(logoAddress).then(qApp, [alive, finish, promise](QFuture<void> logo) {
+        UserRepository().saveUserLogo(logoAddress).then(futureAnchor(), [alive, finish, promise](QFuture<void> logo) {
             if (!alive) {
                 promise->finish();
                 return;
@@ -339,7 +339,7 @@ QFuture<void> PayCubit::init(const QWidget *context, bool loadInitData, bool sam
     if (!connectivity().isOnline() && !cachedInitData(same) && _feedback)
         _feedback->showNetworkError(context);
     QFuture<void> load = this->loadInitData(same);
-    load.then(qApp, [this, alive = QPointer<PayCubit>(this), promise, same] {
+    load.then(futureAnchor(), [this, alive = QPointer<PayCubit>(this), promise, same] {
         if (!alive) {
             promise->finish();
             return;
@@ -379,14 +379,14 @@ QFuture<void> PayCubit::init(const QWidget *context, bool loadInitData, bool sam
 QFuture<void> PayCubit::getCharities()
 {
     return CharitiesRepo::getCharities()
-        .then(qApp,
+        .then(futureAnchor(),
               [this, alive = QPointer<PayCubit>(this)](const QList<Charity> &list) {
                   if (!alive)
                       return;
                   _charities = list;
                   emitState(QStringLiteral("GotCharities"));
               })
-        .onFailed(qApp, [this, alive = QPointer<PayCubit>(this)] {
+        .onFailed(futureAnchor(), [this, alive = QPointer<PayCubit>(this)] {
             if (!alive)
                 return;
             qCWarning(lcNetwork) << "the charities could not be loaded:" << errorText(std::current_exception());
@@ -777,7 +777,7 @@ QFuture<void> PayCubit::applyCoupon()
     const QString code = _coupon.trimmed();
     return InvoiceRepository(feedback)
         .applyCoupon(code)
-        .then(qApp, [this, code, alive = QPointer<PayCubit>(this)](const std::optional<Coupon> &coupon) {
+        .then(futureAnchor(), [this, code, alive = QPointer<PayCubit>(this)](const std::optional<Coupon> &coupon) {
             if (!alive || !coupon || !_cart)
                 return;
             // A code the back office answers as not valid (expired, another
@@ -1038,7 +1038,7 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
                 checkoutFailed(run, std::nullopt, true);
             };
             _cardPurchase(run->cardSum)
-                .then(qApp,
+                .then(futureAnchor(),
                       [this, run, cardHalalas, notCharged, alive = QPointer<PayCubit>(this)](const CardTerminalReply &reply) {
                           if (abandoned(alive, run->promise))
                               return;
@@ -1052,7 +1052,7 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
                           _held->sale = run->sale;
                           checkoutSend(run);
                       })
-                .onFailed(qApp, [run, notCharged, alive = QPointer<PayCubit>(this)] {
+                .onFailed(futureAnchor(), [run, notCharged, alive = QPointer<PayCubit>(this)] {
                     if (abandoned(alive, run->promise))
                         return;
                     qCWarning(lcState) << "the card terminal gave no reply"; // and said why
@@ -1185,12 +1185,12 @@ Invoice PayCubit::saleOfCart(const std::shared_ptr<Checkout> &run) const
 void PayCubit::checkoutSend(const std::shared_ptr<Checkout> &run)
 {
     const QPointer<PayCubit> alive(this);
-    InvoiceRepository().sendInvoice(run->sale, _held ? _held->record : std::nullopt).then(qApp, [this, run, alive](const SentInvoice &sent) {
+    InvoiceRepository().sendInvoice(run->sale, _held ? _held->record : std::nullopt).then(futureAnchor(), [this, run, alive](const SentInvoice &sent) {
         if (abandoned(alive, run->promise))
             return;
         run->sent = sent;
         checkoutSent(run);
-    }).onFailed(qApp, [this, run, alive] {
+    }).onFailed(futureAnchor(), [this, run, alive] {
         if (abandoned(alive, run->promise))
             return;
         // Neither posted nor queued (the local store refused the queue
@@ -1247,7 +1247,7 @@ void PayCubit::checkoutSent(const std::shared_ptr<Checkout> &run)
 
     QFuture<void> table = _neighbours.updateTable ? _neighbours.updateTable(run->sale) : QtFuture::makeReadyFuture();
     const QPointer<PayCubit> alive(this);
-    table.then(qApp, [this, run, alive] {
+    table.then(futureAnchor(), [this, run, alive] {
              if (!alive || !run->printing)
                  return QtFuture::makeReadyFuture();
              const bool taxInvoice = run->sale.type == QStringLiteral("true") || run->sale.type == QStringLiteral("1");
@@ -1263,11 +1263,11 @@ void PayCubit::checkoutSent(const std::shared_ptr<Checkout> &run)
              return selectPrinter(run->window, request);
          })
         .unwrap()
-        .then(qApp, [this, run, alive] {
+        .then(futureAnchor(), [this, run, alive] {
             if (!abandoned(alive, run->promise))
                 checkoutDone(run);
         })
-        .onFailed(qApp, [this, run, alive] {
+        .onFailed(futureAnchor(), [this, run, alive] {
             if (abandoned(alive, run->promise))
                 return;
             qCWarning(lcState) << "after the sale:" << errorText(std::current_exception());
@@ -1287,7 +1287,7 @@ void PayCubit::checkoutDone(const std::shared_ptr<Checkout> &run)
         const auto user = signedInUserId();
         const auto shift = signedInShiftId();
         if (user && shift)
-            shifts.getSales(nullptr, *user, *shift).then(qApp, [](QFuture<std::optional<Sales>> report) {
+            shifts.getSales(nullptr, *user, *shift).then(futureAnchor(), [](QFuture<std::optional<Sales>> report) {
                 // Only the failure matters here; the report stores itself.
                 try {
                     report.waitForFinished();

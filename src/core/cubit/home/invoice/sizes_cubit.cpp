@@ -1,4 +1,5 @@
 #include "core/cubit/home/invoice/sizes_cubit.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -59,7 +60,7 @@ QFuture<void> SizesCubit::getSizes()
     }
     _loading = true;
     emitState(QStringLiteral("SizesLoading"));
-    return _repository.getSizes(*customer.id).then(qApp, [this, alive = QPointer<SizesCubit>(this), request](const QList<Size> &sizes) {
+    return _repository.getSizes(*customer.id).then(futureAnchor(), [this, alive = QPointer<SizesCubit>(this), request](const QList<Size> &sizes) {
         if (!alive || request != _listRequest)
             return;
         _sizes = sizes;
@@ -72,7 +73,7 @@ QFuture<void> SizesCubit::deleteSize(qint64 id)
 {
     _deleting = true;
     emitState(QStringLiteral("DeleteSizeLoading"));
-    return _repository.removeSize(id).then(qApp, [this, alive = QPointer<SizesCubit>(this)](bool removed) {
+    return _repository.removeSize(id).then(futureAnchor(), [this, alive = QPointer<SizesCubit>(this)](bool removed) {
         if (!alive)
             return;
         _deleting = false;
@@ -132,7 +133,7 @@ QFuture<void> SizesCubit::finish(std::optional<qint64> id)
     body.name = _name;
 
     _saving = true;
-    return _repository.setSizes(body, id).then(qApp, [this, alive = QPointer<SizesCubit>(this)](bool saved) {
+    return _repository.setSizes(body, id).then(futureAnchor(), [this, alive = QPointer<SizesCubit>(this)](bool saved) {
         if (!alive)
             return;
         _saving = false;

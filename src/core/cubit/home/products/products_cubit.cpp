@@ -1,4 +1,5 @@
 #include "core/cubit/home/products/products_cubit.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -110,7 +111,7 @@ QFuture<void> ProductsCubit::uploadPendingProducts()
     if (!connectivity().isOnline())
         return QtFuture::makeReadyFuture();
     const QPointer<ProductsCubit> self(this);
-    return _productsRepository.uploadPending().then(qApp, [self](QFuture<ProductsRepository::PendingUpload> done) {
+    return _productsRepository.uploadPending().then(futureAnchor(), [self](QFuture<ProductsRepository::PendingUpload> done) {
         ProductsRepository::PendingUpload result;
         try {
             result = done.result();
@@ -177,12 +178,12 @@ QFuture<void> ProductsCubit::init(bool same)
     // now, whether they come from the store or from the back office.
     const QFuture<void> stored = same ? loadCachedProducts() : QFuture<void>();
     return categories
-        .then(qApp,
+        .then(futureAnchor(),
               [self, same, stored]() -> QFuture<void> {
                   if (!self || self->isClosed())
                       return QtFuture::makeReadyFuture();
                   if (same)
-                      return QFuture<void>(stored).then(qApp, [self] {
+                      return QFuture<void>(stored).then(futureAnchor(), [self] {
                           // Once the categories are in too, as a till whose
                           // categories were stored would; after the start's
                           // own steps, from the event loop.
@@ -197,7 +198,7 @@ QFuture<void> ProductsCubit::init(bool same)
                   return self->getProducts();
               })
         .unwrap()
-        .then(qApp,
+        .then(futureAnchor(),
               [self, same]() -> QFuture<void> {
                   if (!self || self->isClosed())
                       return QtFuture::makeReadyFuture();
@@ -206,7 +207,7 @@ QFuture<void> ProductsCubit::init(bool same)
                   return self->_tablesInit ? self->_tablesInit(same) : QtFuture::makeReadyFuture();
               })
         .unwrap()
-        .then(qApp, [self, failed](QFuture<void> done) {
+        .then(futureAnchor(), [self, failed](QFuture<void> done) {
             try {
                 done.waitForFinished();
             } catch (...) {
@@ -299,7 +300,7 @@ void ProductsCubit::refreshBehind()
         return;
     }
     // Its failure is told by the status (and the log); nobody waits for it.
-    refresh().onFailed(qApp, [] {});
+    refresh().onFailed(futureAnchor(), [] {});
 }
 
 QFuture<void> ProductsCubit::refresh()
@@ -312,7 +313,7 @@ QFuture<void> ProductsCubit::refresh()
     promise->start();
     _refreshing = promise->future();
     _productsRepository.refreshProducts([self] { return self && !self->isClosed(); })
-        .then(qApp, [self, promise](QFuture<qsizetype> done) {
+        .then(futureAnchor(), [self, promise](QFuture<qsizetype> done) {
             std::exception_ptr failure;
             try {
                 done.waitForFinished();
@@ -372,7 +373,7 @@ QFuture<void> ProductsCubit::getProducts()
     if (page == 1)
         emitState(QStringLiteral("GetProductsLoading"));
     const QPointer<ProductsCubit> self(this);
-    return _productsRepository.getProducts(page).then(qApp, [self, page](QFuture<ProductsPage> done) {
+    return _productsRepository.getProducts(page).then(futureAnchor(), [self, page](QFuture<ProductsPage> done) {
         if (!self)
             return;
         self->_pageInFlight = false;
@@ -465,7 +466,7 @@ QFuture<void> ProductsCubit::getCategories()
 {
     emitState(QStringLiteral("GetCategoriesLoading"));
     const QPointer<ProductsCubit> self(this);
-    return _categoriesRepository.loadCatalogueStructure().then(qApp, [self](QFuture<bool> done) {
+    return _categoriesRepository.loadCatalogueStructure().then(futureAnchor(), [self](QFuture<bool> done) {
         if (!self || self->isClosed())
             return;
         bool ok = false;

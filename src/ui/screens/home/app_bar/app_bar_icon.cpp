@@ -38,6 +38,9 @@ void AppBarIcon::build()
         options.color = themeOf(this).primaryColorDark;
     _image = new AppImage(options, this);
     row()->addWidget(_image);
+    // At once: a child added to a shown box would only show on a later turn
+    // of the event loop, and a window drawn meanwhile has empty chips.
+    _image->show();
     setPainted(!asset);
     if (asset)
         setPadding(Length(0), Length(0));

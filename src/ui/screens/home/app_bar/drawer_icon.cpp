@@ -32,6 +32,7 @@ void DrawerIcon::build()
                                             .matchTextDirection = true},
                             this);
     row()->addWidget(_picture);
+    _picture->show(); // at once, as the app bar's icons
     // A picture only: its name says what it opens (tool tip and screen readers).
     setToolTip(AppText::translate(this, QStringLiteral("openMenu")));
     setAccessibleName(toolTip());

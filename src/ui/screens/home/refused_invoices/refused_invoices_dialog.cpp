@@ -1,4 +1,5 @@
 #include "ui/screens/home/refused_invoices/refused_invoices_dialog.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -178,13 +179,13 @@ QFuture<void> showRefusedInvoices(QWidget *context)
                                    const RefusedInvoice *entry = selected();
                                    if (!entry)
                                        return;
-                                   InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(qApp, [refresh](bool) {
+                                   InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(futureAnchor(), [refresh](bool) {
                                        refresh();
                                    });
                                });
     auto *retryAll = actionButton(QStringLiteral("retryAll"), AppColors::primaryColorAccentLight(), content,
                                   [self, refresh] {
-                                      InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoices().then(qApp, [refresh](bool) {
+                                      InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoices().then(futureAnchor(), [refresh](bool) {
                                           refresh();
                                       });
                                   });

@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QLabel>
 
+#include "core/utils/app_localizations.h"
 #include "ui/resources/app_theme.h"
 #include "ui/helper/screen_util.h"
 
@@ -21,12 +22,6 @@ ShortcutHost::ShortcutHost(QList<KeyAction> bindings, QWidget *parent)
     _help->setAutoFillBackground(true);
     _help->setAttribute(Qt::WA_TransparentForMouseEvents);
     _help->hide();
-    QStringList lines;
-    for (const KeyAction &binding : _bindings) {
-        const QString name = QKeySequence(binding.key).toString(QKeySequence::NativeText);
-        lines << (binding.keypad ? QStringLiteral("Num ") : QString()) + name + QStringLiteral("    ") + binding.help;
-    }
-    _help->setText(lines.join(QLatin1Char('\n')));
     build();
 }
 
@@ -73,6 +68,17 @@ void ShortcutHost::build()
     _help->setPalette(p);
     const int pad = Length::r(8).rounded();
     _help->setContentsMargins(pad, pad, pad, pad);
+    // In the screen's language, again after every switch.
+    QStringList lines;
+    for (const KeyAction &binding : _bindings) {
+        const QString name = QKeySequence(binding.key).toString(QKeySequence::NativeText);
+        lines << (binding.keypad ? LocaleEx::tr(QStringLiteral("keypadKey")).arg(name) : name) + QStringLiteral("    ") +
+                     LocaleEx::tr(binding.help);
+    }
+    _help->setText(lines.join(QLatin1Char('\n')));
+    _help->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    if (_help->isVisible())
+        _help->adjustSize();
 }
 
 void ShortcutHost::keyPressEvent(QKeyEvent *event)

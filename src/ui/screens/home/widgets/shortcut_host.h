@@ -9,8 +9,8 @@
 
 class QLabel;
 
-// One keyboard binding: a key without modifiers, its help text (shown as
-// written) and what it does.
+// One keyboard binding: a key without modifiers, the locale key of its help
+// text and what it does.
 struct KeyAction
 {
     Qt::Key key;

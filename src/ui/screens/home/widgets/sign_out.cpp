@@ -1,4 +1,5 @@
 #include "ui/screens/home/widgets/sign_out.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -41,7 +42,7 @@ QFuture<bool> confirmSignOut(QWidget *context)
 {
     const QString text = LocaleEx::tr(QStringLiteral("signOutConfirm")).arg(parkedCarts(), queuedSales());
     QPointer<QWidget> ctx(context);
-    return confirmDialog(context, QStringLiteral("logout"), text).then(QCoreApplication::instance(), [ctx](bool yes) {
+    return confirmDialog(context, QStringLiteral("logout"), text).then(futureAnchor(), [ctx](bool yes) {
         if (!yes)
             return false;
         auto *login = new LoginCubit;

@@ -1,4 +1,5 @@
 #include "ui/widgets/phone_number_selector/widgets/input_widget.h"
+#include "base/future_anchor.h"
 
 #include "core/helpers/phone_number_library.h"
 
@@ -205,12 +206,12 @@ void PhoneNumberField::initialiseWidget()
     // Continuations run in the application's context and check the field is
     // still there: a check may outlive the field.
     QPointer<PhoneNumberField> self(this);
-    PhoneNumberUtil::isValidNumber(*initial.phoneNumber, *initial.isoCode).then(QCoreApplication::instance(), [self](bool valid) {
+    PhoneNumberUtil::isValidNumber(*initial.phoneNumber, *initial.isoCode).then(futureAnchor(), [self](bool valid) {
         if (!self || !valid)
             return;
         // The caller may have handed a new initial number meanwhile.
         PhoneNumber::getParsableNumber(self->_options.initialNumber)
-            .then(QCoreApplication::instance(), [self](const QString &parsable) {
+            .then(futureAnchor(), [self](const QString &parsable) {
                 if (!self)
                     return;
                 const QString text = keepDigitsAndPlus(parsable);
@@ -222,7 +223,7 @@ void PhoneNumberField::initialiseWidget()
                 self->showText(text);
                 self->phoneNumberControllerListener();
             })
-            .onFailed(QCoreApplication::instance(), [] {}); // the field keeps its text; later edits are checked as usual
+            .onFailed(futureAnchor(), [] {}); // the field keeps its text; later edits are checked as usual
     });
 }
 
@@ -233,7 +234,7 @@ void PhoneNumberField::phoneNumberControllerListener()
     const QString digits = keepDigitsAndPlus(_controller ? _controller->text() : _field->text());
     QPointer<PhoneNumberField> self(this);
     getParsedPhoneNumber(digits, _selectedCountry->alpha2Code)
-        .then(QCoreApplication::instance(), [self, digits](const std::optional<QString> &normalised) {
+        .then(futureAnchor(), [self, digits](const std::optional<QString> &normalised) {
             if (!self || !self->_selectedCountry)
                 return;
             const Country country = *self->_selectedCountry; // as chosen now, not when the check started

@@ -1,4 +1,5 @@
 #include "core/cubit/home/drawer/add_product/add_product_cubit.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -73,7 +74,7 @@ QFuture<void> AddProductCubit::init()
     }
     emitState(QStringLiteral("GetCategories"));
     const QPointer<AddProductCubit> self(this);
-    return _productsRepository.getUnits().then(qApp, [self](QFuture<QList<Unit>> done) {
+    return _productsRepository.getUnits().then(futureAnchor(), [self](QFuture<QList<Unit>> done) {
         QList<Unit> units;
         try {
             units = done.result();
@@ -194,7 +195,7 @@ QFuture<void> AddProductCubit::addProduct(ProductsCubit *products, const QWidget
     const QPointer<AddProductCubit> self(this);
     const QPointer<const QWidget> screen(context);
     const QPointer<ProductsCubit> catalogue(products);
-    return _productsRepository.addProduct(body).then(qApp, [self, screen, catalogue](QFuture<ApiReply> done) {
+    return _productsRepository.addProduct(body).then(futureAnchor(), [self, screen, catalogue](QFuture<ApiReply> done) {
         if (!self || self->isClosed())
             return;
         if (!EntryForm::accepted(done, screen)) {

@@ -1,4 +1,5 @@
 #include "ui/screens/home/body/invoice/customer_notes.h"
+#include "base/future_anchor.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -112,7 +113,7 @@ QFuture<bool> CustomerNotes::postNote(const QString &text)
         return QtFuture::makeReadyFuture(false);
     const qint64 customerId = *_cart->selectedCustomer().id;
     QPointer<InvoiceCubit> cart = _cart;
-    return CustomersRepository().addNote(customerId, note).then(qApp, [cart, customerId, note](const AddNoteResult &result) {
+    return CustomersRepository().addNote(customerId, note).then(futureAnchor(), [cart, customerId, note](const AddNoteResult &result) {
         if (!result.added) {
             // The back office's words, when it gave some.
             AppToast::toast(result.notice.value_or(QStringLiteral("thereWasAnError")));

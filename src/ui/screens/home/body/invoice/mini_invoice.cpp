@@ -101,9 +101,9 @@ QFuture<std::optional<bool>> showMiniInvoice(const QWidget *context, const ::Inv
     column->addWidget(new PreInvoiceInfo(QStringLiteral("invoice_no"), sale.invoiceNo.value_or(QString()), body));
     column->addWidget(new PreInvoiceInfo(QStringLiteral("paymentMethod"),
                                          miniInvoicePaymentText(sale, options.startupData, options.quickPay), body));
-    column->addWidget(new PreInvoiceInfo(QStringLiteral("date"), AppDateFormatter::getDate(sale.invoiceDate, QStringLiteral("yMd")),
+    column->addWidget(new PreInvoiceInfo(QStringLiteral("date"), AppDateFormatter::getDate(sale.invoiceDate, QStringLiteral("yMd"), false),
                                          body));
-    column->addWidget(new PreInvoiceInfo(QStringLiteral("time"), AppDateFormatter::getDate(sale.invoiceDate, QStringLiteral("jm")),
+    column->addWidget(new PreInvoiceInfo(QStringLiteral("time"), AppDateFormatter::getDate(sale.invoiceDate, QStringLiteral("jm"), false),
                                          body));
     column->addWidget(divider(body));
     column->addSpacing((10_h).rounded());

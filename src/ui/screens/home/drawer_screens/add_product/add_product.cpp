@@ -1,4 +1,5 @@
 #include "ui/screens/home/drawer_screens/add_product/add_product.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -120,7 +121,7 @@ void AddProduct::save()
 void AddProduct::pickImage()
 {
     const QPointer<AddProduct> self(this);
-    ::pickImage(this).then(qApp, [self](const std::optional<QString> &path) {
+    ::pickImage(this).then(futureAnchor(), [self](const std::optional<QString> &path) {
         if (!self)
             return;
         std::optional<PickedImage> picked;

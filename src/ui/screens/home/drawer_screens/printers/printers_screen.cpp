@@ -13,6 +13,7 @@
 #include "core/repository/categories_repository.h"
 #include "core/repository/printers_repo.h"
 #include "core/repository/storage_keys.h"
+#include "core/utils/app_localizations.h"
 #include "base/log.h"
 #include "ui/helper/app_toast.h"
 #include "ui/resources/app_colors.h"
@@ -69,7 +70,9 @@ PrintersScreen::PrintersScreen(PrintersCubit *printers, QWidget *parent) : Build
     printersColumn->addLayout(manual);
     leftColumn->addWidget(new AppCard(AppCardOptions{.content = printersBox, .fullWidth = true, .title = QStringLiteral("printers")}), 1);
     leftColumn->addWidget(new AppButton(AppColors::primaryColorOne(),
-                                        AppButtonOptions{.translation = QStringLiteral("update"), .onTap = [this] {
+                                        AppButtonOptions{.translation = QStringLiteral("update"),
+                                                         .height = Length::h(25),
+                                                         .onTap = [this] {
                                                              if (_printers)
                                                                  _printers->onStartScan();
                                                          }}));
@@ -105,7 +108,10 @@ PrintersScreen::PrintersScreen(PrintersCubit *printers, QWidget *parent) : Build
     newRow->addWidget(_mapPort, 1);
     newRow->addWidget(_newCategory, 2);
     newRow->addWidget(new AppButton(AppColors::primaryColorOne(),
-                                    AppButtonOptions{.translation = QStringLiteral("save"), .onTap = [this] { saveMapping(); }}));
+                                    AppButtonOptions{.translation = QStringLiteral("save"),
+                                                     .width = Length::w(60),
+                                                     .height = Length::h(25),
+                                                     .onTap = [this] { saveMapping(); }}));
     mapColumn->addLayout(newRow);
     halves->addWidget(new AppCard(AppCardOptions{.content = mapBox, .fullWidth = true, .title = QStringLiteral("categoriesPrinters")}), 1);
 
@@ -138,10 +144,10 @@ void PrintersScreen::filterIpv4(QLineEdit *field)
 
 void PrintersScreen::build()
 {
-    _ip->setPlaceholderText(QStringLiteral("IP"));
-    _port->setPlaceholderText(QStringLiteral("PORT"));
-    _mapAddress->setPlaceholderText(QStringLiteral("IP"));
-    _mapPort->setPlaceholderText(QStringLiteral("PORT"));
+    _ip->setPlaceholderText(LocaleEx::tr(QStringLiteral("printerAddress")));
+    _port->setPlaceholderText(LocaleEx::tr(QStringLiteral("printerPort")));
+    _mapAddress->setPlaceholderText(LocaleEx::tr(QStringLiteral("printerAddress")));
+    _mapPort->setPlaceholderText(LocaleEx::tr(QStringLiteral("printerPort")));
     // The address fields in the fill of every other field: set apart from their card in both themes.
     for (QLineEdit *field : {_ip, _port, _mapAddress, _mapPort}) {
         QPalette p = field->palette();

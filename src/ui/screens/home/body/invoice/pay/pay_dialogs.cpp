@@ -1,4 +1,5 @@
 #include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -60,7 +61,7 @@ QFuture<void> heldWhileOpen(PayCubit *pay, QFuture<void> closed)
 {
     pay->setPaymentOpen(true);
     QPointer<PayCubit> holder(pay);
-    return closed.then(qApp, [holder] {
+    return closed.then(futureAnchor(), [holder] {
         if (holder)
             holder->setPaymentOpen(false);
     });

@@ -1,4 +1,5 @@
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -57,5 +58,5 @@ QFuture<bool> confirmDialog(QWidget *context, const QString &titleKey, const QSt
             frame->close();
     };
     return AppDialogs::showAlertDialog(context, std::move(options))
-        .then(QCoreApplication::instance(), [yes] { return *yes; });
+        .then(futureAnchor(), [yes] { return *yes; });
 }

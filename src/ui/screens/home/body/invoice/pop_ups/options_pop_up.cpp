@@ -1,4 +1,5 @@
 #include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
@@ -180,7 +181,7 @@ QFuture<std::optional<Product>> chooseOptions(QWidget *context, const Product &p
             frame->close();
     };
     return AppDialogs::showAlertDialog(context, std::move(options))
-        .then(QCoreApplication::instance(), [result, productWithOptions]() -> std::optional<Product> {
+        .then(futureAnchor(), [result, productWithOptions]() -> std::optional<Product> {
             return *result ? *result : productWithOptions;
         });
 }

@@ -108,7 +108,7 @@ QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart)
     if (carts.isEmpty()) {
         options.large = false;
         options.cancelText = std::nullopt;
-        options.children = {new AppText(AppTextOptions{.translation = QStringLiteral("thereAreNoPendingInvoices")})};
+        options.children = {new AppText(AppTextOptions{.translation = QStringLiteral("thereAreNoPendingInvoices"), .whole = true})};
         return AppDialogs::showAlertDialog(context, std::move(options));
     }
 

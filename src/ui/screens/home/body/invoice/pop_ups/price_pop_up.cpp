@@ -1,4 +1,5 @@
 #include "ui/screens/home/body/invoice/pop_ups/price_pop_up.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -90,5 +91,5 @@ QFuture<std::optional<double>> addPrice(QWidget *context)
             frame->close();
     };
     return AppDialogs::showAlertDialog(context, std::move(options))
-        .then(QCoreApplication::instance(), [result]() -> std::optional<double> { return *result; });
+        .then(futureAnchor(), [result]() -> std::optional<double> { return *result; });
 }

@@ -23,9 +23,9 @@ Segment::Segment(const QString &value, const QString &labelKey, QWidget *parent)
                                         .size = AppTextStyles::regular_10().size,
                                         .fontWeight = AppTextStyles::regular_10().weight,
                                         .style = AppTextStyles::regular_10(),
-                                        .textAlign = Qt::AlignTrailing},
+                                        .textAlign = Qt::AlignTrailing,
+                                        .whole = true}, // a barcode cut is no barcode
                          this);
-    _value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); // cut, never widening the box
     row->addWidget(_value, 1);
     build();
 }

@@ -6,7 +6,7 @@ class AppText;
 
 // One labelled value of the product-information pop-up: a rounded box on the
 // theme's primary colour with the translated caption at the start and the
-// value, cut with an ellipsis, at the end.
+// whole value at the end (the box widens for it).
 class Segment : public BuildableWidget
 {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/receipt.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -49,7 +50,7 @@ Receipt::Receipt(AddExpensesCubit *cubit, QWidget *parent) : BuildableWidget(par
 void Receipt::pick(bool receipt)
 {
     const QPointer<Receipt> self(this);
-    pickImage(this).then(qApp, [self, receipt](const std::optional<QString> &path) {
+    pickImage(this).then(futureAnchor(), [self, receipt](const std::optional<QString> &path) {
         if (!self)
             return;
         std::optional<QByteArray> bytes;

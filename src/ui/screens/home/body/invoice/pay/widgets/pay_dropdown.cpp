@@ -13,7 +13,7 @@ PayDropdown::PayDropdown(Options options, QWidget *parent) : BuildableWidget(par
     auto *row = new QHBoxLayout(this);
     row->setSpacing(6);
     if (!_options.label.isEmpty()) {
-        _label = new AppText(AppTextOptions{.translation = _options.label, .size = Length::sp(10)}, this);
+        _label = new AppText(AppTextOptions{.translation = _options.label, .size = Length::sp(10), .whole = true}, this);
         row->addWidget(_label);
         row->addStretch(1);
     }

@@ -201,5 +201,5 @@ QFuture<std::optional<Size>> customerSizes(QWidget *context)
     options.confirmText = std::nullopt;
     options.cancelText = std::nullopt;
     return AppDialogs::showAlertDialog(context, std::move(options))
-        .then(QCoreApplication::instance(), [result]() -> std::optional<Size> { return *result; });
+        .then(futureAnchor(), [result]() -> std::optional<Size> { return *result; });
 }

@@ -25,7 +25,7 @@ SizeField::SizeField(Options options, QWidget *parent) : BuildableWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    _label = new AppText(AppTextOptions{.translation = _options.label, .size = Length::sp(9)}, this);
+    _label = new AppText(AppTextOptions{.translation = _options.label, .size = Length::sp(9), .whole = true}, this);
     column->addWidget(_label);
 
     FormFieldOptions field;
