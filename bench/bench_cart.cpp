@@ -55,7 +55,7 @@ struct Fixture
 
     Fixture()
     {
-        cubit.setContext(CartContext{[this]() -> const Init * { return &init; }, {}, {}});
+        cubit.setContext(CartContext{.startupData = [this]() -> const Init * { return &init; }});
         Customer regular;
         regular.id = 1;
         regular.discount = JsonNumber(10.0);

@@ -207,7 +207,7 @@ protected:
     {
         if (!_homeOpened && event->type() == QEvent::Paint && watched->objectName() == QLatin1String("splashScreen")) {
             _homeOpened = true;
-            QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, this, [] {
                 till_store::appRoot()->pos()->navigator()->pushReplacementNamed(QStringLiteral("/HomeScreen"));
             });
         }
@@ -653,7 +653,7 @@ void counterKeys(benchmark::State &state, const char *mode)
             state.counters["scan_in_list_key_ui_ms"] = median(inListKey);
         }
         std::vector<double> keyLatency, keyUi, keyLongest;
-        for (const QString word : {QStringLiteral("product 12"), QStringLiteral("628"), QStringLiteral("p")}) {
+        for (const QString &word : {QStringLiteral("product 12"), QStringLiteral("628"), QStringLiteral("p")}) {
             for (const QChar c : word) {
                 const auto f = searchKey(child, keyboard, c);
                 if (!f) {

@@ -73,8 +73,8 @@ struct Scene
         init.zatcaPhase2 = true;
         host = std::make_unique<HomeBlocProvider>(false);
         InvoiceCubit *cart = host->invoiceCubit();
-        cart->setContext(CartContext{[this]() -> const Init * { return &init; },
-                                     [this]() -> const ProductCatalogue * { return &catalogue; }, {}});
+        cart->setContext(CartContext{.startupData = [this]() -> const Init * { return &init; },
+                                     .catalogue = [this]() -> const ProductCatalogue * { return &catalogue; }});
         auto *layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(0, 0, 0, 0);
         panel = new invoice_panel::Invoice(host.get());

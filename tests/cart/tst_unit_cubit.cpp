@@ -59,7 +59,7 @@ struct Cart
     bool dismissOptions = false;
     Cart()
     {
-        cubit.setContext(CartContext{[this]() -> const Init * { return &init; }, {}, {}});
+        cubit.setContext(CartContext{.startupData = [this]() -> const Init * { return &init; }});
         CartPrompts prompts;
         prompts.chooseOptions = [this](const Product &p, const std::optional<Product> &) {
             return QtFuture::makeReadyFuture(dismissOptions ? std::optional<Product>{} : std::optional<Product>(p));

@@ -211,7 +211,7 @@ private Q_SLOTS:
         fill(form, QStringLiteral("أ|A|6299990013|1|2"));
         QVERIFY(saveEnds(form, form.addProduct(nullptr)));
         setOnline(true);
-        BackOffice::Fault portal{BackOffice::Fault::Kind::Ok2xxGarbage};
+        BackOffice::Fault portal{.kind = BackOffice::Fault::Kind::Ok2xxGarbage};
         if (portalOn == "/app/v2/products") // the product is taken by another one first
             bo->data(QStringLiteral("products")).push_back(
                 Json{{"id", 990}, {"ar_name", "غيره"}, {"en_name", "Other"}, {"barcode", "6299990013"}, {"price", 1}});
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QVERIFY(saveEnds(form, form.addProduct(nullptr)));
         setOnline(true);
         for (auto kind : {BackOffice::Fault::Kind::Status, BackOffice::Fault::Kind::Drop}) {
-            BackOffice::Fault lost{kind, 500, Json{{"message", "Server Error"}}};
+            BackOffice::Fault lost{.kind = kind, .status = 500, .body = Json{{"message", "Server Error"}}};
             lost.afterStoring = kind == BackOffice::Fault::Kind::Status;
             bo->failNext(QStringLiteral("POST"), QStringLiteral("/api/products"), lost);
             const ProductsRepository::PendingUpload done = await(ProductsRepository().uploadPending());

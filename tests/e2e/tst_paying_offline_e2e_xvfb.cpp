@@ -257,7 +257,7 @@ private Q_SLOTS:
     {
         s->startAndSignIn(false);
         s->server().failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath,
-                             BackOffice::Fault{BackOffice::Fault::Kind::Drop}, 100);
+                             BackOffice::Fault{.kind = BackOffice::Fault::Kind::Drop}, 100);
         QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
         s->quickPayCash();
         QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
@@ -294,7 +294,7 @@ private Q_SLOTS:
     void storedThen500IsKeptAndUploadedOnce()
     {
         s->startAndSignIn(false);
-        BackOffice::Fault lost{BackOffice::Fault::Kind::Status, 500, {{"message", "Server Error"}}};
+        BackOffice::Fault lost{.kind = BackOffice::Fault::Kind::Status, .status = 500, .body = {{"message", "Server Error"}}};
         lost.afterStoring = true;
         s->server().failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, lost);
         s->sellOne(QStringLiteral("6280000010023"));
@@ -321,7 +321,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         s->startAndSignIn(false, language);
         s->server().failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath,
-                             BackOffice::Fault{BackOffice::Fault::Kind::Drop}, 100);
+                             BackOffice::Fault{.kind = BackOffice::Fault::Kind::Drop}, 100);
         s->sellOne(QStringLiteral("6280000010023"));
         s->quickPayCash();
         // Journaled before the post leaves; kept once the post has failed.
@@ -329,7 +329,7 @@ private Q_SLOTS:
         QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 1);
         const QString number = InvoiceRepository().getCachedInvoices().first().invoiceNo.value_or(QString());
         s->server().clearFaults();
-        BackOffice::Fault refusal{BackOffice::Fault::Kind::Status, 422, {{"message", "The shift of this sale is closed"}}};
+        BackOffice::Fault refusal{.kind = BackOffice::Fault::Kind::Status, .status = 422, .body = {{"message", "The shift of this sale is closed"}}};
         s->server().failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, refusal);
 
         ACT(s->click(s->tr("uploadInvoices")));

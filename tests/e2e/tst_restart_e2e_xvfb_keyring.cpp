@@ -143,7 +143,7 @@ private Q_SLOTS:
         }
         s->server().data(QStringLiteral("products")) = list;
         s->server().failNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"),
-                             BackOffice::Fault{BackOffice::Fault::Kind::Stall}, 1, 1);
+                             BackOffice::Fault{.kind = BackOffice::Fault::Kind::Stall}, 1, 1);
         s->server().clearRequests();
 
         restartKept();
@@ -179,7 +179,7 @@ private Q_SLOTS:
     {
         s->startAndSignIn(false);
         s->server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"),
-                             BackOffice::Fault{BackOffice::Fault::Kind::Status, 500, {{"message", "boom"}}});
+                             BackOffice::Fault{.kind = BackOffice::Fault::Kind::Status, .status = 500, .body = {{"message", "boom"}}});
         DrawerCubit *drawer = s->home()->holders()->drawerCubit();
         clickText(QStringLiteral("update_data"));
         QTRY_COMPARE_WITH_TIMEOUT(drawer->state(), QStringLiteral("UpdateDataComplete"), 60000);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QVERIFY(s->server().comeBack());
 
         s->server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"),
-                             BackOffice::Fault{BackOffice::Fault::Kind::Status, 401, {{"message", "Unauthenticated."}}});
+                             BackOffice::Fault{.kind = BackOffice::Fault::Kind::Status, .status = 401, .body = {{"message", "Unauthenticated."}}});
         clickText(QStringLiteral("update_data"));
         const QString told = AppText::translate(s->fx->app.get(), QStringLiteral("sessionEnded"));
         QVERIFY(told != QStringLiteral("sessionEnded"));

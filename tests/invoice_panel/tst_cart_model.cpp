@@ -51,8 +51,8 @@ struct Cart
     Cart()
     {
         cubit.setFeedback(&feedback);
-        cubit.setContext(CartContext{[this]() -> const Init * { return init ? &*init : nullptr; },
-                                     [this]() -> const ProductCatalogue * { return &catalogue; }, {}});
+        cubit.setContext(CartContext{.startupData = [this]() -> const Init * { return init ? &*init : nullptr; },
+                                     .catalogue = [this]() -> const ProductCatalogue * { return &catalogue; }});
         QObject::connect(&cubit, &Cubit::stateChanged, &model, &CartModel::sync);
     }
     void add(const Product &p) { await(cubit.selectProduct(p)); }

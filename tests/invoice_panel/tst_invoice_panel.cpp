@@ -100,11 +100,11 @@ struct Panel
         await(host.payCubit()->getInitData());
         InvoiceCubit *cart = host.invoiceCubit();
         // The catalogue of the test: the scanner finds products here.
-        cart->setContext(CartContext{[this]() -> const Init * {
+        cart->setContext(CartContext{.startupData = [this]() -> const Init * {
                                          const auto &init = host.payCubit()->initData();
                                          return init ? &*init : nullptr;
                                      },
-                                     [this]() -> const ProductCatalogue * { return &products; }, {}});
+                                     .catalogue = [this]() -> const ProductCatalogue * { return &products; }});
         await(cart->getCustomers());
         auto *layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -512,10 +512,9 @@ private Q_SLOTS:
         useLook(language, dark);
         Panel p;
         // The options pop-up answers with the product as it was offered.
-        p.cart()->setPrompts(CartPrompts{[](const Product &product, const std::optional<Product> &) {
-                                             return QtFuture::makeReadyFuture(std::optional<Product>(product));
-                                         },
-                                         {}, {}});
+        p.cart()->setPrompts(CartPrompts{.chooseOptions = [](const Product &product, const std::optional<Product> &) {
+            return QtFuture::makeReadyFuture(std::optional<Product>(product));
+        }});
         for (int i : {0, 1, 2, 3, 4, 1})
             p.scan(p.products[i].barcode.value());
         p.cart()->increaseCounter(2, 1.75);

@@ -155,6 +155,10 @@ class TestLayoutCheck : public QObject
     // the part of the window a person looks at while it is open.
     struct Page
     {
+        Page(QString name, std::function<void()> open, std::function<QStringList()> drawn = {})
+            : name(std::move(name)), open(std::move(open)), drawn(std::move(drawn))
+        {
+        }
         QString name;
         std::function<void()> open;
         // Checks of what widgets draw themselves (rows of a list).

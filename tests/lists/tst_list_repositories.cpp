@@ -136,7 +136,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, body);
         bo->failNext(QStringLiteral("GET"), InvoiceRepository::invoiceListPath,
-                     Fault{Fault::Kind(kind), status, Json::parse(body.toStdString())});
+                     Fault{.kind = Fault::Kind(kind), .status = status, .body = Json::parse(body.toStdString())});
         QVERIFY(list(true).isEmpty());
         QCOMPARE(list(true).size(), 2); // the next call is served again
     }
@@ -180,7 +180,7 @@ private Q_SLOTS:
         setOnline(true);
 
         // No answer: none, after a single post (it may have landed).
-        bo->failNext(QStringLiteral("POST"), InvoiceRepository::payCreditPath, Fault{Fault::Kind::Stall, 0, {}}, 3);
+        bo->failNext(QStringLiteral("POST"), InvoiceRepository::payCreditPath, Fault{.kind = Fault::Kind::Stall, .status = 0, .body = {}}, 3);
         QVERIFY(!pay(1, 0));
         QCOMPARE(requests(InvoiceRepository::payCreditPath).size(), 1);
     }
@@ -205,10 +205,10 @@ private Q_SLOTS:
         QCOMPARE(await(repo.applyCoupon(QStringLiteral("OLD2020")))->message, std::optional<QString>("Coupon expired"));
         QVERIFY(dialogs.isEmpty());
 
-        bo->failNext(QStringLiteral("GET"), InvoiceRepository::checkCodePath, Fault{Fault::Kind::Malformed, 200, {}});
+        bo->failNext(QStringLiteral("GET"), InvoiceRepository::checkCodePath, Fault{.kind = Fault::Kind::Malformed, .status = 200, .body = {}});
         QVERIFY(!await(repo.applyCoupon(QStringLiteral("SAVE10"))));
         bo->failNext(QStringLiteral("GET"), InvoiceRepository::checkCodePath,
-                     Fault{Fault::Kind::Status, 200, Json{{"code", {{"stores", {7}}}}}});
+                     Fault{.kind = Fault::Kind::Status, .status = 200, .body = Json{{"code", {{"stores", {7}}}}}});
         QVERIFY(!await(repo.applyCoupon(QStringLiteral("SAVE10"))));
         QCOMPARE(dialogs, QStringList({InvoiceRepository::errorDialogDefault, InvoiceRepository::errorDialogDefault}));
 
@@ -217,7 +217,7 @@ private Q_SLOTS:
         // No answer at all, or no network: the cashier is told the coupon
         // cannot be checked now (a notice, not an error).
         // (Qt may send a dropped GET again by itself: every try is dropped.)
-        bo->failNext(QStringLiteral("GET"), InvoiceRepository::checkCodePath, Fault{Fault::Kind::Drop}, 5);
+        bo->failNext(QStringLiteral("GET"), InvoiceRepository::checkCodePath, Fault{.kind = Fault::Kind::Drop}, 5);
         QVERIFY(!await(repo.applyCoupon(QStringLiteral("SAVE10"))));
         bo->clearFaults();
         bo->clearRequests();
@@ -246,7 +246,7 @@ private Q_SLOTS:
         // An unreadable 200 reply or a dropped request fails and changes nothing.
         bo.answerNext(QStringLiteral("GET"), CharitiesRepo::path, 200, Json{{"charities", {{{"id", "x"}}}}});
         QVERIFY(failureOf(CharitiesRepo::getCharities()).startsWith(QStringLiteral("data format error")));
-        bo->failNext(QStringLiteral("GET"), CharitiesRepo::path, Fault{Fault::Kind::Malformed, 200, {}});
+        bo->failNext(QStringLiteral("GET"), CharitiesRepo::path, Fault{.kind = Fault::Kind::Malformed, .status = 200, .body = {}});
         QVERIFY(!failureOf(CharitiesRepo::getCharities()).isEmpty());
         QCOMPARE(CharitiesRepo::getCachedCharities()->size(), 3);
 

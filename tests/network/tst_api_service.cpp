@@ -203,7 +203,7 @@ private Q_SLOTS:
     {
         qputenv("ZORVI_REPLY_TIMEOUT_MS", "400");
         AppSettings::reload();
-        bo->backOffice().failNext(QStringLiteral("POST"), QStringLiteral("/test/echo"), {BackOffice::Fault::Kind::Stall});
+        bo->backOffice().failNext(QStringLiteral("POST"), QStringLiteral("/test/echo"), {.kind = BackOffice::Fault::Kind::Stall});
         const QString failure = failureOf(ApiService::postApi(bo->url(QStringLiteral("/test/echo")), Json::object()));
         QCOMPARE(failure, QStringLiteral("Exception: Receive TimeOut"));
     }
@@ -211,10 +211,10 @@ private Q_SLOTS:
     void droppedConnectionAndMalformedBody()
     {
         // The transport resends once on a closed connection, so every attempt is dropped.
-        bo->backOffice().failNext(QStringLiteral("POST"), QStringLiteral("/test/echo"), {BackOffice::Fault::Kind::Drop}, 5);
+        bo->backOffice().failNext(QStringLiteral("POST"), QStringLiteral("/test/echo"), {.kind = BackOffice::Fault::Kind::Drop}, 5);
         QVERIFY(!failureOf(ApiService::postApi(bo->url(QStringLiteral("/test/echo")), Json::object())).isEmpty());
 
-        bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/test/echo"), {BackOffice::Fault::Kind::Malformed, 200});
+        bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/test/echo"), {.kind = BackOffice::Fault::Kind::Malformed, .status = 200});
         const ApiReply r = await(ApiService::getApi(bo->url(QStringLiteral("/test/echo"))));
         QCOMPARE(r.status, 200);
         QVERIFY(!r.bodyIsJson);
@@ -254,7 +254,7 @@ private Q_SLOTS:
         if (keptConnection)
             QCOMPARE(await(ApiService::getApi(bo->url(QStringLiteral("/test/echo")))).status, 200);
         const QString shift = QStringLiteral("/app/shift");
-        bo->backOffice().failNext(QString(), shift, {BackOffice::Fault::Kind::Drop}, 5);
+        bo->backOffice().failNext(QString(), shift, {.kind = BackOffice::Fault::Kind::Drop}, 5);
         QVERIFY(!failureOf(ApiService::postApi(bo->url(shift), Json{{"open_cash", 100}})).isEmpty());
         QVERIFY(failureOf(ApiService::putApi(bo->url(shift), Json{{"open_cash", 100}})).startsWith("transport: "));
         QTest::qWait(200); // a re-send would be on its way by now

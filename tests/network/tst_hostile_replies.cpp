@@ -506,7 +506,7 @@ private Q_SLOTS:
     // the program cleanly (it crashed in the REST client's teardown).
     void closingWhileTheVersionCheckWaitsExitsCleanly()
     {
-        bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), Fault{Fault::Kind::Stall});
+        bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), Fault{.kind = Fault::Kind::Stall});
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildArg)});

@@ -82,7 +82,7 @@ public:
         session.user->shiftId = 44;
         Session::process().user = session;
         InitDataRepository::setCurrent(std::nullopt);
-        cart.setContext(CartContext{[this]() -> const Init * { return pay.initData() ? &*pay.initData() : nullptr; }, {}, {}});
+        cart.setContext(CartContext{.startupData = [this]() -> const Init * { return pay.initData() ? &*pay.initData() : nullptr; }});
         pay.setCart(&cart);
         pay.setFeedback(&feedback);
         QObject::connect(&pay, &Cubit::stateChanged, [this](const QString &s) { states << s; });

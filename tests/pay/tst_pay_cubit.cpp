@@ -387,7 +387,7 @@ private Q_SLOTS:
         QFETCH(QString, told);
         QFETCH(int, stored);
         if (fault >= 0) {
-            Fault f{Fault::Kind(fault), status, Json{{"message", "Refused for a test"}}};
+            Fault f{.kind = Fault::Kind(fault), .status = status, .body = Json{{"message", "Refused for a test"}}};
             f.afterStoring = afterStoring;
             fx->bo->failNext("POST", InvoiceRepository::invoicePath, f, fault == int(Fault::Kind::Drop) ? 10 : 1);
         }
@@ -498,7 +498,7 @@ private Q_SLOTS:
         terminal.answer = Terminal::Answer::approve;
         terminal.charged.clear();
         fx->bo->failNext("POST", InvoiceRepository::invoicePath,
-                         Fault{Fault::Kind::Status, 422, Json{{"message", "Shift closed"}}});
+                         Fault{.kind = Fault::Kind::Status, .status = 422, .body = Json{{"message", "Shift closed"}}});
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
         QVERIFY(fx->queuedNumbers().isEmpty());
@@ -529,7 +529,7 @@ private Q_SLOTS:
         fx->add(product(1, 10)); // 11.50
         fx->openPay(true, false);
         fx->bo->failNext("POST", InvoiceRepository::invoicePath,
-                         Fault{Fault::Kind::Status, 422, Json{{"message", "Shift closed"}}});
+                         Fault{.kind = Fault::Kind::Status, .status = 422, .body = Json{{"message", "Shift closed"}}});
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
         QCOMPARE(terminal.charged, QList<double>{11.5});
@@ -616,7 +616,7 @@ private Q_SLOTS:
         fx->pay.setCardTerminal(terminal.purchase());
         fx->add(product(1, 10)); // 11.50
         fx->openPay(true, false); // the whole sale on the card
-        fx->bo->failNext("POST", InvoiceRepository::invoicePath, Fault{Fault::Kind::Status, 422, Json{{"message", "Shift closed"}}});
+        fx->bo->failNext("POST", InvoiceRepository::invoicePath, Fault{.kind = Fault::Kind::Status, .status = 422, .body = Json{{"message", "Shift closed"}}});
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
         QCOMPARE(terminal.charged, QList<double>{11.5});
@@ -740,7 +740,7 @@ private Q_SLOTS:
         fx->pay.setCardTerminal(terminal.purchase());
         fx->add(product(1, 10));
         fx->openPay(true, false);
-        Fault lost{Fault::Kind::Status, 500, Json{{"message", "Server Error"}}};
+        Fault lost{.kind = Fault::Kind::Status, .status = 500, .body = Json{{"message", "Server Error"}}};
         lost.afterStoring = true;
         fx->bo->failNext("POST", InvoiceRepository::invoicePath, lost);
         fx->finish();
@@ -803,7 +803,7 @@ private Q_SLOTS:
         pay->setCart(&fx->cart);
         await(pay->getInitData());
         await(pay->init(nullptr, false));
-        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{Fault::Kind::Stall});
+        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{.kind = Fault::Kind::Stall});
         const QFuture<void> run = pay->finishPayment(nullptr, false);
         QTRY_COMPARE_WITH_TIMEOUT(fx->posts().size(), 1, 20000);
         pay.reset();
@@ -831,7 +831,7 @@ private Q_SLOTS:
         QCOMPARE(fx->pay.amountTexts(), QList<QString>{"20.30"});
 
         fx->bo->failNext("POST", InvoiceRepository::payCreditPath,
-                         Fault{Fault::Kind::Status, 422, Json{{"status", 0}, {"message", "The shift is closed"}}});
+                         Fault{.kind = Fault::Kind::Status, .status = 422, .body = Json{{"status", 0}, {"message", "The shift is closed"}}});
         await(fx->pay.payCredit(nullptr, open));
         QCOMPARE(fx->pay.state(), QStringLiteral("PayCreditError"));
         QVERIFY(fx->feedback.toasts.contains("The shift is closed"));

@@ -344,7 +344,7 @@ private Q_SLOTS:
     {
         const QList<Product> stored = records(catalogue(bo.backOffice(), 1500));
         ProductsRepository().saveProducts(stored, 1, stored.size());
-        bo->failNext(QStringLiteral("GET"), QStringLiteral("/app/categories"), BackOffice::Fault{BackOffice::Fault::Kind::Stall});
+        bo->failNext(QStringLiteral("GET"), QStringLiteral("/app/categories"), BackOffice::Fault{.kind = BackOffice::Fault::Kind::Stall});
         ProductsCubit cubit;
         const QFuture<void> init = cubit.init(true);
         QTRY_VERIFY_WITH_TIMEOUT(!cubit.storeProgress() && cubit.catalogue().size() == 1500, 10000);

@@ -256,7 +256,7 @@ private Q_SLOTS:
     void killedWhileThePostIsOut()
     {
         QFETCH(bool, stored);
-        Fault hang{Fault::Kind::Stall, 0, {}};
+        Fault hang{.kind = Fault::Kind::Stall, .status = 0, .body = {}};
         hang.afterStoring = stored;
         bo->backOffice().failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, hang);
 

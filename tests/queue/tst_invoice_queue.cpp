@@ -122,8 +122,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         if (fault >= 0)
             fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath,
-                             Fault{Fault::Kind(fault), status,
-                                   QString::fromLatin1(QTest::currentDataTag()).contains("JSON list")
+                             Fault{.kind = Fault::Kind(fault), .status = status,
+                                   .body = QString::fromLatin1(QTest::currentDataTag()).contains("JSON list")
                                        ? Json::array({1, 2})
                                    : QString::fromLatin1(QTest::currentDataTag()).contains("with a message")
                                        ? Json{{"message", "Server Error"}}
@@ -153,7 +153,7 @@ private Q_SLOTS:
     // post, and the unanswered post keeps it queued.
     void saleIsJournaledBeforeItsPostLeaves()
     {
-        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{Fault::Kind::Stall, 0, {}});
+        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{.kind = Fault::Kind::Stall, .status = 0, .body = {}});
         QFuture<SentInvoice> sending = InvoiceRepository().sendInvoice(sale(1));
         QTRY_COMPARE(fx->bo->requestsTo(InvoiceRepository::invoicePath).size(), 1);
         QCOMPARE(queued(), range(1, 1));
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QFETCH(int, fault);
         QFETCH(QString, outcome);
         if (fault >= 0)
-            fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{Fault::Kind(fault), 0, {}},
+            fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{.kind = Fault::Kind(fault), .status = 0, .body = {}},
                              faultCount(fault));
         InvoiceRepository repo;
         QFuture<SentInvoice> first = repo.sendInvoice(sale(1));
@@ -275,7 +275,7 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         QFETCH(QString, dialog);
         queueOffline(1, count);
-        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, Fault{Fault::Kind(fault), status, Json::object()},
+        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, Fault{.kind = Fault::Kind(fault), .status = status, .body = Json::object()},
                          faultCount(fault), failingRequest - 1);
         Feedback fb;
         await(InvoiceRepository(fb.sinks()).syncInvoices());
@@ -500,7 +500,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, online);
         setOnline(online);
-        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{Fault::Kind::Drop, 0, {}},
+        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{.kind = Fault::Kind::Drop, .status = 0, .body = {}},
                          faultCount(int(Fault::Kind::Drop)));
         AppLocalStorage::close();
         try {

@@ -114,7 +114,7 @@ private Q_SLOTS:
         QFETCH(int, repeated);
 
         if (point == "arrived") // it never lands: the back office holds it unanswered
-            fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, Fault{Fault::Kind::Stall, 0, {}}, 1,
+            fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, Fault{.kind = Fault::Kind::Stall, .status = 0, .body = {}}, 1,
                              request - 1);
         std::unique_ptr<QProcess> child = startChild(point == "done");
         QVERIFY(child->waitForStarted());

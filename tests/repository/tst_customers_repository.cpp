@@ -273,12 +273,12 @@ private Q_SLOTS:
         const CustomersRepository repo;
         const CustomerDTO body = newCustomer(QStringLiteral("0557770001"));
         QVERIFY(repo.addOfflineCustomer(body.toModel()));
-        BackOffice::Fault lost{BackOffice::Fault::Kind::Status, 500, Json{{"message", "Server Error"}}};
+        BackOffice::Fault lost{.kind = BackOffice::Fault::Kind::Status, .status = 500, .body = Json{{"message", "Server Error"}}};
         lost.afterStoring = true;
         bo->failNext(QStringLiteral("POST"), QStringLiteral("/app/customers"), lost);
         await(repo.getCustomers());
         QCOMPARE(repo.pendingCustomers().size(), 1);
-        bo->failNext(QStringLiteral("POST"), QStringLiteral("/app/customers"), BackOffice::Fault{BackOffice::Fault::Kind::Drop});
+        bo->failNext(QStringLiteral("POST"), QStringLiteral("/app/customers"), BackOffice::Fault{.kind = BackOffice::Fault::Kind::Drop});
         try {
             await(repo.getCustomers());
         } catch (...) {
@@ -308,12 +308,12 @@ private Q_SLOTS:
         QVERIFY(repo.addOfflineCustomer(body.toModel()));
         if (portalOn == "/api/check-customer") {
             // Stored earlier with a lost reply: the repeat is refused and looked up.
-            BackOffice::Fault lost{BackOffice::Fault::Kind::Status, 500, Json::object()};
+            BackOffice::Fault lost{.kind = BackOffice::Fault::Kind::Status, .status = 500, .body = Json::object()};
             lost.afterStoring = true;
             bo->failNext(QStringLiteral("POST"), QStringLiteral("/app/customers"), lost);
             await(repo.getCustomers());
         }
-        bo->failNext(QStringLiteral("POST"), portalOn, BackOffice::Fault{BackOffice::Fault::Kind::Ok2xxGarbage}, 5);
+        bo->failNext(QStringLiteral("POST"), portalOn, BackOffice::Fault{.kind = BackOffice::Fault::Kind::Ok2xxGarbage}, 5);
         await(repo.getCustomers());
         QCOMPARE(repo.pendingCustomers().size(), 1);
         bo->clearFaults();

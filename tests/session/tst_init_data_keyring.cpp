@@ -170,7 +170,7 @@ private Q_SLOTS:
     {
         AppLocalStorage::saveData(UserRepository::logoKey, QStringLiteral("RUFSTElFUg=="));
         server().failNext(QStringLiteral("GET"), QStringLiteral("/storage/logo_black.png"),
-                          {BackOffice::Fault::Kind::Status, 404});
+                          {.kind = BackOffice::Fault::Kind::Status, .status = 404});
         PayCubit cubit;
         await(cubit.getInitData());
         QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
@@ -240,7 +240,7 @@ private Q_SLOTS:
         // The back office cannot be reached: the cache serves, without an
         // error, and the stored number does not go back to the cached one.
         AppLocalStorage::saveData(PayCubit::invoiceNumberKey, QStringLiteral("inv-1100"));
-        server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"), BackOffice::Fault{BackOffice::Fault::Kind::Drop, 0, {}}, 10);
+        server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"), BackOffice::Fault{.kind = BackOffice::Fault::Kind::Drop, .status = 0, .body = {}}, 10);
         PayCubit unreachable;
         const QStringList states = statesOf(unreachable, [&] { await(unreachable.loadInitData(true)); });
         QCOMPARE(states, (QStringList{QStringLiteral("GetInitLoading"), QStringLiteral("GetInitSuccess")}));

@@ -113,7 +113,7 @@ private Q_SLOTS:
         fx->shown.clear();
 
         fx->server().failNext("POST", "/app/login",
-                              {BackOffice::Fault::Kind(kind), status, Json::parse(body.toStdString())});
+                              {.kind = BackOffice::Fault::Kind(kind), .status = status, .body = Json::parse(body.toStdString())});
         QStringList states;
         connect(cubit(), &Cubit::stateChanged, this, [&](const QString &s) { states << s; });
         QVERIFY(!signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
@@ -133,7 +133,7 @@ private Q_SLOTS:
 
     void signInWithoutConnection()
     {
-        fx->server().failNext("POST", "/app/login", {BackOffice::Fault::Kind::Drop, 0, {}}, 5);
+        fx->server().failNext("POST", "/app/login", {.kind = BackOffice::Fault::Kind::Drop, .status = 0, .body = {}}, 5);
         QVERIFY(!signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
         QCOMPARE(cubit()->state(), QStringLiteral("LoginFailed"));
         QCOMPARE(fx->shownOf("errorDialog").size(), 1);

@@ -204,7 +204,7 @@ private Q_SLOTS:
         signInTrainee();
         AppLocalStorage::saveData(StorageKeys::orderNumber, qint64(5));
         server().failNext("POST", "/app/shift",
-                          {BackOffice::Fault::Kind::Status, status, Json::parse(body.toStdString())});
+                          {.kind = BackOffice::Fault::Kind::Status, .status = status, .body = Json::parse(body.toStdString())});
         bool closed = false;
         QVERIFY(!await(ShiftsRepository().openShift(nullptr, OpenShiftDTO{10}, [&] { closed = true; })));
         QVERIFY(!closed);
@@ -218,7 +218,7 @@ private Q_SLOTS:
     void openShiftAcceptedWithoutMessageCounts()
     {
         signInTrainee();
-        server().failNext("POST", "/app/shift", {BackOffice::Fault::Kind::Status, 200, {{"status", 1}, {"data", {{"id", 31}}}}});
+        server().failNext("POST", "/app/shift", {.kind = BackOffice::Fault::Kind::Status, .status = 200, .body = {{"status", 1}, {"data", {{"id", 31}}}}});
         bool closed = false;
         QVERIFY(await(ShiftsRepository().openShift(nullptr, OpenShiftDTO{0}, [&] { closed = true; })));
         QVERIFY(closed);
@@ -230,7 +230,7 @@ private Q_SLOTS:
     void openShiftWhoseTotalsFailStillOpens()
     {
         signInTrainee();
-        server().failNext("GET", "/app/report-today-sales", {BackOffice::Fault::Kind::Malformed, 200, {}});
+        server().failNext("GET", "/app/report-today-sales", {.kind = BackOffice::Fault::Kind::Malformed, .status = 200, .body = {}});
         bool closed = false;
         QVERIFY(await(ShiftsRepository().openShift(nullptr, OpenShiftDTO{20}, [&] { closed = true; })));
         QVERIFY(closed);
@@ -255,12 +255,12 @@ private Q_SLOTS:
         // No shift 999: "status" 0 with the back office's message.
         QVERIFY(!await(repo.getSales(nullptr, 2, 999)));
         QCOMPARE(toasts, QStringList{"There is no shift with this id."});
-        server().failNext("GET", "/app/report-today-sales", {BackOffice::Fault::Kind::Status, 404, {}});
+        server().failNext("GET", "/app/report-today-sales", {.kind = BackOffice::Fault::Kind::Status, .status = 404, .body = {}});
         QVERIFY(!await(repo.getSales(nullptr, 2, 31)));
         QCOMPARE(toasts.last(), ShiftsRepository::serverTrouble);
-        server().failNext("GET", "/app/report-today-sales", {BackOffice::Fault::Kind::Status, 200, {{"status", 1}}});
+        server().failNext("GET", "/app/report-today-sales", {.kind = BackOffice::Fault::Kind::Status, .status = 200, .body = {{"status", 1}}});
         QVERIFY_THROWS_EXCEPTION(DataFormatError, await(repo.getSales(nullptr, 2, 31)));
-        server().failNext("GET", "/app/report-today-sales", {BackOffice::Fault::Kind::Status, 403, {}});
+        server().failNext("GET", "/app/report-today-sales", {.kind = BackOffice::Fault::Kind::Status, .status = 403, .body = {}});
         QVERIFY_THROWS_EXCEPTION(ApiException, await(repo.getSales(nullptr, 2, 31)));
         QCOMPARE(repo.getCachedSales()->openCash, 70.0);
 
@@ -293,7 +293,7 @@ private Q_SLOTS:
         // Closed already: refused with the back office's message.
         QVERIFY(!await(ShiftsRepository().closeShift(nullptr, dto)));
         QCOMPARE(toasts.last(), QStringLiteral("There is no open shift with this id."));
-        server().failNext("POST", "/app/close-shift", {BackOffice::Fault::Kind::Drop, 0, {}}, 5);
+        server().failNext("POST", "/app/close-shift", {.kind = BackOffice::Fault::Kind::Drop, .status = 0, .body = {}}, 5);
         QVERIFY(!await(ShiftsRepository().closeShift(nullptr, dto)));
         QVERIFY(toasts.last().startsWith("Exception"));
         QVERIFY(!ShiftsRepository::isClosingShift());

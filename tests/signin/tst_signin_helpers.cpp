@@ -93,7 +93,7 @@ private Q_SLOTS:
         BackOfficeFixture bo;
         std::function<void()> download;
         Feedback::setObserver([&](const QString &kind, const QString &text) { shown << kind + ":" + text; });
-        bo->failNext("GET", "/app/version", {BackOffice::Fault::Kind::Status, status, Json::parse(body.toStdString())});
+        bo->failNext("GET", "/app/version", {.kind = BackOffice::Fault::Kind::Status, .status = status, .body = Json::parse(body.toStdString())});
         QCOMPARE(await(VersionCheck::checkVersion(nullptr, true)), offered);
         QCOMPARE(shown, offered ? QStringList{"warningDialog:Hurry up, There is a newer version."} : QStringList{});
         if (!offered)
@@ -108,9 +108,9 @@ private Q_SLOTS:
     void checkVersionWithoutShowOffersNothing()
     {
         BackOfficeFixture bo;
-        bo->failNext("GET", "/app/version", {BackOffice::Fault::Kind::Status, 200, {{"version", "9.0"}}});
+        bo->failNext("GET", "/app/version", {.kind = BackOffice::Fault::Kind::Status, .status = 200, .body = {{"version", "9.0"}}});
         QVERIFY(!await(VersionCheck::checkVersion(nullptr, false)));
-        bo->failNext("GET", "/app/version", {BackOffice::Fault::Kind::Drop, 0, {}}, 5);
+        bo->failNext("GET", "/app/version", {.kind = BackOffice::Fault::Kind::Drop, .status = 0, .body = {}}, 5);
         QVERIFY(!await(VersionCheck::checkVersion(nullptr, true)));
         QVERIFY(shown.isEmpty());
     }

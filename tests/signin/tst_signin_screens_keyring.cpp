@@ -184,7 +184,7 @@ private Q_SLOTS:
     void errorDialogIsTranslated()
     {
         fx->startApp("/LoginScreen", "ar");
-        fx->server().failNext("POST", "/app/login", {BackOffice::Fault::Kind::Status, 401, Json::object()});
+        fx->server().failNext("POST", "/app/login", {.kind = BackOffice::Fault::Kind::Status, .status = 401, .body = Json::object()});
         QVERIFY(!await(cubit()->login(fx->navigator()->currentPage(),
                                       LoginDTO{SignInFixture::demoEmail, SignInFixture::demoPassword})));
         QTRY_VERIFY(fx->app->findChild<DialogMessage *>());

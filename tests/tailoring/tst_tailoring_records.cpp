@@ -35,11 +35,6 @@ const char *writtenSet =
     R"("type":"type_5"}}],"gender":1,)"
     R"("created_at":"2026-11-02T09:14:00.000000Z","updated_at":null})";
 
-Json typesEntry(const Json &selectedChild)
-{
-    return Json{{"id", "customRadioImg1"}, {"type", "type_2"}, {"selected_child", selectedChild}};
-}
-
 } // namespace
 
 class TestTailoringRecords : public QObject
