@@ -3,45 +3,17 @@
 #include "core/cubit/home/invoice/pay_support.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QPointer>
-#include <QPromise>
-#include <QTimer>
-#include <QUrl>
 #include <QWidget>
 #include <algorithm>
-#include <cmath>
 
-#include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/cubit/home/invoice/print_request.h"
 #include "core/dto/credit_payment_dto.h"
-#include "core/helpers/cart_pricing.h"
-#include "core/helpers/money.h"
-#include "core/helpers/payment_accounts_rule.h"
-#include "core/helpers/sale_figures.h"
-#include "core/helpers/tax_calculator.h"
-#include "core/model/coupon.h"
 #include "core/model/credit_invoice.h"
-#include "core/model/customer_pov_model.h"
 #include "core/network/api_exception.h"
-#include "core/network/failure_message.h"
 #include "core/network/my_connectivity.h"
-#include "core/repository/app_local_storage.h"
-#include "core/repository/charities_repo.h"
-#include "core/repository/customers_repository.h"
-#include "core/repository/init_data_repository.h"
-#include "core/repository/invoice_numbering.h"
 #include "core/repository/invoice_repository.h"
-#include "core/repository/settings_repository.h"
-#include "core/repository/shifts_repository.h"
-#include "core/repository/storage_keys.h"
-#include "core/repository/user_repository.h"
-#include "core/utils/app_globals.h"
-#include "core/utils/app_localizations.h"
 #include "base/log.h"
-#include "core/utils/multi_window_service.h"
 #include "base/future_anchor.h"
-
 
 void CreditInvoicePayment::prepareCreditPayment(const CreditInvoice &invoice)
 {
