@@ -1,7 +1,9 @@
 #include "core/repository/parked_carts.h"
 
 #include "base/log.h"
+#include "core/model/json_number.h"
 #include "core/model/json_reader.h"
+#include "core/model/invoice.h"
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"

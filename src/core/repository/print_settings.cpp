@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "base/log.h"
+#include "core/model/json_number.h"
 #include "core/model/json_reader.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/storage_keys.h"

@@ -8,11 +8,15 @@
 #include <optional>
 
 #include "core/cubit/cubit.h"
+#include "core/cubit/home/invoice/pay_checkout.h"
+#include "core/cubit/home/invoice/credit_invoice_payment.h"
 #include "core/cubit/home/invoice/pay_cubit_hooks.h"
+#include "core/cubit/home/invoice/pay_startup.h"
 #include "core/enums/discount_type.h"
 #include "core/enums/order_type.h"
 #include "core/enums/payment_method.h"
 #include "core/helpers/line_pricing.h"
+#include "core/helpers/payment_adjustments.h"
 #include "core/model/charity.h"
 #include "core/model/customer.h"
 #include "core/model/payments.h"
@@ -182,12 +186,12 @@ public:
     double remaining() const { return _remaining; }
     bool isQuickPay() const { return _isQuickPay; }
     bool cashFirst() const { return _cashFirst; }
-    const QString &discountText(qsizetype index) const { return _discountTexts[index]; }
-    double invoiceDiscount() const { return _invoiceDiscount; }
-    DiscountType discountType() const { return _discountType; }
+    const QString &discountText(qsizetype index) const { return _adj.discountTexts[index]; }
+    double invoiceDiscount() const { return _adj.invoiceDiscount; }
+    DiscountType discountType() const { return _adj.discountType; }
     OrderType orderType() const { return _orderType; }
-    double loyaltyValue() const { return _loyaltyValue; }
-    const QString &pointsText() const { return _points; }
+    double loyaltyValue() const { return _adj.loyaltyValue; }
+    const QString &pointsText() const { return _adj.points; }
     const QString &couponText() const { return _coupon; }
     const QString &notesText() const { return _notes; }
     const QString &poText() const { return _po; }
@@ -217,20 +221,9 @@ public:
     static std::optional<double> amountOf(const QString &text);
 
 private:
-    struct Checkout;
-    // The sale of a cart taken as far as its numbers (and perhaps its card
-    // charge) and not recorded yet.
-    struct Held
-    {
-        QString cart;                            // cartKey of the sale it is for
-        QString invoiceNo;
-        qint64 orderNo = 0;
-        bool spent = false;                      // posted or charged: the numbers are this cart's alone
-        std::optional<CardTerminalReply> approval;
-        qint64 cardHalalas = 0;
-        Invoice sale;                            // as charged, the approval in it
-        std::optional<JournaledSale> record;     // where its record waits (being charged, refused)
-    };
+    friend class PayStartup;
+    friend class PayCheckout;
+    friend class CreditInvoicePayment;
 
     const Customer *selectedCustomer() const;
     bool hasBalanceRow() const;
@@ -251,31 +244,6 @@ private:
     void sound(const QString &asset);
     void toast(const QString &message);
     void errorDialog(const QWidget *context, const QString &error);
-    void applyServerInit(const Init &init);
-    // getInitData, with the stored copy to fall back on when the back office cannot serve.
-    QFuture<void> fetchInitData(std::optional<Init> fallback);
-    std::optional<Init> cachedInitData(bool same) const;
-    void storeInvoiceNumber(const QString &serverNumber);
-    void storeSlider();
-
-    // Checkout steps.
-    void checkoutFailed(const std::shared_ptr<Checkout> &run, const std::optional<QString> &toastText, bool failSound);
-    // What the sale is, without its numbers, date and card approval: a
-    // retry of the same cart has the same key.
-    static QString cartKey(const Invoice &sale);
-    static void withApproval(Invoice &sale, const CardTerminalReply &approval);
-    Invoice saleOfCart(const std::shared_ptr<Checkout> &run) const;
-    // Gives the run its numbers: the held ones for the same cart; for another
-    // cart the held sale is let go (a charged card set aside on record first)
-    // and new numbers are taken, unless the held ones were never spent.
-    bool holdFor(const std::shared_ptr<Checkout> &run, const QString &cart);
-    void checkoutSend(const std::shared_ptr<Checkout> &run);
-    // Lets the held sale go (its cart was cleared, or another cart is paid):
-    // a charged card is set aside on record first. False when that write
-    // failed; the sale then stays held for no cart.
-    bool letGoHeld();
-    void checkoutSent(const std::shared_ptr<Checkout> &run);
-    void checkoutDone(const std::shared_ptr<Checkout> &run);
 
     InvoiceCubit *_cart = nullptr;
     PayFeedback *_feedback = nullptr;
@@ -296,16 +264,10 @@ private:
     double _remaining = 0;
     bool _isQuickPay = false;
     bool _cashFirst = false;
-    QString _discountTexts[2];
-    double _invoiceDiscount = 0;
-    DiscountType _discountType = DiscountType::rate;
+    // The invoice discount and the loyalty points.
+    PaymentAdjustments _adj;
     OrderType _orderType = OrderType::pickUpOrder;
-    double _loyaltyValue = 0;
-    QString _points;
     QString _coupon;
-    // The code whose discount the sale carries (posted as "coupon_id"): a
-    // code typed but refused or not checkable gives none.
-    QString _appliedCoupon;
     QString _notes;
     QString _approvalCode;
     std::optional<QList<Charity>> _charities;
@@ -317,8 +279,9 @@ private:
     bool _paymentOpen = false;
     bool _paying = false; // a credit payment on its way
     double _creditLeft = 0; // what is left on the invoice being paid
-    // The sale of the cart being paid, from its numbers until it is
-    // recorded; a retry of the same cart uses its numbers and approval.
-    std::optional<Held> _held;
     QMetaObject::Connection _cartCleared;
+
+    PayStartup _startup{*this};
+    PayCheckout _checkout{*this};
+    CreditInvoicePayment _credit{*this};
 };

@@ -1,0 +1,605 @@
+#include "core/cubit/home/invoice/pay_checkout.h"
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/invoice/pay_support.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+#include <algorithm>
+
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/invoice/print_request.h"
+#include "core/helpers/money.h"
+#include "core/helpers/sale_figures.h"
+#include "core/model/coupon.h"
+#include "core/network/api_exception.h"
+#include "core/repository/customers_repository.h"
+#include "core/repository/invoice_repository.h"
+#include "core/repository/settings_repository.h"
+#include "core/repository/shifts_repository.h"
+#include "core/repository/storage_keys.h"
+#include "core/utils/app_localizations.h"
+#include "base/log.h"
+#include "base/future_anchor.h"
+
+// One run of finishPayment, from its first check to its last state.
+struct PayCheckout::Run
+{
+    QPointer<const QWidget> context;
+    QPointer<QWidget> window;
+    bool printing = true;
+    std::shared_ptr<QPromise<void>> promise;
+    QString invoiceNo;
+    qint64 orderNo = 0;
+    double creditSum = 0;
+    int creditCount = 0;
+    double cardSum = 0;
+    // The cart as it was priced, checked and posted: one snapshot, taken
+    // when the run starts, whatever happens to the cart afterwards.
+    QList<Product> products;
+    QList<LinePricing> lines;
+    Customer customer;
+    qint64 total = 0; // halalas
+    Invoice sale;
+    std::optional<SentInvoice> sent;
+};
+
+namespace {
+
+// Qt 6.4 aborts (a debug build) or drops the step (a release build) when a
+// continuation's context object is gone before its future finishes. A
+// checkout can outlive its holder (the window closed while a sale was on its
+// way), so its steps wait on the application and stop when the holder is
+// gone. The sale is safe by then: the repository posts or queues it alone.
+bool abandoned(const QPointer<PayCubit> &alive, const std::shared_ptr<QPromise<void>> &promise)
+{
+    if (alive)
+        return false;
+    qCWarning(lcState) << "checkout abandoned: its window has closed";
+    promise->finish();
+    return true;
+}
+
+} // namespace
+
+QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
+{
+    // One sale is charged once: a second press, a held key or F10 while a
+    // run is on its way starts nothing.
+    if (_pay._saving) {
+        _pay.toast(QStringLiteral("paying"));
+        return QtFuture::makeReadyFuture();
+    }
+    _pay._saving = true;
+    auto run = std::make_shared<Run>();
+    run->context = context;
+    run->window = context ? context->window() : nullptr;
+    run->printing = printing;
+    run->promise = std::make_shared<QPromise<void>>();
+    run->promise->start();
+    _pay.emitState(QStringLiteral("SaveInvoiceLoading"));
+
+    // The spinner gets its frame before the work starts.
+    QTimer::singleShot(50, &_pay, [this, run] {
+        if (!_pay._cart || _pay._cart->selectedProducts().isEmpty()) {
+            checkoutFailed(run, QStringLiteral("thereAreNoSelectedProducts"), true);
+            return;
+        }
+        run->products = _pay._cart->selectedProducts();
+        run->customer = _pay._cart->selectedCustomer();
+        run->lines = _pay.pricedLines();
+        for (const LinePricing &line : std::as_const(run->lines))
+            run->total += Money::halalas(line.total);
+        const qint64 total = run->total;
+        if (total != Money::halalas(_pay._totalAfterDiscount)) {
+            // The dialog shows another total than the cart's: it is brought
+            // up to date and the cashier pays again, nothing is recorded.
+            _pay.refreshTotal();
+            checkoutFailed(run, QStringLiteral("cartChangedPayAgain"), true);
+            return;
+        }
+        // Every amount field holds an amount or nothing: text or a negative
+        // amount is refused, never read as 0.
+        for (qsizetype i = 0; i < _pay._amounts.size(); ++i) {
+            if (!_pay._amounts[i].trimmed().isEmpty() && !_pay.amountOf(_pay._amounts[i])) {
+                checkoutFailed(run, QStringLiteral("invalidAmount"), true);
+                return;
+            }
+        }
+        if (_pay._isQuickPay && _pay._amounts.size() < 3) {
+            checkoutFailed(run, QStringLiteral("paidLessThanTotal"), true);
+            return;
+        }
+        // What pays the sale (quick pay: cash and card; the amount received
+        // only gives the change) against the snapshot's total.
+        const auto halalasOf = [this](qsizetype i) { return Money::halalas(_pay.amountOf(_pay._amounts.value(i)).value_or(0)); };
+        qint64 paid = 0;
+        for (qsizetype i = 0; i < (_pay._isQuickPay ? 2 : _pay._amounts.size()); ++i)
+            paid += halalasOf(i);
+        const qint64 change = _pay._isQuickPay ? halalasOf(2) - paid : 0;
+        if (paid < total || change < 0) {
+            checkoutFailed(run, QStringLiteral("paidLessThanTotal"), true);
+            return;
+        }
+        if (!_pay._donation.trimmed().isEmpty()) {
+            const auto donation = _pay.amountOf(_pay._donation);
+            if (!_pay._charity) {
+                checkoutFailed(run, QStringLiteral("please_select_charity"), true);
+                return;
+            }
+            // The donation comes out of the change.
+            if (!donation || (_pay._isQuickPay && Money::halalas(*donation) > change)) {
+                checkoutFailed(run, QStringLiteral("donation_limit_exceed"), true);
+                return;
+            }
+        }
+        if (paid > total) {
+            checkoutFailed(run, QStringLiteral("paidMoreThanTotal"), true);
+            return;
+        }
+        if (_pay._isQuickPay) {
+            if (auto invalid = _pay.approvalCodeError()) {
+                checkoutFailed(run, *invalid, false);
+                return;
+            }
+        }
+
+        // Payment lines.
+        _pay._payments.clear();
+        const auto accounts = _pay.offeredAccounts();
+        const auto accountText = [](const PaymentAccounts &a) { return a.id ? QString::number(*a.id) : QString(); };
+        if (_pay._isQuickPay) {
+            // Booked by the same rule as the pay dialog's method tiles.
+            const PaymentMethods cash = _pay.methodOrSecond(PayCubit::cashMethodId);
+            const PaymentMethods card = _pay.methodOrSecond(PayCubit::madaMethodId);
+            const QString cashAccount = accounts.isEmpty() ? QString() : accountText(_pay.accountFor(cash));
+            const QString cardAccount = accounts.isEmpty() ? QString() : accountText(_pay.accountFor(card));
+            const double cashAmount = Money::round2(_pay.amountOf(_pay._amounts[0]).value_or(0));
+            const double cardAmount = Money::round2(_pay.amountOf(_pay._amounts[1]).value_or(0));
+            _pay._payments.append(Payments{cashAmount, QString::number(cash.id.value_or(PayCubit::cashMethodId)), cashAccount});
+            _pay._payments.append(Payments{cardAmount, QString::number(card.id.value_or(PayCubit::madaMethodId)), cardAccount});
+            run->cardSum = cardAmount;
+        } else {
+            qint64 credit = 0;
+            qint64 card = 0;
+            for (qsizetype i = 0; i < _pay._amounts.size(); ++i) {
+                const double amount = Money::round2(_pay.amountOf(_pay._amounts[i]).value_or(0));
+                const PaymentMethods method = _pay._paymentMethods.value(i);
+                const PaymentAccounts account = _pay._paymentAccounts.value(i);
+                _pay._payments.append(Payments{amount, method.id ? QString::number(*method.id) : QString(), accountText(account)});
+                if (method.id == PayCubit::creditMethodId) {
+                    credit += Money::halalas(amount);
+                    ++run->creditCount;
+                } else if (method.id == PayCubit::madaMethodId) {
+                    card += Money::halalas(amount);
+                }
+            }
+            run->creditSum = PaySupport::fromHalalas(credit);
+            run->cardSum = PaySupport::fromHalalas(card);
+        }
+
+        // Credit limit (none or 0: no ceiling).
+        const Customer &customer = run->customer;
+        if (Money::greater(run->creditSum, 0)) {
+            if (!customer.id) {
+                checkoutFailed(run, QStringLiteral("selectCustomerFirst"), true);
+                return;
+            }
+            const double limit = customer.creditLimit ? customer.creditLimit->value() : 0;
+            const double wanted = customer.wantedAmount ? customer.wantedAmount->value() : 0;
+            if (!Money::isZero(limit) && Money::halalas(wanted) + Money::halalas(run->creditSum) > Money::halalas(limit)) {
+                checkoutFailed(run, QStringLiteral("customerExceededCreditLimit"), true);
+                return;
+            }
+        }
+        // The balance paid cannot be more than the customer holds.
+        qint64 fromBalance = 0;
+        for (const Payments &p : std::as_const(_pay._payments))
+            if (p.methodId == QString::number(PayCubit::balanceMethodId))
+                fromBalance += Money::halalas(p.amount.value_or(0));
+        if (fromBalance > Money::halalas(_pay.balanceWorth())) {
+            checkoutFailed(run, QStringLiteral("loyaltyPointsExceed"), true);
+            return;
+        }
+
+        // The sale as this cart makes it, then its numbers: the same cart
+        // tried again keeps them (and its card approval), another cart never
+        // gets a number or an approval that is spent.
+        run->sale = saleOfCart(run);
+        if (!holdFor(run, cartKey(run->sale)))
+            return;
+        run->sale.invoiceNo = run->invoiceNo;
+        run->sale.orderNo = run->orderNo;
+
+        if (Money::greater(run->cardSum, 0) && SettingsRepository::geideaOption()) {
+            const qint64 cardHalalas = Money::halalas(run->cardSum);
+            if (_held->approval && _held->cardHalalas == cardHalalas) {
+                // Approved before and not recorded yet: not charged again.
+                withApproval(run->sale, *_held->approval);
+                checkoutSend(run);
+                return;
+            }
+            if (!_pay._cardPurchase) {
+                _pay.toast(QStringLiteral("An Error Occurred"));
+                checkoutFailed(run, std::nullopt, true);
+                return;
+            }
+            // On disk under its number before the terminal is asked: a
+            // crash from here on leaves it for the cashier to see.
+            try {
+                _held->record = InvoiceRepository::journalCharging(run->sale);
+            } catch (const std::exception &e) {
+                _pay.errorDialog(run->context, QString::fromUtf8(e.what()));
+                checkoutFailed(run, std::nullopt, false);
+                return;
+            }
+            const qint64 charging = _held->record->id;
+            const auto notCharged = [this, run, charging] {
+                // Nothing was charged: the record goes, the numbers wait for the next try.
+                const bool dropped = InvoiceRepository::dropCharging(charging);
+                if (_held && _held->record && _held->record->id == charging) {
+                    _held->record.reset();
+                    // A record left on disk holds the number: no other cart takes it.
+                    _held->spent = _held->spent || !dropped;
+                }
+                checkoutFailed(run, std::nullopt, true);
+            };
+            _pay._cardPurchase(run->cardSum)
+                .then(futureAnchor(),
+                      [this, run, cardHalalas, notCharged, alive = QPointer<PayCubit>(&_pay)](const CardTerminalReply &reply) {
+                          if (abandoned(alive, run->promise))
+                              return;
+                          // The terminal has told the cashier its answer already.
+                          if (!reply.approved)
+                              return notCharged();
+                          _held->approval = reply;
+                          _held->cardHalalas = cardHalalas;
+                          _held->spent = true;
+                          withApproval(run->sale, reply);
+                          _held->sale = run->sale;
+                          checkoutSend(run);
+                      })
+                .onFailed(futureAnchor(), [run, notCharged, alive = QPointer<PayCubit>(&_pay)] {
+                    if (abandoned(alive, run->promise))
+                        return;
+                    qCWarning(lcState) << "the card terminal gave no reply"; // and said why
+                    notCharged();
+                });
+            return;
+        }
+        checkoutSend(run);
+    });
+    return run->promise->future();
+}
+
+void PayCheckout::checkoutFailed(const std::shared_ptr<Run> &run, const std::optional<QString> &toastText, bool failSound)
+{
+    if (toastText)
+        _pay.toast(*toastText);
+    if (failSound)
+        _pay.sound(PaySounds::failed);
+    _pay._saving = false;
+    _pay.emitState(QStringLiteral("SaveInvoiceError"));
+    run->promise->finish();
+}
+
+QString PayCheckout::cartKey(const Invoice &sale)
+{
+    Json json = sale.toJson();
+    for (const char *key : {"invoice_no", "order_no", "invoice_date", "approve_code", "terminal_reference_number", "trans_no"})
+        json.erase(key);
+    return QString::fromStdString(json.dump());
+}
+
+void PayCheckout::withApproval(Invoice &sale, const CardTerminalReply &approval)
+{
+    sale.approvalCode = approval.authCode;
+    sale.referenceNo = approval.terminalId;
+    sale.transactionNo = approval.retrievalReference;
+}
+
+bool PayCheckout::letGoHeld()
+{
+    if (!_held)
+        return true;
+    // Its charged card stays on record for the cashier (a record already
+    // among the refused sales is there).
+    if (_held->approval && _held->record && _held->record->list == StorageKeys::chargingInvoices
+        && !InvoiceRepository::setAsideCharged(_held->sale, *_held->record,
+                                               InvoiceRepository::cardChargedCartChanged)) {
+        _held->cart.clear(); // held for no cart until it is on record
+        return false;
+    }
+    // Numbers never posted nor charged are free: the next cart takes them, no gap.
+    std::optional<Held> carried;
+    if (!_held->spent && !_held->record) {
+        carried = Held{};
+        carried->invoiceNo = _held->invoiceNo;
+        carried->orderNo = _held->orderNo;
+    }
+    _held = carried;
+    return true;
+}
+
+bool PayCheckout::holdFor(const std::shared_ptr<Run> &run, const QString &cart)
+{
+    if (_held && _held->cart != cart && !letGoHeld()) {
+        _pay.errorDialog(run->context, InvoiceRepository::queueWriteFailed);
+        checkoutFailed(run, std::nullopt, false);
+        return false;
+    }
+    if (!_held) {
+        try {
+            InvoiceRepository repository;
+            Held taken;
+            // Taken for good with the sale's journal write (nothing is
+            // stored before): a sale that is never journaled leaves no gap.
+            taken.invoiceNo = repository.nextInvoiceNo(_pay._init ? _pay._init->lastInvoiceNo : std::nullopt);
+            taken.orderNo = repository.getOrderNo() + 1;
+            _held = taken;
+        } catch (const std::exception &e) {
+            _pay.errorDialog(run->context, QString::fromUtf8(e.what()));
+            checkoutFailed(run, std::nullopt, false);
+            return false;
+        }
+    }
+    _held->cart = cart;
+    run->invoiceNo = _held->invoiceNo;
+    run->orderNo = _held->orderNo;
+    qCInfo(lcState) << "checkout: invoice" << run->invoiceNo;
+    return true;
+}
+
+Invoice PayCheckout::saleOfCart(const std::shared_ptr<Run> &run) const
+{
+    const Customer &customer = run->customer;
+    Invoice sale;
+    sale.comingFrom = QStringLiteral("Desktop");
+    if (customer.id)
+        sale.customerId = customer.id;
+    else
+        sale.customer = customer;
+    // The lines as priced when the run started.
+    applyLines(sale, run->products, run->lines);
+    sale.invoiceDate = PaySupport::nowText();
+    sale.payments = _pay._payments;
+    if (_pay._neighbours.tableId)
+        sale.tableId = _pay._neighbours.tableId();
+    if (_pay._neighbours.orderId)
+        sale.orderId = _pay._neighbours.orderId();
+    sale.wantedAmount = run->creditSum;
+    sale.couponId = _pay._adj.appliedCoupon;
+    sale.shiftId = PaySupport::signedInShiftId();
+    if (_pay._isQuickPay || run->creditCount == 0)
+        sale.paymentStatus = 1;
+    else if (run->creditCount == _pay._payments.size())
+        sale.paymentStatus = 0;
+    else
+        sale.paymentStatus = 3;
+    sale.employeeNote = _pay._notes;
+    sale.type = _pay._invoiceType;
+    if (_pay._isQuickPay && !_pay._approvalCode.trimmed().isEmpty())
+        sale.approvalCode = _pay._approvalCode.trimmed();
+    sale.orderType = _pay._orderType;
+    if (_pay._charity && _pay._charity->accountId)
+        sale.charityAccountId = JsonRead::textForm(_pay._charity->accountId->toJson());
+    if (auto donation = _pay.amountOf(_pay._donation))
+        sale.donationValue = JsonNumber(*donation);
+    sale.points = _pay.pointsPaid();
+    return sale;
+}
+
+void PayCheckout::checkoutSend(const std::shared_ptr<Run> &run)
+{
+    const QPointer<PayCubit> alive(&_pay);
+    InvoiceRepository().sendInvoice(run->sale, _held ? _held->record : std::nullopt).then(futureAnchor(), [this, run, alive](const SentInvoice &sent) {
+        if (abandoned(alive, run->promise))
+            return;
+        run->sent = sent;
+        checkoutSent(run);
+    }).onFailed(futureAnchor(), [this, run, alive] {
+        if (abandoned(alive, run->promise))
+            return;
+        // Neither posted nor queued (the local store refused the queue
+        // write): nothing is recorded, the cart stays. A charged card's
+        // record waits where it was, its approval held for this cart.
+        try {
+            std::rethrow_exception(std::current_exception());
+        } catch (const QueueWriteUnconfirmed &) {
+            // The sale may be in the queue under its number: no other cart takes it.
+            if (_held)
+                _held->spent = true;
+        } catch (...) {
+        }
+        const QString why = errorText(std::current_exception());
+        qCWarning(lcState) << "checkout failed:" << why;
+        _pay.errorDialog(run->context, why);
+        checkoutFailed(run, std::nullopt, false);
+    });
+}
+
+void PayCheckout::checkoutSent(const std::shared_ptr<Run> &run)
+{
+    const SentInvoice &sent = *run->sent;
+    if (sent.refused()) {
+        // The back office did not keep it: the cart goes back with its
+        // numbers and card approval for the retry of the same cart; the
+        // posted number is this cart's, a charged card waits on record
+        // among the refused sales whatever becomes of the cart.
+        if (_held) {
+            _held->spent = true;
+            _held->record.reset();
+            if (sent.refusedEntry)
+                _held->record = JournaledSale{StorageKeys::refusedInvoices, *sent.refusedEntry};
+        }
+        checkoutFailed(run, LocaleEx::tr(QStringLiteral("invoiceRefused")) + sent.refusalMessage(), true);
+        return;
+    }
+    // Saved or kept: this cart's numbers and approval are spent.
+    _held.reset();
+    _pay.sound(PaySounds::done);
+    deductFromBalance();
+    run->sale = sent.sale;
+    if (sent.accepted()) {
+        const std::optional<invoice_model::Invoice> replyInvoice = sent.model ? sent.model->invoice() : std::nullopt;
+        if (replyInvoice && replyInvoice->url())
+            run->sale.url = replyInvoice->url();
+        _pay.toast(QStringLiteral("invoiceSaved"));
+    } else {
+        _pay.toast(QStringLiteral("invoiceKeptWillUpload"));
+    }
+    _pay._lastSale = std::make_shared<const Invoice>(run->sale);
+    if (_pay._feedback)
+        _pay._feedback->closePayDialog(run->context);
+
+    QFuture<void> table = _pay._neighbours.updateTable ? _pay._neighbours.updateTable(run->sale) : QtFuture::makeReadyFuture();
+    const QPointer<PayCubit> alive(&_pay);
+    table.then(futureAnchor(), [this, run, alive] {
+             if (!alive || !run->printing)
+                 return QtFuture::makeReadyFuture();
+             const bool taxInvoice = run->sale.type == QStringLiteral("true") || run->sale.type == QStringLiteral("1");
+             if (run->sent->accepted() && taxInvoice) {
+                 // The back office's page of a tax invoice is opened instead of a print.
+                 const QUrl url(run->sale.url.value_or(QString()));
+                 if (url.isValid() && url.scheme() == QStringLiteral("https") && _pay._feedback)
+                     _pay._feedback->openUrl(url.toString());
+                 return QtFuture::makeReadyFuture();
+             }
+             PrintRequest request;
+             request.invData = run->sale;
+             return selectPrinter(run->window, request);
+         })
+        .unwrap()
+        .then(futureAnchor(), [this, run, alive] {
+            if (!abandoned(alive, run->promise))
+                checkoutDone(run);
+        })
+        .onFailed(futureAnchor(), [this, run, alive] {
+            if (abandoned(alive, run->promise))
+                return;
+            qCWarning(lcState) << "after the sale:" << errorText(std::current_exception());
+            checkoutDone(run);
+        });
+}
+
+void PayCheckout::checkoutDone(const std::shared_ptr<Run> &run)
+{
+    // The sale is recorded and its dialog closed: the cart is free again.
+    _pay._paymentOpen = false;
+    _pay._saving = false;
+    if (_pay._cart && !_pay._cart->selectedProducts().isEmpty())
+        _pay._cart->deleteData();
+    ShiftsRepository shifts;
+    if (run->sent->accepted()) {
+        const auto user = PaySupport::signedInUserId();
+        const auto shift = PaySupport::signedInShiftId();
+        if (user && shift)
+            shifts.getSales(nullptr, *user, *shift).then(futureAnchor(), [](QFuture<std::optional<Sales>> report) {
+                // Only the failure matters here; the report stores itself.
+                try {
+                    report.waitForFinished();
+                } catch (const std::exception &e) {
+                    qCWarning(lcNetwork) << "shift sales not refreshed:" << e.what();
+                }
+            });
+    }
+    shifts.updateSales(run->sale.payments.value_or(QList<Payments>{}), run->sale.total.value_or(0));
+    _pay._saving = false;
+    _pay.emitState(QStringLiteral("SaveInvoiceSuccess"));
+    run->promise->finish();
+}
+
+void PayCheckout::deductFromBalance()
+{
+    if (!_pay._cart)
+        return;
+    // The points posted with the sale leave the customer here too.
+    const double spent = _pay.pointsPaid();
+    if (!(spent > 0))
+        return;
+    const std::optional<qint64> id = _pay._cart->selectedCustomer().id;
+    if (!id)
+        return;
+    QList<Customer> customers = _pay._cart->customers();
+    for (Customer &c : customers) {
+        if (c.id == id) {
+            const double left = std::max(0.0, c.points.value() - spent);
+            c.points = JsonNumber(left);
+            // The whole list is written into its text on a worker.
+            CustomersRepository().storeCustomers(customers).then([](bool stored) {
+                if (!stored)
+                    qCWarning(lcStore) << "the customers' points could not be stored";
+            });
+            // The cart's own copy too: the points spent are gone for this session.
+            _pay._cart->setCustomerPoints(*id, left);
+            return;
+        }
+    }
+}
+
+QFuture<void> PayCheckout::selectPrinter(const QWidget *context, const PrintRequest &request)
+{
+    // Only the sale just paid leaves the cart; a reprint or the day's report
+    // must not take the lines the cashier is working on.
+    const bool newSale = request.invData && !request.fromSaved && !request.keepCart;
+    // (While its checkout still runs, the checkout clears the cart itself.)
+    const auto clearCart = [this, newSale, alive = QPointer<PayCubit>(&_pay)] {
+        if (newSale && alive && !_pay._saving && _pay._cart && !_pay._cart->selectedProducts().isEmpty())
+            _pay._cart->deleteData();
+    };
+    InvoiceRepository repository;
+    if (repository.getPaperSize() == PaperSize::a4 && request.invData) {
+        if (_pay._printing.printA4)
+            _pay._printing.printA4(context, *request.invData);
+        else
+            qCInfo(lcPrinting) << "A4 printing is not available yet";
+        return QtFuture::makeReadyFuture();
+    }
+    QList<bool> switches;
+    try {
+        switches = repository.getInvoiceSettings();
+    } catch (const std::exception &e) {
+        qCWarning(lcPrinting) << "invoice switches unreadable:" << e.what();
+    }
+    const bool autoPrint = switches.value(InvoiceSettings::AutoPrint, false);
+    QPointer<const QWidget> where(context);
+    auto print = [this, where, request, clearCart]() -> QFuture<void> {
+        const bool chosen = _pay._printing.hasSelectedPrinter && _pay._printing.hasSelectedPrinter();
+        const auto step = request.openBox || !chosen ? _pay._printing.printersDialog : _pay._printing.printInvoice;
+        if (!step) {
+            qCInfo(lcPrinting) << "printing is not available yet; the sale is recorded";
+            clearCart();
+            return QtFuture::makeReadyFuture();
+        }
+        return step(where, request).then(futureAnchor(), whileAlive(&_pay, [clearCart] { clearCart(); }));
+    };
+    if (request.invData && !request.fromSaved && !autoPrint && _pay._printing.showMiniInvoice) {
+        return _pay._printing.showMiniInvoice(context, *request.invData)
+            .then(futureAnchor(), whileAlive(&_pay, [this, where, request, clearCart, print](const std::optional<bool> &answer) -> QFuture<void> {
+                if (!answer) {
+                    clearCart();
+                    return QtFuture::makeReadyFuture();
+                }
+                if (*answer) {
+                    if (_pay._printing.showPdf)
+                        _pay._printing.showPdf(where, *request.invData);
+                    return QtFuture::makeReadyFuture();
+                }
+                return print();
+            }))
+            .unwrap();
+    }
+    return print();
+}
+
+void PayCheckout::showPdf(const QWidget *context, const Invoice &invoice)
+{
+    if (_pay._printing.showPdf)
+        _pay._printing.showPdf(context, invoice);
+    else
+        qCInfo(lcPrinting) << "PDF sharing is not available yet";
+}
+

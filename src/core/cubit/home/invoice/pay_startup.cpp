@@ -1,0 +1,224 @@
+#include "core/cubit/home/invoice/pay_startup.h"
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/invoice/pay_support.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+#include <QWidget>
+
+#include "core/model/customer_pov_model.h"
+#include "core/network/api_exception.h"
+#include "core/network/failure_message.h"
+#include "core/network/my_connectivity.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/charities_repo.h"
+#include "core/repository/init_data_repository.h"
+#include "core/repository/invoice_numbering.h"
+#include "core/repository/invoice_repository.h"
+#include "core/repository/storage_keys.h"
+#include "core/repository/user_repository.h"
+#include "base/log.h"
+#include "core/utils/multi_window_service.h"
+#include "base/future_anchor.h"
+
+QFuture<void> PayStartup::getInitData()
+{
+    return fetchInitData(std::nullopt);
+}
+
+QFuture<void> PayStartup::fetchInitData(std::optional<Init> fallback)
+{
+    _pay.emitState(QStringLiteral("GetInitLoading"));
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto finish = [this, promise](const std::optional<QString> &failure) {
+        if (failure) {
+            // The cashier is told; the start-up data held before stays.
+            _pay._errorMessage = *failure;
+            _pay.addError(*failure);
+            if (*failure != FailureMessage::key(FailureMessage::Kind::SessionEnded) && _pay._feedback)
+                _pay._feedback->retryDialog(nullptr, *failure, [alive = QPointer<PayCubit>(&_pay)] {
+                    if (alive)
+                        alive->getInitData();
+                });
+            _pay.emitState(QStringLiteral("GetInitFailed"));
+        } else {
+            _pay.emitState(QStringLiteral("GetInitSuccess"));
+        }
+        promise->finish();
+    };
+
+    // Continued on the application with a guard: the holder may close before the reply.
+    InitDataRepository().getInit().then(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay), finish, promise,
+                                               fallback = std::move(fallback)](QFuture<ApiReply> reply) {
+        if (!alive) {
+            promise->finish();
+            return;
+        }
+        std::optional<QString> logoAddress;
+        try {
+            const Init init = InitDataRepository::readReply(reply.result());
+            applyServerInit(init);
+            if (init.store)
+                logoAddress = init.store->logoBlack;
+        } catch (...) {
+            const FailureMessage::Failure failure = FailureMessage::classify(std::current_exception());
+            if (fallback && failure.kind != FailureMessage::Kind::SessionEnded) {
+                // The back office cannot serve it now: the cashier's stored
+                // copy does; the numbers given out on this machine still hold.
+                qCWarning(lcNetwork) << "start-up data not loaded; the stored copy serves:" << failure.technical;
+                _pay._init = fallback;
+                InitDataRepository::setCurrent(fallback);
+                finish(std::nullopt);
+                return;
+            }
+            finish(FailureMessage::of(std::current_exception(), "loading the start-up data"));
+            return;
+        }
+        // A logo that cannot be fetched keeps the earlier one; it does not
+        // undo the start-up data.
+        UserRepository().saveUserLogo(logoAddress).then(futureAnchor(), [alive, finish, promise](QFuture<void> logo) {
+            if (!alive) {
+                promise->finish();
+                return;
+            }
+            try {
+                logo.waitForFinished();
+            } catch (const std::exception &e) {
+                qCWarning(lcNetwork) << "start-up data loaded without a new logo:" << e.what();
+            }
+            finish(std::nullopt);
+        });
+    });
+    return promise->future();
+}
+
+std::optional<Init> PayStartup::cachedInitData(bool same) const
+{
+    if (!same)
+        return std::nullopt;
+    try {
+        return InitDataRepository().getCachedInit(PaySupport::signedInUserId());
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "cached start-up data unusable, loading it again:" << e.what();
+    }
+    return std::nullopt;
+}
+
+QFuture<void> PayStartup::loadInitData(bool same)
+{
+    std::optional<Init> cached = cachedInitData(same);
+    // Reachable or not is the back office's to say: while the machine has a
+    // network the fresh data is asked for first, the stored copy serves only
+    // when it cannot be had.
+    if (cached && !connectivity().isOnline()) {
+        _pay._init = cached;
+        InitDataRepository::setCurrent(std::move(cached));
+        _pay.emitState(QStringLiteral("GetInitSuccess"));
+        return QtFuture::makeReadyFuture();
+    }
+    return fetchInitData(std::move(cached));
+}
+
+void PayStartup::applyServerInit(const Init &init)
+{
+    // Everything was read before anything is written: a refused reply
+    // leaves the held record and the cache as they were.
+    InitDataRepository().saveInit(init, PaySupport::signedInUserId());
+    _pay._init = init;
+    InitDataRepository::setCurrent(init);
+    if (init.lastInvoiceNo)
+        storeInvoiceNumber(*init.lastInvoiceNo);
+    if (!AppLocalStorage::saveData(PayCubit::invoiceSettingsKey, init.invoiceConfig.switchesText())
+        || !AppLocalStorage::saveData(PayCubit::printCountKey, QVariant::fromValue<qint64>(init.invoiceConfig.printTimes.value_or(1))))
+        throw StorageError("the invoice settings could not be stored");
+}
+
+void PayStartup::storeInvoiceNumber(const QString &serverNumber)
+{
+    const QVariant stored = AppLocalStorage::getData(PayCubit::invoiceNumberKey);
+    const std::optional<QString> local = stored.isValid() ? std::optional<QString>(stored.toString()) : std::nullopt;
+    const QString kept = InvoiceNumbering::reconcile(local, serverNumber, PaySupport::offlineQueueHasSales());
+    if (kept != local && !AppLocalStorage::saveData(PayCubit::invoiceNumberKey, kept))
+        throw StorageError(InvoiceRepository::invoiceNumberNotStored.toStdString());
+}
+
+void PayStartup::storeSlider()
+{
+    // Without pictures nothing is stored (the store refuses an empty value):
+    // the display keeps showing its empty-cart picture.
+    if (!_pay._init || !_pay._init->sliderImages)
+        return;
+    if (!AppLocalStorage::saveData(StorageKeys::slider, QString::fromStdString(_pay._init->sliderImages->toJson().dump())))
+        qCWarning(lcStore) << "the slide pictures could not be stored";
+}
+
+QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool same)
+{
+    if (!loadInitData) {
+        _pay.prepareCheckout();
+        return QtFuture::makeReadyFuture();
+    }
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    if (!connectivity().isOnline() && !cachedInitData(same) && _pay._feedback)
+        _pay._feedback->showNetworkError(context);
+    QFuture<void> load = this->loadInitData(same);
+    load.then(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay), promise, same] {
+        if (!alive) {
+            promise->finish();
+            return;
+        }
+        storeSlider();
+        // The display opens on the store's pictures with an empty cart.
+        QTimer::singleShot(0, qApp, [] {
+            CustomerPOVModel opening;
+            const QVariant stored = AppLocalStorage::getData(StorageKeys::slider);
+            if (stored.isValid()) {
+                try {
+                    opening.sliderImages = Slider::fromJson(JsonRead::parseText(stored.toString(), "\"slider\""));
+                } catch (const std::exception &e) {
+                    qCWarning(lcStore) << "stored slide pictures cannot be read:" << e.what();
+                }
+            }
+            MultiWindowService::emitModel(opening);
+        });
+        std::optional<QList<Charity>> cachedCharities;
+        if (same) {
+            try {
+                cachedCharities = CharitiesRepo::getCachedCharities();
+            } catch (const std::exception &e) {
+                qCWarning(lcStore) << "cached charities unusable:" << e.what();
+            }
+        }
+        if (cachedCharities)
+            _pay._charities = cachedCharities;
+        else if (connectivity().isOnline())
+            getCharities();
+        _pay.prepareCheckout();
+        promise->finish();
+    });
+    return promise->future();
+}
+
+QFuture<void> PayStartup::getCharities()
+{
+    return CharitiesRepo::getCharities()
+        .then(futureAnchor(),
+              [this, alive = QPointer<PayCubit>(&_pay)](const QList<Charity> &list) {
+                  if (!alive)
+                      return;
+                  _pay._charities = list;
+                  _pay.emitState(QStringLiteral("GotCharities"));
+              })
+        .onFailed(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay)] {
+            if (!alive)
+                return;
+            qCWarning(lcNetwork) << "the charities could not be loaded:" << errorText(std::current_exception());
+            _pay._charities = QList<Charity>{};
+            _pay.emitState(QStringLiteral("GotCharities"));
+        });
+}
+

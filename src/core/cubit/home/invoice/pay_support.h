@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// What the pay holder's parts share: the signed-in session's ids, the state
+// of the offline queue and the texts of amounts and times.
+namespace PaySupport {
+
+std::optional<qint64> signedInUserId();
+std::optional<qint64> signedInShiftId();
+// Whether sales wait in the offline queue. A queue that cannot be read is
+// taken as holding sales: the invoice number then keeps its value.
+bool offlineQueueHasSales();
+double fromHalalas(qint64 h);
+// Local time as a sale's "invoice_date".
+QString nowText();
+// "0.00"-style amount text; a sign is never shown for nothing.
+QString money2(double amount);
+
+} // namespace PaySupport
