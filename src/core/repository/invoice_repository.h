@@ -232,6 +232,8 @@ public:
     // the sale waits in the queue for the next). Completes when the
     // synchronisation has; a sale refused again is back in the list.
     // False (and nothing sent) when the entry is gone or the move failed.
+    // "Every one" leaves out the card sales whose terminal answer is unknown:
+    // one goes up only when the cashier says its card was charged.
     QFuture<bool> retryRefusedInvoice(qint64 id);
     QFuture<bool> retryRefusedInvoices();
     // A person's decision to drop a refused sale for good.

@@ -1,3 +1,4 @@
+#include "ui/screens/home/refused_invoices/refused_at_start.h"
 #include "ui/screens/home/home_screen.h"
 
 #include <QCoreApplication>
@@ -365,6 +366,7 @@ void HomeScreen::showEvent(QShowEvent *event)
         }
     }
     askForShift();
+    tellRefusedAtStart(this);
 }
 
 void HomeScreen::build()

@@ -1037,12 +1037,26 @@ QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
                 }
                 checkoutFailed(run, std::nullopt, true);
             };
+            const auto answerUnknown = [this, run, charging] {
+                // The card may be charged: the sale waits on record for the
+                // cashier to settle, and the cart asks again under new numbers.
+                const JournaledSale record{StorageKeys::chargingInvoices, charging};
+                if (!InvoiceRepository::setAsideCharged(run->sale, record, InvoiceRepository::cardAnswerUnknown))
+                    qCWarning(lcState) << "a card sale whose answer is unknown stays journaled until the next start";
+                if (_held && _held->record && _held->record->id == charging)
+                    _held.reset();
+                errorDialog(run->context, QStringLiteral("cardAnswerUnknownNow"));
+                checkoutFailed(run, std::nullopt, true);
+            };
             _cardPurchase(run->cardSum)
                 .then(qApp,
-                      [this, run, cardHalalas, notCharged, alive = QPointer<PayCubit>(this)](const CardTerminalReply &reply) {
+                      [this, run, cardHalalas, notCharged, answerUnknown,
+                       alive = QPointer<PayCubit>(this)](const CardTerminalReply &reply) {
                           if (abandoned(alive, run->promise))
                               return;
                           // The terminal has told the cashier its answer already.
+                          if (reply.answerUnknown)
+                              return answerUnknown();
                           if (!reply.approved)
                               return notCharged();
                           _held->approval = reply;
