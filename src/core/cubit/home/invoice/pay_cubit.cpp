@@ -603,8 +603,6 @@ void PayCubit::selectPaymentMethod(PaymentMethod kind)
         _points.clear();
         _loyaltyValue = 0;
     }
-    const auto accounts = offeredAccounts();
-    const PaymentAccounts first = accounts.isEmpty() ? PaymentAccounts{} : accounts.first();
     const double worth = balanceWorth();
     const auto balance = offeredMethod(balanceMethodId);
     if (kind == PaymentMethod::balance && balance && Money::less(worth, _totalAfterDiscount)) {
@@ -615,7 +613,7 @@ void PayCubit::selectPaymentMethod(PaymentMethod kind)
         if (second.id == balanceMethodId)
             second = methods.first();
         _paymentMethods = {*balance, second};
-        _paymentAccounts = {first, accountFor(second)};
+        _paymentAccounts = {accountFor(*balance), accountFor(second)};
         _amounts = {money2(worth), money2(_totalAfterDiscount - worth)};
     } else {
         const int id = PaymentMethodsEx::id(kind);
