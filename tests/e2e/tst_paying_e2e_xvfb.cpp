@@ -165,10 +165,11 @@ private Q_SLOTS:
         QVERIFY(s->posts().isEmpty());
         QCOMPARE(s->cart()->selectedProducts().size(), 1);
         s->saveShot(QStringLiteral("card-answer-unknown-") + language);
-        while (s->openDialog<DialogFrame>()) {
+        for (int tries = 0; tries < 6 && s->openDialog<DialogFrame>(); ++tries) {
             ACT(s->press(Qt::Key_Escape));
             QTest::qWait(400);
         }
+        QVERIFY(!s->openDialog<DialogFrame>());
 
         s->openProfileMenu(language);
         ACT(s->click(s->tr("refusedInvoices")));

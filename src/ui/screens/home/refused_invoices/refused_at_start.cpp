@@ -59,7 +59,7 @@ void tellRefusedAtStart(QWidget *home)
             options.children.append(new AppText(AppTextOptions{.text = line, .maxLines = 4}));
         options.cancelText = QStringLiteral("close");
         options.modeless = true; // beside the work: the till opens as usual
-        options.large = false;
+        options.large = true; // its lines whole, wrapped
         AppDialogs::showAlertDialog(home, std::move(options));
     });
 }
