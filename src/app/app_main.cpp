@@ -66,6 +66,16 @@ QString inBothLanguages(const QString &key, const QStringList &args = {})
     return texts.join(QStringLiteral("\n\n"));
 }
 
+// What the cashier reads of a damaged store, at start or later.
+QString damagedStoreText(const AppLocalStorage::Opening &store)
+{
+    QStringList parts{inBothLanguages(QStringLiteral("storeDamaged"),
+                                      {QDir::toNativeSeparators(store.asidePath), QString::number(store.queued)})};
+    if (!store.whole)
+        parts << inBothLanguages(QStringLiteral("storeDamagedIncomplete"));
+    return parts.join(QStringLiteral("\n\n"));
+}
+
 // Opens the local store; false when the program cannot go on without it.
 // A damaged or foreign store file is no second copy running: it is set
 // aside, the program goes on with what could be read of it, and the cashier
@@ -88,11 +98,7 @@ bool openStore()
         return false;
     case AppLocalStorage::Opening::Outcome::Damaged: {
         qCCritical(lcApp) << "the local store was damaged and set aside";
-        QStringList parts{inBothLanguages(QStringLiteral("storeDamaged"),
-                                          {QDir::toNativeSeparators(store.asidePath), QString::number(store.queued)})};
-        if (!store.whole)
-            parts << inBothLanguages(QStringLiteral("storeDamagedIncomplete"));
-        QMessageBox::warning(nullptr, title, parts.join(QStringLiteral("\n\n")));
+        QMessageBox::warning(nullptr, title, damagedStoreText(store));
         return true;
     }
     }
@@ -116,6 +122,17 @@ int runMainWindow(QApplication &app)
 
     if (!openStore())
         return 1;
+    // Damage found later (a write read back) is told as at start, once the
+    // work that found it is done.
+    AppLocalStorage::setDamageSink([](const AppLocalStorage::Opening &store) {
+        const QString text = damagedStoreText(store);
+        QTimer::singleShot(0, qApp, [text] {
+            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Zorvi POS"), text, QMessageBox::Ok,
+                                        QApplication::activeWindow());
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        });
+    });
     authRepository.loadToken();
     // Card sales whose terminal answer this machine never received (it
     // stopped while the terminal was asked) go before the cashier.

@@ -269,6 +269,13 @@ public:
         expected.customerRate(reckoner::customerRate(englishName));
     }
 
+    // The profile menu, opened by the demo cashier's name in the app bar.
+    void openProfileMenu(const QString &language)
+    {
+        ACT(click(language == QLatin1String("ar") ? QStringLiteral("أمين الصندوق") : QStringLiteral("Demo Cashier")));
+        QTRY_VERIFY2(sees(tr("change_password")), "the profile menu did not open");
+    }
+
     // Opens the drawer with its app-bar button and clicks the entry of that locale key.
     void drawerEntry(const QString &key)
     {

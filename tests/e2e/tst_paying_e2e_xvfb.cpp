@@ -1,8 +1,12 @@
 #include "paying_session.h"
 
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "core/helpers/money.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/storage_keys.h"
+#include "ui/widgets/dialog/dialog_frame.h"
 #include "core/repository/settings_repository.h"
 #include "base/app_settings.h"
 #include "terminal_simulator.h"
@@ -135,6 +139,105 @@ private Q_SLOTS:
         QTRY_VERIFY(s->toastShown(QStringLiteral("paymentInProgress")));
         QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceError"), 60000);
         QVERIFY(!s->home()->holders()->checkoutRunning()); // a close now goes through
+    }
+
+    // The terminal takes the command for the juice (4.17) and never answers:
+    // the card may be charged. The cashier reads that the sale waits among
+    // the refused sales and the cart stays. There its row shows its number
+    // and 4.17 and offers only "charged" or "not charged"; "send all again"
+    // leaves it. The terminal's screen shows the card charged: "Card charged"
+    // sends it, and the back office holds that sale once, 4.17. The cart is
+    // then cleared by hand; nothing else was posted or charged.
+    void cardWithoutAnAnswerWaitsForTheCashier_data() { bothLanguages(); }
+    void cardWithoutAnAnswerWaitsForTheCashier()
+    {
+        QFETCH(QString, language);
+        s->startAndSignIn(false, language);
+        s->setSwitch(QStringLiteral("gedieaOption"), true);
+        AppSettings::current().cardTerminalTimeoutMs = 3000;
+        terminal.setMode(TerminalSimulator::Mode::Timeout);
+        QCOMPARE(s->sellOne(juice), 417);
+        const qsizetype commands = terminal.commands().size();
+        s->openQuickPay(false);
+        s->finishQuickPay();
+        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("cardAnswerUnknownNow")), 60000);
+        QCOMPARE(terminal.commands().size(), commands + 1);
+        QVERIFY(s->posts().isEmpty());
+        QCOMPARE(s->cart()->selectedProducts().size(), 1);
+        s->saveShot(QStringLiteral("card-answer-unknown-") + language);
+        for (int tries = 0; tries < 6 && s->openDialog<DialogFrame>(); ++tries) {
+            ACT(s->press(Qt::Key_Escape));
+            QTest::qWait(400);
+        }
+        QVERIFY(!s->openDialog<DialogFrame>());
+
+        s->openProfileMenu(language);
+        ACT(s->click(s->tr("refusedInvoices")));
+        QTableView *table = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))), 60000);
+        QCOMPARE(table->model()->rowCount(), 1);
+        const QString number = table->model()->index(0, 0).data().toString();
+        QVERIFY(number.startsWith(QStringLiteral("inv-")));
+        QCOMPARE(table->model()->index(0, 2).data().toString(), QStringLiteral("4.17"));
+        QCOMPARE(table->model()->index(0, 3).data().toString(), s->tr("cardAnswerUnknown"));
+        ACT(s->click(s->tr("retryAll"), QAccessible::Button));
+        QTest::qWait(1000);
+        QCOMPARE(s->storedWith(number), 0);
+        QCOMPARE(table->model()->rowCount(), 1);
+        ACT(s->clickItem(number));
+        QTRY_VERIFY(s->find(s->tr("cardWasCharged"), QAccessible::Button));
+        QVERIFY(s->find(s->tr("cardWasNotCharged"), QAccessible::Button));
+        QVERIFY(!s->find(s->tr("retrySelected"), QAccessible::Button));
+        QVERIFY(!s->find(s->tr("discardRefused"), QAccessible::Button));
+        s->saveShot(QStringLiteral("card-answer-unknown-list-") + language);
+        ACT(s->click(s->tr("cardWasCharged"), QAccessible::Button));
+        QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
+        QTRY_VERIFY(s->dialogNamed("noRefusedInvoices"));
+        for (const auto &sale : s->server().data("invoices"))
+            if (sale.value("invoice_no", std::string()) == number.toStdString())
+                QCOMPARE(h(sale["total"]), 417);
+        QCOMPARE(s->server().data("invoices").size(), size_t(1));
+        QCOMPARE(terminal.commands().size(), commands + 1);
+    }
+
+    // Refused records found at start are told once, in the cashier's
+    // language, with where they are listed: a card sale whose terminal
+    // answer never arrived and a sale the back office refused. The card
+    // sale the terminal shows as not charged is dropped after a question.
+    void refusedRecordsAreToldAtStart_data() { bothLanguages(); }
+    void refusedRecordsAreToldAtStart()
+    {
+        QFETCH(QString, language);
+        const auto refused = [](const char *message, const char *number, double total) {
+            return QString::fromStdString(
+                BackOffice::Json{{"message", message}, {"status", 0}, {"refused_at", "2026-03-01T09:00:00"},
+                                 {"invoice", {{"invoice_no", number}, {"total", total}, {"products", BackOffice::Json::array()}}}}
+                    .dump());
+        };
+        QVERIFY(AppLocalStorage::appendToList(StorageKeys::refusedInvoices, refused("cardAnswerUnknown", "inv-0901", 4.17)));
+        QVERIFY(AppLocalStorage::appendToList(StorageKeys::refusedInvoices,
+                                              refused("The shift of this sale is closed", "inv-0902", 32)));
+        s->startAndSignIn(false, language);
+        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("refusedAtStart")), 60000);
+        QVERIFY(s->sees(QStringLiteral("• ") + s->tr("refusedAtStartCards").arg(1)));
+        QVERIFY(s->sees(QStringLiteral("• ") + s->tr("refusedAtStartSales").arg(1)));
+        s->saveShot(QStringLiteral("refused-at-start-") + language);
+        ACT(s->click(s->tr("close"), QAccessible::Button));
+        QTRY_VERIFY(!s->sees(s->tr("refusedAtStart")));
+
+        s->openProfileMenu(language);
+        ACT(s->click(s->tr("refusedInvoices")));
+        QTableView *table = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))), 60000);
+        QCOMPARE(table->model()->rowCount(), 2);
+        ACT(s->clickItem(QStringLiteral("inv-0901")));
+        ACT(s->click(s->tr("cardWasNotCharged"), QAccessible::Button));
+        QTRY_VERIFY(s->sees(s->tr("cardWasNotChargedConfirm")));
+        // The question's own button: the list's is behind it.
+        ACT(s->click(s->tr("cardWasNotCharged"), QAccessible::Button));
+        QTRY_COMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("inv-0902"));
+        QVERIFY(s->posts().isEmpty());
     }
 
     // A scan while quick pay or the pay dialog is open does not slip a line

@@ -239,11 +239,18 @@ private Q_SLOTS:
         const qint64 worth = h(120 * pointValue);
         QTRY_COMPARE(amountIn("paymentRow0"), money(worth));
         QTRY_COMPARE(amountIn("paymentRow1"), money(yoghurtAndCroissant - worth));
+        // The balance row shows one of the store's accounts, the one it posts.
+        std::optional<Named> balanceAccount;
+        for (const Named &a : {cashBox, madaAccount, visaAccount})
+            if (shownIn(dropdownIn("paymentRow0", "accountDropdown")) == shown(a))
+                balanceAccount = a;
+        QVERIFY2(balanceAccount, qPrintable(shownIn(dropdownIn("paymentRow0", "accountDropdown"))));
         s->checkout();
         s->awaitSaved(2);
         s->cancelPrinters();
         stored = s->server().data("invoices").back();
         QCOMPARE(asText(stored["payments"][0]["method_id"]), QStringLiteral("16"));
+        QCOMPARE(asText(stored["payments"][0]["account_id"]), QString::number(balanceAccount->id));
         QCOMPARE(h(stored["payments"][0]["amount"]), worth);
         QCOMPARE(stored["use_point"].get<double>(), 120.0);
         QCOMPARE(storedPoints(abdullah), 0.0);

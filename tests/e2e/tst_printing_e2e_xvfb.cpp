@@ -4,6 +4,7 @@
 
 #include "../printing/escpos_test_decoder.h"
 #include "../printing/loopback_printer.h"
+#include "../printing/printed_dots.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "printing/esc_printer_service.h"
 #include "core/helpers/invoice/invoice_helper.h"
@@ -63,23 +64,12 @@ class TestPrintingE2E : public QObject
         return out;
     }
     static QString raster(const QImage &image) { return QStringLiteral("raster %1x%2").arg(image.width()).arg(image.height()); }
-    // The receipt of the last sale as the program draws it.
-    // What a printer must show of a rendered image: the program's grey, dark
-    // below 128.
-    static QImage printedForm(const QImage &rendered) { return thresholded(ReceiptBuilder::greyImage(rendered)); }
-    // Whether the printed dots are the rendered image's. The store's logo is
-    // scaled and drawn again for the comparison; a few of its edge dots may
-    // fall the other side of the threshold (5 of 1.3 million seen).
     static void comparePrinted(const QImage &printed, const QImage &rendered)
     {
-        const QImage expected = printedForm(rendered);
-        QCOMPARE(printed.size(), expected.size());
-        int differing = 0;
-        for (int y = 0; y < expected.height(); ++y)
-            for (int x = 0; x < expected.width(); ++x)
-                differing += printed.pixel(x, y) != expected.pixel(x, y);
-        QVERIFY2(differing <= 16, qPrintable(QStringLiteral("%1 dots differ").arg(differing)));
+        const QString differ = printedDotsDiffer(printed, rendered);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ));
     }
+    // The receipt of the last sale as the program draws it.
     QImage renderedReceipt() const
     {
         const Invoice *sale = s->payment()->lastSale();

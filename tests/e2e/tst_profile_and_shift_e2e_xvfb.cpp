@@ -30,20 +30,11 @@ class TestProfileAndShiftE2E : public QObject
     Q_OBJECT
     std::unique_ptr<PosSession> s;
 
-    QString userName(const QString &language) const
-    {
-        return language == QLatin1String("ar") ? QStringLiteral("أمين الصندوق") : QStringLiteral("Demo Cashier");
-    }
     bool onSalesScreen() const { return s->home() && s->home()->currentBody() == s->home()->homeBody(); }
     QString typedIn(const QString &field) const
     {
         auto *line = qobject_cast<QLineEdit *>(s->input(field));
         return line ? line->text() : QStringLiteral("<no field>");
-    }
-    void openProfileMenu(const QString &language)
-    {
-        ACT(s->click(userName(language)));
-        QTRY_VERIFY2(s->sees(s->tr("change_password")), "the profile menu did not open");
     }
 
     // One product by the scanner, F7 (cash first), "finish" with printing;
@@ -93,14 +84,14 @@ private Q_SLOTS:
 
         // Change password, then cancel: back on the sales screen, and the
         // next visit starts with empty fields.
-        openProfileMenu(language);
+        s->openProfileMenu(language);
         s->saveShot("profile-menu-" + language);
         ACT(s->click(s->tr("change_password")));
         QTRY_VERIFY(qobject_cast<ChangePassword *>(s->home()->currentBody()));
         ACT(s->fill(s->tr("old_password"), SignInFixture::demoPassword));
         ACT(s->click(s->tr("cancel"), QAccessible::Button));
         QTRY_VERIFY(onSalesScreen());
-        openProfileMenu(language);
+        s->openProfileMenu(language);
         ACT(s->click(s->tr("change_password")));
         QTRY_VERIFY(qobject_cast<ChangePassword *>(s->home()->currentBody()));
         QTRY_COMPARE(typedIn(s->tr("old_password")), QString());
@@ -116,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(s->fx->server().data("users")[0]["password"].get<std::string>()), fresh);
 
         // The refused sales: none; Escape closes the list.
-        openProfileMenu(language);
+        s->openProfileMenu(language);
         ACT(s->click(s->tr("refusedInvoices")));
         QTRY_VERIFY(s->sees(s->tr("noRefusedInvoices")));
         s->saveShot("refused-sales-empty-" + language);
@@ -125,7 +116,7 @@ private Q_SLOTS:
 
         // Sign out from the profile menu, after saying yes to the question
         // that counts what is lost and what stays (nothing parked, nothing queued).
-        openProfileMenu(language);
+        s->openProfileMenu(language);
         ACT(s->click(s->tr("logout")));
         QTRY_VERIFY(s->sees(s->tr("signOutConfirm").arg(QStringLiteral("0"), QStringLiteral("0"))));
         ACT(s->click(s->tr("yes"), QAccessible::Button));
@@ -140,9 +131,11 @@ private Q_SLOTS:
     // in it, and the 15 % VAT of the 26.67 net, 4.00, on top),
     // two sales on the back office, and each receipt's QR (read back by
     // zbarimg) is its own sale's: the back office's QR of that number, with
-    // that sale's total.
+    // that sale's total. Both languages.
+    void signOutAndInOnAnOpenShiftSellsTwice_data() { languages_data(); }
     void signOutAndInOnAnOpenShiftSellsTwice()
     {
+        QFETCH(QString, language);
         QVERIFY2(QFileInfo::exists(QStringLiteral("/usr/bin/zbarimg")), "zbarimg (zbar-tools) is needed to read codes back");
         LoopbackPrinter till;
         BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
@@ -169,14 +162,14 @@ private Q_SLOTS:
             return QStringLiteral("<no such sale>");
         };
 
-        s->start(QStringLiteral("/LoginScreen"), QStringLiteral("en"), QSize(1280, 800));
+        s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 800));
         s->signIn(false); // the demo cashier's shift is open
         QString first;
         sellAndPrint(QStringLiteral("6280000010023"), 0, till, scans.filePath(QStringLiteral("first.png")), first);
         if (QTest::currentTestFailed())
             return;
 
-        openProfileMenu(QStringLiteral("en"));
+        s->openProfileMenu(language);
         ACT(s->click(s->tr("logout")));
         QTRY_VERIFY(s->sees(s->tr("signOutConfirm").arg(QStringLiteral("0"), QStringLiteral("0"))));
         ACT(s->click(s->tr("yes"), QAccessible::Button));

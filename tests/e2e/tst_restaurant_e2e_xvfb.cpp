@@ -5,6 +5,18 @@
 #include <QTest>
 
 #include "pos_session.h"
+#include "../printing/escpos_test_decoder.h"
+#include "../printing/loopback_printer.h"
+#include "../printing/printed_dots.h"
+#include "core/cubit/home/invoice/printers/printers_cubit.h"
+#include "core/helpers/invoice/mini_invoice_generator.h"
+#include "core/model/category.h"
+#include "core/repository/app_local_storage.h"
+#include "core/repository/printers_repo.h"
+#include "core/repository/storage_keys.h"
+#include "printing/esc_printer_service.h"
+#include "ui/helper/bloc_provider.h"
+#include "ui/screens/home/widgets/print_routing.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
@@ -419,98 +431,176 @@ private Q_SLOTS:
     }
 
     // A guest orders a Cappuccino (the seed's product 1179: 15.00, tax
-    // included; it offers a size and add-ons) and chooses nothing; the back
-    // office writes the line with the groups the product offers and its own
-    // total, which ignores Sara's 5 % discount. The table's card shows what
-    // the till will charge, 15.00 less 5 %: 14.25. The line comes into the
-    // cart without any option, from the table's card and from the order
-    // dialog's "Open in cart" alike, and the sale stored carries its groups
-    // with nothing chosen. Both languages.
+    // included; it offers a size, add-ons and a note) and chooses nothing;
+    // the back office writes the line with the groups the product offers
+    // and its own total, which ignores Noura's 10 % discount. The table's
+    // card shows what the till will charge, 15.00 less 10 %: 13.50. The line comes
+    // into the cart without any option; the sale stored carries its groups
+    // with nothing chosen, and the kitchen printer of the coffee category
+    // gets a ticket of the Cappuccino with its groups and no option. A second
+    // guest chooses Large (+3.50) and Oat milk (+2.50), opened in the cart
+    // from the order dialog: 21.00 less 10 % is 18.90 in the dialog and on
+    // the back office, the line carries exactly those two options, and so
+    // does its ticket. Both languages.
     void menuOrderLineCarriesOnlyItsOptions_data() { bothLanguages(); }
     void menuOrderLineCarriesOnlyItsOptions()
     {
         QFETCH(QString, language);
         newEvening();
         BackOffice &bo = s->fx->server();
+        // The guests are Noura (10 % off, no tax number: the till prints her
+        // receipt). A receipt printer, and a kitchen printer for the coffee category,
+        // as the printers screens store them; one copy of each printout.
+        constexpr qint64 coffee = 10;
+        LoopbackPrinter till;
+        LoopbackPrinter kitchen(QStringLiteral("127.0.0.2"));
+        Json &config = bo.data("init_data")["invoice_config"];
+        config["print_times"] = 1;
+        config["print_cats"] = false;
+        QVERIFY(InvoiceRepository().savePaperSize(PaperSize::mm80));
+        QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId, QStringLiteral(R"({"127.0.0.2": %1})").arg(coffee)));
         startAndSignIn(language);
+        PrintersCubit *printing = BlocProvider::of<PrintersCubit>(s->fx->navigator());
+        printing->setNetworkPort(kitchen.port()); // the stand-in cannot hold the printers' port
 
-        const QStringList offered{"Small", "Medium", "Large", "Extra shot", "Oat milk", "No sugar",
-                                  "صغير", "وسط", "كبير", "شوت إضافي", "حليب شوفان", "بدون سكر"};
+        const QList<std::pair<QString, QString>> offered{{"Small", "صغير"},         {"Medium", "وسط"},
+                                                         {"Large", "كبير"},         {"Extra shot", "شوت إضافي"},
+                                                         {"Oat milk", "حليب شوفان"}, {"No sugar", "بدون سكر"}};
         Json cappuccino;
         for (const Json &p : bo.data("products"))
             if (p.value("id", 0) == 1179)
                 cappuccino = p;
         QCOMPARE(cappuccino["extra"].size(), size_t(3));
+        QCOMPARE(cappuccino["categories"][0].value("id", 0), coffee);
         cappuccino["count"] = 1;
-        const auto orderOf = [&](qint64 id, qint64 table) {
+        const Json large{{"ar_text", "كبير"}, {"en_text", "Large"}, {"price_type", "+"}, {"price", "3.5"}, {"option_name", "Size"}};
+        const Json oatMilk{{"ar_text", "حليب شوفان"}, {"en_text", "Oat milk"}, {"price_type", "+"}, {"price", "2.5"},
+                           {"option_name", "إضافات"}};
+        const auto orderOf = [&](qint64 id, qint64 table, const Json &chosen, double total) {
+            Json line = cappuccino;
+            line["product_options"] = chosen;
             return Json{{"id", id},           {"status", 0},        {"coming_from", "menu"},
                         {"table_id", table},  {"invoice_id", "M-" + std::to_string(id)},
                         {"date", "2026-03-01 21:00:00"}, {"order_status", "new"}, {"order_payment_status", "unpaid"},
-                        {"sub_total", 13.04}, {"tax", 1.96},        {"total", 15},
-                        {"customer", {{"id", 3}, {"ar_name", "سارة القحطاني"}, {"en_name", "Sara Alqahtani"}}},
-                        {"products", Json::array({cappuccino})}};
+                        {"sub_total", total / 1.15}, {"tax", total - total / 1.15}, {"total", total},
+                        {"customer", {{"id", 5}, {"ar_name", "نورة الشهري"}, {"en_name", "Noura Alshehri"}}},
+                        {"products", Json::array({line})}};
         };
-        const auto checkSale = [&](qint64 orderId) {
+        // The stored sale of the order: its total and the options on its one line (English names).
+        const auto checkSale = [&](qint64 orderId, qint64 total, const QStringList &options) {
             QTRY_COMPARE_WITH_TIMEOUT(salesOfOrder(orderId), 1, 60000);
             const Json sale = saleOf(orderId);
-            QCOMPARE(paying_h(sale["total"]), 1425);
+            QCOMPARE(paying_h(sale["total"]), total);
             QCOMPARE(sale["products"].size(), size_t(1));
             const Json &line = sale["products"][0];
             QCOMPARE(line.value("product_id", 0), 1179);
-            QVERIFY2(line["product_options"].is_array() && line["product_options"].empty(), line.dump().c_str());
+            QVERIFY2(line["product_options"].is_array(), line.dump().c_str());
+            QStringList stored;
+            for (const Json &o : line["product_options"])
+                stored << QString::fromStdString(o.value("en_text", std::string()));
+            QCOMPARE(stored, options);
         };
+        bool printerChosen = false;
         const auto payInCash = [&] {
             ACT(s->press(Qt::Key_F7));
             QTRY_VERIFY(visible<QuickPayBody>());
-            ACT(click("finish_wo_printing"));
+            ACT(click("finishPay"));
             QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->invoiceCubit()->selectedProducts().isEmpty(), 60000);
+            if (!printerChosen) { // the first printout asks for the receipt printer
+                ACT(s->choosePrinter(till.port()));
+                printerChosen = true;
+            }
         };
-        const auto cartShowsNoOption = [&] {
+        // The cart's line shows exactly these of the offered options (English names), in either language.
+        const auto cartShows = [&](const QStringList &chosen) {
             QTRY_COMPARE(home()->holders()->invoiceCubit()->selectedProducts().size(), 1);
-            const QStringList cells = cartCells();
+            const QString cells = cartCells().join(QLatin1Char('|'));
             QVERIFY(!cells.isEmpty());
-            for (const QString &cell : cells)
-                for (const QString &option : offered)
-                    QVERIFY2(!cell.contains(option), qPrintable(cell));
+            for (const auto &[en, ar] : offered)
+                QVERIFY2((cells.contains(en) || cells.contains(ar)) == chosen.contains(en), qPrintable(en + QStringLiteral(": ") + cells));
+        };
+        // The kitchen ticket of the sale stored for the order: the Cappuccino
+        // once, its three groups, and under them exactly the options given.
+        const auto ticketShows = [&](qint64 orderId, const QList<std::pair<int, Json>> &chosen) {
+            QTRY_VERIFY_WITH_TIMEOUT(!kitchen.received.isEmpty() && !printing->isPrinting() && printing->waitingJobs() == 0,
+                                     60000);
+            // The ticket's head (number, date, order number and type) as the back office received it.
+            Json stored;
+            for (const auto &post : bo.requestsTo(InvoiceRepository::invoicePath))
+                if (post.json.value("order_id", Json()) == Json(orderId))
+                    stored = post.json;
+            Invoice sale;
+            sale.invoiceNo = QString::fromStdString(stored.value("invoice_no", std::string()));
+            sale.invoiceDate = QString::fromStdString(stored.value("invoice_date", std::string()));
+            if (stored.contains("order_no") && stored["order_no"].is_number_integer())
+                sale.orderNo = stored["order_no"].get<qint64>();
+            if (stored.contains("order_type") && stored["order_type"].is_string())
+                sale.orderType = OrderTypeEx::fromString(QString::fromStdString(stored["order_type"].get<std::string>()));
+            sale.customerId = 5;
+            Json line = cappuccino;
+            for (Json &group : line["extra"])
+                group["sup_options"] = Json::array();
+            for (const auto &[group, option] : chosen) {
+                Json o = option;
+                o.erase("option_name");
+                line["extra"][size_t(group)]["sup_options"].push_back(o);
+            }
+            const QImage ticket = ESCPrinterService::decodeReceipt(
+                MiniInvoiceGenerator::generateMiniInvoice(Category::fromJson(cappuccino["categories"][0]), sale, PrinterPaper::mm80,
+                                                          {Product::fromJson(line)}, InvoiceRepository().getInvoiceSettings(),
+                                                          receiptDataFrom(s->panel())),
+                576);
+            const DecodedPrint printed = decodeEscPos(kitchen.received);
+            QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
+            QCOMPARE(printed.rasters.size(), 1);
+            const QString differ = printedDotsDiffer(printed.image, ticket);
+            QVERIFY2(differ.isEmpty(), qPrintable(differ));
+            kitchen.received.clear();
         };
 
         // From the table: the order is on table 1 when the tables are read.
         Json table1 = bo.data("tables")[0];
-        table1["order"] = orderOf(981, 1);
+        table1["order"] = orderOf(981, 1, Json::array(), 15);
         table1["availability"] = 1;
         bo.data("tables")[0] = table1;
         QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "reloadPosTable-7", Json{{"table", table1}}), 1);
         ACT(click("tables"));
         QTRY_VERIFY(grid()->isVisible());
         QTRY_VERIFY(busy(1));
-        QCOMPARE(cardTotal(1), QStringLiteral("14.25"));
+        QCOMPARE(cardTotal(1), QStringLiteral("13.50"));
         tapCard(1, TableCardDelegate::Action::Select);
-        cartShowsNoOption();
+        cartShows({});
         if (QTest::currentTestFailed())
             return;
         payInCash();
         if (QTest::currentTestFailed())
             return;
-        checkSale(981);
+        checkSale(981, 1350, {});
+        if (QTest::currentTestFailed())
+            return;
+        ticketShows(981, {});
         if (QTest::currentTestFailed())
             return;
 
-        // From the order dialog's "Open in cart".
+        // From the order dialog's "Open in cart", with a size and an add-on chosen.
         QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "newMenuOrder-7",
-                                          Json{{"ar_title", "طلب جديد"}, {"en_title", "New menu order"}, {"order", orderOf(982, 4)}}),
+                                          Json{{"ar_title", "طلب جديد"}, {"en_title", "New menu order"},
+                                               {"order", orderOf(982, 4, Json::array({large, oatMilk}), 21)}}),
                  1);
         QTRY_VERIFY_WITH_TIMEOUT(visible<MenuOrder>(), 15000);
-        QCOMPARE(dialogTotal("total"), QStringLiteral("14.25"));
+        QCOMPARE(dialogTotal("total"), QStringLiteral("18.90"));
         ACT(click("update_order"));
-        cartShowsNoOption();
+        cartShows({"Large", "Oat milk"});
         if (QTest::currentTestFailed())
             return;
         payInCash();
         if (QTest::currentTestFailed())
             return;
-        checkSale(982);
+        checkSale(982, 1890, {"Large", "Oat milk"});
         if (QTest::currentTestFailed())
             return;
+        ticketShows(982, {{0, large}, {1, oatMilk}});
     }
 };
 

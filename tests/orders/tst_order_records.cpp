@@ -75,11 +75,13 @@ private Q_SLOTS:
     // An order's line carries exactly the options chosen for it, each group
     // of the product kept in place: the back office writes the groups as the
     // product offers them and the choices in "product_options"; the till's
-    // own parked lines hold only their choices.
+    // own parked lines hold only their choices. The line's unit price is its
+    // price with what its options add ("+") or take off (any other kind).
     void orderLineCarriesItsChosenOptions_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected"); // per group: "name=choice,choice;"
+        QTest::addColumn<QString>("unitPrice");
         const QString offer = R"("extra": [
             {"id": "size", "ar_text": "الحجم", "en_text": "Size", "input_type": "radio", "selected": 0,
              "sup_options": [{"en_text": "Small", "price": "1", "price_type": "-"}, {"en_text": "Large", "price": "3.5", "price_type": "+"}]},
@@ -87,27 +89,28 @@ private Q_SLOTS:
              "sup_options": [{"en_text": "Extra shot", "price": 4, "price_type": "+"}, {"en_text": "Oat milk", "price": "2.5", "price_type": "+"}]},
             {"id": "note", "ar_text": "ملاحظة", "en_text": "Note", "input_type": "textarea", "sup_options": []}])";
         QTest::newRow("offered, nothing chosen") << R"({"id": 1, "price": 15, "count": 1, )" + offer + "}"
-                                                 << "Size=;Add-ons=;Note=;";
+                                                 << "Size=;Add-ons=;Note=;" << "15.00";
         QTest::newRow("offered, an empty choice list") << R"({"id": 1, "price": 15, "count": 1, "product_options": [], )" + offer + "}"
-                                                       << "Size=;Add-ons=;Note=;";
+                                                       << "Size=;Add-ons=;Note=;" << "15.00";
         QTest::newRow("chosen by group name, in either language")
             << R"({"id": 1, "price": 15, "count": 1, "product_options": [
                    {"en_text": "Large", "price": "3.5", "price_type": "+", "option_name": "Size"},
                    {"en_text": "Oat milk", "price": "2.5", "price_type": "+", "option_name": "إضافات"},
                    {"ar_text": "حار", "en_text": null, "option_name": "Note"},
                    {"en_text": "Honey", "price": "1", "price_type": "+", "option_name": "Sweetener"}], )" + offer + "}"
-            << "Size=Large;Add-ons=Oat milk;Note=حار;Sweetener=Honey;";
+            << "Size=Large;Add-ons=Oat milk;Note=حار;Sweetener=Honey;" << "22.00"; // 15 + 3.5 + 2.5 + 1
         QTest::newRow("the till's own line")
             << R"({"id": 1, "price": 15, "count": 1, "extra": [
                    {"id": "size", "en_text": "Size", "input_type": "radio", "sup_options": [{"en_text": "Large", "price": "3.5", "price_type": "+"}]},
                    {"id": "add", "en_text": "Add-ons", "input_type": "CheckBox",
                     "sup_options": [{"en_text": "Extra shot", "price": 4}, {"en_text": "Oat milk", "price": 2.5}]}]})"
-            << "Size=Large;Add-ons=Extra shot,Oat milk;";
+            << "Size=Large;Add-ons=Extra shot,Oat milk;" << "12.00"; // 15 + 3.5 - 4 - 2.5: no "+", taken off
     }
     void orderLineCarriesItsChosenOptions()
     {
         QFETCH(QString, line);
         QFETCH(QString, expected);
+        QFETCH(QString, unitPrice);
         Json order = menuOrder();
         order["products"] = Json::array({Json::parse(line.toStdString())});
         const Order read = Order::fromJson(order);
@@ -119,11 +122,14 @@ private Q_SLOTS:
             shown += group.enText.value_or(group.arText.value_or(QString())) + "=" + chosen.join(",") + ";";
         }
         QCOMPARE(shown, expected);
+        const Product &read0 = read.products.at(0);
+        QCOMPARE(QString::number(read0.customPrice.value_or(read0.price()), 'f', 2), unitPrice);
         // Read back from the till's own store, the line is the same.
         const Order again = Order::fromJson(read.toJson());
         QCOMPARE(again.products.at(0).extras.size(), read.products.at(0).extras.size());
         for (qsizetype g = 0; g < read.products.at(0).extras.size(); ++g)
             QCOMPARE(again.products.at(0).extras.at(g).supOptions, read.products.at(0).extras.at(g).supOptions);
+        QCOMPARE(again.products.at(0).customPrice, read0.customPrice);
     }
 
     void orderWithoutOptionalRecordsOmitsExactlyThose()

@@ -8,10 +8,16 @@
 #include "core/dto/credit_payment_dto.h"
 #include "core/model/credit_invoice.h"
 #include "core/model/invoice.h"
+#include "core/cubit/home/invoice/terminal_purchase.h"
+#include "core/helpers/geidea/geidea_helper.h"
+#include "core/helpers/geidea/local_socket_card_terminal.h"
 #include "pay_fixture.h"
+#include "terminal_simulator.h"
+#include <QTemporaryDir>
 
 using namespace pay_test;
 using Fault = BackOffice::Fault;
+Q_DECLARE_METATYPE(TerminalSimulator::Mode)
 
 namespace {
 
@@ -728,6 +734,81 @@ private Q_SLOTS:
         never.finish();
         QTRY_VERIFY(run.isFinished());
         QVERIFY(fx->posts().isEmpty());
+    }
+
+    // The terminal took the command and no answer could be read (silent past
+    // the time-out, the link dropped, a garbled answer): the card may be
+    // charged. The sale waits among the refused sales as one whose answer is
+    // unknown, under its number and amount, and the cashier is told where;
+    // "send all again" leaves it for a person's answer; the cart stays, and
+    // paying it again takes a new number. A terminal that cannot be reached
+    // charged nothing: no record, and the numbers wait for the next try.
+    void terminalWithoutAnAnswer_data()
+    {
+        using Mode = TerminalSimulator::Mode;
+        QTest::addColumn<TerminalSimulator::Mode>("mode");
+        QTest::addColumn<bool>("reachable");
+        QTest::newRow("silent past the time-out") << Mode::Timeout << true;
+        QTest::newRow("link dropped") << Mode::Drop << true;
+        QTest::newRow("garbled answer") << Mode::Garbled << true;
+        QTest::newRow("nothing listening") << Mode::Approve << false;
+    }
+    void terminalWithoutAnAnswer()
+    {
+        QFETCH(TerminalSimulator::Mode, mode);
+        QFETCH(bool, reachable);
+        SettingsRepository::saveGeideaOption(true);
+        QTemporaryDir dir;
+        TerminalSimulator simulator;
+        QVERIFY(simulator.listen(dir.filePath(QStringLiteral("terminal"))));
+        simulator.setMode(mode);
+        QString address = reachable ? simulator.serverName() : dir.filePath(QStringLiteral("absent"));
+        std::vector<std::unique_ptr<GeideaHelper>> helpers;
+        fx->pay.setCardTerminal(terminalPurchase([&](double amount) {
+            helpers.push_back(std::make_unique<GeideaHelper>(std::make_shared<LocalSocketCardTerminal>(address), 400));
+            return helpers.back()->purchase(amount);
+        }));
+        fx->add(product(1, 10)); // 11.50 with its tax
+        fx->openPay(true, false);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+        QVERIFY(fx->posts().isEmpty());
+        QVERIFY(AppLocalStorage::getList(StorageKeys::chargingInvoices).isEmpty());
+        QCOMPARE(fx->cart.selectedProducts().size(), 1);
+        const QList<RefusedInvoice> refused = InvoiceRepository().getRefusedInvoices();
+        QCOMPARE(refused.size(), reachable ? 1 : 0);
+        QCOMPARE(fx->feedback.dialogs.contains(QStringLiteral("cardAnswerUnknownNow")), reachable);
+
+        // Checked on the terminal (plugged in): nothing charged, the cart paid again.
+        address = simulator.serverName();
+        simulator.setMode(TerminalSimulator::Mode::Approve);
+        fx->openPay(true, false);
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QCOMPARE(fx->posts().size(), 1);
+        const QString sold = QString::fromStdString(fx->lastPosted()["invoice_no"].get<std::string>());
+        QVERIFY(fx->lastPosted()["approve_code"] == Json(simulator.lastAuthCode().toStdString()));
+        if (!reachable) {
+            QCOMPARE(simulator.commands().size(), 1);
+            return;
+        }
+        QCOMPARE(simulator.commands().size(), 2);
+        QCOMPARE(refused[0].message, InvoiceRepository::cardAnswerUnknown);
+        QCOMPARE(refused[0].sale.total, 11.5);
+        const QString kept = refused[0].sale.invoiceNo.value_or(QString());
+        QVERIFY(!kept.isEmpty() && kept != sold);
+
+        QVERIFY(!await(InvoiceRepository().retryRefusedInvoices()));
+        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), 1);
+        // The cashier says the first card was charged after all: it goes up under its own number.
+        QVERIFY(await(InvoiceRepository().retryRefusedInvoice(refused[0].id)));
+        QVERIFY(InvoiceRepository().getRefusedInvoices().isEmpty());
+        QStringList stored = fx->storedNumbers();
+        stored.sort();
+        QStringList expected{kept, sold};
+        expected.sort();
+        QCOMPARE(stored, expected);
+        QCOMPARE(fx->reuses(), 0);
     }
 
     // The back office stores the card sale but answers 500 (a gateway after

@@ -12,6 +12,7 @@
 
 #include "core/repository/app_local_storage.h"
 #include "core/repository/storage_keys.h"
+#include "faulty_disk.h"
 #include "test_support.h"
 
 namespace K = StorageKeys;
@@ -55,6 +56,7 @@ class TestAppLocalStorage : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { FaultyDisk::install(); }
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
@@ -65,6 +67,8 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        FaultyDisk::heal();
+        AppLocalStorage::setDamageSink({});
         AppLocalStorage::close();
         dir.reset();
     }
@@ -445,6 +449,50 @@ private Q_SLOTS:
         reopen();
         QCOMPARE(AppLocalStorage::getList(K::invoice).size(), queue.size() + 1);
         QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("zorvi_store.damaged-*")}, QDir::Files).size(), 2);
+    }
+
+    // Damage found while the program runs, when a write of unknown outcome
+    // is read back: the damaged file is kept aside as at start, what can be
+    // read goes into a new store, and the program hears of it (the cashier
+    // is told as at start), never a log line alone.
+    void damageFoundWhileRunningIsKeptAsideAndTold()
+    {
+        for (int n = 1; n <= 200; ++n)
+            QVERIFY(AppLocalStorage::appendToList(
+                K::invoice,
+                QString::fromStdString(Json{{"invoice_no", QStringLiteral("INV-%1").arg(n, 5, 10, QLatin1Char('0')).toStdString()},
+                                            {"note", std::string(300, 'n')}}.dump())));
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        QByteArray bytes;
+        {
+            QFile file(storeFile());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            bytes = file.readAll();
+            const qsizetype at = bytes.indexOf("INV-00100");
+            QVERIFY(at > 0);
+            QVERIFY(file.seek(at / 4096 * 4096));
+            QCOMPARE(file.write(QByteArray(4096, 'Z')), 4096);
+        }
+        QList<AppLocalStorage::Opening> told;
+        AppLocalStorage::setDamageSink([&told](const AppLocalStorage::Opening &found) { told << found; });
+
+        FaultyDisk::failSyncs(1);
+        AppLocalStorage::saveData(QStringLiteral("counter"), 1);
+        FaultyDisk::heal();
+
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told[0].outcome, AppLocalStorage::Opening::Outcome::Damaged);
+        QVERIFY(!told[0].whole);
+        QVERIFY(QFileInfo::exists(told[0].asidePath));
+        QCOMPARE(QFileInfo(told[0].asidePath).dir(), QDir(dir->path()));
+        QVERIFY(AppLocalStorage::isOpen());
+        const qsizetype queued = AppLocalStorage::getList(K::invoice).size();
+        QCOMPARE(told[0].queued, queued);
+        QVERIFY2(queued > 180 && queued < 200, qPrintable(QString::number(queued)));
+        // The new store takes writes; nothing more is told.
+        QVERIFY(AppLocalStorage::saveData(QStringLiteral("counter"), 2));
+        QCOMPARE(told.size(), 1);
     }
 };
 

@@ -68,10 +68,10 @@ private slots:
         QTest::newRow("code 00") << Mode::Approve << "00" << Outcome::Declined << "Payment Declined";
         QTest::newRow("code 0000") << Mode::Approve << "0000" << Outcome::Declined << "Payment Declined";
         QTest::newRow("code ' 000'") << Mode::Approve << " 000" << Outcome::Declined << "Payment Declined";
-        QTest::newRow("time-out") << Mode::Timeout << "" << Outcome::Failed << "cardTerminalTimeout";
-        QTest::newRow("garbled") << Mode::Garbled << "" << Outcome::Failed << "cardTerminalUnreadable";
-        QTest::newRow("malformed fields") << Mode::Malformed << "" << Outcome::Failed << "cardTerminalUnreadable";
-        QTest::newRow("dropped") << Mode::Drop << "" << Outcome::Failed << "cardTerminalDropped";
+        QTest::newRow("time-out") << Mode::Timeout << "" << Outcome::Unknown << "cardTerminalTimeout";
+        QTest::newRow("garbled") << Mode::Garbled << "" << Outcome::Unknown << "cardTerminalUnreadable";
+        QTest::newRow("malformed fields") << Mode::Malformed << "" << Outcome::Unknown << "cardTerminalUnreadable";
+        QTest::newRow("dropped") << Mode::Drop << "" << Outcome::Unknown << "cardTerminalDropped";
     }
 
     void purchaseThroughSimulator()
@@ -107,7 +107,7 @@ private slots:
             QCOMPARE(result.authCode.size(), 6);
             QCOMPARE(result.retrievalReference.size(), 12);
         }
-        if (result.failed()) {
+        if (!result.approved() && !result.declined()) {
             QVERIFY(result.responseCode.isEmpty() && result.authCode.isEmpty());
             QVERIFY(result.retrievalReference.isEmpty() && result.terminalId.isEmpty());
         }
@@ -136,7 +136,7 @@ private slots:
         _simulator.setDelay(0);
         QVERIFY(await(helper->purchase(7)).approved());
         QCOMPARE(first.resultCount(), 1);
-        QVERIFY(first.result().failed());
+        QVERIFY(first.result().answerUnknown());
         QCOMPARE(toasts, (QStringList{"cardTerminalBusy", "cardTerminalTimeout", "Approved"}));
     }
 

@@ -45,3 +45,15 @@ Extras::Extras(Extras &&) noexcept = default;
 Extras &Extras::operator=(const Extras &) = default;
 Extras &Extras::operator=(Extras &&) noexcept = default;
 Extras::~Extras() = default;
+
+double optionsPriceEffect(const QList<Extras> &groups)
+{
+    double effect = 0;
+    for (const Extras &group : groups) {
+        if (group.options != Options::radio && group.options != Options::checkBox)
+            continue;
+        for (const SupOptions &option : group.supOptions)
+            effect += option.priceEffect();
+    }
+    return effect;
+}

@@ -35,3 +35,8 @@ struct Extras
     // A new group with copies of the given options, or of its own.
     Extras copyWith(const std::optional<QList<SupOptions>> &newOptions = std::nullopt) const;
 };
+
+// What the options held in these groups do to a unit price: a single or
+// multiple choice's option adds its price ("+") or takes it off; notes and
+// options without a price change nothing.
+double optionsPriceEffect(const QList<Extras> &groups);

@@ -50,6 +50,12 @@ struct StoreState
 // it tells a busy file (another copy holds it) from a damaged or foreign one.
 int g_openError = SQLITE_OK;
 
+std::function<void(const AppLocalStorage::Opening &)> &damageSink()
+{
+    static std::function<void(const AppLocalStorage::Opening &)> sink;
+    return sink;
+}
+
 // How a write ended. Unknown: its commit failed, yet its frames may have
 // reached the file (only their sync failed), so a restart could find it.
 enum class Written { Yes, No, Unknown };
@@ -562,7 +568,11 @@ bool readBack()
 {
     const QString path = state().path;
     qCWarning(lcStore) << "reading the store back after a write of unknown outcome";
-    return AppLocalStorage::init(path);
+    const AppLocalStorage::Opening opened = AppLocalStorage::open(path);
+    if (opened.outcome == AppLocalStorage::Opening::Outcome::Damaged && damageSink())
+        damageSink()(opened);
+    return opened.outcome == AppLocalStorage::Opening::Outcome::Opened
+        || opened.outcome == AppLocalStorage::Opening::Outcome::Damaged;
 }
 
 // The id above every element the store holds now.
@@ -632,6 +642,11 @@ bool AppLocalStorage::init(const QString &filePath)
 {
     const Opening opened = open(filePath);
     return opened.outcome == Opening::Outcome::Opened || opened.outcome == Opening::Outcome::Damaged;
+}
+
+void AppLocalStorage::setDamageSink(std::function<void(const Opening &)> sink)
+{
+    damageSink() = std::move(sink);
 }
 
 void AppLocalStorage::close()

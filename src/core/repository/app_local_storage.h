@@ -48,6 +48,10 @@ public:
     static Opening open(const QString &filePath = {});
     // open(), true when the store is open (Opened or Damaged).
     static bool init(const QString &filePath = {});
+    // Told when the store is found damaged while the program runs (reading
+    // it back after a write of unknown outcome): it has been kept aside and
+    // read back as at start, and the cashier is to hear of it the same way.
+    static void setDamageSink(std::function<void(const Opening &)> sink);
     // Closes the store (tests re-open it on another file).
     static void close();
     static bool isOpen();

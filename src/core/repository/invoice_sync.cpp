@@ -289,6 +289,10 @@ QList<qint64> requeueRefused(const QList<qint64> &ids)
             const Json entry = SaleLists::parseElement(element);
             if (!entry.is_object() || !entry.contains("invoice") || !entry["invoice"].is_object())
                 continue;
+            // A card whose terminal answer is unknown goes up only when a
+            // person says it was charged, never with all the others.
+            if (ids.isEmpty() && entry.contains("message") && entry["message"] == OfflineQueue::cardAnswerUnknown.toStdString())
+                continue;
             if (AppLocalStorage::moveListElement(StorageKeys::refusedInvoices, element.id, StorageKeys::invoice,
                                                  SaleLists::dumpOf(entry["invoice"]), element.tag))
                 moved.append(element.id);

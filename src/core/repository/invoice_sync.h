@@ -70,6 +70,8 @@ public:
     // synchronisation has; a sale refused again is back in the list.
     // False (and nothing sent) when the entry is gone or the move failed.
     QFuture<bool> retryRefusedInvoice(qint64 id);
+    // "Every one" leaves out the card sales whose terminal answer is unknown:
+    // one goes up only when the cashier says its card was charged.
     QFuture<bool> retryRefusedInvoices();
     // A person's decision to drop a refused sale for good.
     bool discardRefusedInvoice(qint64 id);

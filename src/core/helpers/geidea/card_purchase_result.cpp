@@ -7,3 +7,10 @@ CardPurchaseResult CardPurchaseResult::failure(const QString &errorKey)
     result.errorKey = errorKey;
     return result;
 }
+
+CardPurchaseResult CardPurchaseResult::unknown(const QString &errorKey)
+{
+    CardPurchaseResult result = failure(errorKey);
+    result.outcome = Outcome::Unknown;
+    return result;
+}

@@ -103,7 +103,7 @@ GeideaHelper::GeideaHelper(std::shared_ptr<CardTerminal> terminal, int timeoutMs
 GeideaHelper::~GeideaHelper()
 {
     if (_promise) {
-        complete(CardPurchaseResult::failure(TerminalError(TerminalError::Kind::Cancelled).messageKey()));
+        complete(CardPurchaseResult::unknown(TerminalError(TerminalError::Kind::Cancelled).messageKey()));
         if (_terminal)
             _terminal->abort();
     }
@@ -202,9 +202,10 @@ void GeideaHelper::fail(TerminalError::Kind kind)
 {
     if (!_promise)
         return;
-    const QString key = TerminalError(kind).messageKey();
-    qCWarning(lcApp) << "card terminal: purchase failed:" << key;
-    complete(CardPurchaseResult::failure(key));
+    const TerminalError error(kind);
+    const QString key = error.messageKey();
+    qCWarning(lcApp) << "card terminal: purchase failed:" << key << (error.answerUnknown() ? "(the card may be charged)" : "");
+    complete(error.answerUnknown() ? CardPurchaseResult::unknown(key) : CardPurchaseResult::failure(key));
     if (kind == TerminalError::Kind::TimedOut && _terminal)
         _terminal->abort();
     if (_toast)
@@ -218,7 +219,7 @@ void GeideaHelper::complete(const CardPurchaseResult &result)
     _timer.stop();
     if (!promise)
         return;
-    if (!result.failed())
+    if (result.approved() || result.declined())
         qCDebug(lcApp) << "card terminal: purchase" << (result.approved() ? "approved" : "declined");
     promise->addResult(result);
     promise->finish();

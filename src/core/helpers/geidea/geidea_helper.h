@@ -20,8 +20,10 @@ template <typename T> class QPromise;
 //
 // A purchase always completes, and completes once: approved only for a
 // response code whose action approves; declined for every other code
-// (unknown ones included); failed for no answer within the time-out, a
-// dropped connection, an unreadable reply or a refused amount.
+// (unknown ones included); failed when the command cannot have charged (no
+// terminal, nothing listening, a refused amount); answer unknown when it may
+// have (no answer within the time-out, a dropped connection, an unreadable
+// reply).
 class GeideaHelper : public QObject
 {
     Q_OBJECT
@@ -41,7 +43,7 @@ public:
     void setNoticeSink(FeedbackSinks::NoticeSink toast) { _toast = std::move(toast); }
 
     // Charges the amount (riyals) on the terminal. Never fails as a future:
-    // every failure is a Failed result with its errorKey.
+    // every failure is a Failed or Unknown result with its errorKey.
     QFuture<CardPurchaseResult> purchase(double amount);
     // Whether the last reply was declined (false until a reply is judged).
     bool declined() const { return _declined; }

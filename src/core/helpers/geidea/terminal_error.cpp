@@ -14,3 +14,20 @@ QString TerminalError::messageKey() const
     }
     return QStringLiteral("cardTerminalUnreadable");
 }
+
+bool TerminalError::answerUnknown() const
+{
+    switch (_kind) {
+    case Kind::Dropped:
+    case Kind::Unreadable:
+    case Kind::TimedOut:
+    case Kind::Cancelled:
+        return true;
+    case Kind::NotConfigured:
+    case Kind::Unreachable:
+    case Kind::Busy:
+    case Kind::InvalidAmount:
+        return false;
+    }
+    return true;
+}

@@ -23,6 +23,9 @@ public:
     explicit TerminalError(Kind kind) : _kind(kind) {}
 
     Kind kind() const { return _kind; }
+    // Whether the command may have reached the terminal: then the card may
+    // be charged though no answer was read.
+    bool answerUnknown() const;
     // The locale key shown to the cashier ("cardTerminalTimeout", ...).
     QString messageKey() const;
     const char *what() const noexcept override { return "TerminalError"; }

@@ -1,6 +1,7 @@
 #include "core/model/tables/order.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/model/invoice.h"
 #include "core/model/invoice/pending_invoice.h"
@@ -108,6 +109,13 @@ void readLines(Order &o, const Json &j, const char *key)
         for (const Json &line : *lines) {
             Product p = Product::fromJson(line);
             p.extras = chosenOptions(p.extras, line);
+            // Priced as the options pop-up prices a line: its unit price with
+            // what its options add, so the cart charges what the guest chose.
+            if (const double options = optionsPriceEffect(p.extras); std::llround(options * 100) != 0) {
+                ProductChanges changes;
+                changes.customPrice = p.price() + options;
+                p = p.copyWith(changes);
+            }
             o.products.append(std::move(p));
         }
     }

@@ -10,6 +10,7 @@
 #include "core/model/invoice/pending_invoice.h"
 #include "core/model/tables/order.h"
 #include "core/session/session.h"
+#include "core/cubit/home/invoice/terminal_purchase.h"
 #include "core/helpers/geidea/geidea_helper.h"
 #include "ui/helper/app_cart_feedback.h"
 #include "ui/helper/app_feedback.h"
@@ -164,23 +165,8 @@ DrawerCubit *HomeBlocProvider::drawerCubit()
 
 CardPurchase HomeBlocProvider::cardTerminal()
 {
-    // The card part goes to the terminal the settings name; its outcome
-    // reaches checkout as the terminal's reply, approved or not.
-    return [](double amount) -> QFuture<CardTerminalReply> {
-        return GeideaHelper::purchaseOnce(amount, AppFeedback::noticeSink())
-            .then([](const CardPurchaseResult &result) {
-                if (result.failed())
-                    throw std::runtime_error(result.message().toStdString());
-                CardTerminalReply reply;
-                reply.responseCode = result.responseCode;
-                reply.authCode = result.authCode;
-                reply.terminalId = result.terminalId;
-                reply.retrievalReference = result.retrievalReference;
-                reply.responseText = result.responseText;
-                reply.approved = result.approved();
-                return reply;
-            });
-    };
+    // The card part goes to the terminal the settings name.
+    return terminalPurchase([](double amount) { return GeideaHelper::purchaseOnce(amount, AppFeedback::noticeSink()); });
 }
 
 UnitCubit *HomeBlocProvider::unitCubit()

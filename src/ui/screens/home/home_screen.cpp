@@ -1,3 +1,4 @@
+#include "ui/screens/home/refused_invoices/refused_at_start.h"
 #include "ui/screens/home/home_screen.h"
 #include "base/future_anchor.h"
 
@@ -366,6 +367,7 @@ void HomeScreen::showEvent(QShowEvent *event)
         }
     }
     askForShift();
+    tellRefusedAtStart(this);
 }
 
 void HomeScreen::build()

@@ -21,6 +21,7 @@
 #include "core/repository/settings_repository.h"
 #include "core/repository/shifts_repository.h"
 #include "core/repository/storage_keys.h"
+#include "core/repository/storage_keys.h"
 #include "core/utils/app_localizations.h"
 #include "base/log.h"
 #include "base/future_anchor.h"
@@ -247,12 +248,26 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
                 }
                 checkoutFailed(run, std::nullopt, true);
             };
+            const auto answerUnknown = [this, run, charging] {
+                // The card may be charged: the sale waits on record for the
+                // cashier to settle, and the cart asks again under new numbers.
+                const JournaledSale record{StorageKeys::chargingInvoices, charging};
+                if (!InvoiceRepository::setAsideCharged(run->sale, record, InvoiceRepository::cardAnswerUnknown))
+                    qCWarning(lcState) << "a card sale whose answer is unknown stays journaled until the next start";
+                if (_held && _held->record && _held->record->id == charging)
+                    _held.reset();
+                _pay.errorDialog(run->context, QStringLiteral("cardAnswerUnknownNow"));
+                checkoutFailed(run, std::nullopt, true);
+            };
             _pay._cardPurchase(run->cardSum)
                 .then(futureAnchor(),
-                      [this, run, cardHalalas, notCharged, alive = QPointer<PayCubit>(&_pay)](const CardTerminalReply &reply) {
+                      [this, run, cardHalalas, notCharged, answerUnknown,
+                       alive = QPointer<PayCubit>(&_pay)](const CardTerminalReply &reply) {
                           if (abandoned(alive, run->promise))
                               return;
                           // The terminal has told the cashier its answer already.
+                          if (reply.answerUnknown)
+                              return answerUnknown();
                           if (!reply.approved)
                               return notCharged();
                           _held->approval = reply;

@@ -310,8 +310,6 @@ void PayCubit::selectPaymentMethod(PaymentMethod kind)
     // Another way to pay replaces the balance row: the points go with it.
     if (kind != PaymentMethod::balance)
         _adj.dropPoints();
-    const auto accounts = offeredAccounts();
-    const PaymentAccounts first = accounts.isEmpty() ? PaymentAccounts{} : accounts.first();
     const double worth = balanceWorth();
     const auto balance = offeredMethod(balanceMethodId);
     if (kind == PaymentMethod::balance && balance && Money::less(worth, _totalAfterDiscount)) {
@@ -322,7 +320,7 @@ void PayCubit::selectPaymentMethod(PaymentMethod kind)
         if (second.id == balanceMethodId)
             second = methods.first();
         _paymentMethods = {*balance, second};
-        _paymentAccounts = {first, accountFor(second)};
+        _paymentAccounts = {accountFor(*balance), accountFor(second)};
         _amounts = {PaySupport::money2(worth), PaySupport::money2(_totalAfterDiscount - worth)};
     } else {
         const int id = PaymentMethodsEx::id(kind);

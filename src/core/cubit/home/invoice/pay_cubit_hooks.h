@@ -22,11 +22,16 @@ struct CardTerminalReply
     QString retrievalReference; // "trxRrn"
     QString responseText;
     bool approved = false;
+    // Not approved, and the terminal may have charged all the same (the
+    // command reached it and no answer could be read).
+    bool answerUnknown = false;
 };
 
 // Charges the card part of a sale (the amount in riyals). The future fails
-// when the exchange itself failed (no terminal, time-out, garbled reply).
-// The terminal's side tells the cashier its answer or failure itself.
+// when the exchange failed before the terminal could charge (no terminal,
+// nothing listening); a time-out or a garbled answer is a reply whose answer
+// is unknown. The terminal's side tells the cashier its answer or failure
+// itself.
 using CardPurchase = std::function<QFuture<CardTerminalReply>(double amount)>;
 
 // Sounds, notices and dialogs of paying. The app shell gives the real ones;

@@ -86,14 +86,7 @@ void UnitCubit::updatePrice()
 {
     // Always from the catalogue price: an edited line's own price holds
     // its old options already.
-    double price = _product.price();
-    for (const Extras &group : std::as_const(_extras)) {
-        if (group.options != Options::radio && group.options != Options::checkBox)
-            continue;
-        for (const SupOptions &option : group.supOptions)
-            price += option.priceEffect();
-    }
-    _price = price;
+    _price = _product.price() + optionsPriceEffect(_extras);
     emitState(QStringLiteral("ChangePrice"));
 }
 

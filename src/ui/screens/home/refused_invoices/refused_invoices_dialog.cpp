@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -206,9 +207,51 @@ QFuture<void> showRefusedInvoices(QWidget *context)
                                                                         refresh();
                                                                     }});
                                  });
+    // A card sale whose terminal answer never arrived is settled by what the
+    // terminal shows: charged, the sale goes up; not charged, it goes.
+    auto *charged = actionButton(QStringLiteral("cardWasCharged"), AppColors::primaryColorAccentLight(), content,
+                                 [self, selected, refresh] {
+                                     const RefusedInvoice *entry = selected();
+                                     if (!entry)
+                                         return;
+                                     InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(qApp, [refresh](bool) {
+                                         refresh();
+                                     });
+                                 });
+    auto *notCharged = actionButton(QStringLiteral("cardWasNotCharged"), AppColors::deepRed(), content,
+                                    [self, selected, refresh] {
+                                        const RefusedInvoice *entry = selected();
+                                        if (!entry)
+                                            return;
+                                        const qint64 id = entry->id;
+                                        auto *question = new AppText(AppTextOptions{
+                                            .translation = QStringLiteral("cardWasNotChargedConfirm"), .maxLines = 4});
+                                        AppDialogs::showWarningDialog(
+                                            self, WarningDialogOptions{.body = question,
+                                                                       .confirmText = QStringLiteral("cardWasNotCharged"),
+                                                                       .onOkTap = [self, id, refresh] {
+                                                                           if (!InvoiceRepository().discardRefusedInvoice(id))
+                                                                               AppToast::toast(AppText::translate(self, QStringLiteral("tryAgain")), self);
+                                                                           refresh();
+                                                                       }});
+                                    });
+    const auto showActions = [model, table, retry, discard, charged, notCharged] {
+        const QModelIndexList rows = table->selectionModel()->selectedRows();
+        const RefusedInvoice *entry = rows.isEmpty() ? nullptr : model->at(rows.first().row());
+        const bool unknown = entry && entry->message == InvoiceRepository::cardAnswerUnknown;
+        retry->setVisible(!unknown);
+        discard->setVisible(!unknown);
+        charged->setVisible(unknown);
+        notCharged->setVisible(unknown);
+    };
+    QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, content, showActions);
+    QObject::connect(model, &QAbstractItemModel::modelReset, content, showActions);
+    showActions();
     buttons->addWidget(retry, 1);
+    buttons->addWidget(charged, 1);
     buttons->addWidget(retryAll, 1);
     buttons->addWidget(discard, 1);
+    buttons->addWidget(notCharged, 1);
     column->addLayout(buttons);
 
     // Customers and products made offline that the back office refused:

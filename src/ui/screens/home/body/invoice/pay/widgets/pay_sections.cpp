@@ -367,16 +367,10 @@ QWidget *payment(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
             list.removeIf([](const PaymentMethods &m) { return m.id == PayCubit::creditMethodId; });
         return list;
     };
-    const auto accountEntries = [pay, cart](qsizetype i) -> QList<PaymentAccounts> {
+    // Every row, credit and balance ones too, offers the accounts its
+    // method is booked to and shows the one it posts.
+    const auto accountEntries = [pay](qsizetype i) -> QList<PaymentAccounts> {
         const PaymentMethods method = pay->paymentMethods().value(i);
-        if (method.id == PayCubit::creditMethodId || method.id == PayCubit::balanceMethodId) {
-            const Customer &c = cart->selectedCustomer();
-            PaymentAccounts own;
-            own.arName = c.arName;
-            own.enName = c.enName;
-            own.text = c.text;
-            return {own};
-        }
         const auto &init = pay->initData();
         if (!init || !init->paymentAccounts)
             return pay->paymentAccounts();
@@ -417,9 +411,6 @@ QWidget *payment(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
                 ad.label = QStringLiteral("paymentAccount");
                 ad.translate = false;
                 ad.onChanged = [pay, accountEntries, i](int index) {
-                    const PaymentMethods m = pay->paymentMethods().value(i);
-                    if (m.id == PayCubit::creditMethodId || m.id == PayCubit::balanceMethodId)
-                        return;
                     const auto list = accountEntries(i);
                     if (index >= 0 && index < list.size())
                         pay->setPaymentAccounts(list[index], i);

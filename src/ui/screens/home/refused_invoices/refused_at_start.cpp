@@ -1,0 +1,65 @@
+#include "ui/screens/home/refused_invoices/refused_at_start.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include "base/app_settings.h"
+#include "core/repository/customers_repository.h"
+#include "core/repository/invoice_repository.h"
+#include "core/repository/products_repository.h"
+#include "ui/widgets/app_text.h"
+#include "ui/widgets/dialog/app_dialogs.h"
+
+namespace {
+
+template <typename Read>
+auto readOrNone(Read read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const std::exception &) {
+        return {}; // the list screen says why it cannot be read
+    }
+}
+
+} // namespace
+
+void tellRefusedAtStart(QWidget *home)
+{
+    // Once per run of this machine's data: sign-out and sign-in say nothing more.
+    static QString toldFor;
+    const QString data = AppSettings::current().dataPath();
+    if (toldFor == data)
+        return;
+    toldFor = data;
+    QTimer::singleShot(0, home, [home = QPointer<QWidget>(home)] {
+        if (!home)
+            return;
+        const auto sales = readOrNone([] { return InvoiceRepository().getRefusedInvoices(); });
+        const auto customers = readOrNone([] { return CustomersRepository().refusedCustomers(); });
+        const auto products = readOrNone([] { return ProductsRepository().refusedProducts(); });
+        qsizetype unknownCards = 0;
+        for (const RefusedInvoice &sale : sales)
+            unknownCards += sale.message == InvoiceRepository::cardAnswerUnknown ? 1 : 0;
+        const qsizetype otherSales = sales.size() - unknownCards;
+        if (sales.isEmpty() && customers.isEmpty() && products.isEmpty())
+            return;
+        QStringList lines{AppText::translate(home, QStringLiteral("refusedAtStart"))};
+        const auto line = [&](const char *key, qsizetype count) {
+            if (count > 0)
+                lines << QStringLiteral("• ") + AppText::translate(home, QLatin1String(key)).arg(count);
+        };
+        line("refusedAtStartCards", unknownCards);
+        line("refusedAtStartSales", otherSales);
+        line("refusedAtStartCustomers", customers.size());
+        line("refusedAtStartProducts", products.size());
+        AppAlertDialogOptions options;
+        options.title = QStringLiteral("refusedInvoices");
+        for (const QString &line : std::as_const(lines))
+            options.children.append(new AppText(AppTextOptions{.text = line, .maxLines = 4}));
+        options.cancelText = QStringLiteral("close");
+        options.modeless = true; // beside the work: the till opens as usual
+        options.large = true; // its lines whole, wrapped
+        AppDialogs::showAlertDialog(home, std::move(options));
+    });
+}
