@@ -211,7 +211,7 @@ private Q_SLOTS:
         CustomerWindow *window = openDisplay();
         QVERIFY(window);
         QCOMPARE(outcome(MultiWindowService::emitModel(cart())), MultiWindowService::successReply);
-        ::kill(pid_t(window->processId()), SIGKILL);
+        QVERIFY(killChild(window->processId()));
         if (waitForTheEnd) {
             QTRY_VERIFY(!window->isRunning());
             QVERIFY(!MultiWindowService::hasDisplayWindow());

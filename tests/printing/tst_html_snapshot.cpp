@@ -257,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(profiles().size(), 1);
         const qint64 pid = snapshot.browserPid();
         QVERIFY(pid > 0);
-        ::kill(pid_t(pid), SIGKILL); // its helper processes live on
+        QVERIFY(killChild(pid)); // its helper processes live on
         QVERIFY(QTest::qWaitFor([&] { return !snapshot.isRunning(); }, 10000));
         QCOMPARE(profiles(), QStringList());
         QVERIFY(!render(snapshot, page(QStringLiteral("b"))).isNull());

@@ -74,7 +74,7 @@ class TestCheckoutKill : public QObject
     void killProgram()
     {
         const qint64 pid = program->processId();
-        ::kill(pid_t(pid), SIGKILL);
+        killChild(pid);
         QTRY_VERIFY_WITH_TIMEOUT(isDead(pid), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(program->state() == QProcess::NotRunning, 30000);
         screen.reset();
@@ -357,7 +357,7 @@ private Q_SLOTS:
             QVERIFY2(openQuickPay(m.card ? "F6" : "F7"), qPrintable(QStringLiteral("moment %1: ").arg(i) + seen()));
             const qint64 pid = program->processId();
             QObject armed;
-            const auto killLater = [pid, &m] { QTimer::singleShot(m.afterMs, [pid] { ::kill(pid_t(pid), SIGKILL); }); };
+            const auto killLater = [pid, &m] { QTimer::singleShot(m.afterMs, [pid] { killChild(pid); }); };
             if (m.card && m.terminalSilent)
                 connect(terminal.get(), &TerminalSimulator::commandReceived, &armed, killLater);
             else if (m.card)

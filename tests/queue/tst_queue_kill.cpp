@@ -49,7 +49,7 @@ static int runSyncChild(int argc, char **argv)
 
 static void killNow(qint64 pid)
 {
-    ::kill(pid_t(pid), SIGKILL);
+    killChild(pid);
     for (int i = 0; i < 2000 && !isDead(pid); ++i)
         QThread::usleep(1000);
 }

@@ -1,5 +1,8 @@
 #include "test_support.h"
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <QBuffer>
 #include <QDir>
 
@@ -56,4 +59,9 @@ QByteArray pngBytes(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return out;
+}
+
+bool killChild(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0;
 }

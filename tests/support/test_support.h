@@ -48,3 +48,9 @@ void useFreshDataDir(const QString &path);
 
 // The picture as a PNG file's bytes.
 QByteArray pngBytes(const QImage &image);
+
+// SIGKILL to one child process. A process id of 0 or less is refused: a
+// QProcess that has ended (on a busy machine, before the test got to kill
+// it) reports 0, and kill(0) would kill the test's whole process group:
+// ctest, the suite and the shell that started them.
+bool killChild(qint64 pid);
