@@ -214,7 +214,7 @@ QFuture<void> showRefusedInvoices(QWidget *context)
                                      const RefusedInvoice *entry = selected();
                                      if (!entry)
                                          return;
-                                     InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(qApp, [refresh](bool) {
+                                     InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(futureAnchor(), [refresh](bool) {
                                          refresh();
                                      });
                                  });
