@@ -7,6 +7,7 @@
 // reports what a fresh process pays: the browser's start in the background
 // (with its blank warm-up page) and the first page once it is done.
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -49,7 +50,7 @@ QString page(int kind)
         card.text = QStringLiteral("مدى");
         card.amount = 1359.75;
         sales.methods = QList<Methods>{cash, card};
-        return getTodaysSales(sales, std::nullopt, std::nullopt);
+        return getTodaysSales(sales, std::nullopt, std::nullopt, QDate(2026, 12, 16));
     }
     ReceiptSectionText test;
     test.addText(QStringLiteral("Test Receipt!!"));

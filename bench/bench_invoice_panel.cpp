@@ -11,7 +11,7 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/model/product_catalogue.h"
 #include "core/repository/app_local_storage.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 #include "base/app_settings.h"
 #include "ui/helper/screen_util.h"
 #include "core/utils/app_localizations.h"
@@ -61,7 +61,7 @@ struct Scene
         AppLocalStorage::init();
         AppLocalStorage::saveData(QStringLiteral("sounds"), false);
         AppFonts::load();
-        AppGlobals::currentLanguage = QStringLiteral("ar");
+        Session::process().language = QStringLiteral("ar");
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("ar")));
         QApplication::setLayoutDirection(Qt::RightToLeft);
         ScreenUtil::setWindowSize(QSizeF(1920, 1080));
