@@ -1,5 +1,6 @@
 #include "core/helpers/money.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,21 @@ constexpr double kLargestRounded = 1e15;
 constexpr double kFastPathLimit = 1e7;
 constexpr double kNearHalf = 1e-4;
 
+// The amount's shortest decimal text in fixed notation (the digits that
+// read back as the same double), without its sign; none when it does not fit.
+using DecimalBuffer = std::array<char, 400>;
+std::optional<std::pair<bool, std::string_view>> shortestDecimal(double amount, DecimalBuffer &buffer)
+{
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), amount, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return std::nullopt;
+    std::string_view digits(buffer.data(), static_cast<size_t>(written.ptr - buffer.data()));
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (negative)
+        digits.remove_prefix(1);
+    return std::pair<bool, std::string_view>{negative, digits};
+}
+
 // Hundredths of the decimal value, rounded half away from zero; none for
 // values that cannot be rounded (not finite, or too large to matter).
 std::optional<qint64> decimalHalalas(double amount)
@@ -33,16 +49,11 @@ std::optional<qint64> decimalHalalas(double amount)
             return amount < 0 ? -cents : cents;
         }
     }
-    // Fixed notation without a precision gives the shortest digits that read
-    // back as the same double: the amount's decimal value.
-    char buffer[400];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed);
-    if (written.ec != std::errc())
+    DecimalBuffer buffer;
+    const auto text = shortestDecimal(amount, buffer);
+    if (!text)
         return std::nullopt;
-    std::string_view digits(buffer, static_cast<size_t>(written.ptr - buffer));
-    const bool negative = !digits.empty() && digits.front() == '-';
-    if (negative)
-        digits.remove_prefix(1);
+    const auto [negative, digits] = *text;
     const size_t point = digits.find('.');
     const std::string_view whole = digits.substr(0, point);
     const std::string_view fraction = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
@@ -64,14 +75,11 @@ std::optional<std::pair<qint64, int>> decimalDigits(double amount)
 {
     if (!std::isfinite(amount))
         return std::nullopt;
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, amount, std::chars_format::fixed);
-    if (written.ec != std::errc())
+    DecimalBuffer buffer;
+    const auto text = shortestDecimal(amount, buffer);
+    if (!text)
         return std::nullopt;
-    std::string_view digits(buffer, static_cast<size_t>(written.ptr - buffer));
-    const bool negative = !digits.empty() && digits.front() == '-';
-    if (negative)
-        digits.remove_prefix(1);
+    const auto [negative, digits] = *text;
     qint64 value = 0;
     int scale = 0;
     bool afterPoint = false;
