@@ -48,6 +48,19 @@ using namespace invoice_panel;
 
 namespace {
 
+// n products "Product i" / "منتج i" at 2.50, barcodes 6280000000000 + i.
+ProductCatalogue numberedCatalogue(int n)
+{
+    Json list = Json::array();
+    for (int i = 0; i < n; ++i)
+        list.push_back(Json{{"id", i + 1},
+                            {"en_name", "Product " + std::to_string(i)},
+                            {"ar_name", "منتج " + std::to_string(i)},
+                            {"price", 2.5},
+                            {"barcode", std::to_string(6280000000000LL + i)}});
+    return ProductCatalogue::read(QByteArray::fromStdString(list.dump()));
+}
+
 Product product(qint64 id, double price, const QString &en, const QString &ar)
 {
     Product p;
@@ -273,15 +286,7 @@ private Q_SLOTS:
     // older one, and Enter takes the best hit of what was typed.
     void aSearchIsRankedOffTheWindowThread()
     {
-        Json list = Json::array();
-        for (int i = 0; i < 200000; ++i)
-            list.push_back(Json{{"id", i + 1},
-                                {"en_name", "Product " + std::to_string(i)},
-                                {"ar_name", "منتج " + std::to_string(i)},
-                                {"price", 2.5},
-                                {"barcode", std::to_string(6280000000000LL + i)}});
-        ProductCatalogue catalogue = ProductCatalogue::read(QByteArray::fromStdString(list.dump()));
-        list = Json();
+        ProductCatalogue catalogue = numberedCatalogue(200000);
         // What the broadest search costs where it runs.
         double rankingMs = UiWatch::threadCpuMs();
         QCOMPARE(ProductSearch::rank(catalogue.searchKeys(), QStringLiteral("1"), 30).size(), 30);
@@ -326,14 +331,7 @@ private Q_SLOTS:
     // list; a product appended later is found.
     void productPickersSearchTheCatalogue()
     {
-        Json list = Json::array();
-        for (int i = 0; i < 500; ++i)
-            list.push_back(Json{{"id", i + 1},
-                                {"en_name", "Product " + std::to_string(i)},
-                                {"ar_name", "منتج " + std::to_string(i)},
-                                {"price", 2.5},
-                                {"barcode", std::to_string(6280000000000LL + i)}});
-        ProductCatalogue catalogue = ProductCatalogue::read(QByteArray::fromStdString(list.dump()));
+        ProductCatalogue catalogue = numberedCatalogue(500);
         InvoiceCubit cart;
         QWidget host;
         ItemSelector picker(&cart, [&catalogue] { return &catalogue; }, &host);
