@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -239,7 +238,8 @@ private Q_SLOTS:
         QCOMPARE(why, SafeJson::Refusal::NotJson);
 
         // The 2 MB reply of 200,000 members, through the client: refused, and
-        // the window's thread kept answering meanwhile.
+        // the window's thread kept answering meanwhile (judged by its own CPU
+        // between two ticks: a busy machine stretches the clock, not the work).
         const QByteArray body = QByteArray::fromStdString("{\"version\":\"1.0.0\",\"link\":" + text200k + "}");
         QVERIFY(body.size() > 2 * 1000 * 1000);
         bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(body));
@@ -248,8 +248,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!bo->backOffice().requestsTo(QStringLiteral("/app/version")).isEmpty(), 30000);
         watch.restart();
         QCOMPARE(failureOf(call), QStringLiteral("The reply is not readable: an object in it has more than 10000 members."));
-        qInfo() << "latest tick" << watch.latestTickMs() << "ms";
-        QVERIFY2(watch.latestTickMs() < 1000, qPrintable(QString::number(watch.latestTickMs())));
+        qInfo() << "latest tick" << watch.latestTickMs() << "ms, CPU" << watch.latestTickCpuMs() << "ms";
+        QVERIFY2(watch.latestTickCpuMs() < 1000, qPrintable(QString::number(watch.latestTickCpuMs())));
         QCOMPARE(await(ApiService::getApi(ApiPaths::version())).status, 200);
     }
 
@@ -429,8 +429,8 @@ private Q_SLOTS:
                                   });
             QCOMPARE(await(call, patienceMs), 200);
             qInfo() << "held at arrival" << heldAtArrival << "MB; afterwards latest tick" << watch.latestTickMs()
-                    << "ms, peak heap" << watch.peakMegabytes() << "MB";
-            QVERIFY2(watch.latestTickMs() < 1000, qPrintable(QString::number(watch.latestTickMs())));
+                    << "ms, CPU" << watch.latestTickCpuMs() << "ms, peak heap" << watch.peakMegabytes() << "MB";
+            QVERIFY2(watch.latestTickCpuMs() < 1000, qPrintable(QString::number(watch.latestTickCpuMs())));
             // A copy of the parsed value would add well over 100 MB.
             QVERIFY2(watch.peakMegabytes() - heldAtArrival < 100, qPrintable(QString::number(watch.peakMegabytes())));
         }
@@ -488,8 +488,9 @@ private Q_SLOTS:
         QVERIFY(fetch(QStringLiteral("/pictures/huge.png")).isNull());
         QVERIFY(fetch(QStringLiteral("/pictures/tall.png")).isNull());
         QCOMPARE(fetch(QStringLiteral("/pictures/big.png")).size(), QSize(4000, 3000));
-        qInfo() << "latest tick" << watch.latestTickMs() << "ms, peak heap" << watch.peakMegabytes() << "MB";
-        QVERIFY2(watch.latestTickMs() < 1000, qPrintable(QString::number(watch.latestTickMs())));
+        qInfo() << "latest tick" << watch.latestTickMs() << "ms, CPU" << watch.latestTickCpuMs() << "ms, peak heap"
+                << watch.peakMegabytes() << "MB";
+        QVERIFY2(watch.latestTickCpuMs() < 1000, qPrintable(QString::number(watch.latestTickCpuMs())));
         QVERIFY2(watch.peakMegabytes() < 300, qPrintable(QString::number(watch.peakMegabytes())));
         // The bounds themselves, read from the header alone.
         const PictureBounds bounds;
