@@ -84,7 +84,9 @@ void AppButton::build()
 
     auto *content = static_cast<QHBoxLayout *>(_box->layout());
     if (_options.centerText) {
-        content->setContentsMargins(0, 0, 0, 0);
+        // The caption keeps clear of the box's edges however tight the row.
+        const int inset = std::max(4, Length::w(4).rounded());
+        content->setContentsMargins(inset, 0, inset, 0);
         content->setAlignment(Qt::AlignCenter);
     } else {
         // Left in both text directions.

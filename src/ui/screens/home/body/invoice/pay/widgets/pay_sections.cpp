@@ -332,7 +332,7 @@ QWidget *paymentMethods(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
         auto *tile = new AppButton(themeOf(view).primaryColor,
                                    AppButtonOptions{.translation = PaymentMethodsEx::name(kind),
                                                     .fontSize = Length::sp(10),
-                                                    .width = Length::w(70),
+                                                    .width = Length::w(78),
                                                     .height = Length::h(35),
                                                     .borderRadius = AppCorners::smBorder(),
                                                     .onTap = [pay, kind] { pay->selectPaymentMethod(kind); }},
