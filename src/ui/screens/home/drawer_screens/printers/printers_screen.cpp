@@ -70,7 +70,7 @@ PrintersScreen::PrintersScreen(PrintersCubit *printers, QWidget *parent) : Build
     manual->addWidget(add);
     printersColumn->addLayout(manual);
     leftColumn->addWidget(new AppCard(AppCardOptions{.content = printersBox, .fullWidth = true, .title = QStringLiteral("printers")}), 1);
-    leftColumn->addWidget(new AppButton(AppColors::primaryColorOne(),
+    leftColumn->addWidget(_update = new AppButton(AppColors::primaryColorOne(),
                                         AppButtonOptions{.translation = QStringLiteral("update"),
                                                          .height = Length::h(25),
                                                          .onTap = [this] {
@@ -108,7 +108,7 @@ PrintersScreen::PrintersScreen(PrintersCubit *printers, QWidget *parent) : Build
     newRow->addWidget(_mapAddress, 2);
     newRow->addWidget(_mapPort, 1);
     newRow->addWidget(_newCategory, 2);
-    newRow->addWidget(new AppButton(AppColors::primaryColorOne(),
+    newRow->addWidget(_save = new AppButton(AppColors::primaryColorOne(),
                                     AppButtonOptions{.translation = QStringLiteral("save"),
                                                      .width = Length::w(60),
                                                      .height = Length::h(25),
@@ -155,6 +155,11 @@ void PrintersScreen::build()
         p.setColor(QPalette::Base, inputFillColor(AppTheme::current()));
         field->setPalette(p);
     }
+    // The dark theme's page is the colour these buttons have in the light one.
+    const bool dark = AppTheme::current().brightness == AppTheme::Brightness::Dark;
+    for (AppButton *button : {_update, _save})
+        if (button)
+            button->setColor(dark ? AppColors::primaryColorAccentLight() : AppColors::primaryColorOne());
     const QVariant chosen = _newCategory->currentData();
     fillCategories(_newCategory, chosen.isValid() && chosen.toLongLong() != kDisabled ? std::optional(chosen.toLongLong()) : std::nullopt,
                    false);

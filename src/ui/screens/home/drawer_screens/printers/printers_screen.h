@@ -9,6 +9,7 @@
 
 class PrintersCubit;
 class Printers;
+class AppButton;
 class QComboBox;
 class QLineEdit;
 class QVBoxLayout;
@@ -55,6 +56,8 @@ private:
     QLineEdit *_mapAddress;
     QLineEdit *_mapPort;
     QComboBox *_newCategory;
+    AppButton *_update = nullptr;
+    AppButton *_save = nullptr;
     QWidget *_rows;
     QVBoxLayout *_rowsLayout;
     AppText *_noMappings;
