@@ -4,6 +4,7 @@
 #include <QTest>
 #include <utility>
 
+#include "cart_hooks.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/model/product_catalogue.h"
 #include "core/helpers/zatca.h"
@@ -57,24 +58,11 @@ Offer offer(std::optional<double> discount, const QString &type, const QStringLi
     return o;
 }
 
-// Sounds, notices and dialogs the cart asked for, in order.
-struct Recorder : CartFeedback
-{
-    QStringList sounds;
-    QStringList toasts;
-    int noAccessShown = 0;
-    int notesShown = 0;
-    void sound(const QString &asset) override { sounds << asset; }
-    void toast(const QString &key) override { toasts << key; }
-    void noAccess() override { ++noAccessShown; }
-    void customerNotes() override { ++notesShown; }
-};
-
 // A cart with its neighbours: start-up data, catalogue, pop-ups and display.
 struct Cart
 {
     InvoiceCubit cubit;
-    Recorder feedback;
+    CartRecorder feedback;
     std::optional<Init> init = Init{};
     ProductCatalogue catalogue;
     QStringList states;
@@ -88,7 +76,7 @@ struct Cart
     Cart()
     {
         cubit.setFeedback(&feedback);
-        cubit.setContext(CartContext{.startupData = [this]() -> const Init * { return init ? &*init : nullptr; },
+        cubit.setContext(CartContext{.startupData = startupFrom(init),
                                      .catalogue = [this]() -> const ProductCatalogue * { return &catalogue; },
                                      .releaseTable = [this] { ++tablesReleased; }});
         CartPrompts prompts;

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "../repository/repository_fixture.h"
+#include "cart_hooks.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/model/current_price_list.h"
 #include "core/network/my_connectivity.h"
@@ -13,28 +14,17 @@ namespace {
 
 const QString customersPath = QStringLiteral("/app/customers");
 
-// The dialogs and pages the cart asked for, in order.
-struct Recorder : CartFeedback
-{
-    QStringList errors;
-    QStringList toasts;
-    int networkErrors = 0;
-    void errorDialog(const QWidget *, const QString &error) override { errors << error; }
-    void toast(const QString &text) override { toasts << text; }
-    void showNetworkError(const QWidget *) override { ++networkErrors; }
-};
-
 struct Cart
 {
     InvoiceCubit cubit;
-    Recorder feedback;
+    CartRecorder feedback;
     Init init;
     QStringList states;
 
     Cart()
     {
         cubit.setFeedback(&feedback);
-        cubit.setContext(CartContext{.startupData = [this]() -> const Init * { return &init; }});
+        cubit.setContext(CartContext{.startupData = startupFrom(init)});
         QObject::connect(&cubit, &Cubit::stateChanged, [this](const QString &s) { states << s; });
     }
 };

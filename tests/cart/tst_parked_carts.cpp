@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "../queue/queue_test_support.h"
+#include "cart_hooks.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/repository/customers_repository.h"
 #include "core/repository/init_data_repository.h"
@@ -14,12 +15,6 @@
 using namespace queue_test;
 
 namespace {
-
-struct Recorder : CartFeedback
-{
-    QStringList toasts;
-    void toast(const QString &key) override { toasts << key; }
-};
 
 Customer customer(qint64 id, double discount = 0)
 {
@@ -48,7 +43,7 @@ Product taxed(qint64 id, double price = 100)
 struct Cart
 {
     InvoiceCubit cubit;
-    Recorder feedback;
+    CartRecorder feedback;
     std::optional<Init> init = Init{};
     std::optional<qint64> table;
     QStringList questions;
@@ -59,7 +54,7 @@ struct Cart
     {
         cubit.setFeedback(&feedback);
         CartContext context;
-        context.startupData = [this]() -> const Init * { return init ? &*init : nullptr; };
+        context.startupData = startupFrom(init);
         context.tableId = [this] { return table; };
         context.orderId = [] { return std::optional<qint64>(); };
         cubit.setContext(context);

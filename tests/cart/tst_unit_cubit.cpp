@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "cart_hooks.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/unit_cubit.h"
 #include "core/utils/multi_window_service.h"
@@ -59,7 +60,7 @@ struct Cart
     bool dismissOptions = false;
     Cart()
     {
-        cubit.setContext(CartContext{.startupData = [this]() -> const Init * { return &init; }});
+        cubit.setContext(CartContext{.startupData = startupFrom(init)});
         CartPrompts prompts;
         prompts.chooseOptions = [this](const Product &p, const std::optional<Product> &) {
             return QtFuture::makeReadyFuture(dismissOptions ? std::optional<Product>{} : std::optional<Product>(p));

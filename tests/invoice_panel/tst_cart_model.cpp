@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "../shell/shell_fixture.h"
+#include "cart_hooks.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/model/product_catalogue.h"
 #include "core/model/current_price_list.h"
@@ -13,16 +14,6 @@
 using namespace invoice_panel;
 
 namespace {
-
-struct Recorder : CartFeedback
-{
-    QStringList toasts;
-    QStringList sounds;
-    int noAccesses = 0;
-    void toast(const QString &key) override { toasts << key; }
-    void sound(const QString &asset) override { sounds << asset; }
-    void noAccess() override { ++noAccesses; }
-};
 
 Product product(qint64 id, double price, const QString &name = {})
 {
@@ -43,7 +34,7 @@ Product product(qint64 id, double price, const QString &name = {})
 struct Cart
 {
     InvoiceCubit cubit;
-    Recorder feedback;
+    CartRecorder feedback;
     std::optional<Init> init = Init{};
     ProductCatalogue catalogue;
     CartModel model{&cubit, [this]() -> const ProductCatalogue * { return &catalogue; }};
@@ -51,7 +42,7 @@ struct Cart
     Cart()
     {
         cubit.setFeedback(&feedback);
-        cubit.setContext(CartContext{.startupData = [this]() -> const Init * { return init ? &*init : nullptr; },
+        cubit.setContext(CartContext{.startupData = startupFrom(init),
                                      .catalogue = [this]() -> const ProductCatalogue * { return &catalogue; }});
         QObject::connect(&cubit, &Cubit::stateChanged, &model, &CartModel::sync);
     }
@@ -222,7 +213,7 @@ private Q_SLOTS:
             QCOMPARE(cart.cell(0, CartModel::PriceColumn), priceCell);
         QCOMPARE(cart.cell(0, CartModel::CountColumn), countCell);
         QCOMPARE(cart.feedback.toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
-        QCOMPARE(cart.feedback.noAccesses, noAccess);
+        QCOMPARE(cart.feedback.noAccessShown, noAccess);
         if (priceCell == QLatin1String("25.50")) {
             QCOMPARE(cart.cubit.selectedProducts().at(0).oPrice, 25.5);
             QCOMPARE(cart.cubit.selectedProducts().at(0).customPrice, std::optional<double>(25.5));

@@ -1,122 +1,97 @@
 #include "core/model/credit_invoice.h"
 
 #include "core/model/invoice.h"
+#include "core/model/json_fields.h"
 
 using namespace JsonRead;
 
 namespace {
 
-std::optional<QString> qrText(const Json &j)
+using JsonFields::field;
+
+void readQr(CreditInvoice &c, const Json &j, const char *key)
 {
-    if (const auto qr = optString(j, "new_qr"))
-        return Invoice::lastQrPart(*qr);
-    return std::nullopt;
+    if (const auto qr = optString(j, key))
+        c.zatcaQR = Invoice::lastQrPart(*qr);
 }
+
+constexpr auto kHeadFields = std::make_tuple(field<&CreditInvoice::id>("id"));
+constexpr auto kTaxFields = std::make_tuple(field<&CreditInvoice::tax>("tax"),
+                                            field<&CreditInvoice::taxesType>("taxes_type"));
+constexpr auto kBodyFields = std::make_tuple(
+    field<&CreditInvoice::discount>("discount"),
+    field<&CreditInvoice::storeId>("store_id"),
+    field<&CreditInvoice::invoiceNo>("invoice_no"),
+    field<&CreditInvoice::total>("total"),
+    field<&CreditInvoice::wantedAmount>("wanted_amount"),
+    field<&CreditInvoice::status>("status"),
+    field<&CreditInvoice::paymentStatus>("payment_status"),
+    field<&CreditInvoice::returnedAt>("returned_at"),
+    field<&CreditInvoice::returnType>("return_type"),
+    field<&CreditInvoice::methodName>("method_name"),
+    field<&CreditInvoice::arCustomerName>("ar_customer_name"),
+    field<&CreditInvoice::enCustomerName>("en_customer_name"),
+    field<&CreditInvoice::customerPhone>("customer_phone"),
+    field<&CreditInvoice::empName>("emp_name"),
+    field<&CreditInvoice::storeName>("store_name"),
+    field<&CreditInvoice::shortcut>("shortcut"),
+    field<&CreditInvoice::type>("type"),
+    field<&CreditInvoice::customerId>("customer_id"),
+    field<&CreditInvoice::shippingCompany>("shipping_company"),
+    field<&CreditInvoice::createdAt>("created_at"),
+    field<&CreditInvoice::invoiceDate>("invoice_date"),
+    field<&CreditInvoice::typeInv>("type_inv"),
+    field<&CreditInvoice::statusZatca>("status_zatca"),
+    field<&CreditInvoice::fullTotal>("full_total"),
+    field<&CreditInvoice::message>("message"),
+    field<&CreditInvoice::orderPaymentStatus>("order_payment_status"),
+    field<&CreditInvoice::orderStatus>("order_status"),
+    // Checked for its kind only: the names are read from their own keys.
+    JsonFields::custom<CreditInvoice>(
+        "customer_name", [](CreditInvoice &, const Json &j, const char *key) { (void)optString(j, key); }, nullptr),
+    field<&CreditInvoice::products>("products", JsonFields::ReadZero),
+    field<&CreditInvoice::payments>("payments", JsonFields::ReadZero),
+    // A row without its own advance payments has them in its payment lines.
+    JsonFields::custom<CreditInvoice>(
+        "advanced_payment",
+        [](CreditInvoice &c, const Json &j, const char *key) {
+            c.advancedPayment = optList<AdvancedPayment>(j, key);
+            if (!c.advancedPayment)
+                c.advancedPayment = optList<AdvancedPayment>(j, "payments").value_or(QList<AdvancedPayment>());
+        },
+        [](const CreditInvoice &c) { return JsonWrite::list(c.advancedPayment); }),
+    field<&CreditInvoice::subTotal>("sub_total"));
+constexpr auto kTailFields = std::make_tuple(
+    field<&CreditInvoice::taxRate>("tax_rate", JsonFields::NotWritten),
+    field<&CreditInvoice::discountRate>("discount_rate"),
+    field<&CreditInvoice::shiftId>("shift_id"),
+    field<&CreditInvoice::employeeNote>("employee_note"),
+    field<&CreditInvoice::approvalCode>("approval_code"),
+    field<&CreditInvoice::orderNo>("order_no"),
+    JsonFields::custom<CreditInvoice>(
+        "order_type",
+        [](CreditInvoice &c, const Json &j, const char *key) { c.orderType = OrderTypeEx::fromString(optString(j, key)); },
+        [](const CreditInvoice &c) {
+            return c.orderType ? Json(OrderTypeEx::name(*c.orderType).toStdString()) : Json(nullptr);
+        }),
+    field<&CreditInvoice::points>("use_point"),
+    JsonFields::custom<CreditInvoice>("new_qr", readQr,
+                                      [](const CreditInvoice &c) { return JsonWrite::value(c.zatcaQR); }));
+// The tax is read with the id and written after the sub total, as the stored lists have it.
+constexpr auto kRowRead = std::tuple_cat(kHeadFields, kTaxFields, kBodyFields, kTailFields);
+constexpr auto kRowWritten = std::tuple_cat(kHeadFields, kBodyFields, kTaxFields, kTailFields);
+static_assert(JsonFields::distinct(kRowRead));
 
 } // namespace
 
 CreditInvoice CreditInvoice::fromJson(const Json &j)
 {
-    requireObject(j, "an invoice-list row");
-    CreditInvoice c;
-    c.id = optInt(j, "id");
-    c.tax = optJsonNumber(j, "tax");
-    c.taxesType = optList<Tax>(j, "taxes_type").value_or(QList<Tax>());
-    c.discount = optJsonNumber(j, "discount");
-    c.storeId = optInt(j, "store_id");
-    c.invoiceNo = optString(j, "invoice_no");
-    c.total = optJsonNumber(j, "total");
-    c.wantedAmount = optJsonNumber(j, "wanted_amount");
-    c.status = optInt(j, "status");
-    c.paymentStatus = optInt(j, "payment_status");
-    c.returnedAt = anyValue(j, "returned_at");
-    c.returnType = anyValue(j, "return_type");
-    c.methodName = optString(j, "method_name");
-    c.arCustomerName = optString(j, "ar_customer_name");
-    c.enCustomerName = optString(j, "en_customer_name");
-    c.customerPhone = optString(j, "customer_phone");
-    c.empName = optString(j, "emp_name");
-    c.storeName = optString(j, "store_name");
-    c.shortcut = optString(j, "shortcut");
-    c.type = optInt(j, "type");
-    c.customerId = optInt(j, "customer_id");
-    c.shippingCompany = anyValue(j, "shipping_company");
-    c.createdAt = optString(j, "created_at");
-    c.invoiceDate = optString(j, "invoice_date");
-    c.typeInv = anyValue(j, "type_inv");
-    c.statusZatca = optInt(j, "status_zatca");
-    c.fullTotal = optJsonNumber(j, "full_total");
-    c.message = anyValue(j, "message");
-    c.orderPaymentStatus = optString(j, "order_payment_status");
-    c.orderStatus = optString(j, "order_status");
-    (void)optString(j, "customer_name"); // checked for its kind only
-    c.products = optList<Product>(j, "products").value_or(QList<Product>());
-    c.payments = optList<Payments>(j, "payments").value_or(QList<Payments>());
-    c.advancedPayment = optList<AdvancedPayment>(j, "advanced_payment");
-    if (!c.advancedPayment)
-        c.advancedPayment = optList<AdvancedPayment>(j, "payments").value_or(QList<AdvancedPayment>());
-    c.subTotal = optJsonNumber(j, "sub_total");
-    c.taxRate = optInt(j, "tax_rate");
-    c.discountRate = optJsonNumber(j, "discount_rate");
-    c.shiftId = optInt(j, "shift_id");
-    c.employeeNote = optString(j, "employee_note");
-    c.approvalCode = optString(j, "approval_code");
-    c.orderNo = optInt(j, "order_no");
-    c.orderType = OrderTypeEx::fromString(optString(j, "order_type"));
-    c.points = optNumber(j, "use_point");
-    c.zatcaQR = qrText(j);
-    return c;
+    return JsonFields::read<CreditInvoice>(j, kRowRead, "an invoice-list row");
 }
 
 Json CreditInvoice::toJson() const
 {
-    Json j = JsonWrite::object(42);
-    j["id"] = JsonWrite::value(id);
-    j["discount"] = JsonWrite::value(discount);
-    j["store_id"] = JsonWrite::value(storeId);
-    j["invoice_no"] = JsonWrite::value(invoiceNo);
-    j["total"] = JsonWrite::value(total);
-    j["wanted_amount"] = JsonWrite::value(wantedAmount);
-    j["status"] = JsonWrite::value(status);
-    j["payment_status"] = JsonWrite::value(paymentStatus);
-    j["returned_at"] = returnedAt;
-    j["return_type"] = returnType;
-    j["method_name"] = JsonWrite::value(methodName);
-    j["ar_customer_name"] = JsonWrite::value(arCustomerName);
-    j["en_customer_name"] = JsonWrite::value(enCustomerName);
-    j["customer_phone"] = JsonWrite::value(customerPhone);
-    j["emp_name"] = JsonWrite::value(empName);
-    j["store_name"] = JsonWrite::value(storeName);
-    j["shortcut"] = JsonWrite::value(shortcut);
-    j["type"] = JsonWrite::value(type);
-    j["customer_id"] = JsonWrite::value(customerId);
-    j["shipping_company"] = shippingCompany;
-    j["created_at"] = JsonWrite::value(createdAt);
-    j["invoice_date"] = JsonWrite::value(invoiceDate);
-    j["type_inv"] = typeInv;
-    j["status_zatca"] = JsonWrite::value(statusZatca);
-    j["full_total"] = JsonWrite::value(fullTotal);
-    j["message"] = message;
-    j["order_payment_status"] = JsonWrite::value(orderPaymentStatus);
-    j["order_status"] = JsonWrite::value(orderStatus);
-    j["products"] = JsonWrite::list(products);
-    j["payments"] = JsonWrite::list(payments);
-    j["advanced_payment"] = JsonWrite::list(advancedPayment);
-    j["sub_total"] = JsonWrite::value(subTotal);
-    j["tax"] = JsonWrite::value(tax);
-    Json taxes = Json::array();
-    for (const Tax &t : taxesType)
-        taxes.push_back(t.toJson());
-    j["taxes_type"] = std::move(taxes);
-    j["discount_rate"] = JsonWrite::value(discountRate);
-    j["shift_id"] = JsonWrite::value(shiftId);
-    j["employee_note"] = JsonWrite::value(employeeNote);
-    j["approval_code"] = JsonWrite::value(approvalCode);
-    j["order_no"] = JsonWrite::value(orderNo);
-    j["order_type"] = orderType ? Json(OrderTypeEx::name(*orderType).toStdString()) : Json(nullptr);
-    j["use_point"] = JsonWrite::value(points);
-    j["new_qr"] = JsonWrite::value(zatcaQR);
-    return j;
+    return JsonFields::write(*this, kRowWritten);
 }
 
 QList<CreditInvoice> CreditInvoices::fromReply(const Json &body)

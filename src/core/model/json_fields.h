@@ -22,6 +22,15 @@
 //   Code Code::fromJson(const Json &j) { return JsonFields::read<Code>(j, kFields, "a coupon"); }
 //   Json Code::toJson() const { return JsonFields::write(*this, kFields); }
 //
+// A record whose stored form puts some keys in another place than its reader
+// takes them gives its table in parts and joins them once for each way:
+//
+//   constexpr auto kRead = std::tuple_cat(kOwn, kOrder, kProduct);
+//   constexpr auto kWritten = std::tuple_cat(kOwn, kProduct, kOrder);
+//
+// Each key is still named once; only the order differs (which matters for
+// the bytes written and for which of two bad keys an error names).
+//
 // The tables are walked at compile time: no step of either walk is looked
 // up while a record is read or written.
 namespace JsonFields {

@@ -7,6 +7,7 @@
 #include "core/helpers/sale_figures.h"
 #include "core/helpers/money.h"
 #include "core/model/invoice.h"
+#include "core/model/json_fields.h"
 #include "core/model/tables/order.h"
 #include "core/session/session.h"
 #include "base/log.h"
@@ -54,52 +55,63 @@ void restoreLineChoices(QList<Product> &lines, const Json &cart, const std::opti
     }
 }
 
+using JsonFields::field;
+
+constexpr auto kPlaceFields = std::make_tuple(
+    JsonFields::custom<PendingInvoice>(
+        "customer",
+        [](PendingInvoice &p, const Json &j, const char *key) { p.customer = Customer::fromJson(requiredObject(j, key)); },
+        [](const PendingInvoice &p) { return p.customer ? p.customer->toJson() : Json(nullptr); }),
+    field<&PendingInvoice::tableId>("table_id"),
+    field<&PendingInvoice::orderId>("order_id"));
+constexpr auto kStatusField = std::make_tuple(field<&PendingInvoice::status>("status"));
+constexpr auto kTotalField = std::make_tuple(field<&PendingInvoice::total>("total"));
+constexpr auto kDateField = std::make_tuple(field<&PendingInvoice::date>("date"));
+constexpr auto kLineFields = std::make_tuple(
+    // Read after the customer, whose price list the typed prices are told from.
+    JsonFields::custom<PendingInvoice>(
+        "products",
+        [](PendingInvoice &p, const Json &j, const char *key) {
+            p.products = optList<Product>(j, key).value_or(QList<Product>());
+            restoreLineChoices(p.products, j, p.customer->customPrice);
+            qCDebug(lcStore) << "suspended cart products:" << p.products.size();
+        },
+        [](const PendingInvoice &p) { return JsonFields::List<Product>::write(p.products); }),
+    JsonFields::custom<PendingInvoice>(
+        "counters",
+        [](PendingInvoice &p, const Json &j, const char *key) {
+            if (const Json *counters = optArray(j, key)) {
+                for (const Json &c : *counters) {
+                    if (!c.is_number())
+                        detail::wrongKind(key, "a list of numbers", c);
+                    p.counters.append(c.get<double>());
+                }
+            }
+        },
+        [](const PendingInvoice &p) {
+            Json quantities = Json::array();
+            for (double c : p.counters)
+                quantities.push_back(c);
+            return quantities;
+        }));
+constexpr auto kNumberField = std::make_tuple(field<&PendingInvoice::invoiceNo>("invoice_no"));
+// Stored carts keep the status and the date ahead of the lines; the reader
+// takes the lines first.
+constexpr auto kCartRead = std::tuple_cat(kPlaceFields, kTotalField, kLineFields, kDateField, kStatusField, kNumberField);
+constexpr auto kCartWritten =
+    std::tuple_cat(kPlaceFields, kStatusField, kTotalField, kDateField, kLineFields, kNumberField);
+static_assert(JsonFields::distinct(kCartRead));
+
 } // namespace
 
 PendingInvoice PendingInvoice::fromJson(const Json &j)
 {
-    requireObject(j, "a suspended cart");
-    PendingInvoice p;
-    p.customer = Customer::fromJson(requiredObject(j, "customer"));
-    p.tableId = optInt(j, "table_id");
-    p.orderId = optInt(j, "order_id");
-    p.total = anyValue(j, "total");
-    p.products = optList<Product>(j, "products").value_or(QList<Product>());
-    restoreLineChoices(p.products, j, p.customer->customPrice);
-    qCDebug(lcStore) << "suspended cart products:" << p.products.size();
-    if (const Json *counters = optArray(j, "counters")) {
-        for (const Json &c : *counters) {
-            if (!c.is_number())
-                detail::wrongKind("counters", "a list of numbers", c);
-            p.counters.append(c.get<double>());
-        }
-    }
-    p.date = optString(j, "date");
-    p.status = optBool(j, "status");
-    p.invoiceNo = optString(j, "invoice_no");
-    return p;
+    return JsonFields::read<PendingInvoice>(j, kCartRead, "a suspended cart");
 }
 
 Json PendingInvoice::toJson() const
 {
-    using JsonWrite::value;
-    Json j = Json::object();
-    j["customer"] = customer ? customer->toJson() : Json(nullptr);
-    j["table_id"] = value(tableId);
-    j["order_id"] = value(orderId);
-    j["status"] = value(status);
-    j["total"] = total;
-    j["date"] = value(date);
-    Json list = Json::array();
-    for (const Product &product : products)
-        list.push_back(product.toJson());
-    j["products"] = std::move(list);
-    Json quantities = Json::array();
-    for (double c : counters)
-        quantities.push_back(c);
-    j["counters"] = std::move(quantities);
-    j["invoice_no"] = value(invoiceNo);
-    return j;
+    return JsonFields::write(*this, kCartWritten);
 }
 
 Invoice PendingInvoice::toInv() const

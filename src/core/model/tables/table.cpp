@@ -20,6 +20,38 @@ constexpr auto kSiteFields = std::make_tuple(field<&Table::Site::id>("id"),
                                              field<&Table::Site::verified>("verified"));
 static_assert(JsonFields::distinct(kSiteFields));
 
+// true, or the integer 1.
+void readForRent(Table &t, const Json &j, const char *key)
+{
+    const Json *forRent = detail::find(j, key);
+    if (!forRent)
+        return;
+    if (forRent->is_boolean())
+        t.forRent = forRent->get<bool>();
+    else if (forRent->is_number_integer())
+        t.forRent = forRent->get<qint64>() == 1;
+    else
+        detail::wrongKind(key, "a boolean", *forRent);
+}
+
+constexpr auto kOwnFields = std::make_tuple(
+    field<&Table::id>("id"),
+    field<&Table::siteId>("site_id"),
+    field<&Table::tableNumber>("table_number"),
+    field<&Table::availability>("availability"),
+    field<&Table::sectionId>("section_id"),
+    field<&Table::productId>("product_id"),
+    field<&Table::qrLink>("qr_link"),
+    JsonFields::custom<Table>("for_rent", readForRent, [](const Table &t) { return Json(t.forRent); }),
+    field<&Table::section>("section", JsonFields::Omit));
+constexpr auto kOrderField = std::make_tuple(field<&Table::order>("order", JsonFields::Omit));
+constexpr auto kProductField = std::make_tuple(field<&Table::product>("product", JsonFields::Omit));
+constexpr auto kSiteField = std::make_tuple(field<&Table::site>("site", JsonFields::Omit));
+// The order is read before the product and written after it, as stored tables have it.
+constexpr auto kTableRead = std::tuple_cat(kOwnFields, kOrderField, kProductField, kSiteField);
+constexpr auto kTableWritten = std::tuple_cat(kOwnFields, kProductField, kOrderField, kSiteField);
+static_assert(JsonFields::distinct(kTableRead));
+
 } // namespace
 
 Table::Site Table::Site::fromJson(const Json &j)
@@ -34,56 +66,12 @@ Json Table::Site::toJson() const
 
 Table Table::fromJson(const Json &j)
 {
-    requireObject(j, "a table");
-    Table t;
-    t.id = optInt(j, "id");
-    t.siteId = optJsonNumber(j, "site_id");
-    t.tableNumber = optJsonNumber(j, "table_number");
-    t.availability = optJsonNumber(j, "availability");
-    t.sectionId = optJsonNumber(j, "section_id");
-    t.productId = optJsonNumber(j, "product_id");
-    t.qrLink = optString(j, "qr_link");
-    const Json *forRent = detail::find(j, "for_rent");
-    if (forRent) {
-        if (forRent->is_boolean())
-            t.forRent = forRent->get<bool>();
-        else if (forRent->is_number_integer() || forRent->is_number_unsigned())
-            t.forRent = forRent->get<qint64>() == 1;
-        else
-            detail::wrongKind("for_rent", "a boolean", *forRent);
-    }
-    if (const Json *section = optObject(j, "section"))
-        t.section = Section::fromJson(*section);
-    if (const Json *order = optObject(j, "order"))
-        t.order = Order::fromJson(*order);
-    if (const Json *product = optObject(j, "product"))
-        t.product = Product::fromJson(*product);
-    if (const Json *site = optObject(j, "site"))
-        t.site = Site::fromJson(*site);
-    return t;
+    return JsonFields::read<Table>(j, kTableRead, "a table");
 }
 
 Json Table::toJson() const
 {
-    using JsonWrite::value;
-    Json j = JsonWrite::object(12);
-    j["id"] = value(id);
-    j["site_id"] = value(siteId);
-    j["table_number"] = value(tableNumber);
-    j["availability"] = value(availability);
-    j["section_id"] = value(sectionId);
-    j["product_id"] = value(productId);
-    j["qr_link"] = value(qrLink);
-    j["for_rent"] = forRent;
-    if (section)
-        j["section"] = section->toJson();
-    if (product)
-        j["product"] = product->toJson();
-    if (order)
-        j["order"] = order->toJson();
-    if (site)
-        j["site"] = site->toJson();
-    return j;
+    return JsonFields::write(*this, kTableWritten);
 }
 
 Table::Table() = default;

@@ -21,7 +21,6 @@
 #include "core/repository/settings_repository.h"
 #include "core/repository/shifts_repository.h"
 #include "core/repository/storage_keys.h"
-#include "core/repository/storage_keys.h"
 #include "core/utils/app_localizations.h"
 #include "base/log.h"
 #include "base/future_anchor.h"
@@ -485,7 +484,7 @@ void PayCheckout::checkoutSent(const std::shared_ptr<Run> &run)
              }
              PrintRequest request;
              request.invData = run->sale;
-             return selectPrinter(run->window, request);
+             return _pay.selectPrinter(run->window, request);
          })
         .unwrap()
         .then(futureAnchor(), [this, run, alive] {
@@ -554,67 +553,3 @@ void PayCheckout::deductFromBalance()
         }
     }
 }
-
-QFuture<void> PayCheckout::selectPrinter(const QWidget *context, const PrintRequest &request)
-{
-    // Only the sale just paid leaves the cart; a reprint or the day's report
-    // must not take the lines the cashier is working on.
-    const bool newSale = request.invData && !request.fromSaved && !request.keepCart;
-    // (While its checkout still runs, the checkout clears the cart itself.)
-    const auto clearCart = [this, newSale, alive = QPointer<PayCubit>(&_pay)] {
-        if (newSale && alive && !_pay._saving && _pay._cart && !_pay._cart->selectedProducts().isEmpty())
-            _pay._cart->deleteData();
-    };
-    InvoiceRepository repository;
-    if (repository.getPaperSize() == PaperSize::a4 && request.invData) {
-        if (_pay._printing.printA4)
-            _pay._printing.printA4(context, *request.invData);
-        else
-            qCInfo(lcPrinting) << "A4 printing is not available yet";
-        return QtFuture::makeReadyFuture();
-    }
-    QList<bool> switches;
-    try {
-        switches = repository.getInvoiceSettings();
-    } catch (const std::exception &e) {
-        qCWarning(lcPrinting) << "invoice switches unreadable:" << e.what();
-    }
-    const bool autoPrint = switches.value(InvoiceSettings::AutoPrint, false);
-    QPointer<const QWidget> where(context);
-    auto print = [this, where, request, clearCart]() -> QFuture<void> {
-        const bool chosen = _pay._printing.hasSelectedPrinter && _pay._printing.hasSelectedPrinter();
-        const auto step = request.openBox || !chosen ? _pay._printing.printersDialog : _pay._printing.printInvoice;
-        if (!step) {
-            qCInfo(lcPrinting) << "printing is not available yet; the sale is recorded";
-            clearCart();
-            return QtFuture::makeReadyFuture();
-        }
-        return step(where, request).then(futureAnchor(), whileAlive(&_pay, [clearCart] { clearCart(); }));
-    };
-    if (request.invData && !request.fromSaved && !autoPrint && _pay._printing.showMiniInvoice) {
-        return _pay._printing.showMiniInvoice(context, *request.invData)
-            .then(futureAnchor(), whileAlive(&_pay, [this, where, request, clearCart, print](const std::optional<bool> &answer) -> QFuture<void> {
-                if (!answer) {
-                    clearCart();
-                    return QtFuture::makeReadyFuture();
-                }
-                if (*answer) {
-                    if (_pay._printing.showPdf)
-                        _pay._printing.showPdf(where, *request.invData);
-                    return QtFuture::makeReadyFuture();
-                }
-                return print();
-            }))
-            .unwrap();
-    }
-    return print();
-}
-
-void PayCheckout::showPdf(const QWidget *context, const Invoice &invoice)
-{
-    if (_pay._printing.showPdf)
-        _pay._printing.showPdf(context, invoice);
-    else
-        qCInfo(lcPrinting) << "PDF sharing is not available yet";
-}
-

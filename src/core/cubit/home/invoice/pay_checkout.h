@@ -18,8 +18,9 @@ struct PrintRequest;
 // numbers, journals and posts the sale, then prints it and clears the cart.
 // It holds the sale of the cart being paid from its numbers until it is
 // recorded, so a retry of the same cart never takes new numbers or charges
-// the card twice. Part of PayCubit, whose finishPayment, deductFromBalance,
-// selectPrinter and showPdf say what each promises.
+// the card twice. Part of PayCubit, whose finishPayment and deductFromBalance
+// say what each promises; printing after the sale goes through the holder's
+// selectPrinter.
 class PayCheckout
 {
 public:
@@ -27,8 +28,6 @@ public:
 
     QFuture<void> finishPayment(const QWidget *context, bool printing);
     void deductFromBalance();
-    QFuture<void> selectPrinter(const QWidget *context, const PrintRequest &request);
-    void showPdf(const QWidget *context, const Invoice &invoice);
 
     // Lets the held sale go (its cart was cleared, or another cart is paid):
     // a charged card is set aside on record first. False when that write

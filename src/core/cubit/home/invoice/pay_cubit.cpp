@@ -545,12 +545,12 @@ void PayCubit::deductFromBalance()
 
 QFuture<void> PayCubit::selectPrinter(const QWidget *context, const PrintRequest &request)
 {
-    return _checkout.selectPrinter(context, request);
+    return _printHandoff.selectPrinter(context, request);
 }
 
 void PayCubit::showPdf(const QWidget *context, const Invoice &invoice)
 {
-    _checkout.showPdf(context, invoice);
+    _printHandoff.showPdf(context, invoice);
 }
 
 bool PayCubit::hasBalanceRow() const

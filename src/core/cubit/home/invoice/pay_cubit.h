@@ -12,6 +12,7 @@
 #include "core/cubit/home/invoice/credit_invoice_payment.h"
 #include "core/cubit/home/invoice/pay_cubit_hooks.h"
 #include "core/cubit/home/invoice/pay_startup.h"
+#include "core/cubit/home/invoice/sale_print_handoff.h"
 #include "core/enums/discount_type.h"
 #include "core/enums/order_type.h"
 #include "core/enums/payment_method.h"
@@ -69,7 +70,7 @@ public:
     // The card terminal; unset while none is configured (a card part then
     // cannot be charged while "geidea_option" is on).
     void setCardTerminal(CardPurchase purchase) { _cardPurchase = std::move(purchase); }
-    void setPrinting(PayPrinting printing) { _printing = std::move(printing); }
+    void setPrinting(PayPrinting printing) { _printHandoff.setPrinting(std::move(printing)); }
     void setNeighbours(PayNeighbours neighbours) { _neighbours = std::move(neighbours); }
     // A pay dialog (or quick pay) is open: the cart refuses changes until it
     // closes or its sale is recorded.
@@ -248,7 +249,6 @@ private:
     InvoiceCubit *_cart = nullptr;
     PayFeedback *_feedback = nullptr;
     CardPurchase _cardPurchase;
-    PayPrinting _printing;
     PayNeighbours _neighbours;
 
     std::optional<Init> _init;
@@ -284,4 +284,5 @@ private:
     PayStartup _startup{*this};
     PayCheckout _checkout{*this};
     CreditInvoicePayment _credit{*this};
+    SalePrintHandoff _printHandoff{*this};
 };

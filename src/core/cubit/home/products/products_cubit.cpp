@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QPromise>
 #include <memory>
-#include <numeric>
 #include <utility>
 
 #include "core/cubit/home/products/products_feedback.h"
@@ -36,9 +35,13 @@ QString failureText(const std::exception_ptr &error)
 
 ProductsCubit::ProductsCubit(Session &session, QObject *parent)
     : Cubit(QStringLiteral("ProductsCubit"), QStringLiteral("ProductsInitial"), parent), _session(session),
-      _searcher(new SearchWorker(this))
+      _searcher(new SearchWorker(this)),
+      _views(_catalogue, _categories, _productsCategories, _searcher, [this](const QString &state) { emitState(state); })
 {
-    connect(_searcher, &SearchWorker::ranked, this, &ProductsCubit::searched);
+    connect(_searcher, &SearchWorker::ranked, this, [this](const QString &query, const QList<qsizetype> &positions) {
+        if (!isClosed())
+            _views.searched(query, positions);
+    });
     const QVariant total = _session.store().getData(ProductsRepository::totalKey);
     if (total.typeId() == QMetaType::LongLong)
         _totalCount = total.toLongLong();
@@ -105,7 +108,7 @@ void ProductsCubit::addLocalProduct(const Product &product)
 {
     _catalogue.append(product);
     _productsRepository.appendProduct(product);
-    refreshViews();
+    _views.refreshViews();
     emitState(QStringLiteral("GetProductsSuccess"));
 }
 
@@ -146,11 +149,7 @@ QFuture<void> ProductsCubit::init(bool same)
         self->emitState(QStringLiteral("Init"));
     };
 
-    // A search typed while the catalogue loads applies once it is in.
-    _searcher->cancel();
-    _query.clear();
-    _isAll = true;
-    _selectedCategory.reset();
+    _views.reset();
 
     QFuture<void> categories;
     try {
@@ -206,8 +205,8 @@ QFuture<void> ProductsCubit::init(bool same)
               [self, same]() -> QFuture<void> {
                   if (!self || self->isClosed())
                       return QtFuture::makeReadyFuture();
-                  self->refreshViews();
-                  self->resetShownCount();
+                  self->_views.refreshViews();
+                  self->_views.resetShownCount();
                   return self->_tablesInit ? self->_tablesInit(same) : QtFuture::makeReadyFuture();
               })
         .unwrap()
@@ -339,7 +338,7 @@ QFuture<void> ProductsCubit::refresh()
                     const QVariant total = self->_session.store().getData(ProductsRepository::totalKey);
                     if (total.typeId() == QMetaType::LongLong)
                         self->_totalCount = total.toLongLong();
-                    self->refreshViews();
+                    self->_views.refreshViews();
                     self->_refreshed = true;
                     self->emitState(QStringLiteral("GetProductsSuccess"));
                     self->setStatus(CatalogueStatus::Updated);
@@ -360,7 +359,7 @@ void ProductsCubit::settleFromStore()
     std::optional<ProductCatalogue> stored = _productsRepository.getCachedCatalogue();
     if (stored && stored->size() == _catalogue.size()) {
         install(std::move(*stored));
-        refreshViews();
+        _views.refreshViews();
     }
 }
 
@@ -440,15 +439,15 @@ void ProductsCubit::appendPage(const QList<Product> &page, bool replace)
     if (replace)
         _catalogue.clear();
     _catalogue.append(page);
-    refreshViews();
+    _views.refreshViews();
 }
 
 QFuture<void> ProductsCubit::increaseProductsCount()
 {
-    const qsizetype n = _searchedProducts.size();
-    const int target = _shownCount + shownStep;
+    const qsizetype n = _views.searchedProducts().size();
+    const int target = _views.shownCount() + shownStep;
     if (n < target) {
-        _shownCount = int(n);
+        _views.setShownCount(int(n));
         emitState(QStringLiteral("IncreaseProductsCount"));
         // Only a catalogue known to be incomplete asks for more: the end of
         // a complete grid (or an offline one) requests nothing, nor does the
@@ -459,7 +458,7 @@ QFuture<void> ProductsCubit::increaseProductsCount()
         }
         return QtFuture::makeReadyFuture();
     }
-    _shownCount = target;
+    _views.setShownCount(target);
     emitState(QStringLiteral("IncreaseProductsCount"));
     return QtFuture::makeReadyFuture();
 }
@@ -491,126 +490,12 @@ QFuture<void> ProductsCubit::getCategories()
     });
 }
 
-void ProductsCubit::chooseCategory(std::optional<qint64> categoryId, std::optional<int> position)
-{
-    if (!categoryId) {
-        _isAll = true;
-        _selectedCategory.reset();
-    } else {
-        _selectedCategory = position;
-        collectCategory(*categoryId);
-        _isAll = false;
-    }
-    search(QString());
-    emitState(QStringLiteral("ChooseCategory"));
-}
-
-void ProductsCubit::collectCategory(qint64 categoryId)
-{
-    _categoryProducts.clear();
-    // The category's products first, so the walk of the catalogue's ids
-    // (read in its pass: nothing is built) looks up a small set.
-    QHash<qint64, int> links;
-    for (const CategoryProducts &link : std::as_const(_productsCategories))
-        if (link.categoryId == categoryId && link.productId)
-            ++links[*link.productId];
-    if (links.isEmpty())
-        return;
-    QHash<qint64, QList<qsizetype>> byId;
-    for (qsizetype i = 0; i < _catalogue.size(); ++i)
-        if (const std::optional<qint64> id = _catalogue.idAt(i); id && links.contains(*id))
-            byId[*id].append(i);
-    for (const CategoryProducts &link : std::as_const(_productsCategories)) {
-        if (link.categoryId != categoryId || !link.productId)
-            continue;
-        const auto it = byId.constFind(*link.productId);
-        if (it != byId.constEnd())
-            _categoryProducts += *it; // a product linked twice shows twice
-    }
-}
-
 // ---- search and views ----
-
-void ProductsCubit::search(const QString &query)
-{
-    _query = query;
-    _resetWhenSearched = true;
-    applySearch();
-}
-
-void ProductsCubit::applySearch()
-{
-    // Ranked on a worker over the search texts as they are now; the views
-    // keep their positions until the answer is in ("Search").
-    _searchedRevision = _catalogue.revision();
-    _searchedAll = _isAll;
-    if (_isAll) {
-        // Every position, listed on the worker too: 8 MB at 1,000,000 products.
-        _searcher->run(_catalogue.searchSnapshot(), _query,
-                       [query = _query](const ProductSearch::KeyList &keys, const std::atomic<bool> &stop) {
-                           QList<qsizetype> all(keys.size());
-                           std::iota(all.begin(), all.end(), qsizetype(0));
-                           return ProductSearch::rank(keys, all, query, &stop);
-                       });
-    } else {
-        _searcher->rank(_catalogue.searchSnapshot(), _categoryProducts, _query);
-    }
-}
-
-void ProductsCubit::searched(const QString &query, const QList<qsizetype> &positions)
-{
-    if (isClosed())
-        return;
-    if (query != _query || _catalogue.revision() != _searchedRevision || _isAll != _searchedAll) {
-        // The catalogue or the view changed meanwhile: the positions are stale.
-        applySearch();
-        return;
-    }
-    if (_searchedAll)
-        _searchedProducts = positions;
-    else
-        _searchedCategoryProducts = positions;
-    if (std::exchange(_resetWhenSearched, false))
-        resetShownCount();
-    emitState(QStringLiteral("Search"));
-}
-
-bool ProductsCubit::searching() const
-{
-    return _searcher->busy();
-}
-
-void ProductsCubit::resetShownCount()
-{
-    _shownCount = int(std::min<qsizetype>(_searchedProducts.size(), shownStep));
-}
-
-void ProductsCubit::refreshViews()
-{
-    _pinnedProducts.clear();
-    for (qsizetype i = 0; i < _catalogue.size(); ++i)
-        if (_catalogue.pinnedAt(i))
-            _pinnedProducts.append(i);
-    if (_isAll && _query.isEmpty()) {
-        _searchedProducts.resize(_catalogue.size());
-        std::iota(_searchedProducts.begin(), _searchedProducts.end(), qsizetype(0));
-    } else if (_isAll) {
-        // A search typed while pages arrive keeps applying to the grown list.
-        applySearch();
-    } else {
-        const std::optional<qint64> id = _selectedCategory && *_selectedCategory < _categories.size()
-            ? _categories[*_selectedCategory].id
-            : std::nullopt;
-        if (id)
-            collectCategory(*id);
-        applySearch();
-    }
-}
 
 void ProductsCubit::togglePinnedProd(const Product &product)
 {
     qsizetype at = -1;
-    for (const QList<qsizetype> *view : {&_searchedProducts, &_searchedCategoryProducts}) {
+    for (const QList<qsizetype> *view : {&_views.searchedProducts(), &_views.searchedCategoryProducts()}) {
         for (const qsizetype i : *view) {
             // The id (read in the pass) first: only a product of the same id is built.
             if (_catalogue.idAt(i) == product.id && _catalogue.at(i) == product) {
@@ -625,10 +510,7 @@ void ProductsCubit::togglePinnedProd(const Product &product)
         return;
     const bool pinned = !_catalogue.pinnedAt(at);
     _catalogue.setPinned(at, pinned);
-    if (pinned)
-        _pinnedProducts.append(at);
-    else
-        _pinnedProducts.removeAll(at);
+    _views.setPinned(at, pinned);
     _productsRepository.storeProduct(at, _catalogue.at(at));
     emitState(QStringLiteral("TogglePinnedProd"));
 }

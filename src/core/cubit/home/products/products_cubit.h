@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/cubit/cubit.h"
+#include "core/cubit/home/products/catalogue_views.h"
 #include "core/helpers/product_search.h"
 #include "core/model/category.h"
 #include "core/model/category_products.h"
@@ -34,7 +35,7 @@ class ProductsCubit : public Cubit
     Q_OBJECT
 public:
     // How many more non-pinned tiles the all-products grid shows at a time.
-    static constexpr int shownStep = 30;
+    static constexpr int shownStep = CatalogueViews::shownStep;
 
     explicit ProductsCubit(Session &session = Session::process(), QObject *parent = nullptr);
     ~ProductsCubit() override;
@@ -71,11 +72,14 @@ public:
     QFuture<void> increaseProductsCount();
     QFuture<void> getCategories();
     // An absent id returns to all products.
-    void chooseCategory(std::optional<qint64> categoryId, std::optional<int> position);
+    void chooseCategory(std::optional<qint64> categoryId, std::optional<int> position)
+    {
+        _views.chooseCategory(categoryId, position);
+    }
     // Ranked on a worker: the views follow with the state "Search".
-    void search(const QString &query);
+    void search(const QString &query) { _views.search(query); }
     // A search is still being ranked.
-    bool searching() const;
+    bool searching() const { return _views.searching(); }
     void togglePinnedProd(const Product &product);
     // Flips between products and tables unless a table is selected (force flips anyway).
     void toggleTables(bool force = false);
@@ -110,15 +114,15 @@ public:
 
     const QList<Category> &categories() const { return _categories; }
     const QList<CategoryProducts> &productsCategories() const { return _productsCategories; }
-    bool isAll() const { return _isAll; }
-    std::optional<int> selectedCategory() const { return _selectedCategory; }
-    int shownCount() const { return _shownCount; }
-    const QString &query() const { return _query; }
+    bool isAll() const { return _views.isAll(); }
+    std::optional<int> selectedCategory() const { return _views.selectedCategory(); }
+    int shownCount() const { return _views.shownCount(); }
+    const QString &query() const { return _views.query(); }
     // Positions into catalogue().
-    const QList<qsizetype> &searchedProducts() const { return _searchedProducts; }
-    const QList<qsizetype> &categoryProducts() const { return _categoryProducts; }
-    const QList<qsizetype> &searchedCategoryProducts() const { return _searchedCategoryProducts; }
-    const QList<qsizetype> &pinnedProducts() const { return _pinnedProducts; }
+    const QList<qsizetype> &searchedProducts() const { return _views.searchedProducts(); }
+    const QList<qsizetype> &categoryProducts() const { return _views.categoryProducts(); }
+    const QList<qsizetype> &searchedCategoryProducts() const { return _views.searchedCategoryProducts(); }
+    const QList<qsizetype> &pinnedProducts() const { return _views.pinnedProducts(); }
 
     const std::optional<Table> &selectedTable() const { return _selectedTable; }
     bool showTables() const { return _showTables; }
@@ -132,11 +136,6 @@ private:
     void settleFromStore();
     void install(ProductCatalogue catalogue);
     void appendPage(const QList<Product> &page, bool replace);
-    void refreshViews();
-    void applySearch();
-    void searched(const QString &query, const QList<qsizetype> &positions);
-    void collectCategory(qint64 categoryId);
-    void resetShownCount();
     void pageFailed(bool retry, const QString &message);
 
     ProductsRepository _productsRepository;
@@ -159,18 +158,8 @@ private:
 
     QList<Category> _categories;
     QList<CategoryProducts> _productsCategories;
-    bool _isAll = true;
-    QList<qsizetype> _categoryProducts;
-    std::optional<int> _selectedCategory;
-    int _shownCount = shownStep;
-    QString _query;
-    QList<qsizetype> _searchedProducts;
-    QList<qsizetype> _searchedCategoryProducts;
-    QList<qsizetype> _pinnedProducts;
     SearchWorker *_searcher;
-    quint64 _searchedRevision = 0; // of the catalogue the search under way ranks
-    bool _searchedAll = true;
-    bool _resetWhenSearched = false; // a new search: the grid starts again from its top
+    CatalogueViews _views;
 
     std::optional<Table> _selectedTable;
     bool _showTables = false;

@@ -8,14 +8,12 @@
 #include <QFile>
 #include <QPointer>
 #include <QPromise>
-#include <QSet>
-#include <QUnhandledException>
 
 #include "core/cubit/home/invoice/printers/chosen_printer.h"
+#include "core/cubit/home/invoice/printers/print_steps.h"
 #include "printing/capability_profile.h"
 #include "printing/esc_pos_generator.h"
 #include "printing/esc_printer_service.h"
-#include "printing/network_printer_client.h"
 #include "core/helpers/invoice/a4_quotation.h"
 #include "core/helpers/invoice/convert_image_to_pdf.h"
 #include "core/helpers/invoice/display_paid.h"
@@ -33,97 +31,9 @@
 #include "printer_link/network_printer_manager.h"
 #include "printer_link/usb_printer_manager.h"
 
+using namespace PrintSteps;
+
 namespace {
-
-using Step = std::function<QFuture<void>()>;
-
-// Runs the steps one after another; each starts once the one before has
-// ended, however it ended, so one failed printout never stops the rest.
-struct Sequence : std::enable_shared_from_this<Sequence>
-{
-    QPointer<QObject> context;
-    QList<Step> steps;
-    QPromise<void> promise;
-
-    void next()
-    {
-        if (steps.isEmpty() || !context) {
-            promise.finish();
-            return;
-        }
-        const Step step = steps.takeFirst();
-        QFuture<void> f;
-        try {
-            f = step();
-        } catch (const std::exception &e) {
-            qCWarning(lcPrinting) << "print step failed:" << e.what();
-            f = QtFuture::makeReadyFuture();
-        }
-        // On the anchor: a step may end after the holder is gone (next() looks).
-        auto self = shared_from_this();
-        f.then(futureAnchor(), [self] { self->next(); }).onFailed(futureAnchor(), [self] { self->next(); });
-    }
-};
-
-QFuture<void> sequence(QObject *context, QList<Step> steps)
-{
-    auto run = std::make_shared<Sequence>();
-    run->context = context;
-    run->steps = std::move(steps);
-    run->promise.start();
-    QFuture<void> done = run->promise.future();
-    QMetaObject::invokeMethod(context, [run] { run->next(); }, Qt::QueuedConnection);
-    return done;
-}
-
-QString reasonOf(PrinterManager *manager, const ConnectionResponse &result)
-{
-    QString why = result.msg();
-    if (auto *network = qobject_cast<NetworkPrinterManager *>(manager); network && !network->lastError().isEmpty())
-        why += QStringLiteral(" (") + network->lastError() + QLatin1Char(')');
-    return why;
-}
-
-// What went wrong, as its text: work run on a thread pool arrives wrapped.
-QString reasonOf(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const QUnhandledException &e) {
-        return e.exception() ? reasonOf(e.exception()) : QStringLiteral("unknown error");
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-// Draws on the print thread, then hands what was drawn to `use` on the UI
-// thread (nothing when the holder is gone meanwhile); a drawing that throws
-// goes to `fail` instead. Ends when `use`'s future has ended.
-QFuture<void> drawThen(QObject *holder, std::function<QByteArray()> draw, std::function<QFuture<void>(QByteArray)> use,
-                       std::function<void(const QString &)> fail)
-{
-    const QPointer<QObject> alive(holder);
-    return PrintThread::run(std::move(draw))
-        .then(futureAnchor(),
-              [alive, use = std::move(use), fail = std::move(fail)](QFuture<QByteArray> drawn) -> QFuture<void> {
-                  if (!alive)
-                      return QtFuture::makeReadyFuture();
-                  QByteArray bytes;
-                  try {
-                      bytes = drawn.takeResult(); // moved out: the bytes are not copied
-                  } catch (...) {
-                      fail(reasonOf(std::current_exception()));
-                      return QtFuture::makeReadyFuture();
-                  }
-                  return use(std::move(bytes));
-              })
-        .unwrap();
-}
-
-// A printout the browser drew, as printer bytes (on the print thread).
-QByteArray pngBytes(const QByteArray &png, PrinterPaper paper) { return ESCPrinterService(png).bytes(paper); }
 
 QList<bool> storedSettings()
 {
@@ -146,7 +56,13 @@ struct PrintersCubit::Job
 };
 
 PrintersCubit::PrintersCubit(QObject *parent)
-    : Cubit(QStringLiteral("PrintersCubit"), QStringLiteral("PrintersInitial"), parent), _invoiceSettings(storedSettings())
+    : Cubit(QStringLiteral("PrintersCubit"), QStringLiteral("PrintersInitial"), parent),
+      _tickets(this, _network,
+               PrintNotices{[this](const QString &message) { toast(message); },
+                            [this](const QString &printer, const QString &why, std::function<void()> again) {
+                                failed(printer, why, std::move(again));
+                            }}),
+      _invoiceSettings(storedSettings())
 {
     // The address whose subnet is scanned can be pinned (the tests pin the
     // loopback address, so no run ever probes a network outside the machine).
@@ -164,7 +80,7 @@ PrintersCubit::PrintersCubit(QObject *parent)
     const int port = qEnvironmentVariableIntValue("ZORVI_PRINTER_SCAN_PORT", &portGiven);
     if (portGiven && port > 0 && port < 65536) {
         _scanOptions.port = quint16(port);
-        _networkPort = port;
+        _network.port = port;
     }
     _selected = ChosenPrinter::recall();
 }
@@ -179,9 +95,9 @@ void PrintersCubit::setFeedback(PrintersFeedback *feedback) { _feedback = feedba
 
 void PrintersCubit::setTimeouts(int connectMs, int writeMs, int statusMs)
 {
-    _connectTimeoutMs = connectMs;
-    _writeTimeoutMs = writeMs;
-    _statusTimeoutMs = statusMs;
+    _network.connectMs = connectMs;
+    _network.writeMs = writeMs;
+    _network.statusMs = statusMs;
 }
 
 void PrintersCubit::setHtmlRenderer(std::function<QFuture<QByteArray>(const QString &)> renderer)
@@ -237,9 +153,9 @@ PrinterManager *PrintersCubit::makeManager(const POSPrinterPtr &printer)
     // skips the release at the end) takes its connection with it.
     if (printer && printer->kind() == POSPrinter::Kind::spooler)
         return new USBPrinterManager(printer, this);
-    auto *manager = new NetworkPrinterManager(printer, printer && printer->port ? std::nullopt : std::optional<int>(_networkPort));
+    auto *manager = new NetworkPrinterManager(printer, printer && printer->port ? std::nullopt : std::optional<int>(_network.port));
     manager->setParent(this);
-    manager->setTimeouts(_connectTimeoutMs, _writeTimeoutMs, _statusTimeoutMs);
+    manager->setTimeouts(_network.connectMs, _network.writeMs, _network.statusMs);
     return manager;
 }
 
@@ -561,100 +477,10 @@ QList<PrintersCubit::TicketGroup> PrintersCubit::ticketGroups(const QList<Produc
 
 QFuture<ConnectionResponse> PrintersCubit::networkPrint(const QString &address, const QByteArray &png)
 {
-    const PrinterPaper paper = getPaper();
-    const int dots = paperWidthDots(paper);
-    // Decoded on the print thread: a ticket is megabytes of pixels.
-    return PrintThread::run([png, dots] { return ESCPrinterService::fitToWidth(ESCPrinterService::decodeReceipt(png, dots), dots); })
-        .then(futureAnchor(), whileAlive(this, [this, address, png, paper](QFuture<QImage> decoded) {
-            QImage image;
-            try {
-                image = decoded.takeResult();
-            } catch (...) {
-                failed(address, QStringLiteral("kitchen ticket: ") + reasonOf(std::current_exception()), {});
-                return QtFuture::makeReadyFuture(ConnectionResponse(ConnectionResponse::unknown));
-            }
-            return sendTicket(address, png, image, paper);
-        }))
-        .unwrap();
+    return _tickets.print(address, png);
 }
 
-QFuture<ConnectionResponse> PrintersCubit::sendTicket(const QString &address, const QByteArray &png, const QImage &image,
-                                                      PrinterPaper paper)
-{
-    // "ip" or "ip:port" as the category map keeps it; without a port the
-    // printers' port.
-    const POSPrinterPtr target = NetWorkPrinter::fromManualEntry(address);
-    const QString host = target->address.value_or(QString());
-    // The client (and with it its connection) belongs to this holder and is
-    // deleted from the event loop once its ticket is done. The continuations
-    // below run inside the printer socket's own signals: had they held the
-    // last reference, the socket would be deleted while it was still
-    // delivering its readyRead.
-    auto *client = new NetworkPrinterClient(paper, CapabilityProfile::load(), this);
-    client->setPort(target->port.value_or(_networkPort));
-    client->setTimeouts(_connectTimeoutMs, _writeTimeoutMs, _statusTimeoutMs);
-    const QPointer<NetworkPrinterClient> ticket(client);
-    toast(QStringLiteral("connected: ") + address); // the word first: the notice translates it
-    QPointer<PrintersCubit> self(this);
-    return client->connect(host)
-        .then(futureAnchor(), whileAlive(this, [this, ticket, image, address](ConnectionResponse result) {
-            if (!ticket)
-                return QtFuture::makeReadyFuture(ConnectionResponse(ConnectionResponse::printerNotConnected));
-            toast(result.msg());
-            if (result.isSuccess()) {
-                toast(QStringLiteral("printing: ") + address);
-                ticket->image(image);
-                ticket->feed(2);
-                ticket->cut(PosCutMode::partial);
-            }
-            return ticket->disconnect();
-        }))
-        .unwrap()
-        .then(futureAnchor(), whileAlive(this, [this, ticket, address, png, self](ConnectionResponse result) {
-            const QString why = ticket ? ticket->lastError() : QString();
-            if (ticket)
-                ticket->deleteLater();
-            if (!result.isSuccess())
-                failed(address, QStringLiteral("kitchen ticket: ") + result.msg()
-                                    + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')),
-                       [self, address, png] {
-                           if (self)
-                               self->kitchenReprint(address, png);
-                       });
-            return result;
-        }));
-}
-
-void PrintersCubit::kitchenReprint(const QString &address, const QByteArray &png) { networkPrint(address, png); }
-
-QFuture<void> PrintersCubit::networkTestPrint(const QString &address)
-{
-    const POSPrinterPtr target = NetWorkPrinter::fromManualEntry(address);
-    // Deleted from the event loop, never inside its socket's signal (see networkPrint).
-    auto *client = new NetworkPrinterClient(getPaper(), CapabilityProfile::load(), this);
-    client->setPort(target->port.value_or(_networkPort));
-    client->setTimeouts(_connectTimeoutMs, _writeTimeoutMs, _statusTimeoutMs);
-    const QPointer<NetworkPrinterClient> test(client);
-    return client->connect(target->address.value_or(QString()))
-        .then(futureAnchor(), whileAlive(this, [this, test](ConnectionResponse result) {
-            if (!test)
-                return QtFuture::makeReadyFuture(ConnectionResponse(ConnectionResponse::printerNotConnected));
-            toast(result.msg());
-            if (result.isSuccess()) {
-                test->text(QStringLiteral("Test Receipt!!"), {true, PosAlign::center});
-                test->feed(2);
-                test->cut(PosCutMode::full);
-            }
-            return test->disconnect();
-        }))
-        .unwrap()
-        .then(futureAnchor(), whileAlive(this, [this, test, address](ConnectionResponse result) {
-            if (test)
-                test->deleteLater();
-            if (!result.isSuccess())
-                failed(address, QStringLiteral("test receipt: ") + result.msg(), {});
-        }));
-}
+QFuture<void> PrintersCubit::networkTestPrint(const QString &address) { return _tickets.testPrint(address); }
 
 QFuture<void> PrintersCubit::testPrint(const POSPrinterPtr &printer)
 {

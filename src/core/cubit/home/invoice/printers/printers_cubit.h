@@ -12,6 +12,7 @@ class QImage;
 
 #include "core/cubit/cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
+#include "core/cubit/home/invoice/printers/network_ticket_printer.h"
 #include "core/cubit/home/invoice/printers/printers_feedback.h"
 #include "printing/printer_paper.h"
 #include "core/helpers/invoice/receipt_data.h"
@@ -49,7 +50,7 @@ public:
     // How the subnet scan probes (tests keep it on the loopback network).
     void setScanOptions(NetworkScanOptions options) { _scanOptions = std::move(options); }
     // The port of network printers that have none of their own (9100).
-    void setNetworkPort(int port) { _networkPort = port; }
+    void setNetworkPort(int port) { _network.port = port; }
     // Time limits of network printers: connect, a stalled write, the status answer.
     void setTimeouts(int connectMs, int writeMs, int statusMs);
     // Renders an HTML printout to PNG (the headless browser unless set).
@@ -139,18 +140,13 @@ private:
     // same bytes to the same printer once more.
     QFuture<ConnectionResponse> write(PrinterManager *manager, const QByteArray &bytes, const QString &what);
     void reprint(const POSPrinterPtr &printer, const QByteArray &bytes, const QString &what);
-    void kitchenReprint(const QString &address, const QByteArray &png);
-    // The decoded ticket to its printer (png kept for a reprint).
-    QFuture<ConnectionResponse> sendTicket(const QString &address, const QByteArray &png, const QImage &image, PrinterPaper paper);
     void toast(const QString &message);
     void failed(const QString &printer, const QString &why, std::function<void()> reprint);
 
     PrintersFeedback *_feedback = nullptr;
     NetworkScanOptions _scanOptions;
-    int _networkPort = 9100;
-    int _connectTimeoutMs = 10000;
-    int _writeTimeoutMs = 30000;
-    int _statusTimeoutMs = 10000;
+    NetworkPrintSettings _network;
+    NetworkTicketPrinter _tickets;
     std::function<QFuture<QByteArray>(const QString &)> _renderer;
     std::shared_ptr<POSPrinter> _selected;
     QList<POSPrinterPtr> _usbPrinters;
