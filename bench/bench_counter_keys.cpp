@@ -3,8 +3,10 @@
 // X server, and a keyboard-wedge scanner's bursts (keys 15 ms apart, then
 // Enter) and search keys (a person's pace) sent as X events (XTEST), beside
 // a bare Qt floor of the same rows: a line edit whose Enter adds the scanned
-// product's row to a list view, and a line edit filtering a list view of
-// the 100,000 names. Run it on an X server (tools/with_xvfb.sh).
+// product's row to a list view, and a line edit whose keys show the names
+// that contain the text in a list view. Run it on an X server
+// (tools/with_xvfb.sh); ZORVI_BENCH_COUNTER_PRODUCTS=1000000 for the large
+// store, the floor included.
 //
 // Each benchmark starts the program (or the floor) as a child process on the
 // store. The child reports on its standard output, whenever its UI loop
@@ -20,8 +22,9 @@
 // - per key of a burst: the UI thread's busy time from the burst's first key
 //   to the idle after its last, over the keys;
 // - search key: from the key sent to the first idle after the list shows the
-//   hits of what was typed; the UI thread's busy time for it and its longest
-//   stretch;
+//   hits of what was typed (its changed rows repainted; at once when the
+//   rows it shows are the hits); the UI thread's busy time for it and its
+//   longest stretch;
 // - internal: the program's own scan (InvoiceCubit::scanBarcode called in
 //   the child) to the same idle, the figure bench_invoice_panel reports.
 // BM_Ranking_1M weighs the product list's ranking over 1,000,000 products
@@ -35,7 +38,6 @@
 #include <QListView>
 #include <QProcess>
 #include <QSocketNotifier>
-#include <QSortFilterProxyModel>
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -101,7 +103,10 @@ protected:
     virtual void onReady() {}
 
     void cartChanged() { _cartChanged = true; }
+    // The list was given new rows: shown once its view has painted.
     void listChanged() { _listChanged = true; }
+    // The list was given the rows it shows already: shown now.
+    void listShown() { _listPainted = true; }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -211,6 +216,17 @@ protected:
                 till_store::appRoot()->pos()->navigator()->pushReplacementNamed(QStringLiteral("/HomeScreen"));
             });
         }
+        // Rows are touched by an answer, never by the key itself.
+        if (event->type() == QEvent::KeyPress && event->spontaneous())
+            _rowsTouched = false;
+        if (event->type() == QEvent::Show)
+            if (auto *menu = qobject_cast<SearchableDropdownMenu *>(watched)) {
+                const QAbstractItemModel *rows = menu->hitList()->model();
+                const auto touched = [this] { _rowsTouched = true; };
+                connect(rows, &QAbstractItemModel::dataChanged, this, touched);
+                connect(rows, &QAbstractItemModel::rowsInserted, this, touched);
+                connect(rows, &QAbstractItemModel::rowsRemoved, this, touched);
+            }
         return Watch::eventFilter(watched, event);
     }
     bool ready() override
@@ -229,13 +245,21 @@ protected:
         InvoiceCubit *cart = _home->holders()->invoiceCubit();
         _selector = _home->findChild<invoice_panel::ItemSelector *>(QStringLiteral("productSelector"));
         connect(cart, &Cubit::stateChanged, this, [this](const QString &state) {
-            if (state == QLatin1String("FilteredItems")) {
-                if (!_selector || !_selector->ranking())
-                    listChanged();
-            } else if (state == QLatin1String("SelectProduct") || state == QLatin1String("IncreaseCounter")) {
+            if (state == QLatin1String("SelectProduct") || state == QLatin1String("IncreaseCounter"))
                 cartChanged();
-            }
         });
+        // A search's hits: the rows that changed are repainted; hits the
+        // list shows already are shown at once.
+        if (_selector)
+            connect(_selector->productDropdown(), &SearchableDropdownState::hitsShown, this, [this] {
+                if (_selector->ranking())
+                    return;
+                if (_rowsTouched)
+                    listChanged();
+                else
+                    listShown();
+                _rowsTouched = false;
+            });
         QWidget *window = _home->window();
         window->activateWindow();
         window->raise();
@@ -262,13 +286,15 @@ private:
     const int _expected;
     const QString _lastBarcode;
     bool _homeOpened = false;
+    bool _rowsTouched = false;
     HomeScreen *_home = nullptr;
     QPointer<invoice_panel::ItemSelector> _selector;
 };
 
 // The floor: a bare line edit whose Enter looks the scanned barcode up and
-// adds the product's row to a list view, and a second one (Tab) filtering a
-// list view of the same 100,000 names as typed.
+// adds the product's row to a list view, and a second one (Tab) whose every
+// key scans the same names (100,000 or 1,000,000) for the typed text on the
+// UI thread and shows the names that contain it in a list view.
 class FloorWatch : public Watch
 {
 public:
@@ -280,15 +306,13 @@ public:
             names << QStringLiteral("Product %1").arg(i);
             _byBarcode.insert(barcodeOf(i), i);
         }
-        _names.setStringList(names);
-        _filter.setSourceModel(&_names);
-        _filter.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        _names = names;
         _window.resize(1280, 800);
         auto *layout = new QVBoxLayout(&_window);
         _field = new QLineEdit(&_window);
         _search = new QLineEdit(&_window);
         _hits = new QListView(&_window);
-        _hits->setModel(&_filter);
+        _hits->setModel(&_shown);
         _hits->setUniformItemSizes(true);
         _cart = new QListView(&_window);
         _cart->setModel(&_rows);
@@ -297,9 +321,11 @@ public:
         layout->addWidget(_hits, 2);
         layout->addWidget(_cart, 1);
         QObject::connect(_search, &QLineEdit::textEdited, &_window, [this](const QString &text) {
-            _filter.setFilterFixedString(text);
-            // Shown again even when every row still matches, as the program's list is.
-            _hits->viewport()->update();
+            QStringList hits;
+            for (const QString &name : std::as_const(_names))
+                if (name.contains(text, Qt::CaseInsensitive))
+                    hits.append(name);
+            _shown.setStringList(hits);
             listChanged();
         });
         QObject::connect(_field, &QLineEdit::returnPressed, &_window, [this] {
@@ -321,7 +347,7 @@ protected:
         if (found == _byBarcode.constEnd())
             return;
         _rows.insertRow(0);
-        _rows.setData(_rows.index(0), _names.stringList().at(*found));
+        _rows.setData(_rows.index(0), _names.at(*found));
         cartChanged();
     }
 
@@ -331,9 +357,9 @@ private:
     QLineEdit *_search;
     QListView *_hits;
     QListView *_cart;
-    QStringListModel _names;
+    QStringList _names;
+    QStringListModel _shown; // the names that contain the search
     QStringListModel _rows;
-    QSortFilterProxyModel _filter;
     QHash<QString, int> _byBarcode;
 };
 
@@ -558,7 +584,8 @@ std::optional<KeyFigures> searchKey(Child &child, Keyboard &keyboard, QChar c)
     const Report before = child.last();
     const qint64 sent = steadyUs();
     keyboard.press(c);
-    const auto shown = child.waitReport([&](const Report &r) { return r.lists > before.lists; }, 10000);
+    // The floor's scan of 1,000,000 names on its UI thread takes seconds on a loaded machine.
+    const auto shown = child.waitReport([&](const Report &r) { return r.lists > before.lists; }, 60000);
     if (!shown)
         return std::nullopt;
     // What the key still costs after the list is drawn belongs to it too.

@@ -264,7 +264,7 @@ public:
         QVERIFY2(!shown.isEmpty(), qPrintable("no customer " + englishName));
         ACT(click(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer())));
         ACT(type(englishName.left(4)));
-        ACT(click(shown, QAccessible::Button));
+        ACT(clickItem(shown));
         QTRY_COMPARE(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer()), shown);
         expected.customerRate(reckoner::customerRate(englishName));
     }

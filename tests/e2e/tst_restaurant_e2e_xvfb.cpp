@@ -282,7 +282,7 @@ private Q_SLOTS:
         }()));
         ACT(s->clickAt(choose, choose->rect().center()));
         ACT(s->type(QStringLiteral("4")));
-        ACT(s->click(TablesCubit::translation(*tables()->tableById(4)), QAccessible::Button));
+        ACT(s->clickItem(TablesCubit::translation(*tables()->tableById(4))));
         QTRY_VERIFY(busy(4));
         QVERIFY(!busy(1));
         QTRY_COMPARE(bo.requestsTo("/api/change-order-table").size(), 1);

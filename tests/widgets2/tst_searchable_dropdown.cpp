@@ -1,11 +1,12 @@
 #include <QLineEdit>
+#include <QListView>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "ui/helper/navigator.h"
 #include "ui/widgets/app_text.h"
-#include "ui/widgets/searchable_dropdown.h"
+#include "ui/widgets/cart_dropdown_link.h"
 #include "widgets2_fixture.h"
 
 namespace {
@@ -61,6 +62,7 @@ struct ProductSearch
                 return hits;
             },
             &controller, options);
+        linkToCart(dropdown);
         dropdown->setFixedSize(400, 30);
         layout->addWidget(dropdown);
         layout->addStretch();
@@ -72,6 +74,12 @@ struct ProductSearch
     {
         QTest::mouseClick(dropdown, Qt::LeftButton, {}, QPoint(30, 15));
         return dropdown->menu();
+    }
+    // Clicks the row of the hit list, as the pointer does.
+    void clickRow(int row)
+    {
+        QListView *list = dropdown->menu()->hitList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
     }
     void type(const QString &text)
     {
@@ -114,13 +122,23 @@ private Q_SLOTS:
             s.type(search);
         QCOMPARE(s.dropdown->shownCount(), listed);
         QCOMPARE(s.dropdown->shownTexts().size(), listed);
+        QListView *list = menu->hitList();
         if (listed > 0) {
-            QCOMPARE(menu->rows().size(), listed);
-            for (QWidget *row : menu->rows())
-                QVERIFY(row->height() >= SearchableDropdownState::minRowHeight);
+            QVERIFY(list->isVisible());
+            QVERIFY(!menu->emptyRow()->isVisible());
+            QCOMPARE(list->model()->rowCount(), listed);
+            for (int row = 0; row < listed; ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                QCOMPARE(index.data().toString(), s.dropdown->shownTexts().at(row));
+                QVERIFY(list->visualRect(index).height() >= SearchableDropdownState::minRowHeight);
+            }
+            // Every row inside the list: the pop-up scrolls, not the list.
+            QCOMPARE(list->visualRect(list->model()->index(listed - 1, 0)).bottom(), list->height() - 1);
         } else {
             // Only the translated empty text, without the add-customer link.
-            QCOMPARE(menu->rows().size(), 1);
+            QVERIFY(!list->isVisible());
+            QVERIFY(menu->emptyRow()->isVisible());
+            QVERIFY(menu->emptyRow()->height() >= SearchableDropdownState::minRowHeight);
             QVERIFY(!menu->addCustomerLink());
         }
         // The pop-up sits under the field, as wide as it, at most 150 height units taller.
@@ -153,8 +171,8 @@ private Q_SLOTS:
     {
         ProductSearch s(catalogue(5));
         SearchableDropdownMenu *menu = s.open();
-        QCOMPARE(menu->rows().size(), 5);
-        QTest::mouseClick(menu->rows().at(2), Qt::LeftButton);
+        QCOMPARE(menu->hitList()->model()->rowCount(), 5);
+        s.clickRow(2);
         QCOMPARE(s.chosen.size(), 1);
         QCOMPARE(s.chosen.first()->id, 3);
         QTRY_VERIFY(!s.dropdown->menu());
@@ -184,7 +202,7 @@ private Q_SLOTS:
         s.open();
         s.type(QStringLiteral("Blue tape"));
         QCOMPARE(s.dropdown->shownTexts(), QStringList{"Blue tape"});
-        QTest::mouseClick(s.dropdown->menu()->rows().first(), Qt::LeftButton);
+        s.clickRow(0);
         QCOMPARE(s.chosen.size(), 1);
         const Product &p = *s.chosen.first();
         QVERIFY(!p.id);
@@ -229,6 +247,7 @@ private Q_SLOTS:
             },
             &controller,
             {.key = QStringLiteral("CustomerSearchableDropdown"), .discount = 5, .onNoDataTap = [&] { ++addTaps; }});
+        linkToCart(dropdown);
         dropdown->setFixedSize(300, 30);
         layout->addWidget(dropdown);
         layout->addStretch();
@@ -244,7 +263,7 @@ private Q_SLOTS:
         QTest::mouseClick(dropdown, Qt::LeftButton, {}, QPoint(20, 15));
         QLineEdit *box = dropdown->menu()->searchBox();
         QTest::keyClicks(box, "nobody");
-        QCOMPARE(dropdown->menu()->rows().size(), 1);
+        QVERIFY(dropdown->menu()->emptyRow()->isVisible());
         QVERIFY(dropdown->menu()->addCustomerLink());
         QTest::keyClick(box, Qt::Key_Return); // no hit: nothing chosen, stays open
         QVERIFY(chosen.isEmpty());
@@ -288,33 +307,54 @@ private Q_SLOTS:
         QCOMPARE(SearchableDropdownState::globalKey().currentState(), s.dropdown);
     }
 
-    void filteringRefreshesTheCartListeners()
+    // A keystroke's hits go into the list's rows, repainting only the rows
+    // whose text changed; the cart hears of them (FilteredItems) once per
+    // new list, and its other states draw the open list again unchanged.
+    void hitsGoStraightIntoTheRows()
     {
-        ProductSearch s(catalogue(10));
+        ProductSearch s(catalogue(45));
         QStringList states;
         connect(&s.page.cubit, &Cubit::stateChanged, &s.page, [&](const QString &st) { states << st; });
         s.open();
-        s.type("Item 0");
-        QVERIFY(states.contains("FilteredItems"));
+        QAbstractItemModel *rows = s.dropdown->menu()->hitList()->model();
+        s.type("Item");
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+        states.clear();
+        QLineEdit *box = s.dropdown->menu()->searchBox();
+        QTest::keyClick(box, Qt::Key_Space); // the same 30 hits: nothing to repaint
+        QCOMPARE(changed.size() + inserted.size() + removed.size(), 0);
+        QCOMPARE(states, QStringList{"FilteredItems"});
+        QTest::keyClick(box, Qt::Key_1); // Item 10 .. 19 into the first ten rows, twenty rows go
+        QCOMPARE(changed.size(), 10);
+        for (const QList<QVariant> &change : changed)
+            QCOMPARE(change.at(0).toModelIndex(), change.at(1).toModelIndex());
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(rows->rowCount(), 10);
+        QCOMPARE(states, (QStringList{"FilteredItems", "FilteredItems"}));
+
         // The very same list again is not announced again; a new one is.
         states.clear();
         const QList<int> same{1, 2};
         s.page.cubit.filterItems(same);
         s.page.cubit.filterItems(same);
         QCOMPARE(states, QStringList{"FilteredItems"});
-        QList<int> changed = same;
-        changed.append(3);
-        QCOMPARE(s.page.cubit.filterItems(changed), changed);
+        QList<int> other = same;
+        other.append(3);
+        QCOMPARE(s.page.cubit.filterItems(other), other);
         QCOMPARE(states.size(), 2);
-        // Every cart state redraws the open pop-up with its hits, into the
-        // rows it already shows: a keystroke builds no row again.
-        const QList<QWidget *> rows = s.dropdown->menu()->rows();
+
+        // Another state of the cart draws the list again: the same rows.
+        changed.clear();
         s.page.cubit.getTotal();
-        QTest::qWait(1);
-        QCOMPARE(s.dropdown->menu()->rows(), rows);
+        QCOMPARE(changed.size(), 0);
         QStringList texts;
-        for (QWidget *row : rows)
-            texts << row->findChild<AppText *>()->displayedText();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            texts << rows->index(row, 0).data().toString();
         QCOMPARE(texts, s.dropdown->shownTexts());
     }
 
@@ -351,7 +391,7 @@ private Q_SLOTS:
         QTest::mouseClick(dropdown, Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(dropdown->menu());
         QCOMPARE(navigator->routeCount(), 2);
-        QCOMPARE(dropdown->menu()->rows().size(), 3);
+        QCOMPARE(dropdown->menu()->hitList()->model()->rowCount(), 3);
         QTest::mousePress(dropdown->menu(), Qt::LeftButton, {}, QPoint(790, 490));
         QTRY_VERIFY(!dropdown->menu());
         QCOMPARE(navigator->routeCount(), 1);

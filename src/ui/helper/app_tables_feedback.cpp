@@ -9,7 +9,7 @@
 #include "ui/screens/home/menu_order/menu_order.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 #include "ui/widgets/dialog/dialog_frame.h"
-#include "ui/widgets/searchable_dropdown.h"
+#include "ui/widgets/cart_dropdown_link.h"
 
 void AppTablesFeedback::notification(const QString &title, const QString &body)
 {
@@ -59,6 +59,7 @@ QFuture<std::optional<Table>> AppTablesFeedback::chooseTable(const QWidget *cont
             return hits;
         },
         controller, options, holder);
+    linkToCart(dropdown);
     layout->addWidget(dropdown);
     AppAlertDialogOptions dialog;
     dialog.title = QStringLiteral("transferTable");

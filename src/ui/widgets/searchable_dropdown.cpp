@@ -4,17 +4,19 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QAbstractListModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/log.h"
-#include "ui/helper/bloc_provider.h"
 #include "ui/helper/navigator.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_text_styles.h"
@@ -82,53 +84,91 @@ protected:
     }
 };
 
-// A row of the hit list: the item's text, chosen by a click.
-class HitRow : public QWidget
+} // namespace
+
+// The hits' texts, one row each. New texts change only the rows whose text
+// differs, so the list view repaints those alone.
+class SearchableDropdownHits : public QAbstractListModel
 {
 public:
-    HitRow(const QString &text, std::function<void()> onTap, QWidget *parent)
-        : QWidget(parent), _onTap(std::move(onTap))
-    {
-        setMinimumHeight(SearchableDropdownState::minRowHeight);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
-        auto *layout = new QHBoxLayout(this);
-        const int pad = (2_w).rounded();
-        layout->setContentsMargins(pad, pad, pad, pad);
-        TextStyle style = AppTextStyles::regular_12();
-        style.height = 1.0;
-        // The item's text as it came (a back-office name): never translated.
-        _text = new AppText(AppTextOptions{.text = text, .color = themeOf(this).primaryColorDark, .style = style},
-                            this);
-        _text->setAttribute(Qt::WA_TransparentForMouseEvents);
-        layout->addWidget(_text);
-    }
-    AppText *text() const { return _text; }
-    void setText(const QString &text)
-    {
-        if (_text->options().text != text)
-            _text->setText(text);
-    }
+    using QAbstractListModel::QAbstractListModel;
 
-protected:
-    void paintEvent(QPaintEvent *) override
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(_texts.size()); }
+    QVariant data(const QModelIndex &index, int role) const override
     {
-        if (underMouse()) {
-            QPainter p(this);
-            p.fillRect(rect(), themeOf(this).highlightColor);
-        }
+        if (!index.isValid() || index.row() >= _texts.size())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return _texts.at(index.row());
+        return {};
     }
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override
+    // True when the number of rows changed.
+    bool setTexts(const QStringList &texts)
     {
-        event->accept();
-        if (rect().contains(event->position().toPoint()) && _onTap)
-            _onTap();
+        const int before = int(_texts.size()), after = int(texts.size());
+        const int common = std::min(before, after);
+        for (int i = 0; i < common; ++i)
+            if (_texts.at(i) != texts.at(i)) {
+                _texts[i] = texts.at(i);
+                const QModelIndex at = index(i);
+                Q_EMIT dataChanged(at, at, {Qt::DisplayRole});
+            }
+        if (after > before) {
+            beginInsertRows({}, before, after - 1);
+            _texts.append(texts.mid(before));
+            endInsertRows();
+        } else if (after < before) {
+            beginRemoveRows({}, after, before - 1);
+            _texts.resize(after);
+            endRemoveRows();
+        }
+        return after != before;
     }
 
 private:
-    std::function<void()> _onTap;
-    AppText *_text;
+    QStringList _texts;
+};
+
+namespace {
+
+// A row of the hit list: the item's text as it came (a back-office name,
+// never translated) in the list's text style, 2 width units of padding, at
+// least a row's height; the row under the pointer is highlighted.
+class HitDelegate : public QStyledItemDelegate
+{
+public:
+    explicit HitDelegate(QWidget *view) : QStyledItemDelegate(view), _view(view)
+    {
+        TextStyle style = AppTextStyles::regular_12();
+        style.height = 1.0;
+        _font = style.font();
+        _pad = (2_w).rounded();
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const AppTheme &theme = themeOf(_view);
+        if (option.state & QStyle::State_MouseOver)
+            painter->fillRect(option.rect, theme.highlightColor);
+        painter->save();
+        painter->setFont(_font);
+        painter->setPen(theme.primaryColorDark);
+        const QRect box = option.rect.adjusted(_pad, _pad, -_pad, -_pad);
+        painter->drawText(box, int(QStyle::visualAlignment(option.direction, Qt::AlignLeading | Qt::AlignVCenter)) | Qt::TextWordWrap,
+                          index.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int width = std::max(1, option.rect.width() > 0 ? option.rect.width() : _view->width());
+        const QRect text = QFontMetrics(_font).boundingRect(QRect(0, 0, std::max(1, width - 2 * _pad), 100000),
+                                                            Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
+        return {width, std::max(SearchableDropdownState::minRowHeight, text.height() + 2 * _pad)};
+    }
+
+private:
+    QWidget *_view;
+    QFont _font;
+    int _pad;
 };
 
 } // namespace
@@ -244,26 +284,16 @@ QStringList SearchableDropdownState::shownTexts() const
     return texts;
 }
 
-void SearchableDropdownState::findCartHolder()
+void SearchableDropdownState::refresh()
 {
-    InvoiceCubit *cubit = BlocProvider::of<InvoiceCubit>(this);
-    if (cubit == _cubit)
-        return;
-    disconnect(_cubitConnection);
-    _cubit = cubit;
-    if (_cubit)
-        _cubitConnection = connect(_cubit, &Cubit::stateChanged, this, [this] {
-            build();
-            if (_menu)
-                _menu->rebuildHits();
-            _redrawnByCart = true;
-        });
+    build();
+    if (_menu)
+        _menu->rebuildHits();
 }
 
 void SearchableDropdownState::showEvent(QShowEvent *event)
 {
     BuildableWidget::showEvent(event);
-    findCartHolder();
     if (!_firstShown) {
         _firstShown = true;
         // After the first frame, as the hit list is filled then.
@@ -272,7 +302,7 @@ void SearchableDropdownState::showEvent(QShowEvent *event)
                 return;
             self->initData();
             if (self->_options.showSelectedItem)
-                self->takeCartCustomer();
+                self->takeOwnerSelection();
             self->build();
         });
     }
@@ -297,12 +327,12 @@ QMargins SearchableDropdownState::padding() const
 
 bool SearchableDropdownState::showsBadge() const
 {
-    return _options.discount.has_value() && hasSelectedItem() && cartCustomerIsNotFirst();
+    return _options.discount.has_value() && hasSelectedItem() && ownerChoseOther();
 }
 
 bool SearchableDropdownState::showsClearMark() const
 {
-    return (_options.isProduct && hasSelectedItem()) || (_options.showSelectedItem && cartCustomerIsNotFirst());
+    return (_options.isProduct && hasSelectedItem()) || (_options.showSelectedItem && ownerChoseOther());
 }
 
 QString SearchableDropdownState::badgeText() const
@@ -365,7 +395,6 @@ void SearchableDropdownState::mouseReleaseEvent(QMouseEvent *event)
 
 void SearchableDropdownState::openMenu()
 {
-    findCartHolder();
     initData();
     if (_menu)
         _menu->close();
@@ -390,16 +419,15 @@ void SearchableDropdownState::shownChanged()
 {
     _shownCount = int(std::min<qsizetype>(maxShown, shownSize()));
     build();
-    // The cart's listeners (the open pop-up among them) draw the new hits.
+    // The list shows the hits at once; the owner hears of them after.
+    if (_menu)
+        _menu->rebuildHits();
     QPointer<SearchableDropdownState> self(this);
-    _redrawnByCart = false;
     announceShown();
     if (!self)
         return;
-    // Announced hits are drawn by the cart's state; the same hits again are not announced.
-    if (_menu && !_redrawnByCart)
-        _menu->rebuildHits();
     qCDebug(lcApp) << "drop-down hits:" << shownSize();
+    Q_EMIT hitsShown();
 }
 
 void SearchableDropdownState::searchSubmitted()
@@ -504,11 +532,57 @@ SearchableDropdownMenu::SearchableDropdownMenu(SearchableDropdownState *dropdown
         std::max(SearchableDropdownState::minRowHeight, searchLayout->totalMinimumSize().height()));
     columnLayout->addWidget(searchRow);
 
-    _hits = new QWidget(column);
-    auto *hitsLayout = new QVBoxLayout(_hits);
-    hitsLayout->setContentsMargins(0, 0, 0, 0);
-    hitsLayout->setSpacing(0);
-    columnLayout->addWidget(_hits);
+    // The hits: a list view as tall as its rows (the pop-up scrolls as a
+    // whole), painting its rows itself.
+    _hits = new SearchableDropdownHits(this);
+    _list = new QListView(column);
+    _list->setObjectName(QStringLiteral("SearchableDropdownHits"));
+    _list->setModel(_hits);
+    _list->setItemDelegate(new HitDelegate(_list));
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setFocusPolicy(Qt::NoFocus);
+    _list->setSelectionMode(QAbstractItemView::NoSelection);
+    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setResizeMode(QListView::Adjust);
+    // The pop-up's card colour shows through.
+    _list->setAutoFillBackground(false);
+    _list->viewport()->setAutoFillBackground(false);
+    QPalette listPalette = _list->palette();
+    listPalette.setColor(QPalette::Base, theme.cardColor);
+    _list->setPalette(listPalette);
+    _list->setMouseTracking(true);
+    _list->viewport()->setAttribute(Qt::WA_Hover);
+    _list->viewport()->setCursor(Qt::PointingHandCursor);
+    _list->setLayoutDirection(dropdown->layoutDirection());
+    columnLayout->addWidget(_list);
+    connect(_list, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (_dropdown)
+            _dropdown->chooseRow(index.row());
+    });
+
+    // Nothing found: the translated empty text, and the add-customer link.
+    _empty = new QWidget(column);
+    _empty->setMinimumHeight(SearchableDropdownState::minRowHeight);
+    auto *emptyLayout = new QHBoxLayout(_empty);
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(new AppText(AppTextOptions{.translation = dropdown->emptyText(),
+                                                      .color = theme.primaryColorDark,
+                                                      .style = AppTextStyles::regular_12()},
+                                       _empty));
+    if (dropdown->options().showSelectedItem) {
+        auto *link = new AppText(AppTextOptions{.translation = QStringLiteral(" addCustomer"),
+                                                .color = AppColors::primaryColorLight(),
+                                                .style = AppTextStyles::regular_12(),
+                                                .onTap = dropdown->options().onNoDataTap},
+                                 _empty);
+        link->setCursor(Qt::PointingHandCursor);
+        emptyLayout->addWidget(link);
+        _addCustomer = link;
+    }
+    emptyLayout->addStretch();
+    columnLayout->addWidget(_empty);
     columnLayout->addStretch();
     _scroll->setWidget(column);
     column->setAutoFillBackground(false); // the viewport's card colour shows through
@@ -602,77 +676,49 @@ void SearchableDropdownMenu::place()
     const int width = field->width();
     const int maxHeight = field->height() + int((150_h).px());
     QWidget *column = _scroll->widget();
-    column->setFixedWidth(width);
+    if (column->width() != width) {
+        column->setFixedWidth(width);
+        // The rows' heights follow the width (a long name wraps).
+        column->layout()->activate();
+        _list->setFixedHeight(listHeight());
+    }
     column->adjustSize();
     const int wanted = column->sizeHint().height();
     _panel->setGeometry(inMe.x(), inMe.y(), width, std::min(wanted, maxHeight));
     _panel->raise();
 }
 
-QList<QWidget *> SearchableDropdownMenu::rows() const
+QWidget *SearchableDropdownMenu::addCustomerLink() const
 {
-    return _rows;
+    return _empty->isHidden() ? nullptr : _addCustomer;
 }
 
 void SearchableDropdownMenu::rebuildHits()
 {
     if (!_dropdown)
         return;
-    // As many hits as rows already shown: the rows take the new texts (a
-    // keystroke does not build and lay out 30 rows again).
-    const qsizetype wanted = std::min<qsizetype>(_dropdown->shownCount(), _dropdown->shownSize());
-    if (wanted > 0 && !_addCustomer && _rows.size() == wanted && dynamic_cast<HitRow *>(_rows.first())) {
-        for (qsizetype i = 0; i < wanted; ++i)
-            static_cast<HitRow *>(_rows.at(i))->setText(_dropdown->shownText(i));
-        return;
-    }
-    auto *layout = static_cast<QVBoxLayout *>(_hits->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    _addCustomer = nullptr;
-    _rows.clear();
-    const AppTheme &theme = themeOf(_dropdown);
-    if (_dropdown->shownSize() == 0) {
-        auto *row = new QWidget(_hits);
-        row->setMinimumHeight(SearchableDropdownState::minRowHeight);
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->addStretch();
-        rowLayout->addWidget(new AppText(AppTextOptions{.translation = _dropdown->emptyText(),
-                                                        .color = theme.primaryColorDark,
-                                                        .style = AppTextStyles::regular_12()},
-                                         row));
-        if (_dropdown->options().showSelectedItem) {
-            auto *link = new AppText(AppTextOptions{.translation = QStringLiteral(" addCustomer"),
-                                                    .color = AppColors::primaryColorLight(),
-                                                    .style = AppTextStyles::regular_12(),
-                                                    .onTap = _dropdown->options().onNoDataTap},
-                                     row);
-            link->setCursor(Qt::PointingHandCursor);
-            rowLayout->addWidget(link);
-            _addCustomer = link;
-        }
-        rowLayout->addStretch();
-        layout->addWidget(row);
-        row->show();
-        _rows << row;
-    } else {
-        for (qsizetype i = 0; i < _dropdown->shownCount() && i < _dropdown->shownSize(); ++i) {
-            auto *row = new HitRow(_dropdown->shownText(i),
-                                   [this, i] {
-                                       if (_dropdown)
-                                           _dropdown->chooseRow(i);
-                                   },
-                                   _hits);
-            layout->addWidget(row);
-            row->show();
-            _rows << row;
-        }
-    }
+    const bool none = _dropdown->shownSize() == 0;
+    const bool wasNone = _list->isHidden();
+    const bool countChanged = _hits->setTexts(_dropdown->shownTexts());
+    _list->setHidden(none);
+    _empty->setHidden(!none);
+    // A new number of rows changes the list's height and the panel's.
+    if (countChanged || none != wasNone || !_fitted)
+        fitList();
+}
+
+int SearchableDropdownMenu::listHeight() const
+{
+    int height = 0;
+    for (int row = 0; row < _hits->rowCount(); ++row)
+        height += _list->sizeHintForRow(row);
+    return height;
+}
+
+void SearchableDropdownMenu::fitList()
+{
+    _list->setFixedHeight(listHeight());
+    _fitted = true;
     place();
 }
 

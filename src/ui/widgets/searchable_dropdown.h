@@ -9,8 +9,6 @@
 #include <optional>
 #include <type_traits>
 
-#include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/model/customer.h"
 #include "core/model/product.h"
 #include "core/utils/text_editing_controller.h"
 #include "ui/helper/rebuild.h"
@@ -19,6 +17,8 @@
 class AppImage;
 class AppText;
 class QHBoxLayout;
+class QListView;
+class SearchableDropdownHits;
 class SearchableDropdownMenu;
 class SearchableDropdownState;
 
@@ -30,10 +30,10 @@ struct SearchableDropdownOptions
     std::optional<QString> key;
     std::optional<QPen> border;              // of the closed field
     std::optional<QMargins> contentPadding;  // of the closed field and the search box
-    std::optional<double> discount;          // customer mode: the badge's rate
-    bool isProduct = false;                  // product mode: a provisional product when nothing matches
-    std::function<void()> onNoDataTap;       // customer mode: the add-customer link
-    bool showSelectedItem = true;            // customer mode
+    std::optional<double> discount;          // the badge's rate, shown while the owner holds another item than the first
+    bool isProduct = false;                  // a provisional product when nothing matches
+    std::function<void()> onNoDataTap;       // the add-customer link under "nothing found"
+    bool showSelectedItem = true;            // Enter keeps the list open when false; the link shows when true
 };
 
 // The one process-wide handle on the keyless drop-down that is on screen.
@@ -48,10 +48,14 @@ private:
 };
 
 // A field that shows a text and opens, below itself, a pop-up with a search
-// box and at most 30 hits of the owner's filter; choosing a hit reports it
-// to the owner. It lives under the cart's holder (InvoiceCubit), on whose
-// every state the field and the open pop-up are drawn again. The item type
-// is given by SearchableDropdown<T>; this part holds what does not depend on it.
+// box over a list view of at most 30 hits of the owner's filter; choosing a
+// hit reports it to the owner. The drop-down knows no holder: the screen
+// that owns it tells it when to draw again (refresh()), what item it holds
+// selected and whom to tell of new hits (the sales screens do it through
+// linkToCart(), cart_dropdown_link.h). A keystroke's hits go straight into
+// the list's model, which repaints the rows whose text changed. The item
+// type is given by SearchableDropdown<T>; this part holds what does not
+// depend on it.
 class SearchableDropdownState : public BuildableWidget
 {
     Q_OBJECT
@@ -77,8 +81,13 @@ public:
 
     const QString &label() const { return _label; }
     void setLabel(const QString &label);
-    // Customer mode: the selected customer's discount rate for the badge.
+    // The rate of the badge.
     void setDiscount(std::optional<double> rate);
+    // Whether the owner holds another item than the first (the badge and the
+    // clear mark show then); none: never.
+    void setOwnerChoseOther(std::function<bool()> choseOther) { _ownerChoseOther = std::move(choseOther); }
+    // The owner's state changed: the closed field and the open list are drawn again.
+    void refresh();
     const SearchableDropdownOptions &options() const { return _options; }
     TextEditingController *controller() const { return _controller; }
 
@@ -107,6 +116,10 @@ public:
     void clearSelection();
     void closeMenu();
 
+Q_SIGNALS:
+    // The list was given hits (a keystroke's, or a search answered later).
+    void hitsShown();
+
 protected:
     SearchableDropdownState(QString label, QString emptyText, TextEditingController *controller,
                             SearchableDropdownOptions options, QWidget *parent);
@@ -118,9 +131,9 @@ protected:
     virtual void selectShown(std::optional<qsizetype> index, bool pop) = 0;
     virtual void forgetSelectedItem(bool tellOwner) = 0;
     virtual void announceShown() = 0;
-    // Customer mode: whether the cart's customer is not the first item.
-    virtual bool cartCustomerIsNotFirst() const = 0;
-    virtual void takeCartCustomer() = 0;
+    // The owner's selected item becomes the selected one.
+    virtual void takeOwnerSelection() = 0;
+    bool ownerChoseOther() const { return _ownerChoseOther && _ownerChoseOther(); }
 
     void afterSelect(bool pop);
     // The shown items changed: the count, the field and the open pop-up follow.
@@ -130,23 +143,19 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
-    InvoiceCubit *_cubit = nullptr;
-
 private:
     friend class SearchableDropdownMenu;
-    void findCartHolder();
     void openMenu();
     QMargins padding() const;
 
     QString _label;
     QString _emptyText;
     std::function<void()> _settle;
+    std::function<bool()> _ownerChoseOther;
     QPointer<TextEditingController> _controller;
     SearchableDropdownOptions _options;
     int _shownCount = 0;
     bool _firstShown = false;
-    bool _redrawnByCart = false; // the cart's last state redrew the pop-up
-    QMetaObject::Connection _cubitConnection;
     QPointer<SearchableDropdownMenu> _menu;
 
     AppText *_labelText;
@@ -181,7 +190,14 @@ public:
         build();
     }
 
+    using Announce = std::function<void(const QList<T> &)>;
+    using OwnerSelection = std::function<std::optional<T>()>;
+
     const QList<T> &items() const { return _items; }
+    // Told of every new list of hits.
+    void setAnnounce(Announce announce) { _announce = std::move(announce); }
+    // The item the owner holds selected, taken after the first frame.
+    void setOwnerSelection(OwnerSelection selection) { _ownerSelection = std::move(selection); }
     void setItems(QList<T> items) { _items = std::move(items); }
     const std::optional<T> &selectedItem() const { return _selected; }
     const QList<T> &shown() const { return _shown; }
@@ -261,24 +277,13 @@ protected:
     }
     void announceShown() override
     {
-        if (_cubit)
-            _cubit->filterItems(_shown);
+        if (_announce)
+            _announce(_shown);
     }
-    bool cartCustomerIsNotFirst() const override
+    void takeOwnerSelection() override
     {
-        if constexpr (std::is_same_v<T, Customer>) {
-            if (_items.isEmpty())
-                return false;
-            const Customer &cart = _cubit ? _cubit->selectedCustomer() : InvoiceCubit::selectedCustomerS();
-            return cart.id != _items.first().id;
-        } else {
-            return false;
-        }
-    }
-    void takeCartCustomer() override
-    {
-        if constexpr (std::is_same_v<T, Customer>)
-            _selected = _cubit ? _cubit->selectedCustomer() : InvoiceCubit::selectedCustomerS();
+        if (_ownerSelection)
+            _selected = _ownerSelection();
     }
 
 private:
@@ -286,6 +291,8 @@ private:
     QList<T> _items;
     OnChanged _onChanged;
     Filter _filter;
+    Announce _announce;
+    OwnerSelection _ownerSelection;
     std::optional<T> _selected;
     QList<T> _shown;
 };
@@ -302,14 +309,17 @@ public:
 
     void open();
     void close();
-    // Lists the drop-down's shown items again.
+    // Lists the drop-down's shown items again: the rows whose text changed
+    // are repainted.
     void rebuildHits();
 
     QWidget *panel() const { return _panel; }
     class QLineEdit *searchBox() const { return _search; }
-    // The rows of the hit list (one per hit, or the one empty row).
-    QList<QWidget *> rows() const;
-    QWidget *addCustomerLink() const { return _addCustomer; }
+    // The hits, one row each; hidden while there are none.
+    QListView *hitList() const { return _list; }
+    // The row "nothing found" (with the add-customer link); hidden while there are hits.
+    QWidget *emptyRow() const { return _empty; }
+    QWidget *addCustomerLink() const;
     // Shows the controller's text and selection in the search box.
     void syncFromController();
 
@@ -320,17 +330,21 @@ protected:
 
 private:
     void place();
+    void fitList();
+    int listHeight() const;
 
     QPointer<SearchableDropdownState> _dropdown;
     QWidget *_panel;
     class QScrollArea *_scroll;
     QLineEdit *_search;
-    QWidget *_hits;
+    QListView *_list;
+    SearchableDropdownHits *_hits;
+    QWidget *_empty;
     QWidget *_addCustomer = nullptr;
-    QList<QWidget *> _rows;
     QPointer<QWidget> _host;
     bool _asRoute = false;
     bool _closing = false;
     bool _syncing = false;
+    bool _fitted = false;
     FocusReturn _focusReturn;
 };

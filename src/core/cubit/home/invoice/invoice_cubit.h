@@ -181,8 +181,9 @@ public:
 
     // The hits of a searchable drop-down: a list that is not the one kept
     // from the last call (shared data compared, so a list changed since is
-    // new) is kept and announced with FilteredItems, which makes the open
-    // pop-up and every other listener of the cart rebuild. Returns the list.
+    // new) is kept and announced with FilteredItems. The drop-down has shown
+    // them already and nothing of the cart changed, so the cart's views pass
+    // over that state. Returns the list.
     template <typename T>
     QList<T> filterItems(const QList<T> &items)
     {

@@ -80,7 +80,7 @@ Invoice::Invoice(QWidget *parent)
     }
     arrange();
     build();
-    followCart();
+    followCart({});
 }
 
 BarcodeScannerListener *Invoice::scanner() const
@@ -110,8 +110,11 @@ void Invoice::arrange()
     _total->setFillPayMode(_fillPayMode);
 }
 
-void Invoice::followCart()
+void Invoice::followCart(const QString &state)
 {
+    // A drop-down's new hits change nothing of the cart.
+    if (state == QLatin1String("FilteredItems"))
+        return;
     _list->refresh();
     _total->refresh();
     _pay->refresh();

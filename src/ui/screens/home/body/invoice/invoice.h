@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "core/cubit/home/invoice/invoice_cubit.h"
 #include "ui/helper/rebuild.h"
 #include "ui/screens/home/body/invoice/pay.h"
 #include "ui/screens/home/body/invoice/selected_products_list.h"
@@ -50,7 +51,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void followCart();
+    void followCart(const QString &state);
     void arrange();
 
     QPointer<InvoiceCubit> _cart;

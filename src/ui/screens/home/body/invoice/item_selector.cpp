@@ -10,6 +10,7 @@
 #include "core/utils/text_editing_controller.h"
 #include "core/helpers/app_name.h"
 #include "core/utils/app_localizations.h"
+#include "ui/widgets/cart_dropdown_link.h"
 
 namespace invoice_panel {
 
@@ -42,6 +43,7 @@ ItemSelector::ItemSelector(InvoiceCubit *cart, Catalogue catalogue, QWidget *par
         },
         [this](const QString &query) { return filterProducts(query); }, _controller,
         SearchableDropdownOptions{.showSelectedItem = false}, this);
+    linkToCart(_products);
     _search = new SearchWorker(this);
     connect(_search, &SearchWorker::ranked, this, &ItemSelector::productsRanked);
     _products->setSettle([this] {
@@ -81,6 +83,7 @@ ItemSelector::ItemSelector(InvoiceCubit *cart, const QList<Customer> &customers,
                 _cart->selectCustomer(customer);
         },
         [this](const QString &query) { return filterCustomers(query); }, _controller, std::move(options), this);
+    linkToCart(_customers);
     layout->addWidget(_customers);
 }
 

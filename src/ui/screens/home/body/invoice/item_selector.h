@@ -5,6 +5,7 @@
 #include <memory>
 #include <functional>
 
+#include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/helpers/product_search.h"
 #include "core/helpers/search_worker.h"
 #include "core/model/customer.h"

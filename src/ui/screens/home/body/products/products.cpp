@@ -119,7 +119,11 @@ Products::Products(QWidget *parent)
     if (_products)
         connect(_products, &Cubit::stateChanged, this, &Products::productsChanged);
     if (_invoice)
-        connect(_invoice, &Cubit::stateChanged, this, [this] { _grid->gridModel()->pricesChanged(); });
+        connect(_invoice, &Cubit::stateChanged, this, [this](const QString &state) {
+            // A drop-down's new hits change no price.
+            if (state != QLatin1String("FilteredItems"))
+                _grid->gridModel()->pricesChanged();
+        });
     productsChanged(_products ? _products->state() : QString());
     build();
 }

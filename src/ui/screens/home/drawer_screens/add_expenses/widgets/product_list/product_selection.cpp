@@ -22,7 +22,7 @@
 #include "ui/widgets/app_card.h"
 #include "ui/widgets/app_image.h"
 #include "ui/widgets/app_text.h"
-#include "ui/widgets/searchable_dropdown.h"
+#include "ui/widgets/cart_dropdown_link.h"
 
 namespace expenses {
 namespace {
@@ -101,6 +101,7 @@ ProductSelection::ProductSelection(std::function<void(const Items &)> onAdd, QWi
         SearchableDropdownOptions{.key = QStringLiteral("ProdSelectionSearchableDropdown"), .isProduct = true,
                                   .showSelectedItem = false},
         content);
+    linkToCart(_dropdown);
     connect(_finder, &SearchWorker::ranked, this, [this](const QString &typed, const QList<qsizetype> &hits) {
         if (!_products)
             return;
