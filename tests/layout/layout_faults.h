@@ -58,15 +58,26 @@ public:
                 checkPlace(w);
         }
         checkCaptionSizes(all);
+        checkCaptionRoom(all);
         notShownPictures(all);
         _faults.removeDuplicates();
         return _faults;
     }
 
-    // Two notices shown at once must not lie over each other.
-    static QStringList overlappingNotices(QWidget *window)
+    // A notice on an Arabic screen speaks Arabic, a reply's message included.
+    static QStringList noticeLanguageFaults(QWidget *window)
     {
         QStringList faults;
+        for (const FloatingBar *bar : window->findChildren<FloatingBar *>())
+            if (bar->isVisible() && window->layoutDirection() == Qt::RightToLeft && untranslated(bar->text()))
+                faults << QStringLiteral("English notice on an Arabic screen: \"%1\"").arg(bar->text());
+        return faults;
+    }
+
+    // Two notices shown at once must not lie over each other, and speak the screen's language.
+    static QStringList noticeFaults(QWidget *window)
+    {
+        QStringList faults = noticeLanguageFaults(window);
         QList<FloatingBar *> bars;
         for (FloatingBar *bar : window->findChildren<FloatingBar *>())
             if (bar->isVisible())
@@ -343,14 +354,19 @@ private:
             text = button->text();
         else if (auto *edit = qobject_cast<QLineEdit *>(w))
             text = edit->text().isEmpty() ? edit->placeholderText() : QString();
+        if (untranslated(text))
+            fault(w, QStringLiteral("English on an Arabic screen: \"%1\"").arg(text.left(60).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    }
+    // Words in Latin letters and none in Arabic ones.
+    static bool untranslated(const QString &text)
+    {
         static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
         static const QRegularExpression word(QStringLiteral("\\b[A-Za-z]{4,}\\b"));
         if (text.isEmpty() || text.contains(QLatin1Char('@')) || text.contains(QLatin1Char('<')) || text.contains(arabic))
-            return;
+            return false;
         QString rest = text;
         rest.remove(QStringLiteral("Zorvi"));
-        if (const auto found = word.match(rest); found.hasMatch())
-            fault(w, QStringLiteral("English on an Arabic screen: \"%1\"").arg(text.left(60).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        return word.match(rest).hasMatch();
     }
 
     // ---- Pictures: shown with the box that holds them ----
@@ -490,8 +506,40 @@ private:
                 fault(caption, QStringLiteral("caption of %1 px beside texts of %2 px").arg(pixelSize(caption)).arg(typical));
     }
 
+    // ---- Buttons: a box set apart from what is around it, its words clear of its edges ----
+    void checkCaptionRoom(const QList<QWidget *> &all)
+    {
+        for (QWidget *w : all) {
+            auto *button = qobject_cast<AppButton *>(w);
+            if (!button || !shown(button->box()))
+                continue;
+            QWidget *box = button->box();
+            // A button with its caption in the middle is an action to press
+            // (a row of a settings list, caption at its start, may blend in).
+            const QList<AppTextLine *> words = box->findChildren<AppTextLine *>();
+            const bool action = words.size() == 1
+                && std::abs(words[0]->mapTo(box, words[0]->rect().center()).x() - box->width() / 2) <= 3;
+            if (action && button->buttonColor().alpha() == 255 && !standsOut(inWindow(box)))
+                fault(button, QStringLiteral("button cannot be told from what is around it"));
+            for (AppTextLine *line : box->findChildren<AppTextLine *>()) {
+                if (!shown(line) || line->text().isEmpty() || line->text().contains(QLatin1Char('\n')))
+                    continue;
+                // Only a line that hugs its text tells where the words end.
+                const int words = line->fontMetrics().horizontalAdvance(line->text());
+                if (line->width() > words + 4)
+                    continue;
+                const QRect at(line->mapTo(box, QPoint(0, 0)), line->size());
+                const int room = std::min(at.left(), box->width() - 1 - at.right());
+                if (room < minimumCaptionRoom)
+                    fault(line, QStringLiteral("caption %1 px from its button's edge").arg(room));
+            }
+        }
+    }
+
 public:
     static constexpr double minimumLightnessStep = 9.0;
+    // The least room between a caption and its button's edges.
+    static constexpr int minimumCaptionRoom = 3;
     // Smaller than this a control cannot be aimed at with a mouse.
     static constexpr int minimumControlSide = 12;
     static constexpr double minimumCaptionShare = 0.6;

@@ -596,7 +596,7 @@ private Q_SLOTS:
         AppToast::showBar(QStringLiteral("printFailed"), context());
         AppToast::showBar(QStringLiteral("invoiceSuspended"), context());
         AppSnackBar::showSnackBar(context());
-        faults += LayoutFaults::overlappingNotices(window());
+        faults += LayoutFaults::noticeFaults(window());
         saveShot(QStringLiteral("notices"), size);
         for (FloatingBar *bar : window()->findChildren<FloatingBar *>())
             delete bar;
