@@ -4,6 +4,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "../layout/layout_faults.h"
 #include "pos_session.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
@@ -152,6 +153,10 @@ private Q_SLOTS:
         saveShot("back-office-credit-payment-" + language);
         ACT(s->click(s->tr("finishPay"), QAccessible::Button));
         QTRY_VERIFY_WITH_TIMEOUT(!s->openDialog<PayCredit>(), 60000);
+        // The back office's word on it, in the screen's language.
+        QTRY_VERIFY(!s->home()->window()->findChildren<FloatingBar *>().isEmpty());
+        const QStringList notices = LayoutFaults::noticeLanguageFaults(s->home()->window());
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
         const auto posts = fx->server().requestsTo(InvoiceRepository::payCreditPath);
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts[0].json["amount"].get<double>(), 10.0);

@@ -167,7 +167,12 @@ BackOffice::Response payInvoice(BackOffice &b, const BackOffice::Request &r)
                             {"method_id", body["method_id"]},
                             {"account_id", body["account_id"]},
                             {"id", qint64(advances.size()) + 1}});
-    return {200, Json{{"status", 1}, {"message", "Payment saved successfully"}, {"wanted_amount", (*row)["wanted_amount"]}},
+    // The message in the language the request asked for, as the back office answers.
+    const bool arabic = r.headers.value(QStringLiteral("lang")) == QLatin1String("ar");
+    return {200,
+            Json{{"status", 1},
+                 {"message", arabic ? "تم حفظ الدفعة بنجاح" : "Payment saved successfully"},
+                 {"wanted_amount", (*row)["wanted_amount"]}},
             {}};
 }
 
