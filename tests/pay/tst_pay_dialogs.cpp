@@ -57,7 +57,10 @@ class TestPayDialogs : public QObject
         const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
         if (dir.isEmpty())
             return;
-        QTest::qWait(600); // the dialog's slide-in has ended
+        // Every card has slid in.
+        for (DialogFrame *frame : win->window->findChildren<DialogFrame *>())
+            if (!frame->isClosing())
+                QTRY_COMPARE(frame->card()->geometry(), frame->cardGeometry());
         QDir().mkpath(QString::fromLocal8Bit(dir));
         QVERIFY(win->window->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
     }
