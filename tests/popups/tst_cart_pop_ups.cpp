@@ -439,13 +439,18 @@ private Q_SLOTS:
         QCOMPARE(shoulder->text(), QStringLiteral("47"));    // digits and one point only
         QCOMPARE(editor->sizes()->sizeControllers()[0], QStringLiteral("47"));
         QVERIFY(page0->chart()->boxText(0).endsWith(QStringLiteral("47")));
-        // Every label of the body chart fits its box: made smaller, never cut.
+        // Every label of the body chart fits its box: made smaller, never cut...
         const SizeChart *chart = page0->chart();
         for (int i = 0; i < 14; ++i) {
             const QString label = chart->boxText(i).section(QLatin1Char('\n'), 0, 0);
             const int wide = QFontMetrics(chart->labelFont(i)).horizontalAdvance(label);
             QVERIFY2(wide <= chart->boxRect(i).width(),
                      qPrintable(QStringLiteral("%1: %2 > %3").arg(label).arg(wide).arg(chart->boxRect(i).width())));
+            // ...and lies over no other box, inside the chart.
+            QVERIFY2(chart->rect().contains(chart->boxRect(i)), qPrintable(label));
+            for (int j = 0; j < i; ++j)
+                QVERIFY2(!chart->boxRect(i).intersects(chart->boxRect(j)),
+                         qPrintable(label + QStringLiteral(" lies over ") + chart->boxText(j).section(QLatin1Char('\n'), 0, 0)));
         }
         home.screenshot(QStringLiteral("tailoring-measurements"));
 

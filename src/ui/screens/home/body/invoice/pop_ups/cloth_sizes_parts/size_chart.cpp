@@ -1,6 +1,7 @@
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/size_chart.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QStyle>
 
 #include "core/cubit/home/invoice/sizes_cubit.h"
@@ -34,6 +35,30 @@ SizeChart::SizeChart(SizesCubit *sizes, QWidget *parent) : QWidget(parent), _siz
 }
 
 QRect SizeChart::boxRect(int index) const
+{
+    // The table puts some boxes close together; on a small chart they would
+    // lie over each other. Each box moves down clear of the boxes before it
+    // that it meets, or up when there is no room below.
+    QList<QRect> placed;
+    for (int i = 0; i <= index; ++i) {
+        QRect box = tablePlace(i);
+        for (int tries = 0; tries < 2 * i + 2; ++tries) {
+            const auto met = std::find_if(placed.cbegin(), placed.cend(), [&](const QRect &o) { return o.intersects(box); });
+            if (met == placed.cend())
+                break;
+            QRect below = box;
+            below.moveTop(met->bottom() + 1);
+            if (below.bottom() < height())
+                box = below;
+            else
+                box.moveBottom(met->top() - 1);
+        }
+        placed.append(box);
+    }
+    return placed.last();
+}
+
+QRect SizeChart::tablePlace(int index) const
 {
     const QPointF at = positions()[size_t(index)];
     const int width = std::min(Length::w(70).rounded(), std::max(40, this->width() / 4));

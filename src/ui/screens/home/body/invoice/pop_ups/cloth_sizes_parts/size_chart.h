@@ -25,6 +25,7 @@ public:
 
     // What box i shows now: its label text and value; empty when not shown.
     QString boxText(int index) const;
+    // Where box i stands: its place in the table, moved clear of the boxes before it.
     QRect boxRect(int index) const;
     // The label's font, made smaller until the label fits its box's width.
     QFont labelFont(int index) const;
@@ -35,6 +36,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    QRect tablePlace(int index) const;
+
     QPointer<SizesCubit> _sizes;
     AppImage *_picture;
 };
