@@ -6,6 +6,7 @@
 #include "core/model/customer_pov_model.h"
 #include "core/utils/multi_window_service.h"
 #include "test_support.h"
+#include "ui/widgets/network_image_cache.h"
 #include "ui/screens/auth/login/image_slider.h"
 #include "ui/screens/home/customer_pov.h"
 #include "ui/screens/home/customer_pov/customer_lines_model.h"
@@ -293,7 +294,11 @@ private Q_SLOTS:
         QCOMPARE(screen.totalText(QStringLiteral("count")), QStringLiteral("3.50 ") + items);
         QCOMPARE(screen.slider()->autoPlay()->interval(), 4000);
         QCOMPARE(screen.slider()->pageCount(), english ? 2 : 1);
-        QTest::qWait(700); // the pictures arrive from the back office
+        // The pictures of the screen's language have arrived from the back office.
+        const QStringList pictures = english ? QStringList{QStringLiteral("/storage/images/en1.png"), QStringLiteral("/storage/images/en2.png")}
+                                             : QStringList{QStringLiteral("/storage/images/ar1.png")};
+        for (const QString &path : pictures)
+            QTRY_VERIFY_WITH_TIMEOUT(!NetworkImageCache::instance().cached(QUrl(office.url(path))).isNull(), 10000);
 
         const QByteArray dir = qgetenv("ZORVI_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {

@@ -402,7 +402,9 @@ private Q_SLOTS:
         QFuture<void> closed = MenuOrder::showOrder(&scope, menuOrder(11, "menu"));
         MenuOrder *dialog = nullptr;
         QTRY_VERIFY((dialog = scope.window()->findChild<MenuOrder *>()));
-        QTest::qWait(300);
+        const DialogFrame *frame = DialogFrame::of(dialog);
+        QVERIFY(frame);
+        QTRY_COMPARE(frame->card()->geometry(), frame->cardGeometry()); // slid in
         saveShot(scope.window(), "menu-order-dialog-" + QString(QTest::currentDataTag()));
         dialog->button("exit")->tap();
         await(closed);
