@@ -41,6 +41,7 @@
 #include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/customer_sizes.h"
+#include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/size_chart.h"
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/sizes_and_parts.h"
 #include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/pending_invoices_pop_up.h"
@@ -171,6 +172,24 @@ class TestLayoutCheck : public QObject
             if (list->isVisible() && list->view()->isVisible() && list->view()->model()->rowCount() > 0)
                 return list;
         return nullptr;
+    }
+
+    // The body chart's measurement boxes lie over none of the others.
+    QStringList chartFaults() const
+    {
+        QStringList faults;
+        for (const SizeChart *chart : window()->findChildren<SizeChart *>()) {
+            if (!chart->isVisible())
+                continue;
+            for (int i = 0; i < 14; ++i)
+                for (int j = 0; j < i; ++j)
+                    if (!chart->boxText(i).isEmpty() && !chart->boxText(j).isEmpty()
+                        && chart->boxRect(i).intersects(chart->boxRect(j)))
+                        faults << QStringLiteral("sizes-and-parts: chart labels overlap: \"%1\" and \"%2\"")
+                                      .arg(chart->boxText(i).section(QLatin1Char('\n'), 0, 0),
+                                           chart->boxText(j).section(QLatin1Char('\n'), 0, 0));
+        }
+        return faults;
     }
 
     // Each row of the printers list has room for its words: the test print,
@@ -483,7 +502,7 @@ class TestLayoutCheck : public QObject
                                LocaleEx::tr(QStringLiteral("ensure_suspend_msg")) + QStringLiteral(" 1234.50"));
              }},
             {QStringLiteral("customer-sizes"), [this] { customerSizes(context()); }},
-            {QStringLiteral("sizes-and-parts"), [this] { clothSizesParts(context()); }},
+            {QStringLiteral("sizes-and-parts"), [this] { clothSizesParts(context()); }, [this] { return chartFaults(); }},
             {QStringLiteral("shortcuts"), [this] { showShortcuts(context()); }},
             {QStringLiteral("refused-sales"), [this] { showRefusedInvoices(context()); }},
             {QStringLiteral("open-shift"), [this] { openShift(context()); }},
