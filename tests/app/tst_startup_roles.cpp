@@ -83,8 +83,9 @@ private Q_SLOTS:
         first.setProcessEnvironment(env);
         first.start(qEnvironmentVariable("ZORVI_POS_EXE"));
         QVERIFY(first.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(data.path() + QStringLiteral("/zorvi_store.sqlite")), 30000);
-        QTest::qWait(300);
+        // The first copy has opened the store, and holds it from then on.
+        QByteArray firstSaid;
+        QTRY_VERIFY_WITH_TIMEOUT((firstSaid += first.readAllStandardError()).contains("local store opened"), 60000);
 
         QProcess second;
         second.setProcessEnvironment(env);
