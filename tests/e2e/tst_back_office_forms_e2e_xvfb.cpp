@@ -79,7 +79,7 @@ class TestBackOfficeFormsE2E : public QObject
         ACT(s->click(s->tr("products")));
         QTRY_VERIFY(s->focused() && s->focused()->inherits("QLineEdit"));
         ACT(s->type(search));
-        ACT(s->click(hit, QAccessible::Button));
+        ACT(s->clickItem(hit));
     }
     // The tax kind the lines table shows on a line.
     QString lineTax(const QString &line) const

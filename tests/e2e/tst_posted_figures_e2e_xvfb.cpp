@@ -329,8 +329,7 @@ private Q_SLOTS:
         ACT(s->click(s->tr("products")));
         QTRY_VERIFY(s->focused() && s->focused()->inherits("QLineEdit"));
         ACT(s->type(juice));
-        ACT(s->click(language == QLatin1String("ar") ? QStringLiteral("عصير برتقال وسط") : QStringLiteral("Orange Juice Medium"),
-                     QAccessible::Button));
+        ACT(s->clickItem(language == QLatin1String("ar") ? QStringLiteral("عصير برتقال وسط") : QStringLiteral("Orange Juice Medium")));
         ACT(s->fill(s->tr("thePrice"), QStringLiteral("20")));
         ACT(s->click(s->tr("add"), QAccessible::Button));
         QList<expenses::TotalItem *> totals;

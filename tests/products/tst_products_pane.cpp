@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStringListModel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "screen_look.h"
@@ -188,6 +189,14 @@ private Q_SLOTS:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
         QVERIFY(QTest::qWaitFor([&] { return scope.invoiceCubit()->selectedProducts().size() == 1; }));
         QCOMPARE(*scope.invoiceCubit()->selectedProducts()[0].id, id);
+
+        // The tiles' prices follow the cart, but not a drop-down's new hits
+        // (FilteredItems): a search key repaints no tile.
+        QSignalSpy repriced(grid->model(), &QAbstractItemModel::dataChanged);
+        scope.invoiceCubit()->filterItems(QList<int>{1, 2});
+        QCOMPARE(repriced.size(), 0);
+        scope.invoiceCubit()->getTotal();
+        QVERIFY(!repriced.isEmpty());
 
         // The pin of a tile that is not pinned.
         const int row = int(scope.productsCubit()->pinnedProducts().size());
