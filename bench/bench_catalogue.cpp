@@ -8,8 +8,10 @@
 // reports the memory each loaded product takes.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <simdjson.h>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -34,6 +36,7 @@
 #include "core/model/product_catalogue.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/json_cache.h"
+#include "core/repository/product_store.h"
 #include "core/repository/products_repository.h"
 
 namespace {
@@ -407,6 +410,98 @@ int freshChild(const QString &mode, const QString &file)
     std::_Exit(0); // letting go of it all is not part of a start
 }
 
+// The longest time a 1 ms timer on this thread's loop was kept waiting, on
+// the clock and in the CPU this thread used meanwhile (what the window's
+// timers see).
+struct LoopGaps
+{
+    QElapsedTimer sinceTick;
+    double cpuAtTick = 0;
+    double longest = 0;
+    double longestCpu = 0;
+    QTimer tick;
+    LoopGaps()
+    {
+        sinceTick.start();
+        cpuAtTick = first_call::cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [this] { tock(); });
+        tick.start();
+    }
+    void tock()
+    {
+        longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+        const double now = first_call::cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        longestCpu = std::max(longestCpu, now - cpuAtTick);
+        sinceTick.restart();
+        cpuAtTick = now;
+    }
+    // The longest CPU gap since the last call, and starts counting anew.
+    double takeCpu()
+    {
+        tock();
+        const double out = longestCpu;
+        longest = longestCpu = 0;
+        return out;
+    }
+};
+
+// The child of a refresh: a store of `products` products open and its
+// catalogue in use, then the back office's catalogue refreshed over it as
+// the products holder does it: each page (read into products on a worker,
+// as a reply is) stored beside the old rows on the UI thread, the new set
+// put in place, and read back. Prints the UI thread's longest CPU gap while
+// the pages came in, while they were put in place, while they were read
+// back, the whole refresh's clock, and the products read back.
+int refreshChild(const QString &file, int products)
+{
+    AppLocalStorage::init(file);
+    std::optional<ProductCatalogue> catalogue = ProductsRepository().getCachedCatalogue();
+    if (!catalogue || catalogue->size() != products)
+        return 2;
+    QObject context;
+    LoopGaps gaps;
+    QElapsedTimer clock;
+    clock.start();
+    double pagesCpu = 0, placeCpu = 0, readCpu = 0;
+    std::function<void(int)> nextPage;
+    const auto readBack = [&] {
+        placeCpu = gaps.takeCpu();
+        ProductsRepository().readCachedCatalogue(&context, {}, [&](std::optional<ProductCatalogue> read) {
+            catalogue = std::move(read);
+            readCpu = gaps.takeCpu();
+            QCoreApplication::exit();
+        });
+    };
+    nextPage = [&](int n) {
+        QtConcurrent::run([n, products] { return catalogue_fixture::page(n * ProductsRepository::pageSize, products); })
+            .then(&context, [&, n](const QList<Product> &page) {
+                if (!ProductStore::writeRefresh(page))
+                    QCoreApplication::exit(3);
+                const qsizetype held = qsizetype(n + 1) * ProductsRepository::pageSize; // counted, as the refresh does
+                if (held < products) {
+                    nextPage(n + 1);
+                    return;
+                }
+                pagesCpu = gaps.takeCpu();
+                if (!ProductStore::finishRefresh({{ProductsRepository::totalKey, qint64(products)},
+                                                  {ProductsRepository::pageKey, qint64(n + 1)}}))
+                    QCoreApplication::exit(4);
+                QTimer::singleShot(0, &context, readBack);
+            });
+    };
+    if (!ProductStore::startRefresh())
+        return 5;
+    nextPage(0);
+    const int rc = QCoreApplication::exec();
+    if (rc != 0)
+        return rc;
+    std::printf("%.2f %.2f %.2f %.2f %lld\n", pagesCpu, placeCpu, readCpu, double(clock.nsecsElapsed()) / 1e6,
+                qint64(catalogue ? catalogue->size() : 0));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 // One sample in a fresh child; every figure of the run beside the peer's.
 void BM_Fresh(benchmark::State &state, const char *mode, int products)
 {
@@ -447,6 +542,41 @@ BENCHMARK_CAPTURE(BM_Fresh, sliced_1M, "sliced", kMillion)
 BENCHMARK_CAPTURE(BM_Fresh, bare_sqlite_1M, "bare", kMillion)
     ->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
+// A 1,000,000-product catalogue refreshed from the back office while the
+// window runs: the UI thread's longest gap (its CPU) in each step. Goal: at
+// most 50 ms at any moment, as while it loads (BM_Fresh/sliced_1M, the
+// floor of the same run).
+void BM_Refresh(benchmark::State &state, int products)
+{
+    for (auto _ : state) {
+        // A store of its own: a refresh replaces the rows it was given.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("refresh.sqlite"));
+        if (!QFile::copy(rowsOnlyStore(products), file)) {
+            state.SkipWithError("the store could not be copied");
+            break;
+        }
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--refresh"), file, QString::number(products)});
+        if (!child.waitForFinished(900000) || child.exitCode() != 0) {
+            state.SkipWithError("the child failed");
+            break;
+        }
+        const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+        if (f.size() != 5 || f[4].toInt() != products) {
+            state.SkipWithError("the child did not read the refreshed catalogue whole");
+            break;
+        }
+        state.SetIterationTime(f[3].toDouble() / 1000);
+        state.counters["pages_gap_cpu_ms"] = f[0].toDouble();
+        state.counters["put_in_place_gap_cpu_ms"] = f[1].toDouble();
+        state.counters["read_back_gap_cpu_ms"] = f[2].toDouble();
+    }
+}
+BENCHMARK_CAPTURE(BM_Refresh, 1M, kMillion)
+    ->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
 // The bare reader warm, in this process, beside BM_ReadyToScan_Rows.
 void BM_BareSqliteRead(benchmark::State &state)
 {
@@ -485,6 +615,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--fresh") == 0)
         return freshChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && qstrcmp(argv[1], "--refresh") == 0)
+        return refreshChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

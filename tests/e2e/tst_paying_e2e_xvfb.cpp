@@ -165,6 +165,10 @@ private Q_SLOTS:
         QVERIFY(s->posts().isEmpty());
         QCOMPARE(s->cart()->selectedProducts().size(), 1);
         s->saveShot(QStringLiteral("card-answer-unknown-") + language);
+        // The dialog's one button says what it does: nothing is charged again.
+        QVERIFY(!s->find(s->tr("tryAgain"), QAccessible::Button));
+        ACT(s->click(s->tr("ok"), QAccessible::Button));
+        QTRY_VERIFY(!s->sees(s->tr("cardAnswerUnknownNow")));
         for (int tries = 0; tries < 6 && s->openDialog<DialogFrame>(); ++tries) {
             ACT(s->press(Qt::Key_Escape));
             QTest::qWait(400);

@@ -455,25 +455,34 @@ private Q_SLOTS:
     // is read back: the damaged file is kept aside as at start, what can be
     // read goes into a new store, and the program hears of it (the cashier
     // is told as at start), never a log line alone.
-    void damageFoundWhileRunningIsKeptAsideAndTold()
+    // 200 queued sales, then the page of the file that holds `number`
+    // overwritten while the store is open, its copy in memory let go.
+    static QString sale(int n)
+    {
+        return QString::fromStdString(Json{{"invoice_no", QStringLiteral("INV-%1").arg(n, 5, 10, QLatin1Char('0')).toStdString()},
+                                           {"note", std::string(300, 'n')}}.dump());
+    }
+    void queueSalesAndDamageThePageOf(const QByteArray &number)
     {
         for (int n = 1; n <= 200; ++n)
-            QVERIFY(AppLocalStorage::appendToList(
-                K::invoice,
-                QString::fromStdString(Json{{"invoice_no", QStringLiteral("INV-%1").arg(n, 5, 10, QLatin1Char('0')).toStdString()},
-                                            {"note", std::string(300, 'n')}}.dump())));
+            QVERIFY(AppLocalStorage::appendToList(K::invoice, sale(n)));
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
-        QByteArray bytes;
-        {
-            QFile file(storeFile());
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            bytes = file.readAll();
-            const qsizetype at = bytes.indexOf("INV-00100");
-            QVERIFY(at > 0);
-            QVERIFY(file.seek(at / 4096 * 4096));
-            QCOMPARE(file.write(QByteArray(4096, 'Z')), 4096);
-        }
+        QFile file(storeFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qsizetype at = file.readAll().indexOf(number);
+        QVERIFY(at > 0);
+        QVERIFY(file.seek(at / 4096 * 4096));
+        QCOMPARE(file.write(QByteArray(4096, 'Z')), 4096);
+        file.close();
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA shrink_memory")));
+    }
+
+    void damageFoundWhileRunningIsKeptAsideAndTold()
+    {
+        queueSalesAndDamageThePageOf("INV-00100");
+        if (QTest::currentTestFailed())
+            return;
         QList<AppLocalStorage::Opening> told;
         AppLocalStorage::setDamageSink([&told](const AppLocalStorage::Opening &found) { told << found; });
 
@@ -492,6 +501,33 @@ private Q_SLOTS:
         QVERIFY2(queued > 180 && queued < 200, qPrintable(QString::number(queued)));
         // The new store takes writes; nothing more is told.
         QVERIFY(AppLocalStorage::saveData(QStringLiteral("counter"), 2));
+        QCOMPARE(told.size(), 1);
+    }
+
+    // A sale whose write runs into the damage itself (the page it goes on):
+    // the store is set aside and told as when damage is found reading back,
+    // and the sale is queued in the new store.
+    void damageHitByAWriteKeepsTheSale()
+    {
+        queueSalesAndDamageThePageOf("INV-00200");
+        if (QTest::currentTestFailed())
+            return;
+        QList<AppLocalStorage::Opening> told;
+        AppLocalStorage::setDamageSink([&told](const AppLocalStorage::Opening &found) { told << found; });
+
+        QVERIFY(AppLocalStorage::appendToList(K::invoice, sale(201)));
+
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told[0].outcome, AppLocalStorage::Opening::Outcome::Damaged);
+        QVERIFY(QFileInfo::exists(told[0].asidePath));
+        QVERIFY(AppLocalStorage::isOpen());
+        const QList<AppLocalStorage::ListElement> queued = AppLocalStorage::getList(K::invoice);
+        QCOMPARE(queued.size(), told[0].queued + 1);
+        QVERIFY2(told[0].queued > 180 && told[0].queued < 200, qPrintable(QString::number(told[0].queued)));
+        QCOMPARE(queued.last().item, sale(201));
+        // Kept at the next start too.
+        reopen();
+        QCOMPARE(AppLocalStorage::getList(K::invoice).last().item, sale(201));
         QCOMPARE(told.size(), 1);
     }
 };

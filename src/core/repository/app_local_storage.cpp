@@ -58,7 +58,8 @@ std::function<void(const AppLocalStorage::Opening &)> &damageSink()
 
 // How a write ended. Unknown: its commit failed, yet its frames may have
 // reached the file (only their sync failed), so a restart could find it.
-enum class Written { Yes, No, Unknown };
+// Damaged: it stopped on a damaged page of the file and changed nothing.
+enum class Written { Yes, No, Unknown, Damaged };
 
 StoreState &state()
 {
@@ -299,6 +300,14 @@ bool loadLists(QHash<QString, QList<AppLocalStorage::ListElement>> &lists)
     return true;
 }
 
+// Whether the last statement on the connection stopped on a damaged file.
+bool isDamage(const QSqlDatabase &db)
+{
+    sqlite3 *handle = sqliteOf(db);
+    const int code = handle ? sqlite3_errcode(handle) & 0xff : SQLITE_OK;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 // Runs `work` inside one transaction; commits when it returns true, else
 // rolls back. Nothing in memory changes here: callers update it after a
 // commit, or read the store back after an Unknown.
@@ -312,8 +321,10 @@ Written inTransaction(const char *what, const QString &key, Work &&work)
     }
     if (!work(db)) {
         qCWarning(lcStore) << what << "failed for key" << key << db.lastError().text();
+        // Asked before the rollback, which answers for itself.
+        const bool damaged = isDamage(db);
         db.rollback();
-        return Written::No;
+        return damaged ? Written::Damaged : Written::No;
     }
     if (db.commit())
         return Written::Yes;
@@ -362,6 +373,8 @@ QStringList splitListText(const QString &key, const QVariant &value)
 }
 
 bool readBack();
+template <typename Write>
+auto writeAgainAfterDamage(Write &&write) -> decltype(write());
 
 // Moves a list kept as one JSON text into rows (once, on first use as a
 // list). Throws StorageError when the text is not a JSON list; returns false
@@ -385,6 +398,8 @@ bool ensureRows(const QString &key)
     });
     if (written == Written::Unknown)
         return readBack() && !state().values.contains(key);
+    if (written == Written::Damaged)
+        return writeAgainAfterDamage([&] { return ensureRows(key); });
     if (written == Written::No)
         return false;
     s.values.remove(key);
@@ -575,6 +590,35 @@ bool readBack()
         || opened.outcome == AppLocalStorage::Opening::Outcome::Damaged;
 }
 
+// A write that stopped on a damaged page: the store is set aside and what
+// can be read of it goes into a new one, as when the damage is found at
+// opening, and the cashier is told.
+bool setAsideDamaged()
+{
+    const QString path = state().path;
+    qCCritical(lcStore) << "a write found the local store damaged";
+    AppLocalStorage::close();
+    const AppLocalStorage::Opening opened = AppLocalStorage::openDamaged(path);
+    if (opened.outcome == AppLocalStorage::Opening::Outcome::Damaged && damageSink())
+        damageSink()(opened);
+    return opened.outcome == AppLocalStorage::Opening::Outcome::Damaged;
+}
+
+// After a write stopped on a damaged page: the store set aside, the write
+// made again in the new one, once (a new store that fails it too is not
+// set aside in turn).
+bool g_writingAgain = false;
+template <typename Write>
+auto writeAgainAfterDamage(Write &&write) -> decltype(write())
+{
+    if (g_writingAgain || !setAsideDamaged())
+        return {};
+    g_writingAgain = true;
+    auto result = write();
+    g_writingAgain = false;
+    return result;
+}
+
 // The id above every element the store holds now.
 qint64 highestListId()
 {
@@ -612,10 +656,15 @@ AppLocalStorage::Opening AppLocalStorage::open(const QString &filePath)
         result.outcome = Opening::Outcome::Failed;
         return result;
     }
+    qCCritical(lcStore) << "the local store is damaged (" << code << "):" << path;
+    return openDamaged(path);
+}
 
+AppLocalStorage::Opening AppLocalStorage::openDamaged(const QString &path)
+{
     // Damaged, or not a store at all: it is kept as it is under another
     // name, what can be read of it goes into a new store, and the cashier is told.
-    qCCritical(lcStore) << "the local store is damaged (" << code << "):" << path;
+    Opening result;
     result.asidePath = keepAside(path);
     if (result.asidePath.isEmpty()) {
         qCCritical(lcStore) << "the damaged store could not be set aside; it is left as it is";
@@ -785,6 +834,8 @@ bool AppLocalStorage::saveDataWith(const QList<std::pair<QString, QVariant>> &va
     });
     if (written == Written::Unknown)
         return readBack() && holds(values, stored);
+    if (written == Written::Damaged)
+        return writeAgainAfterDamage([&] { return saveDataWith(values, work); });
     if (written == Written::No)
         return false; // the old values stay in force, in memory as on disk
     for (qsizetype i = 0; i < values.size(); ++i) {
@@ -835,6 +886,8 @@ bool AppLocalStorage::removeData(const QString &key)
     });
     if (written == Written::Unknown)
         return readBack() && !state().values.contains(key) && !state().lists.contains(key);
+    if (written == Written::Damaged)
+        return writeAgainAfterDamage([&] { return removeData(key); });
     if (written == Written::No)
         return false;
     s.values.remove(key);
@@ -913,6 +966,18 @@ std::optional<QList<qint64>> AppLocalStorage::changeLists(const QList<ListAppend
         }
         qCWarning(lcStore) << "the write had not reached the store";
         return std::nullopt;
+    }
+    if (written == Written::Damaged) {
+        return writeAgainAfterDamage([&] {
+            // Elements the damage took are gone already.
+            QList<ListRemoval> left;
+            for (const ListRemoval &r : removals) {
+                const QList<ListElement> list = state().lists.value(r.key);
+                if (std::any_of(list.cbegin(), list.cend(), [&r](const ListElement &e) { return e.id == r.id; }))
+                    left.append(r);
+            }
+            return changeLists(appends, left);
+        });
     }
     if (written == Written::No)
         return std::nullopt;

@@ -46,6 +46,9 @@ public:
     // has), what can be read of it is written into a new store, and the
     // new store is open. While the store is closed every call fails softly.
     static Opening open(const QString &filePath = {});
+    // The damaged store at this path set aside and read into a new one, as
+    // open() does with a file it finds damaged (the store closed first).
+    static Opening openDamaged(const QString &path);
     // open(), true when the store is open (Opened or Damaged).
     static bool init(const QString &filePath = {});
     // Told when the store is found damaged while the program runs (reading

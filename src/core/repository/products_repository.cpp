@@ -241,9 +241,12 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
     }
     const ProductsRepository self = *this;
     // The chain holds itself only through the pending continuation.
-    auto step = std::make_shared<std::function<void(int)>>();
-    *step = [self, promise, fail, wanted, weakStep = std::weak_ptr(step)](int page) {
-        self.fetchProducts(page).then([promise, fail, wanted, step = weakStep.lock(), page](QFuture<ProductsPage> done) {
+    // The products written so far are counted here: counting the rows in
+    // the store took longer with every page (tens of ms of the UI thread
+    // near 1,000,000).
+    auto step = std::make_shared<std::function<void(int, qsizetype)>>();
+    *step = [self, promise, fail, wanted, weakStep = std::weak_ptr(step)](int page, qsizetype before) {
+        self.fetchProducts(page).then([promise, fail, wanted, step = weakStep.lock(), page, before](QFuture<ProductsPage> done) {
             try {
                 const ProductsPage result = done.result();
                 if (!result.accepted())
@@ -252,9 +255,9 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
                     throw ApiException(QStringLiteral("Cancelled"));
                 if (!ProductStore::writeRefresh(result.products))
                     throw StorageError("a page of the catalogue refresh could not be stored");
-                const qsizetype held = ProductStore::refreshCount();
+                const qsizetype held = before + result.products.size();
                 if (hasNextPage(result.products.size(), held, result.total) && page < maxPages) {
-                    (*step)(page + 1);
+                    (*step)(page + 1, held);
                     return;
                 }
                 if (!ProductStore::finishRefresh({{totalKey, *result.total}, {pageKey, qint64(page)}}))
@@ -269,7 +272,7 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
             }
         });
     };
-    (*step)(1);
+    (*step)(1, 0);
     return promise->future();
 }
 

@@ -24,6 +24,11 @@ void AppPayFeedback::errorDialog(const QWidget *context, const QString &error)
     AppDialogs::showErrorDialog(context, ErrorDialogOptions{.error = error});
 }
 
+void AppPayFeedback::noticeDialog(const QWidget *context, const QString &error)
+{
+    AppDialogs::showErrorDialog(context, ErrorDialogOptions{.error = error, .confirmText = QStringLiteral("ok")});
+}
+
 void AppPayFeedback::retryDialog(const QWidget *context, const QString &error, std::function<void()> retry)
 {
     AppDialogs::showErrorDialog(context, ErrorDialogOptions{.error = error, .onOkTap = std::move(retry)});

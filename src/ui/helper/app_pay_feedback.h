@@ -11,6 +11,7 @@ public:
     void sound(const QString &asset) override;
     void toast(const QString &message) override;
     void errorDialog(const QWidget *context, const QString &error) override;
+    void noticeDialog(const QWidget *context, const QString &error) override;
     void retryDialog(const QWidget *context, const QString &error, std::function<void()> retry) override;
     void showNetworkError(const QWidget *context) override;
     void closePayDialog(const QWidget *context) override;

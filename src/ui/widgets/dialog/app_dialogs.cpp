@@ -52,7 +52,7 @@ DialogFrame *AppDialogs::showErrorDialog(const QWidget *context, ErrorDialogOpti
         return QMargins(third, 65, third, Length::h(10).rounded());
     };
     frame.dismissible = true;
-    frame.confirm = DialogFrameButton{QStringLiteral("tryAgain"), AppColors::primaryColorAccentLight(), options.onOkTap};
+    frame.confirm = DialogFrameButton{options.confirmText, AppColors::primaryColorAccentLight(), options.onOkTap};
     if (options.cancel)
         frame.cancel = DialogFrameButton{QStringLiteral("cancel"), AppColors::red(), {}};
     auto *dialog = new DialogFrame(new PaddedBody(message, 0, 20), std::move(frame));

@@ -13,6 +13,7 @@ struct ErrorDialogOptions
 {
     QString error = QStringLiteral("thereWasAnError"); // locale key, or a text shown as it is
     bool cancel = false;                               // add a cancel button
+    QString confirmText = QStringLiteral("tryAgain");  // locale key of the confirm button
     std::function<void()> onOkTap;                     // run after the confirm button closed the dialog
 };
 

@@ -255,7 +255,8 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
                     qCWarning(lcState) << "a card sale whose answer is unknown stays journaled until the next start";
                 if (_held && _held->record && _held->record->id == charging)
                     _held.reset();
-                _pay.errorDialog(run->context, QStringLiteral("cardAnswerUnknownNow"));
+                // Nothing to try again here: the cashier checks the terminal first.
+                _pay.noticeDialog(run->context, QStringLiteral("cardAnswerUnknownNow"));
                 checkoutFailed(run, std::nullopt, true);
             };
             _pay._cardPurchase(run->cardSum)

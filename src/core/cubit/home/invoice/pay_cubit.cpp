@@ -77,6 +77,12 @@ void PayCubit::errorDialog(const QWidget *context, const QString &error)
         _feedback->errorDialog(context, error);
 }
 
+void PayCubit::noticeDialog(const QWidget *context, const QString &error)
+{
+    if (_feedback)
+        _feedback->noticeDialog(context, error);
+}
+
 std::optional<double> PayCubit::amountOf(const QString &text)
 {
     return PaymentAdjustments::amountOf(text);

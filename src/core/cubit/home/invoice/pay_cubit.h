@@ -245,6 +245,7 @@ private:
     void sound(const QString &asset);
     void toast(const QString &message);
     void errorDialog(const QWidget *context, const QString &error);
+    void noticeDialog(const QWidget *context, const QString &error);
 
     InvoiceCubit *_cart = nullptr;
     PayFeedback *_feedback = nullptr;

@@ -49,6 +49,9 @@ public:
         Q_UNUSED(context)
         Q_UNUSED(error)
     }
+    // The error dialog for what must not be tried again here (a card that
+    // may have been charged): its button says "ok", never "tryAgain".
+    virtual void noticeDialog(const QWidget *context, const QString &error) { errorDialog(context, error); }
     // The error dialog whose "tryAgain" runs `retry` (the start-up data that
     // could not be loaded); without screens it says nothing either.
     virtual void retryDialog(const QWidget *context, const QString &error, std::function<void()> retry)

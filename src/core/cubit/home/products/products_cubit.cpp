@@ -323,6 +323,34 @@ QFuture<void> ProductsCubit::refresh()
             } catch (...) {
                 failure = std::current_exception();
             }
+            if (self && !self->isClosed() && !failure) {
+                // Read back a slice at a time, as at start: a large catalogue
+                // would hold the window for a second. Until it is in, the
+                // catalogue shown serves (a record gone with the old rows
+                // falls back to its row's fields).
+                const std::shared_ptr<void> finisher(nullptr, [promise](void *) {
+                    if (!promise->future().isFinished())
+                        promise->finish();
+                });
+                self->_productsRepository.readCachedCatalogue(
+                    self.data(), {}, [self, promise, finisher](std::optional<ProductCatalogue> stored) {
+                        self->_refreshing.reset();
+                        if (self->isClosed()) {
+                            promise->finish();
+                            return;
+                        }
+                        self->install(stored ? std::move(*stored) : ProductCatalogue());
+                        const QVariant total = self->_session.store().getData(ProductsRepository::totalKey);
+                        if (total.typeId() == QMetaType::LongLong)
+                            self->_totalCount = total.toLongLong();
+                        self->_views.refreshViews();
+                        self->_refreshed = true;
+                        self->emitState(QStringLiteral("GetProductsSuccess"));
+                        self->setStatus(CatalogueStatus::Updated);
+                        promise->finish();
+                    });
+                return;
+            }
             if (self && !self->isClosed()) {
                 self->_refreshing.reset();
                 if (failure) {
@@ -332,16 +360,6 @@ QFuture<void> ProductsCubit::refresh()
                     const bool unreachable = why.kind == FailureMessage::Kind::NoNetwork
                         || why.kind == FailureMessage::Kind::TimedOut || why.kind == FailureMessage::Kind::ServerTrouble;
                     self->setStatus(unreachable ? CatalogueStatus::Offline : CatalogueStatus::Stored);
-                } else {
-                    std::optional<ProductCatalogue> stored = self->_productsRepository.getCachedCatalogue();
-                    self->install(stored ? std::move(*stored) : ProductCatalogue());
-                    const QVariant total = self->_session.store().getData(ProductsRepository::totalKey);
-                    if (total.typeId() == QMetaType::LongLong)
-                        self->_totalCount = total.toLongLong();
-                    self->_views.refreshViews();
-                    self->_refreshed = true;
-                    self->emitState(QStringLiteral("GetProductsSuccess"));
-                    self->setStatus(CatalogueStatus::Updated);
                 }
             } else if (self) {
                 self->_refreshing.reset();
