@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "core/cubit/cubit.h"
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 #include "core/model/category.h"
 #include "core/model/category_products.h"
 #include "core/model/product.h"

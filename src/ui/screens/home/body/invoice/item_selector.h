@@ -5,7 +5,7 @@
 #include <memory>
 #include <functional>
 
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 #include "core/helpers/search_worker.h"
 #include "core/model/customer.h"
 #include "core/model/product.h"
