@@ -32,7 +32,7 @@
 #include "first_call.h"
 #include "core/model/safe_json.h"
 
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 #include "core/model/product_catalogue.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/json_cache.h"

@@ -59,7 +59,7 @@
 #include "app/pos.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 #include "ui/helper/navigator.h"
 #include "ui/screens/home/body/invoice/cart_table_view.h"
 #include "ui/screens/home/body/invoice/item_selector.h"

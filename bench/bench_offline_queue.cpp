@@ -111,7 +111,7 @@ void BM_QueueOneSaleBehindTenThousand(benchmark::State &state)
 {
     FreshStore store;
     InvoiceRepository repo;
-    const QString text = QString::fromStdString(sale(0).toJson().dump());
+    const QString text = QString::fromStdString(sale(0).toJson(QStringLiteral("ar")).dump());
     for (int n = 1; n <= kSales; ++n)
         AppLocalStorage::appendToList(StorageKeys::invoice, text, QStringLiteral("7"));
     const Invoice one = sale(kSales + 1);
@@ -126,9 +126,9 @@ void BM_WholeListRewrite(benchmark::State &state)
     FreshStore store;
     Json list = Json::array();
     for (int n = 1; n <= state.range(0); ++n)
-        list.push_back(sale(n).toJson());
+        list.push_back(sale(n).toJson(QStringLiteral("ar")));
     AppLocalStorage::saveData(QStringLiteral("whole_list"), QString::fromStdString(list.dump()));
-    const Json one = sale(0).toJson();
+    const Json one = sale(0).toJson(QStringLiteral("ar"));
     for (auto _ : state) {
         Json current = Json::parse(AppLocalStorage::getData(QStringLiteral("whole_list")).toString().toStdString());
         current.push_back(one);

@@ -16,7 +16,7 @@
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/cubit/language/language_cubit.h"
 #include "core/helpers/invoice_search.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/repository/user_repository.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/invoice_repository.h"

@@ -3,9 +3,9 @@
 // line, and a parked cart priced as the live one (store offers included).
 #include <QTest>
 
-#include "core/helpers/cart_pricing.h"
-#include "core/helpers/invoice_discount.h"
-#include "core/helpers/money.h"
+#include "core/pricing/cart_pricing.h"
+#include "core/pricing/invoice_discount.h"
+#include "core/pricing/money.h"
 #include "core/model/invoice.h"
 #include "core/model/invoice/pending_invoice.h"
 #include "core/model/tables/order.h"
@@ -168,11 +168,11 @@ private Q_SLOTS:
 
         const QList<LinePricing> live = CartPricing::ofStore(init, nobody).price(parked.products, parked.counters);
         QCOMPARE(Money::text2(live[0].taxable()), QStringLiteral("7.20"));
-        const Invoice sale = parked.toInv();
+        const Invoice sale = parked.toInv(init, std::nullopt);
         QCOMPARE(Money::halalas(*sale.total), sum(live, &LinePricing::total));
         QCOMPARE(Money::text2(*sale.total), QStringLiteral("31.28")); // 8.28 + 23.00
         QCOMPARE(Money::text2(sale.discount->value()), QStringLiteral("0.80"));
-        const Order order = parked.toOrder();
+        const Order order = parked.toOrder(init);
         QCOMPARE(Money::halalas(order.total->value()), Money::halalas(*sale.total));
         QCOMPARE(Money::halalas(order.discount->value()), 80);
     }

@@ -7,7 +7,7 @@
 #include "cart_hooks.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/model/product_catalogue.h"
-#include "core/helpers/zatca.h"
+#include "core/pricing/zatca.h"
 #include "core/model/current_price_list.h"
 #include "core/model/customer_pov_model.h"
 #include "core/repository/app_local_storage.h"

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/helpers/invoice_discount.h"
-#include "core/helpers/line_pricing.h"
-#include "core/helpers/money.h"
-#include "core/helpers/zatca.h"
+#include "core/pricing/invoice_discount.h"
+#include "core/pricing/line_pricing.h"
+#include "core/pricing/money.h"
+#include "core/pricing/zatca.h"
 
 namespace before {
 

@@ -1,11 +1,12 @@
 #include <QTest>
 
-#include "core/helpers/line_pricing.h"
-#include "core/helpers/money.h"
-#include "core/helpers/price_formatter.h"
-#include "core/helpers/tax_calculator.h"
-#include "core/helpers/zatca.h"
+#include "core/pricing/line_pricing.h"
+#include "core/pricing/money.h"
+#include "core/pricing/price_formatter.h"
+#include "core/pricing/tax_calculator.h"
+#include "core/pricing/zatca.h"
 #include "core/repository/init_data_repository.h"
+#include "core/session/session.h"
 
 #include <cmath>
 
@@ -63,11 +64,11 @@ private Q_SLOTS:
         QCOMPARE(Zatca::zatcaRound(amount, true), rounded);
         QCOMPARE(Zatca::zatcaRound(amount, false), amount);
         setPhase2(true);
-        QCOMPARE(Zatca::zatcaRound(amount), rounded);
+        QCOMPARE(Zatca::zatcaRound(amount, Session::process().zatcaPhase2()), rounded);
         setPhase2(false);
-        QCOMPARE(Zatca::zatcaRound(amount), amount);
+        QCOMPARE(Zatca::zatcaRound(amount, Session::process().zatcaPhase2()), amount);
         InitDataRepository::setCurrent(std::nullopt); // no start-up data: no rounding
-        QCOMPARE(Zatca::zatcaRound(amount), amount);
+        QCOMPARE(Zatca::zatcaRound(amount, Session::process().zatcaPhase2()), amount);
     }
 
     // Every amount of up to three decimals (and a few of four) rounds like
@@ -233,12 +234,12 @@ private Q_SLOTS:
         QCOMPARE(Money::percentOf(2.5, 1000000), 25000.0);
     }
 
-    void processWideFlagDrivesGetTax()
+    void sessionFlagDrivesGetTax()
     {
         const TaxRates none;
-        QCOMPARE(::getTax(none, 10.005).price, 10.005);
+        QCOMPARE(::getTax(none, 10.005, Session::process().zatcaPhase2()).price, 10.005);
         setPhase2(true);
-        QCOMPARE(::getTax(none, 10.005).price, 10.01);
+        QCOMPARE(::getTax(none, 10.005, Session::process().zatcaPhase2()).price, 10.01);
     }
 
     // A discount lowers the taxable base; the tax is that of the discounted

@@ -123,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(stored[0].invoiceNo, std::optional<QString>(QString()));
         QCOMPARE(stored[0].total.get<std::string>(), std::string("103.50"));
         QVERIFY(stored[0].date->contains(QRegularExpression(QStringLiteral("\\.\\d{6}$"))));
-        const Invoice sale = stored[0].toInv();
+        const Invoice sale = stored[0].toInv(std::nullopt, std::nullopt);
         QCOMPARE(sale.total, 103.5);
         QCOMPARE(sale.tax, 13.5);
         QCOMPARE(sale.discount->value(), 10.0);

@@ -13,7 +13,7 @@
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/repository/invoice_repository.h"
 #include "ui/screens/home/app_bar/drawer_icon.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"

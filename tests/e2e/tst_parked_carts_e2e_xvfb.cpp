@@ -9,7 +9,7 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/init_data_repository.h"
 #include "ui/screens/auth/login/login_screen.h"

@@ -3,7 +3,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/storage_keys.h"
 #include "ui/widgets/dialog/dialog_frame.h"

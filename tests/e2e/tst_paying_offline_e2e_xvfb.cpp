@@ -4,8 +4,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/repository/settings_repository.h"
+#include "core/session/session.h"
 #include "base/app_settings.h"
 #include "terminal_simulator.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QTRY_COMPARE(queueCount(bar), QStringLiteral("6"));
         QHash<QString, BackOffice::Json> queued;
         for (const Invoice &inv : InvoiceRepository().getCachedInvoices())
-            queued.insert(inv.invoiceNo.value_or(QString()), inv.toJson());
+            queued.insert(inv.invoiceNo.value_or(QString()), inv.toJson(Session::process().language));
         QCOMPARE(queued.size(), 6);
 
         // The program closes and starts again with the back office back.

@@ -3,7 +3,7 @@
 #include <QComboBox>
 
 #include "core/enums/tax_type.h"
-#include "core/helpers/price_formatter.h"
+#include "core/pricing/price_formatter.h"
 
 #include "ui/screens/home/body/invoice/pay/widgets/pay_dropdown.h"
 #include "ui/screens/home/drawer_screens/add_expenses/add_expenses.h"

@@ -91,7 +91,7 @@ private Q_SLOTS:
         // Everything else a receipt needs comes back as the queued sale had it.
         Invoice expected = queuedSale();
         expected.comingFrom = QStringLiteral("pos");
-        QCOMPARE(sale.toJson().dump(), expected.toJson().dump());
+        QCOMPARE(sale.toJson(QStringLiteral("ar")).dump(), expected.toJson(QStringLiteral("ar")).dump());
 
         const CreditInvoice server = CreditInvoice::fromJson(Json::parse(R"({"id": 5, "total": 40, "full_total": 46.5})"));
         QCOMPARE(toInvoice(server).total, std::optional<double>(46.5));

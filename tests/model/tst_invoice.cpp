@@ -3,7 +3,6 @@
 #include "json_keys.h"
 
 #include "core/model/invoice.h"
-#include "core/session/session.h"
 
 namespace {
 
@@ -40,12 +39,10 @@ class TestInvoice : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { Session::process().language = QStringLiteral("ar"); }
-
     void writesKeysInOrderTableKeysOnlyWhenSet()
     {
         Invoice sale = sampleSale();
-        Json out = sale.toJson();
+        Json out = sale.toJson(QStringLiteral("ar"));
         QCOMPARE(keysOf(out),
                  QStringList({"products", "payments", "advanced_payment", "customer_id", "offline_customer",
                               "coupon_id", "driver_id", "sub_total", "total", "wanted_amount", "taxes_type", "tax",
@@ -64,7 +61,7 @@ private Q_SLOTS:
         sale.tableId = 9;
         sale.orderId = 31;
         sale.tax.reset();
-        out = sale.toJson();
+        out = sale.toJson(QStringLiteral("ar"));
         QCOMPARE(keysOf(out).indexOf("table_id"), keysOf(out).indexOf("offline_customer") + 1);
         QCOMPARE(keysOf(out).indexOf("order_id"), keysOf(out).indexOf("table_id") + 1);
         QCOMPARE(out["tax"].dump(), std::string("0.0"));
@@ -73,8 +70,7 @@ private Q_SLOTS:
     void queuedSaleReadsBackWithTheAcceptedDifferences()
     {
         const Invoice sale = sampleSale();
-        const Json first = sale.toJson();
-        Session::process().language = QStringLiteral("en");
+        const Json first = sale.toJson(QStringLiteral("ar"));
         const Invoice back = Invoice::fromJson(first);
         QCOMPARE(back.taxRate, std::optional<qint64>(15));
         QCOMPARE(back.charityAccountId, sale.charityAccountId);
@@ -84,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(back.advancedPayment->size(), 1);
         QCOMPARE(back.advancedPayment->at(0).methodId, std::optional<QString>(QStringLiteral("2")));
 
-        Json second = back.toJson();
+        Json second = back.toJson(QStringLiteral("en"));
         QCOMPARE(second["lang"].get<std::string>(), std::string("en"));
         QVERIFY(second["advanced_payment"].is_array());
         second["lang"] = first["lang"];
@@ -106,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(i.zatcaQR, std::optional<QString>(QStringLiteral("c")));
         QVERIFY(!i.orderType);
         QCOMPARE(i.customer->customPrice, QStringLiteral("site_price"));
-        QCOMPARE(i.toJson()["discount"].dump(), std::string("3"));
+        QCOMPARE(i.toJson(QStringLiteral("ar"))["discount"].dump(), std::string("3"));
         QCOMPARE(i.points, std::optional<double>(4.0));
         QCOMPARE(Invoice::fromJson(Json::parse(R"({"new_qr": "whole"})")).zatcaQR, std::optional<QString>(QStringLiteral("whole")));
         QVERIFY(!Invoice::fromJson(Json::parse(R"({"order_type": 2})")).orderType);
@@ -154,7 +150,7 @@ private Q_SLOTS:
         QFETCH(QString, json);
         QVERIFY_THROWS_EXCEPTION(DataFormatError, Invoice::fromJson(Json::parse(json.toStdString())));
         // A list holding the bad sale fails as a whole.
-        Json list = Json::array({sampleSale().toJson(), Json::parse(json.toStdString())});
+        Json list = Json::array({sampleSale().toJson(QStringLiteral("ar")), Json::parse(json.toStdString())});
         QVERIFY_THROWS_EXCEPTION(DataFormatError, Invoices::fromJson(list));
     }
 };

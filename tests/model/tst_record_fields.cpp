@@ -39,7 +39,10 @@ struct RecordKind
 template <typename T>
 Json readWrite(const Json &j)
 {
-    return T::fromJson(j).toJson();
+    if constexpr (std::is_same_v<T, Invoice>)
+        return T::fromJson(j).toJson(QStringLiteral("en")); // the language the test runs in
+    else
+        return T::fromJson(j).toJson();
 }
 
 const std::vector<RecordKind> &kinds()

@@ -2,11 +2,11 @@
 // readers, and the conversions between orders, suspended carts and sales.
 #include <QTest>
 
-#include "core/helpers/discount_calculator.h"
+#include "core/pricing/discount_calculator.h"
 #include "core/model/invoice.h"
+#include "core/model/init/init.h"
 #include "core/model/invoice/pending_invoice.h"
 #include "core/model/tables/order.h"
-#include "core/session/session.h"
 
 // JSON values compared by their text, which also shows them on a failure.
 #define JCOMPARE(actual, expected) QCOMPARE(QString::fromStdString(Json(actual).dump()), QString::fromStdString(Json(expected).dump()))
@@ -193,7 +193,7 @@ private Q_SLOTS:
 
     void orderToInvoice()
     {
-        const Invoice i = Order::fromJson(menuOrder()).toInvoice();
+        const Invoice i = Order::fromJson(menuOrder()).toInvoice(std::nullopt, std::nullopt);
         QCOMPARE(i.customerId, 3); // the customer record's id, not "customer_id"
         QCOMPARE(i.taxRate, 15);
         QCOMPARE(i.paymentStatus, 2);
@@ -210,7 +210,7 @@ private Q_SLOTS:
         j.erase("customer");
         j["order_type"] = "local";
         j["type"] = 1;
-        const Invoice bare = Order::fromJson(j).toInvoice();
+        const Invoice bare = Order::fromJson(j).toInvoice(std::nullopt, std::nullopt);
         QVERIFY(!bare.customerId);
         QVERIFY(!bare.orderType);
         QCOMPARE(bare.type, QStringLiteral("1"));
@@ -234,7 +234,7 @@ private Q_SLOTS:
         Json j = menuOrder();
         j[key.toStdString()] = Json::parse(value.toStdString());
         const Order o = Order::fromJson(j); // reading keeps any value
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, o.toInvoice());
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, o.toInvoice(std::nullopt, std::nullopt));
     }
 
     void saleToOrder()
@@ -357,7 +357,7 @@ private Q_SLOTS:
         const DiscountTotals t =
             getDiscount({quantity}, rate, QSet<qint64>(barredCats.begin(), barredCats.end()),
                         QSet<qint64>(barredProducts.begin(), barredProducts.end()),
-                        {product(productJson.toUtf8().constData())});
+                        {product(productJson.toUtf8().constData())}, false);
         QTEST(t.net, "net");
         QTEST(t.tax1, "tax1");
         QTEST(t.discount, "discount");
@@ -370,16 +370,16 @@ private Q_SLOTS:
         const DiscountTotals t = getDiscount(
             {1, 1, 1}, 0, {}, {},
             {product(R"({"id": 1, "price": 10, "tax_rate": 5})"), product(R"({"id": 2, "price": 10, "tax_rate": 15, "tax_rate_2": 2})"),
-             product(R"({"id": 3, "price": 10})")});
+             product(R"({"id": 3, "price": 10})")},
+            false);
         QCOMPARE(t.rate1, 15.0);
         QCOMPARE(t.rate2, 2.0);
         // Lines without products of their own are not priced.
-        QCOMPARE(getDiscount({1, 4}, 0, {}, {}, {product(R"({"id": 1, "price": 10})")}).net, 10.0);
+        QCOMPARE(getDiscount({1, 4}, 0, {}, {}, {product(R"({"id": 1, "price": 10})")}, false).net, 10.0);
     }
 
     void pendingToInvGroupsTaxesByNumber()
     {
-        Session::process().user = UserModel::fromJson(parse(R"({"status": 1, "user": {"id": 1, "shift_id": 44}})"));
         const Json stored = parse(R"({"customer": {"id": 3, "discount": 10, "not_allow_cats": [5, "x"], "not_allow_products": []},
             "date": "2026-01-02 10:00:00.000", "invoice_no": "", "total": "0",
             "products": [
@@ -388,7 +388,7 @@ private Q_SLOTS:
               {"id": 3, "price": 50}],
             "counters": [2.0, 1.0, 3.0]})");
         const PendingInvoice p = PendingInvoice::fromJson(stored);
-        const Invoice i = p.toInv();
+        const Invoice i = p.toInv(std::nullopt, 44);
         // Taxes are those of the lines as sold (the stored per-unit amounts
         // play no part), all under tax number 1: line 1 at 90 a unit gives
         // 2 x 13.50 + 2 x 1.80, line 2 (barred, no discount) 15.
@@ -411,10 +411,10 @@ private Q_SLOTS:
         QCOMPARE(i.wantedAmount, 0.0);
         QCOMPARE(i.taxRate, 15);
         // No table: the sale carries neither "table_id" nor "order_id".
-        const Json sale = i.toJson();
+        const Json sale = i.toJson(QStringLiteral("ar"));
         QVERIFY(!sale.contains("table_id") && !sale.contains("order_id"));
 
-        const Order o = p.toOrder();
+        const Order o = p.toOrder(std::nullopt);
         QCOMPARE(o.total->value(), 460.6);
         QCOMPARE(o.subTotal->value(), 450.0);
         QCOMPARE(o.fullTax->value(), 45.6);
@@ -423,14 +423,13 @@ private Q_SLOTS:
         JCOMPARE(o.invoiceId, Json(""));
         QCOMPARE(o.orderDate, p.date);
         QVERIFY(!o.tableId && !o.comingFrom);
-        Session::process().user.reset();
     }
 
     void conversionsNeedACustomer()
     {
         PendingInvoice p;
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, p.toInv());
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, p.toOrder());
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, p.toInv(std::nullopt, std::nullopt));
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, p.toOrder(std::nullopt));
     }
 };
 

@@ -11,7 +11,7 @@
 #include "../queue/queue_test_support.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/repository/customers_repository.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/settings_repository.h"

@@ -17,6 +17,7 @@
 #include "core/model/credit_invoice.h"
 #include "core/model/invoice.h"
 #include "core/model/invoice/pending_invoice.h"
+#include "core/session/session.h"
 #include "pay_fixture.h"
 
 using namespace pay_test;
@@ -264,7 +265,7 @@ private Q_SLOTS:
             parked.customer = fx.cart.selectedCustomer();
             parked.products = fx.cart.selectedProducts();
             parked.counters = fx.cart.counters();
-            const Invoice parkedSale = parked.toInv();
+            const Invoice parkedSale = parked.toInv(Session::process().init(), std::nullopt);
             RC_ASSERT(Money::halalas(*parkedSale.total) == cartTotal);
 
             fx.openPay();

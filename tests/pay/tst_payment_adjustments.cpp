@@ -3,9 +3,9 @@
 #include <QTest>
 #include <rapidcheck.h>
 
-#include "core/helpers/invoice_discount.h"
-#include "core/helpers/money.h"
-#include "core/helpers/payment_adjustments.h"
+#include "core/pricing/invoice_discount.h"
+#include "core/pricing/money.h"
+#include "core/pricing/payment_adjustments.h"
 
 class TestPaymentAdjustments : public QObject
 {

@@ -2,10 +2,10 @@
 
 // A posted sale and what its printouts read, shared by the printing tests.
 
-#include "core/helpers/cart_pricing.h"
+#include "core/pricing/cart_pricing.h"
 #include "core/helpers/invoice/receipt_data.h"
-#include "core/helpers/money.h"
-#include "core/helpers/sale_figures.h"
+#include "core/pricing/money.h"
+#include "core/pricing/sale_figures.h"
 #include "core/model/category.h"
 #include "core/model/invoice.h"
 

@@ -170,7 +170,7 @@ private Q_SLOTS:
         for (const char *wrong : {"999.00", "1000.00"})
             QVERIFY(!text.contains(QString::fromUtf8(wrong)));
 
-        const Invoice thermal = o.toInvoice();
+        const Invoice thermal = o.toInvoice(std::nullopt, std::nullopt);
         QCOMPARE(thermal.subTotal, 156.0);
         QCOMPARE(thermal.discount->value(), 15.6);
         QCOMPARE(thermal.tax, 20.25);

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "../repository/repository_fixture.h"
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 #include "core/model/product_catalogue.h"
 #include "core/model/product_record_reader.h"
 #include "core/model/safe_json.h"

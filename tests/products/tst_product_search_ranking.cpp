@@ -3,7 +3,7 @@
 #include <numeric>
 #include <rapidcheck.h>
 
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 #include "core/helpers/search_worker.h"
 #include "core/model/product_catalogue.h"
 

@@ -7,7 +7,7 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/home/products/products_feedback.h"
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 #include "core/model/init/init.h"
 #include "core/model/init/scale_settings.h"
 #include "core/network/my_connectivity.h"

@@ -340,7 +340,7 @@ private Q_SLOTS:
     {
         Json plain = Json::array();
         for (int n = 1; n <= 2; ++n)
-            plain.push_back(sale(n).toJson());
+            plain.push_back(sale(n).toJson(QStringLiteral("ar")));
         QVERIFY(AppLocalStorage::saveData(StorageKeys::invoice, QString::fromStdString(plain.dump())));
         AppLocalStorage::saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", nullptr}, {"user", {{"id", 1}}}});
         queueOffline(3, 4);
@@ -645,7 +645,7 @@ private Q_SLOTS:
         const QDateTime now = QDateTime::currentDateTime();
         for (const auto &[n, at] : {std::pair{1, now.addDays(-1)}, std::pair{2, now.addMonths(-1)},
                                     std::pair{3, now.addYears(-1)}, std::pair{4, now}}) {
-            const Json json = sale(n, at).toJson();
+            const Json json = sale(n, at).toJson(QStringLiteral("ar"));
             QVERIFY(AppLocalStorage::appendToList(StorageKeys::todayInvoices, QString::fromStdString(json.dump())));
         }
         QCOMPARE(today(), range(4, 4));

@@ -1,6 +1,6 @@
 #include "core/helpers/invoice_search.h"
 
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 
 QList<qsizetype> InvoiceSearch::rank(const QList<CreditInvoice> &rows, const QString &query)
 {

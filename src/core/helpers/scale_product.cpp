@@ -1,6 +1,6 @@
 #include "core/helpers/scale_product.h"
 
-#include "core/helpers/scale_barcode.h"
+#include "core/pricing/scale_barcode.h"
 #include "core/model/product_catalogue.h"
 
 std::optional<Product> getScaleProduct(const ProductCatalogue &catalogue, const QString &barcode,

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 
 class QThreadPool;
 

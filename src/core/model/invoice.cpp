@@ -2,7 +2,6 @@
 
 #include "core/model/json_fields.h"
 #include "core/model/tables/order.h"
-#include "core/session/session.h"
 
 using namespace JsonRead;
 
@@ -72,9 +71,8 @@ constexpr auto kInvoiceFields = std::make_tuple(
         }),
     field<&Invoice::charityAccountId>("charity_account_id"),
     field<&Invoice::donationValue>("donation"),
-    // The language at the moment of writing; never read.
-    JsonFields::custom<Invoice>("lang", nullptr,
-                                [](const Invoice &) { return Json(Session::process().language.toStdString()); }),
+    // The language the sale is written in (toJson's); never read.
+    JsonFields::custom<Invoice>("lang", nullptr, [](const Invoice &) { return Json(std::string()); }),
     JsonFields::custom<Invoice>("new_qr", readQr, [](const Invoice &i) { return JsonWrite::value(i.zatcaQR); }),
     field<&Invoice::points>("use_point"));
 static_assert(JsonFields::distinct(kInvoiceFields));
@@ -88,9 +86,11 @@ Invoice Invoice::fromJson(const Json &j)
     return i;
 }
 
-Json Invoice::toJson() const
+Json Invoice::toJson(const QString &language) const
 {
-    return JsonFields::write(*this, kInvoiceFields);
+    Json j = JsonFields::write(*this, kInvoiceFields);
+    j["lang"] = language.toStdString();
+    return j;
 }
 
 QList<Invoice> Invoices::fromJson(const Json &list)
@@ -103,11 +103,11 @@ QList<Invoice> Invoices::fromJson(const Json &list)
     return out;
 }
 
-Json Invoices::toJson(const QList<Invoice> &invoices)
+Json Invoices::toJson(const QList<Invoice> &invoices, const QString &language)
 {
     Json list = Json::array();
     for (const Invoice &i : invoices)
-        list.push_back(i.toJson());
+        list.push_back(i.toJson(language));
     return list;
 }
 

@@ -65,8 +65,8 @@ struct Invoice
     std::optional<double> points;   // "use_point"
 
     static Invoice fromJson(const Json &j);
-    // "lang" carries the current language at the moment of writing.
-    Json toJson() const;
+    // "lang" carries the language given, the session's at the moment of writing.
+    Json toJson(const QString &language) const;
 
     // The text after the last "," (the whole text when there is none).
     static QString lastQrPart(const QString &text);
@@ -78,5 +78,5 @@ struct Invoice
 // A list of sales as the offline queue and the day's list keep it.
 namespace Invoices {
 QList<Invoice> fromJson(const Json &list);
-Json toJson(const QList<Invoice> &invoices);
+Json toJson(const QList<Invoice> &invoices, const QString &language);
 } // namespace Invoices

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 #include "core/model/product.h"
 
 // The stored catalogue held the way a till uses it: one pass over the stored

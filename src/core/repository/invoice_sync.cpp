@@ -14,6 +14,7 @@
 #include "core/repository/sale_lists.h"
 #include "core/repository/storage_keys.h"
 #include "core/utils/app_localizations.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ public:
                 // A checkout is posting this one right now; its own reply decides.
                 if (OfflineQueue::isBeingSent(sale.invoiceNo.value_or(QString())))
                     continue;
-                _waiting.append({element.id, sale.toJson(), element.tag});
+                _waiting.append({element.id, sale.toJson(Session::process().language), element.tag});
             } catch (const std::exception &e) {
                 qCWarning(lcStore) << "a queued sale cannot be read and stays queued:" << e.what();
                 ++kept;

@@ -14,6 +14,7 @@
 #include "core/network/my_connectivity.h"
 #include "core/repository/invoice_numbers.h"
 #include "core/repository/sale_lists.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
     Json json;
     Journal written;
     try {
-        json = sale.toJson();
+        json = sale.toJson(Session::process().language);
         // Journaled before anything leaves: a crash from here on leaves the
         // sale in the queue or on the back office.
         written = journal(json, journaled);
@@ -217,7 +218,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
                           QList<AppLocalStorage::ListAppend> qr;
                           QList<AppLocalStorage::ListRemoval> gone{{StorageKeys::invoice, written.queued}};
                           if (written.today && out.sale.zatcaQR) {
-                              const Json posted = out.sale.toJson();
+                              const Json posted = out.sale.toJson(Session::process().language);
                               if (const QDate day = SaleLists::saleDate(posted); day.isValid()) {
                                   qr.append({StorageKeys::todayInvoices, SaleLists::dumpOf(posted), day.toString(Qt::ISODate)});
                                   gone.append({StorageKeys::todayInvoices, *written.today});
@@ -239,7 +240,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
                               // its approval, among the refused sales, never only
                               // in a cart that may be cleared or changed.
                               const auto entry = AppLocalStorage::changeLists(
-                                  {{StorageKeys::refusedInvoices, SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(), *refusal, reply.status)),
+                                  {{StorageKeys::refusedInvoices, SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(Session::process().language), *refusal, reply.status)),
                                     SaleLists::storeTag()}},
                                   gone);
                               if (!entry) {
@@ -286,7 +287,7 @@ JournaledSale OfflineQueue::journalCharging(const Invoice &sale)
 {
     std::optional<qint64> id;
     try {
-        id = AppLocalStorage::appendToList(StorageKeys::chargingInvoices, SaleLists::dumpOf(sale.toJson()), SaleLists::storeTag());
+        id = AppLocalStorage::appendToList(StorageKeys::chargingInvoices, SaleLists::dumpOf(sale.toJson(Session::process().language)), SaleLists::storeTag());
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the card sale could not be journaled:" << e.what();
     }
@@ -309,7 +310,7 @@ bool OfflineQueue::setAsideCharged(const Invoice &sale, const JournaledSale &jou
 {
     try {
         return AppLocalStorage::moveListElement(journaled.list, journaled.id, StorageKeys::refusedInvoices,
-                                                SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(), message, 0)), SaleLists::storeTag())
+                                                SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(Session::process().language), message, 0)), SaleLists::storeTag())
             .has_value();
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "a charged sale could not be set aside:" << e.what();
@@ -350,12 +351,12 @@ bool OfflineQueue::saveInvoices(const Invoice &sale, const QString &key)
 {
     bool ok = false;
     if (key == StorageKeys::invoice) {
-        ok = SaleLists::appendToQueue(sale.toJson()).has_value();
+        ok = SaleLists::appendToQueue(sale.toJson(Session::process().language)).has_value();
     } else if (key == StorageKeys::todayInvoices) {
-        ok = SaleLists::appendToToday(sale.toJson()).has_value();
+        ok = SaleLists::appendToToday(sale.toJson(Session::process().language)).has_value();
     } else {
         try {
-            ok = AppLocalStorage::appendToList(key, SaleLists::dumpOf(sale.toJson())).has_value();
+            ok = AppLocalStorage::appendToList(key, SaleLists::dumpOf(sale.toJson(Session::process().language))).has_value();
         } catch (const std::exception &e) {
             qCWarning(lcStore) << "the list could not be written:" << e.what();
         }

@@ -9,6 +9,7 @@
 #include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/storage_keys.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void ParkedCarts::syncOrders(const PendingInvoice &cart)
         return;
     Json body;
     try {
-        body = cart.toInv().toJson();
+        body = cart.toInv(Session::process().init(), Session::process().shiftId()).toJson(Session::process().language);
     } catch (const std::exception &e) {
         qCWarning(lcNetwork) << "the suspended cart cannot be reported:" << e.what();
         return;

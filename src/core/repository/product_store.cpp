@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <limits>
 
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 #include "core/repository/app_local_storage.h"
 #include "base/log.h"
 

@@ -49,6 +49,8 @@ public:
 
     // The start-up data in force, once a load succeeded (sign-out clears it).
     const std::optional<Init> &init() const { return _init; }
+    // The start-up data's "zatca_phase_2"; false while none is loaded.
+    bool zatcaPhase2() const { return _init && _init->zatcaPhase2; }
     void setInit(std::optional<Init> init) { _init = std::move(init); }
     // The cashier's rights in force: while no start-up data is loaded every
     // right is refused.

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/helpers/geidea/card_terminal.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/repository/settings_repository.h"
 #include "base/app_settings.h"
 #include "base/log.h"

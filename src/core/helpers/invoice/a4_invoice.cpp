@@ -5,7 +5,7 @@
 #include "core/enums/payment_method.h"
 #include "core/helpers/invoice/a4_page.h"
 #include "core/helpers/invoice/invoice_helper.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/utils/bounded_picture.h"
 #include "base/log.h"
 

@@ -11,7 +11,7 @@
 #include "core/helpers/invoice/convert_image_to_pdf.h"
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/receipt_fonts.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 
 namespace A4Page {
 

@@ -3,8 +3,9 @@
 #include <QTextDocument>
 
 #include "core/helpers/invoice/a4_page.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/model/invoice.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -104,18 +105,18 @@ QString A4Quotation::fileName(const Order &order)
 
 QString A4Quotation::html(const Order &order, const ReceiptData &data)
 {
-    const Invoice sale = order.toInvoice();
+    const Invoice sale = order.toInvoice(Session::process().init(), Session::process().shiftId());
     return A4Page::html([&](QTextDocument &doc) { return content(order, sale, data, doc); });
 }
 
 QImage A4Quotation::image(const Order &order, const ReceiptData &data, int width)
 {
-    const Invoice sale = order.toInvoice();
+    const Invoice sale = order.toInvoice(Session::process().init(), Session::process().shiftId());
     return A4Page::image([&](QTextDocument &doc) { return content(order, sale, data, doc); }, width);
 }
 
 QString A4Quotation::pdf(const Order &order, const ReceiptData &data)
 {
-    const Invoice sale = order.toInvoice();
+    const Invoice sale = order.toInvoice(Session::process().init(), Session::process().shiftId());
     return A4Page::pdf([&](QTextDocument &doc) { return content(order, sale, data, doc); }, fileName(order));
 }

@@ -12,8 +12,8 @@
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/helpers/invoice/receipt_fonts.h"
 #include "core/helpers/invoice/size_chart.h"
-#include "core/helpers/money.h"
-#include "core/helpers/price_formatter.h"
+#include "core/pricing/money.h"
+#include "core/pricing/price_formatter.h"
 #include "core/model/init/invoice_settings.h"
 
 namespace {

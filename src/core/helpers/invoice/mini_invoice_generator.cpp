@@ -2,7 +2,7 @@
 
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/receipt_builder.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/model/init/invoice_settings.h"
 
 namespace {

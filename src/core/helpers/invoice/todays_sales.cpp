@@ -4,7 +4,7 @@
 
 #include "core/helpers/invoice/receipt_logo.h"
 #include "core/helpers/invoice/receipt_section_text.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 
 QString getTodaysSales(const Sales &sales, const std::optional<Init> &init, const std::optional<QString> &logoBase64,
                        const QDate &today)

@@ -2,14 +2,13 @@
 
 #include <QMap>
 
-#include "core/helpers/cart_pricing.h"
-#include "core/helpers/discount_calculator.h"
-#include "core/helpers/sale_figures.h"
-#include "core/helpers/money.h"
+#include "core/pricing/cart_pricing.h"
+#include "core/pricing/discount_calculator.h"
+#include "core/pricing/sale_figures.h"
+#include "core/pricing/money.h"
 #include "core/model/invoice.h"
 #include "core/model/json_fields.h"
 #include "core/model/tables/order.h"
-#include "core/session/session.h"
 #include "base/log.h"
 
 using namespace JsonRead;
@@ -23,12 +22,12 @@ const Customer &requireCustomer(const PendingInvoice &p)
     return *p.customer;
 }
 
-DiscountTotals totalsOf(const PendingInvoice &p)
+DiscountTotals totalsOf(const PendingInvoice &p, const std::optional<Init> &init)
 {
     // Priced as the live cart prices it: the store's offers, else the
     // customer's discount.
     const Customer &customer = requireCustomer(p);
-    return sumLines(CartPricing::ofStore(Session::process().init(), customer).price(p.products, p.counters), p.products, customer.discount.value());
+    return sumLines(CartPricing::ofStore(init, customer).price(p.products, p.counters), p.products, customer.discount.value());
 }
 
 // A parked line comes back as it was parked: the price typed for it (kept in
@@ -114,9 +113,9 @@ Json PendingInvoice::toJson() const
     return JsonFields::write(*this, kCartWritten);
 }
 
-Invoice PendingInvoice::toInv() const
+Invoice PendingInvoice::toInv(const std::optional<Init> &init, std::optional<qint64> shiftId) const
 {
-    const DiscountTotals totals = totalsOf(*this);
+    const DiscountTotals totals = totalsOf(*this, init);
 
     Invoice i;
     i.comingFrom = QStringLiteral("POS");
@@ -129,17 +128,15 @@ Invoice PendingInvoice::toInv() const
     i.tableId = tableId;
     i.orderId = orderId;
     i.wantedAmount = 0.0;
-    const auto &session = Session::process().user;
-    if (session && session->user)
-        i.shiftId = session->user->shiftId;
+    i.shiftId = shiftId;
     i.taxRate = qint64(totals.rate1);
     i.type = QStringLiteral("0");
     return i;
 }
 
-Order PendingInvoice::toOrder() const
+Order PendingInvoice::toOrder(const std::optional<Init> &init) const
 {
-    const DiscountTotals totals = totalsOf(*this);
+    const DiscountTotals totals = totalsOf(*this, init);
     const double taxes = Money::round2(totals.tax1 + totals.tax2);
     Order o;
     o.date = date;

@@ -7,6 +7,7 @@
 #include "core/model/customer.h"
 #include "core/model/product.h"
 
+struct Init;
 struct Invoice;
 struct Order;
 
@@ -38,11 +39,13 @@ struct PendingInvoice
     static PendingInvoice fromJson(const Json &j);
     Json toJson() const;
 
-    // The sale form, as it is printed and reported to the back office.
+    // The sale form, as it is printed and reported to the back office,
+    // priced under the store's start-up data (its offers and e-invoicing
+    // rounding) and booked to the cashier's open shift.
     // Throws DataFormatError when the cart has no customer.
-    Invoice toInv() const;
+    Invoice toInv(const std::optional<Init> &init, std::optional<qint64> shiftId) const;
     // The order the cart leaves on its table. Throws like toInv.
-    Order toOrder() const;
+    Order toOrder(const std::optional<Init> &init) const;
 
     // Equal by invoice number only (carts suspended from the sales screen all
     // share the empty number; use sameEntry to tell stored carts apart).

@@ -235,7 +235,7 @@ PendingInvoice Order::toPending() const
     return p;
 }
 
-Invoice Order::toInvoice() const
+Invoice Order::toInvoice(const std::optional<Init> &init, std::optional<qint64> shiftId) const
 {
     // Read every text first: a value of another kind fails before anything is built.
     const std::optional<QString> coupon = textOrNone(couponId, "coupon_id");
@@ -254,7 +254,7 @@ Invoice Order::toInvoice() const
     PendingInvoice cart = toPending();
     if (!cart.customer)
         cart.customer = Customer(); // no customer: no customer discount
-    Invoice i = cart.toInv();
+    Invoice i = cart.toInv(init, shiftId);
     i.comingFrom = comingFrom;
     i.couponId = coupon;
     i.driverId = driver;

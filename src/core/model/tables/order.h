@@ -9,6 +9,7 @@
 #include "core/model/json_number.h"
 #include "core/model/product.h"
 
+struct Init;
 struct Invoice;
 struct PendingInvoice;
 
@@ -112,10 +113,11 @@ struct Order
     // The suspended cart that opening the order's table restores into the cart.
     // Throws DataFormatError when "invoice_id" is neither a text nor none.
     PendingInvoice toPending() const;
-    // The sale form of a menu order, for printing it (nothing is posted).
+    // The sale form of a menu order, for printing it (nothing is posted),
+    // priced as PendingInvoice::toInv prices it.
     // Throws DataFormatError when a key it needs as a text (or "use_point"
     // as a number) holds another kind.
-    Invoice toInvoice() const;
+    Invoice toInvoice(const std::optional<Init> &init, std::optional<qint64> shiftId) const;
 
     // The order a finished sale leaves on its table.
     static Order fromInvoice(const Invoice &sale);

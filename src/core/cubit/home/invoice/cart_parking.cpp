@@ -8,11 +8,12 @@
 #include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/helpers/money.h"
-#include "core/helpers/price_formatter.h"
+#include "core/pricing/money.h"
+#include "core/pricing/price_formatter.h"
 #include "core/model/tables/order.h"
 #include "core/repository/invoice_repository.h"
 #include "core/utils/app_localizations.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ QFuture<bool> CartParking::park(const QWidget *context)
     QFuture<void> table = QtFuture::makeReadyFuture();
     if (cart.tableId && _cart._context.parkOnTable) {
         try {
-            table = _cart._context.parkOnTable(cart.toOrder());
+            table = _cart._context.parkOnTable(cart.toOrder(Session::process().init()));
         } catch (const std::exception &e) {
             qCWarning(lcStore) << "the parked cart could not be left on its table:" << e.what();
         }

@@ -16,11 +16,11 @@
 #include <chrono>
 #include <cmath>
 
-#include "core/helpers/cart_pricing.h"
-#include "core/helpers/money.h"
-#include "core/helpers/price_formatter.h"
-#include "core/helpers/scale_barcode.h"
-#include "core/helpers/tax_calculator.h"
+#include "core/pricing/cart_pricing.h"
+#include "core/pricing/money.h"
+#include "core/pricing/price_formatter.h"
+#include "core/pricing/scale_barcode.h"
+#include "core/pricing/tax_calculator.h"
 #include "core/model/current_price_list.h"
 #include "core/model/customer_pov_model.h"
 #include "core/network/api_exception.h"

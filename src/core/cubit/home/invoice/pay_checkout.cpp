@@ -12,8 +12,8 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
-#include "core/helpers/money.h"
-#include "core/helpers/sale_figures.h"
+#include "core/pricing/money.h"
+#include "core/pricing/sale_figures.h"
 #include "core/model/coupon.h"
 #include "core/network/api_exception.h"
 #include "core/repository/customers_repository.h"
@@ -22,6 +22,7 @@
 #include "core/repository/shifts_repository.h"
 #include "core/repository/storage_keys.h"
 #include "core/utils/app_localizations.h"
+#include "core/session/session.h"
 #include "base/log.h"
 #include "base/future_anchor.h"
 
@@ -303,7 +304,7 @@ void PayCheckout::checkoutFailed(const std::shared_ptr<Run> &run, const std::opt
 
 QString PayCheckout::cartKey(const Invoice &sale)
 {
-    Json json = sale.toJson();
+    Json json = sale.toJson(Session::process().language);
     for (const char *key : {"invoice_no", "order_no", "invoice_date", "approve_code", "terminal_reference_number", "trans_no"})
         json.erase(key);
     return QString::fromStdString(json.dump());

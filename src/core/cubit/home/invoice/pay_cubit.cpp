@@ -9,8 +9,8 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
-#include "core/helpers/cart_pricing.h"
-#include "core/helpers/money.h"
+#include "core/pricing/cart_pricing.h"
+#include "core/pricing/money.h"
 #include "core/helpers/payment_accounts_rule.h"
 #include "core/model/coupon.h"
 #include "core/model/credit_invoice.h"

@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 #include "core/cubit/home/invoice/pay_cubit.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/model/safe_json.h"
 #include "core/repository/app_local_storage.h"
 #include "core/utils/app_globals.h"

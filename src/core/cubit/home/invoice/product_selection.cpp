@@ -6,8 +6,8 @@
 
 #include "base/future_anchor.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/helpers/money.h"
-#include "core/helpers/price_formatter.h"
+#include "core/pricing/money.h"
+#include "core/pricing/price_formatter.h"
 
 // One selection in progress: a copy of the product that the pop-ups complete.
 struct ProductSelection::Run

@@ -4,7 +4,7 @@
 #include <numeric>
 #include <utility>
 
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 #include "core/helpers/search_worker.h"
 
 void CatalogueViews::chooseCategory(std::optional<qint64> categoryId, std::optional<int> position)

@@ -11,7 +11,7 @@
 
 #include "core/cubit/cubit.h"
 #include "core/cubit/home/products/catalogue_views.h"
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 #include "core/model/category.h"
 #include "core/model/category_products.h"
 #include "core/model/product.h"

@@ -11,6 +11,7 @@
 #include "core/repository/tables_repository.h"
 #include "core/repository/user_repository.h"
 #include "core/utils/app_localizations.h"
+#include "core/session/session.h"
 #include "base/log.h"
 
 namespace {
@@ -397,7 +398,7 @@ std::optional<Invoice> TablesCubit::chargedAs(const Order &order) const
         if (std::optional<Customer> known = _cart.customer(*copy.customer->id))
             copy.customer = std::move(known);
     try {
-        return copy.toInvoice();
+        return copy.toInvoice(Session::process().init(), Session::process().shiftId());
     } catch (const std::exception &e) {
         qCWarning(lcState) << "the order's figures cannot be computed:" << e.what();
         return std::nullopt;

@@ -1,8 +1,8 @@
 #include "ui/screens/home/customer_pov/customer_lines_model.h"
 
-#include "core/helpers/money.h"
-#include "core/helpers/price_formatter.h"
-#include "core/helpers/tax_calculator.h"
+#include "core/pricing/money.h"
+#include "core/pricing/price_formatter.h"
+#include "core/pricing/tax_calculator.h"
 #include "core/model/current_price_list.h"
 #include "core/helpers/app_name.h"
 

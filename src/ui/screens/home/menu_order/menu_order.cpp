@@ -10,10 +10,11 @@
 #include "core/utils/app_localizations.h"
 #include "core/cubit/home/products/tables_cubit.h"
 #include "core/helpers/app_name.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/model/json_reader.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/orders_repo.h"
+#include "core/session/session.h"
 #include "base/log.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/bloc_provider.h"
@@ -123,7 +124,7 @@ std::optional<Invoice> chargedAs(const Order &order, const QWidget *context)
     if (const TablesCubit *tables = context ? BlocProvider::of<TablesCubit>(context) : nullptr)
         return tables->chargedAs(order);
     try {
-        return order.toInvoice();
+        return order.toInvoice(Session::process().init(), Session::process().shiftId());
     } catch (const std::exception &e) {
         qCWarning(lcState) << "the order's figures cannot be computed:" << e.what();
         return std::nullopt;
@@ -377,7 +378,7 @@ void MenuOrder::printOrder(const QWidget *context, const Order &order)
         return;
     try {
         PrintRequest request;
-        request.invData = order.toInvoice();
+        request.invData = order.toInvoice(Session::process().init(), Session::process().shiftId());
         request.keepCart = true;
         pay->selectPrinter(context, request);
     } catch (const std::exception &e) {

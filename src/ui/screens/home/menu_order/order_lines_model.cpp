@@ -6,9 +6,10 @@
 #include <algorithm>
 
 #include "core/helpers/app_name.h"
-#include "core/helpers/money.h"
-#include "core/helpers/price_formatter.h"
-#include "core/helpers/tax_calculator.h"
+#include "core/pricing/money.h"
+#include "core/pricing/price_formatter.h"
+#include "core/pricing/tax_calculator.h"
+#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 #include "ui/helper/screen_util.h"
 #include "ui/widgets/network_image_cache.h"
@@ -99,11 +100,11 @@ QVariant OrderLinesModel::data(const QModelIndex &index, int role) const
     case UnitColumn:
         return p.unitName.value_or(QStringLiteral(" "));
     case PriceColumn:
-        return Money::text2(getTax(p).price);
+        return Money::text2(getTax(p, Session::process().zatcaPhase2()).price);
     case CountColumn:
         return countText(p.count);
     case TotalColumn:
-        return Money::text2(p.count * getTax(p).price);
+        return Money::text2(p.count * getTax(p, Session::process().zatcaPhase2()).price);
     default:
         return {};
     }

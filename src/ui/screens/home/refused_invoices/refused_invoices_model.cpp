@@ -1,7 +1,7 @@
 #include "ui/screens/home/refused_invoices/refused_invoices_model.h"
 
 #include "core/cubit/home/invoice/pay_cubit.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/utils/app_localizations.h"
 
 RefusedInvoicesModel::RefusedInvoicesModel(QObject *parent)

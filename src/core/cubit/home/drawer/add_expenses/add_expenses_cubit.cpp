@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "core/utils/feedback_bridge.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/helpers/payment_accounts_rule.h"
-#include "core/helpers/price_formatter.h"
+#include "core/pricing/price_formatter.h"
 #include "core/network/api_exception.h"
 #include "core/repository/expenses_repo.h"
 #include "core/repository/init_data_repository.h"

@@ -10,7 +10,7 @@
 
 #include "core/cubit/cubit.h"
 #include "core/dto/add_expenses.h"
-#include "core/helpers/tax_calculator.h"
+#include "core/pricing/tax_calculator.h"
 #include "core/model/init/payment_accounts.h"
 #include "core/model/init/payment_methods.h"
 #include "core/model/supplier.h"

@@ -2,7 +2,7 @@
 #include "core/session/session.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/repository/settings_repository.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,9 +4,10 @@
 #include <limits>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/helpers/app_name.h"
 #include "core/model/product_catalogue.h"
+#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 
 namespace invoice_panel {
@@ -210,7 +211,7 @@ void CartModel::fill(Row &row) const
         row.tax = Money::text2(line.gross - line.net);
         row.withTax = Money::text2(line.gross);
     } else {
-        const TaxBreakdown taxes = getTax(p);
+        const TaxBreakdown taxes = getTax(p, Session::process().zatcaPhase2());
         row.total = Money::text2(count * taxes.price);
         row.tax = Money::text2(count * taxes.taxes());
         row.withTax = Money::text2(count * taxes.unitAmount());

@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/helpers/money.h"
-#include "core/helpers/product_search.h"
+#include "core/pricing/money.h"
+#include "core/model/product_search.h"
 #include "core/model/product_catalogue.h"
 #include "core/utils/text_editing_controller.h"
 #include "core/helpers/app_name.h"

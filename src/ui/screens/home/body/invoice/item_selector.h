@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 #include "core/helpers/search_worker.h"
 #include "core/model/customer.h"
 #include "core/model/product.h"

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/model/init/init.h"
 #include "core/model/invoice.h"
 #include "ui/helper/app_date_formatter.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/helpers/price_formatter.h"
+#include "core/pricing/price_formatter.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_theme.h"
 #include "ui/screens/home/body/invoice/invoice_numbers_item.h"

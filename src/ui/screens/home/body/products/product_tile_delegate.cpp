@@ -9,7 +9,7 @@
 #include <QTextLayout>
 #include <QToolTip>
 
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/model/json_number.h"
 #include "core/model/product.h"
 #include "base/app_settings.h"

@@ -10,7 +10,7 @@
 #include <QToolTip>
 
 #include "core/helpers/app_name.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/model/tables/table.h"
 #include "core/utils/app_localizations.h"
 #include "base/app_settings.h"

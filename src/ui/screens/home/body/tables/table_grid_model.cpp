@@ -1,7 +1,7 @@
 #include "ui/screens/home/body/tables/table_grid_model.h"
 
 #include "core/cubit/home/products/tables_cubit.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/helpers/rent_clock.h"
 #include "core/session/session.h"
 

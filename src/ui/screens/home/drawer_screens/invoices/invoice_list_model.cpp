@@ -5,7 +5,7 @@
 
 #include "core/helpers/app_name.h"
 #include "core/helpers/invoice_search.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "ui/helper/tinted_icon.h"
 #include "ui/helper/app_date_formatter.h"
 #include "core/utils/app_localizations.h"

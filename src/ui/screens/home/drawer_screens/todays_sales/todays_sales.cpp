@@ -8,7 +8,7 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/helpers/app_name.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_theme.h"

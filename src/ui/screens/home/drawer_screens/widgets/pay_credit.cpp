@@ -7,7 +7,7 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/helpers/app_name.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/utils/feedback_bridge.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_colors.h"

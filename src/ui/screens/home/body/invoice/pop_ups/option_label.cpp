@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 #include <QLocale>
 
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/model/sup_options.h"
 #include "core/helpers/app_name.h"
 #include "ui/resources/app_text_styles.h"

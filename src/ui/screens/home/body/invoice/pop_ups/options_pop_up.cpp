@@ -7,7 +7,7 @@
 
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/invoice/unit_cubit.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "base/log.h"
 #include "core/helpers/app_name.h"
 #include "ui/helper/app_toast.h"

@@ -11,6 +11,7 @@
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/model/invoice.h"
 #include "core/repository/invoice_repository.h"
+#include "core/session/session.h"
 #include "base/log.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/bloc_provider.h"
@@ -145,7 +146,7 @@ QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart)
                 close();
                 std::optional<Invoice> sale;
                 try {
-                    sale = parked.toInv();
+                    sale = parked.toInv(Session::process().init(), Session::process().shiftId());
                 } catch (const std::exception &e) {
                     qCWarning(lcStore) << "the parked cart cannot be printed:" << e.what();
                     AppToast::toast(QStringLiteral("thereWasAnError"), contextGuard.data());

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/cubit/home/invoice/invoice_cubit_hooks.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/sound.h"
 #include "ui/resources/app_colors.h"

@@ -7,7 +7,7 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/unit_cubit.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/helpers/app_name.h"
 #include "ui/resources/app_theme.h"
 #include "ui/widgets/app_text.h"

@@ -1,6 +1,6 @@
 #include "ui/screens/home/body/invoice/pay/widgets/limit_input_filter.h"
 
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 
 LimitInputFilter::LimitInputFilter(std::function<double()> limit, std::function<void()> refused)
     : _limit(std::move(limit)), _refused(std::move(refused))

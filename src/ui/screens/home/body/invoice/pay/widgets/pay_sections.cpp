@@ -10,8 +10,8 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
-#include "core/helpers/money.h"
-#include "core/helpers/price_formatter.h"
+#include "core/pricing/money.h"
+#include "core/pricing/price_formatter.h"
 #include "core/repository/invoice_repository.h"
 #include "core/helpers/app_name.h"
 #include "ui/helper/app_toast.h"

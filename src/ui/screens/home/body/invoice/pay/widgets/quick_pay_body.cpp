@@ -7,7 +7,7 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 #include "core/repository/settings_repository.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
-#include "core/helpers/money.h"
-#include "core/helpers/price_formatter.h"
+#include "core/pricing/money.h"
+#include "core/pricing/price_formatter.h"
 #include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 #include "ui/resources/app_colors.h"

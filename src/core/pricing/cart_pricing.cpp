@@ -1,7 +1,7 @@
-#include "core/helpers/cart_pricing.h"
+#include "core/pricing/cart_pricing.h"
 
-#include "core/helpers/invoice_discount.h"
-#include "core/helpers/money.h"
+#include "core/pricing/invoice_discount.h"
+#include "core/pricing/money.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "core/helpers/discount_calculator.h"
+#include "core/pricing/discount_calculator.h"
 
 #include <vector>
 
-#include "core/helpers/money.h"
-#include "core/helpers/cart_pricing.h"
-#include "core/helpers/zatca.h"
+#include "core/pricing/money.h"
+#include "core/pricing/cart_pricing.h"
+#include "core/pricing/zatca.h"
 
 DiscountTotals sumLines(const QList<LinePricing> &lines, const QList<Product> &products, double discountRate)
 {
@@ -34,10 +34,10 @@ DiscountTotals sumLines(const QList<LinePricing> &lines, const QList<Product> &p
 }
 
 DiscountTotals getDiscount(const QList<double> &counters, double discountRate, const QSet<qint64> &barredCategories,
-                           const QSet<qint64> &barredProducts, const QList<Product> &products)
+                           const QSet<qint64> &barredProducts, const QList<Product> &products, bool phase2)
 {
     CartPricing rules;
-    rules.phase2 = Zatca::phase2();
+    rules.phase2 = phase2;
     rules.customer.discount = JsonNumber(discountRate);
     rules.customer.notAllowCats = Json(std::vector<qint64>(barredCategories.begin(), barredCategories.end()));
     rules.customer.notAllowProducts = Json(std::vector<qint64>(barredProducts.begin(), barredProducts.end()));

@@ -1,10 +1,10 @@
-#include "core/helpers/line_pricing.h"
+#include "core/pricing/line_pricing.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/helpers/money.h"
-#include "core/helpers/zatca.h"
+#include "core/pricing/money.h"
+#include "core/pricing/zatca.h"
 
 namespace {
 
@@ -131,11 +131,6 @@ LinePricing priceLine(const LineInput &line, bool phase2)
     off = std::clamp(off, Money(), std::max(Money(), asSold));
     const Amounts sold = off.isZero() ? list : amountsAsSold(line.rates, q, asSold - off);
     return assemble(unitPrice, q, unit, list, sold);
-}
-
-LinePricing priceLine(const LineInput &line)
-{
-    return priceLine(line, Zatca::phase2());
 }
 
 LinePricing priceLineLowered(const LineInput &line, Money dueOff, bool phase2)

@@ -2,8 +2,8 @@
 
 #include <QtGlobal>
 
-#include "core/helpers/money.h"
-#include "core/helpers/tax_calculator.h"
+#include "core/pricing/money.h"
+#include "core/pricing/tax_calculator.h"
 
 // One sale line as plain numbers: what the cart, the sale record, the receipt
 // and the QR code all price alike.
@@ -49,7 +49,6 @@ struct LinePricing
 // discount): the line's discount is that amount times the quantity, rounded
 // once, never more than the line is worth.
 LinePricing priceLine(const LineInput &line, bool phase2);
-LinePricing priceLine(const LineInput &line); // process-wide phase-2 flag
 
 // A line whose amount due is lowered by exactly `dueOff` (its share of an
 // invoice-wide discount, at most the line's amount due); the line's own

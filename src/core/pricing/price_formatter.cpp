@@ -1,6 +1,6 @@
-#include "core/helpers/price_formatter.h"
+#include "core/pricing/price_formatter.h"
 
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 
 #include <cmath>
 

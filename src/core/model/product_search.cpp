@@ -1,4 +1,4 @@
-#include "core/helpers/product_search.h"
+#include "core/model/product_search.h"
 
 #include <QStringDecoder>
 #include <algorithm>

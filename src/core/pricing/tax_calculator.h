@@ -34,13 +34,11 @@ struct TaxBreakdown
 };
 
 // Splits a unit price into net price and taxes. Every step goes through the
-// ZATCA rounding (Zatca::zatcaRound) with the given phase-2 flag; the second
-// form uses the process-wide flag.
+// ZATCA rounding (Zatca::zatcaRound) with the given phase-2 flag.
 TaxBreakdown getTax(const TaxRates &rates, double price, bool phase2);
-TaxBreakdown getTax(const TaxRates &rates, double price);
 
 // A product's rates: "tax_rate"/"tax_rate_2" (absent: 0), "tax_type"/"tax_type_2"
 // (true: included) and "tax_minimum_1"/"tax_minimum_2".
 TaxRates taxRatesOf(const Product &product);
 // The product's taxes at the given unit price, or at its own (Product::price).
-TaxBreakdown getTax(const Product &product, std::optional<double> price = std::nullopt);
+TaxBreakdown getTax(const Product &product, bool phase2, std::optional<double> price = std::nullopt);

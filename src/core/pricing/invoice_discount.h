@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "core/helpers/line_pricing.h"
+#include "core/pricing/line_pricing.h"
 
 // Spreads an invoice-wide discount (money off the amount due, taxes
 // included) over the lines in proportion to each line's value, never more

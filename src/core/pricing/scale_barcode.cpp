@@ -1,4 +1,4 @@
-#include "core/helpers/scale_barcode.h"
+#include "core/pricing/scale_barcode.h"
 
 namespace {
 constexpr int kItemCodeLength = 5;

@@ -1,8 +1,8 @@
-#include "core/helpers/invoice_discount.h"
+#include "core/pricing/invoice_discount.h"
 
 #include <algorithm>
 
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 
 QList<LinePricing> spreadInvoiceDiscount(const QList<LineInput> &lines, double discount, bool phase2)
 {

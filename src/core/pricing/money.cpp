@@ -1,4 +1,4 @@
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 
 #include <array>
 #include <charconv>

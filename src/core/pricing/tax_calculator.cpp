@@ -1,7 +1,7 @@
-#include "core/helpers/tax_calculator.h"
+#include "core/pricing/tax_calculator.h"
 
-#include "core/helpers/money.h"
-#include "core/helpers/zatca.h"
+#include "core/pricing/money.h"
+#include "core/pricing/zatca.h"
 #include "core/model/product.h"
 
 Json TaxBreakdown::toJson() const
@@ -60,11 +60,6 @@ TaxBreakdown getTax(const TaxRates &rates, double price, bool phase2)
     return out;
 }
 
-TaxBreakdown getTax(const TaxRates &rates, double price)
-{
-    return getTax(rates, price, Zatca::phase2());
-}
-
 TaxRates taxRatesOf(const Product &product)
 {
     TaxRates rates;
@@ -79,7 +74,7 @@ TaxRates taxRatesOf(const Product &product)
     return rates;
 }
 
-TaxBreakdown getTax(const Product &product, std::optional<double> price)
+TaxBreakdown getTax(const Product &product, bool phase2, std::optional<double> price)
 {
-    return getTax(taxRatesOf(product), price ? *price : product.price());
+    return getTax(taxRatesOf(product), price ? *price : product.price(), phase2);
 }

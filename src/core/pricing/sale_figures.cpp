@@ -1,7 +1,7 @@
-#include "core/helpers/sale_figures.h"
+#include "core/pricing/sale_figures.h"
 
-#include "core/helpers/cart_pricing.h"
-#include "core/helpers/money.h"
+#include "core/pricing/cart_pricing.h"
+#include "core/pricing/money.h"
 
 namespace {
 

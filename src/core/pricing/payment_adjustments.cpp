@@ -1,9 +1,9 @@
-#include "core/helpers/payment_adjustments.h"
+#include "core/pricing/payment_adjustments.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/helpers/money.h"
+#include "core/pricing/money.h"
 
 std::optional<double> PaymentAdjustments::amountOf(const QString &text)
 {

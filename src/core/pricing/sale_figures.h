@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "core/helpers/line_pricing.h"
+#include "core/pricing/line_pricing.h"
 #include "core/model/invoice.h"
 
 // Writes a cart's priced lines into a sale record, as checkout posts it and

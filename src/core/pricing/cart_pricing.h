@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "core/helpers/line_pricing.h"
+#include "core/pricing/line_pricing.h"
 #include "core/model/customer.h"
 #include "core/model/init/init.h"
 #include "core/model/init/offer.h"

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QSet>
 
-#include "core/helpers/line_pricing.h"
+#include "core/pricing/line_pricing.h"
 #include "core/model/product.h"
 
 // The totals of a suspended cart, priced line by line exactly as the live
@@ -26,6 +26,6 @@ DiscountTotals sumLines(const QList<LinePricing> &lines, const QList<Product> &p
 
 // Prices the lines by the cart's computation under a customer's rate alone
 // (no offers): every line that is neither a barred product nor in a barred
-// category is lowered by the rate. Pure computation.
+// category is lowered by the rate.
 DiscountTotals getDiscount(const QList<double> &counters, double discountRate, const QSet<qint64> &barredCategories,
-                           const QSet<qint64> &barredProducts, const QList<Product> &products);
+                           const QSet<qint64> &barredProducts, const QList<Product> &products, bool phase2);
