@@ -136,7 +136,7 @@ int runMainWindow(QApplication &app)
     authRepository.loadToken();
     // Card sales whose terminal answer this machine never received (it
     // stopped while the terminal was asked) go before the cashier.
-    InvoiceRepository::recoverCharging();
+    InvoiceRepository(session).recoverCharging();
     // PDFs an earlier run handed to a viewer: their folders go once no viewer holds them.
     PrivatePdfFolders::instance().adoptLeftovers();
     // Browser folders a killed run left (its profile): removed off the window's thread.

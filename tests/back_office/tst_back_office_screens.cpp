@@ -441,7 +441,7 @@ private Q_SLOTS:
         QVERIFY(!UserRepository().getUser()->user->shiftId);
         QTRY_VERIFY(!visible<TodaysSales>());
         // The queued sales are still there to upload.
-        QCOMPARE(InvoiceRepository::queuedForSignedInStore(), qsizetype(2));
+        QCOMPARE(InvoiceRepository().queuedForSignedInStore(), qsizetype(2));
     }
 
     void closeRefusesBadCash_data()

@@ -270,7 +270,7 @@ QFuture<bool> DrawerCubit::closeShift(const QWidget *context)
     }
     qsizetype queued = 0;
     try {
-        queued = InvoiceRepository::queuedForSignedInStore();
+        queued = InvoiceRepository(_session).queuedForSignedInStore();
     } catch (const std::exception &e) {
         // A queue that cannot be read may hold sales: never close past it.
         qCWarning(lcStore) << "offline queue unreadable:" << e.what();
