@@ -12,6 +12,7 @@
 #include "../shell/shell_fixture.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/session/session.h"
 #include "core/model/product_catalogue.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/helpers/money.h"
@@ -103,7 +104,7 @@ QList<Product> catalogue()
 // with the start-up data and customers from the back office.
 struct Panel
 {
-    HomeBlocProvider host{false};
+    HomeBlocProvider host{Session::process(), false};
     ProductCatalogue products{catalogue()};
     invoice_panel::Invoice *invoice = nullptr;
     qint64 now = 1000;

@@ -54,7 +54,7 @@ HomeScreen::HomeScreen(QWidget *parent) : BuildableWidget(parent)
     setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    _holders = new HomeBlocProvider(true, this);
+    _holders = new HomeBlocProvider(Session::process(), true, this);
     outer->addWidget(_holders);
 
     // The holders are created in the provider's order as the screen first asks for them.

@@ -348,7 +348,7 @@ bool PayCheckout::holdFor(const std::shared_ptr<Run> &run, const QString &cart)
     }
     if (!_held) {
         try {
-            InvoiceRepository repository;
+            InvoiceRepository repository(_pay._session);
             Held taken;
             // Taken for good with the sale's journal write (nothing is
             // stored before): a sale that is never journaled leaves no gap.
@@ -410,7 +410,7 @@ Invoice PayCheckout::saleOfCart(const std::shared_ptr<Run> &run) const
 void PayCheckout::checkoutSend(const std::shared_ptr<Run> &run)
 {
     const QPointer<PayCubit> alive(&_pay);
-    InvoiceRepository().sendInvoice(run->sale, _held ? _held->record : std::nullopt).then(futureAnchor(), [this, run, alive](const SentInvoice &sent) {
+    InvoiceRepository(_pay._session).sendInvoice(run->sale, _held ? _held->record : std::nullopt).then(futureAnchor(), [this, run, alive](const SentInvoice &sent) {
         if (abandoned(alive, run->promise))
             return;
         run->sent = sent;
@@ -565,7 +565,7 @@ QFuture<void> PayCheckout::selectPrinter(const QWidget *context, const PrintRequ
         if (newSale && alive && !_pay._saving && _pay._cart && !_pay._cart->selectedProducts().isEmpty())
             _pay._cart->deleteData();
     };
-    InvoiceRepository repository;
+    InvoiceRepository repository(_pay._session);
     if (repository.getPaperSize() == PaperSize::a4 && request.invData) {
         if (_pay._printing.printA4)
             _pay._printing.printA4(context, *request.invData);
