@@ -176,7 +176,7 @@ int runMainWindow(QApplication &app)
     // main window reports to it.
     static MyBlocObserver observer;
     BlocObserver::install(&observer);
-    auto *root = new AppMainBlocProvider(&window);
+    auto *root = new AppMainBlocProvider(session, &window);
     window.setCentralWidget(root);
 
     const int rc = app.exec();

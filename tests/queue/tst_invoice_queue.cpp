@@ -7,6 +7,7 @@
 
 #include "core/model/coupon.h"
 #include "faulty_disk.h"
+#include "manual_clock.h"
 #include "queue_test_support.h"
 #include "routes_invoices.h"
 
@@ -659,6 +660,28 @@ private Q_SLOTS:
         // A stored entry without a readable date makes reading the list fail.
         QVERIFY(AppLocalStorage::appendToList(StorageKeys::todayInvoices, QStringLiteral(R"({"invoice_date": "soon"})")));
         QVERIFY_THROWS_EXCEPTION(DataFormatError, today());
+    }
+
+    // The day turns at the session's midnight, not the machine's: a sale
+    // made seconds before it leaves today's list once the session's clock
+    // passes it, the next sale drops its row, and the queue keeps both.
+    void todaysListTurnsAtTheSessionsMidnight()
+    {
+        Session session;
+        ManualClock clock(QDateTime(QDate(2030, 12, 31), QTime(23, 59, 50)), session);
+        InvoiceRepository invoices(session);
+        const auto todays = [&invoices] { return invoiceNumbers(invoices.getCachedInvoices(StorageKeys::todayInvoices)); };
+        setOnline(false);
+        QVERIFY(await(invoices.sendInvoice(sale(1, clock.now()))).queued());
+        QCOMPARE(todays(), range(1, 1));
+
+        clock.advance(20 * 1000); // ten seconds into the new year
+        QCOMPARE(todays(), QStringList());
+        QCOMPARE(session.store().getList(StorageKeys::todayInvoices).size(), 1);
+        QVERIFY(await(invoices.sendInvoice(sale(2, clock.now()))).queued());
+        QCOMPARE(todays(), range(2, 2));
+        QCOMPARE(session.store().getList(StorageKeys::todayInvoices).size(), 1);
+        QCOMPARE(invoiceNumbers(invoices.getCachedInvoices()), range(1, 2));
     }
 };
 

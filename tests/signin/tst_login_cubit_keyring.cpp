@@ -29,7 +29,7 @@ class TestLoginCubit : public QObject
     }
     void signOut()
     {
-        LoginCubit holder;
+        LoginCubit holder(Session::process());
         await(holder.logout(fx->navigator()->currentPage()));
     }
     // A restart of the program: the process-wide session is gone and the
@@ -37,7 +37,7 @@ class TestLoginCubit : public QObject
     static void restart()
     {
         Session::process().user.reset();
-        LoginCubit::onAppStart();
+        LoginCubit::onAppStart(Session::process());
     }
 
 private Q_SLOTS:

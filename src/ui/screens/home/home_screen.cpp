@@ -112,7 +112,7 @@ void HomeScreen::openingSteps()
         MultiWindowService::createWindow();
     WebSocketHelper::connect();
     // The first customer's receipt waits for no font, encoder or browser start.
-    PrintWarmUp::start(PrintersCubit::getPaper(), ReceiptData::ofSession());
+    PrintWarmUp::start(PrintersCubit::getPaper(), ReceiptData::ofSession(Session::process()));
 }
 
 void HomeScreen::wireDrawer()
