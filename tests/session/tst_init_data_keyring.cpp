@@ -70,6 +70,22 @@ private Q_SLOTS:
         bo.reset();
     }
 
+    // A holder given its own session loads the start-up data into that
+    // session: the rights in force are that session's, and the process's
+    // session is left without any.
+    void startupDataGoesToTheHoldersSession()
+    {
+        Session own;
+        own.user = Session::process().user;
+        PayCubit cubit(own);
+        await(cubit.getInitData());
+        QVERIFY(cubit.initData());
+        QVERIFY(own.init());
+        QVERIFY(own.rights() == cubit.initData()->userSettings);
+        QVERIFY(own.rights().mayAddCustomers);
+        QVERIFY(!Session::process().init());
+    }
+
     void loadStoresEverything()
     {
         QVERIFY(InitDataRepository::currentRights() == UserSettings::denyAll());

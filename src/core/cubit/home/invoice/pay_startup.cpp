@@ -51,7 +51,7 @@ QFuture<void> PayStartup::fetchInitData(std::optional<Init> fallback)
     };
 
     // Continued on the application with a guard: the holder may close before the reply.
-    InitDataRepository().getInit().then(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay), finish, promise,
+    InitDataRepository(_pay._session).getInit().then(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay), finish, promise,
                                                fallback = std::move(fallback)](QFuture<ApiReply> reply) {
         if (!alive) {
             promise->finish();
@@ -70,7 +70,7 @@ QFuture<void> PayStartup::fetchInitData(std::optional<Init> fallback)
                 // copy does; the numbers given out on this machine still hold.
                 qCWarning(lcNetwork) << "start-up data not loaded; the stored copy serves:" << failure.technical;
                 _pay._init = fallback;
-                InitDataRepository::setCurrent(fallback);
+                _pay._session.setInit(fallback);
                 finish(std::nullopt);
                 return;
             }
@@ -100,7 +100,7 @@ std::optional<Init> PayStartup::cachedInitData(bool same) const
     if (!same)
         return std::nullopt;
     try {
-        return InitDataRepository().getCachedInit(PaySupport::signedInUserId(_pay._session));
+        return InitDataRepository(_pay._session).getCachedInit(PaySupport::signedInUserId(_pay._session));
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "cached start-up data unusable, loading it again:" << e.what();
     }
@@ -115,7 +115,7 @@ QFuture<void> PayStartup::loadInitData(bool same)
     // when it cannot be had.
     if (cached && !connectivity().isOnline()) {
         _pay._init = cached;
-        InitDataRepository::setCurrent(std::move(cached));
+        _pay._session.setInit(std::move(cached));
         _pay.emitState(QStringLiteral("GetInitSuccess"));
         return QtFuture::makeReadyFuture();
     }
@@ -126,9 +126,9 @@ void PayStartup::applyServerInit(const Init &init)
 {
     // Everything was read before anything is written: a refused reply
     // leaves the held record and the cache as they were.
-    InitDataRepository().saveInit(init, PaySupport::signedInUserId(_pay._session));
+    InitDataRepository(_pay._session).saveInit(init, PaySupport::signedInUserId(_pay._session));
     _pay._init = init;
-    InitDataRepository::setCurrent(init);
+    _pay._session.setInit(init);
     if (init.lastInvoiceNo)
         storeInvoiceNumber(*init.lastInvoiceNo);
     LocalStore &store = _pay._session.store();
