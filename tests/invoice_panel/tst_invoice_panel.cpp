@@ -164,7 +164,7 @@ private Q_SLOTS:
     {
         shell = std::make_unique<ShellFixture>();
         bo.start();
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         CurrentPriceList::reset();
         connectivity().handleChange(MyConnectivity::Kind::Ethernet);
         ScreenUtil::setWindowSize(QSizeF(1100, 600));

@@ -577,7 +577,7 @@ private Q_SLOTS:
         QVERIFY(firstQr);
 
         InvoiceRepository().clearInvoicesData(); // sign-out
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         if (!reachable)
             fx->bo->goDown();
         PayCubit signedIn;

@@ -253,14 +253,14 @@ private Q_SLOTS:
         Init loaded;
         loaded.userSettings = UserSettings::denyAll();
         loaded.userSettings.canUpdatePrice = true;
-        InitDataRepository::setCurrent(loaded);
-        QVERIFY(InitDataRepository::currentRights().canUpdatePrice);
+        Session::process().setInit(loaded);
+        QVERIFY(Session::process().rights().canUpdatePrice);
         QVERIFY(Session::process().user->token);
 
         signOut();
         QVERIFY(!Session::process().user->token);
-        QVERIFY(!InitDataRepository::current());
-        QVERIFY(!InitDataRepository::currentRights().canUpdatePrice);
+        QVERIFY(!Session::process().init());
+        QVERIFY(!Session::process().rights().canUpdatePrice);
         QVERIFY(cubit()->email().isEmpty());
         QVERIFY(cubit()->password().isEmpty());
         QVERIFY(!cubit()->validEmail() && !cubit()->validPass());
