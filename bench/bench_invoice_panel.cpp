@@ -71,7 +71,7 @@ struct Scene
             products.append(catalogueProduct(i));
         catalogue.append(products);
         init.zatcaPhase2 = true;
-        host = std::make_unique<HomeBlocProvider>(false);
+        host = std::make_unique<HomeBlocProvider>(Session::process(), false);
         InvoiceCubit *cart = host->invoiceCubit();
         cart->setContext(CartContext{.startupData = [this]() -> const Init * { return &init; },
                                      .catalogue = [this]() -> const ProductCatalogue * { return &catalogue; }});

@@ -136,7 +136,7 @@ int runMainWindow(QApplication &app)
     authRepository.loadToken();
     // Card sales whose terminal answer this machine never received (it
     // stopped while the terminal was asked) go before the cashier.
-    InvoiceRepository::recoverCharging();
+    InvoiceRepository(session).recoverCharging();
     // PDFs an earlier run handed to a viewer: their folders go once no viewer holds them.
     PrivatePdfFolders::instance().adoptLeftovers();
     // Browser folders a killed run left (its profile): removed off the window's thread.
@@ -176,7 +176,7 @@ int runMainWindow(QApplication &app)
     // main window reports to it.
     static MyBlocObserver observer;
     BlocObserver::install(&observer);
-    auto *root = new AppMainBlocProvider(&window);
+    auto *root = new AppMainBlocProvider(session, &window);
     window.setCentralWidget(root);
 
     const int rc = app.exec();

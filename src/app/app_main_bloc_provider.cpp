@@ -11,7 +11,7 @@
 #include "ui/helper/app_printers_feedback.h"
 #include "ui/screens/home/open_shift/open_shift.h"
 
-AppMainBlocProvider::AppMainBlocProvider(QWidget *parent) : QWidget(parent)
+AppMainBlocProvider::AppMainBlocProvider(Session &session, QWidget *parent) : QWidget(parent), _session(session)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,7 +57,7 @@ NetworkCubit *AppMainBlocProvider::networkCubit()
 ThemeCubit *AppMainBlocProvider::themeCubit()
 {
     if (!_theme) {
-        _theme = new ThemeCubit;
+        _theme = new ThemeCubit(_session);
         _theme->onAppStart();
     }
     return _theme;
@@ -67,7 +67,7 @@ LoginCubit *AppMainBlocProvider::loginCubit()
 {
     // Its start-up step is run by the splash screen.
     if (!_login) {
-        _login = new LoginCubit;
+        _login = new LoginCubit(_session);
         _login->setPrompts(LoginPrompts{.openShift = [](QWidget *context, bool allowLogout) {
             return openShift(context, allowLogout);
         }});
@@ -78,7 +78,7 @@ LoginCubit *AppMainBlocProvider::loginCubit()
 LanguageCubit *AppMainBlocProvider::languageCubit()
 {
     if (!_language) {
-        _language = new LanguageCubit;
+        _language = new LanguageCubit(_session);
         _language->onAppStart();
     }
     return _language;

@@ -11,6 +11,7 @@ class LoginCubit;
 class LanguageCubit;
 class PrintersCubit;
 class POS;
+class Session;
 
 // Provides the five app-wide state holders to every screen of the main
 // window, in this order: NetworkCubit, ThemeCubit, LoginCubit, LanguageCubit,
@@ -20,7 +21,8 @@ class AppMainBlocProvider : public QWidget, public BlocProviderScope
 {
     Q_OBJECT
 public:
-    explicit AppMainBlocProvider(QWidget *parent = nullptr);
+    // The holders work for `session`, which outlives the provider.
+    explicit AppMainBlocProvider(Session &session, QWidget *parent = nullptr);
     ~AppMainBlocProvider() override;
 
     Cubit *provide(const QMetaObject &type) override;
@@ -34,6 +36,7 @@ public:
     POS *pos() const { return _pos; }
 
 private:
+    Session &_session;
     NetworkCubit *_network = nullptr;
     ThemeCubit *_theme = nullptr;
     LoginCubit *_login = nullptr;

@@ -236,9 +236,9 @@ private Q_SLOTS:
             init.userSettings.canAddNewProduct = false;
             init.userSettings.canAddExpenses = false;
             init.userSettings.allowCloseShift = false;
-            InitDataRepository::setCurrent(init);
+            Session::process().setInit(init);
         } else {
-            InitDataRepository::setCurrent(std::nullopt);
+            Session::process().setInit(std::nullopt);
         }
         for (int entry : {int(MyDrawer::addCustomer), int(MyDrawer::addProduct), int(MyDrawer::addExpenses)}) {
             tapEntry(entry);
@@ -441,7 +441,7 @@ private Q_SLOTS:
         QVERIFY(!UserRepository().getUser()->user->shiftId);
         QTRY_VERIFY(!visible<TodaysSales>());
         // The queued sales are still there to upload.
-        QCOMPARE(InvoiceRepository::queuedForSignedInStore(), qsizetype(2));
+        QCOMPARE(InvoiceRepository().queuedForSignedInStore(), qsizetype(2));
     }
 
     void closeRefusesBadCash_data()

@@ -57,7 +57,7 @@ class TestCartPricing : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { InitDataRepository::setCurrent(std::nullopt); }
+    void cleanup() { Session::process().setInit(std::nullopt); }
 
     // Carts measured at the counter: the customer pays the lines' value less
     // the discount typed, to the halala, whatever the quantity.
@@ -156,7 +156,7 @@ private Q_SLOTS:
         Init init;
         init.zatcaPhase2 = true;
         init.offersStore = QList<Offer>{rateOffer(10, QStringLiteral("5"))};
-        InitDataRepository::setCurrent(init);
+        Session::process().setInit(init);
 
         PendingInvoice parked;
         Customer nobody;

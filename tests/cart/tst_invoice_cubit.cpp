@@ -127,7 +127,7 @@ class TestInvoiceCubit : public QObject
 private Q_SLOTS:
     void init()
     {
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         CurrentPriceList::reset();
     }
 

@@ -75,7 +75,7 @@ private Q_SLOTS:
     void init()
     {
         bo.start();
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         CurrentPriceList::reset();
         connectivity().handleChange(MyConnectivity::Kind::Ethernet);
     }

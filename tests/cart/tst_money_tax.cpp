@@ -15,7 +15,7 @@ void setPhase2(bool on)
 {
     Init init;
     init.zatcaPhase2 = on;
-    InitDataRepository::setCurrent(init);
+    Session::process().setInit(init);
 }
 
 constexpr double kAbsent = -1; // table marker for "no minimum"
@@ -35,7 +35,7 @@ class TestMoneyTax : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { InitDataRepository::setCurrent(std::nullopt); }
+    void cleanup() { Session::process().setInit(std::nullopt); }
 
     void decimalRounding_data()
     {
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(Zatca::zatcaRound(amount, Session::process().zatcaPhase2()), rounded);
         setPhase2(false);
         QCOMPARE(Zatca::zatcaRound(amount, Session::process().zatcaPhase2()), amount);
-        InitDataRepository::setCurrent(std::nullopt); // no start-up data: no rounding
+        Session::process().setInit(std::nullopt); // no start-up data: no rounding
         QCOMPARE(Zatca::zatcaRound(amount, Session::process().zatcaPhase2()), amount);
     }
 

@@ -97,7 +97,7 @@ private Q_SLOTS:
     void init()
     {
         fx = std::make_unique<QueueFixture>();
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
     }
     void cleanup() { fx.reset(); }
 

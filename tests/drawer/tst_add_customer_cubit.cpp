@@ -204,7 +204,7 @@ private Q_SLOTS:
     {
         Json init = bo->data(QStringLiteral("init_data"));
         init["user_settings"]["cannot_add_customer"] = true;
-        InitDataRepository::setCurrent(Init::fromJson(init));
+        Session::process().setInit(Init::fromJson(init));
         setOnline(false); // the save path needs no check
         AddCustomerCubit form;
         fill(form, QStringLiteral("سالم"), QStringLiteral("0512345678"));
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(CustomersRepository().pendingCustomers().isEmpty());
 
         // With no start-up data at all nobody's right is known: refused too.
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         await(form.addCustomer());
         QCOMPARE(states.size(), 0);
         QVERIFY(CustomersRepository().pendingCustomers().isEmpty());

@@ -298,12 +298,12 @@ private Q_SLOTS:
     {
         Json init = bo->data(QStringLiteral("init_data"));
         init["user_settings"]["can_add_new_product"] = false;
-        InitDataRepository::setCurrent(Init::fromJson(init));
+        Session::process().setInit(Init::fromJson(init));
         AddProductCubit form;
         fill(form, QStringLiteral("شاي|Tea|6299990005|2|3"));
         QSignalSpy states(&form, &Cubit::stateChanged);
         await(form.addProduct(nullptr));
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         await(form.addProduct(nullptr));
         QCOMPARE(states.size(), 0);
         QVERIFY(!productWithBarcode("6299990005"));

@@ -248,7 +248,7 @@ private Q_SLOTS:
         init["user_settings"]["cannot_add_customer"] = true;
         init["user_settings"]["can_add_new_product"] = false;
         init["user_settings"]["can_add_expenses"] = false;
-        InitDataRepository::setCurrent(Init::fromJson(init));
+        Session::process().setInit(Init::fromJson(init));
         for (int screen : {int(DrawerCubit::addCustomerScreen), int(DrawerCubit::addProductScreen),
                            int(DrawerCubit::addExpensesScreen)}) {
             QVERIFY(!drawer()->changeScreen(screen, screen));

@@ -36,7 +36,7 @@ class TestDrawerCubit : public QObject
     {
         Json init = bo->data(QStringLiteral("init_data"));
         change(init["user_settings"]);
-        InitDataRepository::setCurrent(Init::fromJson(init));
+        Session::process().setInit(Init::fromJson(init));
     }
 
 private Q_SLOTS:
@@ -74,7 +74,7 @@ private Q_SLOTS:
                 rights["allow_close_shift"] = false;
             });
         else
-            InitDataRepository::setCurrent(std::nullopt);
+            Session::process().setInit(std::nullopt);
 
         DrawerCubit drawer;
         wire(drawer);

@@ -123,7 +123,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AppLocalStorage::close();
         Session::process().user.reset();
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         await(fx->auth.removeToken());
         QVERIFY(AppLocalStorage::init());
         signIn(false, language);

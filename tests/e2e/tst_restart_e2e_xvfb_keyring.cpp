@@ -59,7 +59,7 @@ class TestRestartE2E : public PayingTest
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Session::process().user.reset();
         Session::process().sameSite = false;
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
         await(s->fx->auth.loadToken());
@@ -100,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(s->cart()->customers().size(), customers);
         QVERIFY(s->payment()->initData() && s->payment()->initData()->paymentMethods
                 && !s->payment()->initData()->paymentMethods->isEmpty());
-        QVERIFY(InitDataRepository::current().has_value()); // the cashier's rights are in force
+        QVERIFY(Session::process().init().has_value()); // the cashier's rights are in force
         // It tries the back office behind the screen, finds it down and says so.
         QTRY_COMPARE_WITH_TIMEOUT(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("workingOffline")), 60000);
         QVERIFY(bar()->catalogueStatus()->isVisible());

@@ -21,7 +21,7 @@ public:
         RepositoryFixture::start();
         shown.clear();
         Feedback::setObserver([this](const QString &kind, const QString &text) { shown.append({kind, text}); });
-        InitDataRepository::setCurrent(Init::fromJson(backOffice().data(QStringLiteral("init_data"))));
+        Session::process().setInit(Init::fromJson(backOffice().data(QStringLiteral("init_data"))));
         UserModel session;
         session.storeId = 7;
         session.user = User{};
@@ -31,7 +31,7 @@ public:
     void stop()
     {
         Feedback::setObserver({});
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         Session::process().user.reset();
         RepositoryFixture::stop();
     }

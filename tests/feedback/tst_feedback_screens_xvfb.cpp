@@ -88,7 +88,7 @@ private Q_SLOTS:
 
         QMainWindow window;
         window.setMinimumSize(1100, 600);
-        auto *root = new AppMainBlocProvider(&window);
+        auto *root = new AppMainBlocProvider(Session::process(), &window);
         window.setCentralWidget(root);
         window.resize(1100, 600);
         window.show();

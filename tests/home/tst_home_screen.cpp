@@ -111,7 +111,7 @@ private Q_SLOTS:
         openHome();
         DrawerCubit *drawer = home()->holders()->drawerCubit();
         // Without start-up data nobody's rights are known: the guarded screens stay shut.
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         fx->shown.clear();
         QVERIFY(!drawer->changeScreen(DrawerCubit::addCustomerScreen, 10));
         QVERIFY(!drawer->changeScreen(DrawerCubit::addProductScreen, 6));

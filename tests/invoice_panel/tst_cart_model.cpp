@@ -69,7 +69,7 @@ private Q_SLOTS:
     {
         fx = std::make_unique<ShellFixture>();
         Session::process().language = QStringLiteral("en");
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         CurrentPriceList::reset();
     }
     void cleanup() { fx.reset(); }

@@ -12,6 +12,7 @@
 #include "../shell/shell_fixture.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/session/session.h"
 #include "core/model/product_catalogue.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/pricing/money.h"
@@ -103,7 +104,7 @@ QList<Product> catalogue()
 // with the start-up data and customers from the back office.
 struct Panel
 {
-    HomeBlocProvider host{false};
+    HomeBlocProvider host{Session::process(), false};
     ProductCatalogue products{catalogue()};
     invoice_panel::Invoice *invoice = nullptr;
     qint64 now = 1000;
@@ -163,7 +164,7 @@ private Q_SLOTS:
     {
         shell = std::make_unique<ShellFixture>();
         bo.start();
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         CurrentPriceList::reset();
         connectivity().handleChange(MyConnectivity::Kind::Ethernet);
         ScreenUtil::setWindowSize(QSizeF(1100, 600));

@@ -53,7 +53,7 @@ class TestListRepositories : public QObject
 
     QList<CreditInvoice> list(bool credit, const std::optional<Init> &init = storeInit(7))
     {
-        return await(InvoiceRepository::getInvoices(credit, init));
+        return await(InvoiceRepository().getInvoices(credit, init));
     }
     QList<BackOffice::Request> requests(const QString &path) { return bo->requestsTo(path); }
 
@@ -86,7 +86,7 @@ private Q_SLOTS:
 
         // Without start-up data the list is not asked for at all.
         bo->clearRequests();
-        QVERIFY(failureOf(InvoiceRepository::getInvoices(true, std::nullopt)).contains(QStringLiteral("start-up")));
+        QVERIFY(failureOf(InvoiceRepository().getInvoices(true, std::nullopt)).contains(QStringLiteral("start-up")));
         QVERIFY(requests(InvoiceRepository::invoiceListPath).isEmpty());
     }
 
@@ -192,7 +192,7 @@ private Q_SLOTS:
         InvoiceFeedback feedback;
         feedback.errorDialog = [&dialogs](const QString &key) { dialogs << key; };
         feedback.toast = [&toasts](const QString &key) { toasts << key; };
-        const InvoiceRepository repo(feedback);
+        const InvoiceRepository repo(Session::process(), feedback);
 
         const auto valid = await(repo.applyCoupon(QStringLiteral("SAVE10")));
         QCOMPARE(valid->status->value(), 1.0);

@@ -296,7 +296,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, locale);
         QFETCH(QString, language);
-        LanguageCubit cubit(locale);
+        Session session;
+        LanguageCubit cubit(session, locale);
         QCOMPARE(cubit.defaultLanguage(), language);
     }
 

@@ -231,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(!repo.getInvoiceNo());
         // The number given out last is not forgotten: the next one follows it,
         // whatever older number the start-up data reports.
-        QCOMPARE(InvoiceRepository::highestUsedInvoiceNo(QStringLiteral("INV-1")), QStringLiteral("INV-00002"));
+        QCOMPARE(InvoiceRepository().highestUsedInvoiceNo(QStringLiteral("INV-1")), QStringLiteral("INV-00002"));
         QVERIFY(repo.getPendingInvoices().isEmpty());
         QVERIFY(!AppLocalStorage::getData(StorageKeys::todayInvoices).isValid());
         QCOMPARE(repo.getOrderNo(), 1); // opening a shift resets it, not signing out
@@ -256,9 +256,9 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::appendToList(StorageKeys::refusedInvoices,
                                               QStringLiteral(R"({"message": "m", "invoice": {"invoice_no": "inv-8"}})")));
         QVERIFY(AppLocalStorage::appendToList(StorageKeys::todayInvoices, QStringLiteral(R"({"invoice_no": "shop-3"})")));
-        InvoiceRepository::noteJournaledNumbers();
+        InvoiceRepository().noteJournaledNumbers();
         QCOMPARE(repo.takeNextInvoiceNo(), QStringLiteral("inv-10"));
-        QCOMPARE(InvoiceRepository::highestUsedInvoiceNo(QStringLiteral("shop-1")), QStringLiteral("shop-3"));
+        QCOMPARE(InvoiceRepository().highestUsedInvoiceNo(QStringLiteral("shop-1")), QStringLiteral("shop-3"));
     }
 
     void signOutWithAnEmptyQueueRemovesIt()

@@ -81,7 +81,7 @@ public:
         session.user->id = 1;
         session.user->shiftId = 44;
         Session::process().user = session;
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         cart.setContext(CartContext{.startupData = [this]() -> const Init * { return pay.initData() ? &*pay.initData() : nullptr; }});
         pay.setCart(&cart);
         pay.setFeedback(&feedback);

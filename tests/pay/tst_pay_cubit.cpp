@@ -577,7 +577,7 @@ private Q_SLOTS:
         QVERIFY(firstQr);
 
         InvoiceRepository().clearInvoicesData(); // sign-out
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         if (!reachable)
             fx->bo->goDown();
         PayCubit signedIn;
@@ -722,7 +722,7 @@ private Q_SLOTS:
         const QFuture<void> run = fx->pay.finishPayment(nullptr, false);
         QTRY_COMPARE(AppLocalStorage::getList(StorageKeys::chargingInvoices).size(), 1);
         // What a restart finds.
-        QCOMPARE(InvoiceRepository::recoverCharging(), 1);
+        QCOMPARE(InvoiceRepository().recoverCharging(), 1);
         QVERIFY(AppLocalStorage::getList(StorageKeys::chargingInvoices).isEmpty());
         const QList<RefusedInvoice> refused = InvoiceRepository().getRefusedInvoices();
         QCOMPARE(refused.size(), 1);

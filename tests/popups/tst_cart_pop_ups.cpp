@@ -103,7 +103,7 @@ void useLanguage(const QString &language)
 // The home screen's holders in a window of the smallest supported size.
 struct Home
 {
-    HomeBlocProvider provider{false};
+    HomeBlocProvider provider{Session::process(), false};
     Home()
     {
         ScreenUtil::setWindowSize(QSizeF(1100, 600));

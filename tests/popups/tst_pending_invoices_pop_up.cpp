@@ -75,7 +75,7 @@ QStringList storedNames()
 
 struct Home
 {
-    HomeBlocProvider provider{false};
+    HomeBlocProvider provider{Session::process(), false};
     QList<Invoice> pdfs;
     QList<PrintRequest> prints;
 

@@ -31,6 +31,7 @@
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/menu_order/menu_order.h"
 #include "ui/widgets/app_button.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -326,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(root.printers.selectedPrinter());
         till.received.clear();
 
-        auto *scope = new HomeBlocProvider(false, &root);
+        auto *scope = new HomeBlocProvider(Session::process(), false, &root);
         scope->payCubit(); // the home start, which installs the quotation page
         root.resize(1100, 600);
         scope->resize(1100, 600);

@@ -170,7 +170,7 @@ private Q_SLOTS:
 
     void paneSells()
     {
-        HomeBlocProvider scope(false);
+        HomeBlocProvider scope(Session::process(), false);
         scope.resize(700, 560);
         await(scope.productsCubit()->init(false));
         auto *pane = new Products(&scope);
@@ -234,7 +234,7 @@ private Q_SLOTS:
         useLook(language, dark);
         ScreenUtil::setWindowSize(QSizeF(1366, 768));
         bo->data(QStringLiteral("products_meta")) = Json{{"total", 5000}};
-        HomeBlocProvider scope(false);
+        HomeBlocProvider scope(Session::process(), false);
         scope.setLayoutDirection(QApplication::layoutDirection());
         scope.resize(760, 640);
         await(scope.productsCubit()->init(false));

@@ -7,6 +7,7 @@
 
 #include "core/model/coupon.h"
 #include "faulty_disk.h"
+#include "manual_clock.h"
 #include "queue_test_support.h"
 #include "routes_invoices.h"
 
@@ -180,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(send(sale(1)).queued());
         setOnline(true);
         Feedback fb;
-        await(InvoiceRepository(fb.sinks()).syncInvoices());
+        await(InvoiceRepository(Session::process(), fb.sinks()).syncInvoices());
         QCOMPARE(fb.toasts, QStringList{InvoiceRepository::invoicesUploaded});
         QCOMPARE(fx->storedNumbers(), range(1, 1));
         QCOMPARE(fx->duplicates(), 1);
@@ -232,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, sizes);
         queueOffline(1, count);
         Feedback fb;
-        await(InvoiceRepository(fb.sinks()).syncInvoices());
+        await(InvoiceRepository(Session::process(), fb.sinks()).syncInvoices());
         QCOMPARE(fx->syncSizes(), sizes);
         QCOMPARE(fb.toasts, QStringList{InvoiceRepository::invoicesUploaded});
         QCOMPARE(fb.uploaded, 1);
@@ -278,7 +279,7 @@ private Q_SLOTS:
         fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, Fault{.kind = Fault::Kind(fault), .status = status, .body = Json::object()},
                          faultCount(fault), failingRequest - 1);
         Feedback fb;
-        await(InvoiceRepository(fb.sinks()).syncInvoices());
+        await(InvoiceRepository(Session::process(), fb.sinks()).syncInvoices());
         QCOMPARE(queued(), left);
         QCOMPARE(fb.toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
         QCOMPARE(fb.dialogs, dialog.isEmpty() ? QStringList() : QStringList{dialog});
@@ -289,7 +290,7 @@ private Q_SLOTS:
         fx->bo->clearFaults();
         fx->bo->clearRequests();
         Feedback again;
-        await(InvoiceRepository(again.sinks()).syncInvoices());
+        await(InvoiceRepository(Session::process(), again.sinks()).syncInvoices());
         QCOMPARE(again.toasts, QStringList{InvoiceRepository::invoicesUploaded});
         QCOMPARE(queued(), QStringList());
         QCOMPARE(fx->storedNumbers(), range(1, count));
@@ -302,7 +303,7 @@ private Q_SLOTS:
     void emptyQueueSendsNothing()
     {
         Feedback fb;
-        await(InvoiceRepository(fb.sinks()).syncInvoices());
+        await(InvoiceRepository(Session::process(), fb.sinks()).syncInvoices());
         QCOMPARE(fb.toasts, QStringList{InvoiceRepository::thereAreNoOfflineInvoices});
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
         QCOMPARE(fb.uploaded, 0);
@@ -315,7 +316,7 @@ private Q_SLOTS:
         signInStore(7);
         queueOffline(4, 7);
         Feedback fb;
-        await(InvoiceRepository(fb.sinks()).syncInvoices());
+        await(InvoiceRepository(Session::process(), fb.sinks()).syncInvoices());
         QCOMPARE(fx->storedNumbers(), range(4, 7));
         QCOMPARE(queued(), range(1, 3));
         QCOMPARE(fb.toasts, (QStringList{"offlineInvoicesKept3", InvoiceRepository::invoicesUploaded}));
@@ -323,13 +324,13 @@ private Q_SLOTS:
         // Only the other store's sales left: nothing is sent, the cashier is told.
         fx->bo->clearRequests();
         Feedback fb2;
-        await(InvoiceRepository(fb2.sinks()).syncInvoices());
+        await(InvoiceRepository(Session::process(), fb2.sinks()).syncInvoices());
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
         QCOMPARE(fb2.toasts, QStringList{"offlineInvoicesKept3"});
         // Without a stored session nothing is uploaded at all.
         AppLocalStorage::removeData(StorageKeys::user);
         Feedback fb3;
-        await(InvoiceRepository(fb3.sinks()).syncInvoices());
+        await(InvoiceRepository(Session::process(), fb3.sinks()).syncInvoices());
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
         QCOMPARE(queued(), range(1, 3));
     }
@@ -348,7 +349,7 @@ private Q_SLOTS:
         queueOffline(5, 5);
         signInStore(7);
         Feedback fb;
-        await(InvoiceRepository(fb.sinks()).syncInvoices());
+        await(InvoiceRepository(Session::process(), fb.sinks()).syncInvoices());
         QCOMPARE(fx->storedNumbers(), range(1, 4));
         QCOMPARE(queued(), range(5, 5));
         QCOMPARE(fb.toasts, (QStringList{"offlineInvoicesKept1", InvoiceRepository::invoicesUploaded}));
@@ -376,7 +377,7 @@ private Q_SLOTS:
         fx->bo->data(QStringLiteral("refused_invoice_nos")) = numbers;
 
         Feedback fb;
-        await(InvoiceRepository(fb.sinks()).syncInvoices());
+        await(InvoiceRepository(Session::process(), fb.sinks()).syncInvoices());
         QStringList others = range(1, count);
         for (const QString &n : refused)
             others.removeAll(n);
@@ -476,9 +477,9 @@ private Q_SLOTS:
             setOnline(true);
         });
         Feedback fb;
-        QFuture<void> first = InvoiceRepository(fb.sinks()).syncInvoices();
+        QFuture<void> first = InvoiceRepository(Session::process(), fb.sinks()).syncInvoices();
         QVERIFY(InvoiceRepository::isSyncing());
-        QFuture<void> second = InvoiceRepository(fb.sinks()).syncInvoices();
+        QFuture<void> second = InvoiceRepository(Session::process(), fb.sinks()).syncInvoices();
         QVERIFY(second.isFinished());
         await(first);
         QVERIFY(queuedMeanwhile);
@@ -510,7 +511,7 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(e.what()), InvoiceRepository::queueWriteFailed);
         }
         Feedback fb;
-        QVERIFY(!InvoiceRepository(fb.sinks()).saveInvoices(sale(2)));
+        QVERIFY(!InvoiceRepository(Session::process(), fb.sinks()).saveInvoices(sale(2)));
         QCOMPARE(fb.toasts, QStringList{InvoiceRepository::tryAgain});
 
         // A queue that is not a JSON list is never overwritten: the write fails.
@@ -659,6 +660,28 @@ private Q_SLOTS:
         // A stored entry without a readable date makes reading the list fail.
         QVERIFY(AppLocalStorage::appendToList(StorageKeys::todayInvoices, QStringLiteral(R"({"invoice_date": "soon"})")));
         QVERIFY_THROWS_EXCEPTION(DataFormatError, today());
+    }
+
+    // The day turns at the session's midnight, not the machine's: a sale
+    // made seconds before it leaves today's list once the session's clock
+    // passes it, the next sale drops its row, and the queue keeps both.
+    void todaysListTurnsAtTheSessionsMidnight()
+    {
+        Session session;
+        ManualClock clock(QDateTime(QDate(2030, 12, 31), QTime(23, 59, 50)), session);
+        InvoiceRepository invoices(session);
+        const auto todays = [&invoices] { return invoiceNumbers(invoices.getCachedInvoices(StorageKeys::todayInvoices)); };
+        setOnline(false);
+        QVERIFY(await(invoices.sendInvoice(sale(1, clock.now()))).queued());
+        QCOMPARE(todays(), range(1, 1));
+
+        clock.advance(20 * 1000); // ten seconds into the new year
+        QCOMPARE(todays(), QStringList());
+        QCOMPARE(session.store().getList(StorageKeys::todayInvoices).size(), 1);
+        QVERIFY(await(invoices.sendInvoice(sale(2, clock.now()))).queued());
+        QCOMPARE(todays(), range(2, 2));
+        QCOMPARE(session.store().getList(StorageKeys::todayInvoices).size(), 1);
+        QCOMPARE(invoiceNumbers(invoices.getCachedInvoices()), range(1, 2));
     }
 };
 

@@ -37,7 +37,7 @@ static int runSyncChild(int argc, char **argv)
     feedback.toast = [](const QString &m) { std::printf("notice %s\n", qPrintable(m)); };
     feedback.errorDialog = [](const QString &m) { std::printf("dialog %s\n", qPrintable(m)); };
     feedback.translate = [](const QString &key) { return key; };
-    await(InvoiceRepository(feedback).syncInvoices(), 120000);
+    await(InvoiceRepository(Session::process(), feedback).syncInvoices(), 120000);
     std::printf("done\n");
     std::fflush(stdout);
     if (argc > 3 && std::strcmp(argv[3], kLingerArg) == 0)

@@ -10,6 +10,7 @@
 #include "screen_look.h"
 #include "../repository/repository_fixture.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/session/session.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/home/products/tables_cubit.h"
 #include "core/helpers/rent_clock.h"
@@ -214,7 +215,7 @@ private Q_SLOTS:
     void paneInTheProductsPane()
     {
         QVERIFY(SettingsRepository::saveTables(true));
-        HomeBlocProvider scope(false);
+        HomeBlocProvider scope(Session::process(), false);
         scope.resize(760, 640);
         await(scope.productsCubit()->init(false));
         auto *pane = new Products(&scope);
@@ -261,7 +262,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, from);
         QFETCH(QStringList, buttons);
-        HomeBlocProvider scope(false);
+        HomeBlocProvider scope(Session::process(), false);
         scope.resize(1100, 600);
         scope.show();
         QFuture<void> closed = MenuOrder::showOrder(&scope, menuOrder(status, from.toUtf8().constData()));
@@ -283,7 +284,7 @@ private Q_SLOTS:
     void menuOrderStatesInTheCashiersLanguage()
     {
         useLook(QStringLiteral("ar"), false);
-        HomeBlocProvider scope(false);
+        HomeBlocProvider scope(Session::process(), false);
         scope.resize(1100, 600);
         scope.show();
         QFuture<void> closed = MenuOrder::showOrder(&scope, menuOrder(11, "menu"));
@@ -321,7 +322,7 @@ private Q_SLOTS:
     void updateOrderFillsTheCart()
     {
 
-        HomeBlocProvider scope(false);
+        HomeBlocProvider scope(Session::process(), false);
         scope.resize(1100, 600);
         scope.show();
         QFuture<void> closed = MenuOrder::showOrder(&scope, menuOrder(0, "menu"));
@@ -346,7 +347,7 @@ private Q_SLOTS:
     void switchNamesTheSelectedTable()
     {
         QVERIFY(SettingsRepository::saveTables(true));
-        HomeBlocProvider scope(false);
+        HomeBlocProvider scope(Session::process(), false);
         scope.resize(1100, 640);
         await(scope.productsCubit()->init(false));
         auto *pane = new Products(&scope);
@@ -385,7 +386,7 @@ private Q_SLOTS:
         bo->data(QStringLiteral("tables"))[0]["order"] =
             Json{{"id", 9}, {"status", 3}, {"total", 57.5}, {"products", Json::array({Json{{"id", 1}, {"price", 50}, {"count", 1}}})}};
         bo->data(QStringLiteral("tables"))[0]["availability"] = 1;
-        HomeBlocProvider scope(false);
+        HomeBlocProvider scope(Session::process(), false);
         scope.setLayoutDirection(QApplication::layoutDirection());
         scope.resize(1100, 640);
         await(scope.productsCubit()->init(false));

@@ -58,21 +58,37 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::init());
         ApiService::init(&auth);
         Session::process().language = QStringLiteral("en");
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         signInAs(1);
     }
     void cleanup()
     {
-        InitDataRepository::setCurrent(std::nullopt);
+        Session::process().setInit(std::nullopt);
         Session::process().user.reset();
         await(auth.removeToken());
         AppLocalStorage::close();
         bo.reset();
     }
 
+    // A holder given its own session loads the start-up data into that
+    // session: the rights in force are that session's, and the process's
+    // session is left without any.
+    void startupDataGoesToTheHoldersSession()
+    {
+        Session own;
+        own.user = Session::process().user;
+        PayCubit cubit(own);
+        await(cubit.getInitData());
+        QVERIFY(cubit.initData());
+        QVERIFY(own.init());
+        QVERIFY(own.rights() == cubit.initData()->userSettings);
+        QVERIFY(own.rights().mayAddCustomers);
+        QVERIFY(!Session::process().init());
+    }
+
     void loadStoresEverything()
     {
-        QVERIFY(InitDataRepository::currentRights() == UserSettings::denyAll());
+        QVERIFY(Session::process().rights() == UserSettings::denyAll());
         PayCubit cubit;
         const QStringList states = statesOf(cubit, [&] { await(cubit.getInitData()); });
         QCOMPARE(states, (QStringList{QStringLiteral("GetInitLoading"), QStringLiteral("GetInitSuccess")}));
@@ -81,9 +97,9 @@ private Q_SLOTS:
         QVERIFY(cubit.initData()->zatcaPhase2);
         QCOMPARE(cubit.initData()->store->enName, QStringLiteral("Zorvi Demo Store"));
         QCOMPARE(cubit.initData()->store->arName, QStringLiteral("متجر زورفي التجريبي"));
-        QVERIFY(InitDataRepository::current());
-        QVERIFY(InitDataRepository::currentRights() == cubit.initData()->userSettings);
-        QVERIFY(InitDataRepository::currentRights().mayAddCustomers);
+        QVERIFY(Session::process().init());
+        QVERIFY(Session::process().rights() == cubit.initData()->userSettings);
+        QVERIFY(Session::process().rights().mayAddCustomers);
 
         QCOMPARE(stored("invoice_number").toString(), QStringLiteral("inv-1042"));
         QCOMPARE(stored("invoice_settings").toString(),
@@ -160,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(states, (QStringList{QStringLiteral("GetInitLoading"), QStringLiteral("GetInitFailed")}));
         QVERIFY2(cubit.errorMessage().contains(message), qPrintable(cubit.errorMessage()));
         QVERIFY(cubit.initData()->toJson() == before);
-        QVERIFY(InitDataRepository::current()->toJson() == before);
+        QVERIFY(Session::process().init()->toJson() == before);
         QCOMPARE(stored("initData_data").toString(), cache);
         QCOMPARE(stored("invoice_number").toString(), QStringLiteral("inv-1050"));
         QCOMPARE(stored("print_count").toLongLong(), 2);
@@ -218,14 +234,14 @@ private Q_SLOTS:
         QVERIFY(!InitDataRepository().getCachedInit(std::nullopt));
 
         // Another cashier of the same site does not inherit the first one's rights.
-        InitDataRepository::setCurrent(std::nullopt);
-        QVERIFY(!InitDataRepository::currentRights().mayAddCustomers);
+        Session::process().setInit(std::nullopt);
+        QVERIFY(!Session::process().rights().mayAddCustomers);
         signInAs(2);
         PayCubit second;
         await(second.loadInitData(true));
         QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 2);
-        QVERIFY(!InitDataRepository::currentRights().mayAddCustomers);
-        QVERIFY(!InitDataRepository::currentRights().allowCloseShift);
+        QVERIFY(!Session::process().rights().mayAddCustomers);
+        QVERIFY(!Session::process().rights().allowCloseShift);
         QVERIFY(!second.initData()->userSettings.mayAddCustomers);
         QCOMPARE(stored("initData_user").toLongLong(), 2);
 

@@ -71,7 +71,7 @@ class TestShellApp : public QObject
     {
         if (!storedLanguage.isEmpty())
             AppLocalStorage::saveData(QStringLiteral("language"), storedLanguage);
-        app = std::make_unique<AppMainBlocProvider>();
+        app = std::make_unique<AppMainBlocProvider>(Session::process());
         app->resize(1100, 600);
         app->show();
         QCoreApplication::processEvents();

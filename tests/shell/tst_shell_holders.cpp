@@ -64,29 +64,31 @@ private Q_SLOTS:
 
     void themeFirstStartStoresDark()
     {
-        ThemeCubit theme;
+        Session session;
+        ThemeCubit theme(session);
         QSignalSpy states(&theme, &Cubit::stateChanged);
         QVERIFY(!theme.themeName().has_value());
         theme.onAppStart();
         QCOMPARE(states.takeFirst().at(0).toString(), QStringLiteral("OnAppStart"));
-        QCOMPARE(Session::process().themeName, QStringLiteral("Dark Theme"));
+        QCOMPARE(session.themeName, QStringLiteral("Dark Theme"));
         QCOMPARE(themeNamed(*theme.themeName()).brightness, AppTheme::Brightness::Dark);
         QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Dark Theme"));
 
         // Toggle: the new name is set and emitted, then stored.
         theme.toggleTheme();
         QCOMPARE(theme.state(), QStringLiteral("ToggleTheme"));
-        QCOMPARE(Session::process().themeName, QStringLiteral("Light Theme"));
+        QCOMPARE(session.themeName, QStringLiteral("Light Theme"));
         QCOMPARE(themeNamed(*theme.themeName()).appBarElevation, 2.0);
         QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Light Theme"));
     }
 
     void languageFirstStartStoresNothing()
     {
-        LanguageCubit language(QStringLiteral("ar_SA"));
+        Session session;
+        LanguageCubit language(session, QStringLiteral("ar_SA"));
         language.onAppStart();
         QCOMPARE(language.state(), QStringLiteral("OnAppStart"));
-        QCOMPARE(Session::process().language, QStringLiteral("ar"));
+        QCOMPARE(session.language, QStringLiteral("ar"));
         QVERIFY(!AppLocalStorage::getData("language").isValid());
 
         // Toggling twice from "ar" gives "en" then "ar", storing each before the emission.
@@ -94,10 +96,10 @@ private Q_SLOTS:
         connect(&language, &Cubit::stateChanged, this,
                 [&] { storedAtEmission = AppLocalStorage::getData("language").toString(); });
         language.changeLanguage();
-        QCOMPARE(Session::process().language, QStringLiteral("en"));
+        QCOMPARE(session.language, QStringLiteral("en"));
         QCOMPARE(storedAtEmission, QStringLiteral("en"));
         language.changeLanguage();
-        QCOMPARE(Session::process().language, QStringLiteral("ar"));
+        QCOMPARE(session.language, QStringLiteral("ar"));
         QCOMPARE(AppLocalStorage::getData("language").toString(), QStringLiteral("ar"));
         QCOMPARE(language.state(), QStringLiteral("ChangeLanguage"));
     }
@@ -106,27 +108,28 @@ private Q_SLOTS:
     {
         // A stored theme other than the two names gives the light theme and stays.
         AppLocalStorage::saveData("app_theme", QStringLiteral("Blue Theme"));
-        ThemeCubit theme;
+        Session session;
+        ThemeCubit theme(session);
         theme.onAppStart();
-        QCOMPARE(Session::process().themeName, QStringLiteral("Blue Theme"));
+        QCOMPARE(session.themeName, QStringLiteral("Blue Theme"));
         QCOMPARE(themeNamed(*theme.themeName()).brightness, AppTheme::Brightness::Light);
         QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Blue Theme"));
         theme.toggleTheme();
-        QCOMPARE(Session::process().themeName, QStringLiteral("Dark Theme"));
+        QCOMPARE(session.themeName, QStringLiteral("Dark Theme"));
 
         // A platform language other than ar/en is English; the first toggle makes it "ar".
-        LanguageCubit language(QStringLiteral("fr_FR"));
+        LanguageCubit language(session, QStringLiteral("fr_FR"));
         QCOMPARE(language.defaultLanguage(), QStringLiteral("en"));
         language.onAppStart();
-        QCOMPARE(Session::process().language, QStringLiteral("en"));
+        QCOMPARE(session.language, QStringLiteral("en"));
         language.changeLanguage();
-        QCOMPARE(Session::process().language, QStringLiteral("ar"));
+        QCOMPARE(session.language, QStringLiteral("ar"));
 
         // A stored language other than ar/en is not taken either.
         AppLocalStorage::saveData("language", QStringLiteral("de"));
-        LanguageCubit stored(QStringLiteral("en_US"));
+        LanguageCubit stored(session, QStringLiteral("en_US"));
         stored.onAppStart();
-        QCOMPARE(Session::process().language, QStringLiteral("en"));
+        QCOMPARE(session.language, QStringLiteral("en"));
     }
 
     void networkFollowsMonitor()
@@ -167,7 +170,8 @@ private Q_SLOTS:
         BlocObserver observer;
         BlocObserver::install(&observer);
         {
-            ThemeCubit theme;
+            Session session;
+            ThemeCubit theme(session);
             theme.onAppStart();
         }
         BlocObserver::install(nullptr);

@@ -5,6 +5,7 @@
 
 #include "app/app_main_bloc_provider.h"
 #include "app/pos.h"
+#include "core/session/session.h"
 #include "shell_fixture.h"
 #include "ui/helper/navigator.h"
 #include "ui/widgets/app_button.h"
@@ -45,7 +46,7 @@ private Q_SLOTS:
 
         QMainWindow window;
         window.setMinimumSize(1100, 600);
-        auto *root = new AppMainBlocProvider(&window);
+        auto *root = new AppMainBlocProvider(Session::process(), &window);
         window.setCentralWidget(root);
         window.resize(size);
         window.show();

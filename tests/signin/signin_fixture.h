@@ -67,7 +67,7 @@ public:
                                   QSize size = QSize(1100, 600))
     {
         AppLocalStorage::saveData(QStringLiteral("language"), language);
-        app = std::make_unique<AppMainBlocProvider>();
+        app = std::make_unique<AppMainBlocProvider>(Session::process());
         app->resize(size);
         app->show();
         // A desktop's window manager gives a newly opened window the keyboard;

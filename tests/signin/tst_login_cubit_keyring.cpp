@@ -29,7 +29,7 @@ class TestLoginCubit : public QObject
     }
     void signOut()
     {
-        LoginCubit holder;
+        LoginCubit holder(Session::process());
         await(holder.logout(fx->navigator()->currentPage()));
     }
     // A restart of the program: the process-wide session is gone and the
@@ -37,7 +37,7 @@ class TestLoginCubit : public QObject
     static void restart()
     {
         Session::process().user.reset();
-        LoginCubit::onAppStart();
+        LoginCubit::onAppStart(Session::process());
     }
 
 private Q_SLOTS:
@@ -253,14 +253,14 @@ private Q_SLOTS:
         Init loaded;
         loaded.userSettings = UserSettings::denyAll();
         loaded.userSettings.canUpdatePrice = true;
-        InitDataRepository::setCurrent(loaded);
-        QVERIFY(InitDataRepository::currentRights().canUpdatePrice);
+        Session::process().setInit(loaded);
+        QVERIFY(Session::process().rights().canUpdatePrice);
         QVERIFY(Session::process().user->token);
 
         signOut();
         QVERIFY(!Session::process().user->token);
-        QVERIFY(!InitDataRepository::current());
-        QVERIFY(!InitDataRepository::currentRights().canUpdatePrice);
+        QVERIFY(!Session::process().init());
+        QVERIFY(!Session::process().rights().canUpdatePrice);
         QVERIFY(cubit()->email().isEmpty());
         QVERIFY(cubit()->password().isEmpty());
         QVERIFY(!cubit()->validEmail() && !cubit()->validPass());

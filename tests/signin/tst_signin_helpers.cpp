@@ -130,14 +130,11 @@ private Q_SLOTS:
 
         qputenv("ZORVI_WEB_BASE", "https://office.zorvi.test");
         AppSettings::reload();
-        Session::process().language = QStringLiteral("en");
-        QCOMPARE(LinkLauncher::forgetPasswordAddress(), "https://office.zorvi.test/en/forgot-password");
-        Session::process().language.clear();
-        QCOMPARE(LinkLauncher::forgetPasswordAddress(), "https://office.zorvi.test/ar/forgot-password");
+        QCOMPARE(LinkLauncher::forgetPasswordAddress(QStringLiteral("en")), "https://office.zorvi.test/en/forgot-password");
+        QCOMPARE(LinkLauncher::forgetPasswordAddress({}), "https://office.zorvi.test/ar/forgot-password");
         qputenv("ZORVI_WEB_BASE", "https://office.zorvi.test/");
         AppSettings::reload();
-        Session::process().language = QStringLiteral("ar");
-        QCOMPARE(LinkLauncher::forgetPasswordAddress(), "https://office.zorvi.test/ar/forgot-password");
+        QCOMPARE(LinkLauncher::forgetPasswordAddress(QStringLiteral("ar")), "https://office.zorvi.test/ar/forgot-password");
         qunsetenv("ZORVI_WEB_BASE");
         AppSettings::reload();
     }

@@ -12,7 +12,7 @@
 #include "core/repository/invoice_sync.h"
 #include "core/repository/sale_lists.h"
 
-CouponCheck::CouponCheck(InvoiceFeedback feedback) : _feedback(std::move(feedback)) {}
+CouponCheck::CouponCheck(const LocalStore &store, InvoiceFeedback feedback) : _store(store), _feedback(std::move(feedback)) {}
 
 QFuture<std::optional<Coupon>> CouponCheck::applyCoupon(const QString &code) const
 {
@@ -28,7 +28,7 @@ QFuture<std::optional<Coupon>> CouponCheck::applyCoupon(const QString &code) con
         return QtFuture::makeReadyFuture(unreachable());
     QUrlQuery params;
     ApiService::addLiteralQueryItem(params, QStringLiteral("code"), code);
-    const auto store = SaleLists::signedInStore();
+    const auto store = SaleLists::signedInStore(_store);
     params.addQueryItem(QStringLiteral("store"), store ? QString::number(*store) : QString());
     const auto failed = [feedback](const QString &why) {
         qCWarning(lcNetwork) << "the coupon check failed:" << why;

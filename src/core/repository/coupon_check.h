@@ -7,6 +7,7 @@
 #include "core/repository/invoice_feedback.h"
 
 struct Coupon;
+class LocalStore;
 
 // The back office's verdict on a coupon code for the signed-in store.
 class CouponCheck
@@ -15,7 +16,7 @@ public:
     static inline const QString checkCodePath = QStringLiteral("/api/check-code");
     static inline const QString couponNeedsConnection = QStringLiteral("couponNeedsConnection");
 
-    explicit CouponCheck(InvoiceFeedback feedback = {});
+    explicit CouponCheck(const LocalStore &store, InvoiceFeedback feedback = {});
 
     // Asks the back office about a coupon code for the signed-in store and
     // reads the reply as a Coupon whatever its status. None with the notice
@@ -25,5 +26,6 @@ public:
     QFuture<std::optional<Coupon>> applyCoupon(const QString &code) const;
 
 private:
+    const LocalStore &_store;
     InvoiceFeedback _feedback;
 };

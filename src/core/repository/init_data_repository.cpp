@@ -65,17 +65,3 @@ std::optional<Init> InitDataRepository::getCachedInit()
     return getCachedInit(_session->userId());
 }
 
-const std::optional<Init> &InitDataRepository::current()
-{
-    return Session::process().init();
-}
-
-void InitDataRepository::setCurrent(std::optional<Init> init)
-{
-    Session::process().setInit(std::move(init));
-}
-
-UserSettings InitDataRepository::currentRights()
-{
-    return Session::process().rights();
-}

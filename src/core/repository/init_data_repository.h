@@ -54,14 +54,6 @@ public:
     std::optional<Init> getCachedInit();
     const std::optional<Init> &init() const { return _init; }
 
-    // The process session's start-up data (Session::init()); kept for the
-    // holders not yet given a session.
-    static const std::optional<Init> &current();
-    static void setCurrent(std::optional<Init> init);
-    // The cashier's rights in force: while no start-up data is loaded every
-    // right is refused.
-    static UserSettings currentRights();
-
 private:
     Session *_session;
     std::optional<Init> _init;

@@ -11,9 +11,9 @@
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
-#include "core/utils/app_globals.h"
+#include "core/session/session.h"
 
-QFuture<QList<CreditInvoice>> InvoiceLists::getInvoices(bool credit, const std::optional<Init> &initData)
+QFuture<QList<CreditInvoice>> InvoiceLists::getInvoices(bool credit, const std::optional<Init> &initData) const
 {
     QUrlQuery params;
     if (credit) {
@@ -24,13 +24,13 @@ QFuture<QList<CreditInvoice>> InvoiceLists::getInvoices(bool credit, const std::
         params.addQueryItem(QStringLiteral("payment_status"), QStringLiteral("0,3"));
         params.addQueryItem(QStringLiteral("stores"), QString::number(*initData->store->id));
     } else {
-        const auto &session = AppGlobals::currentUser;
-        if (!session || !session->user || !session->user->shiftId) {
+        const std::optional<qint64> shift = _session.shiftId();
+        if (!shift) {
             // Without "shift_id" the back office would list more than the shift.
             qCInfo(lcNetwork) << "no open shift: the shift's invoice list is empty";
             return QtFuture::makeReadyFuture(QList<CreditInvoice>());
         }
-        params.addQueryItem(QStringLiteral("shift_id"), QString::number(*session->user->shiftId));
+        params.addQueryItem(QStringLiteral("shift_id"), QString::number(*shift));
     }
     return ApiService::getApi(ApiPaths::url(invoiceListPath), params)
         .then(futureAnchor(),

@@ -11,6 +11,7 @@
 struct CreditInvoice;
 struct CreditPaymentDTO;
 struct Init;
+class Session;
 
 // The back office's invoice lists (the shift's, the store's credit) and the
 // payments made against a credit invoice.
@@ -20,6 +21,8 @@ public:
     static inline const QString invoiceListPath = QStringLiteral("/app/invoices-v2");
     static inline const QString payCreditPath = QStringLiteral("/api/pay-invoice");
 
+    explicit InvoiceLists(const Session &session) : _session(session) {}
+
     // The rows of an invoice list: with `credit` the unpaid and partly paid
     // credit invoices of the store in `initData` ("payment_status" "0,3",
     // "stores"), otherwise the invoices of the signed-in cashier's open
@@ -27,7 +30,7 @@ public:
     // an empty list. Neither list is asked for too widely: the credit list
     // without start-up data fails with InvoiceListError, and the shift list
     // without an open shift is empty without a request.
-    static QFuture<QList<CreditInvoice>> getInvoices(bool credit, const std::optional<Init> &initData);
+    QFuture<QList<CreditInvoice>> getInvoices(bool credit, const std::optional<Init> &initData) const;
 
     // POSTs a credit payment (CreditPaymentDTO::toJson) once and gives the
     // reply, whatever its status; none when offline (no request) or when
@@ -37,6 +40,9 @@ public:
     // left on the invoice (CreditPaymentDTO::refusal): a refused payment
     // fails with CreditPaymentRefused and nothing is sent.
     static QFuture<std::optional<ApiReply>> payCredit(const CreditPaymentDTO &payment, const CreditInvoice &invoice);
+
+private:
+    const Session &_session;
 };
 
 // An invoice list that cannot be asked for: the credit list needs the

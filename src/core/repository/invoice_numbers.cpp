@@ -3,13 +3,13 @@
 #include "base/log.h"
 #include "core/model/json_reader.h"
 #include "core/model/safe_json.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/invoice_numbering.h"
 #include "core/repository/storage_keys.h"
 
 std::optional<QString> InvoiceNumberStore::getInvoiceNo()
 {
-    const QVariant stored = AppLocalStorage::getData(StorageKeys::invoiceNumber);
+    const QVariant stored = _store.getData(StorageKeys::invoiceNumber);
     const auto number = stored.isValid() ? std::optional<QString>(stored.toString()) : std::nullopt;
     qCDebug(lcStore).noquote() << "invoice number:" << number.value_or(QStringLiteral("none"));
     return number;
@@ -17,16 +17,16 @@ std::optional<QString> InvoiceNumberStore::getInvoiceNo()
 
 void InvoiceNumberStore::saveInvoiceNo(const QString &number)
 {
-    if (!AppLocalStorage::saveData(StorageKeys::invoiceNumber, number))
+    if (!_store.saveData(StorageKeys::invoiceNumber, number))
         throw StorageError(invoiceNumberNotStored.toStdString());
 }
 
 namespace {
 
-Json readUsedNumbers()
+Json readUsedNumbers(const LocalStore &store)
 {
     try {
-        const QString text = AppLocalStorage::getText(StorageKeys::usedInvoiceNumbers, QStringLiteral("{}"));
+        const QString text = store.getText(StorageKeys::usedInvoiceNumbers, QStringLiteral("{}"));
         Json used = SafeJson::parse(text);
         if (used.is_object())
             return used;
@@ -51,9 +51,9 @@ Json withUsed(Json used, const QString &number)
 
 } // namespace
 
-std::optional<QString> InvoiceNumberStore::highestUsedInvoiceNo(const QString &number)
+std::optional<QString> InvoiceNumberStore::highestUsedInvoiceNo(const QString &number) const
 {
-    const Json used = readUsedNumbers();
+    const Json used = readUsedNumbers(_store);
     const std::string key = InvoiceNumbering::series(number).toStdString();
     if (key.empty() || !used.contains(key) || !used[key].is_string())
         return std::nullopt;
@@ -94,7 +94,7 @@ bool InvoiceNumberStore::noteGivenOut(const QString &number, std::optional<qint6
     if (!stored || *stored == number || InvoiceNumbering::isAhead(number, *stored)
         || !InvoiceNumbering::sameSeries(number, *stored))
         values.append({StorageKeys::invoiceNumber, number});
-    const Json used = readUsedNumbers();
+    const Json used = readUsedNumbers(_store);
     const Json noted = withUsed(used, number);
     if (noted != used)
         values.append({StorageKeys::usedInvoiceNumbers, QString::fromStdString(noted.dump())});
@@ -102,7 +102,7 @@ bool InvoiceNumberStore::noteGivenOut(const QString &number, std::optional<qint6
         values.append({StorageKeys::orderNumber, QVariant::fromValue<qint64>(*orderNo)});
     if (values.isEmpty())
         return true;
-    if (!AppLocalStorage::saveDataWith(values, [] { return true; })) {
+    if (!_store.saveDataWith(values, [] { return true; })) {
         givenOutThisRun() = withUsed(givenOutThisRun(), number);
         return false;
     }
@@ -119,7 +119,7 @@ QString InvoiceNumberStore::takeNextInvoiceNo(const std::optional<QString> &serv
 
 void InvoiceNumberStore::noteJournaledNumbers()
 {
-    Json used = readUsedNumbers();
+    Json used = readUsedNumbers(_store);
     const Json before = used;
     const auto note = [&used](const Json &sale) {
         if (sale.is_object() && sale.contains("invoice_no") && sale["invoice_no"].is_string())
@@ -128,7 +128,7 @@ void InvoiceNumberStore::noteJournaledNumbers()
     for (const QString &key : {StorageKeys::invoice, StorageKeys::chargingInvoices, StorageKeys::todayInvoices,
                                StorageKeys::refusedInvoices}) {
         try {
-            for (const auto &element : AppLocalStorage::getList(key)) {
+            for (const auto &element : _store.getList(key)) {
                 const Json json = SafeJson::parse(element.item);
                 note(key == StorageKeys::refusedInvoices && json.is_object() && json.contains("invoice") ? json["invoice"] : json);
             }
@@ -136,24 +136,24 @@ void InvoiceNumberStore::noteJournaledNumbers()
             qCWarning(lcStore).noquote() << "the numbers in" << key << "cannot be read:" << e.what();
         }
     }
-    if (used != before && !AppLocalStorage::saveData(StorageKeys::usedInvoiceNumbers, QString::fromStdString(used.dump())))
+    if (used != before && !_store.saveData(StorageKeys::usedInvoiceNumbers, QString::fromStdString(used.dump())))
         qCWarning(lcStore) << "the invoice numbers of journaled sales could not be noted";
 }
 
 qint64 InvoiceNumberStore::getOrderNo() const
 {
-    return AppLocalStorage::getInt(StorageKeys::orderNumber, StorageKeys::Defaults::orderNumber);
+    return _store.getInt(StorageKeys::orderNumber, StorageKeys::Defaults::orderNumber);
 }
 
 void InvoiceNumberStore::incrementOrderNo()
 {
-    if (!AppLocalStorage::saveData(StorageKeys::orderNumber, QVariant::fromValue<qint64>(getOrderNo() + 1)))
+    if (!_store.saveData(StorageKeys::orderNumber, QVariant::fromValue<qint64>(getOrderNo() + 1)))
         throw StorageError(orderNumberNotStored.toStdString());
 }
 
 void InvoiceNumberStore::resetOrderNo()
 {
-    if (!AppLocalStorage::removeData(StorageKeys::orderNumber))
+    if (!_store.removeData(StorageKeys::orderNumber))
         qCWarning(lcStore) << "the order number could not be removed";
 }
 
@@ -164,8 +164,8 @@ bool InvoiceNumberStore::keepLastAsUsed()
     const auto last = getInvoiceNo();
     if (!last)
         return true;
-    const Json used = readUsedNumbers();
+    const Json used = readUsedNumbers(_store);
     const Json noted = withUsed(used, *last);
     return noted == used
-           || AppLocalStorage::saveData(StorageKeys::usedInvoiceNumbers, QString::fromStdString(noted.dump()));
+           || _store.saveData(StorageKeys::usedInvoiceNumbers, QString::fromStdString(noted.dump()));
 }

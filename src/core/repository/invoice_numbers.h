@@ -3,8 +3,10 @@
 #include <QString>
 #include <optional>
 
+class LocalStore;
+
 // The invoice and order numbers this machine gives out, kept in the local
-// store. Every read goes to the store afresh. The rules of a number itself
+// store it is given. Every read goes to the store afresh. The rules of a number itself
 // (its series, what comes next) are InvoiceNumbering's.
 class InvoiceNumberStore
 {
@@ -14,6 +16,8 @@ public:
     // What a refused write of the numbers says (also the keys of their translations).
     static inline const QString invoiceNumberNotStored = QStringLiteral("the invoice number could not be stored");
     static inline const QString orderNumberNotStored = QStringLiteral("the order number could not be stored");
+
+    explicit InvoiceNumberStore(LocalStore &store) : _store(store) {}
 
     // "invoice_number": the last number given out; none when none yet.
     std::optional<QString> getInvoiceNo();
@@ -37,10 +41,10 @@ public:
     bool noteGivenOut(const QString &number, std::optional<qint64> orderNo = std::nullopt);
     // At start: the numbers of every journaled sale (queued, being charged,
     // of today, refused) count as given out, whatever was noted before a crash.
-    static void noteJournaledNumbers();
+    void noteJournaledNumbers();
     // The highest number of that number's series given out on this machine
     // (kept through sign-out); none when none.
-    static std::optional<QString> highestUsedInvoiceNo(const QString &number);
+    std::optional<QString> highestUsedInvoiceNo(const QString &number) const;
 
     // "order_number": the shift's last order number, 0 when absent.
     qint64 getOrderNo() const;
@@ -53,4 +57,7 @@ public:
     // out, so that forgetting "invoice_number" cannot hand it out again.
     // False when that could not be noted (the stored number must stay then).
     bool keepLastAsUsed();
+
+private:
+    LocalStore &_store;
 };

@@ -6,11 +6,10 @@
 #include "core/model/credit_invoice.h"
 #include "core/model/init/init.h"
 #include "core/dto/credit_payment_dto.h"
-#include "core/repository/app_local_storage.h"
 
-QFuture<QList<CreditInvoice>> InvoiceRepository::getInvoices(bool credit, const std::optional<Init> &initData)
+QFuture<QList<CreditInvoice>> InvoiceRepository::getInvoices(bool credit, const std::optional<Init> &initData) const
 {
-    return InvoiceLists::getInvoices(credit, initData);
+    return InvoiceLists(*_session).getInvoices(credit, initData);
 }
 
 QFuture<std::optional<ApiReply>> InvoiceRepository::payCredit(const Json &payment)
@@ -25,25 +24,26 @@ QFuture<std::optional<ApiReply>> InvoiceRepository::payCredit(const CreditPaymen
 
 QFuture<std::optional<Coupon>> InvoiceRepository::applyCoupon(const QString &code) const
 {
-    return CouponCheck(_feedback).applyCoupon(code);
+    return CouponCheck(_session->store(), _feedback).applyCoupon(code);
 }
 
 std::optional<qsizetype> InvoiceRepository::clearInvoicesData()
 {
-    const bool numberKept = InvoiceNumberStore().keepLastAsUsed();
+    const bool numberKept = numbers().keepLastAsUsed();
     if (!numberKept)
         qCWarning(lcStore) << "the last invoice number could not be noted; it stays stored";
     QStringList keys{StorageKeys::pendingInvoice, StorageKeys::todayInvoices};
     if (numberKept)
         keys.prepend(StorageKeys::invoiceNumber);
+    LocalStore &store = _session->store();
     for (const QString &key : std::as_const(keys))
-        if (!AppLocalStorage::removeData(key))
+        if (!store.removeData(key))
             qCWarning(lcStore).noquote() << "could not remove" << key << "at sign-out";
 
     // A queue that cannot be read counts as holding sales: nothing may discard it.
     // Read only: the stored queue is left exactly as it is.
     std::optional<qsizetype> queued;
-    const QVariant stored = AppLocalStorage::getData(StorageKeys::invoice);
+    const QVariant stored = store.getData(StorageKeys::invoice);
     if (!stored.isValid()) {
         queued = 0;
     } else {
@@ -54,6 +54,6 @@ std::optional<qsizetype> InvoiceRepository::clearInvoicesData()
             qCWarning(lcStore) << "the offline queue cannot be read; it is kept";
     }
     if (queued && *queued == 0)
-        AppLocalStorage::removeData(StorageKeys::invoice);
+        store.removeData(StorageKeys::invoice);
     return queued;
 }

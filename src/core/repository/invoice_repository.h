@@ -17,6 +17,7 @@
 #include "core/repository/parked_carts.h"
 #include "core/repository/print_settings.h"
 #include "core/repository/storage_keys.h"
+#include "core/session/session.h"
 
 // The invoices' side of the local store and of the back office under the
 // one name the rest of the program knows. The work is done by the parts,
@@ -30,7 +31,8 @@
 //   CouponCheck         coupon codes
 // The members here only forward; new code may use a part directly.
 //
-// Created where needed; everything it knows is in the local store.
+// Made where needed on the session it works for: everything it knows is in
+// the session's store, its user and its clock.
 class InvoiceRepository
 {
 public:
@@ -62,63 +64,66 @@ public:
     static inline const QString &checkCodePath = CouponCheck::checkCodePath;
     static inline const QString &couponNeedsConnection = CouponCheck::couponNeedsConnection;
 
-    explicit InvoiceRepository(InvoiceFeedback feedback = {}) : _feedback(std::move(feedback)) {}
+    explicit InvoiceRepository(Session &session = Session::process(), InvoiceFeedback feedback = {})
+        : _session(&session), _feedback(std::move(feedback)), _parkedCarts(session.store())
+    {
+    }
 
     // ---- The offline queue (OfflineQueue) ----
     QFuture<SentInvoice> sendInvoice(const Invoice &sale, const std::optional<JournaledSale> &journaled = std::nullopt)
     {
-        return OfflineQueue(_feedback).sendInvoice(sale, journaled);
+        return OfflineQueue(*_session, _feedback).sendInvoice(sale, journaled);
     }
     static bool isBeingSent(const QString &invoiceNo) { return OfflineQueue::isBeingSent(invoiceNo); }
-    static JournaledSale journalCharging(const Invoice &sale) { return OfflineQueue::journalCharging(sale); }
-    static bool dropCharging(qint64 id) { return OfflineQueue::dropCharging(id); }
-    static bool setAsideCharged(const Invoice &sale, const JournaledSale &journaled, const QString &message)
+    JournaledSale journalCharging(const Invoice &sale) { return OfflineQueue(*_session).journalCharging(sale); }
+    bool dropCharging(qint64 id) { return OfflineQueue(*_session).dropCharging(id); }
+    bool setAsideCharged(const Invoice &sale, const JournaledSale &journaled, const QString &message)
     {
-        return OfflineQueue::setAsideCharged(sale, journaled, message);
+        return OfflineQueue(*_session).setAsideCharged(sale, journaled, message);
     }
-    static qsizetype recoverCharging() { return OfflineQueue::recoverCharging(); }
+    qsizetype recoverCharging() { return OfflineQueue(*_session).recoverCharging(); }
     bool saveInvoices(const Invoice &sale, const QString &key = StorageKeys::invoice)
     {
-        return OfflineQueue(_feedback).saveInvoices(sale, key);
+        return OfflineQueue(*_session, _feedback).saveInvoices(sale, key);
     }
     QList<Invoice> getCachedInvoices(const QString &key = StorageKeys::invoice) const
     {
-        return OfflineQueue().getCachedInvoices(key);
+        return OfflineQueue(*_session).getCachedInvoices(key);
     }
-    static qsizetype queuedForSignedInStore() { return OfflineQueue::queuedForSignedInStore(); }
-    static std::optional<qint64> signedInStore() { return OfflineQueue::signedInStore(); }
+    qsizetype queuedForSignedInStore() const { return OfflineQueue(*_session).queuedForSignedInStore(); }
+    std::optional<qint64> signedInStore() const { return OfflineQueue(*_session).signedInStore(); }
 
     // ---- Its upload and the refused sales (InvoiceSync) ----
-    QFuture<void> syncInvoices() { return InvoiceSync(_feedback).syncInvoices(); }
+    QFuture<void> syncInvoices() { return InvoiceSync(*_session, _feedback).syncInvoices(); }
     static bool isSyncing() { return InvoiceSync::isSyncing(); }
-    QList<RefusedInvoice> getRefusedInvoices() const { return InvoiceSync().getRefusedInvoices(); }
-    QFuture<bool> retryRefusedInvoice(qint64 id) { return InvoiceSync(_feedback).retryRefusedInvoice(id); }
-    QFuture<bool> retryRefusedInvoices() { return InvoiceSync(_feedback).retryRefusedInvoices(); }
-    bool discardRefusedInvoice(qint64 id) { return InvoiceSync().discardRefusedInvoice(id); }
+    QList<RefusedInvoice> getRefusedInvoices() const { return InvoiceSync(*_session).getRefusedInvoices(); }
+    QFuture<bool> retryRefusedInvoice(qint64 id) { return InvoiceSync(*_session, _feedback).retryRefusedInvoice(id); }
+    QFuture<bool> retryRefusedInvoices() { return InvoiceSync(*_session, _feedback).retryRefusedInvoices(); }
+    bool discardRefusedInvoice(qint64 id) { return InvoiceSync(*_session).discardRefusedInvoice(id); }
 
     // ---- Numbers (InvoiceNumberStore) ----
-    std::optional<QString> getInvoiceNo() { return InvoiceNumberStore().getInvoiceNo(); }
-    void saveInvoiceNo(const QString &number) { InvoiceNumberStore().saveInvoiceNo(number); }
+    std::optional<QString> getInvoiceNo() { return numbers().getInvoiceNo(); }
+    void saveInvoiceNo(const QString &number) { numbers().saveInvoiceNo(number); }
     QString takeNextInvoiceNo(const std::optional<QString> &serverLast = std::nullopt)
     {
-        return InvoiceNumberStore().takeNextInvoiceNo(serverLast);
+        return numbers().takeNextInvoiceNo(serverLast);
     }
     QString nextInvoiceNo(const std::optional<QString> &serverLast = std::nullopt)
     {
-        return InvoiceNumberStore().nextInvoiceNo(serverLast);
+        return numbers().nextInvoiceNo(serverLast);
     }
     bool noteGivenOut(const QString &number, std::optional<qint64> orderNo = std::nullopt)
     {
-        return InvoiceNumberStore().noteGivenOut(number, orderNo);
+        return numbers().noteGivenOut(number, orderNo);
     }
-    static void noteJournaledNumbers() { InvoiceNumberStore::noteJournaledNumbers(); }
-    static std::optional<QString> highestUsedInvoiceNo(const QString &number)
+    void noteJournaledNumbers() { numbers().noteJournaledNumbers(); }
+    std::optional<QString> highestUsedInvoiceNo(const QString &number) const
     {
-        return InvoiceNumberStore::highestUsedInvoiceNo(number);
+        return numbers().highestUsedInvoiceNo(number);
     }
-    qint64 getOrderNo() const { return InvoiceNumberStore().getOrderNo(); }
-    void incrementOrderNo() { InvoiceNumberStore().incrementOrderNo(); }
-    void resetOrderNo() { InvoiceNumberStore().resetOrderNo(); }
+    qint64 getOrderNo() const { return numbers().getOrderNo(); }
+    void incrementOrderNo() { numbers().incrementOrderNo(); }
+    void resetOrderNo() { numbers().resetOrderNo(); }
 
     // ---- Suspended carts (ParkedCarts) ----
     QList<PendingInvoice> getPendingInvoices() { return _parkedCarts.getPendingInvoices(); }
@@ -128,16 +133,16 @@ public:
     void syncOrders(const PendingInvoice &cart) { _parkedCarts.syncOrders(cart); }
 
     // ---- Print settings (PrintSettings) ----
-    QList<bool> getInvoiceSettings() { return PrintSettings().getInvoiceSettings(); }
-    bool saveInvoiceSettings(const QList<bool> &switches) { return PrintSettings().saveInvoiceSettings(switches); }
-    PaperSize getPaperSize() const { return PrintSettings().getPaperSize(); }
-    bool savePaperSize(PaperSize size) { return PrintSettings().savePaperSize(size); }
+    QList<bool> getInvoiceSettings() { return PrintSettings(_session->store()).getInvoiceSettings(); }
+    bool saveInvoiceSettings(const QList<bool> &switches) { return PrintSettings(_session->store()).saveInvoiceSettings(switches); }
+    PaperSize getPaperSize() const { return PrintSettings(_session->store()).getPaperSize(); }
+    bool savePaperSize(PaperSize size) { return PrintSettings(_session->store()).savePaperSize(size); }
     static qint64 storedPaperSize(PaperSize size) { return PrintSettings::storedPaperSize(size); }
-    qint64 getPrintCount() const { return PrintSettings().getPrintCount(); }
-    bool savePrintCount(qint64 copies) { return PrintSettings().savePrintCount(copies); }
+    qint64 getPrintCount() const { return PrintSettings(_session->store()).getPrintCount(); }
+    bool savePrintCount(qint64 copies) { return PrintSettings(_session->store()).savePrintCount(copies); }
 
     // ---- Invoice lists, credit payments (InvoiceLists) and coupons (CouponCheck) ----
-    static QFuture<QList<CreditInvoice>> getInvoices(bool credit, const std::optional<Init> &initData);
+    QFuture<QList<CreditInvoice>> getInvoices(bool credit, const std::optional<Init> &initData) const;
     static QFuture<std::optional<ApiReply>> payCredit(const Json &payment);
     static QFuture<std::optional<ApiReply>> payCredit(const CreditPaymentDTO &payment, const CreditInvoice &invoice);
     QFuture<std::optional<Coupon>> applyCoupon(const QString &code) const;
@@ -150,6 +155,9 @@ public:
     std::optional<qsizetype> clearInvoicesData();
 
 private:
+    InvoiceNumberStore numbers() const { return InvoiceNumberStore(_session->store()); }
+
+    Session *_session;
     InvoiceFeedback _feedback;
     ParkedCarts _parkedCarts;
 };

@@ -9,10 +9,10 @@
 #include "core/model/json_reader.h"
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/offline_queue.h"
 #include "core/repository/sale_lists.h"
 #include "core/repository/storage_keys.h"
+#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 #include "core/session/session.h"
 
@@ -24,15 +24,15 @@ bool g_syncing = false;
 class SyncRun : public std::enable_shared_from_this<SyncRun>
 {
 public:
-    explicit SyncRun(InvoiceFeedback feedback) : _fb(std::move(feedback)) { _promise.start(); }
+    SyncRun(Session &session, InvoiceFeedback feedback) : _session(session), _fb(std::move(feedback)) { _promise.start(); }
 
     QFuture<void> future() { return _promise.future(); }
 
     void start()
     {
-        QList<AppLocalStorage::ListElement> queue;
+        QList<LocalStore::ListElement> queue;
         try {
-            queue = AppLocalStorage::getList(StorageKeys::invoice);
+            queue = _session.store().getList(StorageKeys::invoice);
         } catch (const std::exception &e) {
             qCWarning(lcStore) << "the offline queue cannot be read:" << e.what();
             errorDialog();
@@ -43,7 +43,7 @@ public:
             return finish();
         }
 
-        const auto store = SaleLists::signedInStore();
+        const auto store = SaleLists::signedInStore(_session.store());
         const QString mine = store ? QString::number(*store) : QString();
         int kept = 0;
         for (const auto &element : std::as_const(queue)) {
@@ -171,7 +171,7 @@ private:
 
     void accepted(const QList<qint64> &ids, bool part)
     {
-        if (!AppLocalStorage::removeFromList(StorageKeys::invoice, ids)) {
+        if (!_session.store().removeFromList(StorageKeys::invoice, ids)) {
             // The back office has them; a later upload repeats them and the
             // back office answers them as the same sales.
             qCCritical(lcStore) << "accepted sales could not be removed from the offline queue";
@@ -195,8 +195,8 @@ private:
         const QString number = w->sale.contains("invoice_no") && w->sale["invoice_no"].is_string()
                                    ? toQString(w->sale["invoice_no"])
                                    : QString();
-        const Json entry = SaleLists::refusedEntryOf(w->sale, message, status);
-        if (!AppLocalStorage::moveListElement(StorageKeys::invoice, id, StorageKeys::refusedInvoices,
+        const Json entry = SaleLists::refusedEntryOf(w->sale, message, status, _session.clock().now());
+        if (!_session.store().moveListElement(StorageKeys::invoice, id, StorageKeys::refusedInvoices,
                                               SaleLists::dumpOf(entry), w->tag)) {
             qCCritical(lcStore) << "a refused sale could not be set aside; it stays queued";
             errorDialog();
@@ -261,6 +261,7 @@ private:
             _fb.errorDialog(InvoiceSync::errorDialogDefault);
     }
 
+    Session &_session;
     InvoiceFeedback _fb;
     QPromise<void> _promise;
     QList<Waiting> _waiting;
@@ -273,12 +274,12 @@ private:
 
 // Puts refused sales back into the offline queue, each in one write; the
 // ids of those moved.
-QList<qint64> requeueRefused(const QList<qint64> &ids)
+QList<qint64> requeueRefused(LocalStore &store, const QList<qint64> &ids)
 {
     QList<qint64> moved;
-    QList<AppLocalStorage::ListElement> refused;
+    QList<LocalStore::ListElement> refused;
     try {
-        refused = AppLocalStorage::getList(StorageKeys::refusedInvoices);
+        refused = store.getList(StorageKeys::refusedInvoices);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the refused sales cannot be read:" << e.what();
         return moved;
@@ -294,8 +295,8 @@ QList<qint64> requeueRefused(const QList<qint64> &ids)
             // person says it was charged, never with all the others.
             if (ids.isEmpty() && entry.contains("message") && entry["message"] == OfflineQueue::cardAnswerUnknown.toStdString())
                 continue;
-            if (AppLocalStorage::moveListElement(StorageKeys::refusedInvoices, element.id, StorageKeys::invoice,
-                                                 SaleLists::dumpOf(entry["invoice"]), element.tag))
+            if (store.moveListElement(StorageKeys::refusedInvoices, element.id, StorageKeys::invoice,
+                                      SaleLists::dumpOf(entry["invoice"]), element.tag))
                 moved.append(element.id);
         } catch (const std::exception &e) {
             qCWarning(lcStore) << "a refused sale could not be put back in the queue:" << e.what();
@@ -306,7 +307,7 @@ QList<qint64> requeueRefused(const QList<qint64> &ids)
 
 } // namespace
 
-InvoiceSync::InvoiceSync(InvoiceFeedback feedback) : _feedback(std::move(feedback)) {}
+InvoiceSync::InvoiceSync(Session &session, InvoiceFeedback feedback) : _session(session), _feedback(std::move(feedback)) {}
 
 bool InvoiceSync::isSyncing()
 {
@@ -324,7 +325,7 @@ QFuture<void> InvoiceSync::syncInvoices()
         return ready.future();
     }
     g_syncing = true;
-    auto run = std::make_shared<SyncRun>(_feedback);
+    auto run = std::make_shared<SyncRun>(_session, _feedback);
     QFuture<void> done = run->future();
     run->start();
     return done;
@@ -333,7 +334,7 @@ QFuture<void> InvoiceSync::syncInvoices()
 QList<RefusedInvoice> InvoiceSync::getRefusedInvoices() const
 {
     QList<RefusedInvoice> out;
-    for (const auto &element : AppLocalStorage::getList(StorageKeys::refusedInvoices)) {
+    for (const auto &element : _session.store().getList(StorageKeys::refusedInvoices)) {
         const Json entry = SaleLists::parseElement(element);
         if (!entry.is_object() || !entry.contains("invoice"))
             throw DataFormatError("data format error: a refused sale has no \"invoice\"");
@@ -350,14 +351,14 @@ QList<RefusedInvoice> InvoiceSync::getRefusedInvoices() const
 
 QFuture<bool> InvoiceSync::retryRefusedInvoice(qint64 id)
 {
-    if (requeueRefused({id}).isEmpty())
+    if (requeueRefused(_session.store(), {id}).isEmpty())
         return QtFuture::makeReadyFuture(false);
     return syncInvoices().then([] { return true; });
 }
 
 QFuture<bool> InvoiceSync::retryRefusedInvoices()
 {
-    if (requeueRefused({}).isEmpty())
+    if (requeueRefused(_session.store(), {}).isEmpty())
         return QtFuture::makeReadyFuture(false);
     return syncInvoices().then([] { return true; });
 }
@@ -365,5 +366,5 @@ QFuture<bool> InvoiceSync::retryRefusedInvoices()
 bool InvoiceSync::discardRefusedInvoice(qint64 id)
 {
     qCInfo(lcStore) << "a refused sale is discarded at the cashier's request";
-    return AppLocalStorage::removeFromList(StorageKeys::refusedInvoices, {id});
+    return _session.store().removeFromList(StorageKeys::refusedInvoices, {id});
 }

@@ -7,6 +7,8 @@
 #include "core/model/invoice.h"
 #include "core/repository/invoice_feedback.h"
 
+class Session;
+
 // A queued sale the back office refused at synchronisation (a 4xx with a
 // message). It waits in the list of refused sales until a person retries or
 // discards it; nothing removes it on its own.
@@ -44,7 +46,7 @@ public:
     static inline const QString invoicesRefused = QStringLiteral("invoicesRefused");
     static inline const QString errorDialogDefault = QStringLiteral("thereWasAnError");
 
-    explicit InvoiceSync(InvoiceFeedback feedback = {});
+    explicit InvoiceSync(Session &session, InvoiceFeedback feedback = {});
 
     // Uploads the signed-in store's queued sales, and those queued while no
     // store was known (the back office judges them by their shift): while
@@ -79,5 +81,6 @@ public:
     static bool isSyncing();
 
 private:
+    Session &_session;
     InvoiceFeedback _feedback;
 };

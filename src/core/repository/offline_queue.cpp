@@ -71,15 +71,16 @@ struct Journal
 // leaves that list in the same write.
 // Throws QueueWriteError when the write did not land (nothing is posted
 // then), QueueWriteUnconfirmed when whether it landed cannot be known.
-Journal journal(const Json &json, const std::optional<JournaledSale> &from)
+Journal journal(Session &session, const Json &json, const std::optional<JournaledSale> &from)
 {
+    LocalStore &store = session.store();
     const QString text = SaleLists::dumpOf(json);
-    QList<AppLocalStorage::ListAppend> appends{{StorageKeys::invoice, text, SaleLists::storeTag()}};
-    QList<AppLocalStorage::ListRemoval> stale;
+    QList<LocalStore::ListAppend> appends{{StorageKeys::invoice, text, SaleLists::storeTag(store)}};
+    QList<LocalStore::ListRemoval> stale;
     const QDate day = SaleLists::saleDate(json);
     // Today's list is a view of the day: when it cannot take the sale (no
     // readable date, an unreadable list) the sale is still queued.
-    if (const auto old = SaleLists::staleOfToday(); day.isValid() && old) {
+    if (const auto old = SaleLists::staleOfToday(store, session.clock().today()); day.isValid() && old) {
         appends.append({StorageKeys::todayInvoices, text, day.toString(Qt::ISODate)});
         stale = *old;
     } else {
@@ -87,17 +88,17 @@ Journal journal(const Json &json, const std::optional<JournaledSale> &from)
     }
     if (from)
         stale.append({from->list, from->id});
-    const bool wasOpen = AppLocalStorage::isOpen();
+    const bool wasOpen = store.isOpen();
     std::optional<QList<qint64>> ids;
     try {
-        ids = AppLocalStorage::changeLists(appends, stale);
+        ids = store.changeLists(appends, stale);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the offline queue could not be written:" << e.what();
     }
     if (!ids) {
         // Open before and closed now: the store could not be read back after
         // a failed commit, so the sale may yet be in the file.
-        if (wasOpen && !AppLocalStorage::isOpen())
+        if (wasOpen && !store.isOpen())
             throw QueueWriteUnconfirmed(OfflineQueue::queueWriteUnconfirmed.toStdString());
         throw QueueWriteError(OfflineQueue::queueWriteFailed.toStdString());
     }
@@ -139,22 +140,22 @@ bool OfflineQueue::isBeingSent(const QString &invoiceNo)
     return !invoiceNo.isEmpty() && sendsInFlight().contains(invoiceNo);
 }
 
-OfflineQueue::OfflineQueue(InvoiceFeedback feedback) : _feedback(std::move(feedback)) {}
+OfflineQueue::OfflineQueue(Session &session, InvoiceFeedback feedback) : _session(session), _feedback(std::move(feedback)) {}
 
-qsizetype OfflineQueue::queuedForSignedInStore()
+qsizetype OfflineQueue::queuedForSignedInStore() const
 {
     const auto store = signedInStore();
     const QString mine = store ? QString::number(*store) : QString();
     qsizetype n = 0;
-    for (const auto &element : AppLocalStorage::getList(StorageKeys::invoice))
+    for (const auto &element : _session.store().getList(StorageKeys::invoice))
         if (element.tag.isEmpty() || element.tag == mine)
             ++n;
     return n;
 }
 
-std::optional<qint64> OfflineQueue::signedInStore()
+std::optional<qint64> OfflineQueue::signedInStore() const
 {
-    return SaleLists::signedInStore();
+    return SaleLists::signedInStore(_session.store());
 }
 
 QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::optional<JournaledSale> &journaled)
@@ -167,13 +168,13 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
     Json json;
     Journal written;
     try {
-        json = sale.toJson(Session::process().language);
+        json = sale.toJson(_session.language);
         // Journaled before anything leaves: a crash from here on leaves the
         // sale in the queue or on the back office.
-        written = journal(json, journaled);
+        written = journal(_session, json, journaled);
         // Its numbers are given out from here on (a crash before this line
         // leaves them in the journal, where the next start finds them).
-        if (sale.invoiceNo && !InvoiceNumberStore().noteGivenOut(*sale.invoiceNo, sale.orderNo))
+        if (sale.invoiceNo && !InvoiceNumberStore(_session.store()).noteGivenOut(*sale.invoiceNo, sale.orderNo))
             qCWarning(lcStore) << "the numbers of a journaled sale could not be noted";
     } catch (...) {
         promise->setException(std::current_exception());
@@ -200,7 +201,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
 
     ApiService::postApi(ApiPaths::url(invoicePath), json)
         .then(futureAnchor(),
-              [sale, written, finish, keep](const ApiReply &reply) {
+              [session = &_session, sale, written, finish, keep](const ApiReply &reply) {
                   // Nothing may escape from here: the failure handlers below
                   // would answer a second time.
                   try {
@@ -215,16 +216,17 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
                           // Posted: out of the queue in one write, today's line
                           // taking the server's QR in the same write. Should it
                           // fail, a later sync repeats the sale harmlessly.
-                          QList<AppLocalStorage::ListAppend> qr;
-                          QList<AppLocalStorage::ListRemoval> gone{{StorageKeys::invoice, written.queued}};
+                          LocalStore &store = session->store();
+                          QList<LocalStore::ListAppend> qr;
+                          QList<LocalStore::ListRemoval> gone{{StorageKeys::invoice, written.queued}};
                           if (written.today && out.sale.zatcaQR) {
-                              const Json posted = out.sale.toJson(Session::process().language);
+                              const Json posted = out.sale.toJson(session->language);
                               if (const QDate day = SaleLists::saleDate(posted); day.isValid()) {
                                   qr.append({StorageKeys::todayInvoices, SaleLists::dumpOf(posted), day.toString(Qt::ISODate)});
                                   gone.append({StorageKeys::todayInvoices, *written.today});
                               }
                           }
-                          if (!AppLocalStorage::changeLists(qr, gone))
+                          if (!store.changeLists(qr, gone))
                               qCWarning(lcStore) << "a posted sale could not leave the offline queue";
                           return finish(std::move(out));
                       }
@@ -232,16 +234,19 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
                           // The back office says why it did not keep the sale:
                           // it leaves the queue and today's list, the cart goes back.
                           qCWarning(lcNetwork) << "the sale was refused with status" << reply.status;
-                          QList<AppLocalStorage::ListRemoval> gone{{StorageKeys::invoice, written.queued}};
+                          LocalStore &store = session->store();
+                          QList<LocalStore::ListRemoval> gone{{StorageKeys::invoice, written.queued}};
                           if (written.today)
                               gone.append({StorageKeys::todayInvoices, *written.today});
                           if (cardCharged(sale)) {
                               // Its card is charged: the sale stays on record with
                               // its approval, among the refused sales, never only
                               // in a cart that may be cleared or changed.
-                              const auto entry = AppLocalStorage::changeLists(
-                                  {{StorageKeys::refusedInvoices, SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(Session::process().language), *refusal, reply.status)),
-                                    SaleLists::storeTag()}},
+                              const auto entry = store.changeLists(
+                                  {{StorageKeys::refusedInvoices,
+                                    SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(session->language), *refusal, reply.status,
+                                                                                session->clock().now())),
+                                    SaleLists::storeTag(store)}},
                                   gone);
                               if (!entry) {
                                   qCCritical(lcStore) << "a refused card sale could not be set aside; it stays queued";
@@ -251,7 +256,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
                               out.refusedEntry = entry->constFirst();
                               return finish(std::move(out));
                           }
-                          if (!AppLocalStorage::changeLists({}, gone)) {
+                          if (!store.changeLists({}, gone)) {
                               qCCritical(lcStore) << "a refused sale could not leave the offline queue; it is kept";
                               return keep(reply);
                           }
@@ -287,20 +292,21 @@ JournaledSale OfflineQueue::journalCharging(const Invoice &sale)
 {
     std::optional<qint64> id;
     try {
-        id = AppLocalStorage::appendToList(StorageKeys::chargingInvoices, SaleLists::dumpOf(sale.toJson(Session::process().language)), SaleLists::storeTag());
+        LocalStore &store = _session.store();
+        id = store.appendToList(StorageKeys::chargingInvoices, SaleLists::dumpOf(sale.toJson(_session.language)), SaleLists::storeTag(store));
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the card sale could not be journaled:" << e.what();
     }
     if (!id)
         throw QueueWriteError(queueWriteFailed.toStdString());
-    if (sale.invoiceNo && !InvoiceNumberStore().noteGivenOut(*sale.invoiceNo, sale.orderNo))
+    if (sale.invoiceNo && !InvoiceNumberStore(_session.store()).noteGivenOut(*sale.invoiceNo, sale.orderNo))
         qCWarning(lcStore) << "the numbers of a card sale being charged could not be noted";
     return JournaledSale{StorageKeys::chargingInvoices, *id};
 }
 
 bool OfflineQueue::dropCharging(qint64 id)
 {
-    const bool dropped = AppLocalStorage::removeFromList(StorageKeys::chargingInvoices, {id});
+    const bool dropped = _session.store().removeFromList(StorageKeys::chargingInvoices, {id});
     if (!dropped)
         qCWarning(lcStore) << "a card sale the terminal did not charge stays journaled";
     return dropped;
@@ -309,8 +315,11 @@ bool OfflineQueue::dropCharging(qint64 id)
 bool OfflineQueue::setAsideCharged(const Invoice &sale, const JournaledSale &journaled, const QString &message)
 {
     try {
-        return AppLocalStorage::moveListElement(journaled.list, journaled.id, StorageKeys::refusedInvoices,
-                                                SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(Session::process().language), message, 0)), SaleLists::storeTag())
+        LocalStore &store = _session.store();
+        return store
+            .moveListElement(journaled.list, journaled.id, StorageKeys::refusedInvoices,
+                             SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(_session.language), message, 0, _session.clock().now())),
+                             SaleLists::storeTag(store))
             .has_value();
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "a charged sale could not be set aside:" << e.what();
@@ -320,11 +329,12 @@ bool OfflineQueue::setAsideCharged(const Invoice &sale, const JournaledSale &jou
 
 qsizetype OfflineQueue::recoverCharging()
 {
-    InvoiceNumberStore::noteJournaledNumbers();
+    LocalStore &store = _session.store();
+    InvoiceNumberStore(store).noteJournaledNumbers();
     qsizetype moved = 0;
-    QList<AppLocalStorage::ListElement> charging;
+    QList<LocalStore::ListElement> charging;
     try {
-        charging = AppLocalStorage::getList(StorageKeys::chargingInvoices);
+        charging = store.getList(StorageKeys::chargingInvoices);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the card sales being charged cannot be read:" << e.what();
         return 0;
@@ -332,9 +342,9 @@ qsizetype OfflineQueue::recoverCharging()
     for (const auto &element : std::as_const(charging)) {
         try {
             const Json sale = SaleLists::parseElement(element);
-            if (AppLocalStorage::moveListElement(StorageKeys::chargingInvoices, element.id, StorageKeys::refusedInvoices,
-                                                 SaleLists::dumpOf(SaleLists::refusedEntryOf(sale, cardAnswerUnknown, 0)),
-                                                 element.tag))
+            if (store.moveListElement(StorageKeys::chargingInvoices, element.id, StorageKeys::refusedInvoices,
+                                      SaleLists::dumpOf(SaleLists::refusedEntryOf(sale, cardAnswerUnknown, 0, _session.clock().now())),
+                                      element.tag))
                 ++moved;
             else
                 qCWarning(lcStore) << "a card sale whose terminal answer was lost could not be set aside";
@@ -351,12 +361,12 @@ bool OfflineQueue::saveInvoices(const Invoice &sale, const QString &key)
 {
     bool ok = false;
     if (key == StorageKeys::invoice) {
-        ok = SaleLists::appendToQueue(sale.toJson(Session::process().language)).has_value();
+        ok = SaleLists::appendToQueue(_session.store(), sale.toJson(_session.language)).has_value();
     } else if (key == StorageKeys::todayInvoices) {
-        ok = SaleLists::appendToToday(sale.toJson(Session::process().language)).has_value();
+        ok = SaleLists::appendToToday(_session.store(), sale.toJson(_session.language), _session.clock().today()).has_value();
     } else {
         try {
-            ok = AppLocalStorage::appendToList(key, SaleLists::dumpOf(sale.toJson(Session::process().language))).has_value();
+            ok = _session.store().appendToList(key, SaleLists::dumpOf(sale.toJson(_session.language))).has_value();
         } catch (const std::exception &e) {
             qCWarning(lcStore) << "the list could not be written:" << e.what();
         }
@@ -369,9 +379,9 @@ bool OfflineQueue::saveInvoices(const Invoice &sale, const QString &key)
 QList<Invoice> OfflineQueue::getCachedInvoices(const QString &key) const
 {
     const bool today = key == StorageKeys::todayInvoices;
-    const QDate now = QDate::currentDate();
+    const QDate now = _session.clock().today();
     QList<Invoice> out;
-    const auto list = AppLocalStorage::getList(key);
+    const auto list = _session.store().getList(key);
     for (const auto &element : list) {
         const Json json = SaleLists::parseElement(element);
         if (today) {

@@ -31,10 +31,7 @@ public:
     using QueueWriteError::QueueWriteError;
 };
 
-struct CreditInvoice;
-struct CreditPaymentDTO;
-struct Coupon;
-struct Init;
+class Session;
 
 // Where a sale was journaled before its send: an element of one of the
 // lists (the card sales being charged, or the refused sales), which the send
@@ -86,7 +83,8 @@ struct SentInvoice
 // 10,000 sales waiting. Each queued sale notes the store that was signed in
 // when it was queued; only that store's session uploads it (InvoiceSync).
 //
-// Created where needed; everything it knows is in the local store.
+// Made where needed on the session it works for: everything it knows is in
+// the session's store; the session's clock dates the day's list.
 class OfflineQueue
 {
 public:
@@ -101,7 +99,7 @@ public:
     // The message key of QueueWriteUnconfirmed.
     static inline const QString queueWriteUnconfirmed = QStringLiteral("saleMayBeSaved");
 
-    explicit OfflineQueue(InvoiceFeedback feedback = {});
+    explicit OfflineQueue(Session &session, InvoiceFeedback feedback = {});
 
     // Journals the sale, then posts it. The sale is first written to the
     // offline queue (and today's list) under its number; only then does the
@@ -132,20 +130,20 @@ public:
     // A card sale, journaled under its number before the terminal is asked
     // (a restart finds it there). Throws QueueWriteError when the write did
     // not land: then the terminal must not be asked.
-    static JournaledSale journalCharging(const Invoice &sale);
+    JournaledSale journalCharging(const Invoice &sale);
     // The terminal charged nothing (declined, no exchange): the record goes.
-    static bool dropCharging(qint64 id);
+    bool dropCharging(qint64 id);
     // A charged sale whose cart was changed or cleared before the sale was
     // saved: its record (with `sale`, the approval in it) moves to the list
     // of refused sales with `message`, for the cashier to refund or re-attach.
     // False when the write did not land.
-    static bool setAsideCharged(const Invoice &sale, const JournaledSale &journaled, const QString &message);
+    bool setAsideCharged(const Invoice &sale, const JournaledSale &journaled, const QString &message);
     // At start: the journaled numbers are noted (noteJournaledNumbers), and
     // every card sale still being charged when the program stopped (the
     // terminal's answer never arrived) moves to the list of refused sales
     // with the message of cardAnswerUnknown, for the cashier to check.
     // Returns how many moved.
-    static qsizetype recoverCharging();
+    qsizetype recoverCharging();
     // The messages of those entries (locale keys, shown translated).
     static inline const QString cardAnswerUnknown = QStringLiteral("cardAnswerUnknown");
     static inline const QString cardChargedCartChanged = QStringLiteral("cardChargedCartChanged");
@@ -163,11 +161,12 @@ public:
     // How many queued sales this session would upload: the signed-in store's
     // and those queued with no store. Throws StorageError when the queue
     // cannot be read.
-    static qsizetype queuedForSignedInStore();
+    qsizetype queuedForSignedInStore() const;
 
     // The store of the stored session ("store_id" of the "user" record).
-    static std::optional<qint64> signedInStore();
+    std::optional<qint64> signedInStore() const;
 
 private:
+    Session &_session;
     InvoiceFeedback _feedback;
 };

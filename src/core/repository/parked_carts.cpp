@@ -7,7 +7,7 @@
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/storage_keys.h"
 #include "core/session/session.h"
 
@@ -15,24 +15,24 @@ namespace {
 
 // The stored list as it is, entries unread: an entry that cannot be read
 // stays in it untouched. Throws when the text itself is not a JSON list.
-Json readPendingList()
+Json readPendingList(const LocalStore &store)
 {
-    const QString text = AppLocalStorage::getText(StorageKeys::pendingInvoice, StorageKeys::Defaults::pendingInvoice);
+    const QString text = store.getText(StorageKeys::pendingInvoice, StorageKeys::Defaults::pendingInvoice);
     Json list = JsonRead::parseText(text, "the suspended carts");
     JsonRead::requireArray(list, "the suspended carts");
     return list;
 }
 
-bool writePendingList(const Json &list)
+bool writePendingList(LocalStore &store, const Json &list)
 {
-    return AppLocalStorage::saveData(StorageKeys::pendingInvoice, QString::fromStdString(list.dump()));
+    return store.saveData(StorageKeys::pendingInvoice, QString::fromStdString(list.dump()));
 }
 
 } // namespace
 
 QList<PendingInvoice> ParkedCarts::getPendingInvoices()
 {
-    const Json list = readPendingList();
+    const Json list = readPendingList(*_store);
     QList<PendingInvoice> carts;
     qsizetype unreadable = 0;
     for (const Json &entry : list) {
@@ -52,10 +52,10 @@ bool ParkedCarts::savePendingInvoices(const PendingInvoice &cart)
 {
     syncOrders(cart);
     try {
-        Json list = readPendingList();
+        Json list = readPendingList(*_store);
         list.push_back(cart.toJson());
         // A list whose text cannot be read is not overwritten: the carts in it stay.
-        if (!writePendingList(list)) {
+        if (!writePendingList(*_store, list)) {
             qCWarning(lcStore) << "the suspended cart could not be stored";
             return false;
         }
@@ -68,7 +68,7 @@ bool ParkedCarts::savePendingInvoices(const PendingInvoice &cart)
 
 QList<PendingInvoice> ParkedCarts::removePendingInvoice(const PendingInvoice &cart)
 {
-    Json list = readPendingList();
+    Json list = readPendingList(*_store);
     const Json wanted = cart.toJson();
     for (auto it = list.begin(); it != list.end(); ++it) {
         bool same = false;
@@ -79,7 +79,7 @@ QList<PendingInvoice> ParkedCarts::removePendingInvoice(const PendingInvoice &ca
         }
         if (same) {
             list.erase(it);
-            if (!writePendingList(list))
+            if (!writePendingList(*_store, list))
                 throw StorageError("the suspended carts could not be stored");
             break;
         }

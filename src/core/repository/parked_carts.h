@@ -5,12 +5,16 @@
 
 #include "core/model/invoice/pending_invoice.h"
 
-// The suspended (parked) carts, kept as one JSON list in the local store;
+class LocalStore;
+
+// The suspended (parked) carts, kept as one JSON list in the local store it is given;
 // every read goes to the store afresh.
 class ParkedCarts
 {
 public:
     static inline const QString syncOrdersPath = QStringLiteral("/app/sync-orders");
+
+    explicit ParkedCarts(LocalStore &store) : _store(&store) {}
 
     // The suspended carts, oldest first. An entry that cannot be read is
     // left out, logged, counted (unreadablePendingInvoices) and kept in the
@@ -34,5 +38,6 @@ public:
     void syncOrders(const PendingInvoice &cart);
 
 private:
+    LocalStore *_store;
     qsizetype _unreadablePendingInvoices = 0;
 };

@@ -5,12 +5,12 @@
 #include "base/log.h"
 #include "core/model/json_number.h"
 #include "core/model/json_reader.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/storage_keys.h"
 
 QList<bool> PrintSettings::getInvoiceSettings()
 {
-    const QString text = AppLocalStorage::getText(StorageKeys::invoiceSettings, QStringLiteral("[]"));
+    const QString text = _store.getText(StorageKeys::invoiceSettings, QStringLiteral("[]"));
     const Json list = JsonRead::parseText(text, "the invoice settings");
     JsonRead::requireArray(list, "the invoice settings");
     QList<bool> switches;
@@ -29,13 +29,13 @@ bool PrintSettings::saveInvoiceSettings(const QList<bool> &switches)
     QStringList parts;
     for (bool on : switches)
         parts.append(on ? QStringLiteral("true") : QStringLiteral("false"));
-    return AppLocalStorage::saveData(StorageKeys::invoiceSettings,
-                                     QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']'));
+    return _store.saveData(StorageKeys::invoiceSettings,
+                           QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']'));
 }
 
 PaperSize PrintSettings::getPaperSize() const
 {
-    const qint64 stored = AppLocalStorage::getInt(StorageKeys::paperSize, StorageKeys::Defaults::paperSize);
+    const qint64 stored = _store.getInt(StorageKeys::paperSize, StorageKeys::Defaults::paperSize);
     qCDebug(lcStore) << "paper size:" << stored;
     if (stored == 0)
         return PaperSize::a4;
@@ -56,15 +56,15 @@ qint64 PrintSettings::storedPaperSize(PaperSize size)
 
 bool PrintSettings::savePaperSize(PaperSize size)
 {
-    return AppLocalStorage::saveData(StorageKeys::paperSize, QVariant::fromValue<qint64>(storedPaperSize(size)));
+    return _store.saveData(StorageKeys::paperSize, QVariant::fromValue<qint64>(storedPaperSize(size)));
 }
 
 qint64 PrintSettings::getPrintCount() const
 {
-    return AppLocalStorage::getInt(StorageKeys::printCount, StorageKeys::Defaults::printCount);
+    return _store.getInt(StorageKeys::printCount, StorageKeys::Defaults::printCount);
 }
 
 bool PrintSettings::savePrintCount(qint64 copies)
 {
-    return AppLocalStorage::saveData(StorageKeys::printCount, QVariant::fromValue<qint64>(copies));
+    return _store.saveData(StorageKeys::printCount, QVariant::fromValue<qint64>(copies));
 }

@@ -4,11 +4,15 @@
 
 #include "core/enums/paper_size.h"
 
+class LocalStore;
+
 // What the receipts are printed with, as stored on this machine: the
 // invoice switches, the paper and the copies.
 class PrintSettings
 {
 public:
+    explicit PrintSettings(LocalStore &store) : _store(store) {}
+
     // The 14 invoice switches; "[]" or an absent key gives 14 false. A list
     // of another length is padded with false or cut to 14. Throws
     // DataFormatError when the text is not a JSON list of booleans.
@@ -24,4 +28,7 @@ public:
     // "print_count": copies of each receipt, 1 when absent.
     qint64 getPrintCount() const;
     bool savePrintCount(qint64 copies);
+
+private:
+    LocalStore &_store;
 };

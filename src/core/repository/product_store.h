@@ -69,7 +69,7 @@ public:
     };
 
     // Appends the products as rows, after removing every row when `replace`,
-    // and stores `values` (see AppLocalStorage::saveData) in the same
+    // and stores `values` (see LocalStore::saveData) in the same
     // transaction. False (nothing changed) when the write did not land.
     static bool write(const QList<Product> &products, bool replace, const Values &values = {});
     // Replaces every row with the products of `catalogue`, each with its

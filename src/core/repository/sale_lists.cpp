@@ -35,7 +35,7 @@ QDate saleDate(const Json &sale)
     return saleDate(toQString(sale["invoice_date"]));
 }
 
-Json parseElement(const AppLocalStorage::ListElement &element)
+Json parseElement(const LocalStore::ListElement &element)
 {
     Json json = SafeJson::parse(element.item);
     if (json.is_discarded())
@@ -48,7 +48,7 @@ namespace {
 // The day of a today's-list element: its tag is the date noted when it was
 // added; an element without one (a list written whole) is judged by its
 // "invoice_date". Invalid when neither can be read.
-QDate dayOf(const AppLocalStorage::ListElement &element)
+QDate dayOf(const LocalStore::ListElement &element)
 {
     if (!element.tag.isEmpty())
         return QDate::fromString(element.tag, Qt::ISODate);
@@ -58,12 +58,11 @@ QDate dayOf(const AppLocalStorage::ListElement &element)
 
 } // namespace
 
-std::optional<QList<AppLocalStorage::ListRemoval>> staleOfToday()
+std::optional<QList<LocalStore::ListRemoval>> staleOfToday(const LocalStore &store, QDate today)
 {
     try {
-        const QDate today = QDate::currentDate();
-        QList<AppLocalStorage::ListRemoval> stale;
-        const auto list = AppLocalStorage::getList(StorageKeys::todayInvoices);
+        QList<LocalStore::ListRemoval> stale;
+        const auto list = store.getList(StorageKeys::todayInvoices);
         // Sales are added in time order, so when the oldest is not older
         // than today nothing is; reads filter by date in any case.
         if (!list.isEmpty() && dayOf(list.constFirst()) < today)
@@ -77,16 +76,16 @@ std::optional<QList<AppLocalStorage::ListRemoval>> staleOfToday()
     }
 }
 
-std::optional<qint64> appendToToday(const Json &sale)
+std::optional<qint64> appendToToday(LocalStore &store, const Json &sale, QDate today)
 {
     const QDate day = saleDate(sale);
-    const auto stale = staleOfToday();
+    const auto stale = staleOfToday(store, today);
     if (!day.isValid() || !stale) {
         qCWarning(lcStore) << "a sale without a readable date, or today's list unreadable: not added to today's list";
         return std::nullopt;
     }
     try {
-        if (const auto ids = AppLocalStorage::changeLists({{StorageKeys::todayInvoices, dumpOf(sale), day.toString(Qt::ISODate)}}, *stale))
+        if (const auto ids = store.changeLists({{StorageKeys::todayInvoices, dumpOf(sale), day.toString(Qt::ISODate)}}, *stale))
             return ids->constFirst();
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "today's list could not be updated:" << e.what();
@@ -94,10 +93,10 @@ std::optional<qint64> appendToToday(const Json &sale)
     return std::nullopt;
 }
 
-std::optional<qint64> signedInStore()
+std::optional<qint64> signedInStore(const LocalStore &store)
 {
     try {
-        const auto user = AppLocalStorage::getMap();
+        const auto user = store.getMap();
         if (user && user->contains("store_id") && (*user)["store_id"].is_number_integer())
             return (*user)["store_id"].get<qint64>();
     } catch (const std::exception &e) {
@@ -106,27 +105,27 @@ std::optional<qint64> signedInStore()
     return std::nullopt;
 }
 
-QString storeTag()
+QString storeTag(const LocalStore &store)
 {
-    const auto store = signedInStore();
-    return store ? QString::number(*store) : QString();
+    const auto signedIn = signedInStore(store);
+    return signedIn ? QString::number(*signedIn) : QString();
 }
 
-std::optional<qint64> appendToQueue(const Json &sale)
+std::optional<qint64> appendToQueue(LocalStore &store, const Json &sale)
 {
     try {
-        return AppLocalStorage::appendToList(StorageKeys::invoice, dumpOf(sale), storeTag());
+        return store.appendToList(StorageKeys::invoice, dumpOf(sale), storeTag(store));
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the offline queue could not be written:" << e.what();
         return std::nullopt;
     }
 }
 
-Json refusedEntryOf(const Json &sale, const QString &message, int status)
+Json refusedEntryOf(const Json &sale, const QString &message, int status, const QDateTime &at)
 {
     return Json{{"message", message.toStdString()},
                 {"status", status},
-                {"refused_at", QDateTime::currentDateTime().toString(Qt::ISODate).toStdString()},
+                {"refused_at", at.toString(Qt::ISODate).toStdString()},
                 {"invoice", sale}};
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
 
 #include "base/json_value.h"
 #include "core/network/api_reply.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 
 // The stored lists of sales as the offline queue and its synchronisation
 // share them: the queue ("invoice"), today's sales, the refused sales. Each
@@ -24,26 +25,26 @@ QDate saleDate(const QString &invoiceDate);
 QDate saleDate(const Json &sale);
 
 // A stored row read as JSON; throws DataFormatError when it is not JSON.
-Json parseElement(const AppLocalStorage::ListElement &element);
+Json parseElement(const LocalStore::ListElement &element);
 
 // The elements of today's list dated before today, to drop with the next
 // sale. None when the list cannot be read.
-std::optional<QList<AppLocalStorage::ListRemoval>> staleOfToday();
+std::optional<QList<LocalStore::ListRemoval>> staleOfToday(const LocalStore &store, QDate today);
 
 // Adds an accepted or queued sale to today's list (dropping the days before
 // it) and gives its element id; none when the write failed (logged).
-std::optional<qint64> appendToToday(const Json &sale);
+std::optional<qint64> appendToToday(LocalStore &store, const Json &sale, QDate today);
 
 // The store of the stored session ("store_id" of the "user" record).
-std::optional<qint64> signedInStore();
+std::optional<qint64> signedInStore(const LocalStore &store);
 // The tag a row written now carries: the signed-in store, empty when none.
-QString storeTag();
+QString storeTag(const LocalStore &store);
 
 // Queues the sale under the signed-in store; none when the store refused.
-std::optional<qint64> appendToQueue(const Json &sale);
+std::optional<qint64> appendToQueue(LocalStore &store, const Json &sale);
 
-// An entry of the list of refused sales.
-Json refusedEntryOf(const Json &sale, const QString &message, int status);
+// An entry of the list of refused sales, refused at `at` (local time).
+Json refusedEntryOf(const Json &sale, const QString &message, int status, const QDateTime &at);
 
 // A reply that refuses a sale rather than the request as a whole: a 4xx
 // with a message. 401/403 (the session), 408 and 429 (the moment) are no

@@ -14,7 +14,7 @@ inline const QString token = QStringLiteral("Token");
 
 // bool: true until the first sign-in, true again after sign-out.
 inline const QString firstTime = QStringLiteral("FirstTime");
-// JSON text of UserModel without its token (AppLocalStorage::saveMap/getMap).
+// JSON text of UserModel without its token (LocalStore::saveMap/getMap).
 inline const QString user = QStringLiteral("user");
 // text: Base64 of the store logo's bytes.
 inline const QString userLogo = QStringLiteral("user_logo");

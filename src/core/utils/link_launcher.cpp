@@ -5,7 +5,6 @@
 #include <QDesktopServices>
 
 #include "core/utils/feedback_bridge.h"
-#include "core/session/session.h"
 #include "base/app_settings.h"
 #include "base/log.h"
 
@@ -48,18 +47,17 @@ void launchMedia(int index)
         qCInfo(lcApp).noquote() << "Could not launch " + links.at(index);
 }
 
-QString forgetPasswordAddress()
+QString forgetPasswordAddress(const QString &language)
 {
     QString base = AppSettings::current().webBase;
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
-    const QString language = Session::process().language.isEmpty() ? QStringLiteral("ar") : Session::process().language;
-    return base + language + QStringLiteral("/forgot-password");
+    return base + (language.isEmpty() ? QStringLiteral("ar") : language) + QStringLiteral("/forgot-password");
 }
 
-void launchForgetPass()
+void launchForgetPass(const QString &language)
 {
-    if (!openHttps(forgetPasswordAddress()))
+    if (!openHttps(forgetPasswordAddress(language)))
         qCInfo(lcApp) << "the forgotten-password page could not be opened";
 }
 

@@ -27,10 +27,10 @@ QStringList mediaLinks();
 // address that cannot be opened is logged ("Could not launch ...").
 void launchMedia(int index);
 
-// The back office's forgotten-password page in the current language ("ar"
-// when none is set): <web base>/<language>/forgot-password.
-QString forgetPasswordAddress();
-void launchForgetPass();
+// The back office's forgotten-password page in `language` ("ar" when
+// empty): <web base>/<language>/forgot-password.
+QString forgetPasswordAddress(const QString &language);
+void launchForgetPass(const QString &language);
 
 // Opens the download address of a newer version; a missing, non-https or
 // unopenable address shows "We're sorry the site isn't available now".

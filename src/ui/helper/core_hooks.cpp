@@ -18,7 +18,7 @@ void install()
         .popAllAndPushName = [](const QWidget *context) { popAllAndPushName(context); },
         .dismissKeyboard = [](const QWidget *context) { dismissKeyboard(context); },
     });
-    ApiService::setSessionRefusedHandler([] { LoginCubit::sessionEnded(); });
+    ApiService::setSessionRefusedHandler([] { LoginCubit::sessionEnded(Session::process()); });
 }
 
 void uninstall()

@@ -17,10 +17,6 @@ public:
     // for any other (also "C").
     explicit LanguageCubit(Session &session, const QString &platformLocaleName = QLocale::system().name(),
                            QObject *parent = nullptr);
-    explicit LanguageCubit(const QString &platformLocaleName = QLocale::system().name(), QObject *parent = nullptr)
-        : LanguageCubit(Session::process(), platformLocaleName, parent)
-    {
-    }
 
     // "ar" for a locale name of the Arabic language, else "en".
     static QString supported(const QString &localeName);

@@ -16,7 +16,7 @@ public:
     static const QString lightName;    // "Light Theme"
     static const QString defaultTheme; // "Dark Theme", whatever the platform prefers
 
-    explicit ThemeCubit(Session &session = Session::process(), QObject *parent = nullptr);
+    explicit ThemeCubit(Session &session, QObject *parent = nullptr);
 
     // The theme in force, "Dark Theme" or "Light Theme"; none until onAppStart
     // has run. The screens build its look with themeNamed (ui/resources/app_theme.h).

@@ -21,11 +21,11 @@ QString ReceiptData::date(const std::optional<QString> &text, const QString &pat
     return text.value_or(QString());
 }
 
-ReceiptData ReceiptData::ofSession()
+ReceiptData ReceiptData::ofSession(const Session &session)
 {
     ReceiptData data;
-    if (Session::process().user)
-        data.user = Session::process().user->user;
+    if (session.user)
+        data.user = session.user->user;
     try {
         data.logoBase64 = UserRepository().getUserLogo();
     } catch (const std::exception &e) {

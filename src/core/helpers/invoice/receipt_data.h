@@ -10,6 +10,8 @@
 #include "core/model/init/init.h"
 #include "core/model/user_model.h"
 
+class Session;
+
 // What a printout reads besides the sale itself, taken once when the job is
 // handed over (the cart is cleared and the next sale begins while it prints).
 struct ReceiptData
@@ -38,6 +40,6 @@ struct ReceiptData
     // The customer of the list whose id is the sale's; none when absent.
     std::optional<Customer> customerById(std::optional<qint64> id) const;
     QString date(const std::optional<QString> &text, const QString &pattern, bool withTime) const;
-    // The signed-in user and the stored logo of this process; the rest empty.
-    static ReceiptData ofSession();
+    // The session's signed-in user and the stored logo; the rest empty.
+    static ReceiptData ofSession(const Session &session);
 };

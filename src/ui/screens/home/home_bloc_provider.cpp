@@ -22,7 +22,8 @@
 #include "ui/screens/home/menu_order/quotation_printer.h"
 #include "ui/screens/home/widgets/print_routing.h"
 
-HomeBlocProvider::HomeBlocProvider(bool initialise, QWidget *parent) : QWidget(parent), _initialise(initialise)
+HomeBlocProvider::HomeBlocProvider(Session &session, bool initialise, QWidget *parent)
+    : QWidget(parent), _session(session), _initialise(initialise)
 {
     new CheckoutCloseGuard(this, [this] { return checkoutRunning(); });
 }
@@ -65,10 +66,10 @@ Cubit *HomeBlocProvider::provide(const QMetaObject &type)
 InvoiceCubit *HomeBlocProvider::invoiceCubit()
 {
     if (!_invoice) {
-        _invoice = new InvoiceCubit;
+        _invoice = new InvoiceCubit(_session);
         wireCart(_invoice);
         if (_initialise)
-            _invoice->init(this, false, Session::process().sameSite);
+            _invoice->init(this, false, _session.sameSite);
     }
     return _invoice;
 }
@@ -105,7 +106,7 @@ void HomeBlocProvider::wireCart(InvoiceCubit *cart)
 PayCubit *HomeBlocProvider::payCubit()
 {
     if (!_pay) {
-        _pay = new PayCubit;
+        _pay = new PayCubit(_session);
         _pay->setCart(invoiceCubit());
         _pay->setFeedback(AppPayFeedback::instance());
         _pay->setCardTerminal(cardTerminal());
@@ -136,7 +137,7 @@ PayCubit *HomeBlocProvider::payCubit()
         };
         _pay->setNeighbours(std::move(neighbours));
         if (_initialise)
-            _pay->init(this, true, Session::process().sameSite);
+            _pay->init(this, true, _session.sameSite);
     }
     return _pay;
 }
@@ -144,12 +145,12 @@ PayCubit *HomeBlocProvider::payCubit()
 ProductsCubit *HomeBlocProvider::productsCubit()
 {
     if (!_products) {
-        _products = new ProductsCubit;
+        _products = new ProductsCubit(_session);
         _productsFeedback = std::make_unique<AppProductsFeedback>(this);
         _products->setFeedback(_productsFeedback.get());
         _products->setTablesInit([this](bool same) { return tablesCubit()->init(same); });
         if (_initialise)
-            _products->init(Session::process().sameSite);
+            _products->init(_session.sameSite);
     }
     return _products;
 }
@@ -157,7 +158,7 @@ ProductsCubit *HomeBlocProvider::productsCubit()
 DrawerCubit *HomeBlocProvider::drawerCubit()
 {
     if (!_drawer) {
-        _drawer = new DrawerCubit;
+        _drawer = new DrawerCubit(_session);
         _drawer->init();
     }
     return _drawer;

@@ -7,6 +7,7 @@
 #include "ui/helper/bloc_provider.h"
 
 class InvoiceCubit;
+class Session;
 class PayCubit;
 class ProductsCubit;
 class DrawerCubit;
@@ -21,12 +22,13 @@ class ProductsFeedback;
 // restaurant's TablesCubit beside the catalogue. Each is
 // created on first use and, when `initialise` is set, loads its data with the
 // same-site flag of that moment. They are closed with the provider, newest
-// first. Tests use it on its own as the scope of a pane under test.
+// first. The holders work for `session`, which outlives the provider. Tests
+// use it on its own as the scope of a pane under test.
 class HomeBlocProvider : public QWidget, public BlocProviderScope
 {
     Q_OBJECT
 public:
-    explicit HomeBlocProvider(bool initialise, QWidget *parent = nullptr);
+    HomeBlocProvider(Session &session, bool initialise, QWidget *parent = nullptr);
     ~HomeBlocProvider() override;
 
     Cubit *provide(const QMetaObject &type) override;
@@ -45,6 +47,7 @@ private:
     void wireCart(InvoiceCubit *cart);
     static CardPurchase cardTerminal();
 
+    Session &_session;
     bool _initialise;
     InvoiceCubit *_invoice = nullptr;
     PayCubit *_pay = nullptr;

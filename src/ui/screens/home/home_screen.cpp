@@ -54,7 +54,7 @@ HomeScreen::HomeScreen(QWidget *parent) : BuildableWidget(parent)
     setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    _holders = new HomeBlocProvider(true, this);
+    _holders = new HomeBlocProvider(Session::process(), true, this);
     outer->addWidget(_holders);
 
     // The holders are created in the provider's order as the screen first asks for them.
@@ -112,7 +112,7 @@ void HomeScreen::openingSteps()
         MultiWindowService::createWindow();
     WebSocketHelper::connect();
     // The first customer's receipt waits for no font, encoder or browser start.
-    PrintWarmUp::start(PrintersCubit::getPaper(), ReceiptData::ofSession());
+    PrintWarmUp::start(PrintersCubit::getPaper(), ReceiptData::ofSession(Session::process()));
 }
 
 void HomeScreen::wireDrawer()

@@ -70,7 +70,7 @@ SplashScreen::SplashScreen(QWidget *parent) : BuildableWidget(parent)
 
 void SplashScreen::_navigate()
 {
-    LoginCubit::onAppStart();
+    LoginCubit::onAppStart(Session::process());
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, [this] {
         // A cashier who signed in and did not sign out goes straight home,

@@ -239,7 +239,7 @@ QFuture<void> LoginCubit::logout(QWidget *context)
 {
     QPointer<QWidget> ctx(context);
     // Sales waiting in the offline queue stay for the next sign-in.
-    const std::optional<qsizetype> queued = InvoiceRepository().clearInvoicesData();
+    const std::optional<qsizetype> queued = InvoiceRepository(_session).clearInvoicesData();
     // Nothing of the cashier who leaves stays in force: their rights, their
     // token in the held session, what they typed on the sign-in form.
     _session.setInit(std::nullopt);

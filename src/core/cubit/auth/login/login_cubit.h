@@ -30,7 +30,7 @@ class LoginCubit : public Cubit
 {
     Q_OBJECT
 public:
-    explicit LoginCubit(Session &session = Session::process(), QObject *parent = nullptr);
+    explicit LoginCubit(Session &session, QObject *parent = nullptr);
     ~LoginCubit() override;
 
     // The texts of the sign-in fields (the screen writes them as typed).
@@ -46,12 +46,12 @@ public:
 
     // Restores the stored session into the session's user (none when
     // nothing is stored or the stored record cannot be read).
-    static void onAppStart(Session &session = Session::process());
+    static void onAppStart(Session &session);
     // The back office no longer takes the session's token (a 401 after
     // sign-in): the cashier is told in the screen's language and taken to
     // sign-in; the token and rights go, sales waiting for upload and parked
     // carts stay. Nothing happens when no session is in force.
-    static void sessionEnded(Session &session = Session::process());
+    static void sessionEnded(Session &session);
 
     // Signs in: posts the credentials, stores the session and its token,
     // then (only then) makes it the current session and notes whether it

@@ -48,7 +48,7 @@ DrawerCubit::DrawerCubit(Session &session, QObject *parent)
     _tables = storedSwitch(_session.store(), Keys::tablesOption, Defaults::tablesOption);
     _charity = storedSwitch(_session.store(), Keys::charity, Defaults::charity);
     _invoiceSettings = QList<bool>(14, false);
-    InvoiceRepository invoices;
+    InvoiceRepository invoices(_session);
     _paperSize = invoices.getPaperSize();
     try {
         _printCount = QString::number(invoices.getPrintCount());
@@ -69,7 +69,7 @@ void DrawerCubit::setHooks(DrawerHooks hooks)
 
 void DrawerCubit::init()
 {
-    _paperSize = InvoiceRepository().getPaperSize();
+    _paperSize = InvoiceRepository(_session).getPaperSize();
     getInvoiceSettings();
     emitState(QStringLiteral("Init"));
 }
@@ -77,7 +77,7 @@ void DrawerCubit::init()
 void DrawerCubit::getInvoiceSettings()
 {
     try {
-        _invoiceSettings = InvoiceRepository().getInvoiceSettings();
+        _invoiceSettings = InvoiceRepository(_session).getInvoiceSettings();
     } catch (const std::exception &e) {
         // An unreadable list keeps every switch off rather than failing the screen.
         _invoiceSettings = QList<bool>(14, false);
@@ -148,7 +148,7 @@ void DrawerCubit::toggleInvoiceSettingsSwitch(int index)
 void DrawerCubit::changePaperSize(PaperSize size)
 {
     _paperSize = size;
-    if (!InvoiceRepository().savePaperSize(size))
+    if (!InvoiceRepository(_session).savePaperSize(size))
         toast(QStringLiteral("settingsNotSaved"));
     emitState(QStringLiteral("ToggleInvoiceSettingsSwitches"));
 }
@@ -168,7 +168,7 @@ qint64 DrawerCubit::printCountOf(const QString &text)
 
 bool DrawerCubit::saveInvoiceSettings()
 {
-    InvoiceRepository invoices;
+    InvoiceRepository invoices(_session);
     const bool stored = invoices.saveInvoiceSettings(_invoiceSettings) && invoices.savePrintCount(printCountOf(_printCount));
     toast(stored ? QStringLiteral("settingsSaved") : QStringLiteral("settingsNotSaved"));
     if (stored)
@@ -270,7 +270,7 @@ QFuture<bool> DrawerCubit::closeShift(const QWidget *context)
     }
     qsizetype queued = 0;
     try {
-        queued = InvoiceRepository::queuedForSignedInStore();
+        queued = InvoiceRepository(_session).queuedForSignedInStore();
     } catch (const std::exception &e) {
         // A queue that cannot be read may hold sales: never close past it.
         qCWarning(lcStore) << "offline queue unreadable:" << e.what();

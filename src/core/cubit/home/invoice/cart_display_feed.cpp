@@ -2,14 +2,14 @@
 
 #include "base/log.h"
 #include "core/model/json_reader.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/utils/multi_window_service.h"
 
 namespace {
 
-Slider storedSlider()
+Slider storedSlider(const LocalStore &store)
 {
-    const QVariant stored = AppLocalStorage::getData(QStringLiteral("slider"));
+    const QVariant stored = store.getData(QStringLiteral("slider"));
     if (!stored.isValid())
         return Slider{};
     try {
@@ -22,7 +22,7 @@ Slider storedSlider()
 
 } // namespace
 
-CustomerPOVModel CartDisplayFeed::model(const QList<Product> &products, const QList<double> &counts, const Total &total)
+CustomerPOVModel CartDisplayFeed::model(const QList<Product> &products, const QList<double> &counts, const Total &total) const
 {
     CustomerPOVModel model;
     model.total = total;
@@ -31,7 +31,7 @@ CustomerPOVModel CartDisplayFeed::model(const QList<Product> &products, const QL
         model.products.append(products[i]);
         model.products.last().count = counts[i];
     }
-    model.sliderImages = storedSlider();
+    model.sliderImages = storedSlider(*_store);
     return model;
 }
 
@@ -55,7 +55,7 @@ void CartDisplayFeed::send(const QList<Product> &products, const QList<double> &
             text += ',';
         text += line.json;
     }
-    text += R"(],"slider_images":)" + storedSlider().toJson().dump() + "}";
+    text += R"(],"slider_images":)" + storedSlider(*_store).toJson().dump() + "}";
     MultiWindowService::emitText(QString::fromStdString(text));
 }
 

@@ -96,7 +96,7 @@ QFuture<bool> CartParking::park(const QWidget *context)
             if (!self)
                 return false;
             // The cart is emptied only once the parked one is on disk.
-            if (!InvoiceRepository().savePendingInvoices(cart)) {
+            if (!InvoiceRepository(_cart._session).savePendingInvoices(cart)) {
                 _cart.toast(QStringLiteral("invoiceNotSuspended"));
                 return false;
             }
@@ -156,7 +156,7 @@ void CartParking::restore(const PendingInvoice &invoice, const std::function<voi
     // Exactly the stored entry that came back; an order that was never
     // stored removes nothing.
     try {
-        InvoiceRepository().removePendingInvoice(invoice);
+        InvoiceRepository(_cart._session).removePendingInvoice(invoice);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the restored cart could not be taken out of the parked carts:" << e.what();
     }

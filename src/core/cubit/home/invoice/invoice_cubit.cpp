@@ -26,7 +26,6 @@
 #include "core/network/api_exception.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
-#include "core/repository/init_data_repository.h"
 #include "core/repository/invoice_repository.h"
 #include "core/model/tables/order.h"
 #include "core/utils/app_localizations.h"
@@ -69,8 +68,10 @@ double costOf(const Product &product)
 
 } // namespace
 
-InvoiceCubit::InvoiceCubit(QObject *parent)
+InvoiceCubit::InvoiceCubit(Session &session, QObject *parent)
     : Cubit(QStringLiteral("InvoiceCubit"), QStringLiteral("InvoiceInitial"), parent)
+    , _session(session)
+    , _display(session.store())
     , _subTotal(QStringLiteral("0.00"))
     , _discount(QStringLiteral("0.00"))
     , _tax(QStringLiteral("0.00"))
@@ -104,7 +105,7 @@ const Init *InvoiceCubit::startupData() const
 {
     if (_context.startupData)
         return _context.startupData();
-    const std::optional<Init> &current = InitDataRepository::current();
+    const std::optional<Init> &current = _session.init();
     return current ? &*current : nullptr;
 }
 
@@ -521,7 +522,7 @@ Total InvoiceCubit::displayTotal() const
 
 CustomerPOVModel InvoiceCubit::customerDisplayModel() const
 {
-    return CartDisplayFeed::model(_selectedProducts, _counters, displayTotal());
+    return _display.model(_selectedProducts, _counters, displayTotal());
 }
 
 void InvoiceCubit::sendToDisplay()

@@ -24,6 +24,7 @@
 #include "core/model/invoice/pending_invoice.h"
 #include "core/model/product.h"
 #include "core/repository/customers_repository.h"
+#include "core/session/session.h"
 
 class ProductCatalogue;
 
@@ -51,7 +52,7 @@ public:
     // Outcome of a unit price typed into a line's price field.
     enum class PriceEdit { accepted, amountSet, noAccess, notANumber, belowCost, refused };
 
-    explicit InvoiceCubit(QObject *parent = nullptr);
+    explicit InvoiceCubit(Session &session = Session::process(), QObject *parent = nullptr);
     ~InvoiceCubit() override;
 
     void setFeedback(CartFeedback *feedback); // not owned; null: silent
@@ -225,6 +226,7 @@ private:
     QList<CartTextField> _counterControllers;
     QList<LinePricing> _linePricing;
     std::function<bool()> _paymentHold;
+    Session &_session;
     CartDisplayFeed _display;
 
     CartTotals _totals;

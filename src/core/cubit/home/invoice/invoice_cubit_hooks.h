@@ -66,7 +66,7 @@ struct CartPrompts
 struct CartContext
 {
     // The store's start-up data; null while none is loaded. Unset: the
-    // process's start-up data (InitDataRepository::current()).
+    // session's start-up data.
     std::function<const Init *()> startupData;
     // Every catalogue product loaded so far, in arrival order; null when none.
     std::function<const ProductCatalogue *()> catalogue;

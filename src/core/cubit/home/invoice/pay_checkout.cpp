@@ -231,7 +231,7 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
             // On disk under its number before the terminal is asked: a
             // crash from here on leaves it for the cashier to see.
             try {
-                _held->record = InvoiceRepository::journalCharging(run->sale);
+                _held->record = InvoiceRepository(_pay._session).journalCharging(run->sale);
             } catch (const std::exception &e) {
                 _pay.errorDialog(run->context, QString::fromUtf8(e.what()));
                 checkoutFailed(run, std::nullopt, false);
@@ -240,7 +240,7 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
             const qint64 charging = _held->record->id;
             const auto notCharged = [this, run, charging] {
                 // Nothing was charged: the record goes, the numbers wait for the next try.
-                const bool dropped = InvoiceRepository::dropCharging(charging);
+                const bool dropped = InvoiceRepository(_pay._session).dropCharging(charging);
                 if (_held && _held->record && _held->record->id == charging) {
                     _held->record.reset();
                     // A record left on disk holds the number: no other cart takes it.
@@ -252,7 +252,7 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
                 // The card may be charged: the sale waits on record for the
                 // cashier to settle, and the cart asks again under new numbers.
                 const JournaledSale record{StorageKeys::chargingInvoices, charging};
-                if (!InvoiceRepository::setAsideCharged(run->sale, record, InvoiceRepository::cardAnswerUnknown))
+                if (!InvoiceRepository(_pay._session).setAsideCharged(run->sale, record, InvoiceRepository::cardAnswerUnknown))
                     qCWarning(lcState) << "a card sale whose answer is unknown stays journaled until the next start";
                 if (_held && _held->record && _held->record->id == charging)
                     _held.reset();
@@ -324,7 +324,7 @@ bool PayCheckout::letGoHeld()
     // Its charged card stays on record for the cashier (a record already
     // among the refused sales is there).
     if (_held->approval && _held->record && _held->record->list == StorageKeys::chargingInvoices
-        && !InvoiceRepository::setAsideCharged(_held->sale, *_held->record,
+        && !InvoiceRepository(_pay._session).setAsideCharged(_held->sale, *_held->record,
                                                InvoiceRepository::cardChargedCartChanged)) {
         _held->cart.clear(); // held for no cart until it is on record
         return false;
@@ -349,7 +349,7 @@ bool PayCheckout::holdFor(const std::shared_ptr<Run> &run, const QString &cart)
     }
     if (!_held) {
         try {
-            InvoiceRepository repository;
+            InvoiceRepository repository(_pay._session);
             Held taken;
             // Taken for good with the sale's journal write (nothing is
             // stored before): a sale that is never journaled leaves no gap.
@@ -380,7 +380,7 @@ Invoice PayCheckout::saleOfCart(const std::shared_ptr<Run> &run) const
         sale.customer = customer;
     // The lines as priced when the run started.
     applyLines(sale, run->products, run->lines);
-    sale.invoiceDate = PaySupport::nowText();
+    sale.invoiceDate = PaySupport::nowText(_pay._session.clock());
     sale.payments = _pay._payments;
     if (_pay._neighbours.tableId)
         sale.tableId = _pay._neighbours.tableId();
@@ -388,7 +388,7 @@ Invoice PayCheckout::saleOfCart(const std::shared_ptr<Run> &run) const
         sale.orderId = _pay._neighbours.orderId();
     sale.wantedAmount = run->creditSum;
     sale.couponId = _pay._adj.appliedCoupon;
-    sale.shiftId = PaySupport::signedInShiftId();
+    sale.shiftId = PaySupport::signedInShiftId(_pay._session);
     if (_pay._isQuickPay || run->creditCount == 0)
         sale.paymentStatus = 1;
     else if (run->creditCount == _pay._payments.size())
@@ -411,7 +411,7 @@ Invoice PayCheckout::saleOfCart(const std::shared_ptr<Run> &run) const
 void PayCheckout::checkoutSend(const std::shared_ptr<Run> &run)
 {
     const QPointer<PayCubit> alive(&_pay);
-    InvoiceRepository().sendInvoice(run->sale, _held ? _held->record : std::nullopt).then(futureAnchor(), [this, run, alive](const SentInvoice &sent) {
+    InvoiceRepository(_pay._session).sendInvoice(run->sale, _held ? _held->record : std::nullopt).then(futureAnchor(), [this, run, alive](const SentInvoice &sent) {
         if (abandoned(alive, run->promise))
             return;
         run->sent = sent;
@@ -510,8 +510,8 @@ void PayCheckout::checkoutDone(const std::shared_ptr<Run> &run)
         _pay._cart->deleteData();
     ShiftsRepository shifts;
     if (run->sent->accepted()) {
-        const auto user = PaySupport::signedInUserId();
-        const auto shift = PaySupport::signedInShiftId();
+        const auto user = PaySupport::signedInUserId(_pay._session);
+        const auto shift = PaySupport::signedInShiftId(_pay._session);
         if (user && shift)
             shifts.getSales(nullptr, *user, *shift).then(futureAnchor(), [](QFuture<std::optional<Sales>> report) {
                 // Only the failure matters here; the report stores itself.

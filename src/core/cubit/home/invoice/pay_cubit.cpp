@@ -19,7 +19,10 @@
 #include "base/log.h"
 #include "base/future_anchor.h"
 
-PayCubit::PayCubit(QObject *parent) : Cubit(QStringLiteral("PayCubit"), QStringLiteral("PayInitial"), parent) {}
+PayCubit::PayCubit(Session &session, QObject *parent)
+    : Cubit(QStringLiteral("PayCubit"), QStringLiteral("PayInitial"), parent), _session(session)
+{
+}
 
 PayCubit::~PayCubit() = default;
 
@@ -467,7 +470,7 @@ QFuture<void> PayCubit::applyCoupon()
             errorDialog(nullptr, m);
     };
     const QString code = _coupon.trimmed();
-    return InvoiceRepository(feedback)
+    return InvoiceRepository(_session, feedback)
         .applyCoupon(code)
         .then(futureAnchor(), [this, code, alive = QPointer<PayCubit>(this)](const std::optional<Coupon> &coupon) {
             if (!alive || !coupon || !_cart)

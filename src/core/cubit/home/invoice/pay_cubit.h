@@ -22,6 +22,7 @@
 #include "core/model/customer.h"
 #include "core/model/payments.h"
 #include "core/model/init/init.h"
+#include "core/session/session.h"
 #include "core/model/invoice.h"
 #include "core/model/invoice/invoice_model.h"
 #include "core/repository/invoice_repository.h"
@@ -59,7 +60,7 @@ public:
     static constexpr qint64 madaMethodId = 3;
     static constexpr qint64 balanceMethodId = 16;
 
-    explicit PayCubit(QObject *parent = nullptr);
+    explicit PayCubit(Session &session = Session::process(), QObject *parent = nullptr);
     ~PayCubit() override;
 
     // ---- Neighbours (set by the screen that creates the holder) ----
@@ -247,6 +248,7 @@ private:
     void errorDialog(const QWidget *context, const QString &error);
     void noticeDialog(const QWidget *context, const QString &error);
 
+    Session &_session;
     InvoiceCubit *_cart = nullptr;
     PayFeedback *_feedback = nullptr;
     CardPurchase _cardPurchase;

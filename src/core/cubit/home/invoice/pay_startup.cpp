@@ -51,7 +51,7 @@ QFuture<void> PayStartup::fetchInitData(std::optional<Init> fallback)
     };
 
     // Continued on the application with a guard: the holder may close before the reply.
-    InitDataRepository().getInit().then(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay), finish, promise,
+    InitDataRepository(_pay._session).getInit().then(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay), finish, promise,
                                                fallback = std::move(fallback)](QFuture<ApiReply> reply) {
         if (!alive) {
             promise->finish();
@@ -70,7 +70,7 @@ QFuture<void> PayStartup::fetchInitData(std::optional<Init> fallback)
                 // copy does; the numbers given out on this machine still hold.
                 qCWarning(lcNetwork) << "start-up data not loaded; the stored copy serves:" << failure.technical;
                 _pay._init = fallback;
-                InitDataRepository::setCurrent(fallback);
+                _pay._session.setInit(fallback);
                 finish(std::nullopt);
                 return;
             }
@@ -100,7 +100,7 @@ std::optional<Init> PayStartup::cachedInitData(bool same) const
     if (!same)
         return std::nullopt;
     try {
-        return InitDataRepository().getCachedInit(PaySupport::signedInUserId());
+        return InitDataRepository(_pay._session).getCachedInit(PaySupport::signedInUserId(_pay._session));
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "cached start-up data unusable, loading it again:" << e.what();
     }
@@ -115,7 +115,7 @@ QFuture<void> PayStartup::loadInitData(bool same)
     // when it cannot be had.
     if (cached && !connectivity().isOnline()) {
         _pay._init = cached;
-        InitDataRepository::setCurrent(std::move(cached));
+        _pay._session.setInit(std::move(cached));
         _pay.emitState(QStringLiteral("GetInitSuccess"));
         return QtFuture::makeReadyFuture();
     }
@@ -126,22 +126,24 @@ void PayStartup::applyServerInit(const Init &init)
 {
     // Everything was read before anything is written: a refused reply
     // leaves the held record and the cache as they were.
-    InitDataRepository().saveInit(init, PaySupport::signedInUserId());
+    InitDataRepository(_pay._session).saveInit(init, PaySupport::signedInUserId(_pay._session));
     _pay._init = init;
-    InitDataRepository::setCurrent(init);
+    _pay._session.setInit(init);
     if (init.lastInvoiceNo)
         storeInvoiceNumber(*init.lastInvoiceNo);
-    if (!AppLocalStorage::saveData(PayCubit::invoiceSettingsKey, init.invoiceConfig.switchesText())
-        || !AppLocalStorage::saveData(PayCubit::printCountKey, QVariant::fromValue<qint64>(init.invoiceConfig.printTimes.value_or(1))))
+    LocalStore &store = _pay._session.store();
+    if (!store.saveData(PayCubit::invoiceSettingsKey, init.invoiceConfig.switchesText())
+        || !store.saveData(PayCubit::printCountKey, QVariant::fromValue<qint64>(init.invoiceConfig.printTimes.value_or(1))))
         throw StorageError("the invoice settings could not be stored");
 }
 
 void PayStartup::storeInvoiceNumber(const QString &serverNumber)
 {
-    const QVariant stored = AppLocalStorage::getData(PayCubit::invoiceNumberKey);
+    LocalStore &store = _pay._session.store();
+    const QVariant stored = store.getData(PayCubit::invoiceNumberKey);
     const std::optional<QString> local = stored.isValid() ? std::optional<QString>(stored.toString()) : std::nullopt;
-    const QString kept = InvoiceNumbering::reconcile(local, serverNumber, PaySupport::offlineQueueHasSales());
-    if (kept != local && !AppLocalStorage::saveData(PayCubit::invoiceNumberKey, kept))
+    const QString kept = InvoiceNumbering::reconcile(local, serverNumber, PaySupport::offlineQueueHasSales(_pay._session.store()));
+    if (kept != local && !store.saveData(PayCubit::invoiceNumberKey, kept))
         throw StorageError(InvoiceRepository::invoiceNumberNotStored.toStdString());
 }
 
@@ -151,7 +153,7 @@ void PayStartup::storeSlider()
     // the display keeps showing its empty-cart picture.
     if (!_pay._init || !_pay._init->sliderImages)
         return;
-    if (!AppLocalStorage::saveData(StorageKeys::slider, QString::fromStdString(_pay._init->sliderImages->toJson().dump())))
+    if (!_pay._session.store().saveData(StorageKeys::slider, QString::fromStdString(_pay._init->sliderImages->toJson().dump())))
         qCWarning(lcStore) << "the slide pictures could not be stored";
 }
 
@@ -173,9 +175,9 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
         }
         storeSlider();
         // The display opens on the store's pictures with an empty cart.
-        QTimer::singleShot(0, qApp, [] {
+        QTimer::singleShot(0, qApp, [session = &_pay._session] {
             CustomerPOVModel opening;
-            const QVariant stored = AppLocalStorage::getData(StorageKeys::slider);
+            const QVariant stored = session->store().getData(StorageKeys::slider);
             if (stored.isValid()) {
                 try {
                     opening.sliderImages = Slider::fromJson(JsonRead::parseText(stored.toString(), "\"slider\""));

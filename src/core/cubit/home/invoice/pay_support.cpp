@@ -5,24 +5,22 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/pricing/money.h"
 #include "core/model/safe_json.h"
-#include "core/repository/app_local_storage.h"
-#include "core/utils/app_globals.h"
+#include "core/repository/local_store.h"
+#include "core/session/session.h"
 
-std::optional<qint64> PaySupport::signedInUserId()
+std::optional<qint64> PaySupport::signedInUserId(const Session &session)
 {
-    const auto &session = AppGlobals::currentUser;
-    return session && session->user ? session->user->id : std::nullopt;
+    return session.userId();
 }
 
-std::optional<qint64> PaySupport::signedInShiftId()
+std::optional<qint64> PaySupport::signedInShiftId(const Session &session)
 {
-    const auto &session = AppGlobals::currentUser;
-    return session && session->user ? session->user->shiftId : std::nullopt;
+    return session.shiftId();
 }
 
-bool PaySupport::offlineQueueHasSales()
+bool PaySupport::offlineQueueHasSales(const LocalStore &store)
 {
-    const QVariant stored = AppLocalStorage::getData(PayCubit::offlineQueueKey);
+    const QVariant stored = store.getData(PayCubit::offlineQueueKey);
     if (!stored.isValid())
         return false;
     const Json queue = SafeJson::parse(stored.toString());
@@ -34,9 +32,9 @@ double PaySupport::fromHalalas(qint64 h)
     return double(h) / 100.0;
 }
 
-QString PaySupport::nowText()
+QString PaySupport::nowText(const Clock &clock)
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 
 QString PaySupport::money2(double amount)

@@ -207,7 +207,7 @@ void MyAppBar::syncInvoices()
             self->refreshQueueCount();
     };
     const qsizetype refusedBefore = refusedCount();
-    InvoiceRepository(feedback).syncInvoices().then(futureAnchor(), whileAlive(this, [self, refusedBefore](QFuture<void> done) {
+    InvoiceRepository(Session::process(), feedback).syncInvoices().then(futureAnchor(), whileAlive(this, [self, refusedBefore](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (const std::exception &e) {

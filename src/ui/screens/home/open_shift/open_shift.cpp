@@ -191,7 +191,7 @@ void OpenShiftDialog::confirm()
 void OpenShiftDialog::cancel()
 {
     close();
-    auto *login = new LoginCubit;
+    auto *login = new LoginCubit(Session::process());
     login->logout(nullptr).then(QtFuture::Launch::Sync, [login](QFuture<void>) {
         login->close();
         login->deleteLater();

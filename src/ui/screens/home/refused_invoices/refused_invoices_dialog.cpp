@@ -180,13 +180,13 @@ QFuture<void> showRefusedInvoices(QWidget *context)
                                    const RefusedInvoice *entry = selected();
                                    if (!entry)
                                        return;
-                                   InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(futureAnchor(), [refresh](bool) {
+                                   InvoiceRepository(Session::process(), invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(futureAnchor(), [refresh](bool) {
                                        refresh();
                                    });
                                });
     auto *retryAll = actionButton(QStringLiteral("retryAll"), AppColors::primaryColorAccentLight(), content,
                                   [self, refresh] {
-                                      InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoices().then(futureAnchor(), [refresh](bool) {
+                                      InvoiceRepository(Session::process(), invoiceFeedbackFor(self)).retryRefusedInvoices().then(futureAnchor(), [refresh](bool) {
                                           refresh();
                                       });
                                   });
@@ -214,7 +214,7 @@ QFuture<void> showRefusedInvoices(QWidget *context)
                                      const RefusedInvoice *entry = selected();
                                      if (!entry)
                                          return;
-                                     InvoiceRepository(invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(futureAnchor(), [refresh](bool) {
+                                     InvoiceRepository(Session::process(), invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(futureAnchor(), [refresh](bool) {
                                          refresh();
                                      });
                                  });

@@ -6,6 +6,7 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
+#include "core/session/session.h"
 #include "core/helpers/invoice/a4_invoice.h"
 #include "ui/helper/app_date_formatter.h"
 #include "ui/helper/app_printers_feedback.h"
@@ -24,7 +25,7 @@ void selectPrinterFromHome(QWidget *context)
 
 ReceiptData receiptDataFrom(const QWidget *context)
 {
-    ReceiptData data = ReceiptData::ofSession();
+    ReceiptData data = ReceiptData::ofSession(Session::process());
     if (auto *pay = BlocProvider::of<PayCubit>(context)) {
         data.init = pay->initData();
         if (!pay->payments().isEmpty())

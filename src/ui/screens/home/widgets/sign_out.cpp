@@ -45,7 +45,7 @@ QFuture<bool> confirmSignOut(QWidget *context)
     return confirmDialog(context, QStringLiteral("logout"), text).then(futureAnchor(), [ctx](bool yes) {
         if (!yes)
             return false;
-        auto *login = new LoginCubit;
+        auto *login = new LoginCubit(Session::process());
         login->logout(ctx.data()).then(QtFuture::Launch::Sync, [login](QFuture<void>) {
             login->close();
             login->deleteLater();

@@ -17,6 +17,7 @@
 #include "ui/screens/auth/login/widgets/media.h"
 #include "ui/widgets/app_image.h"
 #include "ui/widgets/app_text.h"
+#include "core/session/session.h"
 
 LoginFields::LoginFields(LoginCubit *cubit, QWidget *screen, QWidget *parent)
     : BuildableWidget(parent), _cubit(cubit), _screen(screen)
@@ -113,7 +114,7 @@ void LoginFields::submit()
 
 void LoginFields::launchForgetPass()
 {
-    LinkLauncher::launchForgetPass();
+    LinkLauncher::launchForgetPass(Session::process().language);
 }
 
 void LoginFields::build()

@@ -145,7 +145,7 @@ QFuture<void> InvoiceScreen::getInvoices()
         promise->finish();
     };
     // Completed on the UI loop; a list closed meanwhile is left alone.
-    InvoiceRepository::getInvoices(_credit, init).then(QtFuture::Launch::Sync, [apply](QFuture<QList<CreditInvoice>> f) {
+    InvoiceRepository(Session::process()).getInvoices(_credit, init).then(QtFuture::Launch::Sync, [apply](QFuture<QList<CreditInvoice>> f) {
         try {
             apply(f.result());
         } catch (const std::exception &e) {
