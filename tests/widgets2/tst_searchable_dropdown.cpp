@@ -1,10 +1,13 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "ui/helper/navigator.h"
+#include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/cart_dropdown_link.h"
 #include "widgets2_fixture.h"
@@ -356,6 +359,60 @@ private Q_SLOTS:
         for (int row = 0; row < rows->rowCount(); ++row)
             texts << rows->index(row, 0).data().toString();
         QCOMPARE(texts, s.dropdown->shownTexts());
+    }
+
+    // A screen torn down while its product list is open (Enter took a hit
+    // and the list stayed open for the next one): the pop-up goes with the
+    // field and hands the keyboard to nothing of the screen, so no widget
+    // of the window keeps pointing at a deleted one.
+    void screenTornDownWhileTheListIsOpen()
+    {
+        CartPage window;
+        auto *layout = new QVBoxLayout(&window);
+        // The screen: a scroll area (which takes the keyboard on a click) around the list and a button.
+        auto *screen = new QScrollArea;
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        TextEditingController controller;
+        QList<std::optional<Product>> chosen;
+        const QList<Product> items = catalogue(5);
+        auto *dropdown = new SearchableDropdown<Product>(
+            QStringLiteral("Products"), [](const Product &p) { return *p.enName; }, items, QStringLiteral("noProducts"),
+            [&](const std::optional<Product> &p) { chosen << p; }, [items](const QString &) { return items; }, &controller,
+            {.key = QStringLiteral("ProdSelectionSearchableDropdown"), .isProduct = true, .showSelectedItem = false});
+        dropdown->setFixedSize(300, 30);
+        column->addWidget(dropdown);
+        column->addWidget(new AppButton(Qt::darkGreen, {.text = QStringLiteral("Add")}));
+        column->addStretch();
+        screen->setWidget(content);
+        screen->setWidgetResizable(true);
+        layout->addWidget(screen);
+        auto *stays = new QLineEdit;
+        layout->addWidget(stays);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        screen->setFocus();
+        QTRY_VERIFY(screen->hasFocus());
+
+        QTest::mouseClick(dropdown, Qt::LeftButton, {}, QPoint(30, 15));
+        QVERIFY(dropdown->menu());
+        QLineEdit *box = dropdown->menu()->searchBox();
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClicks(box, QStringLiteral("Item"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first()->id, 1);
+        QVERIFY(dropdown->menu() && box->hasFocus()); // open for the next product
+
+        const void *gone = screen;
+        delete screen;
+        QVERIFY(QApplication::focusWidget() != gone);
+        QVERIFY(window.focusWidget() != gone);
+        stays->setFocus();
+        QTRY_VERIFY(stays->hasFocus());
+        delete stays; // clears the window's focus: reads what it points at
+        QTest::qWait(0);
     }
 
     // On the main window the pop-up is a route of the navigator, closed by

@@ -16,6 +16,10 @@ public:
     // Gives the keyboard back when it is still inside `overlay` (or nowhere)
     // and what had it is still there to take it.
     void giveBack(const QWidget *overlay) const;
+    // Gives it back to no one: what had it may be going (its screen is torn
+    // down), and a widget half destroyed that takes the keyboard leaves the
+    // window pointing at it once it is gone.
+    void forget() { _before.clear(); }
 
 private:
     QPointer<QWidget> _before;

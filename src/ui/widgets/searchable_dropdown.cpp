@@ -232,8 +232,9 @@ SearchableDropdownState::SearchableDropdownState(QString label, QString emptyTex
 
 SearchableDropdownState::~SearchableDropdownState()
 {
+    // Torn down with its screen, maybe with what had the keyboard.
     if (_menu)
-        _menu->close();
+        _menu->closeWithField();
     if (globalKey()._state == this)
         globalKey()._state = nullptr;
 }
@@ -662,6 +663,12 @@ void SearchableDropdownMenu::close()
     }
     hide();
     deleteLater();
+}
+
+void SearchableDropdownMenu::closeWithField()
+{
+    _focusReturn.forget();
+    close();
 }
 
 void SearchableDropdownMenu::place()

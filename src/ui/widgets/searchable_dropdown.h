@@ -309,6 +309,8 @@ public:
 
     void open();
     void close();
+    // Closes without handing the keyboard back: the field is going.
+    void closeWithField();
     // Lists the drop-down's shown items again: the rows whose text changed
     // are repainted.
     void rebuildHits();
