@@ -313,8 +313,12 @@ private Q_SLOTS:
         QCOMPARE(dropdown->shown().value(0).enName, std::optional<QString>(QStringLiteral("Product 99999")));
         qInfo() << "ranking here" << rankingMs << "ms CPU; the window spent" << windowMs << "ms over three keys,"
                 << "longest tick" << watch.latestTickCpuMs() << "ms CPU";
-        QVERIFY2(rankingMs > 16, "the catalogue is too small to tell");
-        QVERIFY2(windowMs < 16 && watch.latestTickCpuMs() < 16, qPrintable(QString::number(windowMs)));
+        // Judged against the ranking's own cost, which differs fourfold
+        // between the optimized and the sanitizer build: three keys ranked
+        // on this thread would cost it at least one whole ranking.
+        QVERIFY2(rankingMs > 4, "the catalogue is too small to tell");
+        QVERIFY2(windowMs < 16 && windowMs * 4 < rankingMs && watch.latestTickCpuMs() < 16,
+                 qPrintable(QString::number(windowMs)));
 
         picker.searchController()->setText(QStringLiteral("product 4321"));
         dropdown->searchChanged(QStringLiteral("product 4321"));
