@@ -175,15 +175,17 @@ QFuture<void> showRefusedInvoices(QWidget *context)
             AppToast::toast(AppText::translate(self, QStringLiteral("selectRefusedInvoice")), self);
         return entry;
     };
-    auto *retry = actionButton(QStringLiteral("retrySelected"), AppColors::primaryColorAccentLight(), content,
-                               [self, selected, refresh] {
-                                   const RefusedInvoice *entry = selected();
-                                   if (!entry)
-                                       return;
-                                   InvoiceRepository(Session::process(), invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(futureAnchor(), [refresh](bool) {
-                                       refresh();
-                                   });
-                               });
+    // Sends the chosen sale again: a refused one, or a card sale the
+    // terminal shows as charged.
+    const auto sendSelected = [self, selected, refresh] {
+        const RefusedInvoice *entry = selected();
+        if (!entry)
+            return;
+        InvoiceRepository(Session::process(), invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(futureAnchor(), [refresh](bool) {
+            refresh();
+        });
+    };
+    auto *retry = actionButton(QStringLiteral("retrySelected"), AppColors::primaryColorAccentLight(), content, sendSelected);
     auto *retryAll = actionButton(QStringLiteral("retryAll"), AppColors::primaryColorAccentLight(), content,
                                   [self, refresh] {
                                       InvoiceRepository(Session::process(), invoiceFeedbackFor(self)).retryRefusedInvoices().then(futureAnchor(), [refresh](bool) {
@@ -209,15 +211,7 @@ QFuture<void> showRefusedInvoices(QWidget *context)
                                  });
     // A card sale whose terminal answer never arrived is settled by what the
     // terminal shows: charged, the sale goes up; not charged, it goes.
-    auto *charged = actionButton(QStringLiteral("cardWasCharged"), AppColors::primaryColorAccentLight(), content,
-                                 [self, selected, refresh] {
-                                     const RefusedInvoice *entry = selected();
-                                     if (!entry)
-                                         return;
-                                     InvoiceRepository(Session::process(), invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(futureAnchor(), [refresh](bool) {
-                                         refresh();
-                                     });
-                                 });
+    auto *charged = actionButton(QStringLiteral("cardWasCharged"), AppColors::primaryColorAccentLight(), content, sendSelected);
     auto *notCharged = actionButton(QStringLiteral("cardWasNotCharged"), AppColors::deepRed(), content,
                                     [self, selected, refresh] {
                                         const RefusedInvoice *entry = selected();
