@@ -20,7 +20,13 @@
 //   home screen, and again with the product list open (its search box has
 //   the keyboard); the first scan of the fresh process apart;
 // - per key of a burst: the UI thread's busy time from the burst's first key
-//   to the idle after its last, over the keys;
+//   to the idle after its last, over the keys, and the longest turn of its
+//   loop meanwhile (a single key's cost);
+// - after ready: what the UI thread spends in the half second after the
+//   window is ready, when a cashier's first keys may come;
+// Each burst and key is timed from a mark the child answers once it has
+// read the command: what the UI thread did before (start-up, the answers to
+// the keys before) is counted to no key.
 // - search key: from the key sent to the first idle after the list shows the
 //   hits of what was typed (its changed rows repainted; at once when the
 //   rows it shows are the hits); the UI thread's busy time for it and its
@@ -145,7 +151,9 @@ private:
                 qApp->removeEventFilter(this);
                 qApp->installEventFilter(this);
                 std::printf("ready\n");
-                std::fflush(stdout);
+                // What start-up spent is no key's: the first burst and key
+                // count from here.
+                report(now);
             }
             return;
         }
@@ -159,6 +167,11 @@ private:
         }
         if (_keys == _reportedKeys && _rows == _reportedRows && _lists == _reportedLists)
             return;
+        report(now);
+    }
+
+    void report(qint64 now)
+    {
         _reportedKeys = _keys;
         _reportedRows = _rows;
         _reportedLists = _lists;
@@ -179,7 +192,17 @@ private:
         }
         line[n] = 0;
         const QString text = QString::fromUtf8(line).trimmed();
-        if (text == QLatin1String("quit")) {
+        if (text == QLatin1String("mark")) {
+            // What was spent before this belongs to no key sent after it.
+            timespec cpu{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+            const qint64 busy = qint64(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000;
+            // The longest turn since the last report, this one's so far included.
+            std::printf("mark %lld %lld\n", (long long)busy, (long long)std::max(_longestUs, busy - _busyUs));
+            _busyUs = busy;
+            _longestUs = 0;
+            std::fflush(stdout);
+        } else if (text == QLatin1String("quit")) {
             QCoreApplication::quit();
         } else if (text.startsWith(QLatin1String("internal "))) {
             std::printf("start %lld\n", (long long)steadyUs());
@@ -463,6 +486,8 @@ public:
         _process.waitForBytesWritten(1000);
     }
     const Report &last() const { return _last; }
+    // The longest turn of the child's loop reported since the mark.
+    qint64 longestSinceMark() const { return _longestSinceMark; }
     // The first report that satisfies `done`, within the time.
     std::optional<Report> waitReport(const std::function<bool(const Report &)> &done, int ms = 10000)
     {
@@ -485,8 +510,34 @@ public:
             return std::nullopt;
         return line->mid(6).toLongLong();
     }
-    // Reads what came; the reports are taken in.
-    void drain() { (void)waitLine([](const QByteArray &) { return false; }, 0); }
+    // The child's UI thread's time so far, as the start of what the next
+    // keys cost; what it spent before is nobody's.
+    void mark()
+    {
+        drain();
+        send("mark");
+        const auto line = waitLine([](const QByteArray &l) { return l.startsWith("mark "); }, 10000);
+        if (line) {
+            const QList<QByteArray> f = line->mid(5).split(' ');
+            _beforeMark = {f.value(0).toLongLong() - _last.busyUs, std::max(_longestSinceMark, f.value(1).toLongLong())};
+            _last.busyUs = f.value(0).toLongLong();
+        }
+        _longestSinceMark = 0;
+    }
+    // What the UI thread spent from the report before the last mark to the
+    // mark, and its longest turn then.
+    struct Spent
+    {
+        qint64 busyUs = 0, longestUs = 0;
+    };
+    Spent beforeMark() const { return _beforeMark; }
+    // Reads what came, the pipe included; the reports are taken in.
+    void drain()
+    {
+        do
+            (void)waitLine([](const QByteArray &) { return false; }, 0);
+        while (_process.waitForReadyRead(0));
+    }
 
 private:
     std::optional<QByteArray> waitLine(const std::function<bool(const QByteArray &)> &done, int ms)
@@ -500,6 +551,7 @@ private:
                     const QList<QByteArray> f = line.mid(5).split(' ');
                     _last = {f.value(0).toLongLong(), f.value(1).toLongLong(), f.value(2).toLongLong(),
                              f.value(3).toInt(), f.value(4).toInt(), f.value(5).toInt()};
+                    _longestSinceMark = std::max(_longestSinceMark, _last.longestUs);
                 }
                 if (done(line))
                     return line;
@@ -513,6 +565,8 @@ private:
 
     QProcess _process;
     Report _last;
+    qint64 _longestSinceMark = 0;
+    Spent _beforeMark;
 };
 
 // The store's size: 100,000 products, or ZORVI_BENCH_COUNTER_PRODUCTS
@@ -547,12 +601,20 @@ struct ScanFigures
 {
     double latencyMs = 0;   // Enter to the row shown
     double perKeyUiMs = 0;  // busy time per key of the burst
+    double turnMs = 0;      // the longest turn of the loop while the keys came in
 };
+
+// ZORVI_BENCH_VERBOSE=1: every burst's and key's figures on the error output.
+bool verbose()
+{
+    static const bool on = qEnvironmentVariableIntValue("ZORVI_BENCH_VERBOSE") > 0;
+    return on;
+}
 
 // One burst of the scanner: keys 15 ms apart, Enter 15 ms after the last.
 std::optional<ScanFigures> scanOnce(Child &child, Keyboard &keyboard, const QString &code)
 {
-    child.drain();
+    child.mark();
     const Report before = child.last();
     for (const QChar c : code) {
         keyboard.press(c);
@@ -563,12 +625,18 @@ std::optional<ScanFigures> scanOnce(Child &child, Keyboard &keyboard, const QStr
     const auto keysIn = child.waitReport([&](const Report &r) { return r.keys >= before.keys + code.size(); }, 5000);
     if (!keysIn)
         return std::nullopt;
+    const qint64 longest = child.longestSinceMark();
     const qint64 sent = steadyUs();
     keyboard.press("Return");
     const auto shown = child.waitReport([&](const Report &r) { return r.rows > before.rows; }, 10000);
     if (!shown)
         return std::nullopt;
-    return ScanFigures{double(shown->atUs - sent) / 1000, double(keysIn->busyUs - before.busyUs) / 1000 / code.size()};
+    const ScanFigures f{double(shown->atUs - sent) / 1000, double(keysIn->busyUs - before.busyUs) / 1000 / code.size(),
+                        double(longest) / 1000};
+    if (verbose())
+        std::fprintf(stderr, "scan %s at %.3f-%.3f s: %.1f ms, %.2f ms a key, longest turn %.1f ms\n", qPrintable(code),
+                     double(before.atUs) / 1e6, double(shown->atUs) / 1e6, f.latencyMs, f.perKeyUiMs, f.turnMs);
+    return f;
 }
 
 struct KeyFigures
@@ -580,7 +648,7 @@ struct KeyFigures
 
 std::optional<KeyFigures> searchKey(Child &child, Keyboard &keyboard, QChar c)
 {
-    child.drain();
+    child.mark();
     const Report before = child.last();
     const qint64 sent = steadyUs();
     keyboard.press(c);
@@ -591,8 +659,12 @@ std::optional<KeyFigures> searchKey(Child &child, Keyboard &keyboard, QChar c)
     // What the key still costs after the list is drawn belongs to it too.
     pauseMs(150);
     child.drain();
-    return KeyFigures{double(shown->atUs - sent) / 1000, double(child.last().busyUs - before.busyUs) / 1000,
-                      double(std::max(shown->longestUs, child.last().longestUs)) / 1000};
+    const KeyFigures f{double(shown->atUs - sent) / 1000, double(child.last().busyUs - before.busyUs) / 1000,
+                       double(child.longestSinceMark()) / 1000};
+    if (verbose())
+        std::fprintf(stderr, "key %s at %.3f s: shown %.1f ms, UI %.2f ms, longest turn %.1f ms\n", qPrintable(QString(c)),
+                     double(sent) / 1e6, f.latencyMs, f.uiMs, f.longestMs);
+    return f;
 }
 
 void counterKeys(benchmark::State &state, const char *mode)
@@ -610,13 +682,22 @@ void counterKeys(benchmark::State &state, const char *mode)
             state.SkipWithError("the child did not become ready");
             return;
         }
-        pauseMs(500);
+        // What the window still does once it is shown and the catalogue is
+        // in, when a cashier's first keys may come.
         child.drain();
+        child.mark();
+        const qint64 readyAt = steadyUs();
+        pauseMs(500);
+        child.mark();
+        if (verbose())
+            std::fprintf(stderr, "after ready %.3f-%.3f s\n", double(readyAt) / 1e6, double(steadyUs()) / 1e6);
+        state.counters["after_ready_ui_ms"] = double(child.beforeMark().busyUs) / 1000;
+        state.counters["after_ready_turn_max_ms"] = double(child.beforeMark().longestUs) / 1000;
         // The fresh process's first scan, then scans of products new to the
         // cart and of ones in it, with the keyboard on the home screen.
         // A burst this process sent more than 100 ms apart (it waited for a
         // core) is typing, not a scan: it is counted as lost and left out.
-        std::vector<double> latency, perKey;
+        std::vector<double> latency, perKey, keyTurn;
         double first = 0;
         int lost = 0;
         for (int i = 0; i < 12; ++i) {
@@ -633,6 +714,7 @@ void counterKeys(benchmark::State &state, const char *mode)
             else
                 latency.push_back(f->latencyMs);
             perKey.push_back(f->perKeyUiMs);
+            keyTurn.push_back(f->turnMs);
         }
         if (perKey.empty()) {
             state.SkipWithError("no scan was shown");
@@ -643,6 +725,7 @@ void counterKeys(benchmark::State &state, const char *mode)
         state.counters["scan_ms"] = median(latency);
         state.counters["scan_key_ui_ms"] = median(perKey);
         state.counters["scan_key_ui_max_ms"] = *std::max_element(perKey.begin(), perKey.end());
+        state.counters["scan_key_turn_max_ms"] = *std::max_element(keyTurn.begin(), keyTurn.end());
 
         // The program's own scan to the same repaint.
         std::vector<double> internal;
@@ -667,17 +750,22 @@ void counterKeys(benchmark::State &state, const char *mode)
         if (program) {
             keyboard.press("F2");
             pauseMs(800);
-            std::vector<double> inList, inListKey;
+            std::vector<double> inList, inListKey, inListTurn;
             for (int i = 0; i < 6; ++i) {
                 const auto f = scanOnce(child, keyboard, barcodeOf(3000 + i * 11));
                 if (f) {
                     inList.push_back(f->latencyMs);
                     inListKey.push_back(f->perKeyUiMs);
+                    inListTurn.push_back(f->turnMs);
                 }
                 pauseMs(200);
             }
             state.counters["scan_in_list_ms"] = median(inList);
             state.counters["scan_in_list_key_ui_ms"] = median(inListKey);
+            if (!inListKey.empty()) {
+                state.counters["scan_in_list_key_ui_max_ms"] = *std::max_element(inListKey.begin(), inListKey.end());
+                state.counters["scan_in_list_turn_max_ms"] = *std::max_element(inListTurn.begin(), inListTurn.end());
+            }
         }
         std::vector<double> keyLatency, keyUi, keyLongest;
         for (const QString &word : {QStringLiteral("product 12"), QStringLiteral("628"), QStringLiteral("p")}) {
