@@ -204,7 +204,26 @@ private Q_SLOTS:
         picker->addProduct();
         QCOMPARE(voucher->items().size(), 1);
         QVERIFY(!picker->selectedProduct());
-        picker->selectProduct(SearchableDropdown<Product>::provisionalProduct(QStringLiteral("Cleaning")));
+        // A product the store does not have: offered as typed, by the piece,
+        // cost 0, tax rate 15, and cleared again with the clear mark.
+        SearchableDropdown<Product> *products = picker->dropdown();
+        products->handleGlobalKeyEvent(); // opens as a tap does
+        QVERIFY(products->menu());
+        QLineEdit *search = products->menu()->searchBox();
+        QTest::keyClicks(search, QStringLiteral("Cleaning"));
+        QTRY_COMPARE(products->shownTexts(), QStringList{QStringLiteral("Cleaning")});
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(picker->selectedProduct());
+        const Product typed = *picker->selectedProduct();
+        QVERIFY(!typed.id);
+        QCOMPARE(typed.enName, QStringLiteral("Cleaning"));
+        QCOMPARE(typed.arName, QStringLiteral("Cleaning"));
+        QCOMPARE(typed.unitName, QStringLiteral("قطعه"));
+        QVERIFY(typed.cost == Json(0));
+        QCOMPARE(typed.taxRate, 15);
+        QCOMPARE(typed.count, 1.0);
+        QVERIFY(products->showsClearMark());
+        products->closeMenu();
         retype(picker->field(expenses::ProductSelection::priceField)->lineEdit(), QStringLiteral("100"));
         picker->addProduct();
         QCOMPARE(voucher->items().size(), 2);

@@ -383,7 +383,8 @@ private Q_SLOTS:
         QVERIFY(p.invoice->payBar()->suspendSegment()->dimmed()); // the default customer
         QCOMPARE(row->list()->customerDropdown()->label(), QStringLiteral("Cash Customer"));
 
-        const Customer named = p.cart()->customers().at(1);
+        Customer named = p.cart()->customers().at(1);
+        named.discount = JsonNumber(7.5);
         // The customer list ranks by name and phone, whatever the letters' case.
         QVERIFY(named.phone && named.enName);
         QCOMPARE(row->list()->filterCustomers(*named.phone).value(0).id, named.id);
@@ -394,6 +395,12 @@ private Q_SLOTS:
         QVERIFY(row->editButton()->isVisible());
         QCOMPARE(row->list()->customerDropdown()->label(), ItemSelector::customerText(named));
         QVERIFY(!p.invoice->payBar()->suspendSegment()->dimmed());
+        // The chosen customer's discount in the badge, beside the clear mark.
+        SearchableDropdown<Customer> *customers = row->list()->customerDropdown();
+        QTRY_VERIFY(customers->showsBadge());
+        QCOMPARE(customers->badgeText(), QStringLiteral("7.5%"));
+        QVERIFY(customers->showsClearMark());
+        QVERIFY(customers->clearMark()->isVisible());
 
         row->editButton()->tap();
         QCOMPARE(p.host.drawerCubit()->customerPhone(), named.phone.value_or(QString()));
@@ -402,6 +409,19 @@ private Q_SLOTS:
         p.invoice->payBar()->cancelSegment()->tap(); // back to the default customer
         QCOMPARE(p.cart()->selectedCustomer().id, p.cart()->customers().first().id);
         QVERIFY(!row->notesButton()->isVisible());
+        QTRY_VERIFY(!customers->showsBadge());
+        QVERIFY(!customers->showsClearMark());
+
+        // Nobody found: the link opens the add-customer screen, the list closes.
+        QVERIFY(p.host.drawerCubit()->changeScreen(DrawerCubit::homeBodyScreen, 0));
+        QTest::mouseClick(customers, Qt::LeftButton, {}, QPoint(20, customers->height() / 2));
+        QVERIFY(customers->menu());
+        QTest::keyClicks(customers->menu()->searchBox(), QStringLiteral("no such customer"));
+        QWidget *link = customers->menu()->emptyLink();
+        QVERIFY(link && link->isVisible());
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(2, link->height() / 2));
+        QTRY_VERIFY(!customers->menu());
+        QCOMPARE(p.host.drawerCubit()->screenIndex(), int(DrawerCubit::addCustomerScreen));
     }
 
     // The notes button opens the dialog with the customer's notes; a note

@@ -138,11 +138,11 @@ private Q_SLOTS:
             // Every row inside the list: the pop-up scrolls, not the list.
             QCOMPARE(list->visualRect(list->model()->index(listed - 1, 0)).bottom(), list->height() - 1);
         } else {
-            // Only the translated empty text, without the add-customer link.
+            // Only the translated empty text: the owner gave no link.
             QVERIFY(!list->isVisible());
             QVERIFY(menu->emptyRow()->isVisible());
             QVERIFY(menu->emptyRow()->height() >= SearchableDropdownState::minRowHeight);
-            QVERIFY(!menu->addCustomerLink());
+            QVERIFY(!menu->emptyLink());
         }
         // The pop-up sits under the field, as wide as it, at most 150 height units taller.
         const QRect panel(menu->panel()->mapTo(&s.page, QPoint()), menu->panel()->size());
@@ -198,32 +198,8 @@ private Q_SLOTS:
         QCOMPARE(box->selectedText(), QStringLiteral("Item 1"));
     }
 
-    void productModeOffersAProvisionalProduct()
-    {
-        ProductSearch s(catalogue(3), {.key = QStringLiteral("ProdSelectionSearchableDropdown"), .isProduct = true,
-                                        .showSelectedItem = false});
-        s.open();
-        s.type(QStringLiteral("Blue tape"));
-        QCOMPARE(s.dropdown->shownTexts(), QStringList{"Blue tape"});
-        s.clickRow(0);
-        QCOMPARE(s.chosen.size(), 1);
-        const Product &p = *s.chosen.first();
-        QVERIFY(!p.id);
-        QCOMPARE(p.enName, QStringLiteral("Blue tape"));
-        QCOMPARE(p.arName, QStringLiteral("Blue tape"));
-        QCOMPARE(p.unitName, QStringLiteral("قطعه"));
-        QCOMPARE(p.oPrice, 0.0);
-        QVERIFY(p.cost == Json(0));
-        QCOMPARE(p.taxRate, 15);
-        QCOMPARE(p.count, 1.0);
-        // A selected item shows the clear mark, which reports none.
-        QVERIFY(s.dropdown->showsClearMark());
-        QTest::mouseClick(s.dropdown->clearMark(), Qt::LeftButton);
-        QCOMPARE(s.chosen.size(), 2);
-        QVERIFY(!s.chosen.last());
-        QVERIFY(!s.dropdown->selectedItem());
-    }
-
+    // A customer list linked to the cart, with the extras its owner gives:
+    // a badge and a link under "nothing found".
     void customerMode()
     {
         CartPage page;
@@ -248,9 +224,14 @@ private Q_SLOTS:
                         hits << c;
                 return hits;
             },
-            &controller,
-            {.key = QStringLiteral("CustomerSearchableDropdown"), .discount = 5, .onNoDataTap = [&] { ++addTaps; }});
+            &controller, {.key = QStringLiteral("CustomerSearchableDropdown")});
         linkToCart(dropdown);
+        dropdown->setBadge([dropdown]() -> std::optional<QString> {
+            if (!dropdown->showsClearMark())
+                return std::nullopt;
+            return QStringLiteral("5%");
+        });
+        dropdown->setEmptyLink(QStringLiteral(" addCustomer"), [&] { ++addTaps; });
         dropdown->setFixedSize(300, 30);
         layout->addWidget(dropdown);
         layout->addStretch();
@@ -267,11 +248,11 @@ private Q_SLOTS:
         QLineEdit *box = dropdown->menu()->searchBox();
         QTest::keyClicks(box, "nobody");
         QVERIFY(dropdown->menu()->emptyRow()->isVisible());
-        QVERIFY(dropdown->menu()->addCustomerLink());
+        QVERIFY(dropdown->menu()->emptyLink());
         QTest::keyClick(box, Qt::Key_Return); // no hit: nothing chosen, stays open
         QVERIFY(chosen.isEmpty());
         QVERIFY(dropdown->menu());
-        QTest::mouseClick(dropdown->menu()->addCustomerLink(), Qt::LeftButton);
+        QTest::mouseClick(dropdown->menu()->emptyLink(), Qt::LeftButton);
         QCOMPARE(addTaps, 1);
 
         box->selectAll();
@@ -379,7 +360,7 @@ private Q_SLOTS:
         auto *dropdown = new SearchableDropdown<Product>(
             QStringLiteral("Products"), [](const Product &p) { return *p.enName; }, items, QStringLiteral("noProducts"),
             [&](const std::optional<Product> &p) { chosen << p; }, [items](const QString &) { return items; }, &controller,
-            {.key = QStringLiteral("ProdSelectionSearchableDropdown"), .isProduct = true, .showSelectedItem = false});
+            {.key = QStringLiteral("ProdSelectionSearchableDropdown"), .showSelectedItem = false});
         dropdown->setFixedSize(300, 30);
         column->addWidget(dropdown);
         column->addWidget(new AppButton(Qt::darkGreen, {.text = QStringLiteral("Add")}));

@@ -33,8 +33,8 @@ private:
 
 // Links the drop-down to the cart: the cart hears of every new list of hits
 // (InvoiceCubit::filterItems); a customer list takes the cart's customer as
-// its selection, and its badge and clear mark show while that customer is
-// not the first of the list.
+// its selection, and its clear mark shows while that customer is not the
+// first of the list (the walk-in customer).
 template <typename T>
 void linkToCart(SearchableDropdown<T> *dropdown)
 {
@@ -47,7 +47,7 @@ void linkToCart(SearchableDropdown<T> *dropdown)
         dropdown->setOwnerSelection([link]() -> std::optional<Customer> {
             return link->cart() ? link->cart()->selectedCustomer() : InvoiceCubit::selectedCustomerS();
         });
-        dropdown->setOwnerChoseOther([link, dropdown] {
+        dropdown->setClearable([link, dropdown] {
             if (dropdown->items().isEmpty())
                 return false;
             const Customer &cart = link->cart() ? link->cart()->selectedCustomer() : InvoiceCubit::selectedCustomerS();

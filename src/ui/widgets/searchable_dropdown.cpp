@@ -67,7 +67,7 @@ private:
     std::function<void()> _onTap;
 };
 
-// The green discount badge of customer mode.
+// The green badge of the closed field.
 class Badge : public QWidget
 {
 public:
@@ -201,15 +201,15 @@ SearchableDropdownState::SearchableDropdownState(QString label, QString emptyTex
 
     auto *end = new QHBoxLayout;
     end->setSpacing(0);
-    _badge = new Badge(this);
-    auto *badgeLayout = new QHBoxLayout(_badge);
+    _badgeBox = new Badge(this);
+    auto *badgeLayout = new QHBoxLayout(_badgeBox);
     badgeLayout->setContentsMargins(0, 0, 0, 0);
     TextStyle badgeStyle = AppTextStyles::regular_14();
     _badgeText = new AppText(AppTextOptions{.color = AppColors::white(), .style = badgeStyle,
                                             .textAlign = Qt::AlignCenter, .mainAxisAlignment = Qt::AlignCenter},
-                             _badge);
+                             _badgeBox);
     badgeLayout->addWidget(_badgeText);
-    end->addWidget(_badge);
+    end->addWidget(_badgeBox);
     _badgeGap = new QWidget(this);
     end->addWidget(_badgeGap);
     _clear = new ClearMark([this] { clearSelection(); }, this);
@@ -269,12 +269,10 @@ void SearchableDropdownState::setLabel(const QString &label)
     build();
 }
 
-void SearchableDropdownState::setDiscount(std::optional<double> rate)
+void SearchableDropdownState::setEmptyLink(const QString &translation, std::function<void()> onTap)
 {
-    if (rate == _options.discount)
-        return;
-    _options.discount = rate;
-    build();
+    _emptyLink = translation;
+    _emptyLinkTap = std::move(onTap);
 }
 
 QStringList SearchableDropdownState::shownTexts() const
@@ -328,18 +326,17 @@ QMargins SearchableDropdownState::padding() const
 
 bool SearchableDropdownState::showsBadge() const
 {
-    return _options.discount.has_value() && hasSelectedItem() && ownerChoseOther();
+    return !badgeText().isEmpty();
 }
 
 bool SearchableDropdownState::showsClearMark() const
 {
-    return (_options.isProduct && hasSelectedItem()) || (_options.showSelectedItem && ownerChoseOther());
+    return _clearable && _clearable();
 }
 
 QString SearchableDropdownState::badgeText() const
 {
-    const double rate = _options.discount.value_or(0);
-    return QString::number(rate) + QStringLiteral("%");
+    return _badge ? _badge().value_or(QString()) : QString();
 }
 
 void SearchableDropdownState::build()
@@ -349,16 +346,16 @@ void SearchableDropdownState::build()
     _labelText->setText(_label);
     _labelText->restyle([this](AppTextOptions &o) { o.color = themeOf(this).primaryColorDark; });
 
-    const bool badge = showsBadge();
-    _badge->setVisible(badge);
+    const QString text = badgeText();
+    const bool badge = !text.isEmpty();
+    _badgeBox->setVisible(badge);
     _badgeGap->setVisible(badge);
     if (badge) {
-        _badge->setFixedSize((20_w).rounded(), (13_h).rounded());
+        _badgeBox->setFixedSize((20_w).rounded(), (13_h).rounded());
         const int pad = (4_r).rounded();
-        _badge->layout()->setContentsMargins(pad, 0, pad, 0);
+        _badgeBox->layout()->setContentsMargins(pad, 0, pad, 0);
         // The text is scaled down until it fits the badge.
-        const QString text = badgeText();
-        const QSizeF room(std::max(1, _badge->width() - 2 * pad), std::max(1, _badge->height()));
+        const QSizeF room(std::max(1, _badgeBox->width() - 2 * pad), std::max(1, _badgeBox->height()));
         QFont font = AppTextStyles::regular_14().font();
         const QFontMetricsF metrics(font);
         const double scale = std::min({1.0, room.width() / std::max(1.0, metrics.horizontalAdvance(text) + 2),
@@ -563,7 +560,7 @@ SearchableDropdownMenu::SearchableDropdownMenu(SearchableDropdownState *dropdown
             _dropdown->chooseRow(index.row());
     });
 
-    // Nothing found: the translated empty text, and the add-customer link.
+    // Nothing found: the translated empty text, and the owner's link.
     _empty = new QWidget(column);
     _empty->setMinimumHeight(SearchableDropdownState::minRowHeight);
     auto *emptyLayout = new QHBoxLayout(_empty);
@@ -572,15 +569,15 @@ SearchableDropdownMenu::SearchableDropdownMenu(SearchableDropdownState *dropdown
                                                       .color = theme.primaryColorDark,
                                                       .style = AppTextStyles::regular_12()},
                                        _empty));
-    if (dropdown->options().showSelectedItem) {
-        auto *link = new AppText(AppTextOptions{.translation = QStringLiteral(" addCustomer"),
+    if (!dropdown->emptyLinkText().isEmpty()) {
+        auto *link = new AppText(AppTextOptions{.translation = dropdown->emptyLinkText(),
                                                 .color = AppColors::primaryColorLight(),
                                                 .style = AppTextStyles::regular_12(),
-                                                .onTap = dropdown->options().onNoDataTap},
+                                                .onTap = dropdown->emptyLinkTap()},
                                  _empty);
         link->setCursor(Qt::PointingHandCursor);
         emptyLayout->addWidget(link);
-        _addCustomer = link;
+        _emptyLink = link;
     }
     emptyLayout->addStretch();
     columnLayout->addWidget(_empty);
@@ -695,9 +692,9 @@ void SearchableDropdownMenu::place()
     _panel->raise();
 }
 
-QWidget *SearchableDropdownMenu::addCustomerLink() const
+QWidget *SearchableDropdownMenu::emptyLink() const
 {
-    return _empty->isHidden() ? nullptr : _addCustomer;
+    return _empty->isHidden() ? nullptr : _emptyLink;
 }
 
 void SearchableDropdownMenu::rebuildHits()

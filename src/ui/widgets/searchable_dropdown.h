@@ -7,9 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
-#include <type_traits>
 
-#include "core/model/product.h"
 #include "core/utils/text_editing_controller.h"
 #include "ui/helper/rebuild.h"
 #include "ui/helper/focus_return.h"
@@ -30,10 +28,9 @@ struct SearchableDropdownOptions
     std::optional<QString> key;
     std::optional<QPen> border;              // of the closed field
     std::optional<QMargins> contentPadding;  // of the closed field and the search box
-    std::optional<double> discount;          // the badge's rate, shown while the owner holds another item than the first
-    bool isProduct = false;                  // a provisional product when nothing matches
-    std::function<void()> onNoDataTap;       // the add-customer link under "nothing found"
-    bool showSelectedItem = true;            // Enter keeps the list open when false; the link shows when true
+    // True: the owner's selected item is taken after the first frame and
+    // Enter closes the list; false: Enter keeps it open for the next item.
+    bool showSelectedItem = true;
 };
 
 // The one process-wide handle on the keyless drop-down that is on screen.
@@ -81,11 +78,16 @@ public:
 
     const QString &label() const { return _label; }
     void setLabel(const QString &label);
-    // The rate of the badge.
-    void setDiscount(std::optional<double> rate);
-    // Whether the owner holds another item than the first (the badge and the
-    // clear mark show then); none: never.
-    void setOwnerChoseOther(std::function<bool()> choseOther) { _ownerChoseOther = std::move(choseOther); }
+    // What the owner adds to the closed field and the list, asked again
+    // whenever the field is drawn: whether the clear mark shows (none:
+    // never), and the badge's text (none, or no text: no badge).
+    void setClearable(std::function<bool()> shows) { _clearable = std::move(shows); }
+    void setBadge(std::function<std::optional<QString>()> text) { _badge = std::move(text); }
+    // A link after the empty text while nothing is found (a translation
+    // key), and what a tap on it does.
+    void setEmptyLink(const QString &translation, std::function<void()> onTap);
+    const QString &emptyLinkText() const { return _emptyLink; }
+    const std::function<void()> &emptyLinkTap() const { return _emptyLinkTap; }
     // The owner's state changed: the closed field and the open list are drawn again.
     void refresh();
     const SearchableDropdownOptions &options() const { return _options; }
@@ -133,7 +135,6 @@ protected:
     virtual void announceShown() = 0;
     // The owner's selected item becomes the selected one.
     virtual void takeOwnerSelection() = 0;
-    bool ownerChoseOther() const { return _ownerChoseOther && _ownerChoseOther(); }
 
     void afterSelect(bool pop);
     // The shown items changed: the count, the field and the open pop-up follow.
@@ -151,7 +152,10 @@ private:
     QString _label;
     QString _emptyText;
     std::function<void()> _settle;
-    std::function<bool()> _ownerChoseOther;
+    std::function<bool()> _clearable;
+    std::function<std::optional<QString>()> _badge;
+    QString _emptyLink;
+    std::function<void()> _emptyLinkTap;
     QPointer<TextEditingController> _controller;
     SearchableDropdownOptions _options;
     int _shownCount = 0;
@@ -159,7 +163,7 @@ private:
     QPointer<SearchableDropdownMenu> _menu;
 
     AppText *_labelText;
-    QWidget *_badge;
+    QWidget *_badgeBox;
     AppText *_badgeText;
     QWidget *_badgeGap;
     QWidget *_clear;
@@ -206,10 +210,6 @@ public:
     void showHits(QList<T> hits)
     {
         _shown = std::move(hits);
-        if constexpr (std::is_same_v<T, Product>) {
-            if (_shown.isEmpty() && options().isProduct && controller())
-                _shown.append(provisionalProduct(controller()->text()));
-        }
         shownChanged();
     }
 
@@ -220,26 +220,6 @@ public:
     }
     bool hasSelectedItem() const override { return _selected.has_value(); }
 
-    // The product offered when a product search matches nothing: named
-    // exactly as typed, sold by the piece, price and cost 0, tax rate 15.
-    static Product provisionalProduct(const QString &typed)
-    {
-        Product p;
-        p.availableCount = 0;
-        p.tax = JsonNumber(0.0);
-        p.tax2 = JsonNumber(0.0);
-        p.count = 1;
-        p.oPrice = 0;
-        p.arName = typed;
-        p.enName = typed;
-        p.unitName = QStringLiteral("قطعه");
-        p.cost = 0;
-        p.taxRate = 15;
-        p.taxType = true;
-        p.taxStatus = 1;
-        return p;
-    }
-
 protected:
     void resetShownToItems() override { _shown = _items; }
     bool filterShown(const QString &text) override
@@ -248,10 +228,6 @@ protected:
         if (next.isSharedWith(_shown) && !next.isEmpty())
             return false;
         _shown = std::move(next);
-        if constexpr (std::is_same_v<T, Product>) {
-            if (_shown.isEmpty() && options().isProduct)
-                _shown.append(provisionalProduct(text));
-        }
         return true;
     }
     void selectShown(std::optional<qsizetype> index, bool pop) override
@@ -319,9 +295,10 @@ public:
     class QLineEdit *searchBox() const { return _search; }
     // The hits, one row each; hidden while there are none.
     QListView *hitList() const { return _list; }
-    // The row "nothing found" (with the add-customer link); hidden while there are hits.
+    // The row "nothing found" (with the owner's link); hidden while there are hits.
     QWidget *emptyRow() const { return _empty; }
-    QWidget *addCustomerLink() const;
+    // The owner's link in it, while it shows.
+    QWidget *emptyLink() const;
     // Shows the controller's text and selection in the search box.
     void syncFromController();
 
@@ -342,7 +319,7 @@ private:
     QListView *_list;
     SearchableDropdownHits *_hits;
     QWidget *_empty;
-    QWidget *_addCustomer = nullptr;
+    QWidget *_emptyLink = nullptr;
     QPointer<QWidget> _host;
     bool _asRoute = false;
     bool _closing = false;

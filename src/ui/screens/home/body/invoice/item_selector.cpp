@@ -65,16 +65,6 @@ ItemSelector::ItemSelector(InvoiceCubit *cart, const QList<Customer> &customers,
     layout->setContentsMargins(0, 0, 0, 0);
     SearchableDropdownOptions options;
     options.key = QStringLiteral("CustomerSearchableDropdown");
-    options.discount = cart ? cart->customerDiscount() : std::nullopt;
-    options.onNoDataTap = [this] {
-        // After the tap has finished: the link lives in the list being closed.
-        QTimer::singleShot(0, this, [this] {
-            if (_customers)
-                _customers->closeMenu();
-            if (_addCustomer)
-                _addCustomer();
-        });
-    };
     const Customer selected = cart ? cart->selectedCustomer() : Customer{};
     _customers = new SearchableDropdown<Customer>(
         customerText(selected), &ItemSelector::customerText, customers, QStringLiteral("noCustomers"),
@@ -84,6 +74,24 @@ ItemSelector::ItemSelector(InvoiceCubit *cart, const QList<Customer> &customers,
         },
         [this](const QString &query) { return filterCustomers(query); }, _controller, std::move(options), this);
     linkToCart(_customers);
+    // The chosen customer's discount, beside the clear mark: shown while a
+    // customer other than the walk-in one is chosen.
+    _badgeRate = cart ? cart->customerDiscount() : std::nullopt;
+    _customers->setBadge([this]() -> std::optional<QString> {
+        if (!_badgeRate || !_customers->selectedItem() || !_customers->showsClearMark())
+            return std::nullopt;
+        return QString::number(*_badgeRate) + QStringLiteral("%");
+    });
+    // Nobody found: a link to the add-customer screen.
+    _customers->setEmptyLink(QStringLiteral(" addCustomer"), [this] {
+        // After the tap has finished: the link lives in the list being closed.
+        QTimer::singleShot(0, this, [this] {
+            if (_customers)
+                _customers->closeMenu();
+            if (_addCustomer)
+                _addCustomer();
+        });
+    });
     layout->addWidget(_customers);
 }
 
@@ -138,7 +146,11 @@ void ItemSelector::refresh()
     const QString label = customerText(_cart->selectedCustomer());
     if (label != _customers->label())
         _customers->setLabel(label);
-    _customers->setDiscount(_cart->customerDiscount());
+    const std::optional<double> rate = _cart->customerDiscount();
+    if (rate != _badgeRate) {
+        _badgeRate = rate;
+        _customers->refresh();
+    }
 }
 
 void ItemSelector::choose(const Product &product)

@@ -77,6 +77,7 @@ private:
     SearchableDropdown<Product> *_products = nullptr;
     SearchableDropdown<Customer> *_customers = nullptr;
     std::function<void()> _addCustomer;
+    std::optional<double> _badgeRate; // the cart's customer's discount, as the badge shows it
     Catalogue _catalogue;
     // The searched fields of the customers, built once per list.
     QList<Customer> _indexedCustomers;

@@ -61,6 +61,24 @@ QStringList taxNames()
 
 } // namespace
 
+Product ProductSelection::provisionalProduct(const QString &typed)
+{
+    Product p;
+    p.availableCount = 0;
+    p.tax = JsonNumber(0.0);
+    p.tax2 = JsonNumber(0.0);
+    p.count = 1;
+    p.oPrice = 0;
+    p.arName = typed;
+    p.enName = typed;
+    p.unitName = QStringLiteral("قطعه");
+    p.cost = 0;
+    p.taxRate = 15;
+    p.taxType = true;
+    p.taxStatus = 1;
+    return p;
+}
+
 QList<Product> ProductSelection::search(const ProductCatalogue &catalogue, const QString &typed, qsizetype limit)
 {
     // The search texts hold the lower-cased barcodes: no record is built to test one.
@@ -92,16 +110,19 @@ ProductSelection::ProductSelection(std::function<void(const Items &)> onAdd, QWi
         [this](const QString &typed) {
             if (!_products) {
                 _finder->cancel();
-                return QList<Product>();
+                return QList<Product>{provisionalProduct(typed)};
             }
             find(typed);
-            return _dropdown->shown();
+            // Kept until the answer; nothing shown yet offers what was typed.
+            const QList<Product> &kept = _dropdown->shown();
+            return kept.isEmpty() ? QList<Product>{provisionalProduct(typed)} : kept;
         },
         _search,
-        SearchableDropdownOptions{.key = QStringLiteral("ProdSelectionSearchableDropdown"), .isProduct = true,
-                                  .showSelectedItem = false},
+        SearchableDropdownOptions{.key = QStringLiteral("ProdSelectionSearchableDropdown"), .showSelectedItem = false},
         content);
     linkToCart(_dropdown);
+    // A chosen product, or the one typed, can be taken back.
+    _dropdown->setClearable([this] { return _dropdown->selectedItem().has_value(); });
     connect(_finder, &SearchWorker::ranked, this, [this](const QString &typed, const QList<qsizetype> &hits) {
         if (!_products)
             return;
@@ -114,6 +135,9 @@ ProductSelection::ProductSelection(std::function<void(const Items &)> onAdd, QWi
         QList<Product> found;
         for (const qsizetype i : hits)
             found.append(catalogue.at(i));
+        // A product the store does not have yet: the one typed.
+        if (found.isEmpty())
+            found.append(provisionalProduct(_search->text()));
         _dropdown->showHits(std::move(found));
     });
     _dropdown->setSettle([this] {

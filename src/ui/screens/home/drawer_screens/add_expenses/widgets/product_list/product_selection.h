@@ -38,6 +38,9 @@ public:
     // Catalogue products whose lower-cased barcode holds the typed text, in
     // catalogue order, at most `limit` of them (only they are built).
     static QList<Product> search(const ProductCatalogue &catalogue, const QString &typed, qsizetype limit);
+    // The product offered when the search matches nothing: named exactly as
+    // typed, sold by the piece, price and cost 0, tax rate 15.
+    static Product provisionalProduct(const QString &typed);
 
     SearchableDropdown<Product> *dropdown() const { return _dropdown; }
     PayDropdown *taxDropdown() const { return _tax; }
