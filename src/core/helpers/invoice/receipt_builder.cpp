@@ -6,7 +6,6 @@
 #include <QFontMetricsF>
 #include <QImageWriter>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTextLayout>
 #include <memory>
@@ -94,7 +93,9 @@ std::pair<qreal, qreal> shareLine(const QFont &leftFont, const QString &left, co
 
 QFont ReceiptBuilder::fitting(QFont font, const QString &text, qreal width)
 {
-    const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // Runs of white space are one space after simplified(): no pattern to
+    // compile for every cell of every receipt.
+    const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const auto widest = [&words](const QFont &f) {
         const QFontMetricsF metrics(f);
         qreal w = 0;
@@ -244,20 +245,24 @@ QImage ReceiptBuilder::greyImage(const QImage &image)
     const bool sRgb = !image.colorSpace().isValid() || image.colorSpace() == QColorSpace(QColorSpace::SRgb);
     if (!sRgb || (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32))
         return image.convertToFormat(QImage::Format_Grayscale8);
-    const bool opaque = image.format() == QImage::Format_RGB32;
-    QImage out = ReceiptCanvas::image(image.width(), image.height(), QImage::Format_Grayscale8);
+    // An opaque image's alpha byte is not looked at.
+    const QRgb alpha = image.format() == QImage::Format_RGB32 ? 0xFF000000u : 0u;
+    const int width = image.width(), height = image.height();
+    QImage out = ReceiptCanvas::image(width, height, QImage::Format_Grayscale8);
     out.setColorSpace(image.colorSpace());
-    for (int y = 0; y < image.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         uchar *grey = out.scanLine(y);
-        bool plain = true;
-        for (int x = 0; x < image.width(); ++x) {
+        // Branch-free, so the compiler does a row many pixels at a time: a
+        // receipt has about two million.
+        QRgb differs = 0;
+        for (int x = 0; x < width; ++x) {
             const QRgb px = line[x];
-            const uint b = px & 0xFF;
-            plain &= ((px >> 8) & 0xFF) == b && ((px >> 16) & 0xFF) == b && (opaque || (px >> 24) == 0xFF);
+            const QRgb b = px & 0xFF;
+            differs |= (px | alpha) ^ (0xFF000000u | b << 16 | b << 8 | b);
             grey[x] = uchar(b);
         }
-        if (!plain)
+        if (differs)
             return image.convertToFormat(QImage::Format_Grayscale8);
     }
     return out;
