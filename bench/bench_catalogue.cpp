@@ -456,7 +456,7 @@ struct LoopGaps
 // while they were read back, the whole refresh's clock (to the read-back),
 // the products read back, the longest CPU gap while the old rows were
 // emptied and the emptying's clock; then the longest gaps on the clock in
-// the same order.
+// the same order, and the CPU the emptying cost in all.
 int refreshChild(const QString &file, int products)
 {
     AppLocalStorage::init(file);
@@ -470,7 +470,7 @@ int refreshChild(const QString &file, int products)
     QElapsedTimer clock;
     clock.start();
     double pagesCpu = 0, placeCpu = 0, readCpu = 0, emptyCpu = 0, refreshMs = 0, emptyMs = 0;
-    double pagesWall = 0, placeWall = 0, readWall = 0, emptyWall = 0;
+    double pagesWall = 0, placeWall = 0, readWall = 0, emptyWall = 0, emptyProcessCpu = 0;
     std::function<void(int)> nextPage;
     const auto readBack = [&] {
         gaps.tock();
@@ -482,7 +482,9 @@ int refreshChild(const QString &file, int products)
             gaps.tock();
             readWall = gaps.longest;
             readCpu = gaps.takeCpu();
-            ProductsRepository().emptySetAside(&context, [&] {
+            const double cpuBeforeEmptying = first_call::cpuMs();
+            ProductsRepository().emptySetAside(&context, [&, cpuBeforeEmptying] {
+                emptyProcessCpu = first_call::cpuMs() - cpuBeforeEmptying;
                 emptyMs = double(clock.nsecsElapsed()) / 1e6 - refreshMs;
                 gaps.tock();
                 emptyWall = gaps.longest;
@@ -518,9 +520,9 @@ int refreshChild(const QString &file, int products)
         return rc;
     if (rows.hasSetAside())
         return 6;
-    std::printf("%.2f %.2f %.2f %.2f %lld %.2f %.2f %.2f %.2f %.2f %.2f\n", pagesCpu, placeCpu, readCpu, refreshMs,
+    std::printf("%.2f %.2f %.2f %.2f %lld %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", pagesCpu, placeCpu, readCpu, refreshMs,
                 qint64(catalogue ? catalogue->size() : 0), emptyCpu, emptyMs, pagesWall, placeWall, readWall,
-                emptyWall);
+                emptyWall, emptyProcessCpu);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -587,7 +589,7 @@ void BM_Refresh(benchmark::State &state, int products)
             break;
         }
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-        if (f.size() != 11 || f[4].toInt() != products) {
+        if (f.size() != 12 || f[4].toInt() != products) {
             state.SkipWithError("the child did not read the refreshed catalogue whole");
             break;
         }
@@ -601,6 +603,7 @@ void BM_Refresh(benchmark::State &state, int products)
         state.counters["put_in_place_gap_ms"] = f[8].toDouble();
         state.counters["read_back_gap_ms"] = f[9].toDouble();
         state.counters["emptying_gap_ms"] = f[10].toDouble();
+        state.counters["emptying_cpu_ms"] = f[11].toDouble(); // the process's, all of the emptying
     }
 }
 BENCHMARK_CAPTURE(BM_Refresh, 1M, kMillion)

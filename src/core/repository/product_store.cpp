@@ -713,7 +713,7 @@ bool ProductStore::emptySetAside(qint64 budgetMs)
             // dropped, which then costs next to nothing.
             {
                 const QByteArray sql = "DELETE FROM " + table + " WHERE rowid IN (SELECT rowid FROM " + table
-                    + " ORDER BY rowid LIMIT 500)";
+                    + " ORDER BY rowid LIMIT 100)";
                 Statement batch(db, sql.constData());
                 if (!batch)
                     return false;
