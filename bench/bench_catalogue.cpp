@@ -36,6 +36,7 @@
 #include "core/model/product_catalogue.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/json_cache.h"
+#include "core/repository/local_store.h"
 #include "core/repository/product_store.h"
 #include "core/repository/products_repository.h"
 
@@ -450,12 +451,17 @@ struct LoopGaps
 // catalogue in use, then the back office's catalogue refreshed over it as
 // the products holder does it: each page (read into products on a worker,
 // as a reply is) stored beside the old rows on the UI thread, the new set
-// put in place, and read back. Prints the UI thread's longest CPU gap while
-// the pages came in, while they were put in place, while they were read
-// back, the whole refresh's clock, and the products read back.
+// put in place, read back, and the old rows emptied. Prints the UI thread's
+// longest CPU gap while the pages came in, while they were put in place,
+// while they were read back, the whole refresh's clock (to the read-back),
+// the products read back, the longest CPU gap while the old rows were
+// emptied and the emptying's clock; then the longest gaps on the clock in
+// the same order, and the CPU the emptying cost in all.
 int refreshChild(const QString &file, int products)
 {
     AppLocalStorage::init(file);
+    LocalStore store;
+    ProductStore rows(store);
     std::optional<ProductCatalogue> catalogue = ProductsRepository().getCachedCatalogue();
     if (!catalogue || catalogue->size() != products)
         return 2;
@@ -463,41 +469,60 @@ int refreshChild(const QString &file, int products)
     LoopGaps gaps;
     QElapsedTimer clock;
     clock.start();
-    double pagesCpu = 0, placeCpu = 0, readCpu = 0;
+    double pagesCpu = 0, placeCpu = 0, readCpu = 0, emptyCpu = 0, refreshMs = 0, emptyMs = 0;
+    double pagesWall = 0, placeWall = 0, readWall = 0, emptyWall = 0, emptyProcessCpu = 0;
     std::function<void(int)> nextPage;
     const auto readBack = [&] {
+        gaps.tock();
+        placeWall = gaps.longest;
         placeCpu = gaps.takeCpu();
         ProductsRepository().readCachedCatalogue(&context, {}, [&](std::optional<ProductCatalogue> read) {
             catalogue = std::move(read);
+            refreshMs = double(clock.nsecsElapsed()) / 1e6;
+            gaps.tock();
+            readWall = gaps.longest;
             readCpu = gaps.takeCpu();
-            QCoreApplication::exit();
+            const double cpuBeforeEmptying = first_call::cpuMs();
+            ProductsRepository().emptySetAside(&context, [&, cpuBeforeEmptying] {
+                emptyProcessCpu = first_call::cpuMs() - cpuBeforeEmptying;
+                emptyMs = double(clock.nsecsElapsed()) / 1e6 - refreshMs;
+                gaps.tock();
+                emptyWall = gaps.longest;
+                emptyCpu = gaps.takeCpu();
+                QCoreApplication::exit();
+            });
         });
     };
     nextPage = [&](int n) {
         QtConcurrent::run([n, products] { return catalogue_fixture::page(n * ProductsRepository::pageSize, products); })
             .then(&context, [&, n](const QList<Product> &page) {
-                if (!ProductStore::writeRefresh(page))
+                if (!rows.writeRefresh(page))
                     QCoreApplication::exit(3);
                 const qsizetype held = qsizetype(n + 1) * ProductsRepository::pageSize; // counted, as the refresh does
                 if (held < products) {
                     nextPage(n + 1);
                     return;
                 }
+                gaps.tock();
+                pagesWall = gaps.longest;
                 pagesCpu = gaps.takeCpu();
-                if (!ProductStore::finishRefresh({{ProductsRepository::totalKey, qint64(products)},
+                if (!rows.finishRefresh({{ProductsRepository::totalKey, qint64(products)},
                                                   {ProductsRepository::pageKey, qint64(n + 1)}}))
                     QCoreApplication::exit(4);
                 QTimer::singleShot(0, &context, readBack);
             });
     };
-    if (!ProductStore::startRefresh())
+    if (!rows.startRefresh())
         return 5;
     nextPage(0);
     const int rc = QCoreApplication::exec();
     if (rc != 0)
         return rc;
-    std::printf("%.2f %.2f %.2f %.2f %lld\n", pagesCpu, placeCpu, readCpu, double(clock.nsecsElapsed()) / 1e6,
-                qint64(catalogue ? catalogue->size() : 0));
+    if (rows.hasSetAside())
+        return 6;
+    std::printf("%.2f %.2f %.2f %.2f %lld %.2f %.2f %.2f %.2f %.2f %.2f %.2f\n", pagesCpu, placeCpu, readCpu, refreshMs,
+                qint64(catalogue ? catalogue->size() : 0), emptyCpu, emptyMs, pagesWall, placeWall, readWall,
+                emptyWall, emptyProcessCpu);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -564,7 +589,7 @@ void BM_Refresh(benchmark::State &state, int products)
             break;
         }
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-        if (f.size() != 5 || f[4].toInt() != products) {
+        if (f.size() != 12 || f[4].toInt() != products) {
             state.SkipWithError("the child did not read the refreshed catalogue whole");
             break;
         }
@@ -572,6 +597,13 @@ void BM_Refresh(benchmark::State &state, int products)
         state.counters["pages_gap_cpu_ms"] = f[0].toDouble();
         state.counters["put_in_place_gap_cpu_ms"] = f[1].toDouble();
         state.counters["read_back_gap_cpu_ms"] = f[2].toDouble();
+        state.counters["emptying_gap_cpu_ms"] = f[5].toDouble();
+        state.counters["emptying_ms"] = f[6].toDouble();
+        state.counters["pages_gap_ms"] = f[7].toDouble();
+        state.counters["put_in_place_gap_ms"] = f[8].toDouble();
+        state.counters["read_back_gap_ms"] = f[9].toDouble();
+        state.counters["emptying_gap_ms"] = f[10].toDouble();
+        state.counters["emptying_cpu_ms"] = f[11].toDouble(); // the process's, all of the emptying
     }
 }
 BENCHMARK_CAPTURE(BM_Refresh, 1M, kMillion)

@@ -7,6 +7,7 @@
 #include "core/repository/init_data_repository.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/json_cache.h"
+#include "core/repository/local_store.h"
 #include "core/repository/product_store.h"
 #include "core/repository/storage_keys.h"
 #include "test_support.h"
@@ -120,8 +121,10 @@ private Q_SLOTS:
         // A catalogue record: read whole up to 64 levels; deeper, the product
         // keeps what its row says (its name as searched, lower-cased).
         Product p = Product::fromJson(Json{{"id", 5}, {"en_name", "Tea"}, {"price", 2.5}, {"barcode", "55"}});
+        LocalStore store;
+        ProductStore rows(store);
         for (const auto &[levels, name] : {std::pair{64, "Tea"}, std::pair{65, "tea"}, std::pair{20000, "tea"}}) {
-            QVERIFY(ProductStore::write({p}, true));
+            QVERIFY(rows.write({p}, true));
             QByteArray record = QByteArray::fromStdString(p.toJson().dump());
             record.insert(record.size() - 1, ",\"extra\":" + QByteArray(levels - 1, '[') + QByteArray(levels - 1, ']'));
             sqlite3_stmt *st = nullptr;
@@ -131,7 +134,7 @@ private Q_SLOTS:
             sqlite3_bind_text(st, 1, record.constData(), int(record.size()), SQLITE_TRANSIENT);
             QCOMPARE(sqlite3_step(st), SQLITE_DONE);
             sqlite3_finalize(st);
-            const std::optional<ProductCatalogue> catalogue = ProductStore::read();
+            const std::optional<ProductCatalogue> catalogue = rows.read();
             QVERIFY(catalogue && catalogue->size() == 1);
             QCOMPARE(catalogue->at(0).id, std::optional<qint64>(5));
             QCOMPARE(catalogue->at(0).enName, QString::fromLatin1(name));

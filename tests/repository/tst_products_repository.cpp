@@ -4,9 +4,11 @@
 
 #include "core/model/product_catalogue.h"
 #include "core/repository/join_error_messages.h"
+#include "core/repository/local_store.h"
 #include "core/repository/product_store.h"
 #include "core/repository/products_repository.h"
 #include "core/repository/refused_reply_error.h"
+#include "core/repository/storage_keys.h"
 #include "catalogue_samples.h"
 #include "repository_fixture.h"
 
@@ -39,6 +41,27 @@ std::optional<ProductCatalogue> afterRestart(const QString &file)
     return ProductsRepository().getCachedCatalogue();
 }
 
+// Pages of the store's file fetched since the last call (from the cache or
+// the disk): what a step walked, whatever its time.
+qint64 pagesFetched()
+{
+    int hits = 0, misses = 0, highest = 0;
+    sqlite3_db_status(AppLocalStorage::nativeHandle(), SQLITE_DBSTATUS_CACHE_HIT, &hits, &highest, 1);
+    sqlite3_db_status(AppLocalStorage::nativeHandle(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 1);
+    return qint64(hits) + misses;
+}
+
+std::optional<qint64> storedInteger(const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    std::optional<qint64> out;
+    if (sqlite3_prepare_v2(AppLocalStorage::nativeHandle(), sql, -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        out = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return out;
+}
+
 QList<int> pagesRequested(BackOffice &b)
 {
     QList<int> pages;
@@ -56,6 +79,8 @@ class TestProductsRepository : public QObject
 {
     Q_OBJECT
     RepositoryFixture bo;
+    LocalStore store;
+    ProductStore rows{store};
 
 private Q_SLOTS:
     void init() { bo.start(); }
@@ -265,8 +290,8 @@ private Q_SLOTS:
         QCOMPARE(pagesRequested(bo.backOffice()), (QList<int>{1, 2}));
         storedAsBefore();
         // Cut off by a restart after a page.
-        QVERIFY(ProductStore::startRefresh());
-        QVERIFY(ProductStore::writeRefresh(records(fresh).mid(0, 1000)));
+        QVERIFY(rows.startRefresh());
+        QVERIFY(rows.writeRefresh(records(fresh).mid(0, 1000)));
         AppLocalStorage::close();
         QVERIFY(afterRestart(bo.storeFile()));
         storedAsBefore();
@@ -297,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(after->at(3).pinned, true);
         QCOMPARE(after->findByBarcode(QStringLiteral("7000000002344"))->id, std::optional<qint64>(102344));
         QCOMPARE(AppLocalStorage::getData(ProductsRepository::totalKey).toLongLong(), 2345);
-        QCOMPARE(ProductStore::refreshCount(), 0);
+        QCOMPARE(rows.refreshCount(), 0);
         {
             sqlite3_stmt *st = nullptr;
             sqlite3_prepare_v2(AppLocalStorage::nativeHandle(), "SELECT min(position) FROM catalogue_product", -1, &st,
@@ -312,6 +337,86 @@ private Q_SLOTS:
         // Read before the swap: the record of its row is gone, never another's.
         QCOMPARE(before->at(10).id, std::optional<qint64>(100010));
         QCOMPARE(before->at(10).oPrice, stored[10].oPrice);
+    }
+
+    // A refresh stopped at any step (the store closed as a killed till
+    // leaves it) opens with the old catalogue or the new one whole, never a
+    // sale lost; the rows it sets aside are emptied a slice at a time
+    // afterwards. Putting it in place walks a handful of pages whatever the
+    // catalogue's size (dropping the old rows there walked all of them). A
+    // pin made while its pages come in outlives it.
+    void aRefreshStoppedAtAnyStepLeavesOneCatalogueWhole()
+    {
+        const QString file = bo.storeFile();
+        const QList<Product> old = records(catalogue(bo.backOffice(), 3000));
+        const ProductsRepository repo;
+        for (int page = 0; page < 3; ++page)
+            repo.saveProducts(old.mid(page * 1000, 1000), page + 1, 3000);
+        QList<Product> fresh = records(catalogue(bo.backOffice(), 2500));
+        for (Product &p : fresh)
+            p.oPrice = 9.5;
+        qsizetype sales = 0;
+        const auto sell = [&] {
+            QVERIFY(store.appendToList(StorageKeys::invoice, QStringLiteral("{\"sale\":%1}").arg(++sales)));
+        };
+        const auto reopened = [&](qsizetype size, double lastPrice) {
+            AppLocalStorage::close();
+            const std::optional<ProductCatalogue> now = afterRestart(file);
+            QVERIFY(now);
+            QCOMPARE(now->size(), size);
+            QCOMPARE(now->skipped(), 0);
+            QCOMPARE(now->priceAt(0), lastPrice == 9.5 ? 9.5 : old[0].oPrice);
+            QCOMPARE(now->priceAt(size - 1), lastPrice);
+            QCOMPARE(now->at(size - 1).id, std::optional<qint64>(100000 + size - 1));
+            QCOMPARE(store.getList(StorageKeys::invoice).size(), sales);
+        };
+
+        // Its pages staged, not yet in place: the old catalogue.
+        QVERIFY(rows.startRefresh());
+        QVERIFY(rows.writeRefresh(fresh.mid(0, 1000)));
+        QVERIFY(rows.writeRefresh(fresh.mid(1000, 1000)));
+        sell();
+        reopened(3000, old[2999].oPrice);
+        QVERIFY(!rows.hasSetAside());
+
+        // The next refresh sets those pages aside; a pin comes while it runs.
+        QVERIFY(rows.startRefresh());
+        QVERIFY(rows.hasSetAside());
+        QVERIFY(rows.writeRefresh(fresh.mid(0, 1000)));
+        Product pinned = old[1];
+        pinned.pinned = true;
+        QVERIFY(repo.storeProduct(1, pinned));
+        sell();
+        QVERIFY(rows.writeRefresh(fresh.mid(1000)));
+        pagesFetched();
+        QVERIFY(rows.finishRefresh({{ProductsRepository::totalKey, qint64(2500)}}));
+        const qint64 swapPages = pagesFetched();
+        const qint64 filePages = *storedInteger("PRAGMA page_count");
+        QVERIFY2(swapPages * 10 < filePages, QByteArray::number(swapPages) + " of " + QByteArray::number(filePages));
+        sell();
+        reopened(2500, 9.5);
+        {
+            const std::optional<ProductCatalogue> now = rows.read();
+            QVERIFY(now->pinnedAt(1) && now->at(1).pinned);
+            QVERIFY(!now->pinnedAt(0) && !now->pinnedAt(2));
+        }
+
+        // Emptying the old rows, stopped after one slice.
+        QVERIFY(rows.hasSetAside());
+        QVERIFY(rows.emptySetAside(0)); // some remain
+        sell();
+        reopened(2500, 9.5);
+
+        // Emptied on the event loop, the till selling meanwhile.
+        QObject context;
+        bool emptied = false;
+        repo.emptySetAside(&context, [&] { emptied = true; });
+        sell();
+        QTRY_VERIFY_WITH_TIMEOUT(emptied, 30000);
+        QVERIFY(!rows.hasSetAside());
+        reopened(2500, 9.5);
+        QVERIFY(rows.read()->pinnedAt(1));
+        QCOMPARE(repo.getCachedCatalogue()->size(), 2500);
     }
 
     void pinAndAppendSurviveARestart()
@@ -421,8 +526,8 @@ private Q_SLOTS:
                 ++slices;
             return slices;
         };
-        const std::optional<ProductCatalogue> whole = ProductStore::read();
-        ProductStore::Reader reader;
+        const std::optional<ProductCatalogue> whole = rows.read();
+        ProductStore::Reader reader(store);
         QVERIFY(readAll(reader) >= 2);
         QCOMPARE(reader.done(), reader.total());
         const std::optional<ProductCatalogue> sliced = reader.take();
@@ -434,7 +539,7 @@ private Q_SLOTS:
             QCOMPARE(sliced->at(i).toJson().dump(), whole->at(i).toJson().dump());
         }
 
-        ProductStore::Reader appended;
+        ProductStore::Reader appended(store);
         QVERIFY(appended.readFor(0));
         Product made = products[0];
         made.id = 9;
@@ -445,7 +550,7 @@ private Q_SLOTS:
         QCOMPARE(withMade->size(), 5001);
         QCOMPARE(withMade->findByBarcode(QStringLiteral("MADE-9"))->id, std::optional<qint64>(9));
 
-        ProductStore::Reader replaced;
+        ProductStore::Reader replaced(store);
         QVERIFY(replaced.readFor(0));
         repo.saveProducts(products.mid(4000, 3), 1, 3);
         readAll(replaced);

@@ -150,6 +150,38 @@ void makePrivate(const QString &path)
     }
 }
 
+sqlite3 *sqliteOf(const QSqlDatabase &db);
+
+// The cashier's pins, by product id, apart from the catalogue's rows so that
+// replacing the rows leaves them. A store made before keeps its pins in the
+// rows: they are copied once, in the step that makes the table.
+bool keepPinsApart(QSqlDatabase &db)
+{
+    QSqlQuery exists(db);
+    if (!exists.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'catalogue_pin'"))) {
+        qCWarning(lcStore) << "store statement failed:" << sqlError(exists);
+        g_openError = SQLITE_ERROR;
+        return false;
+    }
+    if (exists.next())
+        return true;
+    exists.finish();
+    char *error = nullptr;
+    const int rc = sqlite3_exec(sqliteOf(db),
+                                "BEGIN; CREATE TABLE catalogue_pin (id INTEGER PRIMARY KEY, pinned INTEGER NOT NULL);"
+                                " INSERT OR IGNORE INTO catalogue_pin (id, pinned) SELECT id, 1 FROM catalogue_product"
+                                " WHERE typeof(id) = 'integer' AND pinned = 1; COMMIT;",
+                                nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        qCWarning(lcStore) << "the pins could not be kept apart:" << error;
+        sqlite3_free(error);
+        sqlite3_exec(sqliteOf(db), "ROLLBACK", nullptr, nullptr, nullptr);
+        g_openError = rc;
+        return false;
+    }
+    return true;
+}
+
 bool openDatabase(const QString &path)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
@@ -201,7 +233,8 @@ bool openDatabase(const QString &path)
                                    " barcode_key TEXT)"))
         && exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS catalogue_record ("
                                    " position INTEGER PRIMARY KEY,"
-                                   " record TEXT NOT NULL)"));
+                                   " record TEXT NOT NULL)"))
+        && keepPinsApart(db);
 }
 
 // SQLite's own handle under the connection, or null.

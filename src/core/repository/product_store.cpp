@@ -1,13 +1,12 @@
 #include "core/repository/product_store.h"
 
-#include "core/session/session.h"
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
 #include <limits>
 
 #include "core/model/product_search.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "base/log.h"
 
 namespace {
@@ -152,9 +151,9 @@ bool execute(sqlite3 *db, const QByteArray &sql)
     return true;
 }
 
-std::optional<qint64> singleInteger(sqlite3 *db, const char *sql)
+std::optional<qint64> singleInteger(sqlite3 *db, const QByteArray &sql)
 {
-    Statement st(db, sql);
+    Statement st(db, sql.constData());
     if (!st || sqlite3_step(st.get()) != SQLITE_ROW || sqlite3_column_type(st.get(), 0) == SQLITE_NULL)
         return std::nullopt;
     return sqlite3_column_int64(st.get(), 0);
@@ -193,9 +192,8 @@ bool setLastPosition(sqlite3 *db, qint64 last)
     return insert.run();
 }
 
-// The definitions of a stored table and of its indexes as the store made
-// them, so the refreshed set is made the same way wherever the store
-// declares its tables.
+// The definition of a stored table as the store made it, so a table of the
+// same shape is made the same way wherever the store declares its tables.
 QByteArray tableDefinition(sqlite3 *db, const char *table)
 {
     Statement st(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
@@ -207,43 +205,100 @@ QByteArray tableDefinition(sqlite3 *db, const char *table)
     return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0)));
 }
 
-QList<QByteArray> indexDefinitions(sqlite3 *db, const char *table)
-{
-    QList<QByteArray> out;
-    Statement st(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL");
-    if (!st)
-        return out;
-    st.bind(1, QByteArray(table));
-    while (sqlite3_step(st.get()) == SQLITE_ROW)
-        out.append(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st.get(), 0))));
-    return out;
-}
-
-bool createRefreshTable(sqlite3 *db, const char *table)
+// A table of the same shape as `table` under `table` + `suffix`.
+bool createLike(sqlite3 *db, const char *table, const char *suffix)
 {
     QByteArray definition = tableDefinition(db, table);
     const qsizetype at = definition.indexOf(table);
     if (at < 0)
         return false;
-    definition.insert(at + qsizetype(qstrlen(table)), "_next");
+    definition.insert(at + qsizetype(qstrlen(table)), suffix);
     return execute(db, definition);
+}
+
+bool tableExists(sqlite3 *db, const QByteArray &name)
+{
+    Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    if (!st)
+        return false;
+    st.bind(1, name);
+    return sqlite3_step(st.get()) == SQLITE_ROW;
+}
+
+// Rows set aside are kept under "catalogue_aside_<n>" until emptied.
+const char *const kAsideNames = "SELECT name FROM sqlite_master WHERE type = 'table'"
+                                " AND name GLOB 'catalogue_aside_[0-9]*' ORDER BY name";
+
+// Sets a table aside under a name no table has: renaming touches the
+// schema alone, where dropping walks every page of the table.
+bool setAside(sqlite3 *db, const char *table)
+{
+    for (int n = 1;; ++n) {
+        const QByteArray name = "catalogue_aside_" + QByteArray::number(n);
+        if (!tableExists(db, name))
+            return execute(db, QByteArray("ALTER TABLE ") + table + " RENAME TO " + name);
+    }
+}
+
+// Catalogue writes whose loss in a power cut costs nothing but their own
+// repetition (rows set aside being emptied, the pages of a refresh not yet
+// in place) skip the sync of their commit: the log keeps its order, so the
+// durable commit that puts a refresh in place syncs every page before it.
+// Against a killed process nothing changes.
+class RelaxedSync
+{
+public:
+    explicit RelaxedSync(LocalStore &store) : _store(&store) { set("PRAGMA synchronous = NORMAL"); }
+    // Asked for the connection again: a write of unknown outcome opens the
+    // store afresh (at its own setting).
+    ~RelaxedSync() { set("PRAGMA synchronous = FULL"); }
+    RelaxedSync(const RelaxedSync &) = delete;
+    RelaxedSync &operator=(const RelaxedSync &) = delete;
+
+private:
+    void set(const char *sql)
+    {
+        if (sqlite3 *db = _store->nativeHandle())
+            sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    }
+    LocalStore *_store;
+};
+
+// Whether a table may hold enough rows for dropping it in one step to hold
+// the store noticeably (about a millisecond a thousand rows with their
+// records). Told by the span of its positions: two seeks, where counting
+// walks the rows.
+bool many(sqlite3 *db, const char *table)
+{
+    const QByteArray t(table);
+    return singleInteger(db, "SELECT (SELECT max(rowid) FROM " + t + ") - (SELECT min(rowid) FROM " + t + ")")
+               .value_or(0)
+        >= 1999;
 }
 
 // Counts the times every row was removed: a reader that spans several
 // slices starts over when the rows it began with were replaced meanwhile.
 quint64 g_replacements = 0;
 
+// Empties the stored catalogue and forgets the pins, inside the caller's
+// transaction. The rows are set aside and two empty tables take their
+// place; positions go on from the last one handed out.
 bool removeAll(sqlite3 *db)
 {
     ++g_replacements;
-    char *error = nullptr;
-    if (sqlite3_exec(db, "DELETE FROM catalogue_product; DELETE FROM catalogue_record;", nullptr, nullptr, &error)
-        != SQLITE_OK) {
-        qCWarning(lcStore) << "the stored catalogue could not be emptied:" << error;
-        sqlite3_free(error);
+    const qint64 last = lastPosition(db);
+    if (!execute(db, "DELETE FROM catalogue_pin;"))
+        return false;
+    if (!many(db, "catalogue_product") && !many(db, "catalogue_record"))
+        return execute(db, "DELETE FROM catalogue_product; DELETE FROM catalogue_record;");
+    if (!createLike(db, "catalogue_product", "_empty") || !createLike(db, "catalogue_record", "_empty")
+        || !setAside(db, "catalogue_product") || !setAside(db, "catalogue_record")
+        || !execute(db, "ALTER TABLE catalogue_product_empty RENAME TO catalogue_product;"
+                        " ALTER TABLE catalogue_record_empty RENAME TO catalogue_record;")) {
+        qCWarning(lcStore) << "the stored catalogue could not be emptied";
         return false;
     }
-    return true;
+    return setLastPosition(db, last);
 }
 
 constexpr int kReaderPadding = 64;
@@ -253,9 +308,10 @@ constexpr int kReaderPadding = 64;
 class StoredRecords : public ProductCatalogue::RecordSource
 {
 public:
+    explicit StoredRecords(LocalStore &store) : _store(&store) {}
     std::optional<QByteArray> record(qint64 row) const override
     {
-        sqlite3_stmt *st = Session::process().store().cachedStatement("SELECT record FROM catalogue_record WHERE position = ?");
+        sqlite3_stmt *st = _store->cachedStatement("SELECT record FROM catalogue_record WHERE position = ?");
         if (!st)
             return std::nullopt;
         sqlite3_bind_int64(st, 1, row);
@@ -272,6 +328,9 @@ public:
         sqlite3_reset(st);
         return out;
     }
+
+private:
+    LocalStore *_store;
 };
 
 bool isTextOrNull(int type)
@@ -293,19 +352,19 @@ std::optional<qint64> optionalInteger(sqlite3_stmt *st, int i)
 
 } // namespace
 
-bool ProductStore::hasRows()
+bool ProductStore::hasRows() const
 {
-    Statement st(Session::process().store().nativeHandle(), "SELECT 1 FROM catalogue_product LIMIT 1");
+    Statement st(_store->nativeHandle(), "SELECT 1 FROM catalogue_product LIMIT 1");
     return st && sqlite3_step(st.get()) == SQLITE_ROW;
 }
 
-qsizetype ProductStore::count()
+qsizetype ProductStore::count() const
 {
-    Statement st(Session::process().store().nativeHandle(), "SELECT count(*) FROM catalogue_product");
+    Statement st(_store->nativeHandle(), "SELECT count(*) FROM catalogue_product");
     return st && sqlite3_step(st.get()) == SQLITE_ROW ? qsizetype(sqlite3_column_int64(st.get(), 0)) : 0;
 }
 
-ProductStore::Reader::Reader() = default;
+ProductStore::Reader::Reader(LocalStore &store) : _store(&store) {}
 ProductStore::Reader::~Reader() = default;
 
 void ProductStore::Reader::start()
@@ -318,10 +377,20 @@ void ProductStore::Reader::start()
     _first = 0;
     _span = 0;
     _skipped = 0;
-    _catalogue = ProductCatalogue(std::make_shared<StoredRecords>());
+    _catalogue = ProductCatalogue(std::make_shared<StoredRecords>(*_store));
+    _pins.clear();
+    {
+        Statement pins(_store->nativeHandle(), "SELECT id, pinned FROM catalogue_pin");
+        if (!pins) {
+            _failed = true;
+            return;
+        }
+        while (sqlite3_step(pins.get()) == SQLITE_ROW)
+            _pins.insert(sqlite3_column_int64(pins.get(), 0), sqlite3_column_int64(pins.get(), 1) != 0);
+    }
     // Each bound by itself: one seek at either end of the table (both in one
     // SELECT walk every row, a quarter of a second at 1,000,000 products).
-    Statement span(Session::process().store().nativeHandle(),
+    Statement span(_store->nativeHandle(),
                    "SELECT first, (SELECT max(position) FROM catalogue_product) - first + 1"
                    " FROM (SELECT min(position) AS first FROM catalogue_product)");
     if (!span) {
@@ -346,7 +415,7 @@ bool ProductStore::Reader::readFor(qint64 budgetMs)
         return false;
     // One slice at a time, by position: nothing is held open between slices.
     // Steps of 256 rows (a fraction of a millisecond) keep a slice near its budget.
-    sqlite3_stmt *row = Session::process().store().cachedStatement(
+    sqlite3_stmt *row = _store->cachedStatement(
         "SELECT position, id, pinned, price, barcode, ar_key, en_key, barcode_key, parent"
         " FROM catalogue_product WHERE position > ? ORDER BY position LIMIT 256");
     if (!row) {
@@ -381,6 +450,11 @@ bool ProductStore::Reader::readFor(qint64 budgetMs)
             stored.row = _after;
             stored.id = optionalInteger(row, 1);
             stored.pinned = sqlite3_column_int64(row, 2) != 0;
+            if (!_pins.isEmpty() && stored.id) {
+                const auto pin = _pins.constFind(*stored.id);
+                if (pin != _pins.constEnd())
+                    stored.pinned = *pin;
+            }
             stored.price = sqlite3_column_double(row, 3);
             stored.parent = optionalInteger(row, 8);
             if (barcodeType != SQLITE_NULL)
@@ -394,7 +468,7 @@ bool ProductStore::Reader::readFor(qint64 budgetMs)
         sqlite3_reset(row);
         if (rc != SQLITE_DONE) {
             qCWarning(lcStore) << "the stored catalogue could not be read:"
-                               << sqlite3_errmsg(Session::process().store().nativeHandle());
+                               << sqlite3_errmsg(_store->nativeHandle());
             _failed = true;
             return false;
         }
@@ -425,9 +499,9 @@ std::optional<ProductCatalogue> ProductStore::Reader::take()
     return std::move(_catalogue);
 }
 
-std::optional<ProductCatalogue> ProductStore::read()
+std::optional<ProductCatalogue> ProductStore::read() const
 {
-    Reader reader;
+    Reader reader(*_store);
     while (reader.readFor(std::numeric_limits<qint64>::max())) {
     }
     return reader.take();
@@ -440,10 +514,12 @@ bool ProductStore::write(const QList<Product> &products, bool replace, const Val
     rows.reserve(size_t(products.size()));
     for (const Product &p : products)
         rows.push_back(Row::of(p));
-    return Session::process().store().saveDataWith(values, [&] {
-        sqlite3 *db = Session::process().store().nativeHandle();
+    return _store->saveDataWith(values, [&] {
+        sqlite3 *db = _store->nativeHandle();
+        if (replace && !removeAll(db))
+            return false;
         Inserter inserter(db);
-        if (!inserter.ready() || (replace && !removeAll(db)))
+        if (!inserter.ready())
             return false;
         for (const Row &row : rows)
             if (!inserter.insert(row))
@@ -454,10 +530,12 @@ bool ProductStore::write(const QList<Product> &products, bool replace, const Val
 
 bool ProductStore::replaceWith(const ProductCatalogue &catalogue)
 {
-    return Session::process().store().saveDataWith({}, [&] {
-        sqlite3 *db = Session::process().store().nativeHandle();
+    return _store->saveDataWith({}, [&] {
+        sqlite3 *db = _store->nativeHandle();
+        if (!removeAll(db))
+            return false;
         Inserter inserter(db);
-        if (!inserter.ready() || !removeAll(db))
+        if (!inserter.ready())
             return false;
         for (qsizetype i = 0; i < catalogue.size(); ++i) {
             const ProductSearch::KeyView key = catalogue.searchKeys()[i];
@@ -480,15 +558,16 @@ bool ProductStore::store(qsizetype position, const Product &product)
     if (position < 0)
         return false;
     const Row row = Row::of(product);
-    return Session::process().store().saveDataWith({}, [&] {
-        sqlite3 *db = Session::process().store().nativeHandle();
-        const QByteArray findSql =
-            QByteArray("SELECT position FROM catalogue_product WHERE ") + kReadable + " ORDER BY position LIMIT 1 OFFSET ?";
+    return _store->saveDataWith({}, [&] {
+        sqlite3 *db = _store->nativeHandle();
+        const QByteArray findSql = QByteArray("SELECT position, pinned FROM catalogue_product WHERE ") + kReadable
+            + " ORDER BY position LIMIT 1 OFFSET ?";
         Statement find(db, findSql.constData());
         Statement product(db, "UPDATE catalogue_product SET pinned = ?, price = ?, ar_key = ?, en_key = ?,"
                               " barcode_key = ? WHERE position = ? AND id IS ? AND barcode IS ?");
         Statement record(db, "INSERT OR REPLACE INTO catalogue_record (position, record) VALUES (?, ?)");
-        if (!find || !product || !record)
+        Statement pin(db, "INSERT OR REPLACE INTO catalogue_pin (id, pinned) VALUES (?, ?)");
+        if (!find || !product || !record || !pin)
             return false;
         find.bind(1, std::optional<qint64>(position));
         if (sqlite3_step(find.get()) != SQLITE_ROW) {
@@ -496,6 +575,17 @@ bool ProductStore::store(qsizetype position, const Product &product)
             return false;
         }
         const qint64 key = sqlite3_column_int64(find.get(), 0);
+        // What the reader showed: the row's pin under the cashier's.
+        std::optional<bool> shown;
+        if (row.id) {
+            Statement kept(db, "SELECT pinned FROM catalogue_pin WHERE id = ?");
+            if (!kept)
+                return false;
+            kept.bind(1, row.id);
+            if (sqlite3_step(kept.get()) == SQLITE_ROW)
+                shown = sqlite3_column_int64(kept.get(), 0) != 0;
+        }
+        const bool pinChanged = shown.value_or(sqlite3_column_int64(find.get(), 1) != 0) != row.pinned;
         product.bind(1, std::optional<qint64>(row.pinned ? 1 : 0));
         product.bind(2, row.price);
         product.bind(3, std::optional<QString>(row.key.arName));
@@ -512,16 +602,30 @@ bool ProductStore::store(qsizetype position, const Product &product)
         }
         record.bind(1, std::optional<qint64>(key));
         record.bind(2, row.record);
-        return record.run();
+        if (!record.run())
+            return false;
+        // The cashier's pin outlives the row: a refresh's row of the same
+        // product shows it too.
+        if (row.id && pinChanged) {
+            pin.bind(1, row.id);
+            pin.bind(2, std::optional<qint64>(row.pinned ? 1 : 0));
+            return pin.run();
+        }
+        return true;
     });
 }
 
 bool ProductStore::startRefresh()
 {
-    return Session::process().store().saveDataWith({}, [] {
-        sqlite3 *db = Session::process().store().nativeHandle();
-        return execute(db, "DROP TABLE IF EXISTS catalogue_product_next; DROP TABLE IF EXISTS catalogue_record_next;")
-            && createRefreshTable(db, "catalogue_product") && createRefreshTable(db, "catalogue_record");
+    return _store->saveDataWith({}, [this] {
+        sqlite3 *db = _store->nativeHandle();
+        // A refresh left unfinished is set aside, not dropped: its rows may
+        // be as many as the catalogue's.
+        for (const char *table : {"catalogue_product_next", "catalogue_record_next"})
+            if (tableExists(db, table)
+                && !(many(db, table) ? setAside(db, table) : execute(db, QByteArray("DROP TABLE ") + table)))
+                return false;
+        return createLike(db, "catalogue_product", "_next") && createLike(db, "catalogue_record", "_next");
     });
 }
 
@@ -531,8 +635,9 @@ bool ProductStore::writeRefresh(const QList<Product> &products)
     rows.reserve(size_t(products.size()));
     for (const Product &p : products)
         rows.push_back(Row::of(p));
-    return Session::process().store().saveDataWith({}, [&] {
-        sqlite3 *db = Session::process().store().nativeHandle();
+    RelaxedSync relaxed(*_store);
+    return _store->saveDataWith({}, [&] {
+        sqlite3 *db = _store->nativeHandle();
         if (!refreshUnderWay(db))
             return false;
         Inserter inserter(db, true);
@@ -547,9 +652,9 @@ bool ProductStore::writeRefresh(const QList<Product> &products)
     });
 }
 
-qsizetype ProductStore::refreshCount()
+qsizetype ProductStore::refreshCount() const
 {
-    sqlite3 *db = Session::process().store().nativeHandle();
+    sqlite3 *db = _store->nativeHandle();
     if (!db || !refreshUnderWay(db))
         return 0;
     return qsizetype(singleInteger(db, "SELECT count(*) FROM catalogue_product_next").value_or(0));
@@ -557,28 +662,78 @@ qsizetype ProductStore::refreshCount()
 
 bool ProductStore::finishRefresh(const Values &values)
 {
-    return Session::process().store().saveDataWith(values, [] {
-        sqlite3 *db = Session::process().store().nativeHandle();
+    return _store->saveDataWith(values, [this] {
+        sqlite3 *db = _store->nativeHandle();
         if (!refreshUnderWay(db))
             return false;
         const qint64 last = lastPosition(db);
-        QList<QByteArray> indexes = indexDefinitions(db, "catalogue_product") + indexDefinitions(db, "catalogue_record");
-        // The cashier's pins outlive a refresh: a product the stored catalogue
-        // had keeps its pin (the pin of its first row with that id).
-        const bool ok = execute(db, "UPDATE catalogue_product_next SET pinned = kept.pinned FROM"
-                                    " (SELECT id, pinned, min(position) FROM catalogue_product WHERE id IS NOT NULL"
-                                    "  AND typeof(pinned) = 'integer' GROUP BY id) AS kept"
-                                    " WHERE catalogue_product_next.id = kept.id"
-                                    " AND catalogue_product_next.pinned != kept.pinned")
-            && execute(db, "DROP TABLE catalogue_product; DROP TABLE catalogue_record;"
-                           " ALTER TABLE catalogue_product_next RENAME TO catalogue_product;"
+        // Renames alone: the stored rows go aside whole and are emptied
+        // later, a slice at a time.
+        const auto retire = [db](const char *table) {
+            return many(db, table) ? setAside(db, table) : execute(db, QByteArray("DROP TABLE ") + table);
+        };
+        const bool ok = retire("catalogue_product") && retire("catalogue_record")
+            && execute(db, "ALTER TABLE catalogue_product_next RENAME TO catalogue_product;"
                            " ALTER TABLE catalogue_record_next RENAME TO catalogue_record;");
         if (!ok)
             return false;
         ++g_replacements; // a reader part-way through the old rows starts over
-        for (const QByteArray &index : std::as_const(indexes))
-            if (!execute(db, index))
-                return false;
         return setLastPosition(db, last);
     });
+}
+
+bool ProductStore::hasSetAside() const
+{
+    sqlite3 *db = _store->nativeHandle();
+    Statement names(db, kAsideNames);
+    return names && sqlite3_step(names.get()) == SQLITE_ROW;
+}
+
+bool ProductStore::emptySetAside(qint64 budgetMs)
+{
+    sqlite3 *db = _store->nativeHandle();
+    QList<QByteArray> tables;
+    {
+        Statement names(db, kAsideNames);
+        if (!names)
+            return false;
+        while (sqlite3_step(names.get()) == SQLITE_ROW)
+            tables.append(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(names.get(), 0))));
+    }
+    if (tables.isEmpty())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    RelaxedSync relaxed(*_store);
+    const bool written = _store->saveDataWith({}, [&] {
+        for (const QByteArray &table : std::as_const(tables)) {
+            // Batches of rows from the start of the table, where the rows
+            // removed before leave nothing to step over; an empty table is
+            // dropped, which then costs next to nothing.
+            {
+                const QByteArray sql = "DELETE FROM " + table + " WHERE rowid IN (SELECT rowid FROM " + table
+                    + " ORDER BY rowid LIMIT 100)";
+                Statement batch(db, sql.constData());
+                if (!batch)
+                    return false;
+                for (;;) {
+                    if (!batch.run())
+                        return false;
+                    if (sqlite3_changes(db) == 0)
+                        break;
+                    if (clock.elapsed() >= budgetMs)
+                        return true;
+                }
+            }
+            if (!execute(db, "DROP TABLE " + table))
+                return false;
+            if (table == tables.constLast())
+                more = false;
+            else if (clock.elapsed() >= budgetMs)
+                return true;
+        }
+        return true;
+    });
+    return written && more;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -10,6 +11,8 @@
 #include "core/model/product.h"
 #include "core/model/product_catalogue.h"
 
+class LocalStore;
+
 // The catalogue in the local store, one row per product in catalogue order
 // (tables "catalogue_product" and "catalogue_record" of AppLocalStorage's
 // file). The narrow row holds what a till needs of every product before any
@@ -18,6 +21,17 @@
 // product is used. Reading 100,000 narrow rows is what makes a large store
 // ready to scan in a fraction of the time one JSON text of it took.
 //
+// The cashier's pins are kept by product id in a table of their own
+// ("catalogue_pin") and laid over the rows as they are read, so a refresh
+// has nothing to carry over.
+//
+// Rows that leave the catalogue in bulk (a refresh put in place, page 1 of
+// a load, a refresh cut short) are set aside under another name in the
+// step that replaces them and emptied a slice at a time afterwards
+// (emptySetAside): dropping 1,000,000 rows in one step held the store's
+// only connection, and with it the window and the till's own writes, for
+// seconds.
+//
 // Every write is one durable transaction (all of it or none). Used on the
 // store's thread only.
 class ProductStore
@@ -25,14 +39,16 @@ class ProductStore
 public:
     using Values = QList<std::pair<QString, QVariant>>;
 
+    explicit ProductStore(LocalStore &store) : _store(&store) {}
+
     // Whether any product row is stored.
-    static bool hasRows();
+    bool hasRows() const;
     // How many rows are stored, readable or not.
-    static qsizetype count();
+    qsizetype count() const;
     // The stored catalogue in order; records are fetched from the store on
     // first use. A row whose columns are of the wrong kind is left out and
     // counted in skipped(). None when the store is closed or cannot be read.
-    static std::optional<ProductCatalogue> read();
+    std::optional<ProductCatalogue> read() const;
 
     // Reads the stored catalogue a slice at a time (as read() does whole),
     // so the thread reading it can do other work between slices: a store
@@ -42,7 +58,7 @@ public:
     class Reader
     {
     public:
-        Reader();
+        explicit Reader(LocalStore &store);
         ~Reader();
         // Reads rows until all are read or about `budgetMs` has passed;
         // true while rows remain.
@@ -57,6 +73,8 @@ public:
     private:
         void start();
 
+        LocalStore *_store;
+        QHash<qint64, bool> _pins; // the cashier's, by product id
         ProductCatalogue _catalogue;
         bool _started = false;
         bool _failed = false;
@@ -71,29 +89,39 @@ public:
     // Appends the products as rows, after removing every row when `replace`,
     // and stores `values` (see LocalStore::saveData) in the same
     // transaction. False (nothing changed) when the write did not land.
-    static bool write(const QList<Product> &products, bool replace, const Values &values = {});
+    // Removing every row also forgets the cashier's pins.
+    bool write(const QList<Product> &products, bool replace, const Values &values = {});
     // Replaces every row with the products of `catalogue`, each with its
     // stored text as it is (no record is built).
-    static bool replaceWith(const ProductCatalogue &catalogue);
+    bool replaceWith(const ProductCatalogue &catalogue);
     // Rewrites the product at `position` of the catalogue read(): the
     // position-th readable row. Refused (false) when that row holds another
-    // product (another id or barcode).
-    static bool store(qsizetype position, const Product &product);
+    // product (another id or barcode). A pin or unpin is kept for its id.
+    bool store(qsizetype position, const Product &product);
 
     // A refresh of the whole catalogue is written beside the stored one and
     // takes its place in one step once it is complete; until then every read
     // sees the stored catalogue, and a refresh cut short leaves it whole.
     // Positions of the refreshed rows are never those of stored rows.
     //
-    // Starts a refresh, dropping one left unfinished. False when not possible.
-    static bool startRefresh();
+    // Starts a refresh, setting aside one left unfinished. False when not possible.
+    bool startRefresh();
     // Appends the products to the refresh under way.
-    static bool writeRefresh(const QList<Product> &products);
+    bool writeRefresh(const QList<Product> &products);
     // How many products the refresh under way holds.
-    static qsizetype refreshCount();
+    qsizetype refreshCount() const;
     // Puts the refreshed rows in place of the stored ones, and stores
-    // `values` in the same transaction. A product the stored catalogue had
-    // (by id) keeps the pin it had there. False (nothing changed) when the
-    // write did not land or no refresh is under way.
-    static bool finishRefresh(const Values &values);
+    // `values` in the same transaction; the stored rows are set aside. Its
+    // work does not grow with the catalogue. False (nothing changed) when
+    // the write did not land or no refresh is under way.
+    bool finishRefresh(const Values &values);
+
+    // Whether rows set aside are still to be emptied.
+    bool hasSetAside() const;
+    // Empties rows set aside for about `budgetMs`, as one transaction; true
+    // while some remain.
+    bool emptySetAside(qint64 budgetMs);
+
+private:
+    LocalStore *_store;
 };

@@ -24,6 +24,12 @@ using namespace JsonRead;
 
 namespace {
 
+// The catalogue's rows in the session's store.
+ProductStore storedRows()
+{
+    return ProductStore(Session::process().store());
+}
+
 bool isStatusOne(const Json &body)
 {
     if (!body.is_object())
@@ -206,7 +212,7 @@ QFuture<qsizetype> ProductsRepository::loadProducts(int firstPage) const
                 const ProductsPage result = done.result();
                 if (!result.accepted())
                     throw RefusedReplyError(result.reply.status);
-                const qsizetype held = ProductStore::count();
+                const qsizetype held = storedRows().count();
                 if (hasNextPage(result.products.size(), held, result.total)) {
                     if (page - firstPage + 1 < maxPages) {
                         (*step)(page + 1);
@@ -235,7 +241,7 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
         promise->setException(std::move(error));
         promise->finish();
     };
-    if (!ProductStore::startRefresh()) {
+    if (!storedRows().startRefresh()) {
         fail(std::make_exception_ptr(StorageError("the catalogue refresh could not be started")));
         return promise->future();
     }
@@ -253,14 +259,14 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
                     throw RefusedReplyError(result.reply.status);
                 if (wanted && !wanted())
                     throw ApiException(QStringLiteral("Cancelled"));
-                if (!ProductStore::writeRefresh(result.products))
+                if (!storedRows().writeRefresh(result.products))
                     throw StorageError("a page of the catalogue refresh could not be stored");
                 const qsizetype held = before + result.products.size();
                 if (hasNextPage(result.products.size(), held, result.total) && page < maxPages) {
                     (*step)(page + 1, held);
                     return;
                 }
-                if (!ProductStore::finishRefresh({{totalKey, *result.total}, {pageKey, qint64(page)}}))
+                if (!storedRows().finishRefresh({{totalKey, *result.total}, {pageKey, qint64(page)}}))
                     throw StorageError("the refreshed catalogue could not be put in place");
                 if (Session::process().store().getData(productsKey).isValid())
                     Session::process().store().removeData(productsKey);
@@ -282,7 +288,7 @@ void ProductsRepository::saveProducts(const QList<Product> &page, int pageNumber
     try {
         // The page number goes with the rows: a page stored without its number
         // would be requested and appended again after a restart.
-        if (!ProductStore::write(page, replace, {{totalKey, total}, {pageKey, pageNumber}})) {
+        if (!storedRows().write(page, replace, {{totalKey, total}, {pageKey, pageNumber}})) {
             qCWarning(lcStore) << "catalogue page" << pageNumber << "could not be stored; the earlier one stays";
             return;
         }
@@ -312,7 +318,7 @@ void moveTextIntoRows()
         qCWarning(lcStore) << "the catalogue kept by an older version cannot be read:" << e.what();
         return;
     }
-    if (!old.isEmpty() && !ProductStore::replaceWith(old)) {
+    if (!old.isEmpty() && !storedRows().replaceWith(old)) {
         qCWarning(lcStore) << "the catalogue kept by an older version could not be moved into rows";
         return;
     }
@@ -324,9 +330,9 @@ void moveTextIntoRows()
 
 std::optional<ProductCatalogue> ProductsRepository::getCachedCatalogue() const
 {
-    if (!ProductStore::hasRows())
+    if (!storedRows().hasRows())
         moveTextIntoRows();
-    std::optional<ProductCatalogue> catalogue = ProductStore::read();
+    std::optional<ProductCatalogue> catalogue = storedRows().read();
     if (!catalogue || catalogue->isEmpty())
         return std::nullopt;
     qCDebug(lcStore) << "----------products got----------" << catalogue->size();
@@ -337,7 +343,7 @@ namespace {
 
 struct SlicedLoad
 {
-    ProductStore::Reader reader;
+    ProductStore::Reader reader{Session::process().store()};
     ProductsRepository::LoadProgress progress;
     ProductsRepository::Loaded done;
 };
@@ -356,7 +362,7 @@ bool readSlice(SlicedLoad &load)
 
 void ProductsRepository::readCachedCatalogue(QObject *context, LoadProgress progress, Loaded done) const
 {
-    if (!ProductStore::hasRows())
+    if (!storedRows().hasRows())
         moveTextIntoRows();
     auto load = std::make_shared<SlicedLoad>();
     load->progress = std::move(progress);
@@ -384,14 +390,31 @@ void ProductsRepository::readCachedCatalogue(QObject *context, LoadProgress prog
     slices->start();
 }
 
+void ProductsRepository::emptySetAside(QObject *context, std::function<void()> done) const
+{
+    auto *slices = new QTimer(context);
+    slices->setSingleShot(true);
+    slices->setInterval(0); // the first slice at once, when there is one
+    QObject::connect(slices, &QTimer::timeout, context, [slices, done = std::move(done)] {
+        if (storedRows().emptySetAside(emptySliceMs)) {
+            slices->start(emptyEveryMs);
+            return;
+        }
+        slices->deleteLater();
+        if (done)
+            done();
+    });
+    slices->start();
+}
+
 bool ProductsRepository::storeProduct(qsizetype position, const Product &product) const
 {
-    return ProductStore::store(position, product);
+    return storedRows().store(position, product);
 }
 
 bool ProductsRepository::appendProduct(const Product &product) const
 {
-    return ProductStore::write({product}, false);
+    return storedRows().write({product}, false);
 }
 
 QFuture<ApiReply> ProductsRepository::addProduct(const ProductDTO &product) const

@@ -91,6 +91,15 @@ public:
     using LoadProgress = std::function<void(qsizetype done, qsizetype total)>;
     using Loaded = std::function<void(std::optional<ProductCatalogue> catalogue)>;
     void readCachedCatalogue(QObject *context, LoadProgress progress, Loaded done) const;
+    // Empties the rows a refresh put in place, a first page or a refresh
+    // cut short set aside, a slice at a time on this thread's event loop
+    // (about emptySliceMs each, every emptyEveryMs), so neither the window
+    // nor the till's own writes wait for them. `done` hears when none
+    // remain. Nothing is called once `context` is gone; the next start
+    // goes on where it stopped.
+    static constexpr qint64 emptySliceMs = 8;
+    static constexpr int emptyEveryMs = 16;
+    void emptySetAside(QObject *context, std::function<void()> done = {}) const;
     // Rewrites the product at this position of the stored catalogue (a pin
     // or unpin); false when not written (logged), e.g. another product is there.
     bool storeProduct(qsizetype position, const Product &product) const;

@@ -45,7 +45,7 @@ void takeOver(const UserModel &session)
     const std::optional<qint64> stored = storedSite();
     if (stored && *stored != *session.siteId) {
         qCInfo(lcStore) << "another site signed in: the stored catalogue, customers and tables are dropped";
-        if (!ProductStore::write({}, true))
+        if (!ProductStore(Session::process().store()).write({}, true))
             qCWarning(lcStore) << "the other site's catalogue could not be dropped";
         for (const QString &key : {StorageKeys::categories, StorageKeys::productsCategories, StorageKeys::products,
                                    StorageKeys::totalCount, StorageKeys::page, StorageKeys::customers,

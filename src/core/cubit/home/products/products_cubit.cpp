@@ -255,6 +255,8 @@ QFuture<void> ProductsCubit::loadCachedProducts()
             const bool stored = cached && !cached->isEmpty();
             if (stored)
                 self->install(std::move(*cached));
+            // What a refresh or a first page left set aside (cut short by a close).
+            self->_productsRepository.emptySetAside(self);
             // Scans made meanwhile, in their order, against the whole catalogue.
             const QList<std::function<void()>> waiting = std::exchange(self->_afterLoad, {});
             for (const std::function<void()> &work : waiting)
@@ -340,6 +342,7 @@ QFuture<void> ProductsCubit::refresh()
                             return;
                         }
                         self->install(stored ? std::move(*stored) : ProductCatalogue());
+                        self->_productsRepository.emptySetAside(self); // the rows it replaced
                         const QVariant total = self->_session.store().getData(ProductsRepository::totalKey);
                         if (total.typeId() == QMetaType::LongLong)
                             self->_totalCount = total.toLongLong();
@@ -428,6 +431,7 @@ QFuture<void> ProductsCubit::getProducts()
         }
         // Whole: the records arrived whole are let go for the stored rows.
         self->settleFromStore();
+        self->_productsRepository.emptySetAside(self); // the rows page 1 replaced
         self->_refreshed = true;
         self->emitState(QStringLiteral("GetProductsSuccess"));
         self->setStatus(CatalogueStatus::Updated);
