@@ -234,6 +234,33 @@ private Q_SLOTS:
         QCOMPARE(Money::percentOf(2.5, 1000000), 25000.0);
     }
 
+    // Any price in thousandths, of either sign, gives the double nearest the
+    // exact product (rate and k thousandths: rate x k / 10^8, one rounding);
+    // amounts with more digits than an exact product holds give the binary
+    // product.
+    void percentOfIsTheNearestDoubleToTheDecimalProduct()
+    {
+        const std::pair<double, qint64> rates[] = {{0, 0}, {2.5, 2500}, {5, 5000}, {14.975, 14975}, {15, 15000}};
+        for (const auto &[rate, rateThousandths] : rates) {
+            for (qint64 k = -20000; k <= 2000000; k += 31) {
+                const double amount = double(k) / 1000;
+                const double expected = double(rateThousandths * k) / 1e8;
+                const double got = Money::percentOf(rate, amount);
+                QVERIFY2(got == expected, qPrintable(QStringLiteral("%1 %% of %2: %3, not %4")
+                                                         .arg(rate)
+                                                         .arg(amount, 0, 'g', 17)
+                                                         .arg(got, 0, 'g', 17)
+                                                         .arg(expected, 0, 'g', 17)));
+            }
+        }
+        QVERIFY(Money::percentOf(15, 1e-8) == 15 / 1e10);                // "0.00000001": nine digits
+        QVERIFY(Money::percentOf(15, 99999999.9) == 14999999985 / 1e3);  // nine digits
+        QVERIFY(Money::percentOf(15, -0.07) == -105 / 1e4);
+        const double binary[] = {0.1 + 0.2, 1e-9, 5e-324, 123456789.25, 1e300};
+        for (const double amount : binary)
+            QVERIFY(Money::percentOf(15, amount) == 15 * amount / 100);
+    }
+
     void sessionFlagDrivesGetTax()
     {
         const TaxRates none;

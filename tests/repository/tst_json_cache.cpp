@@ -1,4 +1,7 @@
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <sqlite3.h>
 
@@ -71,6 +74,28 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         QVERIFY_THROWS_EXCEPTION(DataFormatError, elements(text));
+    }
+
+    // A large list read by a task of the worker pool on a one-core machine,
+    // where the pool has one thread: the task's own pieces must get a thread.
+    void largeListReadOnAPoolOfOneThread()
+    {
+        Json list = Json::array();
+        for (int i = 0; i < 5000; ++i)
+            list.push_back(Json{{"id", i}, {"price", i % 7}});
+        const QByteArray text = QByteArray::fromStdString(list.dump());
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        auto read = QtConcurrent::run([text] { return JsonCache::parseRecords<Product>(text, "the products"); });
+        QDeadlineTimer patience(30000);
+        while (!read.isFinished() && !patience.hasExpired())
+            QThread::msleep(10);
+        pool->setMaxThreadCount(threads);
+        QVERIFY2(read.isFinished(), "the read waited for a thread it held itself");
+        const QList<Product> products = read.result();
+        QCOMPARE(products.size(), 5000);
+        QCOMPARE(products.at(4999).id, std::optional<qint64>(4999));
     }
 
     void largeListsReadInOrderAndReportTheFirstFailure()

@@ -69,32 +69,37 @@ std::optional<qint64> decimalHalalas(double amount)
     return negative ? -cents : cents;
 }
 
+// 10^0 .. 10^22, each exact as a double.
+constexpr std::array<double, 23> kPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Digits in the amount's text beyond which two of them no longer multiply
+// exactly.
+constexpr int kMostDigits = 9;
+
 // The amount as digits × 10^-scale from its shortest decimal text; none
-// when it has too many digits to multiply exactly.
+// when that text has more than kMostDigits digits ("0." counts its zero),
+// too many to multiply exactly.
 std::optional<std::pair<qint64, int>> decimalDigits(double amount)
 {
-    if (!std::isfinite(amount))
-        return std::nullopt;
-    DecimalBuffer buffer;
-    const auto text = shortestDecimal(amount, buffer);
-    if (!text)
-        return std::nullopt;
-    const auto [negative, digits] = *text;
-    qint64 value = 0;
-    int scale = 0;
-    bool afterPoint = false;
-    int count = 0;
-    for (const char c : digits) {
-        if (c == '.') {
-            afterPoint = true;
+    // Found without writing the text (this runs twice for every tax of every
+    // cart line): the text has the fewest decimals whose value reads back as
+    // the amount. With fewer than ten digits that value is the only one with
+    // so many decimals, and it is the integer nearest amount x 10^scale.
+    const double magnitude = std::fabs(amount);
+    if (!(magnitude < kPowersOfTen[kMostDigits]))
+        return std::nullopt; // ten whole digits or more; or not finite
+    for (int scale = 0; scale < kMostDigits; ++scale) {
+        const double digits = std::nearbyint(magnitude * kPowersOfTen[scale]);
+        if (digits >= kPowersOfTen[kMostDigits])
+            return std::nullopt; // any text of the amount has ten digits or more
+        if (digits / kPowersOfTen[scale] != magnitude)
             continue;
-        }
-        if (++count > 9)
-            return std::nullopt; // beyond what two of them multiply into exactly
-        value = value * 10 + (c - '0');
-        scale += afterPoint ? 1 : 0;
+        const qint64 value = qint64(digits);
+        return std::pair<qint64, int>{std::signbit(amount) ? -value : value, scale};
     }
-    return std::pair<qint64, int>{negative ? -value : value, scale};
+    return std::nullopt; // nine decimals or more, after "0." or a whole part
 }
 
 } // namespace
@@ -109,9 +114,9 @@ double Money::percentOf(double rate, double amount)
     // one correctly rounded division by an exact power of ten.
     const qint64 product = r->first * a->first;
     const int scale = r->second + a->second + 2;
-    if (std::llabs(product) >= (qint64(1) << 53) || scale > 22)
+    if (std::llabs(product) >= (qint64(1) << 53) || scale >= int(kPowersOfTen.size()))
         return rate * amount / 100;
-    return double(product) / std::pow(10.0, scale);
+    return double(product) / kPowersOfTen[size_t(scale)];
 }
 
 qint64 Money::halalas(double amount)

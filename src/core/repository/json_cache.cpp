@@ -3,6 +3,7 @@
 #include "core/session/session.h"
 #include <QMutex>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <cstring>
 #include <utility>
@@ -268,7 +269,16 @@ qsizetype readElements(const QByteArray &utf8, const char *what, const std::func
         QList<Chunk> chunks;
         for (qsizetype from = 0; from < count; from += size)
             chunks.append({from, std::min(count, from + size)});
+        // Called from a task of the pool (the start-up reads are), this thread
+        // gives its place back while it waits: with a pool of one thread (one
+        // core) the pieces would otherwise wait for it for ever.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const bool onPool = pool->contains(QThread::currentThread());
+        if (onPool)
+            pool->releaseThread();
         QtConcurrent::blockingMap(chunks, readChunk);
+        if (onPool)
+            pool->reserveThread();
     }
     if (failedAt >= 0)
         throw DataFormatError(failure);
