@@ -151,7 +151,7 @@ private Q_SLOTS:
         await(tables.getTables());
         // Table 3 rents by the hour, one hour a unit; the order holds two units.
         tables.updateTableFromSocket(Json{{"table", rentedTable(1, 2).toJson()}});
-        TableGridModel model(&tables);
+        TableGridModel model(Session::process(), &tables);
         QDateTime now = start.addSecs(7190);
         model.setClock([&now] { return now; });
         QStringList notices;
@@ -308,7 +308,7 @@ private Q_SLOTS:
     {
         QList<Product> products = menuOrder(0, "menu").products;
         products[2].image = bo->url() + QStringLiteral("/storage/images/juice.png");
-        OrderLinesModel lines(products);
+        OrderLinesModel lines(Session::process(), products);
         const QModelIndex juice = lines.index(0, OrderLinesModel::NameColumn);
         QVERIFY(juice.data(Qt::DecorationRole).isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!juice.data(Qt::DecorationRole).value<QPixmap>().isNull(), 20000);

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 
+class Session;
 class TablesCubit;
 struct Table;
 
@@ -27,7 +28,8 @@ public:
         TotalRole,                    // QString: what the order will be charged, two decimals (not for rent)
     };
 
-    explicit TableGridModel(TablesCubit *tables, QObject *parent = nullptr);
+    // Times and texts come from `session` (its clock and language).
+    TableGridModel(const Session &session, TablesCubit *tables, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -51,6 +53,7 @@ public:
     static bool hasLines(const Table &table);
 
 private:
+    const Session &_session;
     QString timeKey(const Table &table) const;
     bool clockRuns(const Table &table) const;
 
