@@ -18,7 +18,7 @@ void install(Session &session)
         .popAllAndPushName = [](const QWidget *context) { popAllAndPushName(context); },
         .dismissKeyboard = [](const QWidget *context) { dismissKeyboard(context); },
     });
-    ApiService::setSessionRefusedHandler([&session] { LoginCubit::sessionEnded(session); });
+    ApiService::setSessionRefusedHandler([s = &session] { LoginCubit::sessionEnded(*s); });
 }
 
 void uninstall()

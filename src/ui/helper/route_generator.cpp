@@ -14,11 +14,11 @@ std::unique_ptr<Route> RouteGenerator::generateRoute(const RouteSettings &settin
 {
     const QString &name = settings.name;
     if (name == QLatin1String("/"))
-        return _screenRedirect(settings, [&session] { return new SplashScreen(session); }, QStringLiteral("splash"));
+        return _screenRedirect(settings, [s = &session] { return new SplashScreen(*s); }, QStringLiteral("splash"));
     if (name == QLatin1String("/LoginScreen"))
-        return _screenRedirect(settings, [&session] { return new LoginScreen(session); }, QStringLiteral("login"));
+        return _screenRedirect(settings, [s = &session] { return new LoginScreen(*s); }, QStringLiteral("login"));
     if (name == QLatin1String("/HomeScreen"))
-        return _screenRedirect(settings, [&session] { return new HomeScreen(session); }, QStringLiteral("home"));
+        return _screenRedirect(settings, [s = &session] { return new HomeScreen(*s); }, QStringLiteral("home"));
     if (name == QLatin1String("/networkError"))
         return _screenRedirect(settings, [] { return new NetworkErrorScreen(true); }, QStringLiteral("network error"));
     return _errorRoute(settings);

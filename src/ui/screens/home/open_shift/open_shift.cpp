@@ -66,8 +66,8 @@ QFuture<void> openShift(QWidget *context, bool allowLogout)
     promise->start();
     navigator->push(std::make_unique<Route>(
         RouteSettings{QStringLiteral("openShift"), {}},
-        [&session, allowLogout, promise] {
-            auto *dialog = new OpenShiftDialog(session, allowLogout);
+        [s = &session, allowLogout, promise] {
+            auto *dialog = new OpenShiftDialog(*s, allowLogout);
             QObject::connect(dialog, &QObject::destroyed, [promise] {
                 showing = false;
                 // Completed on the next turn of the loop: the dialog may go

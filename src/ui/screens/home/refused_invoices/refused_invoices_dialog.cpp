@@ -177,18 +177,18 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
     };
     // Sends the chosen sale again: a refused one, or a card sale the
     // terminal shows as charged.
-    const auto sendSelected = [&session, self, selected, refresh] {
+    const auto sendSelected = [session = &session, self, selected, refresh] {
         const RefusedInvoice *entry = selected();
         if (!entry)
             return;
-        InvoiceRepository(session, invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(futureAnchor(), [refresh](bool) {
+        InvoiceRepository(*session, invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(futureAnchor(), [refresh](bool) {
             refresh();
         });
     };
     auto *retry = actionButton(QStringLiteral("retrySelected"), AppColors::primaryColorAccentLight(), content, sendSelected);
     auto *retryAll = actionButton(QStringLiteral("retryAll"), AppColors::primaryColorAccentLight(), content,
-                                  [&session, self, refresh] {
-                                      InvoiceRepository(session, invoiceFeedbackFor(self)).retryRefusedInvoices().then(futureAnchor(), [refresh](bool) {
+                                  [session = &session, self, refresh] {
+                                      InvoiceRepository(*session, invoiceFeedbackFor(self)).retryRefusedInvoices().then(futureAnchor(), [refresh](bool) {
                                           refresh();
                                       });
                                   });

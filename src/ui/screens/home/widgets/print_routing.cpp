@@ -96,25 +96,25 @@ PayPrinting homePrinting(QWidget *home, const Session &session)
         PrintersCubit *holder = printers();
         return holder && holder->selectedPrinter() != nullptr;
     };
-    p.printInvoice = [printers, where, &session](const QWidget *, const PrintRequest &request) {
+    p.printInvoice = [printers, where, session = &session](const QWidget *, const PrintRequest &request) {
         if (PrintersCubit *holder = printers())
-            holder->printInvoice(request, receiptDataFor(where, session, request)); // runs on after checkout has finished
+            holder->printInvoice(request, receiptDataFor(where, *session, request)); // runs on after checkout has finished
         return QtFuture::makeReadyFuture();
     };
-    p.printersDialog = [printers, where, &session](const QWidget *context, const PrintRequest &request) {
+    p.printersDialog = [printers, where, session = &session](const QWidget *context, const PrintRequest &request) {
         PrintersCubit *holder = printers();
         // The dialog opens over the window checkout names; what the receipt
         // reads comes from the home holders, which are not above that window.
-        showPrintersDialog(context ? context : where.data(), holder, request, receiptDataFor(where, session, request));
+        showPrintersDialog(context ? context : where.data(), holder, request, receiptDataFor(where, *session, request));
         return QtFuture::makeReadyFuture();
     };
-    p.showPdf = [printers, where, &session](const QWidget *, const Invoice &invoice) {
+    p.showPdf = [printers, where, session = &session](const QWidget *, const Invoice &invoice) {
         if (PrintersCubit *holder = printers())
-            holder->showPDF(invoice, receiptDataFrom(where, session));
+            holder->showPDF(invoice, receiptDataFrom(where, *session));
     };
-    p.printA4 = [where, &session](const QWidget *, const Invoice &invoice) {
+    p.printA4 = [where, session = &session](const QWidget *, const Invoice &invoice) {
         try {
-            const QString path = A4Invoice::pdf(invoice, receiptDataFrom(where, session));
+            const QString path = A4Invoice::pdf(invoice, receiptDataFrom(where, *session));
             AppPrintersFeedback::instance()->openPdf(path);
         } catch (const std::exception &e) {
             AppPrintersFeedback::instance()->printFailed(QStringLiteral("A4"), QString::fromUtf8(e.what()), {});

@@ -45,10 +45,10 @@ QFuture<bool> confirmSignOut(QWidget *context)
     const QString text = LocaleEx::tr(QStringLiteral("signOutConfirm")).arg(parkedCarts(), queuedSales());
     QPointer<QWidget> ctx(context);
     Session &session = BlocProvider::session(context);
-    return confirmDialog(context, QStringLiteral("logout"), text).then(futureAnchor(), [ctx, &session](bool yes) {
+    return confirmDialog(context, QStringLiteral("logout"), text).then(futureAnchor(), [ctx, session = &session](bool yes) {
         if (!yes)
             return false;
-        auto *login = new LoginCubit(session);
+        auto *login = new LoginCubit(*session);
         login->logout(ctx.data()).then(QtFuture::Launch::Sync, [login](QFuture<void>) {
             login->close();
             login->deleteLater();

@@ -6,7 +6,7 @@
 #include "core/session/session.h"
 
 TableGridModel::TableGridModel(const Session &session, TablesCubit *tables, QObject *parent)
-    : QAbstractListModel(parent), _session(session), _tables(tables), _now([&session] { return session.clock().now(); })
+    : QAbstractListModel(parent), _session(session), _tables(tables), _now([this] { return _session.clock().now(); })
 {
     _clock.setInterval(1000);
     connect(&_clock, &QTimer::timeout, this, &TableGridModel::tick);

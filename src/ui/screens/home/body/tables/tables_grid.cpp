@@ -18,9 +18,9 @@ TablesGrid::TablesGrid(const Session &session, TablesCubit *tables, PayCubit *pa
     _model->setTimeoutNotice([](const QString &title, const QString &body) { AppToast::notification(title, body); });
     QPointer<PayCubit> payRef(pay);
     _delegate = new TableCardDelegate(
-        [payRef, &session] {
+        [payRef, s = &session] {
             TableCardDelegate::Look look;
-            look.language = session.language;
+            look.language = s->language;
             if (payRef && payRef->initData())
                 look.currency = payRef->initData()->currency;
             return look;

@@ -123,7 +123,7 @@ QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart)
             frame->close();
     };
     auto *content = new PendingInvoicesPopUp(
-        std::move(carts), [contextGuard, &session, cartGuard, pay, close](const PendingInvoice &parked, PendingInvoiceDelegate::Zone zone) {
+        std::move(carts), [contextGuard, session = &session, cartGuard, pay, close](const PendingInvoice &parked, PendingInvoiceDelegate::Zone zone) {
             using Zone = PendingInvoiceDelegate::Zone;
             switch (zone) {
             case Zone::Restore:
@@ -147,7 +147,7 @@ QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart)
                 close();
                 std::optional<Invoice> sale;
                 try {
-                    sale = parked.toInv(session.init(), session.shiftId());
+                    sale = parked.toInv(session->init(), session->shiftId());
                 } catch (const std::exception &e) {
                     qCWarning(lcStore) << "the parked cart cannot be printed:" << e.what();
                     AppToast::toast(QStringLiteral("thereWasAnError"), contextGuard.data());
