@@ -6,7 +6,7 @@
 #include "core/session/session.h"
 
 TableGridModel::TableGridModel(const Session &session, TablesCubit *tables, QObject *parent)
-    : QAbstractListModel(parent), _session(session), _tables(tables), _now([this] { return _session.clock().now(); })
+    : QAbstractListModel(parent), _session(session), _tables(tables)
 {
     _clock.setInterval(1000);
     connect(&_clock, &QTimer::timeout, this, &TableGridModel::tick);
@@ -51,7 +51,7 @@ QVariant TableGridModel::data(const QModelIndex &index, int role) const
     case ElapsedRole:
         if (!table->forRent || !table->order)
             return QString();
-        return RentClock::elapsedText(*table, _now(), _session.language);
+        return RentClock::elapsedText(*table, _session.clock().now(), _session.language);
     case OccupiedRole:
         return occupied(*table);
     case HasLinesRole:
@@ -103,7 +103,7 @@ void TableGridModel::tick()
     _lastTickRows = 0;
     if (!_tables)
         return;
-    const QDateTime now = _now();
+    const QDateTime now = _session.clock().now();
     bool running = false;
     QSet<QString> justStopped;
     // Every rented table's clock runs, shown or not, so a used-up rent is told
@@ -132,11 +132,6 @@ void TableGridModel::tick()
     }
     if (!running)
         _clock.stop();
-}
-
-void TableGridModel::setClock(std::function<QDateTime()> now)
-{
-    _now = now ? std::move(now) : [this] { return _session.clock().now(); };
 }
 
 void TableGridModel::setTimeoutNotice(std::function<void(const QString &, const QString &)> notice)

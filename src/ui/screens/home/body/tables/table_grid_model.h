@@ -42,8 +42,6 @@ public:
     // Rows announced by the last tick (tests watch the repaint stay small).
     int lastTickRows() const { return _lastTickRows; }
 
-    // What "now" is (tests move time on); the system clock by default.
-    void setClock(std::function<QDateTime()> now);
     // Told once per rented order whose time is used up: title and text.
     void setTimeoutNotice(std::function<void(const QString &title, const QString &body)> notice);
 
@@ -60,7 +58,6 @@ private:
     QPointer<TablesCubit> _tables;
     QList<qsizetype> _rows;
     QTimer _clock;
-    std::function<QDateTime()> _now;
     std::function<void(const QString &, const QString &)> _notice;
     QSet<QString> _timedOut; // table id + start of its order
     int _lastTickRows = 0;
