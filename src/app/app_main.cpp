@@ -145,7 +145,7 @@ int runMainWindow(QApplication &app)
         qCWarning(lcPrinting) << "the ESC/POS capability profiles are missing";
 
     packageInfo = {QStringLiteral("Zorvi POS"), QStringLiteral(ZORVI_VERSION)};
-    CoreHooks::install();
+    CoreHooks::install(session);
     MyConnectivity::setSoundSink(AppFeedback::soundSink());
     connectivity().initialise(); // not awaited: the window does not wait for the probe
     NetworkCubit::useMonitor(&connectivity());

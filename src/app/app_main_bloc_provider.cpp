@@ -15,7 +15,7 @@ AppMainBlocProvider::AppMainBlocProvider(Session &session, QWidget *parent) : QW
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _pos = new POS(this);
+    _pos = new POS(_session, this);
     layout->addWidget(_pos);
 }
 

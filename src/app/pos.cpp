@@ -20,7 +20,7 @@
 #include "ui/resources/app_text_styles.h"
 #include "ui/resources/app_theme.h"
 
-POS::POS(QWidget *parent) : QWidget(parent)
+POS::POS(Session &session, QWidget *parent) : QWidget(parent), _session(session)
 {
     // The four holders exist from the first frame, in the providers' order.
     _network = BlocProvider::of<NetworkCubit>(this);
@@ -39,7 +39,9 @@ POS::POS(QWidget *parent) : QWidget(parent)
     build();
     _screen = new ScreenInit(
         [this](QWidget *parent) {
-            _navigator = new Navigator(&RouteGenerator::generateRoute, QStringLiteral("/"), parent);
+            _navigator = new Navigator(
+                [this](const RouteSettings &settings) { return RouteGenerator::generateRoute(settings, _session); },
+                QStringLiteral("/"), parent);
             return _navigator;
         },
         this);
@@ -54,7 +56,7 @@ QString POS::resolveLanguage(const QString &code)
 
 QString POS::appLanguage() const
 {
-    QString code = Session::process().language;
+    QString code = _session.language;
     if (code.isEmpty() && _language)
         code = _language->defaultLanguage();
     return resolveLanguage(code);

@@ -10,6 +10,7 @@ class NetworkCubit;
 class ThemeCubit;
 class LoginCubit;
 class LanguageCubit;
+class Session;
 
 // The root of the main window. It keeps no state of its own: it builds the
 // application (locale and text direction, theme, title, the navigator with
@@ -21,7 +22,8 @@ class POS : public QWidget
 public:
     static constexpr int themeAnimationMs = 200;
 
-    explicit POS(QWidget *parent = nullptr);
+    // The screens it builds work for `session`, which outlives it.
+    explicit POS(Session &session, QWidget *parent = nullptr);
 
     Navigator *navigator() const { return _navigator; }
     // The language code the application is built with: currentLanguage
@@ -38,6 +40,7 @@ private:
     void applyTheme();
     void fadeFromPreviousLook(const QPixmap &previous);
 
+    Session &_session;
     NetworkCubit *_network = nullptr;
     ThemeCubit *_theme = nullptr;
     LoginCubit *_login = nullptr;

@@ -404,7 +404,7 @@ private Q_SLOTS:
     void closingTheShiftGuardsQueuedSales()
     {
         openHome();
-        QVERIFY(HomeScreen::userHasShift());
+        QVERIFY(HomeScreen::userHasShift(Session::process()));
         drawer()->todaysSales();
         TodaysSales *report = nullptr;
         QTRY_VERIFY((report = visible<TodaysSales>()));
@@ -425,7 +425,7 @@ private Q_SLOTS:
         DialogFrame::of(question)->close();
         QVERIFY(!await(refused));
         QVERIFY(fx->server().requestsTo(QStringLiteral("/app/close-shift")).isEmpty());
-        QVERIFY(HomeScreen::userHasShift());
+        QVERIFY(HomeScreen::userHasShift(Session::process()));
 
         // Confirmed: the shift closes, the stored user has none, the dialogs close.
         auto closed = drawer()->closeShift(context());
@@ -437,7 +437,7 @@ private Q_SLOTS:
         owner->confirmButton()->tap();
         QVERIFY(await(closed));
         QCOMPARE(fx->server().requestsTo(QStringLiteral("/app/close-shift")).size(), 1);
-        QVERIFY(!HomeScreen::userHasShift());
+        QVERIFY(!HomeScreen::userHasShift(Session::process()));
         QVERIFY(!UserRepository().getUser()->user->shiftId);
         QTRY_VERIFY(!visible<TodaysSales>());
         // The queued sales are still there to upload.
@@ -471,7 +471,7 @@ private Q_SLOTS:
         for (int i = 0; i < 25; ++i)
             sales << queue_test::sale(700 + i);
         fx->setOnline(false);
-        InvoiceScreen list(sales, false, context());
+        InvoiceScreen list(Session::process(), sales, false, context());
         InvoiceListModel *model = list.model();
         QCOMPARE(model->rowCount(), 10);
         for (int expected : {20, 25, 25}) {
@@ -524,7 +524,7 @@ private Q_SLOTS:
     void creditPaymentPaysPartOfAnInvoice()
     {
         openHome();
-        InvoiceScreen list({}, true, context());
+        InvoiceScreen list(Session::process(), {}, true, context());
         await(list.getInvoices());
         QTRY_VERIFY(list.model()->rowCount() > 0);
         const CreditInvoice row = list.model()->rowAt(0);

@@ -161,7 +161,7 @@ private Q_SLOTS:
         // The first missing required field shows its message; nothing is sent.
         screen->save();
         QCOMPARE(screen->item(AddProductCubit::arNameField)->field()->errorText(),
-                 AddProductItem::cannotBeEmpty(QStringLiteral("ar_name")));
+                 LocaleEx::tr(QStringLiteral("ar_name")) + QStringLiteral(" is required"));
         QVERIFY(screen->item(AddProductCubit::enNameField)->field()->errorText().isEmpty());
         QCOMPARE(form->state(), QStringLiteral("GetUnits"));
 
@@ -278,3 +278,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestBackOfficeForms)
 #include "tst_back_office_forms.moc"
+#include "core/utils/app_localizations.h"

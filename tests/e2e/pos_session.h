@@ -40,6 +40,7 @@
 #include "ui/screens/home/drawer_screens/printers/printers.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/floating_bar.h"
+#include "core/session/session.h"
 
 // The real program's window driven as a cashier drives it (see Person),
 // against the local back office over TLS; the program's own classes are not
@@ -300,7 +301,7 @@ public:
             QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 60000);
         }
         QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 60000);
-        QVERIFY(HomeScreen::userHasShift());
+        QVERIFY(HomeScreen::userHasShift(Session::process()));
         QTRY_VERIFY_WITH_TIMEOUT(payment()->initData().has_value(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!cart()->customers().isEmpty(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(catalogue()->catalogue().size() >= 199, 60000);

@@ -60,7 +60,7 @@ private Q_SLOTS:
                                  60000);
         ACT(s->type(QStringLiteral("150")));
         ACT(s->press(Qt::Key_Return));
-        QTRY_VERIFY_WITH_TIMEOUT(HomeScreen::userHasShift(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(HomeScreen::userHasShift(Session::process()), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->routes(), QStringList{"/HomeScreen"}, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(s->payment()->initData().has_value(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(s->catalogue()->catalogue().size() >= 199, 60000);
@@ -159,3 +159,4 @@ private Q_SLOTS:
 QTEST_MAIN(TestKeyboardSaleE2E)
 #include "moc_paying_session.cpp"
 #include "tst_keyboard_sale_e2e_xvfb.moc"
+#include "core/session/session.h"

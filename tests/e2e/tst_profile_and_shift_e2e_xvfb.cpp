@@ -237,7 +237,7 @@ private Q_SLOTS:
         ACT(s->fill(s->tr("totalCash"), QStringLiteral("150")));
         s->saveShot("close-shift-" + language);
         ACT(s->click(s->tr("close_today_sales"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(!HomeScreen::userHasShift(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!HomeScreen::userHasShift(Session::process()), 60000);
         const auto closes = s->fx->server().requestsTo(QStringLiteral("/app/close-shift"));
         QCOMPARE(closes.size(), 1);
         QCOMPARE(closes[0].json["close_cash"].get<double>(), 150.0);
@@ -245,9 +245,10 @@ private Q_SLOTS:
         // A new shift is asked for at once and opened with the mouse.
         ACT(s->fill(s->tr("open_box_amount"), QStringLiteral("200")));
         ACT(s->click(s->tr("open"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(HomeScreen::userHasShift(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(HomeScreen::userHasShift(Session::process()), 60000);
     }
 };
 
 QTEST_MAIN(TestProfileAndShiftE2E)
 #include "tst_profile_and_shift_e2e_xvfb.moc"
+#include "core/session/session.h"

@@ -12,6 +12,15 @@
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/floating_bar.h"
 
+// The window stands where the program's providers stand: a screen shown in
+// it works for the process's session.
+class SessionWindow : public QWidget, public BlocProviderScope
+{
+public:
+    Cubit *provide(const QMetaObject &) override { return nullptr; }
+    Session *session() override { return &Session::process(); }
+};
+
 // A window with a navigator whose first route is a plain page, the real
 // locale texts of one language and its text direction.
 class FeedbackWindow
@@ -22,7 +31,7 @@ public:
         Session::process().language = language;
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
         QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-        window = std::make_unique<QWidget>();
+        window = std::make_unique<SessionWindow>();
         window->resize(size);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);

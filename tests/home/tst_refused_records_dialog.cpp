@@ -98,7 +98,7 @@ private Q_SLOTS:
         window.resize(1280, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        showRefusedInvoices(&window);
+        showRefusedInvoices(&window, Session::process());
         QTableView *table = nullptr;
         QTRY_VERIFY((table = window.findChild<QTableView *>(name)) && table->isVisible());
         QVERIFY(!window.findChild<QTableView *>(other)->isVisibleTo(&window));
@@ -144,7 +144,7 @@ private Q_SLOTS:
         window.resize(1280, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        showRefusedInvoices(&window);
+        showRefusedInvoices(&window, Session::process());
         QTableView *sales = nullptr;
         QTRY_VERIFY((sales = window.findChild<QTableView *>(QStringLiteral("refusedInvoicesTable"))));
         for (const QString &name : {QStringLiteral("refusedProductsTable"), QStringLiteral("refusedCustomersTable")}) {
@@ -157,3 +157,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestRefusedRecordsDialog)
 #include "tst_refused_records_dialog.moc"
+#include "core/session/session.h"

@@ -37,7 +37,7 @@ struct Cart
     CartRecorder feedback;
     std::optional<Init> init = Init{};
     ProductCatalogue catalogue;
-    CartModel model{&cubit, [this]() -> const ProductCatalogue * { return &catalogue; }};
+    CartModel model{Session::process(), &cubit, [this]() -> const ProductCatalogue * { return &catalogue; }};
 
     Cart()
     {

@@ -504,7 +504,7 @@ class TestLayoutCheck : public QObject
             {QStringLiteral("customer-sizes"), [this] { customerSizes(context()); }},
             {QStringLiteral("sizes-and-parts"), [this] { clothSizesParts(context()); }, [this] { return chartFaults(); }},
             {QStringLiteral("shortcuts"), [this] { showShortcuts(context()); }},
-            {QStringLiteral("refused-sales"), [this] { showRefusedInvoices(context()); }},
+            {QStringLiteral("refused-sales"), [this] { showRefusedInvoices(context(), Session::process()); }},
             {QStringLiteral("open-shift"), [this] { openShift(context()); }},
             {QStringLiteral("menu-order"), [this] { MenuOrder::showOrder(context(), menuOrder()); }},
             {QStringLiteral("error-dialog"), [this] { AppDialogs::showErrorDialog(context(), {.cancel = true}); }},

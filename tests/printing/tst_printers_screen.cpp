@@ -80,7 +80,7 @@ private Q_SLOTS:
     // and an empty one are refused. The field refuses what no address is.
     void manualPrinters()
     {
-        PrintersScreen screen(printers.get());
+        PrintersScreen screen(printers.get(), Session::process().store());
         screen.resize(1100, 600);
         screen.show();
         QTest::keyClicks(screen.ipField(), QStringLiteral("10.0.0.5x"));
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::saveData(StorageKeys::categories, QStringLiteral(R"([{"id":7,"ar_name":"مشروبات","en_name":"Drinks"}])")));
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("ar")));
         QApplication::setLayoutDirection(Qt::RightToLeft);
-        PrintersScreen screen(printers.get());
+        PrintersScreen screen(printers.get(), Session::process().store());
         screen.resize(1100, 600);
         screen.show();
         QTest::keyClicks(screen.mapAddressField(), QStringLiteral("10.0.0.9"));
@@ -222,3 +222,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestPrintersScreen)
 #include "tst_printers_screen.moc"
+#include "core/session/session.h"

@@ -33,6 +33,7 @@
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/form_field.h"
+#include "manual_clock.h"
 
 namespace {
 
@@ -143,27 +144,31 @@ private Q_SLOTS:
         QVERIFY(!RentClock::timedOut(unlimited, start.addSecs(99 * 3600)));
     }
 
-    // The clock repaints only the rented card and says "used up" once.
+    // The clock repaints only the rented card and says "used up" once, at
+    // the time and in the language its session has at that moment.
     void clockTicksTheRentedCardOnly()
     {
+        Session own;
+        own.language = QStringLiteral("en");
+        ManualClock clock(start.addSecs(7190), own);
         ProductsCubit products;
         TablesCubit tables(&products);
         await(tables.getTables());
         // Table 3 rents by the hour, one hour a unit; the order holds two units.
         tables.updateTableFromSocket(Json{{"table", rentedTable(1, 2).toJson()}});
-        TableGridModel model(&tables);
-        QDateTime now = start.addSecs(7190);
-        model.setClock([&now] { return now; });
+        TableGridModel model(own, &tables);
         QStringList notices;
         model.setTimeoutNotice([&notices](const QString &title, const QString &body) { notices << title + "|" + body; });
         QCOMPARE(model.rowCount(), 3);
         model.tick();
         QCOMPARE(model.lastTickRows(), 1);
         QVERIFY(notices.isEmpty());
-        now = start.addSecs(7200);
+        own.language = QStringLiteral("ar");
+        clock.set(start.addSecs(7200));
         model.tick();
-        QCOMPARE(notices, QStringList{"Rent Table|Time Exceeded for table 3"});
-        now = start.addSecs(9000);
+        QCOMPARE(notices, QStringList{QStringLiteral("طاوله للايجار|انهاء الوقت للطاوله رقم 3")});
+        own.language = QStringLiteral("en");
+        clock.set(start.addSecs(9000));
         model.tick();
         QCOMPARE(notices.size(), 1);
         QCOMPARE(model.lastTickRows(), 0);
@@ -308,7 +313,7 @@ private Q_SLOTS:
     {
         QList<Product> products = menuOrder(0, "menu").products;
         products[2].image = bo->url() + QStringLiteral("/storage/images/juice.png");
-        OrderLinesModel lines(products);
+        OrderLinesModel lines(Session::process(), products);
         const QModelIndex juice = lines.index(0, OrderLinesModel::NameColumn);
         QVERIFY(juice.data(Qt::DecorationRole).isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!juice.data(Qt::DecorationRole).value<QPixmap>().isNull(), 20000);

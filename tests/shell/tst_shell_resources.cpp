@@ -138,31 +138,21 @@ private Q_SLOTS:
     void imagePaths()
     {
         const QString i = QStringLiteral("assets/images/");
-        auto set = [](const QString &language, const QString &theme) {
-            Session::process().language = language;
-            Session::process().themeName = theme;
-        };
-        set("ar", "");
-        QCOMPARE(AppImages::splashAnimated(), i + "splash_animated.gif");
-        QCOMPARE(AppImages::slider(0), i + "slider/ar/1.jpg");
-        QCOMPARE(AppImages::paymentMethod("cash"), i + "payment_methods/cash_ar.png");
-        QCOMPARE(AppImages::paymentMethod("visa"), i + "payment_methods/visa.png");
-        set("en", "");
-        QCOMPARE(AppImages::splashAnimated(), i + "splash_animated.png");
-        QCOMPARE(AppImages::paymentMethod("cash"), i + "payment_methods/cash_en.png");
-        QCOMPARE(AppImages::paymentMethod("visa"), i + "payment_methods/visa.png");
-        set("", "");
-        QCOMPARE(AppImages::slider(6), i + "slider/en/7.jpg");
+        QCOMPARE(AppImages::splashAnimated("ar"), i + "splash_animated.gif");
+        QCOMPARE(AppImages::slider(0, "ar"), i + "slider/ar/1.jpg");
+        QCOMPARE(AppImages::paymentMethod("cash", "ar"), i + "payment_methods/cash_ar.png");
+        QCOMPARE(AppImages::paymentMethod("visa", "ar"), i + "payment_methods/visa.png");
+        QCOMPARE(AppImages::splashAnimated("en"), i + "splash_animated.png");
+        QCOMPARE(AppImages::paymentMethod("cash", "en"), i + "payment_methods/cash_en.png");
+        QCOMPARE(AppImages::paymentMethod("visa", "en"), i + "payment_methods/visa.png");
+        QCOMPARE(AppImages::slider(6, ""), i + "slider/en/7.jpg");
         // A dark picture on the light theme, a light one on the dark theme.
-        set("ar", "Light Theme");
-        QCOMPARE(AppImages::mornelLogo(), i + "mornel_logo/dark/ar.png");
-        QCOMPARE(AppImages::model("1"), i + "models/male_dark.png");
-        QCOMPARE(AppImages::clothPart(2, 3), i + "clothes_parts/dark/2/3.png");
-        set("en", "Dark Theme");
-        QCOMPARE(AppImages::mornelLogo(), i + "mornel_logo/light/en.png");
-        QCOMPARE(AppImages::model("2"), i + "models/female_light.png");
-        QCOMPARE(AppImages::model(""), i + "models/female_light.png");
+        QCOMPARE(AppImages::mornelLogo("ar", true), i + "mornel_logo/dark/ar.png");
+        QCOMPARE(AppImages::mornelLogo("en", false), i + "mornel_logo/light/en.png");
         QCOMPARE(AppImages::model("1", true), i + "models/male_dark.png");
+        QCOMPARE(AppImages::model("2", false), i + "models/female_light.png");
+        QCOMPARE(AppImages::model("", false), i + "models/female_light.png");
+        QCOMPARE(AppImages::clothPart(2, 3, true), i + "clothes_parts/dark/2/3.png");
         QCOMPARE(AppImages::clothPart(0, 1, false), i + "clothes_parts/light/0/1.png");
     }
 

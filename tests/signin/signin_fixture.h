@@ -50,7 +50,7 @@ public:
         AppTheme::setCurrent(darkTheme());
         ScreenUtil::setWindowSize(QSizeF(ScreenUtil::designWidth, ScreenUtil::designHeight));
         Feedback::setObserver([this](const QString &kind, const QString &text) { shown.append({kind, text}); });
-        CoreHooks::install();
+        CoreHooks::install(Session::process());
     }
     ~SignInFixture()
     {

@@ -14,3 +14,14 @@ Cubit *BlocProvider::lookup(const QWidget *context, const QMetaObject &type)
     qCWarning(lcApp) << "no provider of" << type.className() << "above this widget";
     return nullptr;
 }
+
+Session &BlocProvider::session(const QWidget *context)
+{
+    for (const QWidget *w = context; w; w = w->parentWidget()) {
+        if (auto *scope = dynamic_cast<BlocProviderScope *>(const_cast<QWidget *>(w))) {
+            if (Session *session = scope->session())
+                return *session;
+        }
+    }
+    qFatal("no session above this widget");
+}

@@ -9,7 +9,7 @@
 
 namespace CoreHooks {
 
-void install()
+void install(Session &session)
 {
     static AppFeedbackScreens screens;
     Feedback::setScreens(&screens);
@@ -18,7 +18,7 @@ void install()
         .popAllAndPushName = [](const QWidget *context) { popAllAndPushName(context); },
         .dismissKeyboard = [](const QWidget *context) { dismissKeyboard(context); },
     });
-    ApiService::setSessionRefusedHandler([] { LoginCubit::sessionEnded(Session::process()); });
+    ApiService::setSessionRefusedHandler([s = &session] { LoginCubit::sessionEnded(*s); });
 }
 
 void uninstall()

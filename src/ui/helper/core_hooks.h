@@ -5,7 +5,11 @@
 // (AppNavigation) and the feedback of signing in and the shifts
 // (Feedback::setScreens). The main window installs them at start-up; tests
 // that show screens install them in their fixtures, and remove them after.
+// A session the back office ends is ended on `session`, which stays
+// installed until uninstall.
+class Session;
+
 namespace CoreHooks {
-void install();
+void install(Session &session);
 void uninstall();
 } // namespace CoreHooks

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "base/log.h"
+#include "ui/helper/bloc_provider.h"
 #include "ui/screens/auth/login/login_screen.h"
 
 NavigatorKey navigatorKey;
@@ -273,7 +274,8 @@ void pushName(const QWidget *context)
 void popALlAndPushPage(const QWidget *context)
 {
     if (Navigator *navigator = navigatorFor(context))
-        navigator->pushAndRemoveAll(std::make_unique<Route>(RouteSettings{}, [] { return new LoginScreen; }));
+        navigator->pushAndRemoveAll(std::make_unique<Route>(
+            RouteSettings{}, [&session = BlocProvider::session(navigator)] { return new LoginScreen(session); }));
 }
 
 void dismissKeyboard(const QWidget *context)

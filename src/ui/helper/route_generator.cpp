@@ -10,15 +10,15 @@
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/network_error_screen.h"
 
-std::unique_ptr<Route> RouteGenerator::generateRoute(const RouteSettings &settings)
+std::unique_ptr<Route> RouteGenerator::generateRoute(const RouteSettings &settings, Session &session)
 {
     const QString &name = settings.name;
     if (name == QLatin1String("/"))
-        return _screenRedirect(settings, [] { return new SplashScreen; }, QStringLiteral("splash"));
+        return _screenRedirect(settings, [s = &session] { return new SplashScreen(*s); }, QStringLiteral("splash"));
     if (name == QLatin1String("/LoginScreen"))
-        return _screenRedirect(settings, [] { return new LoginScreen; }, QStringLiteral("login"));
+        return _screenRedirect(settings, [s = &session] { return new LoginScreen(*s); }, QStringLiteral("login"));
     if (name == QLatin1String("/HomeScreen"))
-        return _screenRedirect(settings, [] { return new HomeScreen; }, QStringLiteral("home"));
+        return _screenRedirect(settings, [s = &session] { return new HomeScreen(*s); }, QStringLiteral("home"));
     if (name == QLatin1String("/networkError"))
         return _screenRedirect(settings, [] { return new NetworkErrorScreen(true); }, QStringLiteral("network error"));
     return _errorRoute(settings);

@@ -61,7 +61,7 @@ QWidget *CustomerPOV::buildContent(QWidget *parent)
 
     // Before the first message, and for a message without slides, the
     // slider shows its own pictures.
-    _slider = new ImagesSlider(true, std::nullopt, root);
+    _slider = new ImagesSlider(true, std::nullopt, nullptr, root);
     row->addWidget(_slider, 1);
 
     auto *side = new QWidget(root);

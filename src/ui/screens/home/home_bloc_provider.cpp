@@ -110,7 +110,7 @@ PayCubit *HomeBlocProvider::payCubit()
         _pay->setCart(invoiceCubit());
         _pay->setFeedback(AppPayFeedback::instance());
         _pay->setCardTerminal(cardTerminal());
-        _pay->setPrinting(homePrinting(this));
+        _pay->setPrinting(homePrinting(this, _session));
         // The menu-order dialog's print on A4 paper.
         MenuOrder::setQuotationPrinter(printQuotation);
         // The sale carries the table the cart serves and the order it pays

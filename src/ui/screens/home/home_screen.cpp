@@ -48,13 +48,13 @@
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/no_access_dialog.h"
 
-HomeScreen::HomeScreen(QWidget *parent) : BuildableWidget(parent)
+HomeScreen::HomeScreen(Session &session, QWidget *parent) : BuildableWidget(parent), _session(session)
 {
     setObjectName(QStringLiteral("homeScreen"));
     setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    _holders = new HomeBlocProvider(Session::process(), true, this);
+    _holders = new HomeBlocProvider(_session, true, this);
     outer->addWidget(_holders);
 
     // The holders are created in the provider's order as the screen first asks for them.
@@ -68,7 +68,7 @@ HomeScreen::HomeScreen(QWidget *parent) : BuildableWidget(parent)
     auto *column = new QVBoxLayout(_holders);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _appBar = new MyAppBar(_holders);
+    _appBar = new MyAppBar(_session, _holders);
     column->addWidget(_appBar);
     _bodies = new QStackedWidget(_holders);
     column->addWidget(_bodies, 1);
@@ -112,7 +112,7 @@ void HomeScreen::openingSteps()
         MultiWindowService::createWindow();
     WebSocketHelper::connect();
     // The first customer's receipt waits for no font, encoder or browser start.
-    PrintWarmUp::start(PrintersCubit::getPaper(), ReceiptData::ofSession(Session::process()));
+    PrintWarmUp::start(PrintersCubit::getPaper(), ReceiptData::ofSession(_session));
 }
 
 void HomeScreen::wireDrawer()
@@ -255,7 +255,7 @@ QWidget *HomeScreen::bodyScreen(int index)
         screen = _homeBody = new HomeBody(_bodies);
         break;
     case DrawerCubit::appSettingsScreen:
-        screen = new AppSettingsScreen(_bodies);
+        screen = new AppSettingsScreen(_session, _bodies);
         break;
     case DrawerCubit::invoiceSettingsScreen:
         screen = new InvoiceSettingsScreen(_bodies);
@@ -269,16 +269,16 @@ QWidget *HomeScreen::bodyScreen(int index)
         break;
     }
     case DrawerCubit::printersScreen:
-        screen = new PrintersScreen(BlocProvider::of<PrintersCubit>(this), _bodies);
+        screen = new PrintersScreen(BlocProvider::of<PrintersCubit>(this), _session.store(), _bodies);
         break;
     case DrawerCubit::addCustomerScreen:
-        screen = new AddCustomer(_bodies);
+        screen = new AddCustomer(_session, _bodies);
         break;
     case DrawerCubit::addProductScreen:
-        screen = new AddProduct(_bodies);
+        screen = new AddProduct(_session, _bodies);
         break;
     case DrawerCubit::addExpensesScreen:
-        screen = new expenses::AddExpenses(_bodies);
+        screen = new expenses::AddExpenses(_session, _bodies);
         break;
     default:
         break;
@@ -323,14 +323,14 @@ QWidget *HomeScreen::currentBody() const
 void HomeScreen::openDrawer()
 {
     if (!_drawer)
-        _drawer = new MyDrawer(_holders, this);
+        _drawer = new MyDrawer(_session, _holders, this);
     _drawer->open();
 }
 
-bool HomeScreen::userHasShift()
+bool HomeScreen::userHasShift(const Session &session)
 {
-    const auto &session = Session::process().user;
-    return session && session->user && session->user->shiftId;
+    const auto &user = session.user;
+    return user && user->user && user->user->shiftId;
 }
 
 void HomeScreen::askForShift()
@@ -344,7 +344,7 @@ void HomeScreen::askForShift()
         if (!self)
             return;
         self->_shiftCheckQueued = false;
-        if (self->isVisible() && !userHasShift())
+        if (self->isVisible() && !userHasShift(self->_session))
             openShift(self, true);
     });
 }

@@ -12,6 +12,7 @@ class HomeBody;
 class MyDrawer;
 class MyAppBar;
 class QStackedWidget;
+class Session;
 
 // The cashier's working screen (route "/HomeScreen"): provides the holders
 // of a sale, shows the app bar over the body screen the drawer holder
@@ -23,7 +24,8 @@ class HomeScreen : public BuildableWidget, public DrawerHost
 {
     Q_OBJECT
 public:
-    explicit HomeScreen(QWidget *parent = nullptr);
+    // Its holders and screens work for `session`, which outlives it.
+    explicit HomeScreen(Session &session, QWidget *parent = nullptr);
     ~HomeScreen() override;
 
     HomeBlocProvider *holders() const { return _holders; }
@@ -32,7 +34,7 @@ public:
     QWidget *currentBody() const;
 
     void signOut();
-    static bool userHasShift();
+    static bool userHasShift(const Session &session);
     void openDrawer() override;
     // The side drawer; null until first opened.
     MyDrawer *drawer() const { return _drawer; }
@@ -42,6 +44,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    Session &_session;
     // "Update data": start-up data, charities, payment set-up, customers and
     // receipt switches again; fails when a step failed (each tells its own).
     QFuture<void> reloadStoreData();

@@ -56,7 +56,7 @@ double assetHeightForWidth(const QString &asset, double width)
 
 } // namespace
 
-SplashScreen::SplashScreen(QWidget *parent) : BuildableWidget(parent)
+SplashScreen::SplashScreen(Session &session, QWidget *parent) : BuildableWidget(parent), _session(session)
 {
     setObjectName(QStringLiteral("splashScreen"));
     _slogan = new AppText(AppTextOptions{.translation = QStringLiteral("splash_slogan"),
@@ -70,7 +70,7 @@ SplashScreen::SplashScreen(QWidget *parent) : BuildableWidget(parent)
 
 void SplashScreen::_navigate()
 {
-    LoginCubit::onAppStart(Session::process());
+    LoginCubit::onAppStart(_session);
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, [this] {
         // A cashier who signed in and did not sign out goes straight home,
@@ -83,9 +83,9 @@ void SplashScreen::_navigate()
     _timer.start(splashMs);
 }
 
-QString SplashScreen::partnerLogoPath()
+QString SplashScreen::partnerLogoPath() const
 {
-    const QString path = AppImages::mornelLogo();
+    const QString path = AppImages::mornelLogo(_session.language, _session.themeName == QLatin1String("Light Theme"));
     if (QFile::exists(AppSettings::assetPath(path)))
         return path;
     return path.left(path.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/en.png");
@@ -141,7 +141,7 @@ void SplashScreen::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::Antialiasing);
-    drawAsset(p, AppImages::splashAnimated(), logoRect());
+    drawAsset(p, AppImages::splashAnimated(_session.language), logoRect());
     drawAsset(p, partnerLogoPath(), partnerRect());
     drawAsset(p, QStringLiteral("assets/images/from_zorvi.svg"), productRect());
 }

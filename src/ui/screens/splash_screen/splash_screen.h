@@ -4,6 +4,7 @@
 
 #include "ui/helper/rebuild.h"
 
+class Session;
 class AppText;
 
 // The first screen of the main window (route "/"): plays the start sound,
@@ -17,7 +18,8 @@ public:
     static constexpr int splashMs = 6150;
     static inline const QString startSound = QStringLiteral("audio/starting.wav");
 
-    explicit SplashScreen(QWidget *parent = nullptr);
+    // Restores and reads `session`, which outlives it.
+    explicit SplashScreen(Session &session, QWidget *parent = nullptr);
 
     // The pending timer (tests read and shorten it).
     QTimer *timer() { return &_timer; }
@@ -27,7 +29,7 @@ public:
     QRectF productRect() const;
     // The partner logo for the current theme and language ("en" for a
     // language without one of its own).
-    static QString partnerLogoPath();
+    QString partnerLogoPath() const;
 
 protected:
     void build() override;
@@ -35,6 +37,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    Session &_session;
     void _navigate();
     void placeSlogan();
 

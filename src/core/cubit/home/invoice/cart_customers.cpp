@@ -41,9 +41,9 @@ QFuture<void> CartCustomers::init(const QWidget *context, bool offline, bool sam
         take(chosen);
         // A customer chosen while the cart has lines changes their prices and
         // discounts: the totals must follow the customer shown.
-        if (!_cart._selectedProducts.isEmpty())
+        if (!_cart.selectedProducts().isEmpty())
             _cart.getTotal();
-        _cart.emitState(QStringLiteral("Init"));
+        _host.announce(QStringLiteral("Init"));
     };
     const QPointer<const QWidget> guard(context);
     // The stored list is read on a worker: a big one would hold the window.
@@ -60,8 +60,8 @@ QFuture<void> CartCustomers::init(const QWidget *context, bool offline, bool sam
                       return QtFuture::makeReadyFuture();
                   // Another site's customers are never offered: they are loaded afresh.
                   if (!cached || !same) {
-                      if (!connectivity().isOnline() && self->_feedback)
-                          self->_feedback->showNetworkError(guard.data());
+                      if (!connectivity().isOnline() && self->feedback())
+                          self->feedback()->showNetworkError(guard.data());
                       // Tried even offline: its failure is reported like any other.
                       return self->getCustomers(guard.data()).then(futureAnchor(), [self, finish] {
                           if (self)
@@ -77,7 +77,7 @@ QFuture<void> CartCustomers::init(const QWidget *context, bool offline, bool sam
 
 QFuture<void> CartCustomers::load(const QWidget *context)
 {
-    _cart.emitState(QStringLiteral("GetCustomersLoading"));
+    _host.announce(QStringLiteral("GetCustomersLoading"));
     // The dialog falls back to the main window when the context is gone meanwhile.
     const QPointer<const QWidget> guard(context);
     const CustomersRepository repository = _repository;
@@ -85,15 +85,15 @@ QFuture<void> CartCustomers::load(const QWidget *context)
     const auto took = [this](const QList<Customer> &customers) {
         _customers = customers;
         take(_customers.isEmpty() ? Customer{} : _customers.constFirst());
-        _cart.emitState(QStringLiteral("GetCustomersSuccess"));
+        _host.announce(QStringLiteral("GetCustomersSuccess"));
     };
     const auto failed = [this, guard](const std::exception_ptr &error) {
         const QString text = FailureMessage::of(error, "loading the customers");
         if (text != FailureMessage::key(FailureMessage::Kind::SessionEnded))
-            _cart.errorDialog(guard.data(), text);
-        _cart.emitState(QStringLiteral("GetCustomersFailed"));
+            _host.errorDialog(guard.data(), text);
+        _host.announce(QStringLiteral("GetCustomersFailed"));
     };
-    return repository.getCustomers().then(futureAnchor(), [alive, repository, took, failed](QFuture<CustomersReply> done) {
+    return repository.getCustomers().then(futureAnchor(), [this, alive, repository, took, failed](QFuture<CustomersReply> done) {
         if (!alive)
             return QtFuture::makeReadyFuture(); // the cart closed while the list was on its way
         try {
@@ -101,7 +101,7 @@ QFuture<void> CartCustomers::load(const QWidget *context)
             // Customers made offline that the back office refused: the
             // reason now, the record in the refused-sales dialog.
             for (const QString &notice : reply.refusals)
-                alive->toast(notice);
+                _host.toast(notice);
             if (reply.reply.status > 299)
                 throw RefusedReplyError(reply.reply.status);
             if (reply.customers) {
@@ -136,7 +136,7 @@ Customer CartCustomers::select(const std::optional<Customer> &customer, bool wit
     _cart.getTotal();
     if (withNotes)
         showNotes(false);
-    _cart.emitState(QStringLiteral("GetDiscount"));
+    _host.announce(QStringLiteral("GetDiscount"));
     return chosen;
 }
 
@@ -144,7 +144,7 @@ void CartCustomers::showNotes(bool force)
 {
     // After a short pause, so the customer row shows the new customer first.
     QTimer::singleShot(100, &_cart, [this, force] {
-        CartFeedback *feedback = _cart._feedback;
+        CartFeedback *feedback = _host.feedback();
         if (!feedback)
             return;
         if (force)
@@ -163,7 +163,7 @@ void CartCustomers::appendNote(const QString &note)
         if (customer.id && customer.id == _selected.id)
             customer.notes.append(note);
     }
-    _cart.emitState(QStringLiteral("CustomerNotesChanged"));
+    _host.announce(QStringLiteral("CustomerNotesChanged"));
 }
 
 void CartCustomers::setPoints(qint64 customerId, double points)
@@ -175,7 +175,7 @@ void CartCustomers::setPoints(qint64 customerId, double points)
         _selected.points = JsonNumber(points);
     if (g_selected.id == customerId)
         g_selected.points = JsonNumber(points);
-    _cart.emitState(QStringLiteral("CustomerPointsChanged"));
+    _host.announce(QStringLiteral("CustomerPointsChanged"));
 }
 
 

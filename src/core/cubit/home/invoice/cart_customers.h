@@ -7,6 +7,7 @@
 #include "core/model/customer.h"
 #include "core/repository/customers_repository.h"
 
+class CartHost;
 class InvoiceCubit;
 class QWidget;
 
@@ -17,7 +18,8 @@ class QWidget;
 class CartCustomers
 {
 public:
-    explicit CartCustomers(InvoiceCubit &cart) : _cart(cart) {}
+    // `cart` is read through its public face and bounds the replies' lifetime.
+    CartCustomers(InvoiceCubit &cart, CartHost &host) : _cart(cart), _host(host) {}
 
     const QList<Customer> &customers() const { return _customers; }
     const Customer &selected() const { return _selected; }
@@ -42,6 +44,7 @@ public:
 
 private:
     InvoiceCubit &_cart;
+    CartHost &_host;
     CustomersRepository _repository;
     QList<Customer> _customers;
     Customer _selected;

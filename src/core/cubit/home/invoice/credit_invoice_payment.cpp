@@ -18,45 +18,45 @@
 void CreditInvoicePayment::prepareCreditPayment(const CreditInvoice &invoice)
 {
     const auto &left = invoice.wantedAmount;
-    _pay._creditLeft = left ? std::max(0.0, left->value()) : 0.0;
-    _pay._adj.startCredit();
-    _pay._paymentMethod = PaymentMethod::multipayment;
-    _pay._totalAfterDiscount = _pay._creditLeft;
-    _pay._amounts = {PaySupport::money2(_pay._creditLeft)};
-    if (_pay._paymentMethods.isEmpty())
-        _pay._paymentMethods = {_pay.offeredMethods().value(0)};
-    if (_pay._paymentAccounts.isEmpty())
-        _pay._paymentAccounts = {_pay.offeredAccounts().isEmpty() ? PaymentAccounts{} : _pay.offeredAccounts().last()};
-    _pay.emitState(QStringLiteral("Init"));
+    _left = left ? std::max(0.0, left->value()) : 0.0;
+    _rows.adj.startCredit();
+    _rows.paymentMethod = PaymentMethod::multipayment;
+    _rows.totalAfterDiscount = _left;
+    _rows.amounts = {PaySupport::money2(_left)};
+    if (_rows.paymentMethods.isEmpty())
+        _rows.paymentMethods = {_pay.offeredMethods().value(0)};
+    if (_rows.paymentAccounts.isEmpty())
+        _rows.paymentAccounts = {_pay.offeredAccounts().isEmpty() ? PaymentAccounts{} : _pay.offeredAccounts().last()};
+    _host.announce(QStringLiteral("Init"));
 }
 
 void CreditInvoicePayment::changeCreditDiscount()
 {
-    const auto due = _pay._adj.creditDue(_pay._creditLeft);
+    const auto due = _rows.adj.creditDue(_left);
     if (!due)
         return;
-    _pay._totalAfterDiscount = *due;
+    _rows.totalAfterDiscount = *due;
     // The method and account the cashier chose stay: what the dialog shows is what is sent.
-    _pay._amounts = {PaySupport::money2(_pay._totalAfterDiscount)};
-    _pay.emitState(QStringLiteral("ChangeDiscount"));
+    _rows.amounts = {PaySupport::money2(_rows.totalAfterDiscount)};
+    _host.announce(QStringLiteral("ChangeDiscount"));
 }
 
 QFuture<void> CreditInvoicePayment::payCredit(const QWidget *context, const CreditInvoice &invoice)
 {
-    if (_pay._paying)
+    if (_paying)
         return QtFuture::makeReadyFuture();
-    const auto method = _pay._paymentMethods.value(0).id;
-    const auto account = _pay._paymentAccounts.value(0).id;
+    const auto method = _rows.paymentMethods.value(0).id;
+    const auto account = _rows.paymentAccounts.value(0).id;
     // The discount goes in money, as the dialog shows it.
-    const CreditPaymentDTO payment = CreditPaymentDTO::of(invoice, method, account, _pay._amounts.value(0), _pay._adj.discountTexts[1]);
-    _pay._paying = true;
-    _pay.emitState(QStringLiteral("PayCreditLoading"));
+    const CreditPaymentDTO payment = CreditPaymentDTO::of(invoice, method, account, _rows.amounts.value(0), _rows.adj.discountTexts[1]);
+    _paying = true;
+    _host.announce(QStringLiteral("PayCreditLoading"));
     QPointer<const QWidget> where(context);
     const auto fail = [this](const QString &message) {
-        _pay.sound(PaySounds::failed);
-        _pay.toast(message);
-        _pay._paying = false;
-        _pay.emitState(QStringLiteral("PayCreditError"));
+        _host.sound(PaySounds::failed);
+        _host.toast(message);
+        _paying = false;
+        _host.announce(QStringLiteral("PayCreditError"));
     };
     return InvoiceRepository::payCredit(payment, invoice)
         .then(futureAnchor(), whileAlive(&_pay,
@@ -68,14 +68,14 @@ QFuture<void> CreditInvoicePayment::payCredit(const QWidget *context, const Cred
                                       : QStringLiteral("There was an error"));
                       return;
                   }
-                  _pay.sound(PaySounds::done);
+                  _host.sound(PaySounds::done);
                   const Json &body = reply->body;
                   const bool hasMessage = body.is_object() && body.contains("message") && body["message"].is_string();
-                  _pay.toast(hasMessage ? QString::fromStdString(body["message"].get<std::string>()) : QStringLiteral("invoiceSaved"));
-                  if (_pay._feedback)
-                      _pay._feedback->closePayDialog(where);
-                  _pay._paying = false;
-                  _pay.emitState(QStringLiteral("PayCreditSuccess"));
+                  _host.toast(hasMessage ? QString::fromStdString(body["message"].get<std::string>()) : QStringLiteral("invoiceSaved"));
+                  if (_host.feedback())
+                      _host.feedback()->closePayDialog(where);
+                  _paying = false;
+                  _host.announce(QStringLiteral("PayCreditSuccess"));
               }))
         .onFailed(futureAnchor(), whileAlive(&_pay, [this, where, fail] {
             const QString why = errorText(std::current_exception());
@@ -83,9 +83,9 @@ QFuture<void> CreditInvoicePayment::payCredit(const QWidget *context, const Cred
                 fail(QStringLiteral("login_try_again"));
                 return;
             }
-            _pay.errorDialog(where, why);
-            _pay._paying = false;
-            _pay.emitState(QStringLiteral("PayCreditError"));
+            _host.errorDialog(where, why);
+            _paying = false;
+            _host.announce(QStringLiteral("PayCreditError"));
         }));
 }
 

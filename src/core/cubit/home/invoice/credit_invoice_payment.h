@@ -3,8 +3,10 @@
 #include <QFuture>
 
 class PayCubit;
+class PayHost;
 class QWidget;
 struct CreditInvoice;
+struct PayRows;
 
 // A payment on an earlier credit invoice, made in the pay dialog's rows.
 // Part of PayCubit, whose prepareCreditPayment, changeCreditDiscount and
@@ -12,12 +14,19 @@ struct CreditInvoice;
 class CreditInvoicePayment
 {
 public:
-    explicit CreditInvoicePayment(PayCubit &pay) : _pay(pay) {}
+    // `pay` is read through its public face and bounds the reply's lifetime.
+    CreditInvoicePayment(PayCubit &pay, PayHost &host, PayRows &rows) : _pay(pay), _host(host), _rows(rows) {}
 
     void prepareCreditPayment(const CreditInvoice &invoice);
     void changeCreditDiscount();
     QFuture<void> payCredit(const QWidget *context, const CreditInvoice &invoice);
+    double left() const { return _left; }
+    bool isPaying() const { return _paying; }
 
 private:
     PayCubit &_pay;
+    PayHost &_host;
+    PayRows &_rows;
+    bool _paying = false; // a payment on its way
+    double _left = 0;     // what is left on the invoice being paid
 };

@@ -130,22 +130,22 @@ bool InvoiceCubit::refusedWhilePaying()
     return true;
 }
 
-void InvoiceCubit::sound(const QString &asset)
+void CartHost::sound(const QString &asset) const
 {
-    if (_feedback)
-        _feedback->sound(asset);
+    if (CartFeedback *f = feedback())
+        f->sound(asset);
 }
 
-void InvoiceCubit::toast(const QString &key)
+void CartHost::toast(const QString &key) const
 {
-    if (_feedback)
-        _feedback->toast(key);
+    if (CartFeedback *f = feedback())
+        f->toast(key);
 }
 
-void InvoiceCubit::errorDialog(const QWidget *context, const QString &error)
+void CartHost::errorDialog(const QWidget *context, const QString &error) const
 {
-    if (_feedback)
-        _feedback->errorDialog(context, error);
+    if (CartFeedback *f = feedback())
+        f->errorDialog(context, error);
 }
 
 // ---- customer (CartCustomers) ----
@@ -287,6 +287,28 @@ void InvoiceCubit::removeLine(qsizetype index)
     _display.removeLine(index);
     if (_selectedProducts.isEmpty())
         _served = {}; // an emptied cart serves no order any more
+}
+
+void InvoiceCubit::insertLine(qsizetype at, const Product &product, double count)
+{
+    _priceControllers.insert(at, CartTextField::atEnd(Money::text2(product.price())));
+    _counterControllers.insert(at, CartTextField::atEnd(PriceFormatter::format(count)));
+    _selectedProducts.insert(at, product);
+    _display.insertLine(at);
+    _counters.insert(at, count);
+}
+
+void InvoiceCubit::replaceLines(const QList<Product> &products, const QList<double> &counters,
+                                std::optional<qint64> tableId, std::optional<qint64> orderId)
+{
+    clearLines();
+    _served = ServedOrder{tableId, orderId};
+    _selectedProducts = products;
+    _counters = counters;
+    for (qsizetype i = 0; i < _selectedProducts.size(); ++i) {
+        _priceControllers.append(CartTextField::atEnd(Money::text2(_selectedProducts[i].price())));
+        _counterControllers.append(CartTextField::atEnd(PriceFormatter::format(_counters[i])));
+    }
 }
 
 void InvoiceCubit::clearLines()

@@ -12,6 +12,7 @@
 #include "core/cubit/cubit.h"
 #include "core/cubit/home/invoice/cart_customers.h"
 #include "core/cubit/home/invoice/cart_display_feed.h"
+#include "core/cubit/home/invoice/cart_host.h"
 #include "core/cubit/home/invoice/cart_parking.h"
 #include "core/cubit/home/invoice/invoice_cubit_hooks.h"
 #include "core/cubit/home/invoice/product_selection.h"
@@ -43,9 +44,11 @@ struct CartTextField
 // unit-price and count text fields), its customer and its totals. Every
 // change of the lines ends in getTotal, which prices the cart and sends it to
 // the customer display.
+// Its parts (customers, parking, a product on its way in) reach it only
+// through its public face and CartHost.
 struct PendingInvoice;
 
-class InvoiceCubit : public Cubit
+class InvoiceCubit : public Cubit, private CartHost
 {
     Q_OBJECT
 public:
@@ -56,7 +59,7 @@ public:
     ~InvoiceCubit() override;
 
     void setFeedback(CartFeedback *feedback); // not owned; null: silent
-    CartFeedback *feedback() const { return _feedback; }
+    CartFeedback *feedback() const override { return _feedback; }
     void setPrompts(CartPrompts prompts);
     void setContext(CartContext context);
 
@@ -197,20 +200,18 @@ public:
     }
 
 private:
-    friend class CartCustomers;
-    friend class CartParking;
-    friend class ProductSelection;
+    // CartHost
+    const CartPrompts &prompts() const override { return _prompts; }
+    const CartContext &context() const override { return _context; }
+    void announce(const QString &state) override { emitState(state); }
+    UserSettings userSettings() const override;
+    bool stockRuleRefuses() const override;
+    bool refusedWhilePaying() override;
+    void insertLine(qsizetype at, const Product &product, double count) override;
+    void replaceLines(const QList<Product> &products, const QList<double> &counters, std::optional<qint64> tableId,
+                      std::optional<qint64> orderId) override;
 
     const Init *startupData() const;
-    UserSettings userSettings() const;
-    bool stockRuleRefuses() const;
-    bool refusedWhilePaying();
-    void sound(const QString &asset);
-    void toast(const QString &key);
-    void errorDialog(const QWidget *context, const QString &error);
-
-
-
     bool validIndex(qsizetype index) const { return index >= 0 && index < _selectedProducts.size(); }
     void setCount(qsizetype index, double count);
     void showLineAmount(qsizetype index);
@@ -236,9 +237,9 @@ private:
     QString _total;
     double _grossTotal = 0;
 
-    CartCustomers _customers{*this};
-    CartParking _parking{*this};
-    ProductSelection _selection{*this};
+    CartCustomers _customers{*this, *this};
+    CartParking _parking{*this, *this, _customers, _session};
+    ProductSelection _selection{*this, *this};
     CartTextField _selectAll;
 
     ServedOrder _served;

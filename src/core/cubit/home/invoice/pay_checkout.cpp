@@ -70,69 +70,69 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
 {
     // One sale is charged once: a second press, a held key or F10 while a
     // run is on its way starts nothing.
-    if (_pay._saving) {
-        _pay.toast(QStringLiteral("paying"));
+    if (_saving) {
+        _host.toast(QStringLiteral("paying"));
         return QtFuture::makeReadyFuture();
     }
-    _pay._saving = true;
+    _saving = true;
     auto run = std::make_shared<Run>();
     run->context = context;
     run->window = context ? context->window() : nullptr;
     run->printing = printing;
     run->promise = std::make_shared<QPromise<void>>();
     run->promise->start();
-    _pay.emitState(QStringLiteral("SaveInvoiceLoading"));
+    _host.announce(QStringLiteral("SaveInvoiceLoading"));
 
     // The spinner gets its frame before the work starts.
     QTimer::singleShot(50, &_pay, [this, run] {
-        if (!_pay._cart || _pay._cart->selectedProducts().isEmpty()) {
+        if (!_pay.cart() || _pay.cart()->selectedProducts().isEmpty()) {
             checkoutFailed(run, QStringLiteral("thereAreNoSelectedProducts"), true);
             return;
         }
-        run->products = _pay._cart->selectedProducts();
-        run->customer = _pay._cart->selectedCustomer();
+        run->products = _pay.cart()->selectedProducts();
+        run->customer = _pay.cart()->selectedCustomer();
         run->lines = _pay.pricedLines();
         for (const LinePricing &line : std::as_const(run->lines))
             run->total += Money::halalas(line.total);
         const qint64 total = run->total;
-        if (total != Money::halalas(_pay._totalAfterDiscount)) {
+        if (total != Money::halalas(_rows.totalAfterDiscount)) {
             // The dialog shows another total than the cart's: it is brought
             // up to date and the cashier pays again, nothing is recorded.
-            _pay.refreshTotal();
+            _host.refreshTotal();
             checkoutFailed(run, QStringLiteral("cartChangedPayAgain"), true);
             return;
         }
         // Every amount field holds an amount or nothing: text or a negative
         // amount is refused, never read as 0.
-        for (qsizetype i = 0; i < _pay._amounts.size(); ++i) {
-            if (!_pay._amounts[i].trimmed().isEmpty() && !_pay.amountOf(_pay._amounts[i])) {
+        for (qsizetype i = 0; i < _rows.amounts.size(); ++i) {
+            if (!_rows.amounts[i].trimmed().isEmpty() && !_pay.amountOf(_rows.amounts[i])) {
                 checkoutFailed(run, QStringLiteral("invalidAmount"), true);
                 return;
             }
         }
-        if (_pay._isQuickPay && _pay._amounts.size() < 3) {
+        if (_rows.isQuickPay && _rows.amounts.size() < 3) {
             checkoutFailed(run, QStringLiteral("paidLessThanTotal"), true);
             return;
         }
         // What pays the sale (quick pay: cash and card; the amount received
         // only gives the change) against the snapshot's total.
-        const auto halalasOf = [this](qsizetype i) { return Money::halalas(_pay.amountOf(_pay._amounts.value(i)).value_or(0)); };
+        const auto halalasOf = [this](qsizetype i) { return Money::halalas(_pay.amountOf(_rows.amounts.value(i)).value_or(0)); };
         qint64 paid = 0;
-        for (qsizetype i = 0; i < (_pay._isQuickPay ? 2 : _pay._amounts.size()); ++i)
+        for (qsizetype i = 0; i < (_rows.isQuickPay ? 2 : _rows.amounts.size()); ++i)
             paid += halalasOf(i);
-        const qint64 change = _pay._isQuickPay ? halalasOf(2) - paid : 0;
+        const qint64 change = _rows.isQuickPay ? halalasOf(2) - paid : 0;
         if (paid < total || change < 0) {
             checkoutFailed(run, QStringLiteral("paidLessThanTotal"), true);
             return;
         }
-        if (!_pay._donation.trimmed().isEmpty()) {
-            const auto donation = _pay.amountOf(_pay._donation);
-            if (!_pay._charity) {
+        if (!_pay.donationText().trimmed().isEmpty()) {
+            const auto donation = _pay.amountOf(_pay.donationText());
+            if (!_pay.charity()) {
                 checkoutFailed(run, QStringLiteral("please_select_charity"), true);
                 return;
             }
             // The donation comes out of the change.
-            if (!donation || (_pay._isQuickPay && Money::halalas(*donation) > change)) {
+            if (!donation || (_rows.isQuickPay && Money::halalas(*donation) > change)) {
                 checkoutFailed(run, QStringLiteral("donation_limit_exceed"), true);
                 return;
             }
@@ -141,7 +141,7 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
             checkoutFailed(run, QStringLiteral("paidMoreThanTotal"), true);
             return;
         }
-        if (_pay._isQuickPay) {
+        if (_rows.isQuickPay) {
             if (auto invalid = _pay.approvalCodeError()) {
                 checkoutFailed(run, *invalid, false);
                 return;
@@ -149,28 +149,28 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
         }
 
         // Payment lines.
-        _pay._payments.clear();
+        _rows.payments.clear();
         const auto accounts = _pay.offeredAccounts();
         const auto accountText = [](const PaymentAccounts &a) { return a.id ? QString::number(*a.id) : QString(); };
-        if (_pay._isQuickPay) {
+        if (_rows.isQuickPay) {
             // Booked by the same rule as the pay dialog's method tiles.
             const PaymentMethods cash = _pay.methodOrSecond(PayCubit::cashMethodId);
             const PaymentMethods card = _pay.methodOrSecond(PayCubit::madaMethodId);
             const QString cashAccount = accounts.isEmpty() ? QString() : accountText(_pay.accountFor(cash));
             const QString cardAccount = accounts.isEmpty() ? QString() : accountText(_pay.accountFor(card));
-            const double cashAmount = Money::round2(_pay.amountOf(_pay._amounts[0]).value_or(0));
-            const double cardAmount = Money::round2(_pay.amountOf(_pay._amounts[1]).value_or(0));
-            _pay._payments.append(Payments{cashAmount, QString::number(cash.id.value_or(PayCubit::cashMethodId)), cashAccount});
-            _pay._payments.append(Payments{cardAmount, QString::number(card.id.value_or(PayCubit::madaMethodId)), cardAccount});
+            const double cashAmount = Money::round2(_pay.amountOf(_rows.amounts[0]).value_or(0));
+            const double cardAmount = Money::round2(_pay.amountOf(_rows.amounts[1]).value_or(0));
+            _rows.payments.append(Payments{cashAmount, QString::number(cash.id.value_or(PayCubit::cashMethodId)), cashAccount});
+            _rows.payments.append(Payments{cardAmount, QString::number(card.id.value_or(PayCubit::madaMethodId)), cardAccount});
             run->cardSum = cardAmount;
         } else {
             qint64 credit = 0;
             qint64 card = 0;
-            for (qsizetype i = 0; i < _pay._amounts.size(); ++i) {
-                const double amount = Money::round2(_pay.amountOf(_pay._amounts[i]).value_or(0));
-                const PaymentMethods method = _pay._paymentMethods.value(i);
-                const PaymentAccounts account = _pay._paymentAccounts.value(i);
-                _pay._payments.append(Payments{amount, method.id ? QString::number(*method.id) : QString(), accountText(account)});
+            for (qsizetype i = 0; i < _rows.amounts.size(); ++i) {
+                const double amount = Money::round2(_pay.amountOf(_rows.amounts[i]).value_or(0));
+                const PaymentMethods method = _rows.paymentMethods.value(i);
+                const PaymentAccounts account = _rows.paymentAccounts.value(i);
+                _rows.payments.append(Payments{amount, method.id ? QString::number(*method.id) : QString(), accountText(account)});
                 if (method.id == PayCubit::creditMethodId) {
                     credit += Money::halalas(amount);
                     ++run->creditCount;
@@ -198,7 +198,7 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
         }
         // The balance paid cannot be more than the customer holds.
         qint64 fromBalance = 0;
-        for (const Payments &p : std::as_const(_pay._payments))
+        for (const Payments &p : std::as_const(_rows.payments))
             if (p.methodId == QString::number(PayCubit::balanceMethodId))
                 fromBalance += Money::halalas(p.amount.value_or(0));
         if (fromBalance > Money::halalas(_pay.balanceWorth())) {
@@ -223,24 +223,24 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
                 checkoutSend(run);
                 return;
             }
-            if (!_pay._cardPurchase) {
-                _pay.toast(QStringLiteral("An Error Occurred"));
+            if (!_cardPurchase) {
+                _host.toast(QStringLiteral("An Error Occurred"));
                 checkoutFailed(run, std::nullopt, true);
                 return;
             }
             // On disk under its number before the terminal is asked: a
             // crash from here on leaves it for the cashier to see.
             try {
-                _held->record = InvoiceRepository(_pay._session).journalCharging(run->sale);
+                _held->record = InvoiceRepository(_session).journalCharging(run->sale);
             } catch (const std::exception &e) {
-                _pay.errorDialog(run->context, QString::fromUtf8(e.what()));
+                _host.errorDialog(run->context, QString::fromUtf8(e.what()));
                 checkoutFailed(run, std::nullopt, false);
                 return;
             }
             const qint64 charging = _held->record->id;
             const auto notCharged = [this, run, charging] {
                 // Nothing was charged: the record goes, the numbers wait for the next try.
-                const bool dropped = InvoiceRepository(_pay._session).dropCharging(charging);
+                const bool dropped = InvoiceRepository(_session).dropCharging(charging);
                 if (_held && _held->record && _held->record->id == charging) {
                     _held->record.reset();
                     // A record left on disk holds the number: no other cart takes it.
@@ -252,15 +252,15 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
                 // The card may be charged: the sale waits on record for the
                 // cashier to settle, and the cart asks again under new numbers.
                 const JournaledSale record{StorageKeys::chargingInvoices, charging};
-                if (!InvoiceRepository(_pay._session).setAsideCharged(run->sale, record, InvoiceRepository::cardAnswerUnknown))
+                if (!InvoiceRepository(_session).setAsideCharged(run->sale, record, InvoiceRepository::cardAnswerUnknown))
                     qCWarning(lcState) << "a card sale whose answer is unknown stays journaled until the next start";
                 if (_held && _held->record && _held->record->id == charging)
                     _held.reset();
                 // Nothing to try again here: the cashier checks the terminal first.
-                _pay.noticeDialog(run->context, QStringLiteral("cardAnswerUnknownNow"));
+                _host.noticeDialog(run->context, QStringLiteral("cardAnswerUnknownNow"));
                 checkoutFailed(run, std::nullopt, true);
             };
-            _pay._cardPurchase(run->cardSum)
+            _cardPurchase(run->cardSum)
                 .then(futureAnchor(),
                       [this, run, cardHalalas, notCharged, answerUnknown,
                        alive = QPointer<PayCubit>(&_pay)](const CardTerminalReply &reply) {
@@ -294,11 +294,11 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
 void PayCheckout::checkoutFailed(const std::shared_ptr<Run> &run, const std::optional<QString> &toastText, bool failSound)
 {
     if (toastText)
-        _pay.toast(*toastText);
+        _host.toast(*toastText);
     if (failSound)
-        _pay.sound(PaySounds::failed);
-    _pay._saving = false;
-    _pay.emitState(QStringLiteral("SaveInvoiceError"));
+        _host.sound(PaySounds::failed);
+    _saving = false;
+    _host.announce(QStringLiteral("SaveInvoiceError"));
     run->promise->finish();
 }
 
@@ -324,7 +324,7 @@ bool PayCheckout::letGoHeld()
     // Its charged card stays on record for the cashier (a record already
     // among the refused sales is there).
     if (_held->approval && _held->record && _held->record->list == StorageKeys::chargingInvoices
-        && !InvoiceRepository(_pay._session).setAsideCharged(_held->sale, *_held->record,
+        && !InvoiceRepository(_session).setAsideCharged(_held->sale, *_held->record,
                                                InvoiceRepository::cardChargedCartChanged)) {
         _held->cart.clear(); // held for no cart until it is on record
         return false;
@@ -343,21 +343,21 @@ bool PayCheckout::letGoHeld()
 bool PayCheckout::holdFor(const std::shared_ptr<Run> &run, const QString &cart)
 {
     if (_held && _held->cart != cart && !letGoHeld()) {
-        _pay.errorDialog(run->context, InvoiceRepository::queueWriteFailed);
+        _host.errorDialog(run->context, InvoiceRepository::queueWriteFailed);
         checkoutFailed(run, std::nullopt, false);
         return false;
     }
     if (!_held) {
         try {
-            InvoiceRepository repository(_pay._session);
+            InvoiceRepository repository(_session);
             Held taken;
             // Taken for good with the sale's journal write (nothing is
             // stored before): a sale that is never journaled leaves no gap.
-            taken.invoiceNo = repository.nextInvoiceNo(_pay._init ? _pay._init->lastInvoiceNo : std::nullopt);
+            taken.invoiceNo = repository.nextInvoiceNo(_pay.initData() ? _pay.initData()->lastInvoiceNo : std::nullopt);
             taken.orderNo = repository.getOrderNo() + 1;
             _held = taken;
         } catch (const std::exception &e) {
-            _pay.errorDialog(run->context, QString::fromUtf8(e.what()));
+            _host.errorDialog(run->context, QString::fromUtf8(e.what()));
             checkoutFailed(run, std::nullopt, false);
             return false;
         }
@@ -380,29 +380,29 @@ Invoice PayCheckout::saleOfCart(const std::shared_ptr<Run> &run) const
         sale.customer = customer;
     // The lines as priced when the run started.
     applyLines(sale, run->products, run->lines);
-    sale.invoiceDate = PaySupport::nowText(_pay._session.clock());
-    sale.payments = _pay._payments;
-    if (_pay._neighbours.tableId)
-        sale.tableId = _pay._neighbours.tableId();
-    if (_pay._neighbours.orderId)
-        sale.orderId = _pay._neighbours.orderId();
+    sale.invoiceDate = PaySupport::nowText(_session.clock());
+    sale.payments = _rows.payments;
+    if (_neighbours.tableId)
+        sale.tableId = _neighbours.tableId();
+    if (_neighbours.orderId)
+        sale.orderId = _neighbours.orderId();
     sale.wantedAmount = run->creditSum;
-    sale.couponId = _pay._adj.appliedCoupon;
-    sale.shiftId = PaySupport::signedInShiftId(_pay._session);
-    if (_pay._isQuickPay || run->creditCount == 0)
+    sale.couponId = _rows.adj.appliedCoupon;
+    sale.shiftId = PaySupport::signedInShiftId(_session);
+    if (_rows.isQuickPay || run->creditCount == 0)
         sale.paymentStatus = 1;
-    else if (run->creditCount == _pay._payments.size())
+    else if (run->creditCount == _rows.payments.size())
         sale.paymentStatus = 0;
     else
         sale.paymentStatus = 3;
-    sale.employeeNote = _pay._notes;
-    sale.type = _pay._invoiceType;
-    if (_pay._isQuickPay && !_pay._approvalCode.trimmed().isEmpty())
-        sale.approvalCode = _pay._approvalCode.trimmed();
-    sale.orderType = _pay._orderType;
-    if (_pay._charity && _pay._charity->accountId)
-        sale.charityAccountId = JsonRead::textForm(_pay._charity->accountId->toJson());
-    if (auto donation = _pay.amountOf(_pay._donation))
+    sale.employeeNote = _pay.notesText();
+    sale.type = _pay.invoiceType();
+    if (_rows.isQuickPay && !_pay.approvalCode().trimmed().isEmpty())
+        sale.approvalCode = _pay.approvalCode().trimmed();
+    sale.orderType = _pay.orderType();
+    if (_pay.charity() && _pay.charity()->accountId)
+        sale.charityAccountId = JsonRead::textForm(_pay.charity()->accountId->toJson());
+    if (auto donation = _pay.amountOf(_pay.donationText()))
         sale.donationValue = JsonNumber(*donation);
     sale.points = _pay.pointsPaid();
     return sale;
@@ -411,7 +411,7 @@ Invoice PayCheckout::saleOfCart(const std::shared_ptr<Run> &run) const
 void PayCheckout::checkoutSend(const std::shared_ptr<Run> &run)
 {
     const QPointer<PayCubit> alive(&_pay);
-    InvoiceRepository(_pay._session).sendInvoice(run->sale, _held ? _held->record : std::nullopt).then(futureAnchor(), [this, run, alive](const SentInvoice &sent) {
+    InvoiceRepository(_session).sendInvoice(run->sale, _held ? _held->record : std::nullopt).then(futureAnchor(), [this, run, alive](const SentInvoice &sent) {
         if (abandoned(alive, run->promise))
             return;
         run->sent = sent;
@@ -432,7 +432,7 @@ void PayCheckout::checkoutSend(const std::shared_ptr<Run> &run)
         }
         const QString why = errorText(std::current_exception());
         qCWarning(lcState) << "checkout failed:" << why;
-        _pay.errorDialog(run->context, why);
+        _host.errorDialog(run->context, why);
         checkoutFailed(run, std::nullopt, false);
     });
 }
@@ -456,22 +456,22 @@ void PayCheckout::checkoutSent(const std::shared_ptr<Run> &run)
     }
     // Saved or kept: this cart's numbers and approval are spent.
     _held.reset();
-    _pay.sound(PaySounds::done);
+    _host.sound(PaySounds::done);
     deductFromBalance();
     run->sale = sent.sale;
     if (sent.accepted()) {
         const std::optional<invoice_model::Invoice> replyInvoice = sent.model ? sent.model->invoice() : std::nullopt;
         if (replyInvoice && replyInvoice->url())
             run->sale.url = replyInvoice->url();
-        _pay.toast(QStringLiteral("invoiceSaved"));
+        _host.toast(QStringLiteral("invoiceSaved"));
     } else {
-        _pay.toast(QStringLiteral("invoiceKeptWillUpload"));
+        _host.toast(QStringLiteral("invoiceKeptWillUpload"));
     }
-    _pay._lastSale = std::make_shared<const Invoice>(run->sale);
-    if (_pay._feedback)
-        _pay._feedback->closePayDialog(run->context);
+    _lastSale = std::make_shared<const Invoice>(run->sale);
+    if (_host.feedback())
+        _host.feedback()->closePayDialog(run->context);
 
-    QFuture<void> table = _pay._neighbours.updateTable ? _pay._neighbours.updateTable(run->sale) : QtFuture::makeReadyFuture();
+    QFuture<void> table = _neighbours.updateTable ? _neighbours.updateTable(run->sale) : QtFuture::makeReadyFuture();
     const QPointer<PayCubit> alive(&_pay);
     table.then(futureAnchor(), [this, run, alive] {
              if (!alive || !run->printing)
@@ -480,8 +480,8 @@ void PayCheckout::checkoutSent(const std::shared_ptr<Run> &run)
              if (run->sent->accepted() && taxInvoice) {
                  // The back office's page of a tax invoice is opened instead of a print.
                  const QUrl url(run->sale.url.value_or(QString()));
-                 if (url.isValid() && url.scheme() == QStringLiteral("https") && _pay._feedback)
-                     _pay._feedback->openUrl(url.toString());
+                 if (url.isValid() && url.scheme() == QStringLiteral("https") && _host.feedback())
+                     _host.feedback()->openUrl(url.toString());
                  return QtFuture::makeReadyFuture();
              }
              PrintRequest request;
@@ -504,14 +504,14 @@ void PayCheckout::checkoutSent(const std::shared_ptr<Run> &run)
 void PayCheckout::checkoutDone(const std::shared_ptr<Run> &run)
 {
     // The sale is recorded and its dialog closed: the cart is free again.
-    _pay._paymentOpen = false;
-    _pay._saving = false;
-    if (_pay._cart && !_pay._cart->selectedProducts().isEmpty())
-        _pay._cart->deleteData();
+    _pay.setPaymentOpen(false);
+    _saving = false;
+    if (_pay.cart() && !_pay.cart()->selectedProducts().isEmpty())
+        _pay.cart()->deleteData();
     ShiftsRepository shifts;
     if (run->sent->accepted()) {
-        const auto user = PaySupport::signedInUserId(_pay._session);
-        const auto shift = PaySupport::signedInShiftId(_pay._session);
+        const auto user = PaySupport::signedInUserId(_session);
+        const auto shift = PaySupport::signedInShiftId(_session);
         if (user && shift)
             shifts.getSales(nullptr, *user, *shift).then(futureAnchor(), [](QFuture<std::optional<Sales>> report) {
                 // Only the failure matters here; the report stores itself.
@@ -523,23 +523,23 @@ void PayCheckout::checkoutDone(const std::shared_ptr<Run> &run)
             });
     }
     shifts.updateSales(run->sale.payments.value_or(QList<Payments>{}), run->sale.total.value_or(0));
-    _pay._saving = false;
-    _pay.emitState(QStringLiteral("SaveInvoiceSuccess"));
+    _saving = false;
+    _host.announce(QStringLiteral("SaveInvoiceSuccess"));
     run->promise->finish();
 }
 
 void PayCheckout::deductFromBalance()
 {
-    if (!_pay._cart)
+    if (!_pay.cart())
         return;
     // The points posted with the sale leave the customer here too.
     const double spent = _pay.pointsPaid();
     if (!(spent > 0))
         return;
-    const std::optional<qint64> id = _pay._cart->selectedCustomer().id;
+    const std::optional<qint64> id = _pay.cart()->selectedCustomer().id;
     if (!id)
         return;
-    QList<Customer> customers = _pay._cart->customers();
+    QList<Customer> customers = _pay.cart()->customers();
     for (Customer &c : customers) {
         if (c.id == id) {
             const double left = std::max(0.0, c.points.value() - spent);
@@ -550,7 +550,7 @@ void PayCheckout::deductFromBalance()
                     qCWarning(lcStore) << "the customers' points could not be stored";
             });
             // The cart's own copy too: the points spent are gone for this session.
-            _pay._cart->setCustomerPoints(*id, left);
+            _pay.cart()->setCustomerPoints(*id, left);
             return;
         }
     }

@@ -10,7 +10,10 @@
 #include "core/repository/offline_queue.h"
 
 class PayCubit;
+class PayHost;
 class QWidget;
+class Session;
+struct PayRows;
 struct PrintRequest;
 
 // The checkout of the pay dialog: one run at a time prices a snapshot of
@@ -24,10 +27,20 @@ struct PrintRequest;
 class PayCheckout
 {
 public:
-    explicit PayCheckout(PayCubit &pay) : _pay(pay) {}
+    // `pay` is read through its public face and bounds the replies' lifetime.
+    PayCheckout(PayCubit &pay, PayHost &host, PayRows &rows, Session &session)
+        : _pay(pay), _host(host), _rows(rows), _session(session)
+    {
+    }
 
     QFuture<void> finishPayment(const QWidget *context, bool printing);
     void deductFromBalance();
+    bool isSaving() const { return _saving; }
+    const Invoice *lastSale() const { return _lastSale.get(); }
+    void setCardTerminal(CardPurchase purchase) { _cardPurchase = std::move(purchase); }
+    bool hasCardTerminal() const { return bool(_cardPurchase); }
+    void setNeighbours(PayNeighbours neighbours) { _neighbours = std::move(neighbours); }
+    const PayNeighbours &neighbours() const { return _neighbours; }
 
     // Lets the held sale go (its cart was cleared, or another cart is paid):
     // a charged card is set aside on record first. False when that write
@@ -66,6 +79,13 @@ private:
     void checkoutDone(const std::shared_ptr<Run> &run);
 
     PayCubit &_pay;
+    PayHost &_host;
+    PayRows &_rows;
+    Session &_session;
+    CardPurchase _cardPurchase;
+    PayNeighbours _neighbours;
+    bool _saving = false;
+    std::shared_ptr<const Invoice> _lastSale;
     // The sale of the cart being paid, from its numbers until it is
     // recorded; a retry of the same cart uses its numbers and approval.
     std::optional<Held> _held;

@@ -32,13 +32,13 @@ void PayCubit::setCart(InvoiceCubit *cart)
     // The cart stands still while it is being paid: what the dialog shows
     // and what checkout posts are the same lines.
     if (_cart)
-        _cart->setPaymentHold([alive = QPointer<PayCubit>(this)] { return alive && (alive->_paymentOpen || alive->_saving); });
+        _cart->setPaymentHold([alive = QPointer<PayCubit>(this)] { return alive && (alive->_paymentOpen || alive->isSaving()); });
     // A cleared cart is done with: the sale held for it is let go, so that
     // the same goods rung up next are a new sale, charged on their own.
     QObject::disconnect(_cartCleared);
     if (_cart)
         _cartCleared = connect(_cart, &Cubit::stateChanged, this, [this](const QString &state) {
-            if (!_saving && (state == QStringLiteral("DeleteData") || state == QStringLiteral("ClearProducts")))
+            if (!_checkout.isSaving() && (state == QStringLiteral("DeleteData") || state == QStringLiteral("ClearProducts")))
                 _checkout.letGoHeld();
         });
 }
@@ -51,7 +51,7 @@ void PayCubit::setPaymentOpen(bool open)
 void PayCubit::refreshTotal()
 {
     setTotalFromLines();
-    if (_isQuickPay)
+    if (_rows.isQuickPay)
         getQuickRemaining();
     else
         getRemaining();
@@ -62,28 +62,10 @@ void PayCubit::setFeedback(PayFeedback *feedback)
     _feedback = feedback;
 }
 
-void PayCubit::sound(const QString &asset)
+void PayCubit::takeStartupData(std::optional<Init> init)
 {
-    if (_feedback)
-        _feedback->sound(asset);
-}
-
-void PayCubit::toast(const QString &message)
-{
-    if (_feedback)
-        _feedback->toast(message);
-}
-
-void PayCubit::errorDialog(const QWidget *context, const QString &error)
-{
-    if (_feedback)
-        _feedback->errorDialog(context, error);
-}
-
-void PayCubit::noticeDialog(const QWidget *context, const QString &error)
-{
-    if (_feedback)
-        _feedback->noticeDialog(context, error);
+    _init = init;
+    _session.setInit(std::move(init));
 }
 
 std::optional<double> PayCubit::amountOf(const QString &text)
@@ -173,14 +155,14 @@ double PayCubit::requiredPoints() const
     const double pointValue = _init ? _init->pointValue.value_or(0) : 0;
     if (!customer || pointValue <= 0)
         return 0;
-    return std::min(customer->points.value(), _totalAfterDiscount / pointValue);
+    return std::min(customer->points.value(), _rows.totalAfterDiscount / pointValue);
 }
 
 QList<LinePricing> PayCubit::pricedLines() const
 {
     if (!_cart)
         return {};
-    return _cart->pricingRules().price(_cart->selectedProducts(), _cart->counters(), _adj.invoiceDiscount);
+    return _cart->pricingRules().price(_cart->selectedProducts(), _cart->counters(), _rows.adj.invoiceDiscount);
 }
 
 void PayCubit::setTotalFromLines()
@@ -188,15 +170,15 @@ void PayCubit::setTotalFromLines()
     qint64 total = 0;
     for (const LinePricing &line : pricedLines())
         total += Money::halalas(line.total);
-    _totalAfterDiscount = PaySupport::fromHalalas(total);
+    _rows.totalAfterDiscount = PaySupport::fromHalalas(total);
 }
 
 void PayCubit::resetAmounts(double first)
 {
-    for (QString &a : _amounts)
+    for (QString &a : _rows.amounts)
         a = QStringLiteral("0.00");
-    if (!_amounts.isEmpty())
-        _amounts[0] = PaySupport::money2(first);
+    if (!_rows.amounts.isEmpty())
+        _rows.amounts[0] = PaySupport::money2(first);
 }
 
 void PayCubit::prepareCheckout()
@@ -219,74 +201,74 @@ void PayCubit::prepareCheckout()
             _init->paymentMethods = methods;
         }
     }
-    _payments.clear();
+    _rows.payments.clear();
     const auto methods = offeredMethods();
     const auto accounts = offeredAccounts();
-    _paymentMethods = {methods.isEmpty() ? PaymentMethods{} : methods.first()};
-    _paymentAccounts = {accounts.isEmpty() ? PaymentAccounts{} : accountFor(_paymentMethods.first())};
+    _rows.paymentMethods = {methods.isEmpty() ? PaymentMethods{} : methods.first()};
+    _rows.paymentAccounts = {accounts.isEmpty() ? PaymentAccounts{} : accountFor(_rows.paymentMethods.first())};
 
-    _adj.invoiceDiscount = 0;
-    _adj.loyaltyValue = 0;
-    _adj.discountType = DiscountType::rate;
-    _adj.discountTexts[0].clear();
-    _adj.discountTexts[1].clear();
+    _rows.adj.invoiceDiscount = 0;
+    _rows.adj.loyaltyValue = 0;
+    _rows.adj.discountType = DiscountType::rate;
+    _rows.adj.discountTexts[0].clear();
+    _rows.adj.discountTexts[1].clear();
     if (_cart)
         _cart->getTotal();
     setTotalFromLines();
-    _remaining = 0;
+    _rows.remaining = 0;
 
-    const QString t = PaySupport::money2(_totalAfterDiscount);
-    if (_isQuickPay)
-        _amounts = _cashFirst ? QList<QString>{t, QString(), t} : QList<QString>{QString(), t, t};
+    const QString t = PaySupport::money2(_rows.totalAfterDiscount);
+    if (_rows.isQuickPay)
+        _rows.amounts = _rows.cashFirst ? QList<QString>{t, QString(), t} : QList<QString>{QString(), t, t};
     else
-        _amounts = {t};
+        _rows.amounts = {t};
 
     const Customer *customer = selectedCustomer();
     const bool storeTax = _init && _init->store && _init->store->hasTaxNumber();
     _invoiceType = customer && customer->taxNumber && storeTax ? QStringLiteral("true") : QStringLiteral("false");
 
-    _paymentMethod = PaymentMethod::cash;
-    _adj.points.clear();
+    _rows.paymentMethod = PaymentMethod::cash;
+    _rows.adj.points.clear();
     _coupon.clear();
-    _adj.appliedCoupon.clear();
+    _rows.adj.appliedCoupon.clear();
     _approvalCode.clear();
     _donation.clear();
     // A sale served at a table is eaten in unless the cashier says otherwise.
-    _orderType = _neighbours.tableId && _neighbours.tableId() ? OrderType::localOrder : OrderType::pickUpOrder;
+    _orderType = _checkout.neighbours().tableId && _checkout.neighbours().tableId() ? OrderType::localOrder : OrderType::pickUpOrder;
     emitState(QStringLiteral("Init"));
 }
 
 void PayCubit::setQuickPay(bool quick, bool cashFirst)
 {
-    _isQuickPay = quick;
-    _cashFirst = cashFirst;
+    _rows.isQuickPay = quick;
+    _rows.cashFirst = cashFirst;
 }
 
 void PayCubit::addPayment()
 {
-    if (_amounts.size() >= 2) {
+    if (_rows.amounts.size() >= 2) {
         sound(PaySounds::failed);
         toast(QStringLiteral("cantAddPayments"));
         return;
     }
     const auto methods = offeredMethods();
     const auto accounts = offeredAccounts();
-    _amounts.append(PaySupport::money2(std::max(0.0, _remaining)));
-    _paymentMethods.append(methods.isEmpty() ? PaymentMethods{} : methods.first());
-    _paymentAccounts.append(accounts.isEmpty() ? PaymentAccounts{} : accountFor(_paymentMethods.last()));
+    _rows.amounts.append(PaySupport::money2(std::max(0.0, _rows.remaining)));
+    _rows.paymentMethods.append(methods.isEmpty() ? PaymentMethods{} : methods.first());
+    _rows.paymentAccounts.append(accounts.isEmpty() ? PaymentAccounts{} : accountFor(_rows.paymentMethods.last()));
     getRemaining();
     emitState(QStringLiteral("AddPayment"));
 }
 
 void PayCubit::removePayment(qsizetype index)
 {
-    if (index < 0 || index >= _amounts.size() || _amounts.size() <= 1)
+    if (index < 0 || index >= _rows.amounts.size() || _rows.amounts.size() <= 1)
         return;
-    _amounts.removeAt(index);
-    if (index < _paymentMethods.size())
-        _paymentMethods.removeAt(index);
-    if (index < _paymentAccounts.size())
-        _paymentAccounts.removeAt(index);
+    _rows.amounts.removeAt(index);
+    if (index < _rows.paymentMethods.size())
+        _rows.paymentMethods.removeAt(index);
+    if (index < _rows.paymentAccounts.size())
+        _rows.paymentAccounts.removeAt(index);
     dropPointsWithoutBalanceRow();
     getRemaining();
     emitState(QStringLiteral("RemovePayment"));
@@ -294,48 +276,48 @@ void PayCubit::removePayment(qsizetype index)
 
 void PayCubit::setPaymentMethod(const PaymentMethods &method, qsizetype index)
 {
-    if (index < 0 || index >= _paymentMethods.size())
+    if (index < 0 || index >= _rows.paymentMethods.size())
         return;
-    _paymentMethods[index] = method;
+    _rows.paymentMethods[index] = method;
     // The row's account follows its method: it never keeps an account the
     // new method does not offer (and the row would not show).
-    if (index < _paymentAccounts.size())
-        _paymentAccounts[index] = PaymentAccountsRule::keptOrFor(offeredAccounts(), method, _paymentAccounts[index]);
+    if (index < _rows.paymentAccounts.size())
+        _rows.paymentAccounts[index] = PaymentAccountsRule::keptOrFor(offeredAccounts(), method, _rows.paymentAccounts[index]);
     dropPointsWithoutBalanceRow();
     emitState(QStringLiteral("SetPaymentMethod"));
 }
 
 void PayCubit::setPaymentAccounts(const PaymentAccounts &account, qsizetype index)
 {
-    if (index < 0 || index >= _paymentAccounts.size())
+    if (index < 0 || index >= _rows.paymentAccounts.size())
         return;
-    _paymentAccounts[index] = account;
+    _rows.paymentAccounts[index] = account;
     emitState(QStringLiteral("SetPaymentAccounts"));
 }
 
 void PayCubit::selectPaymentMethod(PaymentMethod kind)
 {
-    _paymentMethod = kind;
+    _rows.paymentMethod = kind;
     // Another way to pay replaces the balance row: the points go with it.
     if (kind != PaymentMethod::balance)
-        _adj.dropPoints();
+        _rows.adj.dropPoints();
     const double worth = balanceWorth();
     const auto balance = offeredMethod(balanceMethodId);
-    if (kind == PaymentMethod::balance && balance && Money::less(worth, _totalAfterDiscount)) {
+    if (kind == PaymentMethod::balance && balance && Money::less(worth, _rows.totalAfterDiscount)) {
         // The balance does not cover the sale: the rest goes on a second row.
-        _paymentMethod = PaymentMethod::multipayment;
+        _rows.paymentMethod = PaymentMethod::multipayment;
         const auto methods = offeredMethods();
         PaymentMethods second = methods.size() > 1 ? methods[1] : methods.first();
         if (second.id == balanceMethodId)
             second = methods.first();
-        _paymentMethods = {*balance, second};
-        _paymentAccounts = {accountFor(*balance), accountFor(second)};
-        _amounts = {PaySupport::money2(worth), PaySupport::money2(_totalAfterDiscount - worth)};
+        _rows.paymentMethods = {*balance, second};
+        _rows.paymentAccounts = {accountFor(*balance), accountFor(second)};
+        _rows.amounts = {PaySupport::money2(worth), PaySupport::money2(_rows.totalAfterDiscount - worth)};
     } else {
         const int id = PaymentMethodsEx::id(kind);
-        _paymentMethods = {methodOrSecond(id)};
-        _paymentAccounts = {accountFor(_paymentMethods.first())};
-        _amounts = {PaySupport::money2(_totalAfterDiscount)};
+        _rows.paymentMethods = {methodOrSecond(id)};
+        _rows.paymentAccounts = {accountFor(_rows.paymentMethods.first())};
+        _rows.amounts = {PaySupport::money2(_rows.totalAfterDiscount)};
     }
     getRemaining();
     emitState(QStringLiteral("SetPaymentMethod"));
@@ -343,28 +325,28 @@ void PayCubit::selectPaymentMethod(PaymentMethod kind)
 
 void PayCubit::getRemaining()
 {
-    qint64 left = Money::halalas(_totalAfterDiscount);
-    for (const QString &a : std::as_const(_amounts))
+    qint64 left = Money::halalas(_rows.totalAfterDiscount);
+    for (const QString &a : std::as_const(_rows.amounts))
         left -= Money::halalas(amountOf(a).value_or(0));
-    _remaining = PaySupport::fromHalalas(left);
+    _rows.remaining = PaySupport::fromHalalas(left);
     emitState(QStringLiteral("GetRemaining"));
 }
 
 void PayCubit::getQuickRemaining(std::optional<bool> first)
 {
-    if (_amounts.size() < 3)
+    if (_rows.amounts.size() < 3)
         return;
-    const qint64 total = Money::halalas(_totalAfterDiscount);
+    const qint64 total = Money::halalas(_rows.totalAfterDiscount);
     if (first.has_value()) {
         const int from = *first ? 0 : 1;
         const int to = *first ? 1 : 0;
-        const qint64 typed = Money::halalas(amountOf(_amounts[from]).value_or(0));
-        _amounts[to] = PaySupport::money2(PaySupport::fromHalalas(std::max<qint64>(0, total - typed)));
+        const qint64 typed = Money::halalas(amountOf(_rows.amounts[from]).value_or(0));
+        _rows.amounts[to] = PaySupport::money2(PaySupport::fromHalalas(std::max<qint64>(0, total - typed)));
     }
-    qint64 change = Money::halalas(amountOf(_amounts[2]).value_or(0));
+    qint64 change = Money::halalas(amountOf(_rows.amounts[2]).value_or(0));
     for (int i = 0; i < 2; ++i)
-        change -= Money::halalas(amountOf(_amounts[i]).value_or(0));
-    _remaining = PaySupport::fromHalalas(change);
+        change -= Money::halalas(amountOf(_rows.amounts[i]).value_or(0));
+    _rows.remaining = PaySupport::fromHalalas(change);
     emitState(QStringLiteral("GetRemaining"));
 }
 
@@ -385,19 +367,19 @@ void PayCubit::chooseOrderType(std::optional<OrderType> kind)
 
 void PayCubit::setAmountText(qsizetype index, const QString &text)
 {
-    if (index >= 0 && index < _amounts.size())
-        _amounts[index] = text;
+    if (index >= 0 && index < _rows.amounts.size())
+        _rows.amounts[index] = text;
 }
 
 void PayCubit::setDiscountText(qsizetype index, const QString &text)
 {
     if (index == 0 || index == 1)
-        _adj.discountTexts[index] = text;
+        _rows.adj.discountTexts[index] = text;
 }
 
 void PayCubit::setPointsText(const QString &text)
 {
-    _adj.points = text;
+    _rows.adj.points = text;
 }
 
 void PayCubit::setCouponText(const QString &text)
@@ -408,9 +390,9 @@ void PayCubit::setCouponText(const QString &text)
 std::optional<QString> PayCubit::approvalCodeError() const
 {
     // With the card terminal on, the terminal's own approval is the proof.
-    if (SettingsRepository::geideaOption() && _cardPurchase)
+    if (SettingsRepository::geideaOption() && _checkout.hasCardTerminal())
         return std::nullopt;
-    const double card = _amounts.size() > 1 ? amountOf(_amounts[1]).value_or(0) : 0;
+    const double card = _rows.amounts.size() > 1 ? amountOf(_rows.amounts[1]).value_or(0) : 0;
     if (Money::greater(card, 0) && _approvalCode.trimmed().isEmpty())
         return QStringLiteral("must_enter_approval_code");
     return std::nullopt;
@@ -420,7 +402,7 @@ std::optional<QString> PayCubit::approvalCodeError() const
 
 void PayCubit::setDiscountType(DiscountType type)
 {
-    _adj.discountType = type;
+    _rows.adj.discountType = type;
     emitState(QStringLiteral("SetDiscountType"));
 }
 
@@ -429,11 +411,11 @@ void PayCubit::changeDiscount()
     if (!_cart)
         return;
     // A typed discount replaces a coupon's and the points.
-    _adj.applyTypedDiscount(_cart->grossTotal());
+    _rows.adj.applyTypedDiscount(_cart->grossTotal());
     setTotalFromLines();
     // The invoice discount replaces the loyalty split: one cash row.
     selectPaymentMethod(PaymentMethod::cash);
-    resetAmounts(_totalAfterDiscount);
+    resetAmounts(_rows.totalAfterDiscount);
     getRemaining();
     emitState(QStringLiteral("ChangeDiscount"));
 }
@@ -486,10 +468,10 @@ QFuture<void> PayCubit::applyCoupon()
             toast(coupon->message.value_or(QString()));
             // Loyalty is a payment, not a discount: the coupon's base is the sale's value.
             const double base = _cart->grossTotal();
-            _adj.applyCoupon(code, coupon->code ? coupon->code->discountOn(base) : 0);
+            _rows.adj.applyCoupon(code, coupon->code ? coupon->code->discountOn(base) : 0);
             setTotalFromLines();
             selectPaymentMethod(PaymentMethod::cash);
-            resetAmounts(_totalAfterDiscount);
+            resetAmounts(_rows.totalAfterDiscount);
             getRemaining();
             emitState(QStringLiteral("LoyaltyDiscount"));
         });
@@ -497,18 +479,18 @@ QFuture<void> PayCubit::applyCoupon()
 
 void PayCubit::loyaltyDiscount(std::optional<qsizetype> index)
 {
-    _adj.valuePoints(_init ? _init->pointValue.value_or(0) : 0, balanceWorth());
+    _rows.adj.valuePoints(_init ? _init->pointValue.value_or(0) : 0, balanceWorth());
     // Points are paid by a balance row; the rows are made for it unless one is there.
     if (!hasBalanceRow())
         selectPaymentMethod(PaymentMethod::balance);
-    const qint64 rest = Money::halalas(_totalAfterDiscount) - Money::halalas(_adj.loyaltyValue);
-    if (rest > 0 && _paymentMethod == PaymentMethod::multipayment && _amounts.size() >= 2) {
+    const qint64 rest = Money::halalas(_rows.totalAfterDiscount) - Money::halalas(_rows.adj.loyaltyValue);
+    if (rest > 0 && _rows.paymentMethod == PaymentMethod::multipayment && _rows.amounts.size() >= 2) {
         if (index != 0)
-            _amounts[0] = PaySupport::money2(_adj.loyaltyValue);
+            _rows.amounts[0] = PaySupport::money2(_rows.adj.loyaltyValue);
         if (index != 1)
-            _amounts[1] = PaySupport::money2(PaySupport::fromHalalas(rest));
+            _rows.amounts[1] = PaySupport::money2(PaySupport::fromHalalas(rest));
     } else {
-        resetAmounts(_adj.loyaltyValue);
+        resetAmounts(_rows.adj.loyaltyValue);
     }
     getRemaining();
     emitState(QStringLiteral("LoyaltyDiscount"));
@@ -529,11 +511,11 @@ void PayCubit::changeDonationAmount(const QString &text)
 
 QFuture<void> PayCubit::donate(const QWidget *context, bool whole)
 {
-    if (_saving) {
+    if (_checkout.isSaving()) {
         toast(QStringLiteral("paying"));
         return QtFuture::makeReadyFuture();
     }
-    const qint64 change = Money::halalas(_remaining);
+    const qint64 change = Money::halalas(_rows.remaining);
     const qint64 amount = whole ? change : change % 100;
     _donation = PaySupport::money2(PaySupport::fromHalalas(std::max<qint64>(0, amount)));
     emitState(QStringLiteral("Donate"));
@@ -564,23 +546,23 @@ void PayCubit::showPdf(const QWidget *context, const Invoice &invoice)
 
 bool PayCubit::hasBalanceRow() const
 {
-    return std::any_of(_paymentMethods.cbegin(), _paymentMethods.cend(),
+    return std::any_of(_rows.paymentMethods.cbegin(), _rows.paymentMethods.cend(),
                        [](const PaymentMethods &m) { return m.id == balanceMethodId; });
 }
 
 void PayCubit::dropPointsWithoutBalanceRow()
 {
     if (!hasBalanceRow())
-        _adj.dropPoints();
+        _rows.adj.dropPoints();
 }
 
 double PayCubit::pointsPaid() const
 {
     qint64 paid = 0;
-    for (const Payments &p : std::as_const(_payments))
+    for (const Payments &p : std::as_const(_rows.payments))
         if (p.methodId == QString::number(balanceMethodId))
             paid += Money::halalas(p.amount.value_or(0));
-    return _adj.pointsPaid(paid, _init ? _init->pointValue.value_or(0) : 0);
+    return _rows.adj.pointsPaid(paid, _init ? _init->pointValue.value_or(0) : 0);
 }
 
 // ---- Credit invoices (CreditInvoicePayment) ---------------------------------------------

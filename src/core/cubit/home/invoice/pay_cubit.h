@@ -11,13 +11,14 @@
 #include "core/cubit/home/invoice/pay_checkout.h"
 #include "core/cubit/home/invoice/credit_invoice_payment.h"
 #include "core/cubit/home/invoice/pay_cubit_hooks.h"
+#include "core/cubit/home/invoice/pay_rows.h"
 #include "core/cubit/home/invoice/pay_startup.h"
+#include "core/cubit/home/invoice/pay_support.h"
 #include "core/cubit/home/invoice/sale_print_handoff.h"
 #include "core/enums/discount_type.h"
 #include "core/enums/order_type.h"
 #include "core/enums/payment_method.h"
 #include "core/pricing/line_pricing.h"
-#include "core/pricing/payment_adjustments.h"
 #include "core/model/charity.h"
 #include "core/model/customer.h"
 #include "core/model/payments.h"
@@ -46,7 +47,9 @@ struct Invoice;
 // "SetDiscountType", "ChangeDiscount", "SetPaymentMethod",
 // "SetPaymentAccounts", "SetInvoiceType", "ChangeOrderType",
 // "RemovePayment", "AddPayment", "FieldChanged".
-class PayCubit : public Cubit
+// Its parts (start-up data, checkout, a credit payment, printing) reach it
+// only through its public face, the rows it hands them and PayHost.
+class PayCubit : public Cubit, private PayHost
 {
     Q_OBJECT
 public:
@@ -67,12 +70,12 @@ public:
     void setCart(InvoiceCubit *cart);
     InvoiceCubit *cart() const { return _cart; }
     void setFeedback(PayFeedback *feedback); // not owned; null: silent
-    PayFeedback *feedback() const { return _feedback; }
+    PayFeedback *feedback() const override { return _feedback; }
     // The card terminal; unset while none is configured (a card part then
     // cannot be charged while "geidea_option" is on).
-    void setCardTerminal(CardPurchase purchase) { _cardPurchase = std::move(purchase); }
+    void setCardTerminal(CardPurchase purchase) { _checkout.setCardTerminal(std::move(purchase)); }
     void setPrinting(PayPrinting printing) { _printHandoff.setPrinting(std::move(printing)); }
-    void setNeighbours(PayNeighbours neighbours) { _neighbours = std::move(neighbours); }
+    void setNeighbours(PayNeighbours neighbours) { _checkout.setNeighbours(std::move(neighbours)); }
     // A pay dialog (or quick pay) is open: the cart refuses changes until it
     // closes or its sale is recorded.
     void setPaymentOpen(bool open);
@@ -142,7 +145,7 @@ public:
     // cleared) or SaveInvoiceError (nothing recorded; cart and rows as they
     // were; a retry of the cart keeps its numbers and card approval).
     QFuture<void> finishPayment(const QWidget *context, bool printing = true);
-    bool isSaving() const { return _saving; }
+    bool isSaving() const { return _checkout.isSaving(); }
     // After a recorded sale: the balance spent leaves the customer's points.
     void deductFromBalance();
     // Hands a sale, an earlier invoice or the day's sales to printing.
@@ -162,8 +165,8 @@ public:
     // new due (method and account stay as chosen). A discount that is not a
     // number, negative or above what is left changes nothing.
     void changeCreditDiscount();
-    double creditLeft() const { return _creditLeft; }
-    bool isPayingCredit() const { return _paying; }
+    double creditLeft() const { return _credit.left(); }
+    bool isPayingCredit() const { return _credit.isPaying(); }
 
     // ---- Entry texts the dialogs bind to ----
     void setAmountText(qsizetype index, const QString &text);
@@ -178,31 +181,33 @@ public:
 
     // ---- Read access ----
     const std::optional<Init> &initData() const { return _init; }
-    const QString &errorMessage() const { return _errorMessage; }
-    const QList<PaymentMethods> &paymentMethods() const { return _paymentMethods; }
-    const QList<PaymentAccounts> &paymentAccounts() const { return _paymentAccounts; }
-    const QList<QString> &amountTexts() const { return _amounts; }
-    const QList<Payments> &payments() const { return _payments; }
-    PaymentMethod paymentMethod() const { return _paymentMethod; }
-    double totalAfterDiscount() const { return _totalAfterDiscount; }
-    double remaining() const { return _remaining; }
-    bool isQuickPay() const { return _isQuickPay; }
-    bool cashFirst() const { return _cashFirst; }
-    const QString &discountText(qsizetype index) const { return _adj.discountTexts[index]; }
-    double invoiceDiscount() const { return _adj.invoiceDiscount; }
-    DiscountType discountType() const { return _adj.discountType; }
+    const QString &errorMessage() const { return _startup.errorMessage(); }
+    const QList<PaymentMethods> &paymentMethods() const { return _rows.paymentMethods; }
+    const QList<PaymentAccounts> &paymentAccounts() const { return _rows.paymentAccounts; }
+    const QList<QString> &amountTexts() const { return _rows.amounts; }
+    const QList<Payments> &payments() const { return _rows.payments; }
+    PaymentMethod paymentMethod() const { return _rows.paymentMethod; }
+    double totalAfterDiscount() const { return _rows.totalAfterDiscount; }
+    double remaining() const { return _rows.remaining; }
+    bool isQuickPay() const { return _rows.isQuickPay; }
+    bool cashFirst() const { return _rows.cashFirst; }
+    const QString &discountText(qsizetype index) const { return _rows.adj.discountTexts[index]; }
+    double invoiceDiscount() const { return _rows.adj.invoiceDiscount; }
+    DiscountType discountType() const { return _rows.adj.discountType; }
     OrderType orderType() const { return _orderType; }
-    double loyaltyValue() const { return _adj.loyaltyValue; }
-    const QString &pointsText() const { return _adj.points; }
+    double loyaltyValue() const { return _rows.adj.loyaltyValue; }
+    const QString &pointsText() const { return _rows.adj.points; }
     const QString &couponText() const { return _coupon; }
     const QString &notesText() const { return _notes; }
     const QString &poText() const { return _po; }
+    // "true" for a tax invoice, "false" for a simplified one.
+    const QString &invoiceType() const { return _invoiceType; }
     const QString &approvalCode() const { return _approvalCode; }
     const QString &donationText() const { return _donation; }
-    const std::optional<QList<Charity>> &charities() const { return _charities; }
+    const std::optional<QList<Charity>> &charities() const { return _startup.charities(); }
     const std::optional<Charity> &charity() const { return _charity; }
     // The last sale recorded (posted or queued); null before the first.
-    const Invoice *lastSale() const { return _lastSale.get(); }
+    const Invoice *lastSale() const { return _checkout.lastSale(); }
     // The customer's balance in money (points x point value; 0 without a point value).
     double balanceWorth() const;
     // The points that cover the amount due, at most the customer's points.
@@ -219,73 +224,54 @@ public:
     // cart's own discounts).
     QList<LinePricing> pricedLines() const;
 
+    // The points the sale's balance lines pay (posted as "use_point" and
+    // taken off the customer): the points typed when they are worth those
+    // lines, else what the lines are worth in points; 0 without such lines.
+    double pointsPaid() const;
+    // The methods and accounts the start-up data offers (none without it).
+    QList<PaymentMethods> offeredMethods() const;
+    QList<PaymentAccounts> offeredAccounts() const;
+    // The offered method with that id, else the second offered (the first without one).
+    PaymentMethods methodOrSecond(qint64 id) const;
+
     // Reads a money text: none when it is empty, not a number or negative.
     static std::optional<double> amountOf(const QString &text);
 
 private:
-    friend class PayStartup;
-    friend class PayCheckout;
-    friend class CreditInvoicePayment;
+    // PayHost
+    void announce(const QString &state) override { emitState(state); }
+    void announceError(const QString &error) override { addError(error); }
+    void takeStartupData(std::optional<Init> init) override;
+    void prepareCheckout() override;
+    void refreshTotal() override;
 
     const Customer *selectedCustomer() const;
     bool hasBalanceRow() const;
     // Points leave with the last balance row.
     void dropPointsWithoutBalanceRow();
-    // The points the sale's balance lines pay (posted as "use_point" and
-    // taken off the customer): the points typed when they are worth those
-    // lines, else what the lines are worth in points; 0 without such lines.
-    double pointsPaid() const;
-    QList<PaymentMethods> offeredMethods() const;
-    QList<PaymentAccounts> offeredAccounts() const;
-    PaymentMethods methodOrSecond(qint64 id) const;
-    void prepareCheckout();
     void setTotalFromLines();
-    // The total and what is left to pay, from the cart as it stands.
-    void refreshTotal();
     void resetAmounts(double first);
-    void sound(const QString &asset);
-    void toast(const QString &message);
-    void errorDialog(const QWidget *context, const QString &error);
-    void noticeDialog(const QWidget *context, const QString &error);
 
     Session &_session;
     InvoiceCubit *_cart = nullptr;
     PayFeedback *_feedback = nullptr;
-    CardPurchase _cardPurchase;
-    PayNeighbours _neighbours;
 
     std::optional<Init> _init;
-    QString _errorMessage;
-    QList<PaymentMethods> _paymentMethods;
-    QList<PaymentAccounts> _paymentAccounts;
+    PayRows _rows;
     QString _invoiceType = QStringLiteral("false");
     QString _po;
-    QList<Payments> _payments;
-    QList<QString> _amounts;
-    PaymentMethod _paymentMethod = PaymentMethod::cash;
-    double _totalAfterDiscount = 0;
-    double _remaining = 0;
-    bool _isQuickPay = false;
-    bool _cashFirst = false;
-    // The invoice discount and the loyalty points.
-    PaymentAdjustments _adj;
     OrderType _orderType = OrderType::pickUpOrder;
     QString _coupon;
     QString _notes;
     QString _approvalCode;
-    std::optional<QList<Charity>> _charities;
     std::optional<Charity> _charity;
     QString _donation;
-    std::shared_ptr<const Invoice> _lastSale;
 
-    bool _saving = false;
     bool _paymentOpen = false;
-    bool _paying = false; // a credit payment on its way
-    double _creditLeft = 0; // what is left on the invoice being paid
     QMetaObject::Connection _cartCleared;
 
-    PayStartup _startup{*this};
-    PayCheckout _checkout{*this};
-    CreditInvoicePayment _credit{*this};
+    PayStartup _startup{*this, *this, _session};
+    PayCheckout _checkout{*this, *this, _rows, _session};
+    CreditInvoicePayment _credit{*this, *this, _rows};
     SalePrintHandoff _printHandoff{*this};
 };

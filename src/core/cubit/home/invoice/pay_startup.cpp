@@ -30,28 +30,28 @@ QFuture<void> PayStartup::getInitData()
 
 QFuture<void> PayStartup::fetchInitData(std::optional<Init> fallback)
 {
-    _pay.emitState(QStringLiteral("GetInitLoading"));
+    _host.announce(QStringLiteral("GetInitLoading"));
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     auto finish = [this, promise](const std::optional<QString> &failure) {
         if (failure) {
             // The cashier is told; the start-up data held before stays.
-            _pay._errorMessage = *failure;
-            _pay.addError(*failure);
-            if (*failure != FailureMessage::key(FailureMessage::Kind::SessionEnded) && _pay._feedback)
-                _pay._feedback->retryDialog(nullptr, *failure, [alive = QPointer<PayCubit>(&_pay)] {
+            _errorMessage = *failure;
+            _host.announceError(*failure);
+            if (*failure != FailureMessage::key(FailureMessage::Kind::SessionEnded) && _host.feedback())
+                _host.feedback()->retryDialog(nullptr, *failure, [alive = QPointer<PayCubit>(&_pay)] {
                     if (alive)
                         alive->getInitData();
                 });
-            _pay.emitState(QStringLiteral("GetInitFailed"));
+            _host.announce(QStringLiteral("GetInitFailed"));
         } else {
-            _pay.emitState(QStringLiteral("GetInitSuccess"));
+            _host.announce(QStringLiteral("GetInitSuccess"));
         }
         promise->finish();
     };
 
     // Continued on the application with a guard: the holder may close before the reply.
-    InitDataRepository(_pay._session).getInit().then(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay), finish, promise,
+    InitDataRepository(_session).getInit().then(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay), finish, promise,
                                                fallback = std::move(fallback)](QFuture<ApiReply> reply) {
         if (!alive) {
             promise->finish();
@@ -69,8 +69,7 @@ QFuture<void> PayStartup::fetchInitData(std::optional<Init> fallback)
                 // The back office cannot serve it now: the cashier's stored
                 // copy does; the numbers given out on this machine still hold.
                 qCWarning(lcNetwork) << "start-up data not loaded; the stored copy serves:" << failure.technical;
-                _pay._init = fallback;
-                _pay._session.setInit(fallback);
+                _host.takeStartupData(std::move(fallback));
                 finish(std::nullopt);
                 return;
             }
@@ -100,7 +99,7 @@ std::optional<Init> PayStartup::cachedInitData(bool same) const
     if (!same)
         return std::nullopt;
     try {
-        return InitDataRepository(_pay._session).getCachedInit(PaySupport::signedInUserId(_pay._session));
+        return InitDataRepository(_session).getCachedInit(PaySupport::signedInUserId(_session));
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "cached start-up data unusable, loading it again:" << e.what();
     }
@@ -114,9 +113,8 @@ QFuture<void> PayStartup::loadInitData(bool same)
     // network the fresh data is asked for first, the stored copy serves only
     // when it cannot be had.
     if (cached && !connectivity().isOnline()) {
-        _pay._init = cached;
-        _pay._session.setInit(std::move(cached));
-        _pay.emitState(QStringLiteral("GetInitSuccess"));
+        _host.takeStartupData(std::move(cached));
+        _host.announce(QStringLiteral("GetInitSuccess"));
         return QtFuture::makeReadyFuture();
     }
     return fetchInitData(std::move(cached));
@@ -126,12 +124,11 @@ void PayStartup::applyServerInit(const Init &init)
 {
     // Everything was read before anything is written: a refused reply
     // leaves the held record and the cache as they were.
-    InitDataRepository(_pay._session).saveInit(init, PaySupport::signedInUserId(_pay._session));
-    _pay._init = init;
-    _pay._session.setInit(init);
+    InitDataRepository(_session).saveInit(init, PaySupport::signedInUserId(_session));
+    _host.takeStartupData(init);
     if (init.lastInvoiceNo)
         storeInvoiceNumber(*init.lastInvoiceNo);
-    LocalStore &store = _pay._session.store();
+    LocalStore &store = _session.store();
     if (!store.saveData(PayCubit::invoiceSettingsKey, init.invoiceConfig.switchesText())
         || !store.saveData(PayCubit::printCountKey, QVariant::fromValue<qint64>(init.invoiceConfig.printTimes.value_or(1))))
         throw StorageError("the invoice settings could not be stored");
@@ -139,10 +136,10 @@ void PayStartup::applyServerInit(const Init &init)
 
 void PayStartup::storeInvoiceNumber(const QString &serverNumber)
 {
-    LocalStore &store = _pay._session.store();
+    LocalStore &store = _session.store();
     const QVariant stored = store.getData(PayCubit::invoiceNumberKey);
     const std::optional<QString> local = stored.isValid() ? std::optional<QString>(stored.toString()) : std::nullopt;
-    const QString kept = InvoiceNumbering::reconcile(local, serverNumber, PaySupport::offlineQueueHasSales(_pay._session.store()));
+    const QString kept = InvoiceNumbering::reconcile(local, serverNumber, PaySupport::offlineQueueHasSales(_session.store()));
     if (kept != local && !store.saveData(PayCubit::invoiceNumberKey, kept))
         throw StorageError(InvoiceRepository::invoiceNumberNotStored.toStdString());
 }
@@ -151,22 +148,23 @@ void PayStartup::storeSlider()
 {
     // Without pictures nothing is stored (the store refuses an empty value):
     // the display keeps showing its empty-cart picture.
-    if (!_pay._init || !_pay._init->sliderImages)
+    const std::optional<Init> &init = _pay.initData();
+    if (!init || !init->sliderImages)
         return;
-    if (!_pay._session.store().saveData(StorageKeys::slider, QString::fromStdString(_pay._init->sliderImages->toJson().dump())))
+    if (!_session.store().saveData(StorageKeys::slider, QString::fromStdString(init->sliderImages->toJson().dump())))
         qCWarning(lcStore) << "the slide pictures could not be stored";
 }
 
 QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool same)
 {
     if (!loadInitData) {
-        _pay.prepareCheckout();
+        _host.prepareCheckout();
         return QtFuture::makeReadyFuture();
     }
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    if (!connectivity().isOnline() && !cachedInitData(same) && _pay._feedback)
-        _pay._feedback->showNetworkError(context);
+    if (!connectivity().isOnline() && !cachedInitData(same) && _host.feedback())
+        _host.feedback()->showNetworkError(context);
     QFuture<void> load = this->loadInitData(same);
     load.then(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay), promise, same] {
         if (!alive) {
@@ -175,7 +173,7 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
         }
         storeSlider();
         // The display opens on the store's pictures with an empty cart.
-        QTimer::singleShot(0, qApp, [session = &_pay._session] {
+        QTimer::singleShot(0, qApp, [session = &_session] {
             CustomerPOVModel opening;
             const QVariant stored = session->store().getData(StorageKeys::slider);
             if (stored.isValid()) {
@@ -196,10 +194,10 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
             }
         }
         if (cachedCharities)
-            _pay._charities = cachedCharities;
+            _charities = cachedCharities;
         else if (connectivity().isOnline())
             getCharities();
-        _pay.prepareCheckout();
+        _host.prepareCheckout();
         promise->finish();
     });
     return promise->future();
@@ -212,15 +210,15 @@ QFuture<void> PayStartup::getCharities()
               [this, alive = QPointer<PayCubit>(&_pay)](const QList<Charity> &list) {
                   if (!alive)
                       return;
-                  _pay._charities = list;
-                  _pay.emitState(QStringLiteral("GotCharities"));
+                  _charities = list;
+                  _host.announce(QStringLiteral("GotCharities"));
               })
         .onFailed(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay)] {
             if (!alive)
                 return;
             qCWarning(lcNetwork) << "the charities could not be loaded:" << errorText(std::current_exception());
-            _pay._charities = QList<Charity>{};
-            _pay.emitState(QStringLiteral("GotCharities"));
+            _charities = QList<Charity>{};
+            _host.announce(QStringLiteral("GotCharities"));
         });
 }
 

@@ -8,6 +8,30 @@
 #include "core/repository/local_store.h"
 #include "core/session/session.h"
 
+void PayHost::sound(const QString &asset) const
+{
+    if (PayFeedback *f = feedback())
+        f->sound(asset);
+}
+
+void PayHost::toast(const QString &message) const
+{
+    if (PayFeedback *f = feedback())
+        f->toast(message);
+}
+
+void PayHost::errorDialog(const QWidget *context, const QString &error) const
+{
+    if (PayFeedback *f = feedback())
+        f->errorDialog(context, error);
+}
+
+void PayHost::noticeDialog(const QWidget *context, const QString &error) const
+{
+    if (PayFeedback *f = feedback())
+        f->noticeDialog(context, error);
+}
+
 std::optional<qint64> PaySupport::signedInUserId(const Session &session)
 {
     return session.userId();

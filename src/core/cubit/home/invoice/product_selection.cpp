@@ -7,7 +7,6 @@
 #include "base/future_anchor.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/pricing/money.h"
-#include "core/pricing/price_formatter.h"
 
 // One selection in progress: a copy of the product that the pop-ups complete.
 struct ProductSelection::Run
@@ -33,14 +32,14 @@ QFuture<void> ProductSelection::start(const std::optional<Product> &product, boo
     run->done.start();
     QFuture<void> future = run->done.future();
 
-    if (run->copy.availableCount < 1 && _cart.stockRuleRefuses()) {
-        _cart.sound(CartSounds::addToCartFailed);
-        _cart.toast(QStringLiteral("exceededProductsCount"));
+    if (run->copy.availableCount < 1 && _host.stockRuleRefuses()) {
+        _host.sound(CartSounds::addToCartFailed);
+        _host.toast(QStringLiteral("exceededProductsCount"));
         run->done.finish();
         return future;
     }
     if (!Money::isZero(run->copy.price()))
-        _cart.sound(CartSounds::addToCart);
+        _host.sound(CartSounds::addToCart);
     askOptions(run);
     return future;
 }
@@ -49,9 +48,9 @@ void ProductSelection::askOptions(const std::shared_ptr<Run> &run)
 {
     if (run->copy.extras.isEmpty())
         return askSize(run);
-    if (!_cart._prompts.chooseOptions)
+    if (!_host.prompts().chooseOptions)
         return run->done.finish();
-    _cart._prompts.chooseOptions(run->copy, std::nullopt)
+    _host.prompts().chooseOptions(run->copy, std::nullopt)
         .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), run](const std::optional<Product> &chosen) {
             if (!self || !chosen)
                 return run->done.finish();
@@ -65,9 +64,9 @@ void ProductSelection::askSize(const std::shared_ptr<Run> &run)
 {
     if (run->copy.typeId != Product::madeToMeasureType)
         return countOrAskPrice(run);
-    if (!_cart._prompts.customerSizes)
+    if (!_host.prompts().customerSizes)
         return run->done.finish();
-    _cart._prompts.customerSizes()
+    _host.prompts().customerSizes()
         .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), run](const std::optional<Size> &size) {
             if (!self || !size)
                 return run->done.finish();
@@ -81,24 +80,24 @@ void ProductSelection::countOrAskPrice(const std::shared_ptr<Run> &run)
 {
     // Looked up only now: while the pop-ups were open the cart may have changed.
     const double copyPrice = run->copy.price();
-    for (qsizetype i = 0; i < _cart._selectedProducts.size(); ++i) {
-        if (!(_cart._selectedProducts[i] == run->copy))
+    for (qsizetype i = 0; i < _cart.selectedProducts().size(); ++i) {
+        if (!(_cart.selectedProducts()[i] == run->copy))
             continue;
         // Two price labels of the same item are one line only at the same price.
-        if (run->fromPriceLabel && !Money::equal(_cart._selectedProducts[i].price(), copyPrice))
+        if (run->fromPriceLabel && !Money::equal(_cart.selectedProducts()[i].price(), copyPrice))
             continue;
         std::optional<double> amount;
         if (run->scaleProd)
-            amount = _cart._counters[i] + run->copy.count + (run->copy.count == 0 ? 1 : 0);
+            amount = _cart.counters()[i] + run->copy.count + (run->copy.count == 0 ? 1 : 0);
         _cart.increaseCounter(i, amount);
         return run->done.finish();
     }
 
     if (!Money::isZero(copyPrice))
         return addLine(run);
-    if (!_cart._prompts.addPrice)
+    if (!_host.prompts().addPrice)
         return run->done.finish();
-    _cart._prompts.addPrice()
+    _host.prompts().addPrice()
         .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), run](std::optional<double> price) {
             if (!self || !price || !Money::greater(*price, 0))
                 return run->done.finish();
@@ -113,7 +112,7 @@ void ProductSelection::addLine(const std::shared_ptr<Run> &run)
 {
     // A selection that was waiting on a pop-up when the cart was put to
     // payment adds nothing.
-    if (_cart.refusedWhilePaying()) {
+    if (_host.refusedWhilePaying()) {
         run->done.finish();
         return;
     }
@@ -122,17 +121,13 @@ void ProductSelection::addLine(const std::shared_ptr<Run> &run)
         start = run->copy.count;
     run->copy.count = start;
 
-    qsizetype at = _cart._selectedProducts.size();
+    qsizetype at = _cart.selectedProducts().size();
     if (run->specificIdx)
-        at = std::clamp<qsizetype>(*run->specificIdx, 0, _cart._selectedProducts.size());
-    _cart._priceControllers.insert(at, CartTextField::atEnd(Money::text2(run->copy.price())));
-    _cart._counterControllers.insert(at, CartTextField::atEnd(PriceFormatter::format(start)));
-    _cart._selectedProducts.insert(at, run->copy);
-    _cart._display.insertLine(at);
-    _cart._counters.insert(at, start);
+        at = std::clamp<qsizetype>(*run->specificIdx, 0, _cart.selectedProducts().size());
+    _host.insertLine(at, run->copy, start);
 
     _cart.getTotal();
-    _cart.emitState(QStringLiteral("SelectProduct"));
+    _host.announce(QStringLiteral("SelectProduct"));
     run->done.finish();
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/model/product.h"
 
+class CartHost;
 class InvoiceCubit;
 
 // One product on its way into the cart: a copy of it that the pop-ups
@@ -15,7 +16,8 @@ class InvoiceCubit;
 class ProductSelection
 {
 public:
-    explicit ProductSelection(InvoiceCubit &cart) : _cart(cart) {}
+    // `cart` is read through its public face and bounds the replies' lifetime.
+    ProductSelection(InvoiceCubit &cart, CartHost &host) : _cart(cart), _host(host) {}
 
     QFuture<void> start(const std::optional<Product> &product, bool scaleProd, std::optional<qsizetype> specificIdx);
 
@@ -27,4 +29,5 @@ private:
     void addLine(const std::shared_ptr<Run> &run);
 
     InvoiceCubit &_cart;
+    CartHost &_host;
 };

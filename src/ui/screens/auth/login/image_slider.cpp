@@ -12,9 +12,10 @@
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_images.h"
 #include "ui/widgets/network_image_cache.h"
+#include "core/session/session.h"
 
-ImagesSlider::ImagesSlider(bool isCustomer, std::optional<Slider> slider, QWidget *parent)
-    : BuildableWidget(parent), _isCustomer(isCustomer), _slider(std::move(slider))
+ImagesSlider::ImagesSlider(bool isCustomer, std::optional<Slider> slider, const Session *session, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _isCustomer(isCustomer), _slider(std::move(slider))
 {
     setObjectName(QStringLiteral("imagesSlider"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -56,7 +57,7 @@ QStringList ImagesSlider::pictureSources() const
     }
     QStringList out;
     for (int i = 0; i < 7; ++i) {
-        QString path = AppImages::slider(i);
+        QString path = AppImages::slider(i, _session ? _session->language : QString());
         // A language without slides of its own shows the English ones.
         if (!QFile::exists(AppSettings::assetPath(path)))
             path = QStringLiteral("assets/images/slider/en/%1.jpg").arg(i + 1);

@@ -9,6 +9,8 @@
 #include "core/model/init/slider.h"
 #include "ui/helper/rebuild.h"
 
+class Session;
+
 // The endless picture carousel: the sign-in screen's slides (login mode:
 // the seven pictures of the interface language, covering the page) or, in
 // customer mode, the store's own pictures (fitted inside the page). It
@@ -22,7 +24,10 @@ public:
     static constexpr int autoPlayMs = 4000;
     static constexpr int slideMs = 800;
 
-    explicit ImagesSlider(bool isCustomer = false, std::optional<Slider> slider = std::nullopt, QWidget *parent = nullptr);
+    // Without a slider of its own it shows the pictures of `session`'s
+    // language (none: the English ones).
+    explicit ImagesSlider(bool isCustomer = false, std::optional<Slider> slider = std::nullopt,
+                          const Session *session = nullptr, QWidget *parent = nullptr);
 
     int currentIndex() const { return _currentIndex; }
     int pageCount() const { return int(_sources.size()); }
@@ -44,6 +49,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    const Session *_session;
     QStringList pictureSources() const;
     void loadPictures();
     void drawPage(QPainter &p, int index, const QRectF &area) const;

@@ -9,7 +9,7 @@
 #include "ui/screens/auth/login/image_slider.h"
 #include "ui/screens/auth/login/widgets/login_field.h"
 
-LoginScreen::LoginScreen(QWidget *parent) : BuildableWidget(parent)
+LoginScreen::LoginScreen(Session &session, QWidget *parent) : BuildableWidget(parent)
 {
     setObjectName(QStringLiteral("loginScreen"));
     // Built before it joins the window: the app-wide holder is found from
@@ -20,8 +20,8 @@ LoginScreen::LoginScreen(QWidget *parent) : BuildableWidget(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    _fields = new LoginFields(cubit, this, this);
-    _slider = new ImagesSlider(false, std::nullopt, this);
+    _fields = new LoginFields(session, cubit, this, this);
+    _slider = new ImagesSlider(false, std::nullopt, &session, this);
     row->addWidget(_fields, 3);
     row->addWidget(_slider, 5);
     build();

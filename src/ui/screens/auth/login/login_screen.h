@@ -4,6 +4,7 @@
 
 #include "ui/helper/rebuild.h"
 
+class Session;
 class ImagesSlider;
 class LoginCubit;
 class LoginFields;
@@ -16,7 +17,8 @@ class LoginScreen : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit LoginScreen(QWidget *parent = nullptr);
+    // Signs in to `session`, which outlives it.
+    explicit LoginScreen(Session &session, QWidget *parent = nullptr);
 
     LoginFields *fields() const { return _fields; }
     ImagesSlider *slider() const { return _slider; }

@@ -34,14 +34,14 @@
 #include "base/future_anchor.h"
 
 namespace {
-QString flagAsset()
+QString flagAsset(const Session &session)
 {
-    return Session::process().language == QStringLiteral("en") ? QStringLiteral("assets/images/uk.svg")
+    return session.language == QStringLiteral("en") ? QStringLiteral("assets/images/uk.svg")
                                                                  : QStringLiteral("assets/images/ksa.svg");
 }
 } // namespace
 
-MyAppBar::MyAppBar(QWidget *parent) : BuildableWidget(parent)
+MyAppBar::MyAppBar(Session &session, QWidget *parent) : BuildableWidget(parent), _session(session)
 {
     setObjectName(QStringLiteral("myAppBar"));
     _drawer = BlocProvider::of<DrawerCubit>(parent);
@@ -56,7 +56,7 @@ MyAppBar::MyAppBar(QWidget *parent) : BuildableWidget(parent)
     row->addWidget(new DrawerIcon(this));
     row->addWidget(SizeExtensionBox::widthBox(5, this));
     // As high as the bar allows: the name in the logo must be readable.
-    auto *logo = new AppImage(AppImageOptions{.imagePath = AppImages::splashAnimated(),
+    auto *logo = new AppImage(AppImageOptions{.imagePath = AppImages::splashAnimated(_session.language),
                                               .width = 74,
                                               .height = 26,
                                               .boxFit = BoxFit::ScaleDown,
@@ -81,7 +81,7 @@ MyAppBar::MyAppBar(QWidget *parent) : BuildableWidget(parent)
     row->addWidget(_catalogueStatus);
     row->addWidget(SizeExtensionBox::widthBox(8, this));
 
-    _flag = new AppBarIcon(flagAsset(), 4, 12, [this] {
+    _flag = new AppBarIcon(flagAsset(_session), 4, 12, [this] {
         if (auto *language = BlocProvider::of<LanguageCubit>(this))
             language->changeLanguage();
     }, this);
@@ -115,8 +115,8 @@ MyAppBar::MyAppBar(QWidget *parent) : BuildableWidget(parent)
     row->addWidget(syncBox);
     row->addWidget(SizeExtensionBox::widthBox(10, this));
 
-    _user = new UserIcon(this);
-    _profile = new ProfilePopup(_user, this);
+    _user = new UserIcon(_session, this);
+    _profile = new ProfilePopup(_session, _user, this);
     _profile->setObjectName(QStringLiteral("profilePopup"));
     row->addWidget(_profile);
     row->addWidget(SizeExtensionBox::widthBox(10, this));
@@ -207,7 +207,7 @@ void MyAppBar::syncInvoices()
             self->refreshQueueCount();
     };
     const qsizetype refusedBefore = refusedCount();
-    InvoiceRepository(Session::process(), feedback).syncInvoices().then(futureAnchor(), whileAlive(this, [self, refusedBefore](QFuture<void> done) {
+    InvoiceRepository(_session, feedback).syncInvoices().then(futureAnchor(), whileAlive(this, [self, refusedBefore](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (const std::exception &e) {
@@ -220,7 +220,7 @@ void MyAppBar::syncInvoices()
         // Newly refused sales are put in front of the cashier with the back
         // office's reasons, not left to a notice that fades.
         if (refusedCount() > refusedBefore)
-            showRefusedInvoices(self->window());
+            showRefusedInvoices(self, self->_session);
     }));
 }
 
@@ -229,7 +229,7 @@ void MyAppBar::build()
     const int side = Length::w(5).rounded();
     setContentsMargins(side, 0, side, Length::h(5).rounded());
     setFixedHeight(Length::h(32).rounded());
-    _flag->setIcon(flagAsset());
+    _flag->setIcon(flagAsset(_session));
     // The picture-only buttons say what they do (tool tip and screen readers), in the language of the moment.
     const auto name = [this](QWidget *w, const QString &key) {
         const QString text = AppText::translate(this, key);

@@ -4,6 +4,7 @@
 
 #include "ui/helper/rebuild.h"
 
+class Session;
 class AppBarAction;
 class AppBarIcon;
 class DrawerCubit;
@@ -23,7 +24,8 @@ class MyAppBar : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit MyAppBar(QWidget *parent);
+    // Shows and syncs for `session`.
+    MyAppBar(Session &session, QWidget *parent);
 
     // Re-reads the number of sales in the offline queue.
     void refreshQueueCount();
@@ -45,6 +47,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    Session &_session;
     QPointer<DrawerCubit> _drawer;
     QPointer<InvoiceCubit> _cart;
     QPointer<NetworkCubit> _network;

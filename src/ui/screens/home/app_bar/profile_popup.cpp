@@ -56,7 +56,7 @@ public:
 };
 } // namespace
 
-ProfilePopup::ProfilePopup(QWidget *anchor, QWidget *parent) : QWidget(parent)
+ProfilePopup::ProfilePopup(Session &session, QWidget *anchor, QWidget *parent) : QWidget(parent), _session(session)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +67,7 @@ ProfilePopup::ProfilePopup(QWidget *anchor, QWidget *parent) : QWidget(parent)
 
 QWidget *ProfilePopup::buildContent()
 {
-    const User *user = signedInUser();
+    const User *user = signedInUser(_session);
     auto *card = new MenuCard;
     card->setObjectName(QStringLiteral("profileMenu"));
     auto *column = new QVBoxLayout(card);
@@ -75,7 +75,7 @@ QWidget *ProfilePopup::buildContent()
     column->setSpacing(10);
 
     auto *head = new QHBoxLayout;
-    const AppImageOptions picture = signedInUserPicture(20);
+    const AppImageOptions picture = signedInUserPicture(_session, 20);
     head->addWidget(new AppImage(picture, card));
     head->addSpacing(10);
     auto *names = new QVBoxLayout;
@@ -111,7 +111,7 @@ QWidget *ProfilePopup::buildContent()
 
 void ProfilePopup::mailUser()
 {
-    const User *user = signedInUser();
+    const User *user = signedInUser(_session);
     const QString email = user && user->email ? *user->email : QString();
     if (LinkLauncher::openMail(email))
         return;
@@ -122,7 +122,7 @@ void ProfilePopup::mailUser()
 void ProfilePopup::refusedInvoices()
 {
     _controller->hideMenu();
-    showRefusedInvoices(parentWidget() ? parentWidget() : this);
+    showRefusedInvoices(parentWidget() ? parentWidget() : this, _session);
 }
 
 void ProfilePopup::changePassword()

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class Session;
 class AnchoredPopupMenu;
 class AnchoredPopupMenuController;
 
@@ -13,7 +14,7 @@ class ProfilePopup : public QWidget
     Q_OBJECT
 public:
     // anchor: the user chip (taken over).
-    ProfilePopup(QWidget *anchor, QWidget *parent = nullptr);
+    ProfilePopup(Session &session, QWidget *anchor, QWidget *parent = nullptr);
 
     AnchoredPopupMenuController *controller() const { return _controller; }
     AnchoredPopupMenu *menu() const { return _menu; }
@@ -25,6 +26,7 @@ public:
     void logout();
 
 private:
+    Session &_session;
     QWidget *buildContent();
 
     AnchoredPopupMenuController *_controller;

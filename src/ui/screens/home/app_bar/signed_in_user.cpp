@@ -2,17 +2,17 @@
 
 #include "core/session/session.h"
 
-const User *signedInUser()
+const User *signedInUser(const Session &session)
 {
-    const auto &session = Session::process().user;
-    return session && session->user ? &*session->user : nullptr;
+    const auto &user = session.user;
+    return user && user->user ? &*user->user : nullptr;
 }
 
-AppImageOptions signedInUserPicture(double width)
+AppImageOptions signedInUserPicture(const Session &session, double width)
 {
     const QString placeholder = QStringLiteral("assets/images/temp_user.svg");
     AppImageOptions picture{.width = width, .circle = true, .placeholder = placeholder};
-    const User *user = signedInUser();
+    const User *user = signedInUser(session);
     if (user && user->image && !user->image->isEmpty())
         picture.image = *user->image;
     else

@@ -14,11 +14,12 @@
 #include "ui/widgets/app_image.h"
 #include "ui/widgets/app_text.h"
 
-UserIcon::UserIcon(QWidget *parent) : AppBarChip(Length::r(AppCorners::xxxl), parent)
+UserIcon::UserIcon(const Session &session, QWidget *parent)
+    : AppBarChip(Length::r(AppCorners::xxxl), parent), _session(session)
 {
     setObjectName(QStringLiteral("userIcon"));
-    const User *user = signedInUser();
-    const AppImageOptions picture = signedInUserPicture(16);
+    const User *user = signedInUser(_session);
+    const AppImageOptions picture = signedInUserPicture(_session, 16);
     _picture = new AppImage(picture, this);
     _name = new AppText(AppTextOptions{.text = user ? AppName::translate(user->arName, user->enName) : QString(),
                                        .size = Length::sp(7)},
@@ -56,7 +57,7 @@ void UserIcon::build()
     // The name follows the language of the moment, as the menu's does.
     if (_name)
         _name->restyle([this](AppTextOptions &o) {
-            const User *user = signedInUser();
+            const User *user = signedInUser(_session);
             o.text = user ? AppName::translate(user->arName, user->enName) : QString();
             o.color = themeOf(this).appBarIconColor;
         });

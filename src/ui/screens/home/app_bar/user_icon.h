@@ -4,6 +4,7 @@
 
 #include "ui/screens/home/app_bar/app_bar_chip.h"
 
+class Session;
 class AppImage;
 class AppText;
 class NetworkCubit;
@@ -14,7 +15,8 @@ class UserIcon : public AppBarChip
 {
     Q_OBJECT
 public:
-    explicit UserIcon(QWidget *parent = nullptr);
+    // Shows the user signed in to `session`.
+    explicit UserIcon(const Session &session, QWidget *parent = nullptr);
 
     // Red while the last connectivity result is "none", green otherwise.
     QColor dotColor() const;
@@ -25,6 +27,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    const Session &_session;
     QPointer<NetworkCubit> _network;
     AppImage *_picture = nullptr;
     AppText *_name = nullptr;

@@ -52,7 +52,8 @@ const EntrySpec kEntries[] = {
 
 } // namespace
 
-MyDrawer::MyDrawer(QWidget *homeContext, QWidget *parent) : BuildableWidget(parent), _home(homeContext)
+MyDrawer::MyDrawer(const Session &session, QWidget *homeContext, QWidget *parent)
+    : BuildableWidget(parent), _home(homeContext)
 {
     setObjectName(QStringLiteral("myDrawer"));
     setFocusPolicy(Qt::StrongFocus);
@@ -71,7 +72,7 @@ MyDrawer::MyDrawer(QWidget *homeContext, QWidget *parent) : BuildableWidget(pare
     column->setContentsMargins(10, 5, 10, 5);
     column->setSpacing(2);
 
-    _logo = new AppImage(AppImageOptions{.imagePath = AppImages::splashAnimated(),
+    _logo = new AppImage(AppImageOptions{.imagePath = AppImages::splashAnimated(session.language),
                                          .width = 60,
                                          .height = 50,
                                          .boxFit = BoxFit::Contain,

@@ -6,6 +6,7 @@
 
 #include "ui/helper/rebuild.h"
 
+class Session;
 class AppText;
 class DrawerItem;
 class QFrame;
@@ -35,7 +36,8 @@ public:
         addExpenses = 17
     };
 
-    explicit MyDrawer(QWidget *homeContext, QWidget *parent);
+    // Its logo follows the language of `session`.
+    MyDrawer(const Session &session, QWidget *homeContext, QWidget *parent);
 
     void open();
     void close();

@@ -11,7 +11,8 @@
 #include "ui/screens/home/drawer_screens/widgets/tmp.h"
 #include "ui/widgets/app_button.h"
 
-AddCustomer::AddCustomer(QWidget *parent) : BuildableWidget(parent), _cubit(new AddCustomerCubit(Session::process(), this))
+AddCustomer::AddCustomer(Session &session, QWidget *parent)
+    : BuildableWidget(parent), _cubit(new AddCustomerCubit(session, this))
 {
     setObjectName(QStringLiteral("addCustomerScreen"));
     auto *grid = new QWidget;

@@ -4,6 +4,7 @@
 
 #include "ui/helper/rebuild.h"
 
+class Session;
 class AddCustomerCubit;
 class AddCustomerItem;
 class Temp;
@@ -16,7 +17,8 @@ class AddCustomer : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit AddCustomer(QWidget *parent = nullptr);
+    // The form works for `session`, which outlives it.
+    explicit AddCustomer(Session &session, QWidget *parent = nullptr);
     ~AddCustomer() override;
 
     AddCustomerCubit *cubit() const { return _cubit; }

@@ -119,12 +119,12 @@ std::optional<JsonNumber> amountOf(const std::optional<double> &value)
 }
 
 // The order as the cart will charge it (see TablesCubit::chargedAs).
-std::optional<Invoice> chargedAs(const Order &order, const QWidget *context)
+std::optional<Invoice> chargedAs(const Order &order, const QWidget *context, const Session &session)
 {
     if (const TablesCubit *tables = context ? BlocProvider::of<TablesCubit>(context) : nullptr)
         return tables->chargedAs(order);
     try {
-        return order.toInvoice(Session::process().init(), Session::process().shiftId());
+        return order.toInvoice(session.init(), session.shiftId());
     } catch (const std::exception &e) {
         qCWarning(lcState) << "the order's figures cannot be computed:" << e.what();
         return std::nullopt;
@@ -133,8 +133,8 @@ std::optional<Invoice> chargedAs(const Order &order, const QWidget *context)
 
 } // namespace
 
-MenuOrder::MenuOrder(const Order &order, const QWidget *context, QWidget *parent)
-    : BuildableWidget(parent), _order(order), _context(context)
+MenuOrder::MenuOrder(const Session &session, const Order &order, const QWidget *context, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _order(order), _context(context)
 {
     auto *column = new QVBoxLayout(this);
     const int m = Length::w(8).rounded();
@@ -217,7 +217,7 @@ QWidget *MenuOrder::productsList()
     auto *column = new QVBoxLayout(box);
     const int m = Length::w(5).rounded();
     column->setContentsMargins(m, 0, m, 0);
-    _lines = new OrderLinesModel(_order.products, box);
+    _lines = new OrderLinesModel(_session, _order.products, box);
     _linesView = new QTableView(box);
     _linesView->setModel(_lines);
     _linesView->verticalHeader()->hide();
@@ -250,7 +250,7 @@ QWidget *MenuOrder::totals()
     // What the cashier will charge for the order, computed as the cart and
     // the sale compute it; the back office's own figures only when the
     // order cannot be priced.
-    const std::optional<Invoice> charged = chargedAs(_order, _context);
+    const std::optional<Invoice> charged = chargedAs(_order, _context, _session);
     auto *first = new QHBoxLayout;
     first->addWidget(totalSegment(box, QStringLiteral("subTotal"), charged ? amountOf(charged->subTotal) : _order.subTotal, std::nullopt));
     first->addStretch(1);
@@ -341,11 +341,12 @@ void MenuOrder::build() {}
 
 QFuture<void> MenuOrder::showOrder(const QWidget *context, const std::optional<Order> &order)
 {
-    if (!order)
+    // Without a screen to show it over (the home screen closed) there is no one to show it to.
+    if (!order || !context)
         return QtFuture::makeReadyFuture();
     AppAlertDialogOptions options;
     options.title = QStringLiteral("view_order");
-    options.children = {new MenuOrder(*order, context)};
+    options.children = {new MenuOrder(BlocProvider::session(context), *order, context)};
     options.hasActions = false;
     options.cancelText.reset();
     options.large = true;
@@ -378,7 +379,8 @@ void MenuOrder::printOrder(const QWidget *context, const Order &order)
         return;
     try {
         PrintRequest request;
-        request.invData = order.toInvoice(Session::process().init(), Session::process().shiftId());
+        const Session &session = BlocProvider::session(context);
+        request.invData = order.toInvoice(session.init(), session.shiftId());
         request.keepCart = true;
         pay->selectPrinter(context, request);
     } catch (const std::exception &e) {

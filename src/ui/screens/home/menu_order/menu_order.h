@@ -8,6 +8,7 @@
 #include "core/model/tables/order.h"
 #include "ui/helper/rebuild.h"
 
+class Session;
 class AppButton;
 class QTableView;
 class OrderLinesModel;
@@ -20,7 +21,8 @@ class MenuOrder : public BuildableWidget
 {
     Q_OBJECT
 public:
-    MenuOrder(const Order &order, const QWidget *context, QWidget *parent = nullptr);
+    // Figures the order by the start-up data and shift of `session`.
+    MenuOrder(const Session &session, const Order &order, const QWidget *context, QWidget *parent = nullptr);
 
     // Opens the dialog over the context's window; completes when it closes.
     // An absent order opens nothing.
@@ -43,6 +45,7 @@ protected:
     void build() override;
 
 private:
+    const Session &_session;
     QWidget *orderInfo();
     QWidget *parties();
     QWidget *productsList();

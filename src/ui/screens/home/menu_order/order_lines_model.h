@@ -7,6 +7,8 @@
 
 #include "core/model/product.h"
 
+class Session;
+
 // The lines of an order in the menu-order dialog, the last product first:
 // picture, name (and barcode), unit, unit price without the taxes included
 // in it, count, count x price. Pictures are asked for only when a row is
@@ -18,7 +20,8 @@ public:
     enum Column { NameColumn, UnitColumn, PriceColumn, CountColumn, TotalColumn, ColumnCount };
     static constexpr int BarcodeRole = Qt::UserRole + 1;
 
-    explicit OrderLinesModel(const QList<Product> &products, QObject *parent = nullptr);
+    // Prices by the phase of `session`'s start-up data.
+    OrderLinesModel(const Session &session, const QList<Product> &products, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -32,6 +35,7 @@ public:
     static int pictureSize();
 
 private:
+    const Session &_session;
     QList<Product> _products; // shown order: last first
     mutable QHash<QString, QPixmap> _pictures;
     mutable QSet<QString> _requested;

@@ -17,5 +17,5 @@ void printQuotation(const QWidget *context, const Order &order)
     }
     printers->setFeedback(AppPrintersFeedback::instance());
     // The order is not the cart's sale: nothing of the cart goes on its page.
-    printers->printQuotation(order, receiptDataFor(context, PrintRequest{.keepCart = true}));
+    printers->printQuotation(order, receiptDataFor(context, BlocProvider::session(context), PrintRequest{.keepCart = true}));
 }

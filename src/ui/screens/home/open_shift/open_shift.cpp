@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/session/session.h"
 #include "core/utils/feedback_bridge.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/repository/shifts_repository.h"
@@ -24,6 +25,7 @@
 #include "ui/resources/size_extension.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
+#include "ui/helper/bloc_provider.h"
 
 namespace {
 
@@ -59,12 +61,13 @@ QFuture<void> openShift(QWidget *context, bool allowLogout)
     if (!navigator)
         return QtFuture::makeReadyFuture();
     showing = true;
+    Session &session = BlocProvider::session(navigator);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     navigator->push(std::make_unique<Route>(
         RouteSettings{QStringLiteral("openShift"), {}},
-        [allowLogout, promise] {
-            auto *dialog = new OpenShiftDialog(allowLogout);
+        [s = &session, allowLogout, promise] {
+            auto *dialog = new OpenShiftDialog(*s, allowLogout);
             QObject::connect(dialog, &QObject::destroyed, [promise] {
                 showing = false;
                 // Completed on the next turn of the loop: the dialog may go
@@ -78,7 +81,8 @@ QFuture<void> openShift(QWidget *context, bool allowLogout)
     return promise->future();
 }
 
-OpenShiftDialog::OpenShiftDialog(bool allowLogout, QWidget *parent) : BuildableWidget(parent), _allowLogout(allowLogout)
+OpenShiftDialog::OpenShiftDialog(Session &session, bool allowLogout, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _allowLogout(allowLogout)
 {
     setObjectName(QStringLiteral("openShiftDialog"));
     _card = new Card(this);
@@ -191,7 +195,7 @@ void OpenShiftDialog::confirm()
 void OpenShiftDialog::cancel()
 {
     close();
-    auto *login = new LoginCubit(Session::process());
+    auto *login = new LoginCubit(_session);
     login->logout(nullptr).then(QtFuture::Launch::Sync, [login](QFuture<void>) {
         login->close();
         login->deleteLater();

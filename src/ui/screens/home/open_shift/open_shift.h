@@ -8,6 +8,7 @@
 class QLineEdit;
 class AppButton;
 class AppText;
+class Session;
 
 // Shows the open-shift dialog over the context's navigator and completes
 // when it has closed. Only one exists at a time: while one shows, a call
@@ -25,7 +26,8 @@ class OpenShiftDialog : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit OpenShiftDialog(bool allowLogout, QWidget *parent = nullptr);
+    // Signing out from it signs out of `session`.
+    OpenShiftDialog(Session &session, bool allowLogout, QWidget *parent = nullptr);
 
     QLineEdit *amountField() const { return _amount; }
     AppButton *confirmButton() const { return _confirm; }
@@ -52,6 +54,7 @@ protected:
 private:
     void placeCard();
 
+    Session &_session;
     bool _allowLogout;
     QWidget *_card = nullptr;
     QWidget *_header = nullptr;

@@ -137,7 +137,7 @@ std::function<void()> addRefusedRecords(QVBoxLayout *column, const QPointer<QWid
 
 } // namespace
 
-QFuture<void> showRefusedInvoices(QWidget *context)
+QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
 {
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("refusedInvoicesContent"));
@@ -177,18 +177,18 @@ QFuture<void> showRefusedInvoices(QWidget *context)
     };
     // Sends the chosen sale again: a refused one, or a card sale the
     // terminal shows as charged.
-    const auto sendSelected = [self, selected, refresh] {
+    const auto sendSelected = [session = &session, self, selected, refresh] {
         const RefusedInvoice *entry = selected();
         if (!entry)
             return;
-        InvoiceRepository(Session::process(), invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(futureAnchor(), [refresh](bool) {
+        InvoiceRepository(*session, invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(futureAnchor(), [refresh](bool) {
             refresh();
         });
     };
     auto *retry = actionButton(QStringLiteral("retrySelected"), AppColors::primaryColorAccentLight(), content, sendSelected);
     auto *retryAll = actionButton(QStringLiteral("retryAll"), AppColors::primaryColorAccentLight(), content,
-                                  [self, refresh] {
-                                      InvoiceRepository(Session::process(), invoiceFeedbackFor(self)).retryRefusedInvoices().then(futureAnchor(), [refresh](bool) {
+                                  [session = &session, self, refresh] {
+                                      InvoiceRepository(*session, invoiceFeedbackFor(self)).retryRefusedInvoices().then(futureAnchor(), [refresh](bool) {
                                           refresh();
                                       });
                                   });

@@ -25,7 +25,12 @@ void selectPrinterFromHome(QWidget *context)
 
 ReceiptData receiptDataFrom(const QWidget *context)
 {
-    ReceiptData data = ReceiptData::ofSession(Session::process());
+    return receiptDataFrom(context, BlocProvider::session(context));
+}
+
+ReceiptData receiptDataFrom(const QWidget *context, const Session &session)
+{
+    ReceiptData data = ReceiptData::ofSession(session);
     if (auto *pay = BlocProvider::of<PayCubit>(context)) {
         data.init = pay->initData();
         if (!pay->payments().isEmpty())
@@ -42,9 +47,9 @@ ReceiptData receiptDataFrom(const QWidget *context)
     return data;
 }
 
-ReceiptData receiptDataFor(const QWidget *context, const PrintRequest &request)
+ReceiptData receiptDataFor(const QWidget *context, const Session &session, const PrintRequest &request)
 {
-    ReceiptData data = receiptDataFrom(context);
+    ReceiptData data = receiptDataFrom(context, session);
     if (request.keepCart) {
         // Not the cart's sale: nothing of the cart may stand in for its own.
         data.selectedCustomer.reset();
@@ -75,7 +80,7 @@ void showPrintersDialog(const QWidget *context, PrintersCubit *printers, const P
     AppDialogs::showAlertDialog(context, options);
 }
 
-PayPrinting homePrinting(QWidget *home)
+PayPrinting homePrinting(QWidget *home, const Session &session)
 {
     QPointer<QWidget> where(home);
     auto printers = [where]() -> PrintersCubit * {
@@ -91,25 +96,25 @@ PayPrinting homePrinting(QWidget *home)
         PrintersCubit *holder = printers();
         return holder && holder->selectedPrinter() != nullptr;
     };
-    p.printInvoice = [printers, where](const QWidget *, const PrintRequest &request) {
+    p.printInvoice = [printers, where, session = &session](const QWidget *, const PrintRequest &request) {
         if (PrintersCubit *holder = printers())
-            holder->printInvoice(request, receiptDataFor(where, request)); // runs on after checkout has finished
+            holder->printInvoice(request, receiptDataFor(where, *session, request)); // runs on after checkout has finished
         return QtFuture::makeReadyFuture();
     };
-    p.printersDialog = [printers, where](const QWidget *context, const PrintRequest &request) {
+    p.printersDialog = [printers, where, session = &session](const QWidget *context, const PrintRequest &request) {
         PrintersCubit *holder = printers();
         // The dialog opens over the window checkout names; what the receipt
         // reads comes from the home holders, which are not above that window.
-        showPrintersDialog(context ? context : where.data(), holder, request, receiptDataFor(where, request));
+        showPrintersDialog(context ? context : where.data(), holder, request, receiptDataFor(where, *session, request));
         return QtFuture::makeReadyFuture();
     };
-    p.showPdf = [printers, where](const QWidget *, const Invoice &invoice) {
+    p.showPdf = [printers, where, session = &session](const QWidget *, const Invoice &invoice) {
         if (PrintersCubit *holder = printers())
-            holder->showPDF(invoice, receiptDataFrom(where));
+            holder->showPDF(invoice, receiptDataFrom(where, *session));
     };
-    p.printA4 = [where](const QWidget *, const Invoice &invoice) {
+    p.printA4 = [where, session = &session](const QWidget *, const Invoice &invoice) {
         try {
-            const QString path = A4Invoice::pdf(invoice, receiptDataFrom(where));
+            const QString path = A4Invoice::pdf(invoice, receiptDataFrom(where, *session));
             AppPrintersFeedback::instance()->openPdf(path);
         } catch (const std::exception &e) {
             AppPrintersFeedback::instance()->printFailed(QStringLiteral("A4"), QString::fromUtf8(e.what()), {});

@@ -5,11 +5,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/session/session.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/repository/invoice_repository.h"
 #include "core/utils/app_localizations.h"
 #include "base/log.h"
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
+#include "ui/helper/bloc_provider.h"
 
 namespace {
 
@@ -42,10 +44,11 @@ QFuture<bool> confirmSignOut(QWidget *context)
 {
     const QString text = LocaleEx::tr(QStringLiteral("signOutConfirm")).arg(parkedCarts(), queuedSales());
     QPointer<QWidget> ctx(context);
-    return confirmDialog(context, QStringLiteral("logout"), text).then(futureAnchor(), [ctx](bool yes) {
+    Session &session = BlocProvider::session(context);
+    return confirmDialog(context, QStringLiteral("logout"), text).then(futureAnchor(), [ctx, session = &session](bool yes) {
         if (!yes)
             return false;
-        auto *login = new LoginCubit(Session::process());
+        auto *login = new LoginCubit(*session);
         login->logout(ctx.data()).then(QtFuture::Launch::Sync, [login](QFuture<void>) {
             login->close();
             login->deleteLater();

@@ -11,7 +11,7 @@
 #include "ui/widgets/app_image.h"
 #include "ui/widgets/app_text.h"
 
-Language::Language(QWidget *parent) : BuildableWidget(parent)
+Language::Language(const Session &session, QWidget *parent) : BuildableWidget(parent), _session(session)
 {
     setObjectName(QStringLiteral("languageSwitch"));
     setCursor(Qt::PointingHandCursor);
@@ -25,13 +25,13 @@ Language::Language(QWidget *parent) : BuildableWidget(parent)
 
 QString Language::flagPath() const
 {
-    return Session::process().language == QLatin1String("ar") ? QStringLiteral("assets/images/ksa.svg")
+    return _session.language == QLatin1String("ar") ? QStringLiteral("assets/images/ksa.svg")
                                                                : QStringLiteral("assets/images/uk.svg");
 }
 
 QString Language::labelText() const
 {
-    return Session::process().language == QLatin1String("en") ? QStringLiteral("English") : QStringLiteral("العربية");
+    return _session.language == QLatin1String("en") ? QStringLiteral("English") : QStringLiteral("العربية");
 }
 
 void Language::tap()

@@ -2,6 +2,7 @@
 
 #include "ui/helper/rebuild.h"
 
+class Session;
 class AppImage;
 class AppText;
 
@@ -12,7 +13,8 @@ class Language : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit Language(QWidget *parent = nullptr);
+    // Shows and switches the language of `session`.
+    explicit Language(const Session &session, QWidget *parent = nullptr);
 
     QString flagPath() const;
     QString labelText() const;
@@ -24,6 +26,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    const Session &_session;
     AppImage *_flag = nullptr;
     AppText *_label = nullptr;
     QString _shownFlag;

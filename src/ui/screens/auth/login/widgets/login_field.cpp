@@ -19,8 +19,8 @@
 #include "ui/widgets/app_text.h"
 #include "core/session/session.h"
 
-LoginFields::LoginFields(LoginCubit *cubit, QWidget *screen, QWidget *parent)
-    : BuildableWidget(parent), _cubit(cubit), _screen(screen)
+LoginFields::LoginFields(const Session &session, LoginCubit *cubit, QWidget *screen, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _cubit(cubit), _screen(screen)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -30,7 +30,7 @@ LoginFields::LoginFields(LoginCubit *cubit, QWidget *screen, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    column->addWidget(new AppImage(AppImageOptions{.imagePath = AppImages::splashAnimated(),
+    column->addWidget(new AppImage(AppImageOptions{.imagePath = AppImages::splashAnimated(_session.language),
                                                    .width = 140,
                                                    .height = 50,
                                                    .boxFit = BoxFit::Contain},
@@ -61,7 +61,7 @@ LoginFields::LoginFields(LoginCubit *cubit, QWidget *screen, QWidget *parent)
     column->addWidget(SizeExtensionBox::heightBox(2.5, _column));
     _forget = new AppText(AppTextOptions{.translation = QStringLiteral("forget_password"),
                                          .size = Length::sp(8),
-                                         .onTap = [] { launchForgetPass(); }},
+                                         .onTap = [this] { launchForgetPass(); }},
                           _column);
     _forget->setObjectName(QStringLiteral("forgetPassword"));
     _forget->setCursor(Qt::PointingHandCursor);
@@ -82,7 +82,7 @@ LoginFields::LoginFields(LoginCubit *cubit, QWidget *screen, QWidget *parent)
 
     // Laid over the column, at the top of the start side. It is placed again
     // whenever its size changes: its label is set after this form's rebuild.
-    _language = new Language(this);
+    _language = new Language(_session, this);
     _language->installEventFilter(this);
     build();
 }
@@ -112,9 +112,9 @@ void LoginFields::submit()
         });
 }
 
-void LoginFields::launchForgetPass()
+void LoginFields::launchForgetPass() const
 {
-    LinkLauncher::launchForgetPass(Session::process().language);
+    LinkLauncher::launchForgetPass(_session.language);
 }
 
 void LoginFields::build()

@@ -4,6 +4,7 @@
 
 #include "ui/helper/rebuild.h"
 
+class Session;
 class AppText;
 class Language;
 class LoginButton;
@@ -19,7 +20,7 @@ class LoginFields : public BuildableWidget
     Q_OBJECT
 public:
     // `screen` is the sign-in screen (window size, sign-in and navigation).
-    LoginFields(LoginCubit *cubit, QWidget *screen, QWidget *parent = nullptr);
+    LoginFields(const Session &session, LoginCubit *cubit, QWidget *screen, QWidget *parent = nullptr);
 
     LoginFormField *emailField() const { return _email; }
     LoginFormField *passwordField() const { return _password; }
@@ -30,7 +31,7 @@ public:
     // test, then the sign-in; the home screen replaces the sign-in screen
     // when it succeeds.
     void submit();
-    static void launchForgetPass();
+    void launchForgetPass() const;
 
 protected:
     void build() override;
@@ -39,6 +40,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    const Session &_session;
     // Puts the language switch at the top of the start side, at its own size.
     void placeLanguage();
     // Gives the keyboard to the first empty field (the e-mail when both are

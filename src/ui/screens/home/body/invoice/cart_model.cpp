@@ -37,8 +37,8 @@ bool containsText(const std::optional<QString> &field, const QString &needle)
 
 } // namespace
 
-CartModel::CartModel(InvoiceCubit *cart, Catalogue catalogue, QObject *parent)
-    : QAbstractTableModel(parent), _cart(cart), _catalogue(std::move(catalogue))
+CartModel::CartModel(const Session &session, InvoiceCubit *cart, Catalogue catalogue, QObject *parent)
+    : QAbstractTableModel(parent), _session(session), _cart(cart), _catalogue(std::move(catalogue))
 {
     sync();
 }
@@ -211,7 +211,7 @@ void CartModel::fill(Row &row) const
         row.tax = Money::text2(line.gross - line.net);
         row.withTax = Money::text2(line.gross);
     } else {
-        const TaxBreakdown taxes = getTax(p, Session::process().zatcaPhase2());
+        const TaxBreakdown taxes = getTax(p, _session.zatcaPhase2());
         row.total = Money::text2(count * taxes.price);
         row.tax = Money::text2(count * taxes.taxes());
         row.withTax = Money::text2(count * taxes.unitAmount());

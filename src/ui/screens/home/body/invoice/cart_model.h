@@ -8,6 +8,7 @@
 
 #include "core/model/product.h"
 
+class Session;
 class ProductCatalogue;
 
 class InvoiceCubit;
@@ -43,7 +44,8 @@ public:
 
     using Catalogue = std::function<const ProductCatalogue *()>;
 
-    CartModel(InvoiceCubit *cart, Catalogue catalogue, QObject *parent = nullptr);
+    // Lines not priced yet are priced by the phase of `session`'s start-up data.
+    CartModel(const Session &session, InvoiceCubit *cart, Catalogue catalogue, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -74,6 +76,7 @@ public:
     static QString optionsText(const Product &line, const QString &sizeLabel);
 
 private:
+    const Session &_session;
     struct Row
     {
         qsizetype line = 0;

@@ -39,7 +39,8 @@ Invoice::Invoice(QWidget *parent)
     column->addSpacing((5_h).rounded());
     QPointer<ProductsCubit> products = _products;
     _list = new SelectedProductsList(
-        _cart, [products]() -> const ProductCatalogue * { return products ? &products->catalogue() : nullptr; }, this);
+        BlocProvider::session(this), _cart,
+        [products]() -> const ProductCatalogue * { return products ? &products->catalogue() : nullptr; }, this);
     column->addWidget(_list, 1);
     _total = new Total(_cart, this);
     column->addWidget(_total);

@@ -16,8 +16,9 @@ namespace invoice_panel {
 
 using namespace size_literals;
 
-SelectedProductsList::SelectedProductsList(InvoiceCubit *cart, CartModel::Catalogue catalogue, QWidget *parent)
-    : BuildableWidget(parent), _cart(cart), _model(new CartModel(cart, std::move(catalogue), this))
+SelectedProductsList::SelectedProductsList(const Session &session, InvoiceCubit *cart, CartModel::Catalogue catalogue,
+                                           QWidget *parent)
+    : BuildableWidget(parent), _cart(cart), _model(new CartModel(session, cart, std::move(catalogue), this))
 {
     setObjectName(QStringLiteral("selectedProductsList"));
     auto *column = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 #include "ui/helper/rebuild.h"
 #include "ui/screens/home/body/invoice/cart_model.h"
 
+class Session;
 class AppFormField;
 class InvoiceCubit;
 class QStackedWidget;
@@ -34,7 +35,7 @@ class SelectedProductsList : public BuildableWidget
 {
     Q_OBJECT
 public:
-    SelectedProductsList(InvoiceCubit *cart, CartModel::Catalogue catalogue, QWidget *parent = nullptr);
+    SelectedProductsList(const Session &session, InvoiceCubit *cart, CartModel::Catalogue catalogue, QWidget *parent = nullptr);
 
     void setHooks(CartRowHooks hooks);
     void setFillPayMode(bool on);

@@ -101,7 +101,7 @@ Products::Products(QWidget *parent)
 
     // The tables view takes the place of the category bar and the grid.
     if (auto *tables = BlocProvider::of<TablesCubit>(parent)) {
-        _tablesPane = new TablesPane(tables, _invoice, BlocProvider::of<PayCubit>(parent), content, _pages);
+        _tablesPane = new TablesPane(BlocProvider::session(parent), tables, _invoice, BlocProvider::of<PayCubit>(parent), content, _pages);
         bar->addWidget(_tablesPane->bar(), 5);
         _pages->addWidget(_tablesPane->body());
         _tablesPane->bar()->hide();

@@ -1,6 +1,5 @@
 #include "ui/screens/home/body/tables/table_card_delegate.h"
 
-#include "core/session/session.h"
 #include <QAbstractItemView>
 #include <QCursor>
 #include <QHelpEvent>
@@ -171,7 +170,7 @@ void TableCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         QString rent;
         if (table->product && table->product->rentPeriod)
             rent = QString::number(*table->product->rentPeriod) + QStringLiteral("  ")
-                + (table->product->rentType ? RentEx::locale(*table->product->rentType, Session::process().language) : QString());
+                + (table->product->rentType ? RentEx::locale(*table->product->rentType, _look ? _look().language : QString()) : QString());
         const QString elapsed = index.data(TableGridModel::ElapsedRole).toString();
         if (elapsed.isEmpty()) {
             p->drawText(middle, Qt::AlignCenter, rent);

@@ -23,6 +23,7 @@ public:
     struct Look
     {
         std::optional<QString> currency; // the start-up data's, when loaded
+        QString language;                // of the rent period's unit
     };
 
     explicit TableCardDelegate(std::function<Look()> look, QObject *parent = nullptr);

@@ -5,8 +5,8 @@
 #include "core/helpers/rent_clock.h"
 #include "core/session/session.h"
 
-TableGridModel::TableGridModel(TablesCubit *tables, QObject *parent)
-    : QAbstractListModel(parent), _tables(tables), _now([] { return Session::process().clock().now(); })
+TableGridModel::TableGridModel(const Session &session, TablesCubit *tables, QObject *parent)
+    : QAbstractListModel(parent), _session(session), _tables(tables)
 {
     _clock.setInterval(1000);
     connect(&_clock, &QTimer::timeout, this, &TableGridModel::tick);
@@ -51,7 +51,7 @@ QVariant TableGridModel::data(const QModelIndex &index, int role) const
     case ElapsedRole:
         if (!table->forRent || !table->order)
             return QString();
-        return RentClock::elapsedText(*table, _now(), Session::process().language);
+        return RentClock::elapsedText(*table, _session.clock().now(), _session.language);
     case OccupiedRole:
         return occupied(*table);
     case HasLinesRole:
@@ -103,7 +103,7 @@ void TableGridModel::tick()
     _lastTickRows = 0;
     if (!_tables)
         return;
-    const QDateTime now = _now();
+    const QDateTime now = _session.clock().now();
     bool running = false;
     QSet<QString> justStopped;
     // Every rented table's clock runs, shown or not, so a used-up rent is told
@@ -115,7 +115,7 @@ void TableGridModel::tick()
             _timedOut.insert(timeKey(table));
             justStopped.insert(timeKey(table));
             if (_notice) {
-                const auto [title, body] = RentClock::timeoutNotification(table, Session::process().language);
+                const auto [title, body] = RentClock::timeoutNotification(table, _session.language);
                 _notice(title, body);
             }
         } else {
@@ -132,11 +132,6 @@ void TableGridModel::tick()
     }
     if (!running)
         _clock.stop();
-}
-
-void TableGridModel::setClock(std::function<QDateTime()> now)
-{
-    _now = now ? std::move(now) : [] { return Session::process().clock().now(); };
 }
 
 void TableGridModel::setTimeoutNotice(std::function<void(const QString &, const QString &)> notice)

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 
+class Session;
 class TablesCubit;
 struct Table;
 
@@ -27,7 +28,8 @@ public:
         TotalRole,                    // QString: what the order will be charged, two decimals (not for rent)
     };
 
-    explicit TableGridModel(TablesCubit *tables, QObject *parent = nullptr);
+    // Times and texts come from `session` (its clock and language).
+    TableGridModel(const Session &session, TablesCubit *tables, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -40,8 +42,6 @@ public:
     // Rows announced by the last tick (tests watch the repaint stay small).
     int lastTickRows() const { return _lastTickRows; }
 
-    // What "now" is (tests move time on); the system clock by default.
-    void setClock(std::function<QDateTime()> now);
     // Told once per rented order whose time is used up: title and text.
     void setTimeoutNotice(std::function<void(const QString &title, const QString &body)> notice);
 
@@ -51,13 +51,13 @@ public:
     static bool hasLines(const Table &table);
 
 private:
+    const Session &_session;
     QString timeKey(const Table &table) const;
     bool clockRuns(const Table &table) const;
 
     QPointer<TablesCubit> _tables;
     QList<qsizetype> _rows;
     QTimer _clock;
-    std::function<QDateTime()> _now;
     std::function<void(const QString &, const QString &)> _notice;
     QSet<QString> _timedOut; // table id + start of its order
     int _lastTickRows = 0;

@@ -10,15 +10,17 @@
 #include "ui/screens/home/body/tables/table_card_delegate.h"
 #include "ui/screens/home/body/tables/table_grid_model.h"
 #include "ui/screens/home/menu_order/menu_order.h"
+#include "core/session/session.h"
 
-TablesGrid::TablesGrid(TablesCubit *tables, PayCubit *pay, QWidget *parent) : CellGrid(&TablesGrid::columnsFor, 1.0, parent), _tables(tables)
+TablesGrid::TablesGrid(const Session &session, TablesCubit *tables, PayCubit *pay, QWidget *parent) : CellGrid(&TablesGrid::columnsFor, 1.0, parent), _tables(tables)
 {
-    _model = new TableGridModel(tables, this);
+    _model = new TableGridModel(session, tables, this);
     _model->setTimeoutNotice([](const QString &title, const QString &body) { AppToast::notification(title, body); });
     QPointer<PayCubit> payRef(pay);
     _delegate = new TableCardDelegate(
-        [payRef] {
+        [payRef, s = &session] {
             TableCardDelegate::Look look;
+            look.language = s->language;
             if (payRef && payRef->initData())
                 look.currency = payRef->initData()->currency;
             return look;

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/cell_grid.h"
 
+class Session;
 class InvoiceCubit;
 class PayCubit;
 class TableCardDelegate;
@@ -17,7 +18,8 @@ class TablesGrid : public CellGrid
 {
     Q_OBJECT
 public:
-    TablesGrid(TablesCubit *tables, PayCubit *pay, QWidget *parent);
+    // Rent times and units follow `session`'s clock and language.
+    TablesGrid(const Session &session, TablesCubit *tables, PayCubit *pay, QWidget *parent);
 
     TableGridModel *gridModel() const { return _model; }
     // Columns: 2 in full-pay mode, else 4 above 1450 window pixels, else 3.

@@ -18,8 +18,8 @@ namespace {
 enum TablesPaneShows { ShowGrid, ShowLoading, ShowEmpty };
 }
 
-TablesPane::TablesPane(TablesCubit *tables, InvoiceCubit *invoice, PayCubit *pay, QWidget *barParent,
-                       QWidget *bodyParent)
+TablesPane::TablesPane(const Session &session, TablesCubit *tables, InvoiceCubit *invoice, PayCubit *pay,
+                       QWidget *barParent, QWidget *bodyParent)
     : QObject(bodyParent), _tables(tables), _invoice(invoice)
 {
     _bar = new QWidget(barParent);
@@ -38,7 +38,7 @@ TablesPane::TablesPane(TablesCubit *tables, InvoiceCubit *invoice, PayCubit *pay
     row->addWidget(_search, 1);
 
     _body = new QStackedWidget(bodyParent);
-    _grid = new TablesGrid(tables, pay, _body);
+    _grid = new TablesGrid(session, tables, pay, _body);
     _body->addWidget(_grid);
     _body->addWidget(paneLoadingPage(_body));
     auto *empty = new QWidget(_body);

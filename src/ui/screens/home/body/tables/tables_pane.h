@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class Session;
 class AppFormField;
 class InvoiceCubit;
 class PayCubit;
@@ -19,7 +20,8 @@ class TablesPane : public QObject
 {
     Q_OBJECT
 public:
-    TablesPane(TablesCubit *tables, InvoiceCubit *invoice, PayCubit *pay, QWidget *barParent, QWidget *bodyParent);
+    TablesPane(const Session &session, TablesCubit *tables, InvoiceCubit *invoice, PayCubit *pay, QWidget *barParent,
+               QWidget *bodyParent);
 
     QWidget *bar() const { return _bar; }
     QWidget *body() const;

@@ -26,7 +26,8 @@
 #include "ui/widgets/app_card.h"
 
 namespace expenses {
-AddExpenses::AddExpenses(QWidget *parent) : BuildableWidget(parent), _cubit(new AddExpensesCubit(Session::process(), this))
+AddExpenses::AddExpenses(Session &session, QWidget *parent)
+    : BuildableWidget(parent), _cubit(new AddExpensesCubit(session, this))
 {
     setObjectName(QStringLiteral("addExpensesScreen"));
     auto *body = new QWidget;
@@ -53,13 +54,13 @@ AddExpenses::AddExpenses(QWidget *parent) : BuildableWidget(parent), _cubit(new 
     column->addLayout(_head);
 
     // 2. The product picker.
-    _selection = new ProductSelection([cubit](const Items &line) { cubit->addProd(line); }, this);
+    _selection = new ProductSelection(session, [cubit](const Items &line) { cubit->addProd(line); }, this);
     column->addWidget(_selection);
 
     // 3. The lines and the totals.
     auto *card = new QWidget;
     auto *cardColumn = new QVBoxLayout(card);
-    _lines = new SelectedProductsList(_cubit, card);
+    _lines = new SelectedProductsList(session, _cubit, card);
     cardColumn->addWidget(_lines);
     auto *divider = new QFrame(card);
     divider->setFrameShape(QFrame::HLine);

@@ -4,6 +4,7 @@
 
 #include "ui/helper/rebuild.h"
 
+class Session;
 class AddExpensesCubit;
 class PayDropdown;
 class PayFormField;
@@ -26,7 +27,8 @@ class AddExpenses : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit AddExpenses(QWidget *parent = nullptr);
+    // The voucher works for `session`, which outlives it.
+    explicit AddExpenses(Session &session, QWidget *parent = nullptr);
     ~AddExpenses() override;
 
     AddExpensesCubit *cubit() const { return _cubit; }

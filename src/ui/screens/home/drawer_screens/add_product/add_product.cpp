@@ -33,17 +33,18 @@ namespace {
 const QList<TaxType> kTaxTypes{TaxType::vatIncluded, TaxType::vatNotIncluded, TaxType::vatExempt,
                                TaxType::nonTaxable};
 
-QStringList taxNames()
+QStringList taxNames(const QString &language)
 {
     QStringList names;
     for (TaxType t : kTaxTypes)
-        names << TaxTypeEx::name(t, Session::process().language);
+        names << TaxTypeEx::name(t, language);
     return names;
 }
 
 } // namespace
 
-AddProduct::AddProduct(QWidget *parent) : BuildableWidget(parent), _cubit(new AddProductCubit(Session::process(), this))
+AddProduct::AddProduct(Session &session, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _cubit(new AddProductCubit(session, this))
 {
     setObjectName(QStringLiteral("addProductScreen"));
     auto *body = new QWidget;
@@ -74,7 +75,7 @@ AddProduct::AddProduct(QWidget *parent) : BuildableWidget(parent), _cubit(new Ad
     // 2. Tax and unit.
     auto *choices = new QHBoxLayout;
     _tax = new PayDropdown(PayDropdown::Options{.label = QStringLiteral("tax"),
-                                                .entries = taxNames(),
+                                                .entries = taxNames(_session.language),
                                                 .translate = false,
                                                 .onChanged =
                                                     [this](int index) {
@@ -174,6 +175,6 @@ void AddProduct::build()
     const AppTheme &theme = themeOf(this);
     _imageBox->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 8px; color: %2; font-size: 28px; }")
                                  .arg(theme.primaryColor.name(), theme.primaryColorDark.name()));
-    _tax->setEntries(taxNames());
+    _tax->setEntries(taxNames(_session.language));
     showImage();
 }

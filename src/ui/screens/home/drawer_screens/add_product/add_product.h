@@ -4,6 +4,7 @@
 
 #include "ui/helper/rebuild.h"
 
+class Session;
 class AddProductCubit;
 class AddProductItem;
 class CheckboxList;
@@ -20,7 +21,8 @@ class AddProduct : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit AddProduct(QWidget *parent = nullptr);
+    // The form works for `session`, which outlives it.
+    explicit AddProduct(Session &session, QWidget *parent = nullptr);
     ~AddProduct() override;
 
     AddProductCubit *cubit() const { return _cubit; }
@@ -37,6 +39,7 @@ protected:
     void build() override;
 
 private:
+    const Session &_session;
     void stateChanged(const QString &state);
     void showImage();
 

@@ -25,7 +25,7 @@
 #include "ui/widgets/app_switch.h"
 #include "ui/widgets/app_text.h"
 
-AppSettingsScreen::AppSettingsScreen(QWidget *parent) : BuildableWidget(parent)
+AppSettingsScreen::AppSettingsScreen(const Session &session, QWidget *parent) : BuildableWidget(parent), _session(session)
 {
     setObjectName(QStringLiteral("appSettings"));
     _drawer = BlocProvider::of<DrawerCubit>(parent);
@@ -185,7 +185,7 @@ void AppSettingsScreen::build()
         _openDisplay->setFont(font);
     }
     if (_themeValue)
-        _themeValue->setTranslation(Session::process().themeName); // the theme's name is its key
+        _themeValue->setTranslation(_session.themeName); // the theme's name is its key
     if (!_drawer)
         return;
     const QList<QPair<QString, bool>> values{{QStringLiteral("sounds"), _drawer->soundsSwitch()},

@@ -5,6 +5,7 @@
 
 #include "ui/helper/rebuild.h"
 
+class Session;
 class AppSwitch;
 class AppText;
 class DrawerCubit;
@@ -20,7 +21,8 @@ class AppSettingsScreen : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit AppSettingsScreen(QWidget *parent = nullptr);
+    // Shows the theme chosen for `session`.
+    explicit AppSettingsScreen(const Session &session, QWidget *parent = nullptr);
 
     QList<SettingsItem *> items() const { return _items; }
     SettingsItem *item(const QString &title) const;
@@ -33,6 +35,7 @@ protected:
     void build() override;
 
 private:
+    const Session &_session;
     void toggleCustomerDisplay();
 
     QPointer<DrawerCubit> _drawer;

@@ -25,9 +25,9 @@
 #include "ui/widgets/form_field.h"
 #include "ui/widgets/search_box.h"
 
-InvoiceScreen::InvoiceScreen(const QList<Invoice> &invoices, bool credit, QWidget *openerContext, QWidget *parent,
-                             bool waiting)
-    : BuildableWidget(parent), _context(openerContext), _credit(credit)
+InvoiceScreen::InvoiceScreen(Session &session, const QList<Invoice> &invoices, bool credit, QWidget *openerContext,
+                             QWidget *parent, bool waiting)
+    : BuildableWidget(parent), _session(session), _context(openerContext), _credit(credit)
 {
     setObjectName(QStringLiteral("invoiceScreen"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -145,7 +145,7 @@ QFuture<void> InvoiceScreen::getInvoices()
         promise->finish();
     };
     // Completed on the UI loop; a list closed meanwhile is left alone.
-    InvoiceRepository(Session::process()).getInvoices(_credit, init).then(QtFuture::Launch::Sync, [apply](QFuture<QList<CreditInvoice>> f) {
+    InvoiceRepository(_session).getInvoices(_credit, init).then(QtFuture::Launch::Sync, [apply](QFuture<QList<CreditInvoice>> f) {
         try {
             apply(f.result());
         } catch (const std::exception &e) {

@@ -8,6 +8,7 @@
 #include "core/model/invoice.h"
 #include "ui/helper/rebuild.h"
 
+class Session;
 class AppFormField;
 class AppText;
 class InvoiceListModel;
@@ -26,8 +27,9 @@ class InvoiceScreen : public BuildableWidget
 {
     Q_OBJECT
 public:
-    InvoiceScreen(const QList<Invoice> &invoices, bool credit, QWidget *openerContext, QWidget *parent = nullptr,
-                  bool waiting = false);
+    // The lists are read for `session`, which outlives the screen.
+    InvoiceScreen(Session &session, const QList<Invoice> &invoices, bool credit, QWidget *openerContext,
+                  QWidget *parent = nullptr, bool waiting = false);
 
     InvoiceListModel *model() const { return _model; }
     QTableView *view() const { return _view; }
@@ -47,6 +49,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    Session &_session;
     void closeDialog();
     // Shares the view's width out among the columns (see the .cpp).
     void fitColumns();

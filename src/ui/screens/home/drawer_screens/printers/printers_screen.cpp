@@ -1,6 +1,6 @@
 #include "ui/screens/home/drawer_screens/printers/printers_screen.h"
 
-#include "core/session/session.h"
+#include "core/repository/local_store.h"
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -30,7 +30,8 @@ namespace {
 constexpr int kDisabled = -1; // the "disabled" choice: no category
 } // namespace
 
-PrintersScreen::PrintersScreen(PrintersCubit *printers, QWidget *parent) : BuildableWidget(parent), _printers(printers)
+PrintersScreen::PrintersScreen(PrintersCubit *printers, LocalStore &store, QWidget *parent)
+    : BuildableWidget(parent), _store(store), _printers(printers)
 {
     setObjectName(QStringLiteral("printersScreen"));
     try {
@@ -228,7 +229,7 @@ void PrintersScreen::storeMap()
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     for (auto it = _map.cbegin(); it != _map.cend(); ++it)
         json[it.key().toStdString()] = it.value() ? nlohmann::ordered_json(*it.value()) : nlohmann::ordered_json(nullptr);
-    if (!Session::process().store().saveJson(StorageKeys::printersCatId, json))
+    if (!_store.saveJson(StorageKeys::printersCatId, json))
         AppToast::toast(AppText::translate(this, QStringLiteral("thereWasAnError")), this);
 }
 

@@ -7,6 +7,7 @@
 #include "core/model/category.h"
 #include "ui/helper/rebuild.h"
 
+class LocalStore;
 class PrintersCubit;
 class Printers;
 class AppButton;
@@ -22,7 +23,8 @@ class PrintersScreen : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit PrintersScreen(PrintersCubit *printers, QWidget *parent = nullptr);
+    // The category mapping is stored in `store`, which outlives the screen.
+    PrintersScreen(PrintersCubit *printers, LocalStore &store, QWidget *parent = nullptr);
 
     Printers *printerList() const { return _list; }
     QLineEdit *ipField() const { return _ip; }
@@ -42,6 +44,7 @@ protected:
     void build() override;
 
 private:
+    LocalStore &_store;
     void rebuildRows();
     void storeMap();
     void fillCategories(QComboBox *box, std::optional<qint64> chosen, bool rowChoice) const;

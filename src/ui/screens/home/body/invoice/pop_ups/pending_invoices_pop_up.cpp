@@ -114,6 +114,7 @@ QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart)
     }
 
     const QPointer<QWidget> contextGuard(context);
+    const Session &session = BlocProvider::session(context);
     const QPointer<InvoiceCubit> cartGuard(cart);
     const QPointer<PayCubit> pay(BlocProvider::of<PayCubit>(context));
     auto self = std::make_shared<QPointer<QWidget>>();
@@ -122,7 +123,7 @@ QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart)
             frame->close();
     };
     auto *content = new PendingInvoicesPopUp(
-        std::move(carts), [contextGuard, cartGuard, pay, close](const PendingInvoice &parked, PendingInvoiceDelegate::Zone zone) {
+        std::move(carts), [contextGuard, session = &session, cartGuard, pay, close](const PendingInvoice &parked, PendingInvoiceDelegate::Zone zone) {
             using Zone = PendingInvoiceDelegate::Zone;
             switch (zone) {
             case Zone::Restore:
@@ -146,7 +147,7 @@ QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart)
                 close();
                 std::optional<Invoice> sale;
                 try {
-                    sale = parked.toInv(Session::process().init(), Session::process().shiftId());
+                    sale = parked.toInv(session->init(), session->shiftId());
                 } catch (const std::exception &e) {
                     qCWarning(lcStore) << "the parked cart cannot be printed:" << e.what();
                     AppToast::toast(QStringLiteral("thereWasAnError"), contextGuard.data());

@@ -3,16 +3,9 @@
 #include <QVBoxLayout>
 
 #include "core/cubit/home/drawer/add_product/add_product_cubit.h"
-#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 #include "core/utils/text_editing_controller.h"
 #include "ui/widgets/form_field.h"
-
-QString AddProductItem::cannotBeEmpty(const QString &labelKey)
-{
-    const bool arabic = Session::process().language == QStringLiteral("ar");
-    return LocaleEx::tr(labelKey) + (arabic ? QStringLiteral(" مطلوب") : QStringLiteral(" is required"));
-}
 
 AddProductItem::AddProductItem(AddProductCubit *cubit, int index, QWidget *parent) : BuildableWidget(parent)
 {

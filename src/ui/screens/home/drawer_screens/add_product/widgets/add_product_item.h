@@ -17,9 +17,6 @@ public:
 
     AppFormField *field() const { return _field; }
 
-    // The label's text followed by " is required" (" مطلوب" in Arabic).
-    static QString cannotBeEmpty(const QString &labelKey);
-
 private:
     AppFormField *_field;
 };

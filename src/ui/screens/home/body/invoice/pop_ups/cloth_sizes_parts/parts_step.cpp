@@ -53,6 +53,9 @@ private:
     std::function<void()> _onTap;
 };
 
+// The dark pictures are drawn on the light theme.
+bool darkClothPictures() { return themeOf().brightness == AppTheme::Brightness::Light; }
+
 } // namespace
 
 PartsStep::PartsStep(SizesCubit *sizes, QWidget *parent) : QWidget(parent), _sizes(sizes)
@@ -97,7 +100,8 @@ void PartsStep::rebuild()
         card->setObjectName(QStringLiteral("partCard%1").arg(part));
         card->setFixedSize(int(cardSize * 1.4), cardSize + 24);
         if (const std::optional<int> chosen = _sizes->selectedParts()[size_t(part)])
-            card->layout()->addWidget(new AppImage(AppImageOptions{.imagePath = AppImages::clothPart(part, *chosen),
+            card->layout()->addWidget(new AppImage(AppImageOptions{.imagePath =
+                                                                       AppImages::clothPart(part, *chosen, darkClothPictures()),
                                                                    .width = 40, .height = 40, .boxFit = BoxFit::Contain},
                                                    card));
         card->layout()->addWidget(new AppText(
@@ -125,7 +129,8 @@ void PartsStep::rebuild()
                                 QString::number(j + 1));
         card->setFixedSize(pictureSize, pictureSize);
         card->layout()->addWidget(new AppImage(
-            AppImageOptions{.imagePath = AppImages::clothPart(part, j), .width = 30, .height = 30, .boxFit = BoxFit::Contain},
+            AppImageOptions{.imagePath = AppImages::clothPart(part, j, darkClothPictures()), .width = 30, .height = 30,
+                            .boxFit = BoxFit::Contain},
             card));
         _pictures->addWidget(card, j / perRow, j % perRow);
         card->show();

@@ -27,7 +27,7 @@ SizeChart::SizeChart(SizesCubit *sizes, QWidget *parent) : QWidget(parent), _siz
 {
     setObjectName(QStringLiteral("sizeChart"));
     const QString gender = sizes && sizes->customer().gender == QLatin1String("2") ? QStringLiteral("2") : QStringLiteral("1");
-    _picture = new AppImage(AppImageOptions{.imagePath = AppImages::model(gender), .width = 170, .height = 280,
+    _picture = new AppImage(AppImageOptions{.imagePath = AppImages::model(gender, themeOf(this).brightness == AppTheme::Brightness::Light), .width = 170, .height = 280,
                                             .boxFit = BoxFit::Contain, .padding = QMargins(4, 4, 4, 4)},
                             this);
     if (sizes)

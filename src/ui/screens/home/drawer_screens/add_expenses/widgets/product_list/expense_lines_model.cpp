@@ -11,8 +11,8 @@
 
 namespace expenses {
 
-ExpenseLinesModel::ExpenseLinesModel(AddExpensesCubit *cubit, QObject *parent)
-    : QAbstractTableModel(parent), _cubit(cubit)
+ExpenseLinesModel::ExpenseLinesModel(const Session &session, AddExpensesCubit *cubit, QObject *parent)
+    : QAbstractTableModel(parent), _session(session), _cubit(cubit)
 {
     _rows = int(cubit->items().size());
     connect(cubit, &Cubit::stateChanged, this, [this] {
@@ -64,7 +64,7 @@ QVariant ExpenseLinesModel::data(const QModelIndex &index, int role) const
         return line.taxId - 1;
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
-    const bool arabic = Session::process().language == QStringLiteral("ar");
+    const bool arabic = _session.language == QStringLiteral("ar");
     switch (index.column()) {
     case name:
         return line.text.value_or(QString());
@@ -82,7 +82,7 @@ QVariant ExpenseLinesModel::data(const QModelIndex &index, int role) const
         return Money::text2(line.disVal);
     case taxKind: {
         const int i = line.taxId - 1;
-        return i >= 0 && i < TaxTypeEx::all().size() ? TaxTypeEx::name(TaxTypeEx::all()[i], Session::process().language) : QString();
+        return i >= 0 && i < TaxTypeEx::all().size() ? TaxTypeEx::name(TaxTypeEx::all()[i], _session.language) : QString();
     }
     case tax:
         return line.tax.value_or(QString());

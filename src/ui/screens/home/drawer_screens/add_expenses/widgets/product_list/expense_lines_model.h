@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+class Session;
 class AddExpensesCubit;
 
 namespace expenses {
@@ -17,7 +18,8 @@ class ExpenseLinesModel : public QAbstractTableModel
 public:
     enum Column { name, type, unit, price, count, discount, taxKind, tax, total, remove, columns };
 
-    explicit ExpenseLinesModel(AddExpensesCubit *cubit, QObject *parent = nullptr);
+    // Names and tax kinds in the language of `session`.
+    ExpenseLinesModel(const Session &session, AddExpensesCubit *cubit, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -32,6 +34,7 @@ public:
     static QStringList headerKeys();
 
 private:
+    const Session &_session;
     QPointer<AddExpensesCubit> _cubit;
     int _rows = 0;
 };

@@ -51,11 +51,11 @@ double costOf(const Product &p)
     return 0;
 }
 
-QStringList taxNames()
+QStringList taxNames(const QString &language)
 {
     QStringList names;
     for (TaxType t : TaxTypeEx::all())
-        names << TaxTypeEx::name(t, Session::process().language);
+        names << TaxTypeEx::name(t, language);
     return names;
 }
 
@@ -88,8 +88,8 @@ QList<Product> ProductSelection::search(const ProductCatalogue &catalogue, const
     return hits;
 }
 
-ProductSelection::ProductSelection(std::function<void(const Items &)> onAdd, QWidget *parent)
-    : BuildableWidget(parent), _onAdd(std::move(onAdd)), _products(BlocProvider::of<ProductsCubit>(parent)),
+ProductSelection::ProductSelection(const Session &session, std::function<void(const Items &)> onAdd, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _onAdd(std::move(onAdd)), _products(BlocProvider::of<ProductsCubit>(parent)),
       _search(new TextEditingController(this))
 {
     setObjectName(QStringLiteral("expenseProductSelection"));
@@ -145,7 +145,7 @@ ProductSelection::ProductSelection(std::function<void(const Items &)> onAdd, QWi
             _finder->settle();
     });
     _tax = new PayDropdown(PayDropdown::Options{.label = QStringLiteral("tax"),
-                                                .entries = taxNames(),
+                                                .entries = taxNames(_session.language),
                                                 .translate = false,
                                                 .onChanged =
                                                     [this](int index) {
@@ -268,7 +268,7 @@ void ProductSelection::clear()
 
 void ProductSelection::build()
 {
-    _tax->setEntries(taxNames());
+    _tax->setEntries(taxNames(_session.language));
     // The picture-only add button says what it does, in the language of the moment.
     const QString add = AppText::translate(this, QStringLiteral("add"));
     _add->setToolTip(add);

@@ -9,6 +9,8 @@
 #include "core/model/product.h"
 #include "ui/helper/rebuild.h"
 
+class Session;
+
 namespace invoice_panel {
 class AddButton;
 }
@@ -33,7 +35,8 @@ class ProductSelection : public BuildableWidget
 public:
     enum Field { countField, priceField, totalField, sellPriceField, availableField, fieldCount };
 
-    ProductSelection(std::function<void(const Items &)> onAdd, QWidget *parent = nullptr);
+    // Tax kinds are named in the language of `session`.
+    ProductSelection(const Session &session, std::function<void(const Items &)> onAdd, QWidget *parent = nullptr);
 
     // Catalogue products whose lower-cased barcode holds the typed text, in
     // catalogue order, at most `limit` of them (only they are built).
@@ -57,6 +60,7 @@ protected:
     void build() override;
 
 private:
+    const Session &_session;
     void calc();
     // Searches the catalogue's barcodes on a worker; the hits come to the list.
     void find(const QString &typed);

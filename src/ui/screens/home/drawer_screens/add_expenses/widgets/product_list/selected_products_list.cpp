@@ -23,14 +23,14 @@ namespace {
 class LineDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    LineDelegate(const Session &session, QObject *parent) : QStyledItemDelegate(parent), _session(session) {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         if (index.column() == ExpenseLinesModel::taxKind) {
             auto *combo = new QComboBox(parent);
             for (TaxType t : {TaxType::vatIncluded, TaxType::vatNotIncluded, TaxType::vatExempt, TaxType::nonTaxable})
-                combo->addItem(TaxTypeEx::name(t, Session::process().language));
+                combo->addItem(TaxTypeEx::name(t, _session.language));
             connect(combo, &QComboBox::activated, this, [this, combo] {
                 auto *self = const_cast<LineDelegate *>(this);
                 Q_EMIT self->commitData(combo);
@@ -75,20 +75,23 @@ public:
         else if (auto *line = qobject_cast<QLineEdit *>(editor))
             model->setData(index, line->text(), Qt::EditRole);
     }
+
+private:
+    const Session &_session;
 };
 
 } // namespace
 
-SelectedProductsList::SelectedProductsList(AddExpensesCubit *cubit, QWidget *parent)
+SelectedProductsList::SelectedProductsList(const Session &session, AddExpensesCubit *cubit, QWidget *parent)
     : BuildableWidget(parent), _cubit(cubit), _table(new QTableView(this))
 {
     setObjectName(QStringLiteral("expenseLines"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *model = new ExpenseLinesModel(cubit, _table);
+    auto *model = new ExpenseLinesModel(session, cubit, _table);
     _table->setObjectName(QStringLiteral("expenseLinesTable"));
     _table->setModel(model);
-    _table->setItemDelegate(new LineDelegate(_table));
+    _table->setItemDelegate(new LineDelegate(session, _table));
     _table->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked
                             | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     _table->setSelectionBehavior(QAbstractItemView::SelectItems);

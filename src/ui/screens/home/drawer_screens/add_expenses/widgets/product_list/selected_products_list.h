@@ -2,6 +2,7 @@
 
 #include "ui/helper/rebuild.h"
 
+class Session;
 class AddExpensesCubit;
 class AppText;
 class QModelIndex;
@@ -20,7 +21,8 @@ class SelectedProductsList : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit SelectedProductsList(AddExpensesCubit *cubit, QWidget *parent = nullptr);
+    // Tax kinds are named in the language of `session`.
+    SelectedProductsList(const Session &session, AddExpensesCubit *cubit, QWidget *parent = nullptr);
 
     QTableView *table() const { return _table; }
     AppText *emptyText() const { return _empty; }
