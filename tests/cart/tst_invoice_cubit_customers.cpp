@@ -9,6 +9,7 @@
 #include "core/repository/init_data_repository.h"
 #include "core/model/safe_json.h"
 #include "ui_watch.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ const QString customersPath = QStringLiteral("/app/customers");
 
 struct Cart
 {
-    InvoiceCubit cubit;
+    InvoiceCubit cubit{Session::process()};
     CartRecorder feedback;
     Init init;
     QStringList states;
@@ -89,7 +90,7 @@ private Q_SLOTS:
     // site's cache is never shown: the list comes from the server.
     void cacheServesOnlyTheSameSite()
     {
-        QVERIFY(CustomersRepository().saveCustomers({customer(90), customer(91, "wholesale_price")}));
+        QVERIFY(CustomersRepository(Session::process()).saveCustomers({customer(90), customer(91, "wholesale_price")}));
         {
             Cart cart;
             await(cart.cubit.init());
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(idsOf(cart.cubit.customers()), serverIds());
         QCOMPARE(*cart.cubit.selectedCustomer().id, serverIds().first());
         QCOMPARE(*InvoiceCubit::selectedCustomerS().id, serverIds().first());
-        QCOMPARE(idsOf(*CustomersRepository().getCachedCustomers()), serverIds());
+        QCOMPARE(idsOf(*CustomersRepository(Session::process()).getCachedCustomers()), serverIds());
         QVERIFY(cart.feedback.errors.isEmpty());
         QCOMPARE(cart.feedback.networkErrors, 0);
     }
@@ -137,7 +138,7 @@ private Q_SLOTS:
             reply.status = 200;
             reply.body = SafeJson::parse(body);
             UiWatch watch;
-            const QList<Customer> read = await(CustomersRepository().readReply(reply), 300000);
+            const QList<Customer> read = await(CustomersRepository(Session::process()).readReply(reply), 300000);
             qInfo() << "read and stored: latest tick" << watch.latestTickMs() << "ms, CPU" << watch.latestTickCpuMs()
                     << "ms";
             QCOMPARE(read.size(), 40000);
@@ -254,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(cart.cubit.total(), QStringLiteral("90.00"));
 
         connectivity().handleChange(MyConnectivity::Kind::None);
-        const CustomersRepository repository;
+        const CustomersRepository repository{Session::process()};
         QVERIFY(repository.addOfflineCustomer(customer(500, "wholesale_price")));
         cart.states.clear();
         await(cart.cubit.init(nullptr, true));
@@ -275,7 +276,7 @@ private Q_SLOTS:
         Customer taken = customer(0);
         taken.id.reset();
         taken.phone = QString::fromStdString(bo->data(QStringLiteral("customers"))[0]["phone"].get<std::string>());
-        QVERIFY(CustomersRepository().addOfflineCustomer(taken));
+        QVERIFY(CustomersRepository(Session::process()).addOfflineCustomer(taken));
         Cart cart;
         await(cart.cubit.getCustomers());
         QCOMPARE(cart.states, QStringList({"GetCustomersLoading", "GetCustomersSuccess"}));

@@ -11,6 +11,7 @@
 #include "core/repository/customers_repository.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/storage_keys.h"
+#include "core/session/session.h"
 
 using namespace queue_test;
 
@@ -42,7 +43,7 @@ Product taxed(qint64 id, double price = 100)
 // answers to its questions.
 struct Cart
 {
-    InvoiceCubit cubit;
+    InvoiceCubit cubit{Session::process()};
     CartRecorder feedback;
     std::optional<Init> init = Init{};
     std::optional<qint64> table;
@@ -64,7 +65,7 @@ struct Cart
             return QtFuture::makeReadyFuture(answer);
         };
         cubit.setPrompts(prompts);
-        QVERIFY(CustomersRepository().saveCustomers({customer(1), customer(2, 10), customer(3)}));
+        QVERIFY(CustomersRepository(Session::process()).saveCustomers({customer(1), customer(2, 10), customer(3)}));
         await(cubit.init());
         QObject::connect(&cubit, &Cubit::stateChanged, [this](const QString &s) { states << s; });
     }
@@ -81,7 +82,7 @@ struct Cart
 QStringList storedTotals()
 {
     QStringList out;
-    for (const PendingInvoice &p : InvoiceRepository().getPendingInvoices())
+    for (const PendingInvoice &p : InvoiceRepository(Session::process()).getPendingInvoices())
         out << QString::fromStdString(p.total.get<std::string>());
     return out;
 }
@@ -117,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(cart.cubit.selectedProducts().isEmpty());
         QVERIFY(cart.cubit.isDefaultCustomer());
 
-        const QList<PendingInvoice> stored = InvoiceRepository().getPendingInvoices();
+        const QList<PendingInvoice> stored = InvoiceRepository(Session::process()).getPendingInvoices();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].status, std::optional<bool>(true));
         QCOMPARE(stored[0].invoiceNo, std::optional<QString>(QString()));
@@ -139,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(cart.cubit.total(), QStringLiteral("103.50"));
         QCOMPARE(cart.cubit.selectedCustomer().id, std::optional<qint64>(2));
         QCOMPARE(cart.feedback.toasts.last(), QStringLiteral("invoiceRestored"));
-        QVERIFY(InvoiceRepository().getPendingInvoices().isEmpty());
+        QVERIFY(InvoiceRepository(Session::process()).getPendingInvoices().isEmpty());
     }
 
     void parkingIsRefused_data()
@@ -181,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(cart.feedback.toasts.value(cart.feedback.toasts.size() - 1), toast.isEmpty() ? QString() : toast);
         QCOMPARE(cart.cubit.selectedProducts().size(), lines);
         QCOMPARE(cart.cubit.total(), totalBefore);
-        QVERIFY(InvoiceRepository().getPendingInvoices().isEmpty());
+        QVERIFY(InvoiceRepository(Session::process()).getPendingInvoices().isEmpty());
     }
 
     void aTableCartMayBeParkedForTheDefaultCustomer()
@@ -190,7 +191,7 @@ private Q_SLOTS:
         cart.table = 4;
         cart.fill({{taxed(1), 1}});
         QVERIFY(await(cart.cubit.suspendInvoice()));
-        QCOMPARE(InvoiceRepository().getPendingInvoices().value(0).tableId, std::optional<qint64>(4));
+        QCOMPARE(InvoiceRepository(Session::process()).getPendingInvoices().value(0).tableId, std::optional<qint64>(4));
     }
 
     // A parked cart that cannot reach the disk is not parked: the cart stays.
@@ -242,7 +243,7 @@ private Q_SLOTS:
             QVERIFY(await(cart.cubit.suspendInvoice(nullptr, true)));
         }
         QCOMPARE(storedTotals(), (QStringList{"11.50", "23.00", "34.50"}));
-        const PendingInvoice second = InvoiceRepository().getPendingInvoices()[1];
+        const PendingInvoice second = InvoiceRepository(Session::process()).getPendingInvoices()[1];
         QVERIFY(await(cart.cubit.selectPending(second)));
         QCOMPARE(cart.cubit.total(), QStringLiteral("23.00"));
         QCOMPARE(storedTotals(), (QStringList{"11.50", "34.50"}));
@@ -257,7 +258,7 @@ private Q_SLOTS:
         cart.cubit.selectCustomer(customer(3), false);
         cart.fill({{taxed(1, 10), 1}});
         QVERIFY(await(cart.cubit.suspendInvoice(nullptr, true)));
-        const PendingInvoice parked = InvoiceRepository().getPendingInvoices()[0];
+        const PendingInvoice parked = InvoiceRepository(Session::process()).getPendingInvoices()[0];
 
         cart.cubit.selectCustomer(customer(3), false);
         cart.fill({{taxed(2, 20), 1}});
@@ -292,7 +293,7 @@ private Q_SLOTS:
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init(fx->storeFile));
         QCOMPARE(storedTotals(), QStringList{"34.50"});
-        QCOMPARE(InvoiceRepository().getPendingInvoices()[0].counters, QList<double>{3});
+        QCOMPARE(InvoiceRepository(Session::process()).getPendingInvoices()[0].counters, QList<double>{3});
     }
 };
 

@@ -63,7 +63,7 @@ private Q_SLOTS:
     void rightsAreCheckedWhereTheActionRuns()
     {
         QFETCH(bool, startUpData);
-        AddExpensesCubit voucher;
+        AddExpensesCubit voucher{Session::process()};
         await(voucher.init());
         Product sugar = Product::fromJson(Json{{"id", 12}, {"ar_name", "سكر"}, {"price", 120}, {"tax_rate", 15}});
         QVERIFY(voucher.addProd(Items::fromProduct(sugar, QStringLiteral("115"), 2, TaxType::vatNotIncluded)));
@@ -76,7 +76,7 @@ private Q_SLOTS:
         else
             Session::process().setInit(std::nullopt);
 
-        DrawerCubit drawer;
+        DrawerCubit drawer{Session::process()};
         wire(drawer);
         QVERIFY(!drawer.changeScreen(DrawerCubit::addExpensesScreen, 7));
         QCOMPARE(drawer.screenIndex(), int(DrawerCubit::homeBodyScreen));
@@ -100,7 +100,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, cash);
         QFETCH(QString, notice);
-        DrawerCubit drawer;
+        DrawerCubit drawer{Session::process()};
         wire(drawer);
         drawer.setCloseCashText(cash);
         QVERIFY(!await(drawer.closeShift(nullptr)));
@@ -115,9 +115,9 @@ private Q_SLOTS:
         // The demo cashier's open shift on the back office.
         Session::process().user->user->id = 1;
         Session::process().user->user->shiftId = 31;
-        QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(1)));
-        QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(2)));
-        DrawerCubit drawer;
+        QVERIFY(InvoiceRepository(Session::process()).saveInvoices(queue_test::sale(1)));
+        QVERIFY(InvoiceRepository(Session::process()).saveInvoices(queue_test::sale(2)));
+        DrawerCubit drawer{Session::process()};
         wire(drawer);
         drawer.setCloseCashText(QStringLiteral("100"));
         QVERIFY(!await(drawer.closeShift(nullptr)));
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(await(drawer.closeShift(nullptr)));
         QCOMPARE(asked, (QList<qsizetype>{2, 2}));
         QCOMPARE(closeRequests(), 1);
-        QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 2); // still there to upload
+        QCOMPARE(InvoiceRepository(Session::process()).getCachedInvoices().size(), 2); // still there to upload
     }
 };
 

@@ -68,6 +68,7 @@ public:
 class ScriptedPayCubit : public PayCubit
 {
 public:
+    ScriptedPayCubit() : PayCubit(Session::process()) {}
     void emitNow(const QString &state) { emitState(state); }
 };
 

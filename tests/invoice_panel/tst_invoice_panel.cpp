@@ -293,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(ProductSearch::rank(catalogue.searchKeys(), QStringLiteral("1"), 30).size(), 30);
         rankingMs = UiWatch::threadCpuMs() - rankingMs;
 
-        InvoiceCubit cart;
+        InvoiceCubit cart{Session::process()};
         QWidget host;
         ItemSelector picker(&cart, [&catalogue] { return &catalogue; }, &host);
         SearchableDropdown<Product> *dropdown = picker.productDropdown();
@@ -337,7 +337,7 @@ private Q_SLOTS:
     void productPickersSearchTheCatalogue()
     {
         ProductCatalogue catalogue = numberedCatalogue(500);
-        InvoiceCubit cart;
+        InvoiceCubit cart{Session::process()};
         QWidget host;
         ItemSelector picker(&cart, [&catalogue] { return &catalogue; }, &host);
         QCOMPARE(picker.productDropdown()->items().size(), SearchableDropdownState::maxShown);

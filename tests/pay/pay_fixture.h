@@ -95,7 +95,7 @@ public:
     // Customers as the cart keeps them (the first is the default one).
     void useCustomers(const QList<Customer> &list)
     {
-        if (!CustomersRepository().saveCustomers(list))
+        if (!CustomersRepository(Session::process()).saveCustomers(list))
             qFatal("customers not stored");
         await(cart.init(nullptr, false, true));
     }
@@ -116,7 +116,7 @@ public:
     Json lastPosted() { return posts().isEmpty() ? Json() : posts().last().json; }
     QStringList queuedNumbers()
     {
-        return queue_test::invoiceNumbers(InvoiceRepository().getCachedInvoices(StorageKeys::invoice));
+        return queue_test::invoiceNumbers(InvoiceRepository(Session::process()).getCachedInvoices(StorageKeys::invoice));
     }
     // Posts that reused a number the back office holds for another sale: lost sales.
     qsizetype reuses()
@@ -136,8 +136,8 @@ public:
         return out;
     }
 
-    InvoiceCubit cart;
-    PayCubit pay;
+    InvoiceCubit cart{Session::process()};
+    PayCubit pay{Session::process()};
     Recorder feedback;
     QStringList states;
 };

@@ -105,7 +105,7 @@ public Q_SLOTS:
 class Root : public QWidget, public BlocProviderScope
 {
 public:
-    PrintersCubit printers;
+    PrintersCubit printers{Session::process()};
     Cubit *provide(const QMetaObject &type) override { return &type == &PrintersCubit::staticMetaObject ? &printers : nullptr; }
 };
 
@@ -147,7 +147,7 @@ private Q_SLOTS:
     void pageSaysTheOrderWithTheCartsFigures()
     {
         const Order o = order();
-        const QString html = A4Quotation::html(o, ReceiptData());
+        const QString html = A4Quotation::html(o, std::nullopt, std::nullopt, ReceiptData());
         for (const char *text : {"Quotation عرض سعر", "Zorvi Store", "متجر زورفي", "310123456700003", "1010101010", "Riyadh",
                                  "Sara", "سارة", "M-0031", "2026-12-14 19:30", "SupTotal", "المجموع الفرعي",
                                  "Total Amount With VAT", "الاجمالي مع ضريبة القيمة المضافة", "توصيل مجاني", "5501 "})
@@ -202,7 +202,7 @@ private Q_SLOTS:
             j["tax_rate"] = Json::parse(taxRate.toStdString());
         });
         QTextDocument doc;
-        doc.setHtml(A4Quotation::html(o, ReceiptData()));
+        doc.setHtml(A4Quotation::html(o, std::nullopt, std::nullopt, ReceiptData()));
         const QString text = doc.toPlainText();
         const QStringList shippingLine = text.split(QLatin1Char('\n')).filter(QStringLiteral("وسيلة الشحن"));
         QCOMPARE(shippingLine, QStringList{(shipping + QStringLiteral(" وسيلة الشحن")).trimmed()});
@@ -216,14 +216,14 @@ private Q_SLOTS:
     void arabicRunsRightToLeftOnALeftToRightPage()
     {
         const Order o = order();
-        const QImage english = A4Quotation::image(o, ReceiptData(), 900);
+        const QImage english = A4Quotation::image(o, std::nullopt, std::nullopt, ReceiptData(), 900);
         QApplication::setLayoutDirection(Qt::RightToLeft);
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("ar")));
-        const QImage arabic = A4Quotation::image(o, ReceiptData(), 900);
+        const QImage arabic = A4Quotation::image(o, std::nullopt, std::nullopt, ReceiptData(), 900);
         QCOMPARE(arabic, english);
 
         QTextDocument doc;
-        doc.setHtml(A4Quotation::html(o, ReceiptData()));
+        doc.setHtml(A4Quotation::html(o, std::nullopt, std::nullopt, ReceiptData()));
         int arabicBlocks = 0;
         for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
             const QString t = block.text().trimmed();
@@ -245,10 +245,10 @@ private Q_SLOTS:
         if (!shots.isEmpty()) {
             QDir().mkpath(QString::fromLocal8Bit(shots));
             const Order shown = order([](Json &j) { j["products"][1]["en_name"] = "Date cake"; });
-            QVERIFY(A4Quotation::image(shown, ReceiptData(), 1240).save(QString::fromLocal8Bit(shots) + QStringLiteral("/quotation-ar.png")));
+            QVERIFY(A4Quotation::image(shown, std::nullopt, std::nullopt, ReceiptData(), 1240).save(QString::fromLocal8Bit(shots) + QStringLiteral("/quotation-ar.png")));
             QApplication::setLayoutDirection(Qt::LeftToRight);
             AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("en")));
-            QVERIFY(A4Quotation::image(shown, ReceiptData(), 1240).save(QString::fromLocal8Bit(shots) + QStringLiteral("/quotation-en.png")));
+            QVERIFY(A4Quotation::image(shown, std::nullopt, std::nullopt, ReceiptData(), 1240).save(QString::fromLocal8Bit(shots) + QStringLiteral("/quotation-en.png")));
         }
     }
 
@@ -257,7 +257,7 @@ private Q_SLOTS:
     // printout and nothing is handed over.
     void pdfHandedOverOrFailureTold()
     {
-        PrintersCubit printers;
+        PrintersCubit printers(Session::process());
         Recorder feedback;
         printers.setFeedback(&feedback);
         const QString path = await(printers.printQuotation(order(), ReceiptData()));
@@ -305,7 +305,7 @@ private Q_SLOTS:
     void dialogPrintRoutesByPaper()
     {
         QFETCH(int, paper);
-        InvoiceRepository repo;
+        InvoiceRepository repo{Session::process()};
         QVERIFY(repo.savePaperSize(PaperSize(paper)));
         QList<bool> switches(InvoiceSettings::SwitchCount, false);
         switches[InvoiceSettings::AutoPrint] = true;

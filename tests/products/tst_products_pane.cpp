@@ -73,10 +73,10 @@ private Q_SLOTS:
     void bigCatalogueModel()
     {
         storeCatalogue(100000, 10000);
-        CategoriesRepository().saveCategories({}, {});
+        CategoriesRepository(Session::process().store()).saveCategories({}, {});
         // Offline: the back office's catalogue does not replace the stored one meanwhile.
         connectivity().handleChange(MyConnectivity::Kind::None);
-        ProductsCubit cubit;
+        ProductsCubit cubit{Session::process()};
         await(cubit.init(true), 60000);
         QCOMPARE(cubit.catalogue().size(), 100000);
         ProductGridModel model(&cubit);

@@ -109,7 +109,7 @@ public:
         storeFile = QDir(bo.dataDir()).filePath(QStringLiteral("zorvi_store.sqlite"));
         if (!AppLocalStorage::init(storeFile))
             qFatal("the local store could not be opened");
-        ApiService::init(&auth);
+        ApiService::init(&auth, Session::process());
         await(auth.setToken(bo->issueToken(1)));
         Session::process().language = QStringLiteral("en");
         signInStore(7);

@@ -10,6 +10,7 @@
 #include "manual_clock.h"
 #include "queue_test_support.h"
 #include "routes_invoices.h"
+#include "core/session/session.h"
 
 using namespace queue_test;
 using Fault = BackOffice::Fault;
@@ -19,11 +20,11 @@ class TestInvoiceQueue : public QObject
     Q_OBJECT
     std::unique_ptr<QueueFixture> fx;
 
-    static SentInvoice send(const Invoice &s) { return await(InvoiceRepository().sendInvoice(s)); }
-    static QStringList queued() { return invoiceNumbers(InvoiceRepository().getCachedInvoices()); }
+    static SentInvoice send(const Invoice &s) { return await(InvoiceRepository(Session::process()).sendInvoice(s)); }
+    static QStringList queued() { return invoiceNumbers(InvoiceRepository(Session::process()).getCachedInvoices()); }
     static QStringList today()
     {
-        return invoiceNumbers(InvoiceRepository().getCachedInvoices(StorageKeys::todayInvoices));
+        return invoiceNumbers(InvoiceRepository(Session::process()).getCachedInvoices(StorageKeys::todayInvoices));
     }
     // The sale numbers a restart after a power cut would find under key.
     QStringList afterPowerCut(const QString &key) const
@@ -89,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(sent.sale.zatcaQR, qr.section(QLatin1Char(','), -1));
         QCOMPARE(queued(), QStringList());
         QCOMPARE(today(), range(1, 1));
-        QCOMPARE(InvoiceRepository().getCachedInvoices(StorageKeys::todayInvoices)[0].zatcaQR, sent.sale.zatcaQR);
+        QCOMPARE(InvoiceRepository(Session::process()).getCachedInvoices(StorageKeys::todayInvoices)[0].zatcaQR, sent.sale.zatcaQR);
         QCOMPARE(fx->storedNumbers(), range(1, 1));
     }
 
@@ -155,17 +156,17 @@ private Q_SLOTS:
     void saleIsJournaledBeforeItsPostLeaves()
     {
         fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{.kind = Fault::Kind::Stall, .status = 0, .body = {}});
-        QFuture<SentInvoice> sending = InvoiceRepository().sendInvoice(sale(1));
+        QFuture<SentInvoice> sending = InvoiceRepository(Session::process()).sendInvoice(sale(1));
         QTRY_COMPARE(fx->bo->requestsTo(InvoiceRepository::invoicePath).size(), 1);
         QCOMPARE(queued(), range(1, 1));
         QCOMPARE(today(), range(1, 1));
         QVERIFY(InvoiceRepository::isBeingSent(saleNo(1)));
-        await(InvoiceRepository().syncInvoices());
+        await(InvoiceRepository(Session::process()).syncInvoices());
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
         QVERIFY(await(sending).queued());
         QVERIFY(!InvoiceRepository::isBeingSent(saleNo(1)));
         QCOMPARE(queued(), range(1, 1));
-        await(InvoiceRepository().syncInvoices());
+        await(InvoiceRepository(Session::process()).syncInvoices());
         QCOMPARE(fx->storedNumbers(), range(1, 1));
         QCOMPARE(queued(), QStringList());
         QCOMPARE(today(), range(1, 1));
@@ -204,7 +205,7 @@ private Q_SLOTS:
         if (fault >= 0)
             fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{.kind = Fault::Kind(fault), .status = 0, .body = {}},
                              faultCount(fault));
-        InvoiceRepository repo;
+        InvoiceRepository repo{Session::process()};
         QFuture<SentInvoice> first = repo.sendInvoice(sale(1));
         QFuture<SentInvoice> second = repo.sendInvoice(sale(1));
         const SentInvoice a = await(first);
@@ -383,7 +384,7 @@ private Q_SLOTS:
             others.removeAll(n);
         QCOMPARE(fx->storedNumbers(), others);
         QCOMPARE(queued(), QStringList());
-        QList<RefusedInvoice> aside = InvoiceRepository().getRefusedInvoices();
+        QList<RefusedInvoice> aside = InvoiceRepository(Session::process()).getRefusedInvoices();
         QCOMPARE(aside.size(), refused.size());
         for (int i = 0; i < aside.size(); ++i) {
             QCOMPARE(aside[i].sale.invoiceNo, refused[i]);
@@ -400,25 +401,25 @@ private Q_SLOTS:
 
         // Another sync sends nothing: refused sales wait for a person.
         fx->bo->clearRequests();
-        await(InvoiceRepository().syncInvoices());
+        await(InvoiceRepository(Session::process()).syncInvoices());
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
-        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), refused.size());
+        QCOMPARE(InvoiceRepository(Session::process()).getRefusedInvoices().size(), refused.size());
 
         // Retried while still refused: back in the list, nothing lost.
-        QVERIFY(await(InvoiceRepository().retryRefusedInvoice(aside[0].id)));
-        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), refused.size());
+        QVERIFY(await(InvoiceRepository(Session::process()).retryRefusedInvoice(aside[0].id)));
+        QCOMPARE(InvoiceRepository(Session::process()).getRefusedInvoices().size(), refused.size());
         QCOMPARE(queued(), QStringList());
 
         // Once the back office takes them, a retry of all uploads them.
         fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array();
-        QVERIFY(await(InvoiceRepository().retryRefusedInvoices()));
-        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), 0);
+        QVERIFY(await(InvoiceRepository(Session::process()).retryRefusedInvoices()));
+        QCOMPARE(InvoiceRepository(Session::process()).getRefusedInvoices().size(), 0);
         QCOMPARE(queued(), QStringList());
         QStringList all = fx->storedNumbers();
         all.sort();
         QCOMPARE(all, range(1, count));
         QCOMPARE(fx->duplicates(), 0);
-        QVERIFY(!await(InvoiceRepository().retryRefusedInvoices())); // nothing left to retry
+        QVERIFY(!await(InvoiceRepository(Session::process()).retryRefusedInvoices())); // nothing left to retry
     }
 
     // "Send again" on one refused sale sends that one only; the others wait
@@ -427,13 +428,13 @@ private Q_SLOTS:
     {
         queueOffline(1, 3);
         fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array({saleNo(1).toStdString(), saleNo(3).toStdString()});
-        await(InvoiceRepository().syncInvoices());
-        const QList<RefusedInvoice> aside = InvoiceRepository().getRefusedInvoices();
+        await(InvoiceRepository(Session::process()).syncInvoices());
+        const QList<RefusedInvoice> aside = InvoiceRepository(Session::process()).getRefusedInvoices();
         QCOMPARE(aside.size(), 2);
         fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array();
-        QVERIFY(await(InvoiceRepository().retryRefusedInvoice(aside[1].id)));
+        QVERIFY(await(InvoiceRepository(Session::process()).retryRefusedInvoice(aside[1].id)));
         QCOMPARE(fx->storedNumbers(), (QStringList{saleNo(2), saleNo(3)}));
-        const QList<RefusedInvoice> left = InvoiceRepository().getRefusedInvoices();
+        const QList<RefusedInvoice> left = InvoiceRepository(Session::process()).getRefusedInvoices();
         QCOMPARE(left.size(), 1);
         QCOMPARE(left[0].sale.invoiceNo, saleNo(1));
         QCOMPARE(queued(), QStringList());
@@ -443,21 +444,21 @@ private Q_SLOTS:
     {
         queueOffline(1, 2);
         fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array({saleNo(2).toStdString()});
-        await(InvoiceRepository().syncInvoices());
-        const QList<RefusedInvoice> aside = InvoiceRepository().getRefusedInvoices();
+        await(InvoiceRepository(Session::process()).syncInvoices());
+        const QList<RefusedInvoice> aside = InvoiceRepository(Session::process()).getRefusedInvoices();
         QCOMPARE(aside.size(), 1);
         // Sign-out keeps it.
-        InvoiceRepository().clearInvoicesData();
-        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), 1);
-        QVERIFY(InvoiceRepository().discardRefusedInvoice(aside[0].id));
-        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), 0);
+        InvoiceRepository(Session::process()).clearInvoicesData();
+        QCOMPARE(InvoiceRepository(Session::process()).getRefusedInvoices().size(), 1);
+        QVERIFY(InvoiceRepository(Session::process()).discardRefusedInvoice(aside[0].id));
+        QCOMPARE(InvoiceRepository(Session::process()).getRefusedInvoices().size(), 0);
         QCOMPARE(fx->storedNumbers(), range(1, 1));
     }
 
     // The coupon code goes as typed, "%25" included.
     void couponCodeIsSentLiterally()
     {
-        InvoiceRepository().applyCoupon(QStringLiteral("100%25"));
+        InvoiceRepository(Session::process()).applyCoupon(QStringLiteral("100%25"));
         QTRY_VERIFY(!fx->bo->requestsTo(InvoiceRepository::checkCodePath).isEmpty());
         const auto sent = fx->bo->requestsTo(InvoiceRepository::checkCodePath).last().query;
         QCOMPARE(sent.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded), QStringLiteral("100%25"));

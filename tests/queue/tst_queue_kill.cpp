@@ -16,6 +16,7 @@
 
 #include "queue_test_support.h"
 #include "routes_invoices.h"
+#include "core/session/session.h"
 
 using namespace queue_test;
 using Fault = BackOffice::Fault;
@@ -31,7 +32,7 @@ static int runSyncChild(int argc, char **argv)
     if (argc < 3 || !AppLocalStorage::init(QString::fromLocal8Bit(argv[2])))
         return 2;
     AuthRepository auth;
-    ApiService::init(&auth);
+    ApiService::init(&auth, Session::process());
     await(auth.setToken(qEnvironmentVariable("ZORVI_TEST_TOKEN")));
     InvoiceFeedback feedback;
     feedback.toast = [](const QString &m) { std::printf("notice %s\n", qPrintable(m)); };
@@ -84,7 +85,7 @@ private Q_SLOTS:
         token = fx->bo->issueToken(1);
         setOnline(false);
         for (int n = 1; n <= 35; ++n)
-            QVERIFY(await(InvoiceRepository().sendInvoice(sale(n))).queued());
+            QVERIFY(await(InvoiceRepository(Session::process()).sendInvoice(sale(n))).queued());
         AppLocalStorage::close(); // the child owns the store from here
     }
     void cleanup()

@@ -17,7 +17,7 @@ public:
     {
         bo = std::make_unique<BackOfficeFixture>();
         await(auth.setToken(bo->backOffice().issueToken(1)));
-        ApiService::init(&auth);
+        ApiService::init(&auth, Session::process());
         AppLocalStorage::init(storeFile());
         Session::process().language = QStringLiteral("en");
     }

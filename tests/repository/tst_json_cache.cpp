@@ -10,6 +10,7 @@
 #include "core/repository/product_store.h"
 #include "core/repository/storage_keys.h"
 #include "test_support.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ private Q_SLOTS:
         for (int i = 0; i < 5000; ++i)
             list.push_back(Json{{"id", i}, {"price", i % 7}, {"ar_name", "منتج \"" + std::to_string(i) + "\""}});
         AppLocalStorage::saveData(QStringLiteral("k"), QString::fromStdString(list.dump()));
-        const auto products = JsonCache::readRecords<Product>(QStringLiteral("k"), "the products");
+        const auto products = JsonCache::readRecords<Product>(Session::process().store(), QStringLiteral("k"), "the products");
         QCOMPARE(products->size(), 5000);
         for (int i = 0; i < 5000; i += 499)
             QCOMPARE(products->at(i).id, std::optional<qint64>(i));
@@ -88,14 +89,14 @@ private Q_SLOTS:
         list[2600]["id"] = "y";
         AppLocalStorage::saveData(QStringLiteral("k"), QString::fromStdString(list.dump()));
         try {
-            JsonCache::readRecords<Product>(QStringLiteral("k"), "the products");
+            JsonCache::readRecords<Product>(Session::process().store(), QStringLiteral("k"), "the products");
             QFAIL("a bad product was read");
         } catch (const DataFormatError &e) {
             QVERIFY2(QByteArray(e.what()).contains("\"id\""), e.what());
         }
-        QVERIFY(!JsonCache::readRecords<Product>(QStringLiteral("absent"), "the products"));
+        QVERIFY(!JsonCache::readRecords<Product>(Session::process().store(), QStringLiteral("absent"), "the products"));
         AppLocalStorage::saveData(QStringLiteral("n"), 5);
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, JsonCache::readRecords<Product>(QStringLiteral("n"), "the products"));
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, JsonCache::readRecords<Product>(Session::process().store(), QStringLiteral("n"), "the products"));
     }
 
     // A stored entry nested 20,000 deep (only an edited store holds one) is
@@ -107,15 +108,15 @@ private Q_SLOTS:
         const QString sale = QStringLiteral("{\"invoice_date\":\"2024-01-01\",\"lines\":") + deep + u'}';
 
         QVERIFY(AppLocalStorage::appendToList(StorageKeys::invoice, sale));
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, InvoiceRepository().getCachedInvoices());
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, InvoiceRepository(Session::process()).getCachedInvoices());
 
         QVERIFY(AppLocalStorage::saveData(StorageKeys::pendingInvoice, u'[' + sale + u']'));
-        InvoiceRepository carts;
+        InvoiceRepository carts{Session::process()};
         QVERIFY_THROWS_EXCEPTION(DataFormatError, carts.getPendingInvoices());
 
         QVERIFY(AppLocalStorage::saveData(InitDataRepository::cacheKey, QStringLiteral("{\"store\":") + deep + u'}'));
         QVERIFY(AppLocalStorage::saveData(InitDataRepository::cacheOwnerKey, 7));
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, InitDataRepository().getCachedInit(7));
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, InitDataRepository(Session::process()).getCachedInit(7));
 
         // A catalogue record: read whole up to 64 levels; deeper, the product
         // keeps what its row says (its name as searched, lower-cased).

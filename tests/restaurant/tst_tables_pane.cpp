@@ -146,8 +146,8 @@ private Q_SLOTS:
     // The clock repaints only the rented card and says "used up" once.
     void clockTicksTheRentedCardOnly()
     {
-        ProductsCubit products;
-        TablesCubit tables(&products);
+        ProductsCubit products(Session::process());
+        TablesCubit tables(Session::process(), &products);
         await(tables.getTables());
         // Table 3 rents by the hour, one hour a unit; the order holds two units.
         tables.updateTableFromSocket(Json{{"table", rentedTable(1, 2).toJson()}});
@@ -214,7 +214,7 @@ private Q_SLOTS:
     // a free table's button selects it and brings the products back.
     void paneInTheProductsPane()
     {
-        QVERIFY(SettingsRepository::saveTables(true));
+        QVERIFY(SettingsRepository(Session::process().store()).saveTables(true));
         HomeBlocProvider scope(Session::process(), false);
         scope.resize(760, 640);
         await(scope.productsCubit()->init(false));
@@ -346,7 +346,7 @@ private Q_SLOTS:
     // in the language of the moment.
     void switchNamesTheSelectedTable()
     {
-        QVERIFY(SettingsRepository::saveTables(true));
+        QVERIFY(SettingsRepository(Session::process().store()).saveTables(true));
         HomeBlocProvider scope(Session::process(), false);
         scope.resize(1100, 640);
         await(scope.productsCubit()->init(false));
@@ -382,7 +382,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         useLook(language, dark);
         ScreenUtil::setWindowSize(QSizeF(1366, 768));
-        QVERIFY(SettingsRepository::saveTables(true));
+        QVERIFY(SettingsRepository(Session::process().store()).saveTables(true));
         bo->data(QStringLiteral("tables"))[0]["order"] =
             Json{{"id", 9}, {"status", 3}, {"total", 57.5}, {"products", Json::array({Json{{"id", 1}, {"price", 50}, {"count", 1}}})}};
         bo->data(QStringLiteral("tables"))[0]["availability"] = 1;

@@ -56,7 +56,7 @@ private Q_SLOTS:
         bo = std::make_unique<BackOfficeFixture>();
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
-        ApiService::init(&auth);
+        ApiService::init(&auth, Session::process());
         Session::process().language = QStringLiteral("en");
         Session::process().setInit(std::nullopt);
         signInAs(1);
@@ -89,7 +89,7 @@ private Q_SLOTS:
     void loadStoresEverything()
     {
         QVERIFY(Session::process().rights() == UserSettings::denyAll());
-        PayCubit cubit;
+        PayCubit cubit{Session::process()};
         const QStringList states = statesOf(cubit, [&] { await(cubit.getInitData()); });
         QCOMPARE(states, (QStringList{QStringLiteral("GetInitLoading"), QStringLiteral("GetInitSuccess")}));
 
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(stored("initData_user").toLongLong(), 1);
 
         // The cached copy reads back as the very record, switches and flags included.
-        const auto cached = InitDataRepository().getCachedInit(1);
+        const auto cached = InitDataRepository(Session::process()).getCachedInit(1);
         QVERIFY(cached);
         QVERIFY(cached->toJson() == cubit.initData()->toJson());
         QCOMPARE(cached->invoiceConfig.switches(), cubit.initData()->invoiceConfig.switches());
@@ -118,7 +118,7 @@ private Q_SLOTS:
     void absentCopyCountStoresOne()
     {
         server().data(QStringLiteral("init_data"))["invoice_config"].erase("print_times");
-        PayCubit cubit;
+        PayCubit cubit{Session::process()};
         await(cubit.getInitData());
         QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
         QCOMPARE(stored("print_count").toLongLong(), 1);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QFETCH(int, faultStatus);
         QFETCH(QString, change);
         QFETCH(QString, message);
-        PayCubit cubit;
+        PayCubit cubit{Session::process()};
         await(cubit.getInitData());
         QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
         const Json before = cubit.initData()->toJson();
@@ -187,7 +187,7 @@ private Q_SLOTS:
         AppLocalStorage::saveData(UserRepository::logoKey, QStringLiteral("RUFSTElFUg=="));
         server().failNext(QStringLiteral("GET"), QStringLiteral("/storage/logo_black.png"),
                           {.kind = BackOffice::Fault::Kind::Status, .status = 404});
-        PayCubit cubit;
+        PayCubit cubit{Session::process()};
         await(cubit.getInitData());
         QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
         QCOMPARE(stored("user_logo").toString(), QStringLiteral("RUFSTElFUg=="));
@@ -216,7 +216,7 @@ private Q_SLOTS:
             AppLocalStorage::saveData(PayCubit::invoiceNumberKey, local);
         if (!queue.isEmpty())
             AppLocalStorage::saveData(PayCubit::offlineQueueKey, queue);
-        PayCubit cubit;
+        PayCubit cubit{Session::process()};
         await(cubit.getInitData());
         QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
         QCOMPARE(stored("invoice_number").toString(), kept);
@@ -226,18 +226,18 @@ private Q_SLOTS:
 
     void cachedDataIsOnlyForTheUserWhoLoadedIt()
     {
-        PayCubit first;
+        PayCubit first{Session::process()};
         await(first.loadInitData(true)); // nothing cached yet: from the server
         QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 1);
-        QVERIFY(InitDataRepository().getCachedInit(1));
-        QVERIFY(!InitDataRepository().getCachedInit(2));
-        QVERIFY(!InitDataRepository().getCachedInit(std::nullopt));
+        QVERIFY(InitDataRepository(Session::process()).getCachedInit(1));
+        QVERIFY(!InitDataRepository(Session::process()).getCachedInit(2));
+        QVERIFY(!InitDataRepository(Session::process()).getCachedInit(std::nullopt));
 
         // Another cashier of the same site does not inherit the first one's rights.
         Session::process().setInit(std::nullopt);
         QVERIFY(!Session::process().rights().mayAddCustomers);
         signInAs(2);
-        PayCubit second;
+        PayCubit second{Session::process()};
         await(second.loadInitData(true));
         QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 2);
         QVERIFY(!Session::process().rights().mayAddCustomers);
@@ -248,7 +248,7 @@ private Q_SLOTS:
         // The same cashier again with the back office reachable: fresh data
         // (its last invoice number may be ahead of the cached one).
         connectivity().handleChange(MyConnectivity::Kind::Ethernet);
-        PayCubit again;
+        PayCubit again{Session::process()};
         await(again.loadInitData(true));
         QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 3);
         QVERIFY(again.initData()->toJson() == second.initData()->toJson());
@@ -257,7 +257,7 @@ private Q_SLOTS:
         // error, and the stored number does not go back to the cached one.
         AppLocalStorage::saveData(PayCubit::invoiceNumberKey, QStringLiteral("inv-1100"));
         server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"), BackOffice::Fault{.kind = BackOffice::Fault::Kind::Drop, .status = 0, .body = {}}, 10);
-        PayCubit unreachable;
+        PayCubit unreachable{Session::process()};
         const QStringList states = statesOf(unreachable, [&] { await(unreachable.loadInitData(true)); });
         QCOMPARE(states, (QStringList{QStringLiteral("GetInitLoading"), QStringLiteral("GetInitSuccess")}));
         QVERIFY(unreachable.initData()->toJson() == second.initData()->toJson());
@@ -267,24 +267,24 @@ private Q_SLOTS:
 
         // A different site (same = false) always reloads.
         const qsizetype before = server().requestsTo(QStringLiteral("/app/init-data")).size();
-        PayCubit otherSite;
+        PayCubit otherSite{Session::process()};
         await(otherSite.loadInitData(false));
         QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), before + 1);
     }
 
     void unreadableCacheIsKeptAndReloaded()
     {
-        PayCubit cubit;
+        PayCubit cubit{Session::process()};
         await(cubit.getInitData());
         AppLocalStorage::saveData(InitDataRepository::cacheKey, QStringLiteral("[1, 2]"));
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, InitDataRepository().getCachedInit(1));
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, InitDataRepository(Session::process()).getCachedInit(1));
         QCOMPARE(stored("initData_data").toString(), QStringLiteral("[1, 2]"));
 
-        PayCubit next;
+        PayCubit next{Session::process()};
         await(next.loadInitData(true));
         QCOMPARE(next.state(), QStringLiteral("GetInitSuccess"));
         QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 2);
-        QVERIFY(InitDataRepository().getCachedInit(1));
+        QVERIFY(InitDataRepository(Session::process()).getCachedInit(1));
     }
 };
 

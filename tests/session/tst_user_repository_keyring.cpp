@@ -56,7 +56,7 @@ private Q_SLOTS:
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
         await(auth.removeToken());
-        ApiService::init(&auth);
+        ApiService::init(&auth, Session::process());
         Session::process().language = QStringLiteral("en");
     }
     void cleanup()
@@ -67,7 +67,7 @@ private Q_SLOTS:
 
     void signInKeepsTheSessionWithoutItsToken()
     {
-        UserRepository repo(&auth);
+        UserRepository repo(Session::process().store(), &auth);
         const UserModel session = signIn(repo);
         QCOMPARE(session.siteId, 10);
         QCOMPARE(session.user->id, 1);
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(fresh.getToken(), session.token);
         QCOMPARE(server().userOfToken(*auth.getToken()), 1);
 
-        UserRepository later(&auth);
+        UserRepository later(Session::process().store(), &auth);
         UserModel expected = session;
         expected.token.reset();
         QCOMPARE(later.getUser(), expected);
@@ -137,7 +137,7 @@ private Q_SLOTS:
             server().failNext(QStringLiteral("POST"), QStringLiteral("/app/login"), fault,
                               fault.kind == BackOffice::Fault::Kind::Drop ? 5 : 1);
         }
-        UserRepository repo(&auth);
+        UserRepository repo(Session::process().store(), &auth);
         QString got;
         QString message;
         try {
@@ -163,47 +163,47 @@ private Q_SLOTS:
             QSKIP("the local store keeps values in memory only");
         UserModel session;
         {
-            UserRepository repo(&auth);
+            UserRepository repo(Session::process().store(), &auth);
             session = signIn(repo);
-            auth.setFirstTime(false);
+            AuthRepository::setFirstTime(Session::process().store(), false);
         }
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
-        UserRepository restarted(&auth);
+        UserRepository restarted(Session::process().store(), &auth);
         const auto restored = restarted.getUser();
         QVERIFY(restored);
         QVERIFY(!restored->token);
         QCOMPARE(restored->siteId, session.siteId);
         QCOMPARE(restored->storeId, session.storeId);
         QCOMPARE(restored->user, session.user);
-        QVERIFY(!AuthRepository().isFirstTime());
+        QVERIFY(!AuthRepository::isFirstTime(Session::process().store()));
     }
 
     void signOutRemovesSessionAndToken()
     {
-        QVERIFY(auth.isFirstTime()); // a fresh machine
-        UserRepository repo(&auth);
+        QVERIFY(AuthRepository::isFirstTime(Session::process().store())); // a fresh machine
+        UserRepository repo(Session::process().store(), &auth);
         signIn(repo);
-        auth.setFirstTime(false);
-        QVERIFY(!auth.isFirstTime());
+        AuthRepository::setFirstTime(Session::process().store(), false);
+        QVERIFY(!AuthRepository::isFirstTime(Session::process().store()));
         const QString queue = QStringLiteral(R"([{"invoice_no":"inv-9"}])");
         AppLocalStorage::saveData(QStringLiteral("invoice"), queue);
 
         await(repo.signOut());
         QVERIFY(!repo.user());
         QVERIFY(!AppLocalStorage::getData(UserRepository::userKey).isValid());
-        QVERIFY(auth.isFirstTime());
+        QVERIFY(AuthRepository::isFirstTime(Session::process().store()));
         QVERIFY(!auth.getToken());
         AuthRepository fresh;
         await(fresh.loadToken());
         QVERIFY(!fresh.getToken());
         QCOMPARE(AppLocalStorage::getData(QStringLiteral("invoice")).toString(), queue);
-        QVERIFY(!UserRepository(&auth).getUser());
+        QVERIFY(!UserRepository(Session::process().store(), &auth).getUser());
     }
 
     void storedSessionReading()
     {
-        UserRepository repo(&auth);
+        UserRepository repo(Session::process().store(), &auth);
         repo.setUser(UserModel{1, std::nullopt, 10, 7, std::nullopt});
         QVERIFY(repo.user());
         AppLocalStorage::removeData(UserRepository::userKey);
@@ -219,7 +219,7 @@ private Q_SLOTS:
 
     void changePassword()
     {
-        UserRepository repo(&auth);
+        UserRepository repo(Session::process().store(), &auth);
         signIn(repo);
         const ApiReply refused = await(repo.changePass({QStringLiteral("new-pass-1"), QStringLiteral("other-pass")}));
         QCOMPARE(refused.status, 422);
@@ -265,7 +265,7 @@ private Q_SLOTS:
         }
         const QString earlier = QStringLiteral("RUFSTElFUg==");
         AppLocalStorage::saveData(UserRepository::logoKey, earlier);
-        UserRepository repo(&auth);
+        UserRepository repo(Session::process().store(), &auth);
         QString error;
         try {
             await(repo.saveUserLogo(address));
@@ -288,7 +288,7 @@ private Q_SLOTS:
     void logoWithoutAddressChangesNothing()
     {
         AppLocalStorage::saveData(UserRepository::logoKey, QStringLiteral("RUFSTElFUg=="));
-        UserRepository repo(&auth);
+        UserRepository repo(Session::process().store(), &auth);
         await(repo.saveUserLogo(std::nullopt));
         await(repo.saveUserLogo(QString()));
         QCOMPARE(repo.getUserLogo(), QStringLiteral("RUFSTElFUg=="));
@@ -301,7 +301,7 @@ private Q_SLOTS:
         const QString certs = qEnvironmentVariable("ZORVI_TEST_DATA") + QStringLiteral("/foreign/");
         foreign.setCertificateFiles(certs + QStringLiteral("server.pem"), certs + QStringLiteral("server.key"));
         QVERIFY(foreign.start(0, -1));
-        UserRepository repo(&auth);
+        UserRepository repo(Session::process().store(), &auth);
         QVERIFY_THROWS_EXCEPTION(LogoDownloadError,
                                  await(repo.saveUserLogo(foreign.url() + QStringLiteral("/storage/logo_black.png"))));
         QVERIFY(!repo.getUserLogo());
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QSslConfiguration::setDefaultConfiguration(withRoot);
         const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
 
-        UserRepository repo(&auth);
+        UserRepository repo(Session::process().store(), &auth);
         const QString port = QString::number(other.port());
         await(repo.saveUserLogo(QStringLiteral("https://localhost:%1/storage/logo_black.png").arg(port)));
         QVERIFY(repo.getUserLogo());

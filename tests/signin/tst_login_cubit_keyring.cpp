@@ -57,9 +57,9 @@ private Q_SLOTS:
         QCOMPARE(fx->shownOf("toast"), QStringList{"login_success"});
         QCOMPARE(Session::process().user->user->email, SignInFixture::demoEmail);
         QVERIFY(!Session::process().sameSite); // nothing stored before: never the same site
-        QCOMPARE(UserRepository().getUser()->siteId, 10);
+        QCOMPARE(UserRepository(Session::process().store()).getUser()->siteId, 10);
         QVERIFY(fx->auth.getToken() && !fx->auth.getToken()->isEmpty());
-        QVERIFY(!AuthRepository().isFirstTime());
+        QVERIFY(!AuthRepository::isFirstTime(Session::process().store()));
         // The token is never kept with the stored session.
         QVERIFY(!AppLocalStorage::getData(StorageKeys::user).toString().contains(*fx->auth.getToken()));
         QVERIFY(!isOpenShiftShowing()); // the demo cashier has a shift open
@@ -126,9 +126,9 @@ private Q_SLOTS:
             QVERIFY(fx->shown.first().second.startsWith("data format error"));
         QCOMPARE(Session::process().user, before);
         QVERIFY(!Session::process().sameSite);
-        QVERIFY(!UserRepository().getUser());
+        QVERIFY(!UserRepository(Session::process().store()).getUser());
         QVERIFY(!fx->auth.getToken());
-        QVERIFY(AuthRepository().isFirstTime());
+        QVERIFY(AuthRepository::isFirstTime(Session::process().store()));
     }
 
     void signInWithoutConnection()
@@ -214,7 +214,7 @@ private Q_SLOTS:
         AppLocalStorage::saveData(StorageKeys::pendingInvoice, QStringLiteral("[]"));
         AppLocalStorage::saveData(StorageKeys::todayInvoices, QStringLiteral("[]"));
         AppLocalStorage::saveData(StorageKeys::orderNumber, qint64(4));
-        ShiftsRepository().saveSales(Sales{});
+        ShiftsRepository(Session::process()).saveSales(Sales{});
         fx->shown.clear();
 
         signOut();
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(AppLocalStorage::getInt(StorageKeys::orderNumber, 0), 4);
         QVERIFY(AppLocalStorage::getData(StorageKeys::sales).isValid());
         QVERIFY(!fx->auth.getToken());
-        QVERIFY(AuthRepository().isFirstTime());
+        QVERIFY(AuthRepository::isFirstTime(Session::process().store()));
         // The sign-in page, with the warning over it when sales are still queued.
         QCOMPARE(fx->routes().value(0), QStringLiteral("/LoginScreen"));
         QCOMPARE(fx->routes().size(), warning.isEmpty() ? 1 : 2);

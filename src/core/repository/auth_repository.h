@@ -11,6 +11,8 @@
 // for this run, shared by every AuthRepository of the process; where no
 // credential store answers, it is kept in memory only, and the cashier signs
 // in again at the next start. It is never logged or written in the clear.
+class LocalStore;
+
 class AuthRepository
 {
 public:
@@ -38,6 +40,6 @@ public:
 
     // "FirstTime"; true when absent (and when the stored value is unreadable,
     // so the cashier signs in again rather than being let through).
-    bool isFirstTime() const;
-    void setFirstTime(bool value);
+    static bool isFirstTime(LocalStore &store);
+    static void setFirstTime(LocalStore &store, bool value);
 };

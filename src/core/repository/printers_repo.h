@@ -11,9 +11,13 @@
 // id, null while none is chosen). A stored value that is not of that form
 // throws DataFormatError (or StorageError for a value that is not a text);
 // nothing is repaired.
+class LocalStore;
+
 class PrintersRepo
 {
 public:
+    explicit PrintersRepo(LocalStore &store) : _store(&store) {}
+
     // The stored addresses; empty when the key is absent or holds null.
     QStringList getNetworkPrinter() const;
     // Appends the address (an address already there is appended again).
@@ -28,5 +32,7 @@ public:
     QMap<QString, std::optional<qint64>> getPrintersCatID() const;
 
 private:
-    static bool store(const QStringList &addresses);
+    bool store(const QStringList &addresses) const;
+
+    LocalStore *_store;
 };

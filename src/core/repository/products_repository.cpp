@@ -246,7 +246,7 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
     // near 1,000,000).
     auto step = std::make_shared<std::function<void(int, qsizetype)>>();
     *step = [self, promise, fail, wanted, weakStep = std::weak_ptr(step)](int page, qsizetype before) {
-        self.fetchProducts(page).then([promise, fail, wanted, step = weakStep.lock(), page, before](QFuture<ProductsPage> done) {
+        self.fetchProducts(page).then([self, promise, fail, wanted, step = weakStep.lock(), page, before](QFuture<ProductsPage> done) {
             try {
                 const ProductsPage result = done.result();
                 if (!result.accepted())
@@ -262,8 +262,8 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
                 }
                 if (!ProductStore::finishRefresh({{totalKey, *result.total}, {pageKey, qint64(page)}}))
                     throw StorageError("the refreshed catalogue could not be put in place");
-                if (Session::process().store().getData(productsKey).isValid())
-                    Session::process().store().removeData(productsKey);
+                if (self._session->store().getData(productsKey).isValid())
+                    self._session->store().removeData(productsKey);
                 qCInfo(lcNetwork) << "catalogue refreshed:" << held << "products in" << page << "pages";
                 promise->addResult(held);
                 promise->finish();
@@ -286,8 +286,8 @@ void ProductsRepository::saveProducts(const QList<Product> &page, int pageNumber
             qCWarning(lcStore) << "catalogue page" << pageNumber << "could not be stored; the earlier one stays";
             return;
         }
-        if (replace && Session::process().store().getData(productsKey).isValid())
-            Session::process().store().removeData(productsKey);
+        if (replace && _session->store().getData(productsKey).isValid())
+            _session->store().removeData(productsKey);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "catalogue page" << pageNumber << "could not be stored:" << e.what();
         return;
@@ -300,9 +300,9 @@ namespace {
 // A catalogue an older version kept as one JSON text under "products":
 // read once, written as rows, and the text removed. A text that cannot be
 // read stays where it is (the next first page replaces it).
-void moveTextIntoRows()
+void moveTextIntoRows(LocalStore &store)
 {
-    const QVariant stored = Session::process().store().getData(ProductsRepository::productsKey);
+    const QVariant stored = store.getData(ProductsRepository::productsKey);
     if (stored.typeId() != QMetaType::QString)
         return;
     ProductCatalogue old;
@@ -316,7 +316,7 @@ void moveTextIntoRows()
         qCWarning(lcStore) << "the catalogue kept by an older version could not be moved into rows";
         return;
     }
-    Session::process().store().removeData(ProductsRepository::productsKey);
+    store.removeData(ProductsRepository::productsKey);
     qCInfo(lcStore) << "the stored catalogue moved into rows:" << old.size() << "products";
 }
 
@@ -325,7 +325,7 @@ void moveTextIntoRows()
 std::optional<ProductCatalogue> ProductsRepository::getCachedCatalogue() const
 {
     if (!ProductStore::hasRows())
-        moveTextIntoRows();
+        moveTextIntoRows(_session->store());
     std::optional<ProductCatalogue> catalogue = ProductStore::read();
     if (!catalogue || catalogue->isEmpty())
         return std::nullopt;
@@ -357,7 +357,7 @@ bool readSlice(SlicedLoad &load)
 void ProductsRepository::readCachedCatalogue(QObject *context, LoadProgress progress, Loaded done) const
 {
     if (!ProductStore::hasRows())
-        moveTextIntoRows();
+        moveTextIntoRows(_session->store());
     auto load = std::make_shared<SlicedLoad>();
     load->progress = std::move(progress);
     load->done = std::move(done);
@@ -407,7 +407,7 @@ bool ProductsRepository::addOfflineProduct(const ProductDTO &product) const
         for (const Json &body : pendingProducts())
             pending.push_back(body);
         pending.push_back(product.toJson());
-        return JsonCache::write(pendingKey, pending);
+        return JsonCache::write(_session->store(), pendingKey, pending);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "a product added offline could not be kept:" << e.what();
         return false;
@@ -417,7 +417,7 @@ bool ProductsRepository::addOfflineProduct(const ProductDTO &product) const
 QList<Json> ProductsRepository::pendingProducts() const
 {
     QList<Json> out;
-    const std::optional<Json> stored = JsonCache::read(pendingKey);
+    const std::optional<Json> stored = JsonCache::read(_session->store(), pendingKey);
     if (!stored)
         return out;
     requireArray(*stored, "the products kept offline");
@@ -432,10 +432,10 @@ namespace {
 bool g_uploadingProducts = false;
 
 // Drops one body from the stored list (re-read: more may have been added meanwhile).
-void dropPending(const Json &done)
+void dropPending(LocalStore &store, const Json &done)
 {
     try {
-        JsonCache::removeFirst(ProductsRepository::pendingKey, done);
+        JsonCache::removeFirst(store, ProductsRepository::pendingKey, done);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the products kept offline could not be updated:" << e.what();
     }
@@ -466,19 +466,19 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
     };
     // The chain holds itself only through the pending continuation.
     auto step = std::make_shared<std::function<void(qsizetype)>>();
-    *step = [pending, weakStep = std::weak_ptr(step), finish, result](qsizetype i) {
+    *step = [session = _session, pending, weakStep = std::weak_ptr(step), finish, result](qsizetype i) {
         if (i >= pending.size()) {
             finish();
             return;
         }
         const Json body = pending[i];
         auto refusal = std::make_shared<ApiReply>();
-        uploadOne(body, refusal).then([next = weakStep.lock(), i, body, refusal, result, finish](QFuture<Upload> done) {
+        uploadOne(body, refusal).then([session, next = weakStep.lock(), i, body, refusal, result, finish](QFuture<Upload> done) {
             try {
                 switch (done.result()) {
                 case Upload::Done:
                     ++result->uploaded;
-                    dropPending(body);
+                    dropPending(session->store(), body);
                     break;
                 case Upload::Refused: {
                     // It can never go as it is: the cashier is told why, and it
@@ -487,8 +487,8 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
                     const QString reason = refusalNotice(*refusal).value_or(QStringLiteral("thereWasAnError"));
                     result->refusals.append(reason);
                     RefusedRecords::setAside(
-                        pendingKey, refusedKey, "product", [&body](const Json &kept) { return kept == body; },
-                        refusal->status, reason);
+                        session->store(), pendingKey, refusedKey, "product", [&body](const Json &kept) { return kept == body; },
+                        refusal->status, reason, session->clock().now());
                     break;
                 }
                 case Upload::Stop:
@@ -509,12 +509,12 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
 
 QList<RefusedRecord> ProductsRepository::refusedProducts() const
 {
-    return RefusedRecords::read(refusedKey, "product", "barcode");
+    return RefusedRecords::read(_session->store(), refusedKey, "product", "barcode");
 }
 
 bool ProductsRepository::discardRefusedProduct(const Json &entry) const
 {
-    return RefusedRecords::discard(refusedKey, entry);
+    return RefusedRecords::discard(_session->store(), refusedKey, entry);
 }
 
 QFuture<QList<Unit>> ProductsRepository::getUnits() const

@@ -7,9 +7,13 @@
 // value of another kind throws StorageError (nothing is repaired). Each save
 // returns whether the store took the value (a write that returned true is on
 // disk).
+class LocalStore;
+
 class SettingsRepository
 {
 public:
+    explicit SettingsRepository(LocalStore &store) : _store(&store) {}
+
     // "sounds": short sounds on; true when absent.
     bool getSound() const;
     bool saveSound(bool on) const;
@@ -21,19 +25,21 @@ public:
     bool saveFullPayMode(bool on) const;
 
     // "tables_option": restaurant tables mode.
-    static bool tables();
-    static bool saveTables(bool on);
+    bool tables() const;
+    bool saveTables(bool on) const;
     // "charity": donation part of the pay dialogs.
-    static bool charity();
-    static bool saveCharity(bool on);
+    bool charity() const;
+    bool saveCharity(bool on) const;
     // "open_drawer": cash-drawer pulse after a receipt.
-    static bool openDrawer();
-    static bool saveOpenDrawer(bool on);
+    bool openDrawer() const;
+    bool saveOpenDrawer(bool on) const;
     // "geidea_option": card payments through the card terminal.
-    static bool geideaOption();
-    static bool saveGeideaOption(bool on);
+    bool geideaOption() const;
+    bool saveGeideaOption(bool on) const;
 
 private:
-    static bool read(const QString &key, bool fallback);
-    static bool save(const QString &key, bool on);
+    bool read(const QString &key, bool fallback) const;
+    bool save(const QString &key, bool on) const;
+
+    LocalStore *_store;
 };

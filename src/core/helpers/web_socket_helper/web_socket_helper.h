@@ -16,6 +16,8 @@
 // ("pusher..." events) never do, and "pusher:ping" is answered. A dropped
 // connection is reopened with a growing, capped delay until close().
 // Everything runs on the UI event loop.
+class LocalStore;
+
 class WebSocketHelper
 {
 public:
@@ -27,7 +29,7 @@ public:
     // subscribes to "pos-channel-<site id of the stored user, or null>" once
     // connected. Closes a channel that an earlier call opened. Returns
     // without waiting for the connection.
-    static void connect();
+    static void connect(LocalStore &store);
     // Sends the subscription for the channel now when connected, else as
     // soon as the connection is up (also after every reconnection). The
     // channel becomes the one whose frames are accepted.

@@ -19,6 +19,8 @@ Customer g_selected;
 
 } // namespace
 
+CartCustomers::CartCustomers(InvoiceCubit &cart) : _cart(cart), _repository(cart._session) {}
+
 const Customer &CartCustomers::selectedProcessWide()
 {
     return g_selected;

@@ -17,7 +17,7 @@ class QWidget;
 class CartCustomers
 {
 public:
-    explicit CartCustomers(InvoiceCubit &cart) : _cart(cart) {}
+    explicit CartCustomers(InvoiceCubit &cart);
 
     const QList<Customer> &customers() const { return _customers; }
     const Customer &selected() const { return _selected; }

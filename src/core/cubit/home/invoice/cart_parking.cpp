@@ -84,7 +84,7 @@ QFuture<bool> CartParking::park(const QWidget *context)
     QFuture<void> table = QtFuture::makeReadyFuture();
     if (cart.tableId && _cart._context.parkOnTable) {
         try {
-            table = _cart._context.parkOnTable(cart.toOrder(Session::process().init()));
+            table = _cart._context.parkOnTable(cart.toOrder(_cart._session.init()));
         } catch (const std::exception &e) {
             qCWarning(lcStore) << "the parked cart could not be left on its table:" << e.what();
         }

@@ -48,7 +48,8 @@ QFuture<void> CreditInvoicePayment::payCredit(const QWidget *context, const Cred
     const auto method = _pay._paymentMethods.value(0).id;
     const auto account = _pay._paymentAccounts.value(0).id;
     // The discount goes in money, as the dialog shows it.
-    const CreditPaymentDTO payment = CreditPaymentDTO::of(invoice, method, account, _pay._amounts.value(0), _pay._adj.discountTexts[1]);
+    const CreditPaymentDTO payment = CreditPaymentDTO::of(invoice, method, account, _pay._amounts.value(0), _pay._adj.discountTexts[1],
+                                                          _pay._session.clock().now(), _pay._session.shiftId());
     _pay._paying = true;
     _pay.emitState(QStringLiteral("PayCreditLoading"));
     QPointer<const QWidget> where(context);

@@ -52,7 +52,7 @@ public:
     // Outcome of a unit price typed into a line's price field.
     enum class PriceEdit { accepted, amountSet, noAccess, notANumber, belowCost, refused };
 
-    explicit InvoiceCubit(Session &session = Session::process(), QObject *parent = nullptr);
+    explicit InvoiceCubit(Session &session, QObject *parent = nullptr);
     ~InvoiceCubit() override;
 
     void setFeedback(CartFeedback *feedback); // not owned; null: silent

@@ -60,7 +60,7 @@ public:
     static constexpr qint64 madaMethodId = 3;
     static constexpr qint64 balanceMethodId = 16;
 
-    explicit PayCubit(Session &session = Session::process(), QObject *parent = nullptr);
+    explicit PayCubit(Session &session, QObject *parent = nullptr);
     ~PayCubit() override;
 
     // ---- Neighbours (set by the screen that creates the holder) ----
@@ -287,5 +287,5 @@ private:
     PayStartup _startup{*this};
     PayCheckout _checkout{*this};
     CreditInvoicePayment _credit{*this};
-    SalePrintHandoff _printHandoff{*this};
+    SalePrintHandoff _printHandoff{*this, _session};
 };

@@ -79,7 +79,7 @@ QFuture<void> PayStartup::fetchInitData(std::optional<Init> fallback)
         }
         // A logo that cannot be fetched keeps the earlier one; it does not
         // undo the start-up data.
-        UserRepository().saveUserLogo(logoAddress).then(futureAnchor(), [alive, finish, promise](QFuture<void> logo) {
+        UserRepository(_pay._session.store()).saveUserLogo(logoAddress).then(futureAnchor(), [alive, finish, promise](QFuture<void> logo) {
             if (!alive) {
                 promise->finish();
                 return;
@@ -190,7 +190,7 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
         std::optional<QList<Charity>> cachedCharities;
         if (same) {
             try {
-                cachedCharities = CharitiesRepo::getCachedCharities();
+                cachedCharities = CharitiesRepo::getCachedCharities(_pay._session.store());
             } catch (const std::exception &e) {
                 qCWarning(lcStore) << "cached charities unusable:" << e.what();
             }
@@ -207,7 +207,7 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
 
 QFuture<void> PayStartup::getCharities()
 {
-    return CharitiesRepo::getCharities()
+    return CharitiesRepo::getCharities(_pay._session.store())
         .then(futureAnchor(),
               [this, alive = QPointer<PayCubit>(&_pay)](const QList<Charity> &list) {
                   if (!alive)

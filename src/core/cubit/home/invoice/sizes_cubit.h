@@ -23,6 +23,8 @@
 // States: "SizesInitial", "Init", "ChangeStep", "SizesLoading", "SizesDone",
 // "DeleteSizeLoading", "DeleteSizeDone", "PartSelected", "TypeSelected",
 // "Changed". The views read the fields.
+class Session;
+
 class SizesCubit : public Cubit
 {
     Q_OBJECT
@@ -30,7 +32,7 @@ public:
     // Picture counts of the garment parts 0 collar, 1 pocket, 2 sleeve, 3 jezo.
     static int pictureCount(int partType);
 
-    explicit SizesCubit(QObject *parent = nullptr);
+    explicit SizesCubit(Session &session, QObject *parent = nullptr);
 
     // Where notices go (locale keys: "selectCustomerFirst", "thereWasAnError").
     void setNotice(FeedbackSinks::NoticeSink notice) { _notice = std::move(notice); }
@@ -90,6 +92,7 @@ private:
     Customer cartCustomer() const;
     void notice(const QString &key);
 
+    Session &_session;
     SizesRepository _repository;
     FeedbackSinks::NoticeSink _notice;
     std::function<void()> _closeDialog;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "core/session/session.h"
 #include "core/utils/feedback_bridge.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/repository/shifts_repository.h"
@@ -182,7 +183,7 @@ void OpenShiftDialog::confirm()
         return;
     }
     QPointer<OpenShiftDialog> self(this);
-    ShiftsRepository().openShift(this, OpenShiftDTO{amount}, [self] {
+    ShiftsRepository(Session::process()).openShift(this, OpenShiftDTO{amount}, [self] {
         if (self)
             self->close();
     });
