@@ -265,7 +265,7 @@ private Q_SLOTS:
             parked.customer = fx.cart.selectedCustomer();
             parked.products = fx.cart.selectedProducts();
             parked.counters = fx.cart.counters();
-            const Invoice parkedSale = parked.toInv(Session::process().init(), std::nullopt);
+            const Invoice parkedSale = parked.toInv(fx.session.init(), std::nullopt);
             RC_ASSERT(Money::halalas(*parkedSale.total) == cartTotal);
 
             fx.openPay();
@@ -452,7 +452,7 @@ private Q_SLOTS:
         const PaymentMethods mada = *fx.pay.offeredMethod(PayCubit::madaMethodId);
         const auto rounded = [](qint64 numerator, qint64 denominator) { return (2 * numerator + denominator) / (2 * denominator); };
         const bool held = rc::check("an expense voucher posts what it shows", [&](const ExpenseCase &c) {
-            AddExpensesCubit voucher{Session::process()};
+            AddExpensesCubit voucher{fx.session};
             await(voucher.init());
             qint64 net = 0;
             qint64 tax = 0;

@@ -42,17 +42,17 @@ private Q_SLOTS:
             answer.body = nullptr;
         fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, answer);
 
-        const SentInvoice sent = await(InvoiceRepository(Session::process()).sendInvoice(sale(1)));
+        const SentInvoice sent = await(InvoiceRepository(fx->session).sendInvoice(sale(1)));
         QCOMPARE(sent.queued(), !posted);
         if (posted) {
             QVERIFY(sent.accepted());
             QCOMPARE(sent.reply->status, status);
-            QVERIFY(InvoiceRepository(Session::process()).getCachedInvoices().isEmpty()); // nothing waits to be sent again
+            QVERIFY(InvoiceRepository(fx->session).getCachedInvoices().isEmpty()); // nothing waits to be sent again
         } else {
-            QCOMPARE(InvoiceRepository(Session::process()).getCachedInvoices().size(), 1);
+            QCOMPARE(InvoiceRepository(fx->session).getCachedInvoices().size(), 1);
         }
         // Posted or queued, the sale is among today's.
-        QCOMPARE(invoiceNumbers(InvoiceRepository(Session::process()).getCachedInvoices(StorageKeys::todayInvoices)), range(1, 1));
+        QCOMPARE(invoiceNumbers(InvoiceRepository(fx->session).getCachedInvoices(StorageKeys::todayInvoices)), range(1, 1));
     }
 };
 

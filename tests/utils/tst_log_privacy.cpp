@@ -75,11 +75,11 @@ private Q_SLOTS:
                 s.referenceNo = secrets[4];
                 return s;
             };
-            QVERIFY(await(InvoiceRepository(Session::process()).sendInvoice(withSecrets(1))).accepted());
+            QVERIFY(await(InvoiceRepository(fx.session).sendInvoice(withSecrets(1))).accepted());
             setOnline(false);
-            QVERIFY(await(InvoiceRepository(Session::process()).sendInvoice(withSecrets(2))).queued());
+            QVERIFY(await(InvoiceRepository(fx.session).sendInvoice(withSecrets(2))).queued());
             setOnline(true);
-            await(InvoiceRepository(Session::process()).syncInvoices());
+            await(InvoiceRepository(fx.session).syncInvoices());
             QVERIFY(fx.storedNumbers().contains(saleNo(2)));
         }
         qInstallMessageHandler(g_previous);
