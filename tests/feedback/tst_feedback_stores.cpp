@@ -19,11 +19,14 @@ Q_DECLARE_METATYPE(Saver)
 class TestFeedbackStores : public QObject
 {
     Q_OBJECT
+    Session session; // handed to the tested code; the process's while the tests run
     std::unique_ptr<ShellFixture> fx;
 
     static QVariant stored(const QString &key) { return AppLocalStorage::getData(key); }
 
 private Q_SLOTS:
+    void initTestCase() { Session::install(&session); }
+    void cleanupTestCase() { Session::install(nullptr); }
     void init() { fx = std::make_unique<ShellFixture>(); }
     void cleanup() { fx.reset(); }
 
@@ -54,7 +57,7 @@ private Q_SLOTS:
         QFETCH(bool, fresh);
         QFETCH(Reader, read);
         QFETCH(Saver, save);
-        const SettingsRepository repo(Session::process().store());
+        const SettingsRepository repo(session.store());
 
         // Fresh machine: the default, and reading does not store it.
         QCOMPARE((repo.*read)(), fresh);
@@ -77,19 +80,19 @@ private Q_SLOTS:
 
     void languageAndThemeStartAbsent()
     {
-        QCOMPARE(StoredChoice::language(Session::process().store()).get(), std::nullopt);
-        QCOMPARE(StoredChoice::theme(Session::process().store()).get(), std::nullopt);
-        QVERIFY(StoredChoice::language(Session::process().store()).save("ar"));
-        QVERIFY(StoredChoice::theme(Session::process().store()).save("Light Theme"));
-        QCOMPARE(StoredChoice::language(Session::process().store()).get(), std::optional<QString>("ar"));
-        QCOMPARE(StoredChoice::theme(Session::process().store()).get(), std::optional<QString>("Light Theme"));
+        QCOMPARE(StoredChoice::language(session.store()).get(), std::nullopt);
+        QCOMPARE(StoredChoice::theme(session.store()).get(), std::nullopt);
+        QVERIFY(StoredChoice::language(session.store()).save("ar"));
+        QVERIFY(StoredChoice::theme(session.store()).save("Light Theme"));
+        QCOMPARE(StoredChoice::language(session.store()).get(), std::optional<QString>("ar"));
+        QCOMPARE(StoredChoice::theme(session.store()).get(), std::optional<QString>("Light Theme"));
         QCOMPARE(stored("language").toString(), QStringLiteral("ar"));
         QCOMPARE(stored("app_theme").toString(), QStringLiteral("Light Theme"));
     }
 
     void printersFresh()
     {
-        const PrintersRepo repo{Session::process().store()};
+        const PrintersRepo repo{session.store()};
         QCOMPARE(repo.getNetworkPrinter(), QStringList{});
         QVERIFY(repo.getPrintersCatID().isEmpty());
         // Never stored: removing leaves the key absent (no "[]" written).
@@ -102,7 +105,7 @@ private Q_SLOTS:
 
     void duplicateAddressesAndRemovalByIp()
     {
-        const PrintersRepo repo{Session::process().store()};
+        const PrintersRepo repo{session.store()};
         QVERIFY(repo.saveNetworkPrinter("192.168.1.20"));
         QVERIFY(repo.saveNetworkPrinter("192.168.1.20"));
         QVERIFY(repo.saveNetworkPrinter("192.168.1.20:9101"));
@@ -124,7 +127,7 @@ private Q_SLOTS:
     void printerCategories()
     {
         QVERIFY(AppLocalStorage::saveData("printers_cat_id", QStringLiteral(R"({"192.168.1.20": 7, "10.0.0.5:9100": null})")));
-        const auto map = PrintersRepo(Session::process().store()).getPrintersCatID();
+        const auto map = PrintersRepo(session.store()).getPrintersCatID();
         QCOMPARE(map.size(), 2);
         QCOMPARE(map.value("192.168.1.20"), std::optional<qint64>(7));
         QVERIFY(map.contains("10.0.0.5:9100"));
@@ -146,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, text);
         QVERIFY(AppLocalStorage::saveData(key, text));
-        const PrintersRepo repo{Session::process().store()};
+        const PrintersRepo repo{session.store()};
         if (key == "network_printers") {
             QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getNetworkPrinter());
             // Nothing is written over what cannot be read.
