@@ -66,7 +66,7 @@ class TestPrintersCubit : public QObject
 
     void store(qint64 copies, bool drawer, QList<InvoiceSettings::Switch> on, const QString &map)
     {
-        InvoiceRepository repo{Session::process()};
+        InvoiceRepository repo{session};
         QVERIFY(repo.savePaperSize(PaperSize::mm80));
         QVERIFY(repo.savePrintCount(copies));
         QList<bool> s(InvoiceSettings::SwitchCount, false);
@@ -122,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(print.rasters.size(), 1 + 2 + 2);
         // Each receipt copy is the rendered receipt; the pulse follows the first.
         const QImage rendered = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80,
-                                                                    InvoiceRepository(Session::process()).getInvoiceSettings(), receipt_samples::data());
+                                                                    InvoiceRepository(session).getInvoiceSettings(), receipt_samples::data());
         QCOMPARE(print.rasters[1], rendered.size());
         QCOMPARE(print.rasters[2], rendered.size());
         const QImage all = print.image;
@@ -323,7 +323,7 @@ private Q_SLOTS:
         LoopbackPrinter till;
         LoopbackPrinter kitchen;
         store(1, false, {}, QStringLiteral(R"({"127.0.0.1:%1": 9})").arg(kitchen.port()));
-        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(PaperSize(paper)));
+        QVERIFY(InvoiceRepository(session).savePaperSize(PaperSize(paper)));
         await(printers->printInvoice(PrintRequest{.invData = receipt_samples::sale()}, receipt_samples::data(), printerAt(till.port())),
               60000);
         QVERIFY2(feedback.failures.isEmpty(), qPrintable(feedback.failures.value(0).why));

@@ -105,7 +105,8 @@ public Q_SLOTS:
 class Root : public QWidget, public BlocProviderScope
 {
 public:
-    PrintersCubit printers{Session::process()};
+    explicit Root(Session &session) : printers(session) {}
+    PrintersCubit printers;
     Cubit *provide(const QMetaObject &type) override { return &type == &PrintersCubit::staticMetaObject ? &printers : nullptr; }
 };
 
@@ -257,7 +258,7 @@ private Q_SLOTS:
     // printout and nothing is handed over.
     void pdfHandedOverOrFailureTold()
     {
-        PrintersCubit printers(Session::process());
+        PrintersCubit printers(bo.session);
         Recorder feedback;
         printers.setFeedback(&feedback);
         const QString path = await(printers.printQuotation(order(), ReceiptData()));
@@ -305,7 +306,7 @@ private Q_SLOTS:
     void dialogPrintRoutesByPaper()
     {
         QFETCH(int, paper);
-        InvoiceRepository repo{Session::process()};
+        InvoiceRepository repo{bo.session};
         QVERIFY(repo.savePaperSize(PaperSize(paper)));
         QList<bool> switches(InvoiceSettings::SwitchCount, false);
         switches[InvoiceSettings::AutoPrint] = true;
@@ -318,7 +319,7 @@ private Q_SLOTS:
         });
 
         LoopbackPrinter till;
-        Root root;
+        Root root(bo.session);
         root.printers.setHtmlRenderer(blankHtml);
         root.printers.setTimeouts(3000, 3000, 3000);
         auto printer = NetWorkPrinter::fromScan(QStringLiteral("127.0.0.1"));
@@ -327,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(root.printers.selectedPrinter());
         till.received.clear();
 
-        auto *scope = new HomeBlocProvider(Session::process(), false, &root);
+        auto *scope = new HomeBlocProvider(bo.session, false, &root);
         scope->payCubit(); // the home start, which installs the quotation page
         root.resize(1100, 600);
         scope->resize(1100, 600);

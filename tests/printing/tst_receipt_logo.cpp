@@ -52,7 +52,7 @@ private Q_SLOTS:
         useFreshDataDir(dir.path());
         QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
         QVERIFY(CapabilityProfile::loadProfiles());
-        InvoiceRepository repo{Session::process()};
+        InvoiceRepository repo{session};
         QVERIFY(repo.savePaperSize(PaperSize::mm80));
         QVERIFY(repo.savePrintCount(1));
         QList<bool> settings(InvoiceSettings::SwitchCount, false);
@@ -80,7 +80,7 @@ private Q_SLOTS:
         const Invoice sale = receipt_samples::sale();
         ReceiptData data = receipt_samples::data();
         const QImage without = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80,
-                                                                   InvoiceRepository(Session::process()).getInvoiceSettings(), data);
+                                                                   InvoiceRepository(session).getInvoiceSettings(), data);
         data.logoBase64 = logoOf(size);
 
         const qint64 heldBefore = liveHeapBytes() / (1024 * 1024);
@@ -117,7 +117,7 @@ private Q_SLOTS:
     {
         const Invoice sale = receipt_samples::sale();
         ReceiptData data = receipt_samples::data();
-        const QList<bool> settings = InvoiceRepository(Session::process()).getInvoiceSettings();
+        const QList<bool> settings = InvoiceRepository(session).getInvoiceSettings();
         const int without = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, settings, data).height();
         data.logoBase64 = logoOf(QSize(300, 150));
         const int with = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, settings, data).height();
