@@ -6,13 +6,13 @@
 
 #include "core/repository/storage_keys.h"
 
+class LocalStore;
+
 // Keeps the sign-in token and the first-run flag. The token lives only in the
 // platform's credential store (service "zorvi-pos", key "Token") and in memory
 // for this run, shared by every AuthRepository of the process; where no
 // credential store answers, it is kept in memory only, and the cashier signs
 // in again at the next start. It is never logged or written in the clear.
-class LocalStore;
-
 class AuthRepository
 {
 public:

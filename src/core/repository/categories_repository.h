@@ -9,11 +9,11 @@
 #include "core/model/category_products.h"
 #include "core/network/api_reply.h"
 
+class LocalStore;
+
 // Loads the store's categories and category-product links and keeps them
 // under "categories" and "products_categories". Holds the lists it last
 // read from the cache or saved (copies share them).
-class LocalStore;
-
 class CategoriesRepository
 {
 public:

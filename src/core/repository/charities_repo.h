@@ -6,10 +6,10 @@
 
 #include "core/model/charity.h"
 
-// Loads the donation targets from the back office and keeps them for the
-// process and in the local store under "charities" (a JSON array text).
 class LocalStore;
 
+// Loads the donation targets from the back office and keeps them for the
+// process and in the local store under "charities" (a JSON array text).
 class CharitiesRepo
 {
 public:

@@ -29,6 +29,8 @@ struct AddNoteResult
     std::optional<QString> notice;
 };
 
+class Session;
+
 // Loads, caches (under "customers"), looks up, adds and updates the store's
 // customers and adds notes to them.
 //
@@ -43,8 +45,6 @@ struct AddNoteResult
 // portal's page or no reply stops the upload with the rest kept. The ones
 // still waiting are re-appended to the loaded list, so none vanishes from
 // the cache.
-class Session;
-
 class CustomersRepository
 {
 public:

@@ -5,14 +5,14 @@
 #include <QStringList>
 #include <optional>
 
+class LocalStore;
+
 // The network printers typed in by hand ("network_printers": a JSON list of
 // "ip" or "ip:port" texts) and the printer-to-category assignment of kitchen
 // tickets ("printers_cat_id": a JSON object from printer address to category
 // id, null while none is chosen). A stored value that is not of that form
 // throws DataFormatError (or StorageError for a value that is not a text);
 // nothing is repaired.
-class LocalStore;
-
 class PrintersRepo
 {
 public:

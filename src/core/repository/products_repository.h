@@ -15,10 +15,10 @@
 #include "core/network/api_reply.h"
 #include "core/repository/refused_records.h"
 
-// One page of the catalogue: the reply, and for a 2xx reply its products
-// and the server's "total" (read whole: a page of the wrong shape fails).
 class Session;
 
+// One page of the catalogue: the reply, and for a 2xx reply its products
+// and the server's "total" (read whole: a page of the wrong shape fails).
 struct ProductsPage
 {
     int page = 1;

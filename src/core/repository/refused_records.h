@@ -27,8 +27,8 @@ namespace RefusedRecords {
 
 // Moves the first body of the upload list under pendingKey that `isIt`
 // picks to the list under refusedKey, with the reply's status and reason and
-// the time it was refused, in one write. False when it is no longer there or the write failed (it then
-// stays in the upload list).
+// the time it was refused, in one write. False when it is no longer there or
+// the write failed (it then stays in the upload list).
 bool setAside(LocalStore &store, const QString &pendingKey, const QString &refusedKey, const char *field,
               const std::function<bool(const Json &)> &isIt, int status, const QString &reason,
               const QDateTime &refusedAt);

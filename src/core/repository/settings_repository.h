@@ -2,13 +2,13 @@
 
 #include <QString>
 
+class LocalStore;
+
 // The on/off switches of the settings screen, kept in the local store. Each
 // reader gives the switch's default when the key was never stored; a stored
 // value of another kind throws StorageError (nothing is repaired). Each save
 // returns whether the store took the value (a write that returned true is on
 // disk).
-class LocalStore;
-
 class SettingsRepository
 {
 public:

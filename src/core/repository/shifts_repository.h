@@ -14,12 +14,12 @@
 
 class QWidget;
 
+class Session;
+
 // Opens and closes the cashier's shift on the back office and keeps the open
 // shift's running totals under the local key "sales". Holds no state of its
 // own; two process-wide flags refuse a second opening or closing while one
 // is on its way. Notices go to the given screen context.
-class Session;
-
 class ShiftsRepository
 {
 public:

@@ -3,11 +3,11 @@
 #include <QString>
 #include <optional>
 
+class LocalStore;
+
 // A choice made on this machine and kept in the local store as a text: the
 // theme ("app_theme": "Dark Theme" or "Light Theme") and the interface
 // language ("language": "ar" or "en").
-class LocalStore;
-
 class StoredChoice
 {
 public:

@@ -6,9 +6,9 @@
 
 #include "core/model/tables/section.h"
 
-// The sections of the store's tables, cached under "tablesCategories".
 class LocalStore;
 
+// The sections of the store's tables, cached under "tablesCategories".
 class TablesCategoriesRepository
 {
 public:

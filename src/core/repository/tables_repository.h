@@ -9,10 +9,10 @@
 
 class QWidget;
 
-// The store's restaurant tables: loaded from the back office, cached under
-// "tables", freed and moved. Static operations over the one REST client.
 class LocalStore;
 
+// The store's restaurant tables: loaded from the back office, cached under
+// "tables", freed and moved, in the local store it is given.
 class TablesRepository
 {
 public:

@@ -7,6 +7,8 @@
 #include "base/json_value.h"
 #include <optional>
 
+class LocalStore;
+
 // The client of the back office's realtime channel (Pusher protocol over
 // wss). It subscribes to the store site's channel and hands the back office's
 // events, by exact name, to the listeners registered with listen().
@@ -16,8 +18,6 @@
 // ("pusher..." events) never do, and "pusher:ping" is answered. A dropped
 // connection is reopened with a growing, capped delay until close().
 // Everything runs on the UI event loop.
-class LocalStore;
-
 class WebSocketHelper
 {
 public:

@@ -15,6 +15,8 @@
 #include "core/utils/form_key.h"
 #include "core/utils/feedback_sinks.h"
 
+class Session;
+
 // The state of a tailoring pop-up: the cart customer's saved measurement
 // sets, and the set being edited in the two-page editor (its name, the
 // measurements of the customer's gender, a picture per garment part).
@@ -23,8 +25,6 @@
 // States: "SizesInitial", "Init", "ChangeStep", "SizesLoading", "SizesDone",
 // "DeleteSizeLoading", "DeleteSizeDone", "PartSelected", "TypeSelected",
 // "Changed". The views read the fields.
-class Session;
-
 class SizesCubit : public Cubit
 {
     Q_OBJECT
