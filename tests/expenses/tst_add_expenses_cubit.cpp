@@ -275,7 +275,7 @@ private Q_SLOTS:
     // the new day.
     void voucherSavedAcrossMidnight()
     {
-        ManualClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 50)));
+        ManualClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 50)), bo.session);
         AddExpensesCubit cubit{bo.session};
         await(cubit.init());
         QCOMPARE(cubit.selectedDate(), QDate(2026, 12, 31));
