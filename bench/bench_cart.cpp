@@ -7,6 +7,7 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/utils/multi_window_service.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ Product catalogueProduct(int i)
 struct Fixture
 {
     Init init = storeData();
-    InvoiceCubit cubit;
+    InvoiceCubit cubit{Session::process()};
 
     Fixture()
     {

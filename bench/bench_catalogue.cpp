@@ -39,6 +39,7 @@
 #include "core/repository/local_store.h"
 #include "core/repository/product_store.h"
 #include "core/repository/products_repository.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void BM_ReadyToScan_Old(benchmark::State &state)
     store();
     for (auto _ : state) {
         const QList<Product> products =
-            *JsonCache::readRecords<Product>(ProductsRepository::productsKey, "the stored products");
+            *JsonCache::readRecords<Product>(Session::process().store(), ProductsRepository::productsKey, "the stored products");
         QHash<QString, qsizetype> index;
         index.reserve(products.size());
         for (qsizetype i = 0; i < products.size(); ++i)
@@ -107,7 +108,7 @@ void BM_ReadyToScan_Rows(benchmark::State &state)
 {
     store();
     for (auto _ : state) {
-        std::optional<ProductCatalogue> catalogue = ProductsRepository().getCachedCatalogue();
+        std::optional<ProductCatalogue> catalogue = ProductsRepository(Session::process()).getCachedCatalogue();
         for (qsizetype i = 0; i < 30; ++i)
             benchmark::DoNotOptimize(catalogue->at(i));
         if (catalogue->size() != kProducts || catalogue->barcodeCount() != kProducts
@@ -127,7 +128,7 @@ BENCHMARK(BM_ReadyToScan_Rows)->Unit(benchmark::kMillisecond)->Iterations(5)->Me
 void BM_ScanFetchesRecord(benchmark::State &state)
 {
     store();
-    const std::optional<ProductCatalogue> catalogue = ProductsRepository().getCachedCatalogue();
+    const std::optional<ProductCatalogue> catalogue = ProductsRepository(Session::process()).getCachedCatalogue();
     int i = 0;
     for (auto _ : state) {
         const Product *p = catalogue->findByBarcode(barcodeOf((i++ * 7919) % kProducts));
@@ -357,7 +358,7 @@ int freshChild(const QString &mode, const QString &file)
     } else if (mode == QLatin1String("catalogue")) {
         // From opening the store to scannable, with the first screen of tiles built.
         AppLocalStorage::init(file);
-        catalogue = ProductsRepository().getCachedCatalogue();
+        catalogue = ProductsRepository(Session::process()).getCachedCatalogue();
         for (qsizetype i = 0; catalogue && i < 30 && i < catalogue->size(); ++i)
             benchmark::DoNotOptimize(catalogue->at(i));
         ms = double(clock.nsecsElapsed()) / 1e6;
@@ -390,7 +391,7 @@ int freshChild(const QString &mode, const QString &file)
         QObject::connect(&tick, &QTimer::timeout, tock);
         tick.start();
         bool done = false;
-        ProductsRepository().readCachedCatalogue(
+        ProductsRepository(Session::process()).readCachedCatalogue(
             &context, {}, [&](std::optional<ProductCatalogue> read) {
                 catalogue = std::move(read);
                 for (qsizetype i = 0; catalogue && i < 30 && i < catalogue->size(); ++i)
@@ -462,7 +463,7 @@ int refreshChild(const QString &file, int products)
     AppLocalStorage::init(file);
     LocalStore store;
     ProductStore rows(store);
-    std::optional<ProductCatalogue> catalogue = ProductsRepository().getCachedCatalogue();
+    std::optional<ProductCatalogue> catalogue = ProductsRepository(Session::process()).getCachedCatalogue();
     if (!catalogue || catalogue->size() != products)
         return 2;
     QObject context;
@@ -476,7 +477,7 @@ int refreshChild(const QString &file, int products)
         gaps.tock();
         placeWall = gaps.longest;
         placeCpu = gaps.takeCpu();
-        ProductsRepository().readCachedCatalogue(&context, {}, [&](std::optional<ProductCatalogue> read) {
+        ProductsRepository(Session::process()).readCachedCatalogue(&context, {}, [&](std::optional<ProductCatalogue> read) {
             catalogue = std::move(read);
             refreshMs = double(clock.nsecsElapsed()) / 1e6;
             gaps.tock();
@@ -634,7 +635,7 @@ void BM_PageWrite(benchmark::State &state)
     const QList<Product> products = page(0);
     int n = kProducts / ProductsRepository::pageSize;
     for (auto _ : state)
-        ProductsRepository().saveProducts(products, ++n, kProducts);
+        ProductsRepository(Session::process()).saveProducts(products, ++n, kProducts);
     state.SetItemsProcessed(state.iterations() * products.size());
 }
 BENCHMARK(BM_PageWrite)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();

@@ -17,6 +17,7 @@
 #include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void BM_QueueTenThousandSales(benchmark::State &state)
         block.start();
         total.start();
         for (int n = 0; n < kSales; ++n) {
-            const SentInvoice sent = InvoiceRepository().sendInvoice(sales[n]).result();
+            const SentInvoice sent = InvoiceRepository(Session::process()).sendInvoice(sales[n]).result();
             if (!sent.queued())
                 state.SkipWithError("the sale was not queued");
             if ((n + 1) % 1000 == 0) {
@@ -110,7 +111,7 @@ void BM_QueueTenThousandSales(benchmark::State &state)
 void BM_QueueOneSaleBehindTenThousand(benchmark::State &state)
 {
     FreshStore store;
-    InvoiceRepository repo;
+    InvoiceRepository repo{Session::process()};
     const QString text = QString::fromStdString(sale(0).toJson(QStringLiteral("ar")).dump());
     for (int n = 1; n <= kSales; ++n)
         AppLocalStorage::appendToList(StorageKeys::invoice, text, QStringLiteral("7"));

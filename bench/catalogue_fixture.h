@@ -7,6 +7,7 @@
 #include "core/model/product.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/products_repository.h"
+#include "core/session/session.h"
 
 namespace catalogue_fixture {
 
@@ -60,7 +61,7 @@ inline QList<Product> page(int first, int products = kProducts)
 // The catalogue one row per product, stored page by page as loading does.
 inline void storeRows(int products = kProducts)
 {
-    const ProductsRepository repo;
+    const ProductsRepository repo{Session::process()};
     for (int n = 0; n < products / ProductsRepository::pageSize; ++n)
         repo.saveProducts(page(n * ProductsRepository::pageSize, products), n + 1, products);
 }

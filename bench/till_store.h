@@ -22,6 +22,7 @@
 #include "core/repository/products_repository.h"
 #include "core/repository/site_data.h"
 #include "core/repository/storage_keys.h"
+#include "core/session/session.h"
 
 const char *zorviBackOfficeData();
 
@@ -51,15 +52,15 @@ inline void prepareStore(const QString &dir, int products)
     AppLocalStorage::saveMap(session);
     AppLocalStorage::saveData(StorageKeys::firstTime, false);
     AppLocalStorage::saveData(SiteData::siteKey, QVariant::fromValue<qint64>(10));
-    InitDataRepository().saveInit(Init::fromJson(demo("init_data.json")), 1);
-    CustomersRepository().saveCustomers(Customers::fromJson(demo("customers.json")));
+    InitDataRepository(Session::process()).saveInit(Init::fromJson(demo("init_data.json")), 1);
+    CustomersRepository(Session::process()).saveCustomers(Customers::fromJson(demo("customers.json")));
     const QList<Category> categories = Categories::fromJson(demo("categories.json"));
     QList<CategoryProducts> links;
     for (int i = 0; i < products; ++i)
         links.append(CategoryProducts::fromJson(
             {{"id", i + 1}, {"category_id", *categories[i % categories.size()].id}, {"product_id", 1000 + i}}));
-    CategoriesRepository().saveCategories(categories, links);
-    const ProductsRepository repo;
+    CategoriesRepository(Session::process().store()).saveCategories(categories, links);
+    const ProductsRepository repo{Session::process()};
     for (int n = 0; n * ProductsRepository::pageSize < products; ++n)
         repo.saveProducts(catalogue_fixture::page(n * ProductsRepository::pageSize, products), n + 1, products);
     AppLocalStorage::close();

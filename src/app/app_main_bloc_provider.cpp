@@ -87,7 +87,7 @@ LanguageCubit *AppMainBlocProvider::languageCubit()
 PrintersCubit *AppMainBlocProvider::printersCubit()
 {
     if (!_printers) {
-        _printers = new PrintersCubit;
+        _printers = new PrintersCubit(_session);
         _printers->setFeedback(AppPrintersFeedback::instance());
         _printers->init();
     }

@@ -354,8 +354,8 @@ private Q_SLOTS:
         count->clear();
         QTest::keyClicks(count, QStringLiteral("3"));
         screen->frame()->saveButton()->tap();
-        QCOMPARE(InvoiceRepository().getInvoiceSettings()[4], !was);
-        QCOMPARE(InvoiceRepository().getPrintCount(), qint64(3));
+        QCOMPARE(InvoiceRepository(Session::process()).getInvoiceSettings()[4], !was);
+        QCOMPARE(InvoiceRepository(Session::process()).getPrintCount(), qint64(3));
         QTRY_VERIFY(toasted(QStringLiteral("settingsSaved")));
         QCOMPARE(drawer()->screenIndex(), int(DrawerCubit::homeBodyScreen));
     }
@@ -364,7 +364,7 @@ private Q_SLOTS:
     {
         // An empty store: sounds on, the rest off, 58 mm, one copy.
         {
-            DrawerCubit fresh;
+            DrawerCubit fresh{Session::process()};
             fresh.init();
             QVERIFY(fresh.soundsSwitch());
             QVERIFY(!fresh.fillPayMode() && !fresh.customerPOVSwitch() && !fresh.geideaOptionSwitch()
@@ -380,7 +380,7 @@ private Q_SLOTS:
         }
         QVERIFY(AppLocalStorage::saveData(StorageKeys::tablesOption, true));
         QVERIFY(AppLocalStorage::saveData(StorageKeys::sounds, false));
-        DrawerCubit stored;
+        DrawerCubit stored{Session::process()};
         QVERIFY(stored.tablesSwitch() && !stored.soundsSwitch() && !stored.charitySwitch());
         QCOMPARE(stored.paperSize(), PaperSize::a4);
     }
@@ -415,8 +415,8 @@ private Q_SLOTS:
         QCOMPARE(report->rows().last().second, QStringLiteral("720.00 SAR"));
 
         // Two sales of this store wait in the queue: the count is asked about.
-        QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(911)));
-        QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(912)));
+        QVERIFY(InvoiceRepository(Session::process()).saveInvoices(queue_test::sale(911)));
+        QVERIFY(InvoiceRepository(Session::process()).saveInvoices(queue_test::sale(912)));
         drawer()->setCloseCashText(QStringLiteral("150"));
         auto refused = drawer()->closeShift(context());
         AppText *question = nullptr;
@@ -438,10 +438,10 @@ private Q_SLOTS:
         QVERIFY(await(closed));
         QCOMPARE(fx->server().requestsTo(QStringLiteral("/app/close-shift")).size(), 1);
         QVERIFY(!HomeScreen::userHasShift(Session::process()));
-        QVERIFY(!UserRepository().getUser()->user->shiftId);
+        QVERIFY(!UserRepository(Session::process().store()).getUser()->user->shiftId);
         QTRY_VERIFY(!visible<TodaysSales>());
         // The queued sales are still there to upload.
-        QCOMPARE(InvoiceRepository().queuedForSignedInStore(), qsizetype(2));
+        QCOMPARE(InvoiceRepository(Session::process()).queuedForSignedInStore(), qsizetype(2));
     }
 
     void closeRefusesBadCash_data()

@@ -15,6 +15,7 @@
 #include "core/repository/init_data_repository.h"
 #include "core/utils/multi_window_service.h"
 #include "test_support.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ Offer offer(std::optional<double> discount, const QString &type, const QStringLi
 // A cart with its neighbours: start-up data, catalogue, pop-ups and display.
 struct Cart
 {
-    InvoiceCubit cubit;
+    InvoiceCubit cubit{Session::process()};
     CartRecorder feedback;
     std::optional<Init> init = Init{};
     ProductCatalogue catalogue;
@@ -109,7 +110,7 @@ struct Cart
         store.emplace();
         useFreshDataDir(store->path());
         QVERIFY(AppLocalStorage::init(store->filePath("store.sqlite")));
-        QVERIFY(CustomersRepository().saveCustomers(list));
+        QVERIFY(CustomersRepository(Session::process()).saveCustomers(list));
         await(cubit.init());
         QCOMPARE(cubit.customers().size(), list.size());
     }

@@ -9,6 +9,7 @@
 #include "core/repository/init_data_repository.h"
 #include "core/model/safe_json.h"
 #include "ui_watch.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Cart
     Init init;
     QStringList states;
 
-    Cart()
+    explicit Cart(Session &session) : cubit(session)
     {
         cubit.setFeedback(&feedback);
         cubit.setContext(CartContext{.startupData = startupFrom(init)});
@@ -75,7 +76,7 @@ private Q_SLOTS:
     void init()
     {
         bo.start();
-        Session::process().setInit(std::nullopt);
+        bo.session.setInit(std::nullopt);
         CurrentPriceList::reset();
         connectivity().handleChange(MyConnectivity::Kind::Ethernet);
     }
@@ -89,23 +90,23 @@ private Q_SLOTS:
     // site's cache is never shown: the list comes from the server.
     void cacheServesOnlyTheSameSite()
     {
-        QVERIFY(CustomersRepository().saveCustomers({customer(90), customer(91, "wholesale_price")}));
+        QVERIFY(CustomersRepository(bo.session).saveCustomers({customer(90), customer(91, "wholesale_price")}));
         {
-            Cart cart;
+            Cart cart(bo.session);
             await(cart.cubit.init());
             QCOMPARE(cart.states, QStringList{"Init"});
             QCOMPARE(loads(), 0);
             QCOMPARE(idsOf(cart.cubit.customers()), QList<qint64>({90, 91}));
             QCOMPARE(*InvoiceCubit::selectedCustomerS().id, qint64(90));
         }
-        Cart cart;
+        Cart cart(bo.session);
         await(cart.cubit.init(nullptr, false, false));
         QCOMPARE(cart.states, QStringList({"GetCustomersLoading", "GetCustomersSuccess", "Init"}));
         QCOMPARE(loads(), 1);
         QCOMPARE(idsOf(cart.cubit.customers()), serverIds());
         QCOMPARE(*cart.cubit.selectedCustomer().id, serverIds().first());
         QCOMPARE(*InvoiceCubit::selectedCustomerS().id, serverIds().first());
-        QCOMPARE(idsOf(*CustomersRepository().getCachedCustomers()), serverIds());
+        QCOMPARE(idsOf(*CustomersRepository(bo.session).getCachedCustomers()), serverIds());
         QVERIFY(cart.feedback.errors.isEmpty());
         QCOMPARE(cart.feedback.networkErrors, 0);
     }
@@ -137,7 +138,7 @@ private Q_SLOTS:
             reply.status = 200;
             reply.body = SafeJson::parse(body);
             UiWatch watch;
-            const QList<Customer> read = await(CustomersRepository().readReply(reply), 300000);
+            const QList<Customer> read = await(CustomersRepository(bo.session).readReply(reply), 300000);
             qInfo() << "read and stored: latest tick" << watch.latestTickMs() << "ms, CPU" << watch.latestTickCpuMs()
                     << "ms";
             QCOMPARE(read.size(), 40000);
@@ -148,12 +149,12 @@ private Q_SLOTS:
         }
         {
             // The same through the cart, from the back office.
-            Cart cart;
+            Cart cart(bo.session);
             await(cart.cubit.init(nullptr, false, false), 300000);
             QCOMPARE(cart.cubit.customers().size(), 40000);
             QCOMPARE(*cart.cubit.customers().last().id, qint64(40999));
         }
-        Cart again;
+        Cart again(bo.session);
         UiWatch watch;
         await(again.cubit.init(), 300000);
         qInfo() << "from the store: latest tick" << watch.latestTickMs() << "ms, CPU" << watch.latestTickCpuMs() << "ms";
@@ -166,7 +167,7 @@ private Q_SLOTS:
     void offlineWithoutCacheShowsTheErrorAndStillLoads()
     {
         connectivity().handleChange(MyConnectivity::Kind::None);
-        Cart cart;
+        Cart cart(bo.session);
         await(cart.cubit.init());
         QCOMPARE(cart.feedback.networkErrors, 1);
         QCOMPARE(loads(), 1); // tried anyway (loopback still answers)
@@ -174,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(idsOf(cart.cubit.customers()), serverIds());
 
         // With a cache, being offline is no matter: the cache serves.
-        Cart again;
+        Cart again(bo.session);
         await(again.cubit.init());
         QCOMPARE(again.feedback.networkErrors, 0);
         QCOMPARE(loads(), 1);
@@ -203,7 +204,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, body);
         QFETCH(QString, error);
-        Cart cart;
+        Cart cart(bo.session);
         await(cart.cubit.getCustomers());
         cart.cubit.selectCustomer(cart.cubit.customers().at(2), false);
         const QList<qint64> before = idsOf(cart.cubit.customers());
@@ -231,7 +232,7 @@ private Q_SLOTS:
     void emptyListSelectsTheWalkInCustomer()
     {
         bo->data(QStringLiteral("customers")) = Json::array();
-        Cart cart;
+        Cart cart(bo.session);
         CurrentPriceList::set(QStringLiteral("wholesale_price"));
         await(cart.cubit.init(nullptr, true, false));
         QCOMPARE(cart.states, QStringList({"GetCustomersLoading", "GetCustomersSuccess", "Init"}));
@@ -247,14 +248,14 @@ private Q_SLOTS:
     void offlineAddSelectsTheNewCustomer()
     {
         bo->data(QStringLiteral("customers"))[1]["discount"] = 10;
-        Cart cart;
+        Cart cart(bo.session);
         await(cart.cubit.init());
         cart.cubit.selectCustomer(cart.cubit.customers().at(1), false);
         await(cart.cubit.selectProduct(product(1, 100)));
         QCOMPARE(cart.cubit.total(), QStringLiteral("90.00"));
 
         connectivity().handleChange(MyConnectivity::Kind::None);
-        const CustomersRepository repository;
+        const CustomersRepository repository{bo.session};
         QVERIFY(repository.addOfflineCustomer(customer(500, "wholesale_price")));
         cart.states.clear();
         await(cart.cubit.init(nullptr, true));
@@ -275,8 +276,8 @@ private Q_SLOTS:
         Customer taken = customer(0);
         taken.id.reset();
         taken.phone = QString::fromStdString(bo->data(QStringLiteral("customers"))[0]["phone"].get<std::string>());
-        QVERIFY(CustomersRepository().addOfflineCustomer(taken));
-        Cart cart;
+        QVERIFY(CustomersRepository(bo.session).addOfflineCustomer(taken));
+        Cart cart(bo.session);
         await(cart.cubit.getCustomers());
         QCOMPARE(cart.states, QStringList({"GetCustomersLoading", "GetCustomersSuccess"}));
         QCOMPARE(cart.feedback.toasts, QStringList{QStringLiteral("[The phone has already been taken.]")});

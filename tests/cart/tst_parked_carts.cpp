@@ -11,6 +11,7 @@
 #include "core/repository/customers_repository.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/storage_keys.h"
+#include "core/session/session.h"
 
 using namespace queue_test;
 
@@ -42,7 +43,8 @@ Product taxed(qint64 id, double price = 100)
 // answers to its questions.
 struct Cart
 {
-    InvoiceCubit cubit;
+    Session &session;
+    InvoiceCubit cubit{session};
     CartRecorder feedback;
     std::optional<Init> init = Init{};
     std::optional<qint64> table;
@@ -50,7 +52,7 @@ struct Cart
     bool answer = true;
     QStringList states;
 
-    Cart()
+    explicit Cart(Session &session) : session(session)
     {
         cubit.setFeedback(&feedback);
         CartContext context;
@@ -64,7 +66,7 @@ struct Cart
             return QtFuture::makeReadyFuture(answer);
         };
         cubit.setPrompts(prompts);
-        QVERIFY(CustomersRepository().saveCustomers({customer(1), customer(2, 10), customer(3)}));
+        QVERIFY(CustomersRepository(session).saveCustomers({customer(1), customer(2, 10), customer(3)}));
         await(cubit.init());
         QObject::connect(&cubit, &Cubit::stateChanged, [this](const QString &s) { states << s; });
     }
@@ -78,10 +80,10 @@ struct Cart
     }
 };
 
-QStringList storedTotals()
+QStringList storedTotals(Session &session)
 {
     QStringList out;
-    for (const PendingInvoice &p : InvoiceRepository().getPendingInvoices())
+    for (const PendingInvoice &p : InvoiceRepository(session).getPendingInvoices())
         out << QString::fromStdString(p.total.get<std::string>());
     return out;
 }
@@ -97,7 +99,7 @@ private Q_SLOTS:
     void init()
     {
         fx = std::make_unique<QueueFixture>();
-        Session::process().setInit(std::nullopt);
+        fx->session.setInit(std::nullopt);
     }
     void cleanup() { fx.reset(); }
 
@@ -105,7 +107,7 @@ private Q_SLOTS:
     // all carry the live cart's figures: 100 + 15 % with 10 % off is 103.50.
     void parkingKeepsTheLiveCartsFigures()
     {
-        Cart cart;
+        Cart cart(fx->session);
         cart.cubit.selectCustomer(customer(2, 10), false);
         cart.fill({{taxed(1), 1}});
         QCOMPARE(cart.cubit.total(), QStringLiteral("103.50"));
@@ -117,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(cart.cubit.selectedProducts().isEmpty());
         QVERIFY(cart.cubit.isDefaultCustomer());
 
-        const QList<PendingInvoice> stored = InvoiceRepository().getPendingInvoices();
+        const QList<PendingInvoice> stored = InvoiceRepository(fx->session).getPendingInvoices();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].status, std::optional<bool>(true));
         QCOMPARE(stored[0].invoiceNo, std::optional<QString>(QString()));
@@ -139,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(cart.cubit.total(), QStringLiteral("103.50"));
         QCOMPARE(cart.cubit.selectedCustomer().id, std::optional<qint64>(2));
         QCOMPARE(cart.feedback.toasts.last(), QStringLiteral("invoiceRestored"));
-        QVERIFY(InvoiceRepository().getPendingInvoices().isEmpty());
+        QVERIFY(InvoiceRepository(fx->session).getPendingInvoices().isEmpty());
     }
 
     void parkingIsRefused_data()
@@ -164,7 +166,7 @@ private Q_SLOTS:
         QFETCH(int, rights);
         QFETCH(bool, answer);
         QFETCH(QString, toast);
-        Cart cart;
+        Cart cart(fx->session);
         cart.cubit.selectCustomer(customer(customerId), false);
         if (lines)
             cart.fill({{taxed(1), 2}});
@@ -181,23 +183,23 @@ private Q_SLOTS:
         QCOMPARE(cart.feedback.toasts.value(cart.feedback.toasts.size() - 1), toast.isEmpty() ? QString() : toast);
         QCOMPARE(cart.cubit.selectedProducts().size(), lines);
         QCOMPARE(cart.cubit.total(), totalBefore);
-        QVERIFY(InvoiceRepository().getPendingInvoices().isEmpty());
+        QVERIFY(InvoiceRepository(fx->session).getPendingInvoices().isEmpty());
     }
 
     void aTableCartMayBeParkedForTheDefaultCustomer()
     {
-        Cart cart;
+        Cart cart(fx->session);
         cart.table = 4;
         cart.fill({{taxed(1), 1}});
         QVERIFY(await(cart.cubit.suspendInvoice()));
-        QCOMPARE(InvoiceRepository().getPendingInvoices().value(0).tableId, std::optional<qint64>(4));
+        QCOMPARE(InvoiceRepository(fx->session).getPendingInvoices().value(0).tableId, std::optional<qint64>(4));
     }
 
     // A parked cart that cannot reach the disk is not parked: the cart stays.
     void aFailedWriteKeepsTheCart()
     {
         setOnline(false);
-        Cart cart;
+        Cart cart(fx->session);
         cart.cubit.selectCustomer(customer(2), false);
         cart.fill({{taxed(1), 2}});
         AppLocalStorage::close();
@@ -235,17 +237,17 @@ private Q_SLOTS:
     void restoringTheSecondOfThreeTakesOutOnlyThatOne()
     {
         setOnline(false);
-        Cart cart;
+        Cart cart(fx->session);
         for (int n = 1; n <= 3; ++n) {
             cart.cubit.selectCustomer(customer(3), false);
             cart.fill({{taxed(n, 10 * n), 1}});
             QVERIFY(await(cart.cubit.suspendInvoice(nullptr, true)));
         }
-        QCOMPARE(storedTotals(), (QStringList{"11.50", "23.00", "34.50"}));
-        const PendingInvoice second = InvoiceRepository().getPendingInvoices()[1];
+        QCOMPARE(storedTotals(fx->session), (QStringList{"11.50", "23.00", "34.50"}));
+        const PendingInvoice second = InvoiceRepository(fx->session).getPendingInvoices()[1];
         QVERIFY(await(cart.cubit.selectPending(second)));
         QCOMPARE(cart.cubit.total(), QStringLiteral("23.00"));
-        QCOMPARE(storedTotals(), (QStringList{"11.50", "34.50"}));
+        QCOMPARE(storedTotals(fx->session), (QStringList{"11.50", "34.50"}));
     }
 
     // Restoring into a cart with lines asks; "cancel" changes nothing, "yes"
@@ -253,11 +255,11 @@ private Q_SLOTS:
     void restoringIntoAFullCartAsksFirst()
     {
         setOnline(false);
-        Cart cart;
+        Cart cart(fx->session);
         cart.cubit.selectCustomer(customer(3), false);
         cart.fill({{taxed(1, 10), 1}});
         QVERIFY(await(cart.cubit.suspendInvoice(nullptr, true)));
-        const PendingInvoice parked = InvoiceRepository().getPendingInvoices()[0];
+        const PendingInvoice parked = InvoiceRepository(fx->session).getPendingInvoices()[0];
 
         cart.cubit.selectCustomer(customer(3), false);
         cart.fill({{taxed(2, 20), 1}});
@@ -266,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(!await(cart.cubit.selectPending(parked, [&closed] { ++closed; })));
         QCOMPARE(cart.questions, QStringList{"ensure_show"});
         QCOMPARE(cart.cubit.total(), QStringLiteral("23.00"));
-        QCOMPARE(storedTotals(), QStringList{"11.50"});
+        QCOMPARE(storedTotals(fx->session), QStringList{"11.50"});
         QCOMPARE(closed, 0);
 
         cart.answer = true;
@@ -274,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(await(cart.cubit.selectPending(parked, [&closed] { ++closed; })));
         QCOMPARE(closed, 1);
         QCOMPARE(cart.cubit.total(), QStringLiteral("11.50"));
-        QCOMPARE(storedTotals(), QStringList{"23.00"});
+        QCOMPARE(storedTotals(fx->session), QStringList{"23.00"});
         QCOMPARE(cart.states.mid(cart.states.indexOf("DeleteData")),
                  (QStringList{"DeleteData", "GetTotal", "SelectPending", "GetTotal"}));
     }
@@ -284,15 +286,15 @@ private Q_SLOTS:
     {
         setOnline(false);
         {
-            Cart cart;
+            Cart cart(fx->session);
             cart.cubit.selectCustomer(customer(2), false);
             cart.fill({{taxed(1, 10), 3}});
             QVERIFY(await(cart.cubit.suspendInvoice(nullptr, true)));
         }
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init(fx->storeFile));
-        QCOMPARE(storedTotals(), QStringList{"34.50"});
-        QCOMPARE(InvoiceRepository().getPendingInvoices()[0].counters, QList<double>{3});
+        QCOMPARE(storedTotals(fx->session), QStringList{"34.50"});
+        QCOMPARE(InvoiceRepository(fx->session).getPendingInvoices()[0].counters, QList<double>{3});
     }
 };
 

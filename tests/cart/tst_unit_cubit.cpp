@@ -6,6 +6,7 @@
 #include "core/cubit/home/invoice/unit_cubit.h"
 #include "core/utils/multi_window_service.h"
 #include "test_support.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ Product unitProduct(qint64 id, double price, const QString &barcode)
 // A cart that grants every right and asks nothing.
 struct Cart
 {
-    InvoiceCubit cubit;
+    InvoiceCubit cubit{Session::process()};
     Init init;
     bool dismissOptions = false;
     Cart()

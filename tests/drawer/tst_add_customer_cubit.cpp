@@ -7,6 +7,7 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/repository/customers_repository.h"
 #include "core/utils/text_editing_controller.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ private Q_SLOTS:
     {
         bo->data(QStringLiteral("customers"))[1]["country"] = Json{{"code", "eg"}};
         bo->data(QStringLiteral("customers"))[1]["tax_number"] = 300000000000003LL;
-        AddCustomerCubit form;
+        AddCustomerCubit form{bo.session};
         QVERIFY(!form.checkDone()); // online: only the phone is open until checked
         form.controller(AddCustomerCubit::phoneField)->setText(QStringLiteral(" 0597416146 "));
         QSignalSpy states(&form, &Cubit::stateChanged);
@@ -58,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(!form.controller(AddCustomerCubit::arNameField)->text().isEmpty());
 
         // An unknown number keeps what was typed and opens the form for a new customer.
-        AddCustomerCubit fresh;
+        AddCustomerCubit fresh{bo.session};
         fill(fresh, QStringLiteral("سالم"), QStringLiteral("0511111111"));
         await(fresh.checkCustomer());
         QTRY_VERIFY(fresh.checkDone());
@@ -68,7 +69,7 @@ private Q_SLOTS:
 
     void failedCheckIsToldAndCanBeRepeated()
     {
-        AddCustomerCubit form;
+        AddCustomerCubit form{bo.session};
         fill(form, QString(), QStringLiteral("0597416146"));
         bo.dropNext(QStringLiteral("POST"), QStringLiteral("/api/check-customer"));
         await(form.checkCustomer());
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QFETCH(QString, arName);
         QFETCH(QString, phone);
         QFETCH(int, failing);
-        AddCustomerCubit form;
+        AddCustomerCubit form{bo.session};
         fill(form, arName, phone);
         QCOMPARE(form.firstInvalidField(), std::optional<int>(failing));
         const qsizetype before = bo->data(QStringLiteral("customers")).size();
@@ -107,8 +108,8 @@ private Q_SLOTS:
 
     void addsANewCustomerWithArabicIndicDigits()
     {
-        AddCustomerCubit form;
-        InvoiceCubit cart;
+        AddCustomerCubit form{bo.session};
+        InvoiceCubit cart{bo.session};
         form.init(nullptr, &cart);
         fill(form, QStringLiteral("سالم"), QStringLiteral("٠٥٥٥١٢٣٤٥٦"), QStringLiteral("Salem"));
         form.changeISO(QStringLiteral("ae"));
@@ -133,7 +134,7 @@ private Q_SLOTS:
 
     void updatesAKnownCustomer()
     {
-        AddCustomerCubit form;
+        AddCustomerCubit form{bo.session};
         form.controller(AddCustomerCubit::phoneField)->setText(QStringLiteral("0597416146"));
         await(form.checkCustomer());
         QTRY_VERIFY(form.checkDone());
@@ -147,7 +148,7 @@ private Q_SLOTS:
 
     void backOfficeRefusalKeepsTheForm()
     {
-        AddCustomerCubit form;
+        AddCustomerCubit form{bo.session};
         fill(form, QStringLiteral("سالم"), QStringLiteral("0512345678"));
         form.controller(AddCustomerCubit::taxNumberField)->setText(QStringLiteral("12345"));
         form.controller(AddCustomerCubit::emailField)->setText(QStringLiteral("salem.example"));
@@ -175,10 +176,10 @@ private Q_SLOTS:
     void offlineSaveIsKeptAndUploadedLater()
     {
         setOnline(false);
-        DrawerCubit drawer;
+        DrawerCubit drawer{bo.session};
         QVERIFY(drawer.changeScreen(DrawerCubit::addCustomerScreen, 10));
-        InvoiceCubit cart;
-        AddCustomerCubit form;
+        InvoiceCubit cart{bo.session};
+        AddCustomerCubit form{bo.session};
         form.init(&drawer, &cart);
         QVERIFY(form.checkDone()); // no check offline: the form is open at once
         fill(form, QStringLiteral("نورة"), QStringLiteral("٠٥٠٩٨٧٦٥٤٣"));
@@ -186,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(form.state(), QStringLiteral("AddCustomerSuccess"));
         QVERIFY(!customerWithPhone("0509876543"));
         // Kept on this machine, the cart's customer at once, and back to the sales screen.
-        CustomersRepository customers;
+        CustomersRepository customers{bo.session};
         QCOMPARE(customers.pendingCustomers().size(), 1);
         QCOMPARE(customers.getCachedCustomers()->last().phone, std::optional<QString>(QStringLiteral("0509876543")));
         QTRY_COMPARE(cart.selectedCustomer().phone, std::optional<QString>(QStringLiteral("0509876543")));
@@ -204,22 +205,22 @@ private Q_SLOTS:
     {
         Json init = bo->data(QStringLiteral("init_data"));
         init["user_settings"]["cannot_add_customer"] = true;
-        Session::process().setInit(Init::fromJson(init));
+        bo.session.setInit(Init::fromJson(init));
         setOnline(false); // the save path needs no check
-        AddCustomerCubit form;
+        AddCustomerCubit form{bo.session};
         fill(form, QStringLiteral("سالم"), QStringLiteral("0512345678"));
         QVERIFY(form.checkDone());
         QSignalSpy states(&form, &Cubit::stateChanged);
         await(form.addCustomer());
         QCOMPARE(states.size(), 0);
         QVERIFY(bo.shown.contains({QStringLiteral("toast"), QStringLiteral("no_access")}));
-        QVERIFY(CustomersRepository().pendingCustomers().isEmpty());
+        QVERIFY(CustomersRepository(bo.session).pendingCustomers().isEmpty());
 
         // With no start-up data at all nobody's right is known: refused too.
-        Session::process().setInit(std::nullopt);
+        bo.session.setInit(std::nullopt);
         await(form.addCustomer());
         QCOMPARE(states.size(), 0);
-        QVERIFY(CustomersRepository().pendingCustomers().isEmpty());
+        QVERIFY(CustomersRepository(bo.session).pendingCustomers().isEmpty());
     }
 };
 

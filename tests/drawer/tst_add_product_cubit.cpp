@@ -9,6 +9,7 @@
 #include "core/repository/products_repository.h"
 #include "core/utils/app_localizations.h"
 #include "core/utils/text_editing_controller.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ private Q_SLOTS:
         QFETCH(QString, fields);
         QFETCH(int, failing);
         QFETCH(QString, message);
-        AddProductCubit form;
+        AddProductCubit form{bo.session};
         fill(form, fields);
         const qsizetype before = bo->data(QStringLiteral("products")).size();
         int first = -1;
@@ -77,7 +78,7 @@ private Q_SLOTS:
 
     void requestCarriesTheForm()
     {
-        AddProductCubit form;
+        AddProductCubit form{bo.session};
         fill(form, QStringLiteral("شاي|Tea||2.5|4"));
         QCOMPARE(dumped(form.request().toJson()["tax_id"]), dumped(Json("1"))); // untouched tax: included
         QCOMPARE(dumped(form.request().toJson()["images"]), dumped(Json::array({Json{{"file", nullptr}}})));
@@ -98,9 +99,9 @@ private Q_SLOTS:
 
     void savesAndTheCatalogueScansItAtOnce()
     {
-        ProductsCubit catalogue;
+        ProductsCubit catalogue{bo.session};
         await(catalogue.init(false));
-        AddProductCubit form;
+        AddProductCubit form{bo.session};
         await(form.init());
         QTRY_COMPARE(form.state(), QStringLiteral("GetUnits"));
         QVERIFY(!form.units()->isEmpty());
@@ -127,7 +128,7 @@ private Q_SLOTS:
 
     void refusalAndErrorsKeepTheForm()
     {
-        AddProductCubit form;
+        AddProductCubit form{bo.session};
         const std::string taken = bo->data(QStringLiteral("products"))[0]["barcode"].get<std::string>();
         fill(form, QStringLiteral("شاي|Tea|%1|2|3").arg(QString::fromStdString(taken)));
         QVERIFY(saveEnds(form, form.addProduct(nullptr)));
@@ -150,16 +151,16 @@ private Q_SLOTS:
 
     void offlineSaveIsKeptScannableAndUploadedLater()
     {
-        ProductsCubit catalogue;
+        ProductsCubit catalogue{bo.session};
         await(catalogue.init(false));
         setOnline(false);
-        AddProductCubit form;
+        AddProductCubit form{bo.session};
         fill(form, QStringLiteral("كعك|Cake|6299990002|3|7"));
         QVERIFY(saveEnds(form, form.addProduct(&catalogue)));
         QCOMPARE(form.state(), QStringLiteral("AddProductSuccess"));
         QVERIFY(bo.shown.contains({QStringLiteral("toast"), QStringLiteral("product_saved_offline")}));
         QVERIFY(!productWithBarcode("6299990002"));
-        QCOMPARE(ProductsRepository().pendingProducts().size(), 1);
+        QCOMPARE(ProductsRepository(bo.session).pendingProducts().size(), 1);
         const Product *kept = catalogue.findByBarcode(QStringLiteral("6299990002"));
         QVERIFY(kept);
         QCOMPARE(kept->price(), 7.0);
@@ -167,7 +168,7 @@ private Q_SLOTS:
         // Back online the kept product goes up and the catalogue is read again.
         setOnline(true);
         QTRY_VERIFY_WITH_TIMEOUT(productWithBarcode("6299990002"), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(ProductsRepository().pendingProducts().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProductsRepository(bo.session).pendingProducts().isEmpty(), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!catalogue.isLoadingPage(), 15000);
         const Product *uploaded = catalogue.findByBarcode(QStringLiteral("6299990002"));
         QTRY_VERIFY((uploaded = catalogue.findByBarcode(QStringLiteral("6299990002"))) && uploaded->id.has_value());
@@ -176,22 +177,22 @@ private Q_SLOTS:
     void uploadStopsOnAFailureAndKeepsTheRest()
     {
         setOnline(false);
-        AddProductCubit form;
+        AddProductCubit form{bo.session};
         fill(form, QStringLiteral("أ|A|6299990003|1|2"));
         QVERIFY(saveEnds(form, form.addProduct(nullptr)));
         fill(form, QStringLiteral("ب|B|6299990004|1|2"));
         QVERIFY(saveEnds(form, form.addProduct(nullptr)));
-        QCOMPARE(ProductsRepository().pendingProducts().size(), 2);
+        QCOMPARE(ProductsRepository(bo.session).pendingProducts().size(), 2);
         setOnline(true);
         // The first goes, the second meets a server error and stays kept.
         bo.answerNext(QStringLiteral("POST"), QStringLiteral("/api/products"), 503, Json{{"message", "busy"}}, 1);
-        const ProductsRepository::PendingUpload done = await(ProductsRepository().uploadPending());
+        const ProductsRepository::PendingUpload done = await(ProductsRepository(bo.session).uploadPending());
         QCOMPARE(done.uploaded, 1);
         QVERIFY(productWithBarcode("6299990003"));
         QVERIFY(!productWithBarcode("6299990004"));
-        QCOMPARE(ProductsRepository().pendingProducts().size(), 1);
-        QCOMPARE(await(ProductsRepository().uploadPending()).uploaded, 1);
-        QVERIFY(ProductsRepository().pendingProducts().isEmpty());
+        QCOMPARE(ProductsRepository(bo.session).pendingProducts().size(), 1);
+        QCOMPARE(await(ProductsRepository(bo.session).uploadPending()).uploaded, 1);
+        QVERIFY(ProductsRepository(bo.session).pendingProducts().isEmpty());
     }
 
     // Products kept offline go up only on a 2xx with a JSON object: a
@@ -207,7 +208,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, portalOn);
         setOnline(false);
-        AddProductCubit form;
+        AddProductCubit form{bo.session};
         fill(form, QStringLiteral("أ|A|6299990013|1|2"));
         QVERIFY(saveEnds(form, form.addProduct(nullptr)));
         setOnline(true);
@@ -216,13 +217,13 @@ private Q_SLOTS:
             bo->data(QStringLiteral("products")).push_back(
                 Json{{"id", 990}, {"ar_name", "غيره"}, {"en_name", "Other"}, {"barcode", "6299990013"}, {"price", 1}});
         bo->failNext(QString(), portalOn, portal, 5);
-        ProductsRepository::PendingUpload done = await(ProductsRepository().uploadPending());
+        ProductsRepository::PendingUpload done = await(ProductsRepository(bo.session).uploadPending());
         QCOMPARE(done.uploaded, 0);
         QVERIFY(done.refusals.isEmpty());
-        QCOMPARE(ProductsRepository().pendingProducts().size(), 1);
+        QCOMPARE(ProductsRepository(bo.session).pendingProducts().size(), 1);
 
         bo->clearFaults();
-        done = await(ProductsRepository().uploadPending());
+        done = await(ProductsRepository(bo.session).uploadPending());
         if (portalOn == "/api/products") {
             QCOMPARE(done.uploaded, 1);
             QVERIFY(productWithBarcode("6299990013"));
@@ -239,7 +240,7 @@ private Q_SLOTS:
             QCOMPARE(refused[0]["product"]["barcode"].get<std::string>(), std::string("6299990013"));
             QCOMPARE(refused[0]["product"]["en_name"].get<std::string>(), std::string("A"));
         }
-        QVERIFY(ProductsRepository().pendingProducts().isEmpty());
+        QVERIFY(ProductsRepository(bo.session).pendingProducts().isEmpty());
     }
 
     // The back office stored the product but its reply was lost (500, then a
@@ -261,7 +262,7 @@ private Q_SLOTS:
             held.push_back(Json{{"id", 50000 + n}, {"ar_name", "صنف"}, {"en_name", "Item"},
                                 {"barcode", "77" + std::to_string(n)}, {"price", 1}});
         setOnline(false);
-        AddProductCubit form;
+        AddProductCubit form{bo.session};
         fill(form, QStringLiteral("كعك|Cake|6299990014|3|7"));
         QVERIFY(saveEnds(form, form.addProduct(nullptr)));
         setOnline(true);
@@ -269,16 +270,16 @@ private Q_SLOTS:
             BackOffice::Fault lost{.kind = kind, .status = 500, .body = Json{{"message", "Server Error"}}};
             lost.afterStoring = kind == BackOffice::Fault::Kind::Status;
             bo->failNext(QStringLiteral("POST"), QStringLiteral("/api/products"), lost);
-            const ProductsRepository::PendingUpload done = await(ProductsRepository().uploadPending());
+            const ProductsRepository::PendingUpload done = await(ProductsRepository(bo.session).uploadPending());
             QCOMPARE(done.uploaded, 0);
-            QCOMPARE(ProductsRepository().pendingProducts().size(), 1);
+            QCOMPARE(ProductsRepository(bo.session).pendingProducts().size(), 1);
         }
         QVERIFY(productWithBarcode("6299990014"));
         bo->clearRequests();
-        const ProductsRepository::PendingUpload done = await(ProductsRepository().uploadPending());
+        const ProductsRepository::PendingUpload done = await(ProductsRepository(bo.session).uploadPending());
         QCOMPARE(done.uploaded, 1);
         QVERIFY(done.refusals.isEmpty());
-        QVERIFY(ProductsRepository().pendingProducts().isEmpty());
+        QVERIFY(ProductsRepository(bo.session).pendingProducts().isEmpty());
         QVERIFY(!AppLocalStorage::getData(ProductsRepository::refusedKey).isValid());
         int copies = 0;
         for (const Json &p : bo->data(QStringLiteral("products")))
@@ -298,12 +299,12 @@ private Q_SLOTS:
     {
         Json init = bo->data(QStringLiteral("init_data"));
         init["user_settings"]["can_add_new_product"] = false;
-        Session::process().setInit(Init::fromJson(init));
-        AddProductCubit form;
+        bo.session.setInit(Init::fromJson(init));
+        AddProductCubit form{bo.session};
         fill(form, QStringLiteral("شاي|Tea|6299990005|2|3"));
         QSignalSpy states(&form, &Cubit::stateChanged);
         await(form.addProduct(nullptr));
-        Session::process().setInit(std::nullopt);
+        bo.session.setInit(std::nullopt);
         await(form.addProduct(nullptr));
         QCOMPARE(states.size(), 0);
         QVERIFY(!productWithBarcode("6299990005"));

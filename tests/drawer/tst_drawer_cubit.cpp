@@ -36,7 +36,7 @@ class TestDrawerCubit : public QObject
     {
         Json init = bo->data(QStringLiteral("init_data"));
         change(init["user_settings"]);
-        Session::process().setInit(Init::fromJson(init));
+        bo.session.setInit(Init::fromJson(init));
     }
 
 private Q_SLOTS:
@@ -63,7 +63,7 @@ private Q_SLOTS:
     void rightsAreCheckedWhereTheActionRuns()
     {
         QFETCH(bool, startUpData);
-        AddExpensesCubit voucher;
+        AddExpensesCubit voucher{bo.session};
         await(voucher.init());
         Product sugar = Product::fromJson(Json{{"id", 12}, {"ar_name", "سكر"}, {"price", 120}, {"tax_rate", 15}});
         QVERIFY(voucher.addProd(Items::fromProduct(sugar, QStringLiteral("115"), 2, TaxType::vatNotIncluded)));
@@ -74,9 +74,9 @@ private Q_SLOTS:
                 rights["allow_close_shift"] = false;
             });
         else
-            Session::process().setInit(std::nullopt);
+            bo.session.setInit(std::nullopt);
 
-        DrawerCubit drawer;
+        DrawerCubit drawer{bo.session};
         wire(drawer);
         QVERIFY(!drawer.changeScreen(DrawerCubit::addExpensesScreen, 7));
         QCOMPARE(drawer.screenIndex(), int(DrawerCubit::homeBodyScreen));
@@ -100,7 +100,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, cash);
         QFETCH(QString, notice);
-        DrawerCubit drawer;
+        DrawerCubit drawer{bo.session};
         wire(drawer);
         drawer.setCloseCashText(cash);
         QVERIFY(!await(drawer.closeShift(nullptr)));
@@ -113,11 +113,11 @@ private Q_SLOTS:
     void queuedSalesAreAskedAbout()
     {
         // The demo cashier's open shift on the back office.
-        Session::process().user->user->id = 1;
-        Session::process().user->user->shiftId = 31;
-        QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(1)));
-        QVERIFY(InvoiceRepository().saveInvoices(queue_test::sale(2)));
-        DrawerCubit drawer;
+        bo.session.user->user->id = 1;
+        bo.session.user->user->shiftId = 31;
+        QVERIFY(InvoiceRepository(bo.session).saveInvoices(queue_test::sale(1)));
+        QVERIFY(InvoiceRepository(bo.session).saveInvoices(queue_test::sale(2)));
+        DrawerCubit drawer{bo.session};
         wire(drawer);
         drawer.setCloseCashText(QStringLiteral("100"));
         QVERIFY(!await(drawer.closeShift(nullptr)));
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(await(drawer.closeShift(nullptr)));
         QCOMPARE(asked, (QList<qsizetype>{2, 2}));
         QCOMPARE(closeRequests(), 1);
-        QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 2); // still there to upload
+        QCOMPARE(InvoiceRepository(bo.session).getCachedInvoices().size(), 2); // still there to upload
     }
 };
 

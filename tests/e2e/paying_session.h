@@ -18,6 +18,7 @@
 #include "ui/screens/home/drawer_screens/printers/printers.h"
 #include "ui/widgets/dialog/checkout_button.h"
 #include "ui/widgets/dialog/dialog_frame.h"
+#include "core/session/session.h"
 
 namespace paying {
 // Money in halalas.
@@ -172,7 +173,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        SettingsRepository::saveGeideaOption(false);
+        SettingsRepository(Session::process().store()).saveGeideaOption(false);
         s.reset();
     }
 };

@@ -7,6 +7,7 @@
 #include "ui/screens/auth/change_password.h"
 #include "ui/screens/home/body/invoice/cart_model.h"
 #include "ui/screens/home/drawer_screens/invoices/invoice_list_model.h"
+#include "core/session/session.h"
 
 using paying::h;
 
@@ -137,7 +138,7 @@ private Q_SLOTS:
     void typingCashMovesNoButton()
     {
         QFETCH(QString, language);
-        QVERIFY(SettingsRepository::saveCharity(true));
+        QVERIFY(SettingsRepository(Session::process().store()).saveCharity(true));
         s->startAndSignIn(false, language);
         QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
         s->openQuickPay(true);

@@ -12,6 +12,7 @@
 #include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
 #include "ui/screens/home/drawer_screens/printers/printers.h"
 #include "ui/widgets/dialog/dialog_frame.h"
+#include "core/session/session.h"
 
 using paying::h;
 
@@ -43,8 +44,8 @@ private Q_SLOTS:
         LoopbackPrinter till;
         s->fx->server().data("users")[0]["shift_id"] = nullptr; // the shift is opened by keyboard too
         s->fx->server().data(QStringLiteral("init_data"))["invoice_config"]["print_times"] = 1;
-        QVERIFY(InvoiceRepository().savePaperSize(PaperSize::mm80));
-        QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
+        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(PaperSize::mm80));
+        QVERIFY(PrintersRepo(Session::process().store()).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
         s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 720));
 
         // Sign in: the e-mail field has the keyboard, Enter goes to the

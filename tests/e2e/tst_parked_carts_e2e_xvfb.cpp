@@ -116,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(first, QStringLiteral("28.38"));
         QCOMPARE(second, QStringLiteral("30.40"));
         QTRY_VERIFY(s->toastShown(QStringLiteral("invoiceSuspended")));
-        QCOMPARE(InvoiceRepository().getPendingInvoices().size(), 2);
+        QCOMPARE(InvoiceRepository(Session::process()).getPendingInvoices().size(), 2);
 
         // The program ends; only what is on disk remains.
         fx->app.reset();
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QTRY_COMPARE(cart()->selectedProducts().size(), 3);
         QTRY_COMPARE(s->shownSummary(), (QStringList{"24.53", "0.00", "3.85", "28.38"}));
         QCOMPARE(cart()->selectedCustomer().id, cart()->customers()[1].id);
-        QCOMPARE(InvoiceRepository().getPendingInvoices().size(), 1);
+        QCOMPARE(InvoiceRepository(Session::process()).getPendingInvoices().size(), 1);
 
         ACT(s->click(s->tr("pay"), QAccessible::Button));
         QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<AppAlertDialog>() && s->openDialog<AppAlertDialog>()->checkoutButton(), 10000);
@@ -163,7 +163,7 @@ private Q_SLOTS:
         clickZone(popUp, 0, PendingInvoiceDelegate::Zone::Remove);
         QTRY_VERIFY(s->toastShown(QStringLiteral("invoiceDeleted")));
         QTRY_VERIFY(!s->openDialog<PendingInvoicesPopUp>());
-        QVERIFY(InvoiceRepository().getPendingInvoices().isEmpty());
+        QVERIFY(InvoiceRepository(Session::process()).getPendingInvoices().isEmpty());
         QVERIFY(cart()->selectedProducts().isEmpty());
     }
 };

@@ -53,11 +53,11 @@ class TestPayingOfflineE2E : public PayingTest
     // The n-th sale is kept on this machine, the cart cleared; its number noted.
     void awaitQueued(Shown &sale, qsizetype n) const
     {
-        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().size(), n, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository(Session::process()).getCachedInvoices().size(), n, 60000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
         s->expected = reckoner::Cart();
         QCOMPARE(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"));
-        sale.invoiceNo = InvoiceRepository().getCachedInvoices().last().invoiceNo.value_or(QString());
+        sale.invoiceNo = InvoiceRepository(Session::process()).getCachedInvoices().last().invoiceNo.value_or(QString());
         QVERIFY(!sale.invoiceNo.isEmpty());
     }
     static QString queueCount(MyAppBar *bar) { return bar->findChild<QLabel *>(QStringLiteral("queueCount"))->text(); }
@@ -192,7 +192,7 @@ private Q_SLOTS:
         MyAppBar *bar = s->find<MyAppBar>();
         QTRY_COMPARE(queueCount(bar), QStringLiteral("6"));
         QHash<QString, BackOffice::Json> queued;
-        for (const Invoice &inv : InvoiceRepository().getCachedInvoices())
+        for (const Invoice &inv : InvoiceRepository(Session::process()).getCachedInvoices())
             queued.insert(inv.invoiceNo.value_or(QString()), inv.toJson(Session::process().language));
         QCOMPARE(queued.size(), 6);
 
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(s->posts().size(), 0); // nothing is posted on its own
 
         ACT(s->click(s->tr("uploadInvoices")));
-        QTRY_VERIFY_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(InvoiceRepository(Session::process()).getCachedInvoices().isEmpty(), 60000);
         QTRY_VERIFY(s->toastShown(InvoiceRepository::invoicesUploaded));
         QTRY_COMPARE(queueCount(bar), QStringLiteral("0"));
         const QList<BackOffice::Request> syncs = s->server().requestsTo(InvoiceRepository::syncPath);
@@ -263,7 +263,7 @@ private Q_SLOTS:
         s->quickPayCash();
         QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
-        QList<Invoice> queued = InvoiceRepository().getCachedInvoices();
+        QList<Invoice> queued = InvoiceRepository(Session::process()).getCachedInvoices();
         QCOMPARE(queued.size(), 1);
         const QString number = queued.first().invoiceNo.value_or(QString());
         QVERIFY(!number.isEmpty());
@@ -271,7 +271,7 @@ private Q_SLOTS:
         s->server().clearFaults();
 
         s->restartAndSignIn();
-        QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 1);
+        QCOMPARE(InvoiceRepository(Session::process()).getCachedInvoices().size(), 1);
 
         // The app bar shows it from the start; the sync button uploads it; a
         // second press finds nothing left to send.
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QTRY_COMPARE(queueCount(bar), QStringLiteral("1"));
         ACT(s->click(s->tr("uploadInvoices")));
         QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
-        QTRY_VERIFY(InvoiceRepository().getCachedInvoices().isEmpty());
+        QTRY_VERIFY(InvoiceRepository(Session::process()).getCachedInvoices().isEmpty());
         ACT(s->click(s->tr("uploadInvoices")));
         QTRY_VERIFY(s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices));
         QCOMPARE(s->storedWith(number), 1);
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
         MyAppBar *bar = s->find<MyAppBar>();
         QTRY_COMPARE(queueCount(bar), QStringLiteral("1"));
-        const QString number = InvoiceRepository().getCachedInvoices().first().invoiceNo.value_or(QString());
+        const QString number = InvoiceRepository(Session::process()).getCachedInvoices().first().invoiceNo.value_or(QString());
         QCOMPARE(s->storedWith(number), 1);
 
         ACT(s->clickAt(bar->syncButton(), bar->syncButton()->rect().center()));
@@ -327,8 +327,8 @@ private Q_SLOTS:
         s->quickPayCash();
         // Journaled before the post leaves; kept once the post has failed.
         QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
-        QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 1);
-        const QString number = InvoiceRepository().getCachedInvoices().first().invoiceNo.value_or(QString());
+        QCOMPARE(InvoiceRepository(Session::process()).getCachedInvoices().size(), 1);
+        const QString number = InvoiceRepository(Session::process()).getCachedInvoices().first().invoiceNo.value_or(QString());
         s->server().clearFaults();
         BackOffice::Fault refusal{.kind = BackOffice::Fault::Kind::Status, .status = 422, .body = {{"message", "The shift of this sale is closed"}}};
         s->server().failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, refusal);
@@ -348,8 +348,8 @@ private Q_SLOTS:
         ACT(s->click(s->tr("retrySelected"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
         QTRY_VERIFY(s->dialogNamed("noRefusedInvoices"));
-        QVERIFY(InvoiceRepository().getRefusedInvoices().isEmpty());
-        QVERIFY(InvoiceRepository().getCachedInvoices().isEmpty());
+        QVERIFY(InvoiceRepository(Session::process()).getRefusedInvoices().isEmpty());
+        QVERIFY(InvoiceRepository(Session::process()).getCachedInvoices().isEmpty());
     }
 };
 

@@ -20,6 +20,7 @@
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/widgets/print_routing.h"
 #include "ui/widgets/dialog/dialog_frame.h"
+#include "core/session/session.h"
 
 // Printing from the real window: the cashier's stored printer settings name
 // a receipt printer (a manual network printer, drawer pulse on) and a kitchen
@@ -73,7 +74,7 @@ class TestPrintingE2E : public QObject
     QImage renderedReceipt() const
     {
         const Invoice *sale = s->payment()->lastSale();
-        return sale ? InvoiceHelper::generateInvoiceImage(*sale, PrinterPaper::mm80, InvoiceRepository().getInvoiceSettings(),
+        return sale ? InvoiceHelper::generateInvoiceImage(*sale, PrinterPaper::mm80, InvoiceRepository(Session::process()).getInvoiceSettings(),
                                                           receiptDataFrom(s->panel()))
                     : QImage();
     }
@@ -103,10 +104,10 @@ private Q_SLOTS:
         BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
         config["print_times"] = 1;
         config["print_cats"] = false;
-        InvoiceRepository invoices;
+        InvoiceRepository invoices{Session::process()};
         QVERIFY(invoices.savePaperSize(PaperSize::mm80));
         QVERIFY(AppLocalStorage::saveData(QStringLiteral("open_drawer"), true));
-        QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
+        QVERIFY(PrintersRepo(Session::process().store()).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
         QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId, QStringLiteral(R"({"127.0.0.2": %1})").arg(bakery)));
 
         s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 800));
@@ -116,7 +117,7 @@ private Q_SLOTS:
         s->signIn(true);
         // The store's logo arrives a moment after the start-up data; the
         // receipts compared below carry it.
-        QTRY_VERIFY_WITH_TIMEOUT(UserRepository().getUserLogo().has_value(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(UserRepository(Session::process().store()).getUserLogo().has_value(), 60000);
 
         // A drink and two bakery products, paid in cash with printing. No
         // printer is chosen yet: the printers dialog lists the stored one.
@@ -220,9 +221,9 @@ private Q_SLOTS:
         BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
         config["print_times"] = 1;
         config["print_cats"] = false;
-        QVERIFY(InvoiceRepository().savePaperSize(PaperSize::mm80));
+        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(PaperSize::mm80));
         QVERIFY(AppLocalStorage::saveData(QStringLiteral("open_drawer"), true));
-        QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
+        QVERIFY(PrintersRepo(Session::process().store()).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
         QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId,
                                           QStringLiteral(R"({"127.0.0.2:%1": %2})").arg(kitchen.port()).arg(bakery)));
         s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 800));

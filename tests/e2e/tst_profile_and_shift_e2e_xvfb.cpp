@@ -20,6 +20,7 @@
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/drawer_screens/printers/printers.h"
+#include "core/session/session.h"
 
 // The cashier's own roads through the app bar, with the mouse, in both
 // languages: the profile menu (change the password, look at refused sales,
@@ -141,8 +142,8 @@ private Q_SLOTS:
         BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
         config["print_times"] = 1;
         config["print_cats"] = false;
-        QVERIFY(InvoiceRepository().savePaperSize(PaperSize::mm80));
-        QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
+        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(PaperSize::mm80));
+        QVERIFY(PrintersRepo(Session::process().store()).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
         QTemporaryDir scans;
         // The total written in a QR (its tag 4).
         const auto qrTotal = [](const QString &qr) {
@@ -197,8 +198,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         LoopbackPrinter till;
-        QVERIFY(InvoiceRepository().savePaperSize(PaperSize::mm80));
-        QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
+        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(PaperSize::mm80));
+        QVERIFY(PrintersRepo(Session::process().store()).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
         s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 720));
         s->signIn(false);
 

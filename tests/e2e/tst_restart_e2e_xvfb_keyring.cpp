@@ -78,7 +78,7 @@ class TestRestartE2E : public PayingTest
     {
         s->sellOne(QStringLiteral("6280000010023"));
         s->quickPayCash();
-        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().size(), n, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository(Session::process()).getCachedInvoices().size(), n, 60000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
     }
 
@@ -109,12 +109,12 @@ private Q_SLOTS:
         sellQueued(1);
         sellQueued(2);
         QStringList numbers;
-        for (const Invoice &sale : InvoiceRepository().getCachedInvoices())
+        for (const Invoice &sale : InvoiceRepository(Session::process()).getCachedInvoices())
             numbers << sale.invoiceNo.value_or(QString());
 
         QVERIFY(s->server().comeBack());
         ACT(s->clickAt(bar()->syncButton(), bar()->syncButton()->rect().center()));
-        QTRY_VERIFY_WITH_TIMEOUT(InvoiceRepository().getCachedInvoices().isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(InvoiceRepository(Session::process()).getCachedInvoices().isEmpty(), 60000);
         for (const QString &number : std::as_const(numbers))
             QCOMPARE(s->storedWith(number), 1);
         ACT(s->clickAt(bar()->syncButton(), bar()->syncButton()->rect().center()));
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QTRY_VERIFY(bar()->catalogueStatus()->isVisible());
         QCOMPARE(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("catalogueUpdated")));
         QCOMPARE(s->catalogue()->catalogue().size(), 2500);
-        QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), 2500);
+        QCOMPARE(ProductsRepository(Session::process()).getCachedCatalogue()->size(), 2500);
         reckoner::Tag fresh = reckoner::tag(QString::fromStdString(model["barcode"].get<std::string>()));
         fresh.barcode = QStringLiteral("7700000000005");
         fresh.id = 900005;
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown(told), 60000);
         QTRY_COMPARE(s->fx->routes().value(0), QStringLiteral("/LoginScreen")); // under the dialog
         QCOMPARE(s->fx->shownOf(QStringLiteral("warningDialog")).count(told), 1);
-        QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 1);
+        QCOMPARE(InvoiceRepository(Session::process()).getCachedInvoices().size(), 1);
         QVERIFY(!s->fx->auth.getToken());
         s->saveShot(QStringLiteral("session-ended-") + language);
     }

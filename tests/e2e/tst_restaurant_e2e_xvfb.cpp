@@ -39,6 +39,7 @@
 #include "ui/screens/home/body/invoice/cart_model.h"
 #include "ui/screens/home/menu_order/menu_order.h"
 #include "ui/widgets/searchable_dropdown.h"
+#include "core/session/session.h"
 
 // A notification service of our own on a private bus: it records what the
 // program shows.
@@ -124,7 +125,7 @@ class TestRestaurantE2E : public QObject
         s.reset();
         s = std::make_unique<PosSession>(0);
         addFourthTable();
-        QVERIFY(SettingsRepository::saveTables(true));
+        QVERIFY(SettingsRepository(Session::process().store()).saveTables(true));
     }
     // The program starts (again) and the cashier signs in; the tables and
     // the realtime channel are there.
@@ -291,8 +292,8 @@ private Q_SLOTS:
 
         // The order printed from its dialog (the card's eye) on A4 paper: the
         // quotation page, under the order's number, goes once to the desktop's viewer.
-        const PaperSize paper = InvoiceRepository().getPaperSize();
-        QVERIFY(InvoiceRepository().savePaperSize(PaperSize::a4));
+        const PaperSize paper = InvoiceRepository(Session::process()).getPaperSize();
+        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(PaperSize::a4));
         PdfViewer viewer;
         FileOpener::setOpener([&viewer](const QString &path, std::function<void(bool)> done) {
             viewer.open(QUrl::fromLocalFile(path));
@@ -304,7 +305,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(viewer.opened.size(), 1, 60000);
         QTRY_VERIFY(!visible<MenuOrder>());
         FileOpener::setOpener({});
-        QVERIFY(InvoiceRepository().savePaperSize(paper));
+        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(paper));
         QCOMPARE(QFileInfo(viewer.opened[0]).fileName(), QStringLiteral("M-950.pdf"));
         QVERIFY(QDir(QFileInfo(viewer.opened[0]).path()).removeRecursively());
 
@@ -457,8 +458,8 @@ private Q_SLOTS:
         Json &config = bo.data("init_data")["invoice_config"];
         config["print_times"] = 1;
         config["print_cats"] = false;
-        QVERIFY(InvoiceRepository().savePaperSize(PaperSize::mm80));
-        QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
+        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(PaperSize::mm80));
+        QVERIFY(PrintersRepo(Session::process().store()).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
         QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId, QStringLiteral(R"({"127.0.0.2": %1})").arg(coffee)));
         startAndSignIn(language);
         PrintersCubit *printing = BlocProvider::of<PrintersCubit>(s->fx->navigator());
@@ -548,7 +549,7 @@ private Q_SLOTS:
             }
             const QImage ticket = ESCPrinterService::decodeReceipt(
                 MiniInvoiceGenerator::generateMiniInvoice(Category::fromJson(cappuccino["categories"][0]), sale, PrinterPaper::mm80,
-                                                          {Product::fromJson(line)}, InvoiceRepository().getInvoiceSettings(),
+                                                          {Product::fromJson(line)}, InvoiceRepository(Session::process()).getInvoiceSettings(),
                                                           receiptDataFrom(s->panel())),
                 576);
             const DecodedPrint printed = decodeEscPos(kitchen.received);

@@ -21,18 +21,18 @@ public:
         RepositoryFixture::start();
         shown.clear();
         Feedback::setObserver([this](const QString &kind, const QString &text) { shown.append({kind, text}); });
-        Session::process().setInit(Init::fromJson(backOffice().data(QStringLiteral("init_data"))));
-        UserModel session;
-        session.storeId = 7;
-        session.user = User{};
-        session.user->shiftId = shiftId;
-        Session::process().user = session;
+        session.setInit(Init::fromJson(backOffice().data(QStringLiteral("init_data"))));
+        UserModel cashier;
+        cashier.storeId = 7;
+        cashier.user = User{};
+        cashier.user->shiftId = shiftId;
+        session.user = cashier;
     }
     void stop()
     {
         Feedback::setObserver({});
-        Session::process().setInit(std::nullopt);
-        Session::process().user.reset();
+        session.setInit(std::nullopt);
+        session.user.reset();
         RepositoryFixture::stop();
     }
     // Drops the connection of the next requests to the path. The transport

@@ -5,6 +5,7 @@
 #include "core/model/product.h"
 #include "expenses_fixture.h"
 #include "manual_clock.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ private Q_SLOTS:
     void totals()
     {
         QFETCH(QString, lines);
-        AddExpensesCubit cubit;
+        AddExpensesCubit cubit{bo.session};
         cubit.init();
         addLines(cubit, lines);
         QStringList taxes;
@@ -114,7 +115,7 @@ private Q_SLOTS:
     void headerTaxKindIsTheLinesTax()
     {
         QFETCH(int, kind);
-        AddExpensesCubit cubit;
+        AddExpensesCubit cubit{bo.session};
         cubit.init();
         for (bool ownIncluded : {true, false}) {
             Product juice = Product::fromJson(Json{{"id", ownIncluded ? 1 : 2}, {"ar_name", "عصير"}, {"price", 4},
@@ -134,7 +135,7 @@ private Q_SLOTS:
 
     void linesMergeAndRefuseBadInput()
     {
-        AddExpensesCubit cubit;
+        AddExpensesCubit cubit{bo.session};
         QSignalSpy states(&cubit, &Cubit::stateChanged);
         QVERIFY(cubit.addProd(line(12, "10", 1)));
         QVERIFY(cubit.addProd(line(12, "99", 5))); // the same product: its line gains 1, the new one is dropped
@@ -173,7 +174,7 @@ private Q_SLOTS:
 
     void paymentRows()
     {
-        AddExpensesCubit cubit;
+        AddExpensesCubit cubit{bo.session};
         cubit.init();
         QCOMPARE(cubit.payments().size(), 1);
         QCOMPARE(cubit.payments()[0].method->id, std::optional<qint64>(2)); // the first method
@@ -221,7 +222,7 @@ private Q_SLOTS:
 
     void savePostsTheVoucherAndStartsAfresh()
     {
-        AddExpensesCubit cubit;
+        AddExpensesCubit cubit{bo.session};
         QSignalSpy states(&cubit, &Cubit::stateChanged);
         await(cubit.init());
         QCOMPARE(cubit.suppliers()->size(), 3);
@@ -274,8 +275,8 @@ private Q_SLOTS:
     // the new day.
     void voucherSavedAcrossMidnight()
     {
-        ManualClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 50)));
-        AddExpensesCubit cubit;
+        ManualClock clock(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 50)), bo.session);
+        AddExpensesCubit cubit{bo.session};
         await(cubit.init());
         QCOMPARE(cubit.selectedDate(), QDate(2026, 12, 31));
         addLines(cubit, "10|1|4|0");
@@ -290,7 +291,7 @@ private Q_SLOTS:
 
     void failedSaveKeepsTheVoucher()
     {
-        AddExpensesCubit cubit;
+        AddExpensesCubit cubit{bo.session};
         await(cubit.init());
         addLines(cubit, "10|1|4|0;20|2|4|0");
         QVERIFY(cubit.setAmount(0, ""));
@@ -317,13 +318,13 @@ private Q_SLOTS:
     {
         // A supplier failure shows nothing and leaves the list absent.
         bo.dropNext("GET", QStringLiteral("/api/supplier-selection"));
-        AddExpensesCubit failed;
+        AddExpensesCubit failed{bo.session};
         await(failed.init());
         bo->clearFaults();
         QVERIFY(!failed.suppliers());
         QVERIFY(bo.shown.isEmpty());
 
-        AddExpensesCubit cubit;
+        AddExpensesCubit cubit{bo.session};
         QFuture<void> loading = cubit.init();
         cubit.close();
         await(loading);

@@ -77,6 +77,7 @@ public:
 class ScriptedPayCubit : public PayCubit
 {
 public:
+    ScriptedPayCubit() : PayCubit(Session::process()) {}
     void emitNow(const QString &state) { emitState(state); }
 };
 

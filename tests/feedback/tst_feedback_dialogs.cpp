@@ -24,6 +24,7 @@
 #include "ui/widgets/dialog/checkout_button.h"
 #include "ui/widgets/dialog/dialog_message.h"
 #include "ui/widgets/no_access_dialog.h"
+#include "core/session/session.h"
 
 namespace {
 QString bodyText(const DialogFrame *dialog)
@@ -141,7 +142,7 @@ private Q_SLOTS:
 
     void errorDialogSilentWhenSoundsOff()
     {
-        QVERIFY(SettingsRepository().saveSound(false));
+        QVERIFY(SettingsRepository(Session::process().store()).saveSound(false));
         QSignalSpy sounds(&SoundPlayer::instance(), &SoundPlayer::requested);
         AppDialogs::showErrorDialog(w->page);
         QVERIFY(w->topDialog());

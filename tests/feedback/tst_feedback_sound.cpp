@@ -6,6 +6,7 @@
 #include "core/repository/settings_repository.h"
 #include "ui/helper/app_feedback.h"
 #include "ui/helper/sound.h"
+#include "core/session/session.h"
 
 // The one short-sound player over a real media pipeline (no audio device:
 // it plays into nothing and still reaches its end).
@@ -52,7 +53,7 @@ private Q_SLOTS:
 
     void switchedOffPlaysNothing()
     {
-        QVERIFY(SettingsRepository().saveSound(false));
+        QVERIFY(SettingsRepository(Session::process().store()).saveSound(false));
         QSignalSpy requested(&player(), &SoundPlayer::requested);
         const int before = player().requestCount();
         QFuture<void> playing = sound(AppSounds::checkoutDone);
@@ -62,7 +63,7 @@ private Q_SLOTS:
         QVERIFY(player().currentAsset().isEmpty());
 
         // Switched back on, the same call plays.
-        QVERIFY(SettingsRepository().saveSound(true));
+        QVERIFY(SettingsRepository(Session::process().store()).saveSound(true));
         sound(AppSounds::checkoutDone);
         QCOMPARE(requested.size(), 1);
     }
@@ -131,7 +132,7 @@ private Q_SLOTS:
         sink(AppSounds::online);
         QCOMPARE(requested.size(), 1);
         QCOMPARE(requested.first().first().toString(), AppSounds::online);
-        QVERIFY(SettingsRepository().saveSound(false));
+        QVERIFY(SettingsRepository(Session::process().store()).saveSound(false));
         sink(AppSounds::online);
         QCOMPARE(requested.size(), 1);
     }

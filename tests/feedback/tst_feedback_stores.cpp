@@ -8,9 +8,10 @@
 #include "core/repository/printers_repo.h"
 #include "core/repository/settings_repository.h"
 #include "core/repository/storage_keys.h"
+#include "core/session/session.h"
 
-using Reader = std::function<bool()>;
-using Saver = std::function<bool(bool)>;
+using Reader = bool (SettingsRepository::*)() const;
+using Saver = bool (SettingsRepository::*)(bool) const;
 Q_DECLARE_METATYPE(Reader)
 Q_DECLARE_METATYPE(Saver)
 
@@ -18,11 +19,14 @@ Q_DECLARE_METATYPE(Saver)
 class TestFeedbackStores : public QObject
 {
     Q_OBJECT
+    Session session; // handed to the tested code; the process's while the tests run
     std::unique_ptr<ShellFixture> fx;
 
     static QVariant stored(const QString &key) { return AppLocalStorage::getData(key); }
 
 private Q_SLOTS:
+    void initTestCase() { Session::install(&session); }
+    void cleanupTestCase() { Session::install(nullptr); }
     void init() { fx = std::make_unique<ShellFixture>(); }
     void cleanup() { fx.reset(); }
 
@@ -32,21 +36,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fresh");
         QTest::addColumn<Reader>("read");
         QTest::addColumn<Saver>("save");
-        const SettingsRepository repo;
-        QTest::newRow("sounds") << "sounds" << true << Reader([repo] { return repo.getSound(); })
-                                << Saver([repo](bool on) { return repo.saveSound(on); });
+        QTest::newRow("sounds") << "sounds" << true << Reader(&SettingsRepository::getSound)
+                                << Saver(&SettingsRepository::saveSound);
         QTest::newRow("tables_option") << "tables_option" << false << Reader(&SettingsRepository::tables)
                                        << Saver(&SettingsRepository::saveTables);
         QTest::newRow("charity") << "charity" << false << Reader(&SettingsRepository::charity)
                                  << Saver(&SettingsRepository::saveCharity);
         QTest::newRow("open_drawer") << "open_drawer" << false << Reader(&SettingsRepository::openDrawer)
                                      << Saver(&SettingsRepository::saveOpenDrawer);
-        QTest::newRow("customer_pov") << "customer_pov" << false << Reader([repo] { return repo.customerPOV(); })
-                                      << Saver([repo](bool on) { return repo.saveCustomerPOV(on); });
+        QTest::newRow("customer_pov") << "customer_pov" << false << Reader(&SettingsRepository::customerPOV)
+                                      << Saver(&SettingsRepository::saveCustomerPOV);
         QTest::newRow("geidea_option") << "geidea_option" << false << Reader(&SettingsRepository::geideaOption)
                                        << Saver(&SettingsRepository::saveGeideaOption);
-        QTest::newRow("fill_pay_mode") << "fill_pay_mode" << false << Reader([repo] { return repo.fullPayMode(); })
-                                       << Saver([repo](bool on) { return repo.saveFullPayMode(on); });
+        QTest::newRow("fill_pay_mode") << "fill_pay_mode" << false << Reader(&SettingsRepository::fullPayMode)
+                                       << Saver(&SettingsRepository::saveFullPayMode);
     }
     void switches()
     {
@@ -54,41 +57,42 @@ private Q_SLOTS:
         QFETCH(bool, fresh);
         QFETCH(Reader, read);
         QFETCH(Saver, save);
+        const SettingsRepository repo(session.store());
 
         // Fresh machine: the default, and reading does not store it.
-        QCOMPARE(read(), fresh);
+        QCOMPARE((repo.*read)(), fresh);
         QVERIFY(!stored(key).isValid());
 
-        QVERIFY(save(!fresh));
-        QCOMPARE(read(), !fresh);
+        QVERIFY((repo.*save)(!fresh));
+        QCOMPARE((repo.*read)(), !fresh);
         QCOMPARE(stored(key), QVariant(!fresh)); // a boolean, under the key others read directly
 
         // Survives a restart of the store.
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
-        QCOMPARE(read(), !fresh);
+        QCOMPARE((repo.*read)(), !fresh);
 
         // A value of another kind is not repaired into a default.
         QVERIFY(AppLocalStorage::saveData(key, QStringLiteral("yes")));
-        QVERIFY_THROWS_EXCEPTION(StorageError, read());
+        QVERIFY_THROWS_EXCEPTION(StorageError, (repo.*read)());
         QCOMPARE(stored(key), QVariant(QStringLiteral("yes")));
     }
 
     void languageAndThemeStartAbsent()
     {
-        QCOMPARE(StoredChoice::language().get(), std::nullopt);
-        QCOMPARE(StoredChoice::theme().get(), std::nullopt);
-        QVERIFY(StoredChoice::language().save("ar"));
-        QVERIFY(StoredChoice::theme().save("Light Theme"));
-        QCOMPARE(StoredChoice::language().get(), std::optional<QString>("ar"));
-        QCOMPARE(StoredChoice::theme().get(), std::optional<QString>("Light Theme"));
+        QCOMPARE(StoredChoice::language(session.store()).get(), std::nullopt);
+        QCOMPARE(StoredChoice::theme(session.store()).get(), std::nullopt);
+        QVERIFY(StoredChoice::language(session.store()).save("ar"));
+        QVERIFY(StoredChoice::theme(session.store()).save("Light Theme"));
+        QCOMPARE(StoredChoice::language(session.store()).get(), std::optional<QString>("ar"));
+        QCOMPARE(StoredChoice::theme(session.store()).get(), std::optional<QString>("Light Theme"));
         QCOMPARE(stored("language").toString(), QStringLiteral("ar"));
         QCOMPARE(stored("app_theme").toString(), QStringLiteral("Light Theme"));
     }
 
     void printersFresh()
     {
-        const PrintersRepo repo;
+        const PrintersRepo repo{session.store()};
         QCOMPARE(repo.getNetworkPrinter(), QStringList{});
         QVERIFY(repo.getPrintersCatID().isEmpty());
         // Never stored: removing leaves the key absent (no "[]" written).
@@ -101,7 +105,7 @@ private Q_SLOTS:
 
     void duplicateAddressesAndRemovalByIp()
     {
-        const PrintersRepo repo;
+        const PrintersRepo repo{session.store()};
         QVERIFY(repo.saveNetworkPrinter("192.168.1.20"));
         QVERIFY(repo.saveNetworkPrinter("192.168.1.20"));
         QVERIFY(repo.saveNetworkPrinter("192.168.1.20:9101"));
@@ -123,7 +127,7 @@ private Q_SLOTS:
     void printerCategories()
     {
         QVERIFY(AppLocalStorage::saveData("printers_cat_id", QStringLiteral(R"({"192.168.1.20": 7, "10.0.0.5:9100": null})")));
-        const auto map = PrintersRepo().getPrintersCatID();
+        const auto map = PrintersRepo(session.store()).getPrintersCatID();
         QCOMPARE(map.size(), 2);
         QCOMPARE(map.value("192.168.1.20"), std::optional<qint64>(7));
         QVERIFY(map.contains("10.0.0.5:9100"));
@@ -145,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QString, text);
         QVERIFY(AppLocalStorage::saveData(key, text));
-        const PrintersRepo repo;
+        const PrintersRepo repo{session.store()};
         if (key == "network_printers") {
             QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getNetworkPrinter());
             // Nothing is written over what cannot be read.

@@ -16,6 +16,7 @@
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/dialog_frame.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ DialogFrame *dialogWith(QWidget &window, const QString &key)
 QStringList storedCodes(const QString &kind)
 {
     QStringList out;
-    const QList<RefusedRecord> kept = kind == QLatin1String("product") ? ProductsRepository().refusedProducts()
-                                                                       : CustomersRepository().refusedCustomers();
+    const QList<RefusedRecord> kept = kind == QLatin1String("product") ? ProductsRepository(Session::process()).refusedProducts()
+                                                                       : CustomersRepository(Session::process()).refusedCustomers();
     for (const RefusedRecord &r : kept)
         out << r.code;
     return out;

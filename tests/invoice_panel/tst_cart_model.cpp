@@ -33,7 +33,7 @@ Product product(qint64 id, double price, const QString &name = {})
 // A cart with its start-up data and catalogue, and the model over it.
 struct Cart
 {
-    InvoiceCubit cubit;
+    InvoiceCubit cubit{Session::process()};
     CartRecorder feedback;
     std::optional<Init> init = Init{};
     ProductCatalogue catalogue;

@@ -104,12 +104,12 @@ QList<Product> catalogue()
 // with the start-up data and customers from the back office.
 struct Panel
 {
-    HomeBlocProvider host{Session::process(), false};
+    HomeBlocProvider host;
     ProductCatalogue products{catalogue()};
     invoice_panel::Invoice *invoice = nullptr;
     qint64 now = 1000;
 
-    explicit Panel(QSize size = {470, 560})
+    explicit Panel(Session &session, QSize size = {470, 560}) : host(session, false)
     {
         await(host.payCubit()->getInitData());
         InvoiceCubit *cart = host.invoiceCubit();
@@ -164,7 +164,7 @@ private Q_SLOTS:
     {
         shell = std::make_unique<ShellFixture>();
         bo.start();
-        Session::process().setInit(std::nullopt);
+        bo.session.setInit(std::nullopt);
         CurrentPriceList::reset();
         connectivity().handleChange(MyConnectivity::Kind::Ethernet);
         ScreenUtil::setWindowSize(QSizeF(1100, 600));
@@ -181,7 +181,7 @@ private Q_SLOTS:
     // the totals show what the cart engine computed.
     void scansReachTheCartAndTotalsMatchTheEngine()
     {
-        Panel p;
+        Panel p(bo.session);
         QVERIFY(p.invoice->selectedProducts()->showsEmptyCart());
         QVERIFY(p.invoice->payBar()->paySegment()->dimmed());
         p.scan(p.products[3].barcode.value());
@@ -217,7 +217,7 @@ private Q_SLOTS:
     // The count control's buttons, the remove icon and the typed count.
     void rowTapsAndTypedCounts()
     {
-        Panel p;
+        Panel p(bo.session);
         p.scan(p.products[2].barcode.value());
         const Qt::LayoutDirection dir = p.table()->layoutDirection();
         const QRect count = p.cell(0, CartModel::CountColumn);
@@ -260,7 +260,7 @@ private Q_SLOTS:
 
     void fullPayModeShowsTheWideTable()
     {
-        Panel p;
+        Panel p(bo.session);
         p.scan(p.products[2].barcode.value());
         const auto visibleColumns = [&] {
             int n = 0;
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QCOMPARE(ProductSearch::rank(catalogue.searchKeys(), QStringLiteral("1"), 30).size(), 30);
         rankingMs = UiWatch::threadCpuMs() - rankingMs;
 
-        InvoiceCubit cart;
+        InvoiceCubit cart{bo.session};
         QWidget host;
         ItemSelector picker(&cart, [&catalogue] { return &catalogue; }, &host);
         SearchableDropdown<Product> *dropdown = picker.productDropdown();
@@ -337,7 +337,7 @@ private Q_SLOTS:
     void productPickersSearchTheCatalogue()
     {
         ProductCatalogue catalogue = numberedCatalogue(500);
-        InvoiceCubit cart;
+        InvoiceCubit cart{bo.session};
         QWidget host;
         ItemSelector picker(&cart, [&catalogue] { return &catalogue; }, &host);
         QCOMPARE(picker.productDropdown()->items().size(), SearchableDropdownState::maxShown);
@@ -375,7 +375,7 @@ private Q_SLOTS:
 
     void customerRowAndPayBar()
     {
-        Panel p;
+        Panel p(bo.session);
         CustomerSelector *row = p.invoice->customerSelector();
         QVERIFY(!row->showsLoading());
         QVERIFY(p.cart()->customers().size() >= 2);
@@ -428,7 +428,7 @@ private Q_SLOTS:
     // the back office takes is added to the list.
     void customerNotesAreShownAndAdded()
     {
-        Panel p;
+        Panel p(bo.session);
         const Customer named = p.cart()->customers().at(1);
         p.cart()->selectCustomer(named, false);
         p.invoice->customerSelector()->notesButton()->tap();
@@ -533,7 +533,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(bool, dark);
         useLook(language, dark);
-        Panel p;
+        Panel p(bo.session);
         // The options pop-up answers with the product as it was offered.
         p.cart()->setPrompts(CartPrompts{.chooseOptions = [](const Product &product, const std::optional<Product> &) {
             return QtFuture::makeReadyFuture(std::optional<Product>(product));

@@ -39,8 +39,6 @@ class TestListConversions : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { Session::process().language.clear(); }
-
     void queuedSaleBecomesARow_data()
     {
         QTest::addColumn<QString>("language");
@@ -52,9 +50,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         QFETCH(QString, method);
-        Session::process().language = language;
         const Invoice sale = queuedSale();
-        const CreditInvoice row = toCreditInvoice(sale, cartCustomers(), methods());
+        const CreditInvoice row = toCreditInvoice(sale, cartCustomers(), methods(), language);
         QVERIFY(!row.id && !row.total);
         QCOMPARE(row.fullTotal->value(), 115.0);
         QCOMPARE(row.methodName, std::optional<QString>(method));
@@ -75,15 +72,15 @@ private Q_SLOTS:
         Invoice sale = queuedSale();
         sale.customerId = 99;
         (*sale.payments)[0].methodId = QStringLiteral("7");
-        const CreditInvoice row = toCreditInvoice(sale, cartCustomers(), methods());
+        const CreditInvoice row = toCreditInvoice(sale, cartCustomers(), methods(), QStringLiteral("en"));
         QVERIFY(!row.arCustomerName && !row.enCustomerName && !row.methodName);
         sale.payments.reset();
-        QVERIFY(!toCreditInvoice(sale, cartCustomers(), methods()).methodName);
+        QVERIFY(!toCreditInvoice(sale, cartCustomers(), methods(), QStringLiteral("en")).methodName);
     }
 
     void rowBecomesASaleForPrinting()
     {
-        CreditInvoice row = toCreditInvoice(queuedSale(), cartCustomers(), methods());
+        CreditInvoice row = toCreditInvoice(queuedSale(), cartCustomers(), methods(), QStringLiteral("en"));
         row.total = JsonNumber(20.0); // a credit row's "total" is not what is printed
         const Invoice sale = toInvoice(row);
         QCOMPARE(sale.total, std::optional<double>(115.0));

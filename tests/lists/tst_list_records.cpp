@@ -177,8 +177,11 @@ private Q_SLOTS:
         CreditInvoice due;
         due.id = 544;
         due.wantedAmount = JsonNumber(4.40);
-        const CreditPaymentDTO typed = CreditPaymentDTO::of(due, 3, 102, QStringLiteral("4.00"), QStringLiteral("0.40"));
+        const CreditPaymentDTO typed = CreditPaymentDTO::of(due, 3, 102, QStringLiteral("4.00"), QStringLiteral("0.40"),
+                                                            QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 8)), 31);
         QCOMPARE(typed.toJson()["discount"].dump(), std::string("0.4"));
+        QCOMPARE(typed.createdAt, QStringLiteral("2026-03-04 05:06:07.008"));
+        QCOMPARE(typed.paymentShiftId, std::optional<qint64>(31));
         QCOMPARE(typed.refusal(due), std::nullopt);
     }
 };

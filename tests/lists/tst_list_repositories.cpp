@@ -53,7 +53,7 @@ class TestListRepositories : public QObject
 
     QList<CreditInvoice> list(bool credit, const std::optional<Init> &init = storeInit(7))
     {
-        return await(InvoiceRepository().getInvoices(credit, init));
+        return await(InvoiceRepository(bo.session).getInvoices(credit, init));
     }
     QList<BackOffice::Request> requests(const QString &path) { return bo->requestsTo(path); }
 
@@ -65,14 +65,14 @@ private Q_SLOTS:
         bo.start();
         setOnline(true);
         AppLocalStorage::saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}, {"user", {{"id", 1}}}});
-        Session::process().user = UserModel::fromJson(
+        bo.session.user = UserModel::fromJson(
             Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}, {"user", {{"id", 1}, {"shift_id", 31}}}});
         CharitiesRepo::reset();
     }
     void cleanup()
     {
         bo.stop();
-        Session::process().user.reset();
+        bo.session.user.reset();
         qunsetenv("ZORVI_REPLY_TIMEOUT_MS");
     }
 
@@ -86,7 +86,7 @@ private Q_SLOTS:
 
         // Without start-up data the list is not asked for at all.
         bo->clearRequests();
-        QVERIFY(failureOf(InvoiceRepository().getInvoices(true, std::nullopt)).contains(QStringLiteral("start-up")));
+        QVERIFY(failureOf(InvoiceRepository(bo.session).getInvoices(true, std::nullopt)).contains(QStringLiteral("start-up")));
         QVERIFY(requests(InvoiceRepository::invoiceListPath).isEmpty());
     }
 
@@ -101,7 +101,7 @@ private Q_SLOTS:
         sale.paymentStatus = 1;
         sale.invoiceDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
         sale.invoiceNo = QStringLiteral("INV-77");
-        QVERIFY(await(InvoiceRepository().sendInvoice(sale)).accepted());
+        QVERIFY(await(InvoiceRepository(bo.session).sendInvoice(sale)).accepted());
 
         const QList<CreditInvoice> rows = list(false);
         QCOMPARE(rows.size(), 1);
@@ -113,7 +113,7 @@ private Q_SLOTS:
 
         // No open shift: nothing to list, and nothing is asked.
         bo->clearRequests();
-        Session::process().user->user->shiftId.reset();
+        bo.session.user->user->shiftId.reset();
         QVERIFY(list(false).isEmpty());
         QVERIFY(requests(InvoiceRepository::invoiceListPath).isEmpty());
     }
@@ -150,8 +150,8 @@ private Q_SLOTS:
         };
         // 20.30 left, paid as 10.10, then 5.10 and half of the 10.20 left: settled exactly.
         const CreditInvoice open = list(true)[1];
-        const CreditPaymentDTO first = CreditPaymentDTO::of(open, 2, 11, QStringLiteral("10.10"), QStringLiteral(""));
-        QCOMPARE(first.paymentShiftId, std::optional<qint64>(31));
+        const CreditPaymentDTO first
+            = CreditPaymentDTO::of(open, 2, 11, QStringLiteral("10.10"), QStringLiteral(""), QDateTime::currentDateTime(), 31);
         auto reply = await(InvoiceRepository::payCredit(first, open));
         QCOMPARE(reply->status, 200);
         QVERIFY(reply->body["message"] == Json("Payment saved successfully"));
@@ -170,7 +170,7 @@ private Q_SLOTS:
         bo->clearRequests();
         const CreditInvoice row = CreditInvoice::fromJson(bo->data(QStringLiteral("credit_invoices"))[1]);
         const auto refused = InvoiceRepository::payCredit(
-            CreditPaymentDTO::of(row, 2, 11, QStringLiteral("0.01"), QString()), row);
+            CreditPaymentDTO::of(row, 2, 11, QStringLiteral("0.01"), QString(), QDateTime::currentDateTime(), 31), row);
         QCOMPARE(failureOf(refused), CreditPaymentDTO::moreThanDue);
         QVERIFY(requests(InvoiceRepository::payCreditPath).isEmpty());
 
@@ -192,7 +192,7 @@ private Q_SLOTS:
         InvoiceFeedback feedback;
         feedback.errorDialog = [&dialogs](const QString &key) { dialogs << key; };
         feedback.toast = [&toasts](const QString &key) { toasts << key; };
-        const InvoiceRepository repo(Session::process(), feedback);
+        const InvoiceRepository repo(bo.session, feedback);
 
         const auto valid = await(repo.applyCoupon(QStringLiteral("SAVE10")));
         QCOMPARE(valid->status->value(), 1.0);
@@ -230,37 +230,37 @@ private Q_SLOTS:
 
     void charitiesAreLoadedAndCached()
     {
-        QVERIFY(!CharitiesRepo::getCachedCharities());
-        const QList<Charity> loaded = await(CharitiesRepo::getCharities());
+        QVERIFY(!CharitiesRepo::getCachedCharities(bo.session.store()));
+        const QList<Charity> loaded = await(CharitiesRepo::getCharities(bo.session.store()));
         QCOMPARE(loaded.size(), 3);
         QCOMPARE(CharitiesRepo::charities().size(), 3);
         CharitiesRepo::reset();
-        QCOMPARE(CharitiesRepo::getCachedCharities()->at(1).accountId->value(), 602.0);
+        QCOMPARE(CharitiesRepo::getCachedCharities(bo.session.store())->at(1).accountId->value(), 602.0);
         QCOMPARE(CharitiesRepo::charities().size(), 3);
 
         // Another status: empty, and both the held list and the cache stay.
         bo.answerNext(QStringLiteral("GET"), CharitiesRepo::path, 500, Json{{"message", "Server Error"}});
-        QVERIFY(await(CharitiesRepo::getCharities()).isEmpty());
+        QVERIFY(await(CharitiesRepo::getCharities(bo.session.store())).isEmpty());
         QCOMPARE(CharitiesRepo::charities().size(), 3);
-        QCOMPARE(CharitiesRepo::getCachedCharities()->size(), 3);
+        QCOMPARE(CharitiesRepo::getCachedCharities(bo.session.store())->size(), 3);
         // An unreadable 200 reply or a dropped request fails and changes nothing.
         bo.answerNext(QStringLiteral("GET"), CharitiesRepo::path, 200, Json{{"charities", {{{"id", "x"}}}}});
-        QVERIFY(failureOf(CharitiesRepo::getCharities()).startsWith(QStringLiteral("data format error")));
+        QVERIFY(failureOf(CharitiesRepo::getCharities(bo.session.store())).startsWith(QStringLiteral("data format error")));
         bo->failNext(QStringLiteral("GET"), CharitiesRepo::path, Fault{.kind = Fault::Kind::Malformed, .status = 200, .body = {}});
-        QVERIFY(!failureOf(CharitiesRepo::getCharities()).isEmpty());
-        QCOMPARE(CharitiesRepo::getCachedCharities()->size(), 3);
+        QVERIFY(!failureOf(CharitiesRepo::getCharities(bo.session.store())).isEmpty());
+        QCOMPARE(CharitiesRepo::getCachedCharities(bo.session.store())->size(), 3);
 
         // A 200 without "charities" empties both.
         bo.answerNext(QStringLiteral("GET"), CharitiesRepo::path, 200, Json{{"status", 1}});
-        QVERIFY(await(CharitiesRepo::getCharities()).isEmpty());
+        QVERIFY(await(CharitiesRepo::getCharities(bo.session.store())).isEmpty());
         QVERIFY(CharitiesRepo::charities().isEmpty());
         QCOMPARE(AppLocalStorage::getData(StorageKeys::charities).toString(), QStringLiteral("[]"));
-        QVERIFY(!CharitiesRepo::getCachedCharities());
+        QVERIFY(!CharitiesRepo::getCachedCharities(bo.session.store()));
 
         // A stored value of another form fails and leaves the held list.
-        await(CharitiesRepo::getCharities());
+        await(CharitiesRepo::getCharities(bo.session.store()));
         AppLocalStorage::saveData(StorageKeys::charities, QStringLiteral(R"({"text": "x"})"));
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, CharitiesRepo::getCachedCharities());
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, CharitiesRepo::getCachedCharities(bo.session.store()));
         QCOMPARE(CharitiesRepo::charities().size(), 3);
     }
 };

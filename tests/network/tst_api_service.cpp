@@ -86,7 +86,7 @@ private Q_SLOTS:
         qunsetenv("ZORVI_CERTIFICATE");
         bo = std::make_unique<BackOfficeFixture>();
         auth.removeToken();
-        ApiService::init(&auth);
+        ApiService::init(&auth, Session::process());
         Session::process().language = QStringLiteral("en");
     }
     void cleanup() { bo.reset(); }
@@ -175,7 +175,7 @@ private Q_SLOTS:
     {
         qputenv("ZORVI_CERTIFICATE", "/nonexistent/server.pem");
         AppSettings::reload();
-        ApiService::init(&auth);
+        ApiService::init(&auth, Session::process());
         QVERIFY(ApiService::trustedCertificates().isEmpty());
         QVERIFY(!failureOf(ApiService::getApi(bo->url(QStringLiteral("/test/echo")))).isEmpty());
         QVERIFY(bo->backOffice().requests().isEmpty());
@@ -328,7 +328,7 @@ private Q_SLOTS:
         qunsetenv("ZORVI_SETTINGS");
         AppSettings::reload();
         QVERIFY(AppSettings::current().certificatePath().isEmpty());
-        ApiService::init(&auth);
+        ApiService::init(&auth, Session::process());
         QVERIFY(ApiService::trustedCertificates().isEmpty());
         QVERIFY(!failureOf(ApiService::getApi(bo->url(QStringLiteral("/test/echo")))).isEmpty());
         QVERIFY(bo->backOffice().requests().isEmpty());

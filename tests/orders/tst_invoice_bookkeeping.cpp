@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "../queue/queue_test_support.h"
+#include "core/session/session.h"
 
 using namespace queue_test;
 
@@ -45,7 +46,7 @@ private Q_SLOTS:
 
     void nothingStoredGivesTheDefaults()
     {
-        InvoiceRepository repo;
+        InvoiceRepository repo{fx->session};
         QVERIFY(!repo.getInvoiceNo());
         QCOMPARE(repo.getOrderNo(), 0);
         QVERIFY(repo.getPendingInvoices().isEmpty());
@@ -71,18 +72,18 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, server);
         QFETCH(QString, next);
-        InvoiceRepository repo;
+        InvoiceRepository repo{fx->session};
         if (!stored.isEmpty())
             repo.saveInvoiceNo(stored);
         const auto serverLast = server.isEmpty() ? std::nullopt : std::optional<QString>(server);
         QCOMPARE(repo.takeNextInvoiceNo(serverLast), next);
         // Taken numbers are stored: a new repository continues from there.
-        QCOMPARE(InvoiceRepository().getInvoiceNo(), next);
+        QCOMPARE(InvoiceRepository(fx->session).getInvoiceNo(), next);
     }
 
     void orderCounterCountsUpAndResets()
     {
-        InvoiceRepository repo;
+        InvoiceRepository repo{fx->session};
         repo.incrementOrderNo();
         repo.incrementOrderNo();
         QCOMPARE(repo.getOrderNo(), 2);
@@ -94,7 +95,7 @@ private Q_SLOTS:
 
     void invoiceSwitches()
     {
-        InvoiceRepository repo;
+        InvoiceRepository repo{fx->session};
         AppLocalStorage::saveData(StorageKeys::invoiceSettings, QStringLiteral("[]"));
         QCOMPARE(repo.getInvoiceSettings(), QList<bool>(14, false));
 
@@ -104,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(AppLocalStorage::getText(StorageKeys::invoiceSettings),
                  QStringLiteral("[false, false, false, false, false, false, false, true, false, false, false, true, "
                                 "false, false]"));
-        QCOMPARE(InvoiceRepository().getInvoiceSettings(), on);
+        QCOMPARE(InvoiceRepository(fx->session).getInvoiceSettings(), on);
 
         // A short list still gives 14 switches (readers index up to 13).
         AppLocalStorage::saveData(StorageKeys::invoiceSettings, QStringLiteral("[true]"));
@@ -132,7 +133,7 @@ private Q_SLOTS:
     {
         QFETCH(qint64, stored);
         QFETCH(PaperSize, size);
-        InvoiceRepository repo;
+        InvoiceRepository repo{fx->session};
         AppLocalStorage::saveData(StorageKeys::paperSize, QVariant::fromValue(stored));
         QCOMPARE(repo.getPaperSize(), size);
         QVERIFY(repo.savePaperSize(size));
@@ -142,47 +143,47 @@ private Q_SLOTS:
 
     void printCount()
     {
-        InvoiceRepository repo;
+        InvoiceRepository repo{fx->session};
         QVERIFY(repo.savePrintCount(3));
-        QCOMPARE(InvoiceRepository().getPrintCount(), 3);
+        QCOMPARE(InvoiceRepository(fx->session).getPrintCount(), 3);
     }
 
     void suspendedCartOfflineIsStoredWithoutARequest()
     {
         setOnline(false);
-        InvoiceRepository repo;
+        InvoiceRepository repo{fx->session};
         QVERIFY(repo.savePendingInvoices(cart(23)));
         QVERIFY(repo.savePendingInvoices(cart(40)));
-        QCOMPARE(totals(InvoiceRepository().getPendingInvoices()), (QList<QString>{"23.00", "40.00"}));
+        QCOMPARE(totals(InvoiceRepository(fx->session).getPendingInvoices()), (QList<QString>{"23.00", "40.00"}));
         QTest::qWait(50);
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncOrdersPath).isEmpty());
     }
 
     void suspendedCartOnlineIsReportedInItsSaleForm()
     {
-        QVERIFY(InvoiceRepository().savePendingInvoices(cart(23)));
+        QVERIFY(InvoiceRepository(fx->session).savePendingInvoices(cart(23)));
         QTRY_COMPARE(fx->bo->requestsTo(InvoiceRepository::syncOrdersPath).size(), 1);
         const Json posted = fx->bo->requestsTo(InvoiceRepository::syncOrdersPath)[0].json;
         QCOMPARE(posted["coming_from"].get<std::string>(), std::string("POS"));
         QCOMPARE(posted["customer_id"].get<qint64>(), 3);
         QCOMPARE(posted["total"].get<double>(), 20.0);
-        QCOMPARE(InvoiceRepository().getPendingInvoices().size(), 1);
+        QCOMPARE(InvoiceRepository(fx->session).getPendingInvoices().size(), 1);
     }
 
     void resumingOneOfTwoSameNumberedCartsRemovesOnlyThatOne()
     {
         setOnline(false);
-        InvoiceRepository repo;
+        InvoiceRepository repo{fx->session};
         repo.savePendingInvoices(cart(23));
         repo.savePendingInvoices(cart(40));
         const QList<PendingInvoice> stored = repo.getPendingInvoices();
         QVERIFY(stored[0] == stored[1]); // both carry the empty number
         QCOMPARE(totals(repo.removePendingInvoice(stored[1])), QList<QString>{"23.00"});
-        QCOMPARE(totals(InvoiceRepository().getPendingInvoices()), QList<QString>{"23.00"});
+        QCOMPARE(totals(InvoiceRepository(fx->session).getPendingInvoices()), QList<QString>{"23.00"});
         // A cart no longer stored removes nothing.
         QCOMPARE(totals(repo.removePendingInvoice(stored[1])), QList<QString>{"23.00"});
         QVERIFY(repo.removePendingInvoice(stored[0]).isEmpty());
-        QVERIFY(InvoiceRepository().getPendingInvoices().isEmpty());
+        QVERIFY(InvoiceRepository(fx->session).getPendingInvoices().isEmpty());
     }
 
     void anUnreadableSuspendedCartIsReportedAndKept()
@@ -190,7 +191,7 @@ private Q_SLOTS:
         setOnline(false);
         const Json broken = Json::parse(R"({"customer": {"id": 3}, "counters": ["x"]})");
         AppLocalStorage::saveData(StorageKeys::pendingInvoice, QString::fromStdString(Json::array({broken}).dump()));
-        InvoiceRepository repo;
+        InvoiceRepository repo{fx->session};
         QVERIFY(repo.getPendingInvoices().isEmpty());
         QCOMPARE(repo.unreadablePendingInvoices(), 1);
 
@@ -211,7 +212,7 @@ private Q_SLOTS:
         setOnline(false);
         const QString broken = QStringLiteral(R"({"customer": {"id": 3}})");
         AppLocalStorage::saveData(StorageKeys::pendingInvoice, broken);
-        InvoiceRepository repo;
+        InvoiceRepository repo{fx->session};
         QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getPendingInvoices());
         QVERIFY(!repo.savePendingInvoices(cart(23)));
         QCOMPARE(AppLocalStorage::getText(StorageKeys::pendingInvoice), broken);
@@ -220,9 +221,9 @@ private Q_SLOTS:
     void signOutKeepsQueuedSales()
     {
         setOnline(false);
-        QVERIFY(await(InvoiceRepository().sendInvoice(sale(1))).queued());
-        QVERIFY(await(InvoiceRepository().sendInvoice(sale(2))).queued());
-        InvoiceRepository repo;
+        QVERIFY(await(InvoiceRepository(fx->session).sendInvoice(sale(1))).queued());
+        QVERIFY(await(InvoiceRepository(fx->session).sendInvoice(sale(2))).queued());
+        InvoiceRepository repo{fx->session};
         repo.saveInvoiceNo(QStringLiteral("INV-00002"));
         repo.savePendingInvoices(cart(23));
         repo.incrementOrderNo();
@@ -231,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(!repo.getInvoiceNo());
         // The number given out last is not forgotten: the next one follows it,
         // whatever older number the start-up data reports.
-        QCOMPARE(InvoiceRepository().highestUsedInvoiceNo(QStringLiteral("INV-1")), QStringLiteral("INV-00002"));
+        QCOMPARE(InvoiceRepository(fx->session).highestUsedInvoiceNo(QStringLiteral("INV-1")), QStringLiteral("INV-00002"));
         QVERIFY(repo.getPendingInvoices().isEmpty());
         QVERIFY(!AppLocalStorage::getData(StorageKeys::todayInvoices).isValid());
         QCOMPARE(repo.getOrderNo(), 1); // opening a shift resets it, not signing out
@@ -239,9 +240,9 @@ private Q_SLOTS:
 
         // The next session uploads them.
         setOnline(true);
-        await(InvoiceRepository().syncInvoices());
+        await(InvoiceRepository(fx->session).syncInvoices());
         QCOMPARE(fx->storedNumbers(), range(1, 2));
-        QCOMPARE(InvoiceRepository().takeNextInvoiceNo(QStringLiteral("INV-00001")), QStringLiteral("INV-3"));
+        QCOMPARE(InvoiceRepository(fx->session).takeNextInvoiceNo(QStringLiteral("INV-00001")), QStringLiteral("INV-3"));
     }
 
     // The program died after a sale was journaled and before its number was
@@ -249,29 +250,29 @@ private Q_SLOTS:
     // (queued, being charged, refused or in today's list alike).
     void journaledNumbersHoldAfterAStart()
     {
-        InvoiceRepository repo;
+        InvoiceRepository repo{fx->session};
         repo.saveInvoiceNo(QStringLiteral("inv-5"));
         QVERIFY(AppLocalStorage::appendToList(StorageKeys::invoice, QStringLiteral(R"({"invoice_no": "inv-7"})")));
         QVERIFY(AppLocalStorage::appendToList(StorageKeys::chargingInvoices, QStringLiteral(R"({"invoice_no": "inv-9"})")));
         QVERIFY(AppLocalStorage::appendToList(StorageKeys::refusedInvoices,
                                               QStringLiteral(R"({"message": "m", "invoice": {"invoice_no": "inv-8"}})")));
         QVERIFY(AppLocalStorage::appendToList(StorageKeys::todayInvoices, QStringLiteral(R"({"invoice_no": "shop-3"})")));
-        InvoiceRepository().noteJournaledNumbers();
+        InvoiceRepository(fx->session).noteJournaledNumbers();
         QCOMPARE(repo.takeNextInvoiceNo(), QStringLiteral("inv-10"));
-        QCOMPARE(InvoiceRepository().highestUsedInvoiceNo(QStringLiteral("shop-1")), QStringLiteral("shop-3"));
+        QCOMPARE(InvoiceRepository(fx->session).highestUsedInvoiceNo(QStringLiteral("shop-1")), QStringLiteral("shop-3"));
     }
 
     void signOutWithAnEmptyQueueRemovesIt()
     {
         AppLocalStorage::saveData(StorageKeys::invoice, QStringLiteral("[]"));
-        QCOMPARE(InvoiceRepository().clearInvoicesData(), qsizetype(0));
+        QCOMPARE(InvoiceRepository(fx->session).clearInvoicesData(), qsizetype(0));
         QVERIFY(!AppLocalStorage::getData(StorageKeys::invoice).isValid());
     }
 
     void signOutKeepsAnUnreadableQueue()
     {
         AppLocalStorage::saveData(StorageKeys::invoice, QStringLiteral("{broken"));
-        QVERIFY(!InvoiceRepository().clearInvoicesData());
+        QVERIFY(!InvoiceRepository(fx->session).clearInvoicesData());
         QCOMPARE(AppLocalStorage::getData(StorageKeys::invoice).toString(), QStringLiteral("{broken"));
     }
 };

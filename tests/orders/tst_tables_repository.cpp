@@ -12,6 +12,7 @@
 #include "core/repository/storage_keys.h"
 #include "core/repository/tables_categories_repository.h"
 #include "core/repository/tables_repository.h"
+#include "core/session/session.h"
 
 #define JCOMPARE(actual, expected) QCOMPARE(QString::fromStdString(Json(actual).dump()), QString::fromStdString(Json(expected).dump()))
 
@@ -87,52 +88,52 @@ private Q_SLOTS:
 
     void tablesAreLoadedAndCached()
     {
-        const QList<Table> tables = await(TablesRepository::getTables());
+        const QList<Table> tables = await(TablesRepository(fx.session.store()).getTables());
         QCOMPARE(tables.size(), 3);
         QCOMPARE(tables[1].order->id, 501);
         QCOMPARE(tables[1].order->toPending().counters, QList<double>{2});
         QVERIFY(tables[2].forRent && tables[2].product && tables[2].site);
-        const auto cached = TablesRepository::getCachedTables();
+        const auto cached = TablesRepository(fx.session.store()).getCachedTables();
         QVERIFY(cached);
         QCOMPARE(cached->size(), 3);
         JCOMPARE((*cached)[1].toJson(), tables[1].toJson());
 
-        const QList<Section> sections = await(TablesCategoriesRepository::getTablesCategories());
+        const QList<Section> sections = await(TablesCategoriesRepository::getTablesCategories(fx.session.store()));
         QCOMPARE(sections.size(), 2);
-        QCOMPARE(TablesCategoriesRepository::getCachedTablesCategories()->at(1).enName, QStringLiteral("Garden"));
+        QCOMPARE(TablesCategoriesRepository::getCachedTablesCategories(fx.session.store())->at(1).enName, QStringLiteral("Garden"));
     }
 
     void replyWithoutTablesStoresAnEmptyList()
     {
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-all-tables"), 200, Json{{"status", 1}});
-        QVERIFY(await(TablesRepository::getTables()).isEmpty());
+        QVERIFY(await(TablesRepository(fx.session.store()).getTables()).isEmpty());
         QCOMPARE(AppLocalStorage::getText(StorageKeys::tables), QStringLiteral("[]"));
-        QVERIFY(!TablesRepository::getCachedTables()); // the next start loads again
+        QVERIFY(!TablesRepository(fx.session.store()).getCachedTables()); // the next start loads again
     }
 
     void refusedOrFailedLoadsGiveEmptyLists()
     {
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-all-tables"), 500, Json::object());
-        QVERIFY(await(TablesRepository::getTables()).isEmpty());
+        QVERIFY(await(TablesRepository(fx.session.store()).getTables()).isEmpty());
         QVERIFY(!AppLocalStorage::getData(StorageKeys::tables).isValid());
         QVERIFY(toasts.isEmpty());
 
         // A refused GET fails the call: the open screen gets the notice...
         QWidget screen;
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-all-tables"), 401, Json::object());
-        QVERIFY(await(TablesRepository::getTables(&screen)).isEmpty());
+        QVERIFY(await(TablesRepository(fx.session.store()).getTables(&screen)).isEmpty());
         QCOMPARE(toasts, QStringList{TablesRepository::tablesError});
 
         // ...a screen closed meanwhile does not.
         auto *gone = new QWidget;
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-all-tables"), 401, Json::object());
-        QFuture<QList<Table>> pending = TablesRepository::getTables(gone);
+        QFuture<QList<Table>> pending = TablesRepository(fx.session.store()).getTables(gone);
         delete gone;
         QVERIFY(await(pending).isEmpty());
         QCOMPARE(toasts.size(), 1);
 
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-sections"), 401, Json::object());
-        QVERIFY(await(TablesCategoriesRepository::getTablesCategories()).isEmpty());
+        QVERIFY(await(TablesCategoriesRepository::getTablesCategories(fx.session.store())).isEmpty());
         QCOMPARE(toasts.size(), 1);
     }
 
@@ -140,7 +141,7 @@ private Q_SLOTS:
     {
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-all-tables"), 200,
                       Json{{"tables", Json::array({{{"id", 1}}, {{"id", "two"}}})}});
-        QVERIFY(failureOf(TablesRepository::getTables()).contains(QStringLiteral("data format error")));
+        QVERIFY(failureOf(TablesRepository(fx.session.store()).getTables()).contains(QStringLiteral("data format error")));
         QVERIFY(!AppLocalStorage::getData(StorageKeys::tables).isValid());
     }
 

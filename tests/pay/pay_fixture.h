@@ -74,14 +74,14 @@ class PayFixture : public queue_test::QueueFixture
 public:
     PayFixture()
     {
-        UserModel session;
-        session.storeId = 7;
-        session.siteId = 10;
-        session.user = User{};
-        session.user->id = 1;
-        session.user->shiftId = 44;
-        Session::process().user = session;
-        Session::process().setInit(std::nullopt);
+        UserModel cashier;
+        cashier.storeId = 7;
+        cashier.siteId = 10;
+        cashier.user = User{};
+        cashier.user->id = 1;
+        cashier.user->shiftId = 44;
+        session.user = cashier;
+        session.setInit(std::nullopt);
         cart.setContext(CartContext{.startupData = [this]() -> const Init * { return pay.initData() ? &*pay.initData() : nullptr; }});
         pay.setCart(&cart);
         pay.setFeedback(&feedback);
@@ -90,12 +90,12 @@ public:
         if (!pay.initData())
             qFatal("the start-up data did not load");
     }
-    ~PayFixture() { Session::process().user.reset(); }
+    ~PayFixture() { session.user.reset(); }
 
     // Customers as the cart keeps them (the first is the default one).
     void useCustomers(const QList<Customer> &list)
     {
-        if (!CustomersRepository().saveCustomers(list))
+        if (!CustomersRepository(session).saveCustomers(list))
             qFatal("customers not stored");
         await(cart.init(nullptr, false, true));
     }
@@ -116,7 +116,7 @@ public:
     Json lastPosted() { return posts().isEmpty() ? Json() : posts().last().json; }
     QStringList queuedNumbers()
     {
-        return queue_test::invoiceNumbers(InvoiceRepository().getCachedInvoices(StorageKeys::invoice));
+        return queue_test::invoiceNumbers(InvoiceRepository(session).getCachedInvoices(StorageKeys::invoice));
     }
     // Posts that reused a number the back office holds for another sale: lost sales.
     qsizetype reuses()
@@ -136,8 +136,8 @@ public:
         return out;
     }
 
-    InvoiceCubit cart;
-    PayCubit pay;
+    InvoiceCubit cart{session};
+    PayCubit pay{session};
     Recorder feedback;
     QStringList states;
 };

@@ -265,7 +265,7 @@ private Q_SLOTS:
             parked.customer = fx.cart.selectedCustomer();
             parked.products = fx.cart.selectedProducts();
             parked.counters = fx.cart.counters();
-            const Invoice parkedSale = parked.toInv(Session::process().init(), std::nullopt);
+            const Invoice parkedSale = parked.toInv(fx.session.init(), std::nullopt);
             RC_ASSERT(Money::halalas(*parkedSale.total) == cartTotal);
 
             fx.openPay();
@@ -314,7 +314,7 @@ private Q_SLOTS:
             // The QR and the receipt print what was posted.
             const Invoice *posted = fx.pay.lastSale();
             RC_ASSERT(posted != nullptr);
-            const QByteArray qr = QByteArray::fromBase64(InvoiceHelper::zatcaQr(*posted, fx.pay.initData()->store).toLatin1());
+            const QByteArray qr = QByteArray::fromBase64(InvoiceHelper::zatcaQr(*posted, fx.pay.initData()->store, QDateTime()).toLatin1());
             QMap<int, QByteArray> tlv;
             for (qsizetype i = 0; i + 2 <= qr.size(); i += 2 + uchar(qr[i + 1]))
                 tlv.insert(uchar(qr[i]), qr.mid(i + 2, uchar(qr[i + 1])));
@@ -452,7 +452,7 @@ private Q_SLOTS:
         const PaymentMethods mada = *fx.pay.offeredMethod(PayCubit::madaMethodId);
         const auto rounded = [](qint64 numerator, qint64 denominator) { return (2 * numerator + denominator) / (2 * denominator); };
         const bool held = rc::check("an expense voucher posts what it shows", [&](const ExpenseCase &c) {
-            AddExpensesCubit voucher;
+            AddExpensesCubit voucher{fx.session};
             await(voucher.init());
             qint64 net = 0;
             qint64 tax = 0;

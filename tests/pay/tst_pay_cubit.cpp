@@ -14,6 +14,7 @@
 #include "pay_fixture.h"
 #include "terminal_simulator.h"
 #include <QTemporaryDir>
+#include "core/session/session.h"
 
 using namespace pay_test;
 using Fault = BackOffice::Fault;
@@ -60,7 +61,7 @@ private Q_SLOTS:
     void init() { fx = std::make_unique<PayFixture>(); }
     void cleanup()
     {
-        SettingsRepository::saveGeideaOption(false);
+        SettingsRepository(fx->session.store()).saveGeideaOption(false);
         fx.reset();
     }
 
@@ -293,8 +294,8 @@ private Q_SLOTS:
         QCOMPARE(h(sale["payments"][0]["amount"]), 500);
         QCOMPARE(sale["use_point"].get<double>(), 100.0); // the points the row pays, not the 300 typed
         // Stored in the background (the whole list is written into its text on a worker).
-        const auto storedPoints = [] {
-            const auto stored = CustomersRepository().getCachedCustomers();
+        const auto storedPoints = [this] {
+            const auto stored = CustomersRepository(fx->session).getCachedCustomers();
             return stored && stored->size() > 1 ? stored->at(1).points.value() : -1.0;
         };
         QTRY_COMPARE(storedPoints(), 0.0);
@@ -414,7 +415,7 @@ private Q_SLOTS:
         QCOMPARE(fx->feedback.toasts.last(), told);
         // The next sync repeats a kept sale under its number: one sale in the end.
         fx->bo->clearFaults();
-        await(InvoiceRepository().syncInvoices());
+        await(InvoiceRepository(fx->session).syncInvoices());
         QCOMPARE(fx->storedNumbers(), QStringList{number});
         QCOMPARE(fx->duplicates(), stored == 1 && fault >= 0 ? 1 : 0);
         QVERIFY(fx->queuedNumbers().isEmpty());
@@ -458,7 +459,7 @@ private Q_SLOTS:
     // A second press, a held Enter or F10 while the sale is on its way starts nothing.
     void oneSaleIsChargedOnce()
     {
-        SettingsRepository::saveGeideaOption(true);
+        SettingsRepository(fx->session.store()).saveGeideaOption(true);
         Terminal terminal;
         fx->pay.setCardTerminal(terminal.purchase());
         fx->add(product(1, 10));
@@ -480,7 +481,7 @@ private Q_SLOTS:
 
     void cardTerminal()
     {
-        SettingsRepository::saveGeideaOption(true);
+        SettingsRepository(fx->session.store()).saveGeideaOption(true);
         Terminal terminal;
         fx->pay.setCardTerminal(terminal.purchase());
         fx->add(product(1, 10));
@@ -514,7 +515,7 @@ private Q_SLOTS:
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
         QCOMPARE(terminal.charged, QList<double>{11.5});
-        const QList<Invoice> queued = InvoiceRepository().getCachedInvoices(StorageKeys::invoice);
+        const QList<Invoice> queued = InvoiceRepository(fx->session).getCachedInvoices(StorageKeys::invoice);
         QCOMPARE(queued.size(), 1);
         QCOMPARE(queued[0].invoiceNo, QString::fromStdString(refused["invoice_no"].get<std::string>()));
         QCOMPARE(queued[0].orderNo, refused["order_no"].get<qint64>());
@@ -529,7 +530,7 @@ private Q_SLOTS:
     // the sale carries that charge, never the old approval.
     void changedCardAmountIsChargedAgain()
     {
-        SettingsRepository::saveGeideaOption(true);
+        SettingsRepository(fx->session.store()).saveGeideaOption(true);
         Terminal terminal;
         fx->pay.setCardTerminal(terminal.purchase());
         fx->add(product(1, 10)); // 11.50
@@ -576,11 +577,11 @@ private Q_SLOTS:
         const std::optional<QString> firstQr = fx->pay.lastSale()->zatcaQR;
         QVERIFY(firstQr);
 
-        InvoiceRepository().clearInvoicesData(); // sign-out
-        Session::process().setInit(std::nullopt);
+        InvoiceRepository(fx->session).clearInvoicesData(); // sign-out
+        fx->session.setInit(std::nullopt);
         if (!reachable)
             fx->bo->goDown();
-        PayCubit signedIn;
+        PayCubit signedIn{fx->session};
         signedIn.setCart(&fx->cart);
         signedIn.setFeedback(&fx->feedback);
         await(signedIn.loadInitData(true));
@@ -598,8 +599,8 @@ private Q_SLOTS:
         QCOMPARE(fx->reuses(), 0);
         QVERIFY(signedIn.lastSale()->zatcaQR && *signedIn.lastSale()->zatcaQR != *firstQr);
         // The stored number is gone again at the next sign-out; the next sale still goes on.
-        InvoiceRepository().clearInvoicesData();
-        QCOMPARE(InvoiceRepository().takeNextInvoiceNo(QStringLiteral("inv-1042")), QStringLiteral("inv-1045"));
+        InvoiceRepository(fx->session).clearInvoicesData();
+        QCOMPARE(InvoiceRepository(fx->session).takeNextInvoiceNo(QStringLiteral("inv-1042")), QStringLiteral("inv-1045"));
     }
 
     // A card approved for a cart that the back office refused belongs to that
@@ -617,7 +618,7 @@ private Q_SLOTS:
     void refusedCardSaleKeepsItsApproval()
     {
         QFETCH(QString, next);
-        SettingsRepository::saveGeideaOption(true);
+        SettingsRepository(fx->session.store()).saveGeideaOption(true);
         Terminal terminal;
         fx->pay.setCardTerminal(terminal.purchase());
         fx->add(product(1, 10)); // 11.50
@@ -628,7 +629,7 @@ private Q_SLOTS:
         QCOMPARE(terminal.charged, QList<double>{11.5});
         const QString refusedNo = QString::fromStdString(fx->lastPosted()["invoice_no"].get<std::string>());
         const auto onRecord = [&] {
-            const QList<RefusedInvoice> refused = InvoiceRepository().getRefusedInvoices();
+            const QList<RefusedInvoice> refused = InvoiceRepository(fx->session).getRefusedInvoices();
             QCOMPARE(refused.size(), 1);
             QCOMPARE(refused[0].sale.invoiceNo, refusedNo);
             QCOMPARE(refused[0].sale.approvalCode, QStringLiteral("A1B2C3"));
@@ -657,7 +658,7 @@ private Q_SLOTS:
             QCOMPARE(terminal.charged, QList<double>{11.5});
             QCOMPARE(fx->storedNumbers(), QStringList{refusedNo});
             QVERIFY(sold["approve_code"] == Json("A1B2C3"));
-            QVERIFY(InvoiceRepository().getRefusedInvoices().isEmpty());
+            QVERIFY(InvoiceRepository(fx->session).getRefusedInvoices().isEmpty());
             return;
         }
         // Another sale: a number of its own, charged on its own (or in cash).
@@ -674,7 +675,7 @@ private Q_SLOTS:
     // next cart is charged on its own once the disk has room again.
     void fullDiskBeforeTheCardChargesNothing()
     {
-        SettingsRepository::saveGeideaOption(true);
+        SettingsRepository(fx->session.store()).saveGeideaOption(true);
         Terminal terminal;
         fx->pay.setCardTerminal(terminal.purchase());
         fx->add(product(1, 10));
@@ -704,7 +705,7 @@ private Q_SLOTS:
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
         QCOMPARE(terminal.charged, QList<double>{23.0});
         QCOMPARE(fx->storedNumbers().size(), 1);
-        QVERIFY(InvoiceRepository().getRefusedInvoices().isEmpty());
+        QVERIFY(InvoiceRepository(fx->session).getRefusedInvoices().isEmpty());
     }
 
     // The program stopped while the terminal was being asked: the sale is on
@@ -713,7 +714,7 @@ private Q_SLOTS:
     // unknown), never uploaded as paid and never lost.
     void chargingRecordIsShownAfterARestart()
     {
-        SettingsRepository::saveGeideaOption(true);
+        SettingsRepository(fx->session.store()).saveGeideaOption(true);
         fx->add(product(1, 10));
         fx->openPay(true, false);
         QPromise<CardTerminalReply> never;
@@ -722,9 +723,9 @@ private Q_SLOTS:
         const QFuture<void> run = fx->pay.finishPayment(nullptr, false);
         QTRY_COMPARE(AppLocalStorage::getList(StorageKeys::chargingInvoices).size(), 1);
         // What a restart finds.
-        QCOMPARE(InvoiceRepository().recoverCharging(), 1);
+        QCOMPARE(InvoiceRepository(fx->session).recoverCharging(), 1);
         QVERIFY(AppLocalStorage::getList(StorageKeys::chargingInvoices).isEmpty());
-        const QList<RefusedInvoice> refused = InvoiceRepository().getRefusedInvoices();
+        const QList<RefusedInvoice> refused = InvoiceRepository(fx->session).getRefusedInvoices();
         QCOMPARE(refused.size(), 1);
         QCOMPARE(refused[0].sale.total, 11.5);
         QVERIFY(refused[0].sale.invoiceNo && !refused[0].sale.invoiceNo->isEmpty());
@@ -757,7 +758,7 @@ private Q_SLOTS:
     {
         QFETCH(TerminalSimulator::Mode, mode);
         QFETCH(bool, reachable);
-        SettingsRepository::saveGeideaOption(true);
+        SettingsRepository(fx->session.store()).saveGeideaOption(true);
         QTemporaryDir dir;
         TerminalSimulator simulator;
         QVERIFY(simulator.listen(dir.filePath(QStringLiteral("terminal"))));
@@ -775,7 +776,7 @@ private Q_SLOTS:
         QVERIFY(fx->posts().isEmpty());
         QVERIFY(AppLocalStorage::getList(StorageKeys::chargingInvoices).isEmpty());
         QCOMPARE(fx->cart.selectedProducts().size(), 1);
-        const QList<RefusedInvoice> refused = InvoiceRepository().getRefusedInvoices();
+        const QList<RefusedInvoice> refused = InvoiceRepository(fx->session).getRefusedInvoices();
         QCOMPARE(refused.size(), reachable ? 1 : 0);
         QCOMPARE(fx->feedback.dialogs.contains(QStringLiteral("cardAnswerUnknownNow")), reachable);
 
@@ -798,11 +799,11 @@ private Q_SLOTS:
         const QString kept = refused[0].sale.invoiceNo.value_or(QString());
         QVERIFY(!kept.isEmpty() && kept != sold);
 
-        QVERIFY(!await(InvoiceRepository().retryRefusedInvoices()));
-        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), 1);
+        QVERIFY(!await(InvoiceRepository(fx->session).retryRefusedInvoices()));
+        QCOMPARE(InvoiceRepository(fx->session).getRefusedInvoices().size(), 1);
         // The cashier says the first card was charged after all: it goes up under its own number.
-        QVERIFY(await(InvoiceRepository().retryRefusedInvoice(refused[0].id)));
-        QVERIFY(InvoiceRepository().getRefusedInvoices().isEmpty());
+        QVERIFY(await(InvoiceRepository(fx->session).retryRefusedInvoice(refused[0].id)));
+        QVERIFY(InvoiceRepository(fx->session).getRefusedInvoices().isEmpty());
         QStringList stored = fx->storedNumbers();
         stored.sort();
         QStringList expected{kept, sold};
@@ -816,7 +817,7 @@ private Q_SLOTS:
     // it is neither charged nor stored a second time; one sync settles it.
     void storedThen500IsOneSaleAndOneCharge()
     {
-        SettingsRepository::saveGeideaOption(true);
+        SettingsRepository(fx->session.store()).saveGeideaOption(true);
         Terminal terminal;
         fx->pay.setCardTerminal(terminal.purchase());
         fx->add(product(1, 10));
@@ -832,7 +833,7 @@ private Q_SLOTS:
         fx->openPay(true, false);
         fx->finish();
         QCOMPARE(fx->posts().size(), 1);
-        await(InvoiceRepository().syncInvoices());
+        await(InvoiceRepository(fx->session).syncInvoices());
         const QString number = QString::fromStdString(fx->lastPosted()["invoice_no"].get<std::string>());
         QCOMPARE(fx->storedNumbers(), QStringList{number});
         QCOMPARE(terminal.charged, QList<double>{11.5});
@@ -848,7 +849,7 @@ private Q_SLOTS:
     // the stored numbers run without a gap.
     void declinedCardLeavesNoGap()
     {
-        SettingsRepository::saveGeideaOption(true);
+        SettingsRepository(fx->session.store()).saveGeideaOption(true);
         Terminal terminal;
         fx->pay.setCardTerminal(terminal.purchase());
         const auto sell = [&](bool card) {
@@ -880,7 +881,7 @@ private Q_SLOTS:
     void saleOnItsWayWhenTheHolderGoes()
     {
         fx->add(product(1, 10, true));
-        auto pay = std::make_unique<PayCubit>();
+        auto pay = std::make_unique<PayCubit>(fx->session);
         pay->setCart(&fx->cart);
         await(pay->getInitData());
         await(pay->init(nullptr, false));
@@ -923,6 +924,8 @@ private Q_SLOTS:
         QCOMPARE(fx->pay.state(), QStringLiteral("PayCreditSuccess"));
         QCOMPARE(fx->feedback.closed, 1);
         QCOMPARE(fx->bo->requestsTo(InvoiceRepository::payCreditPath).size(), 2);
+        // Paid in the cashier's open shift (44).
+        QCOMPARE(fx->bo->requestsTo(InvoiceRepository::payCreditPath).last().json["payment_shift_id"].dump(), Json(44).dump());
     }
 
     // The discount is typed as money and travels as that money, two

@@ -68,7 +68,7 @@ PendingInvoice parked(double price, const QString &name, double discount = 0, in
 QStringList storedNames()
 {
     QStringList out;
-    for (const PendingInvoice &p : InvoiceRepository().getPendingInvoices())
+    for (const PendingInvoice &p : InvoiceRepository(Session::process()).getPendingInvoices())
         out << p.customer->enName.value_or(QString());
     return out;
 }
@@ -191,7 +191,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         useLanguage(language);
-        InvoiceRepository repository;
+        InvoiceRepository repository{Session::process()};
         for (int n = 0; n < 3; ++n)
             QVERIFY(repository.savePendingInvoices(parked(100 + n, QStringLiteral("Customer %1").arg(n), 10, n)));
         Home home;
@@ -216,7 +216,7 @@ private Q_SLOTS:
     // pop-up open and everything as it was.
     void restoringAsksWhenTheCartHasLines()
     {
-        QVERIFY(InvoiceRepository().savePendingInvoices(parked(100, QStringLiteral("Saleh"))));
+        QVERIFY(InvoiceRepository(Session::process()).savePendingInvoices(parked(100, QStringLiteral("Saleh"))));
         Home home;
         InvoiceCubit *cart = home.provider.invoiceCubit();
         Product tea;
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(cart->total(), QStringLiteral("115.00"));
         // The tea cart could not be parked (no customer): it is replaced, the
         // parked cart left the list.
-        QVERIFY(InvoiceRepository().getPendingInvoices().isEmpty());
+        QVERIFY(InvoiceRepository(Session::process()).getPendingInvoices().isEmpty());
     }
 
     // PDF and print take the parked cart's sale form with the live cart's
@@ -257,7 +257,7 @@ private Q_SLOTS:
     void pdfAndPrintLeaveEverythingInPlace()
     {
         QFETCH(int, zone);
-        QVERIFY(InvoiceRepository().savePendingInvoices(parked(100, QStringLiteral("Saleh"), 10)));
+        QVERIFY(InvoiceRepository(Session::process()).savePendingInvoices(parked(100, QStringLiteral("Saleh"), 10)));
         Home home;
         InvoiceCubit *cart = home.provider.invoiceCubit();
         Product tea;

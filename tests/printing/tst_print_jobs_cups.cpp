@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/session/session.h"
 #include "core/cubit/home/invoice/printers/chosen_printer.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "printing/capability_profile.h"
@@ -32,6 +33,7 @@ POSPrinterPtr queue(const QString &name)
 class TestPrintJobsCups : public QObject
 {
     Q_OBJECT
+    Session session; // the one the holders are handed
     QTemporaryDir dir;
 
 private Q_SLOTS:
@@ -41,7 +43,7 @@ private Q_SLOTS:
         useFreshDataDir(dir.path());
         QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
         QVERIFY(CapabilityProfile::loadProfiles());
-        QVERIFY(InvoiceRepository().savePrintCount(1));
+        QVERIFY(InvoiceRepository(Session::process()).savePrintCount(1));
     }
     void cleanupTestCase() { AppLocalStorage::close(); }
 
@@ -49,7 +51,7 @@ private Q_SLOTS:
     // queue is a failure that names the printer, and the sale is untouched.
     void receiptThroughSpooler()
     {
-        PrintersCubit printers;
+        PrintersCubit printers(session);
         Recorder feedback;
         printers.setFeedback(&feedback);
         const auto plain = [](const QString &) {
@@ -71,8 +73,8 @@ private Q_SLOTS:
 
         // The till remembers the last printer: here a queue since removed
         // from the spooler.
-        ChosenPrinter::remember(*queue(QStringLiteral("NO_SUCH_QUEUE")));
-        PrintersCubit other;
+        ChosenPrinter::remember(session.store(), *queue(QStringLiteral("NO_SUCH_QUEUE")));
+        PrintersCubit other(session);
         other.setFeedback(&feedback);
         other.setHtmlRenderer(plain);
         await(other.printInvoice(PrintRequest{.fromSaved = true, .invData = sale}, receipt_samples::data(), queue(QStringLiteral("NO_SUCH_QUEUE"))), 60000);

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/session/session.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "printing/capability_profile.h"
 #include "core/helpers/invoice/invoice_helper.h"
@@ -58,13 +59,14 @@ int count(const QStringList &commands, const QString &what) { return int(command
 class TestPrintersCubit : public QObject
 {
     Q_OBJECT
+    Session session; // the one the holders are handed
     QTemporaryDir dir;
     std::unique_ptr<PrintersCubit> printers;
     Recorder feedback;
 
     void store(qint64 copies, bool drawer, QList<InvoiceSettings::Switch> on, const QString &map)
     {
-        InvoiceRepository repo;
+        InvoiceRepository repo{session};
         QVERIFY(repo.savePaperSize(PaperSize::mm80));
         QVERIFY(repo.savePrintCount(copies));
         QList<bool> s(InvoiceSettings::SwitchCount, false);
@@ -86,7 +88,7 @@ private Q_SLOTS:
     {
         // Each case starts as a first start: no printer chosen before.
         QVERIFY(AppLocalStorage::removeData(StorageKeys::chosenPrinter));
-        printers = std::make_unique<PrintersCubit>();
+        printers = std::make_unique<PrintersCubit>(session);
         printers->setFeedback(&feedback);
         printers->setHtmlRenderer(fakeHtml);
         printers->setTimeouts(3000, 3000, 1500);
@@ -120,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(print.rasters.size(), 1 + 2 + 2);
         // Each receipt copy is the rendered receipt; the pulse follows the first.
         const QImage rendered = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80,
-                                                                    InvoiceRepository().getInvoiceSettings(), receipt_samples::data());
+                                                                    InvoiceRepository(session).getInvoiceSettings(), receipt_samples::data());
         QCOMPARE(print.rasters[1], rendered.size());
         QCOMPARE(print.rasters[2], rendered.size());
         const QImage all = print.image;
@@ -321,7 +323,7 @@ private Q_SLOTS:
         LoopbackPrinter till;
         LoopbackPrinter kitchen;
         store(1, false, {}, QStringLiteral(R"({"127.0.0.1:%1": 9})").arg(kitchen.port()));
-        QVERIFY(InvoiceRepository().savePaperSize(PaperSize(paper)));
+        QVERIFY(InvoiceRepository(session).savePaperSize(PaperSize(paper)));
         await(printers->printInvoice(PrintRequest{.invData = receipt_samples::sale()}, receipt_samples::data(), printerAt(till.port())),
               60000);
         QVERIFY2(feedback.failures.isEmpty(), qPrintable(feedback.failures.value(0).why));
@@ -413,7 +415,7 @@ private Q_SLOTS:
         await(printers->connect(printerAt(till.port())), 30000);
         QVERIFY(printers->selectedPrinter());
 
-        printers = std::make_unique<PrintersCubit>(); // the program starts again
+        printers = std::make_unique<PrintersCubit>(session); // the program starts again
         printers->setFeedback(&feedback);
         printers->setHtmlRenderer(fakeHtml);
         printers->setTimeouts(3000, 3000, 1500);
@@ -430,7 +432,7 @@ private Q_SLOTS:
         for (const QString &stored : {QStringLiteral("not json"), QStringLiteral(R"({"kind": "network"})"),
                                       QStringLiteral(R"({"kind": "fax", "address": "1.2.3.4"})")}) {
             QVERIFY(AppLocalStorage::saveData(StorageKeys::chosenPrinter, stored));
-            QVERIFY2(!PrintersCubit().selectedPrinter(), qPrintable(stored));
+            QVERIFY2(!PrintersCubit(session).selectedPrinter(), qPrintable(stored));
         }
     }
 };

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "core/session/session.h"
 #include "../shell/shell_fixture.h"
 #include "../widgets2/widgets2_fixture.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
@@ -25,6 +26,7 @@
 class TestPrintersScreen : public QObject
 {
     Q_OBJECT
+    Session session; // handed to the tested code; the process's while the tests run
     std::unique_ptr<ShellFixture> shell;
     std::unique_ptr<PrintersCubit> printers;
 
@@ -41,10 +43,12 @@ class TestPrintersScreen : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { Session::install(&session); }
+    void cleanupTestCase() { Session::install(nullptr); }
     void init()
     {
         shell = std::make_unique<ShellFixture>();
-        printers = std::make_unique<PrintersCubit>();
+        printers = std::make_unique<PrintersCubit>(session);
         keepScanLocal(closedPort());
     }
     void cleanup()
@@ -87,20 +91,20 @@ private Q_SLOTS:
         QCOMPARE(screen.ipField()->text(), QStringLiteral("10.0.0.5"));
         QTest::keyClicks(screen.portField(), QStringLiteral("9101"));
         screen.addManualPrinter();
-        QCOMPARE(PrintersRepo().getNetworkPrinter(), QStringList{QStringLiteral("10.0.0.5:9101")});
+        QCOMPARE(PrintersRepo(session.store()).getNetworkPrinter(), QStringList{QStringLiteral("10.0.0.5:9101")});
         QVERIFY(screen.ipField()->text().isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return screen.printerList()->model()->rowCount() >= 1; }, 10000));
         QTest::keyClicks(screen.ipField(), QStringLiteral("10.0.0.5"));
         screen.addManualPrinter(); // listed already
         screen.ipField()->clear();
         screen.addManualPrinter(); // empty
-        QCOMPARE(PrintersRepo().getNetworkPrinter().size(), 1);
+        QCOMPARE(PrintersRepo(session.store()).getNetworkPrinter().size(), 1);
 
         // Deleting a manual printer removes it from the list and the store.
         const int rows = screen.printerList()->model()->rowCount();
         screen.printerList()->tapDelete(rows - 1);
         QCOMPARE(screen.printerList()->model()->rowCount(), rows - 1);
-        QVERIFY(PrintersRepo().getNetworkPrinter().isEmpty());
+        QVERIFY(PrintersRepo(session.store()).getNetworkPrinter().isEmpty());
     }
 
     // The printer-to-category map: a new entry with no category is stored
@@ -115,15 +119,15 @@ private Q_SLOTS:
         screen.show();
         QTest::keyClicks(screen.mapAddressField(), QStringLiteral("10.0.0.9"));
         screen.saveMapping();
-        QVERIFY(PrintersRepo().getPrintersCatID().contains(QStringLiteral("10.0.0.9")));
-        QVERIFY(!PrintersRepo().getPrintersCatID().value(QStringLiteral("10.0.0.9")));
+        QVERIFY(PrintersRepo(session.store()).getPrintersCatID().contains(QStringLiteral("10.0.0.9")));
+        QVERIFY(!PrintersRepo(session.store()).getPrintersCatID().value(QStringLiteral("10.0.0.9")));
         screen.saveMapping(); // the same address again is refused
-        QCOMPARE(PrintersRepo().getPrintersCatID().size(), 1);
+        QCOMPARE(PrintersRepo(session.store()).getPrintersCatID().size(), 1);
         screen.setRowCategory(QStringLiteral("10.0.0.9"), PrintersCubit::allCategories);
-        QVERIFY(PrintersRepo().getPrintersCatID().value(QStringLiteral("10.0.0.9")) == PrintersCubit::allCategories);
+        QVERIFY(PrintersRepo(session.store()).getPrintersCatID().value(QStringLiteral("10.0.0.9")) == PrintersCubit::allCategories);
         saveScreenshot(&screen, QStringLiteral("printers_screen"));
         screen.deleteMapping(QStringLiteral("10.0.0.9"));
-        QVERIFY(PrintersRepo().getPrintersCatID().isEmpty());
+        QVERIFY(PrintersRepo(session.store()).getPrintersCatID().isEmpty());
         AppLocalizations::setCurrent(nullptr);
         QApplication::setLayoutDirection(Qt::LeftToRight);
     }
@@ -175,8 +179,8 @@ private Q_SLOTS:
         while (otherPort == port)
             otherPort = closedPort();
         const QString second = QStringLiteral("127.0.0.1:%1").arg(otherPort);
-        QVERIFY(PrintersRepo().saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(port)));
-        QVERIFY(PrintersRepo().saveNetworkPrinter(second));
+        QVERIFY(PrintersRepo(session.store()).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(port)));
+        QVERIFY(PrintersRepo(session.store()).saveNetworkPrinter(second));
         QWidget window;
         window.resize(1100, 600);
         window.show();

@@ -105,6 +105,7 @@ public Q_SLOTS:
 class Root : public QWidget, public BlocProviderScope
 {
 public:
+    explicit Root(Session &session) : printers(session) {}
     PrintersCubit printers;
     Cubit *provide(const QMetaObject &type) override { return &type == &PrintersCubit::staticMetaObject ? &printers : nullptr; }
 };
@@ -147,7 +148,7 @@ private Q_SLOTS:
     void pageSaysTheOrderWithTheCartsFigures()
     {
         const Order o = order();
-        const QString html = A4Quotation::html(o, ReceiptData());
+        const QString html = A4Quotation::html(o, std::nullopt, std::nullopt, ReceiptData());
         for (const char *text : {"Quotation عرض سعر", "Zorvi Store", "متجر زورفي", "310123456700003", "1010101010", "Riyadh",
                                  "Sara", "سارة", "M-0031", "2026-12-14 19:30", "SupTotal", "المجموع الفرعي",
                                  "Total Amount With VAT", "الاجمالي مع ضريبة القيمة المضافة", "توصيل مجاني", "5501 "})
@@ -202,7 +203,7 @@ private Q_SLOTS:
             j["tax_rate"] = Json::parse(taxRate.toStdString());
         });
         QTextDocument doc;
-        doc.setHtml(A4Quotation::html(o, ReceiptData()));
+        doc.setHtml(A4Quotation::html(o, std::nullopt, std::nullopt, ReceiptData()));
         const QString text = doc.toPlainText();
         const QStringList shippingLine = text.split(QLatin1Char('\n')).filter(QStringLiteral("وسيلة الشحن"));
         QCOMPARE(shippingLine, QStringList{(shipping + QStringLiteral(" وسيلة الشحن")).trimmed()});
@@ -216,14 +217,14 @@ private Q_SLOTS:
     void arabicRunsRightToLeftOnALeftToRightPage()
     {
         const Order o = order();
-        const QImage english = A4Quotation::image(o, ReceiptData(), 900);
+        const QImage english = A4Quotation::image(o, std::nullopt, std::nullopt, ReceiptData(), 900);
         QApplication::setLayoutDirection(Qt::RightToLeft);
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("ar")));
-        const QImage arabic = A4Quotation::image(o, ReceiptData(), 900);
+        const QImage arabic = A4Quotation::image(o, std::nullopt, std::nullopt, ReceiptData(), 900);
         QCOMPARE(arabic, english);
 
         QTextDocument doc;
-        doc.setHtml(A4Quotation::html(o, ReceiptData()));
+        doc.setHtml(A4Quotation::html(o, std::nullopt, std::nullopt, ReceiptData()));
         int arabicBlocks = 0;
         for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
             const QString t = block.text().trimmed();
@@ -245,10 +246,10 @@ private Q_SLOTS:
         if (!shots.isEmpty()) {
             QDir().mkpath(QString::fromLocal8Bit(shots));
             const Order shown = order([](Json &j) { j["products"][1]["en_name"] = "Date cake"; });
-            QVERIFY(A4Quotation::image(shown, ReceiptData(), 1240).save(QString::fromLocal8Bit(shots) + QStringLiteral("/quotation-ar.png")));
+            QVERIFY(A4Quotation::image(shown, std::nullopt, std::nullopt, ReceiptData(), 1240).save(QString::fromLocal8Bit(shots) + QStringLiteral("/quotation-ar.png")));
             QApplication::setLayoutDirection(Qt::LeftToRight);
             AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("en")));
-            QVERIFY(A4Quotation::image(shown, ReceiptData(), 1240).save(QString::fromLocal8Bit(shots) + QStringLiteral("/quotation-en.png")));
+            QVERIFY(A4Quotation::image(shown, std::nullopt, std::nullopt, ReceiptData(), 1240).save(QString::fromLocal8Bit(shots) + QStringLiteral("/quotation-en.png")));
         }
     }
 
@@ -257,7 +258,7 @@ private Q_SLOTS:
     // printout and nothing is handed over.
     void pdfHandedOverOrFailureTold()
     {
-        PrintersCubit printers;
+        PrintersCubit printers(bo.session);
         Recorder feedback;
         printers.setFeedback(&feedback);
         const QString path = await(printers.printQuotation(order(), ReceiptData()));
@@ -305,7 +306,7 @@ private Q_SLOTS:
     void dialogPrintRoutesByPaper()
     {
         QFETCH(int, paper);
-        InvoiceRepository repo;
+        InvoiceRepository repo{bo.session};
         QVERIFY(repo.savePaperSize(PaperSize(paper)));
         QList<bool> switches(InvoiceSettings::SwitchCount, false);
         switches[InvoiceSettings::AutoPrint] = true;
@@ -318,7 +319,7 @@ private Q_SLOTS:
         });
 
         LoopbackPrinter till;
-        Root root;
+        Root root(bo.session);
         root.printers.setHtmlRenderer(blankHtml);
         root.printers.setTimeouts(3000, 3000, 3000);
         auto printer = NetWorkPrinter::fromScan(QStringLiteral("127.0.0.1"));
@@ -327,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(root.printers.selectedPrinter());
         till.received.clear();
 
-        auto *scope = new HomeBlocProvider(Session::process(), false, &root);
+        auto *scope = new HomeBlocProvider(bo.session, false, &root);
         scope->payCubit(); // the home start, which installs the quotation page
         root.resize(1100, 600);
         scope->resize(1100, 600);

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
+#include "core/repository/local_store.h"
 #include "printing/esc_pos_generator.h"
 #include "printing/esc_printer_service.h"
 #include "core/helpers/invoice/a4_invoice.h"
@@ -190,7 +191,7 @@ private Q_SLOTS:
         sale.taxesType.append(excise);
         sale.tax = 18.52;
         sale.total = 108.52;
-        const QMap<int, QByteArray> tlv = readTlv(InvoiceHelper::zatcaQr(sale, receipt_samples::data().init->store).toLatin1());
+        const QMap<int, QByteArray> tlv = readTlv(InvoiceHelper::zatcaQr(sale, receipt_samples::data().init->store, QDateTime()).toLatin1());
         QCOMPARE(QString::fromLatin1(tlv.value(3)), time);
         QCOMPARE(tlv.value(4), QByteArray("108.52"));
         QCOMPARE(tlv.value(5), QByteArray("13.50"));
@@ -372,7 +373,9 @@ private Q_SLOTS:
                 drawn = displayPaid(drawn, sale.paymentStatus);
             const QByteArray png = ReceiptBuilder::greyPng(drawn);
             const QByteArray expected = ESCPrinterService(png).bytes(PrinterPaper::mm80, true);
-            QCOMPARE(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data), expected);
+            LocalStore store;
+            QCOMPARE(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data, PrintersCubit::opensDrawer(store, sale)),
+                     expected);
         }
         AppLocalStorage::removeData(QStringLiteral("open_drawer"));
     }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/session/session.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "printing/capability_profile.h"
 #include "core/helpers/invoice/invoice_helper.h"
@@ -42,6 +43,7 @@ POSPrinterPtr printerAt(quint16 port)
 class TestReceiptLogo : public QObject
 {
     Q_OBJECT
+    Session session; // the one the holders are handed
     QTemporaryDir dir;
 
 private Q_SLOTS:
@@ -50,7 +52,7 @@ private Q_SLOTS:
         useFreshDataDir(dir.path());
         QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
         QVERIFY(CapabilityProfile::loadProfiles());
-        InvoiceRepository repo;
+        InvoiceRepository repo{session};
         QVERIFY(repo.savePaperSize(PaperSize::mm80));
         QVERIFY(repo.savePrintCount(1));
         QList<bool> settings(InvoiceSettings::SwitchCount, false);
@@ -78,14 +80,14 @@ private Q_SLOTS:
         const Invoice sale = receipt_samples::sale();
         ReceiptData data = receipt_samples::data();
         const QImage without = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80,
-                                                                   InvoiceRepository().getInvoiceSettings(), data);
+                                                                   InvoiceRepository(session).getInvoiceSettings(), data);
         data.logoBase64 = logoOf(size);
 
         const qint64 heldBefore = liveHeapBytes() / (1024 * 1024);
         UiWatch watch;
 
         LoopbackPrinter till;
-        PrintersCubit printers;
+        PrintersCubit printers(session);
         printers.setTimeouts(3000, 3000, 1500);
         printers.setHtmlRenderer([](const QString &) { // the connection receipt needs no browser here
             QImage blank(576, 40, QImage::Format_Grayscale8);
@@ -115,7 +117,7 @@ private Q_SLOTS:
     {
         const Invoice sale = receipt_samples::sale();
         ReceiptData data = receipt_samples::data();
-        const QList<bool> settings = InvoiceRepository().getInvoiceSettings();
+        const QList<bool> settings = InvoiceRepository(session).getInvoiceSettings();
         const int without = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, settings, data).height();
         data.logoBase64 = logoOf(QSize(300, 150));
         const int with = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, settings, data).height();

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/session/session.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "printing/capability_profile.h"
 #include "core/helpers/invoice/invoice_helper.h"
@@ -70,6 +71,7 @@ int rowOf(const QImage &printed, const QImage &picture, int x)
 class TestSizeChartPrint : public QObject
 {
     Q_OBJECT
+    Session session; // the one the holders are handed
     QTemporaryDir dir;
 
 private Q_SLOTS:
@@ -78,7 +80,7 @@ private Q_SLOTS:
         useFreshDataDir(dir.path());
         QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
         QVERIFY(CapabilityProfile::loadProfiles());
-        InvoiceRepository repo;
+        InvoiceRepository repo{session};
         QVERIFY(repo.savePaperSize(PaperSize::mm80));
         QVERIFY(repo.savePrintCount(1));
         QVERIFY(repo.saveInvoiceSettings(QList<bool>(InvoiceSettings::SwitchCount, false)));
@@ -97,7 +99,7 @@ private Q_SLOTS:
         // No printer chosen before: this case's printer takes the job.
         QVERIFY(AppLocalStorage::removeData(StorageKeys::chosenPrinter));
         LoopbackPrinter till;
-        PrintersCubit printers;
+        PrintersCubit printers(session);
         printers.setTimeouts(3000, 3000, 3000);
         auto printer = NetWorkPrinter::fromScan(QStringLiteral("127.0.0.1"));
         printer->port = till.port();
@@ -126,13 +128,13 @@ private Q_SLOTS:
         // Under the cake's line, before the totals: the receipt without the
         // chart is exactly the chart's block shorter.
         const QImage bare = InvoiceHelper::generateInvoiceImage(receipt_samples::sale(), PrinterPaper::mm80,
-                                                                InvoiceRepository().getInvoiceSettings(), data);
+                                                                InvoiceRepository(session).getInvoiceSettings(), data);
         QCOMPARE(receipt.height(), bare.height() + 4 + chart.height() + 4);
         QCOMPARE(receipt.copy(0, 0, 576, y - 4), thresholded(bare.copy(0, 0, 576, y - 4)));
 
         // The receipt as drawn, before the printer's black or white: the
         // chart's strokes, labels included, are solid enough to survive it.
-        const QImage drawn = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, InvoiceRepository().getInvoiceSettings(), data);
+        const QImage drawn = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, InvoiceRepository(session).getInvoiceSettings(), data);
         const double kept = inkKept(drawn.copy(ReceiptBuilder::sidePadding + (inner - 288) / 2, y, 288, chart.height()));
         QVERIFY2(kept > 0.85, qPrintable(QString::number(kept)));
         const QByteArray shots = qgetenv("ZORVI_SCREENSHOT_DIR");

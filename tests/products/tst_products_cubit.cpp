@@ -13,6 +13,7 @@
 #include "core/network/my_connectivity.h"
 #include "product_list_reader.h"
 #include "ui_watch.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -71,10 +72,10 @@ private Q_SLOTS:
     void cacheFirst()
     {
         const QList<Product> stored = records(catalogue(bo.backOffice(), 1500));
-        ProductsRepository().saveProducts(stored, 1, stored.size());
-        CategoriesRepository().saveCategories({Category::fromJson(Json{{"id", 1}, {"en_name", "Drinks"}})}, {});
+        ProductsRepository(bo.session).saveProducts(stored, 1, stored.size());
+        CategoriesRepository(bo.session.store()).saveCategories({Category::fromJson(Json{{"id", 1}, {"en_name", "Drinks"}})}, {});
 
-        ProductsCubit cubit;
+        ProductsCubit cubit{bo.session};
         QStringList states;
         qsizetype pagesAtInit = -1;
         qsizetype heldAtInit = -1;
@@ -107,7 +108,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(cubit.catalogueStatus(), ProductsCubit::CatalogueStatus::Updated, 20000);
         const qsizetype demo = qsizetype(bo->data(QStringLiteral("products")).size());
         QCOMPARE(cubit.catalogue().size(), demo);
-        QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), demo);
+        QCOMPARE(ProductsRepository(bo.session).getCachedCatalogue()->size(), demo);
         QVERIFY(!cubit.findByBarcode(QStringLiteral("7000000001499")));
         QTRY_COMPARE(cubit.searchedProducts().size(), 0); // the search follows the new catalogue
     }
@@ -118,10 +119,10 @@ private Q_SLOTS:
     void aLargeSearchLeavesTheWindowFree()
     {
         const QList<Product> stored = records(catalogue(bo.backOffice(), 100000));
-        ProductsRepository().saveProducts(stored, 1, stored.size());
-        CategoriesRepository().saveCategories({}, {});
+        ProductsRepository(bo.session).saveProducts(stored, 1, stored.size());
+        CategoriesRepository(bo.session.store()).saveCategories({}, {});
         Online offline(false); // no refresh behind
-        ProductsCubit cubit;
+        ProductsCubit cubit{bo.session};
         await(cubit.init(true), 120000);
         QCOMPARE(cubit.catalogue().size(), 100000);
         QStringList states;
@@ -155,10 +156,10 @@ private Q_SLOTS:
     {
         const QList<Product> stored = records(catalogue(bo.backOffice(), 5000));
         for (int page = 0; page < 5; ++page)
-            ProductsRepository().saveProducts(stored.mid(page * 1000, 1000), page + 1, stored.size());
-        CategoriesRepository().saveCategories({Category::fromJson(Json{{"id", 1}, {"en_name", "Drinks"}})}, {});
+            ProductsRepository(bo.session).saveProducts(stored.mid(page * 1000, 1000), page + 1, stored.size());
+        CategoriesRepository(bo.session.store()).saveCategories({Category::fromJson(Json{{"id", 1}, {"en_name", "Drinks"}})}, {});
 
-        ProductsCubit cubit;
+        ProductsCubit cubit{bo.session};
         bool deferred = false;
         qsizetype heldWhenScanned = -1;
         std::optional<qint64> scanned;
@@ -193,7 +194,7 @@ private Q_SLOTS:
     void pagingInTheBackground()
     {
         bo->data(QStringLiteral("products")) = catalogue(bo.backOffice(), 2345);
-        ProductsCubit cubit;
+        ProductsCubit cubit{bo.session};
         await(cubit.init(false));
         QVERIFY(cubit.catalogue().size() >= 1000);
         QVERIFY(QTest::qWaitFor([&] { return cubit.catalogue().size() == 2345 && !cubit.isLoadingPage(); }, 20000));
@@ -202,7 +203,7 @@ private Q_SLOTS:
             pages << r.query.queryItemValue(QStringLiteral("page")).toInt();
         QCOMPARE(pages, (QList<int>{1, 2, 3}));
         QCOMPARE(cubit.totalCount(), std::optional<qint64>(2345));
-        QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), 2345);
+        QCOMPARE(ProductsRepository(bo.session).getCachedCatalogue()->size(), 2345);
 
         QCOMPARE(cubit.shownCount(), 30);
         await(cubit.increaseProductsCount());
@@ -233,9 +234,9 @@ private Q_SLOTS:
         QFETCH(int, skip);
         QFETCH(int, told);
         const QList<Product> stored = records(catalogue(bo.backOffice(), 40));
-        ProductsRepository().saveProducts(stored, 1, stored.size());
+        ProductsRepository(bo.session).saveProducts(stored, 1, stored.size());
         bo->data(QStringLiteral("products")) = catalogue(bo.backOffice(), 2345, 500000);
-        ProductsCubit again;
+        ProductsCubit again{bo.session};
         {
             Online offline(false); // the stored catalogue serves, nothing is asked for
             await(again.init(true));
@@ -247,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(int(again.catalogueStatus()), told);
         QCOMPARE(again.catalogue().size(), 40);
         QCOMPARE(*again.findByBarcode(QStringLiteral("7000000000039"))->id, 100039);
-        QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), 40);
+        QCOMPARE(ProductsRepository(bo.session).getCachedCatalogue()->size(), 40);
 
         await(again.refresh());
         QCOMPARE(again.catalogueStatus(), ProductsCubit::CatalogueStatus::Updated);
@@ -261,9 +262,9 @@ private Q_SLOTS:
     void downBackOfficeMarksTheTillOffline()
     {
         const QList<Product> stored = records(catalogue(bo.backOffice(), 40));
-        ProductsRepository().saveProducts(stored, 1, stored.size());
+        ProductsRepository(bo.session).saveProducts(stored, 1, stored.size());
         bo->goDown();
-        ProductsCubit again;
+        ProductsCubit again{bo.session};
         await(again.init(true));
         QCOMPARE(again.catalogue().size(), 40);
         QTRY_COMPARE_WITH_TIMEOUT(again.catalogueStatus(), ProductsCubit::CatalogueStatus::Offline, 30000);
@@ -274,9 +275,9 @@ private Q_SLOTS:
     void offlineUsesTheCache()
     {
         const QList<Product> stored = records(catalogue(bo.backOffice(), 25));
-        ProductsRepository().saveProducts(stored, 1, stored.size());
+        ProductsRepository(bo.session).saveProducts(stored, 1, stored.size());
         Online offline(false);
-        ProductsCubit cubit;
+        ProductsCubit cubit{bo.session};
         RecordingFeedback feedback;
         cubit.setFeedback(&feedback);
         await(cubit.init(true));
@@ -286,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(bo->requestsTo(QStringLiteral("/app/v2/products")).isEmpty());
         QVERIFY(bo->requestsTo(QStringLiteral("/app/categories")).isEmpty());
 
-        InvoiceCubit cart;
+        InvoiceCubit cart{bo.session};
         const Init startup;
         CartContext context;
         context.startupData = [&startup] { return &startup; };
@@ -304,7 +305,7 @@ private Q_SLOTS:
 
     void categoriesAndPins()
     {
-        ProductsCubit cubit;
+        ProductsCubit cubit{bo.session};
         await(cubit.init(false)); // the demo catalogue and categories
         QVERIFY(!cubit.categories().isEmpty());
         const int position = 0;
@@ -327,8 +328,8 @@ private Q_SLOTS:
         QCOMPARE(cubit.pinnedProducts(), pinned);
         // Survives a restart, in catalogue order.
         std::sort(pinned.begin(), pinned.end());
-        QVERIFY(QTest::qWaitFor([&] { return ProductsRepository().getCachedCatalogue()->at(free).pinned; }));
-        ProductsCubit again;
+        QVERIFY(QTest::qWaitFor([&] { return ProductsRepository(bo.session).getCachedCatalogue()->at(free).pinned; }));
+        ProductsCubit again{bo.session};
         await(again.init(true));
         QCOMPARE(again.pinnedProducts(), pinned);
         // The stored links (read on the thread pool) serve the category.
@@ -343,9 +344,9 @@ private Q_SLOTS:
     void theStoredCatalogueWaitsForNoCategories()
     {
         const QList<Product> stored = records(catalogue(bo.backOffice(), 1500));
-        ProductsRepository().saveProducts(stored, 1, stored.size());
+        ProductsRepository(bo.session).saveProducts(stored, 1, stored.size());
         bo->failNext(QStringLiteral("GET"), QStringLiteral("/app/categories"), BackOffice::Fault{.kind = BackOffice::Fault::Kind::Stall});
-        ProductsCubit cubit;
+        ProductsCubit cubit{bo.session};
         const QFuture<void> init = cubit.init(true);
         QTRY_VERIFY_WITH_TIMEOUT(!cubit.storeProgress() && cubit.catalogue().size() == 1500, 10000);
         QVERIFY(cubit.findByBarcode(QStringLiteral("7000000001499")));
@@ -365,10 +366,10 @@ private Q_SLOTS:
         bo->data(QStringLiteral("products")) = list;
         QList<Product> first = records(list);
         first.resize(1000);
-        ProductsRepository().saveProducts(first, 1, 2345);
-        CategoriesRepository().saveCategories({}, {});
+        ProductsRepository(bo.session).saveProducts(first, 1, 2345);
+        CategoriesRepository(bo.session.store()).saveCategories({}, {});
 
-        ProductsCubit cubit;
+        ProductsCubit cubit{bo.session};
         await(cubit.init(true));
         QCOMPARE(cubit.catalogue().size(), 1000);
         const qsizetype free = 5;
@@ -387,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(*cubit.findByBarcode(QString::fromStdString(list[10]["barcode"].get<std::string>()))->id,
                  100000 + 2100);
 
-        ProductsCubit again;
+        ProductsCubit again{bo.session};
         Online offline(false);
         await(again.init(true));
         QCOMPARE(again.catalogue().size(), 2345);
@@ -462,8 +463,8 @@ private Q_SLOTS:
         list[4]["barcode"] = "01234";
         list[5]["barcode"] = "01234"; // the last one wins
         list[2]["barcode"] = "2200001";
-        ProductsRepository().saveProducts(records(list), 1, 6);
-        ProductsCubit cubit;
+        ProductsRepository(bo.session).saveProducts(records(list), 1, 6);
+        ProductsCubit cubit{bo.session};
         await(cubit.init(true));
         const auto find = [&cubit](const QString &code) { return cubit.findByBarcode(code); };
         const QList<Product> listed = records(list);

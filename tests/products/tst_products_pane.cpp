@@ -73,10 +73,10 @@ private Q_SLOTS:
     void bigCatalogueModel()
     {
         storeCatalogue(100000, 10000);
-        CategoriesRepository().saveCategories({}, {});
+        CategoriesRepository(bo.session.store()).saveCategories({}, {});
         // Offline: the back office's catalogue does not replace the stored one meanwhile.
         connectivity().handleChange(MyConnectivity::Kind::None);
-        ProductsCubit cubit;
+        ProductsCubit cubit{bo.session};
         await(cubit.init(true), 60000);
         QCOMPARE(cubit.catalogue().size(), 100000);
         ProductGridModel model(&cubit);
@@ -97,7 +97,7 @@ private Q_SLOTS:
         // 9999 and 99990..99999, the closest first; pinned ones stay in front.
         QCOMPARE(model.rowCount(), 10 + 11);
         QCOMPARE(model.index(10).data().toString(), QStringLiteral("Product 9999"));
-        Session::process().language = QStringLiteral("ar");
+        bo.session.language = QStringLiteral("ar");
         QCOMPARE(model.index(10).data().toString(), QStringLiteral("منتج 9999"));
         // Loading, paging the grid and searching built only the tiles asked for.
         QVERIFY(cubit.catalogue().builtCount() <= 10 + 60 + 11);
@@ -170,7 +170,7 @@ private Q_SLOTS:
 
     void paneSells()
     {
-        HomeBlocProvider scope(Session::process(), false);
+        HomeBlocProvider scope(bo.session, false);
         scope.resize(700, 560);
         await(scope.productsCubit()->init(false));
         auto *pane = new Products(&scope);
@@ -234,7 +234,7 @@ private Q_SLOTS:
         useLook(language, dark);
         ScreenUtil::setWindowSize(QSizeF(1366, 768));
         bo->data(QStringLiteral("products_meta")) = Json{{"total", 5000}};
-        HomeBlocProvider scope(Session::process(), false);
+        HomeBlocProvider scope(bo.session, false);
         scope.setLayoutDirection(QApplication::layoutDirection());
         scope.resize(760, 640);
         await(scope.productsCubit()->init(false));

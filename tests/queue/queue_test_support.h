@@ -99,23 +99,30 @@ struct Feedback
     }
 };
 
-// The back office (in-process, TLS on loopback), a fresh local store and a
-// signed-in cashier of store 7 whose machine is online.
+// The back office (in-process, TLS on loopback), a fresh local store, a
+// signed-in cashier of store 7 whose machine is online, and the session the
+// tested code is handed (in English; the process's while the fixture lives,
+// for the screens that read that one).
 class QueueFixture
 {
 public:
     QueueFixture()
     {
+        Session::install(&session);
+        session.language = QStringLiteral("en");
         storeFile = QDir(bo.dataDir()).filePath(QStringLiteral("zorvi_store.sqlite"));
         if (!AppLocalStorage::init(storeFile))
             qFatal("the local store could not be opened");
-        ApiService::init(&auth);
+        ApiService::init(&auth, session);
         await(auth.setToken(bo->issueToken(1)));
-        Session::process().language = QStringLiteral("en");
         signInStore(7);
         setOnline(true);
     }
-    ~QueueFixture() { AppLocalStorage::close(); }
+    ~QueueFixture()
+    {
+        AppLocalStorage::close();
+        Session::install(nullptr);
+    }
 
     // Sales the back office keeps, by invoice number.
     QStringList storedNumbers()
@@ -139,6 +146,7 @@ public:
         return out;
     }
 
+    Session session;
     BackOfficeFixture bo;
     AuthRepository auth;
     QString storeFile;

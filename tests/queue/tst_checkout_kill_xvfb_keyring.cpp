@@ -28,6 +28,7 @@
 #include "core/repository/stored_choice.h"
 #include "core/repository/settings_repository.h"
 #include "core/repository/storage_keys.h"
+#include "core/session/session.h"
 
 using namespace queue_test;
 using Fault = BackOffice::Fault;
@@ -235,8 +236,8 @@ private Q_SLOTS:
         QVERIFY(terminal->listen(terminalDir->filePath(QStringLiteral("terminal"))));
         // The till as it was set up: English, card payments through the terminal.
         QVERIFY(AppLocalStorage::init(storeFile()));
-        QVERIFY(StoredChoice::language().save(QStringLiteral("en")));
-        QVERIFY(SettingsRepository::saveGeideaOption(true));
+        QVERIFY(StoredChoice::language(Session::process().store()).save(QStringLiteral("en")));
+        QVERIFY(SettingsRepository(Session::process().store()).saveGeideaOption(true));
         AppLocalStorage::close(); // the program owns the store
     }
     void cleanup()
@@ -293,10 +294,10 @@ private Q_SLOTS:
 
         // On disk after the kill: the sale, queued under its number with its approval.
         QVERIFY(AppLocalStorage::init(storeFile()));
-        const QList<Invoice> queued = InvoiceRepository().getCachedInvoices();
+        const QList<Invoice> queued = InvoiceRepository(Session::process()).getCachedInvoices();
         QCOMPARE(invoiceNumbers(queued), QStringList{number});
         QCOMPARE(queued[0].approvalCode, terminal->lastAuthCode());
-        QCOMPARE(invoiceNumbers(InvoiceRepository().getCachedInvoices(StorageKeys::todayInvoices)), QStringList{number});
+        QCOMPARE(invoiceNumbers(InvoiceRepository(Session::process()).getCachedInvoices(StorageKeys::todayInvoices)), QStringList{number});
         AppLocalStorage::close();
 
         // Restarted: the cashier is still signed in, the app bar counts one
@@ -315,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(duplicates.is_number_integer() ? duplicates.get<qint64>() : 0, stored ? 1 : 0);
         killProgram();
         QVERIFY(AppLocalStorage::init(storeFile()));
-        QVERIFY(InvoiceRepository().getCachedInvoices().isEmpty());
+        QVERIFY(InvoiceRepository(Session::process()).getCachedInvoices().isEmpty());
         AppLocalStorage::close();
     }
 
@@ -382,8 +383,8 @@ private Q_SLOTS:
         killProgram();
 
         QVERIFY(AppLocalStorage::init(storeFile()));
-        const QList<RefusedInvoice> refused = InvoiceRepository().getRefusedInvoices();
-        const QStringList today = invoiceNumbers(InvoiceRepository().getCachedInvoices(StorageKeys::todayInvoices));
+        const QList<RefusedInvoice> refused = InvoiceRepository(Session::process()).getRefusedInvoices();
+        const QStringList today = invoiceNumbers(InvoiceRepository(Session::process()).getCachedInvoices(StorageKeys::todayInvoices));
         const bool nothingCharging = AppLocalStorage::getList(StorageKeys::chargingInvoices).isEmpty();
         AppLocalStorage::close();
         QVERIFY(nothingCharging);

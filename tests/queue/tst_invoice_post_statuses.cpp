@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "queue_test_support.h"
+#include "core/session/session.h"
 
 using namespace queue_test;
 using Fault = BackOffice::Fault;
@@ -41,17 +42,17 @@ private Q_SLOTS:
             answer.body = nullptr;
         fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, answer);
 
-        const SentInvoice sent = await(InvoiceRepository().sendInvoice(sale(1)));
+        const SentInvoice sent = await(InvoiceRepository(fx->session).sendInvoice(sale(1)));
         QCOMPARE(sent.queued(), !posted);
         if (posted) {
             QVERIFY(sent.accepted());
             QCOMPARE(sent.reply->status, status);
-            QVERIFY(InvoiceRepository().getCachedInvoices().isEmpty()); // nothing waits to be sent again
+            QVERIFY(InvoiceRepository(fx->session).getCachedInvoices().isEmpty()); // nothing waits to be sent again
         } else {
-            QCOMPARE(InvoiceRepository().getCachedInvoices().size(), 1);
+            QCOMPARE(InvoiceRepository(fx->session).getCachedInvoices().size(), 1);
         }
         // Posted or queued, the sale is among today's.
-        QCOMPARE(invoiceNumbers(InvoiceRepository().getCachedInvoices(StorageKeys::todayInvoices)), range(1, 1));
+        QCOMPARE(invoiceNumbers(InvoiceRepository(fx->session).getCachedInvoices(StorageKeys::todayInvoices)), range(1, 1));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "manual_clock.h"
 #include "queue_test_support.h"
 #include "routes_invoices.h"
+#include "core/session/session.h"
 
 using namespace queue_test;
 using Fault = BackOffice::Fault;
@@ -19,11 +20,11 @@ class TestInvoiceQueue : public QObject
     Q_OBJECT
     std::unique_ptr<QueueFixture> fx;
 
-    static SentInvoice send(const Invoice &s) { return await(InvoiceRepository().sendInvoice(s)); }
-    static QStringList queued() { return invoiceNumbers(InvoiceRepository().getCachedInvoices()); }
-    static QStringList today()
+    SentInvoice send(const Invoice &s) const { return await(InvoiceRepository(fx->session).sendInvoice(s)); }
+    QStringList queued() const { return invoiceNumbers(InvoiceRepository(fx->session).getCachedInvoices()); }
+    QStringList today() const
     {
-        return invoiceNumbers(InvoiceRepository().getCachedInvoices(StorageKeys::todayInvoices));
+        return invoiceNumbers(InvoiceRepository(fx->session).getCachedInvoices(StorageKeys::todayInvoices));
     }
     // The sale numbers a restart after a power cut would find under key.
     QStringList afterPowerCut(const QString &key) const
@@ -36,7 +37,7 @@ class TestInvoiceQueue : public QObject
     // The HTTP client sends a request again by itself when the connection
     // closes before any answer, so a drop has to last for its retries.
     static int faultCount(int fault) { return fault == int(Fault::Kind::Drop) ? 10 : 1; }
-    static void queueOffline(int from, int to)
+    void queueOffline(int from, int to) const
     {
         setOnline(false);
         for (int n = from; n <= to; ++n)
@@ -89,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(sent.sale.zatcaQR, qr.section(QLatin1Char(','), -1));
         QCOMPARE(queued(), QStringList());
         QCOMPARE(today(), range(1, 1));
-        QCOMPARE(InvoiceRepository().getCachedInvoices(StorageKeys::todayInvoices)[0].zatcaQR, sent.sale.zatcaQR);
+        QCOMPARE(InvoiceRepository(fx->session).getCachedInvoices(StorageKeys::todayInvoices)[0].zatcaQR, sent.sale.zatcaQR);
         QCOMPARE(fx->storedNumbers(), range(1, 1));
     }
 
@@ -155,17 +156,17 @@ private Q_SLOTS:
     void saleIsJournaledBeforeItsPostLeaves()
     {
         fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{.kind = Fault::Kind::Stall, .status = 0, .body = {}});
-        QFuture<SentInvoice> sending = InvoiceRepository().sendInvoice(sale(1));
+        QFuture<SentInvoice> sending = InvoiceRepository(fx->session).sendInvoice(sale(1));
         QTRY_COMPARE(fx->bo->requestsTo(InvoiceRepository::invoicePath).size(), 1);
         QCOMPARE(queued(), range(1, 1));
         QCOMPARE(today(), range(1, 1));
         QVERIFY(InvoiceRepository::isBeingSent(saleNo(1)));
-        await(InvoiceRepository().syncInvoices());
+        await(InvoiceRepository(fx->session).syncInvoices());
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
         QVERIFY(await(sending).queued());
         QVERIFY(!InvoiceRepository::isBeingSent(saleNo(1)));
         QCOMPARE(queued(), range(1, 1));
-        await(InvoiceRepository().syncInvoices());
+        await(InvoiceRepository(fx->session).syncInvoices());
         QCOMPARE(fx->storedNumbers(), range(1, 1));
         QCOMPARE(queued(), QStringList());
         QCOMPARE(today(), range(1, 1));
@@ -181,7 +182,7 @@ private Q_SLOTS:
         QVERIFY(send(sale(1)).queued());
         setOnline(true);
         Feedback fb;
-        await(InvoiceRepository(Session::process(), fb.sinks()).syncInvoices());
+        await(InvoiceRepository(fx->session, fb.sinks()).syncInvoices());
         QCOMPARE(fb.toasts, QStringList{InvoiceRepository::invoicesUploaded});
         QCOMPARE(fx->storedNumbers(), range(1, 1));
         QCOMPARE(fx->duplicates(), 1);
@@ -204,7 +205,7 @@ private Q_SLOTS:
         if (fault >= 0)
             fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{.kind = Fault::Kind(fault), .status = 0, .body = {}},
                              faultCount(fault));
-        InvoiceRepository repo;
+        InvoiceRepository repo{fx->session};
         QFuture<SentInvoice> first = repo.sendInvoice(sale(1));
         QFuture<SentInvoice> second = repo.sendInvoice(sale(1));
         const SentInvoice a = await(first);
@@ -233,7 +234,7 @@ private Q_SLOTS:
         QFETCH(QList<int>, sizes);
         queueOffline(1, count);
         Feedback fb;
-        await(InvoiceRepository(Session::process(), fb.sinks()).syncInvoices());
+        await(InvoiceRepository(fx->session, fb.sinks()).syncInvoices());
         QCOMPARE(fx->syncSizes(), sizes);
         QCOMPARE(fb.toasts, QStringList{InvoiceRepository::invoicesUploaded});
         QCOMPARE(fb.uploaded, 1);
@@ -279,7 +280,7 @@ private Q_SLOTS:
         fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, Fault{.kind = Fault::Kind(fault), .status = status, .body = Json::object()},
                          faultCount(fault), failingRequest - 1);
         Feedback fb;
-        await(InvoiceRepository(Session::process(), fb.sinks()).syncInvoices());
+        await(InvoiceRepository(fx->session, fb.sinks()).syncInvoices());
         QCOMPARE(queued(), left);
         QCOMPARE(fb.toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
         QCOMPARE(fb.dialogs, dialog.isEmpty() ? QStringList() : QStringList{dialog});
@@ -290,7 +291,7 @@ private Q_SLOTS:
         fx->bo->clearFaults();
         fx->bo->clearRequests();
         Feedback again;
-        await(InvoiceRepository(Session::process(), again.sinks()).syncInvoices());
+        await(InvoiceRepository(fx->session, again.sinks()).syncInvoices());
         QCOMPARE(again.toasts, QStringList{InvoiceRepository::invoicesUploaded});
         QCOMPARE(queued(), QStringList());
         QCOMPARE(fx->storedNumbers(), range(1, count));
@@ -303,7 +304,7 @@ private Q_SLOTS:
     void emptyQueueSendsNothing()
     {
         Feedback fb;
-        await(InvoiceRepository(Session::process(), fb.sinks()).syncInvoices());
+        await(InvoiceRepository(fx->session, fb.sinks()).syncInvoices());
         QCOMPARE(fb.toasts, QStringList{InvoiceRepository::thereAreNoOfflineInvoices});
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
         QCOMPARE(fb.uploaded, 0);
@@ -316,7 +317,7 @@ private Q_SLOTS:
         signInStore(7);
         queueOffline(4, 7);
         Feedback fb;
-        await(InvoiceRepository(Session::process(), fb.sinks()).syncInvoices());
+        await(InvoiceRepository(fx->session, fb.sinks()).syncInvoices());
         QCOMPARE(fx->storedNumbers(), range(4, 7));
         QCOMPARE(queued(), range(1, 3));
         QCOMPARE(fb.toasts, (QStringList{"offlineInvoicesKept3", InvoiceRepository::invoicesUploaded}));
@@ -324,13 +325,13 @@ private Q_SLOTS:
         // Only the other store's sales left: nothing is sent, the cashier is told.
         fx->bo->clearRequests();
         Feedback fb2;
-        await(InvoiceRepository(Session::process(), fb2.sinks()).syncInvoices());
+        await(InvoiceRepository(fx->session, fb2.sinks()).syncInvoices());
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
         QCOMPARE(fb2.toasts, QStringList{"offlineInvoicesKept3"});
         // Without a stored session nothing is uploaded at all.
         AppLocalStorage::removeData(StorageKeys::user);
         Feedback fb3;
-        await(InvoiceRepository(Session::process(), fb3.sinks()).syncInvoices());
+        await(InvoiceRepository(fx->session, fb3.sinks()).syncInvoices());
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
         QCOMPARE(queued(), range(1, 3));
     }
@@ -349,7 +350,7 @@ private Q_SLOTS:
         queueOffline(5, 5);
         signInStore(7);
         Feedback fb;
-        await(InvoiceRepository(Session::process(), fb.sinks()).syncInvoices());
+        await(InvoiceRepository(fx->session, fb.sinks()).syncInvoices());
         QCOMPARE(fx->storedNumbers(), range(1, 4));
         QCOMPARE(queued(), range(5, 5));
         QCOMPARE(fb.toasts, (QStringList{"offlineInvoicesKept1", InvoiceRepository::invoicesUploaded}));
@@ -377,13 +378,13 @@ private Q_SLOTS:
         fx->bo->data(QStringLiteral("refused_invoice_nos")) = numbers;
 
         Feedback fb;
-        await(InvoiceRepository(Session::process(), fb.sinks()).syncInvoices());
+        await(InvoiceRepository(fx->session, fb.sinks()).syncInvoices());
         QStringList others = range(1, count);
         for (const QString &n : refused)
             others.removeAll(n);
         QCOMPARE(fx->storedNumbers(), others);
         QCOMPARE(queued(), QStringList());
-        QList<RefusedInvoice> aside = InvoiceRepository().getRefusedInvoices();
+        QList<RefusedInvoice> aside = InvoiceRepository(fx->session).getRefusedInvoices();
         QCOMPARE(aside.size(), refused.size());
         for (int i = 0; i < aside.size(); ++i) {
             QCOMPARE(aside[i].sale.invoiceNo, refused[i]);
@@ -400,25 +401,25 @@ private Q_SLOTS:
 
         // Another sync sends nothing: refused sales wait for a person.
         fx->bo->clearRequests();
-        await(InvoiceRepository().syncInvoices());
+        await(InvoiceRepository(fx->session).syncInvoices());
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
-        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), refused.size());
+        QCOMPARE(InvoiceRepository(fx->session).getRefusedInvoices().size(), refused.size());
 
         // Retried while still refused: back in the list, nothing lost.
-        QVERIFY(await(InvoiceRepository().retryRefusedInvoice(aside[0].id)));
-        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), refused.size());
+        QVERIFY(await(InvoiceRepository(fx->session).retryRefusedInvoice(aside[0].id)));
+        QCOMPARE(InvoiceRepository(fx->session).getRefusedInvoices().size(), refused.size());
         QCOMPARE(queued(), QStringList());
 
         // Once the back office takes them, a retry of all uploads them.
         fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array();
-        QVERIFY(await(InvoiceRepository().retryRefusedInvoices()));
-        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), 0);
+        QVERIFY(await(InvoiceRepository(fx->session).retryRefusedInvoices()));
+        QCOMPARE(InvoiceRepository(fx->session).getRefusedInvoices().size(), 0);
         QCOMPARE(queued(), QStringList());
         QStringList all = fx->storedNumbers();
         all.sort();
         QCOMPARE(all, range(1, count));
         QCOMPARE(fx->duplicates(), 0);
-        QVERIFY(!await(InvoiceRepository().retryRefusedInvoices())); // nothing left to retry
+        QVERIFY(!await(InvoiceRepository(fx->session).retryRefusedInvoices())); // nothing left to retry
     }
 
     // "Send again" on one refused sale sends that one only; the others wait
@@ -427,13 +428,13 @@ private Q_SLOTS:
     {
         queueOffline(1, 3);
         fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array({saleNo(1).toStdString(), saleNo(3).toStdString()});
-        await(InvoiceRepository().syncInvoices());
-        const QList<RefusedInvoice> aside = InvoiceRepository().getRefusedInvoices();
+        await(InvoiceRepository(fx->session).syncInvoices());
+        const QList<RefusedInvoice> aside = InvoiceRepository(fx->session).getRefusedInvoices();
         QCOMPARE(aside.size(), 2);
         fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array();
-        QVERIFY(await(InvoiceRepository().retryRefusedInvoice(aside[1].id)));
+        QVERIFY(await(InvoiceRepository(fx->session).retryRefusedInvoice(aside[1].id)));
         QCOMPARE(fx->storedNumbers(), (QStringList{saleNo(2), saleNo(3)}));
-        const QList<RefusedInvoice> left = InvoiceRepository().getRefusedInvoices();
+        const QList<RefusedInvoice> left = InvoiceRepository(fx->session).getRefusedInvoices();
         QCOMPARE(left.size(), 1);
         QCOMPARE(left[0].sale.invoiceNo, saleNo(1));
         QCOMPARE(queued(), QStringList());
@@ -443,21 +444,21 @@ private Q_SLOTS:
     {
         queueOffline(1, 2);
         fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array({saleNo(2).toStdString()});
-        await(InvoiceRepository().syncInvoices());
-        const QList<RefusedInvoice> aside = InvoiceRepository().getRefusedInvoices();
+        await(InvoiceRepository(fx->session).syncInvoices());
+        const QList<RefusedInvoice> aside = InvoiceRepository(fx->session).getRefusedInvoices();
         QCOMPARE(aside.size(), 1);
         // Sign-out keeps it.
-        InvoiceRepository().clearInvoicesData();
-        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), 1);
-        QVERIFY(InvoiceRepository().discardRefusedInvoice(aside[0].id));
-        QCOMPARE(InvoiceRepository().getRefusedInvoices().size(), 0);
+        InvoiceRepository(fx->session).clearInvoicesData();
+        QCOMPARE(InvoiceRepository(fx->session).getRefusedInvoices().size(), 1);
+        QVERIFY(InvoiceRepository(fx->session).discardRefusedInvoice(aside[0].id));
+        QCOMPARE(InvoiceRepository(fx->session).getRefusedInvoices().size(), 0);
         QCOMPARE(fx->storedNumbers(), range(1, 1));
     }
 
     // The coupon code goes as typed, "%25" included.
     void couponCodeIsSentLiterally()
     {
-        InvoiceRepository().applyCoupon(QStringLiteral("100%25"));
+        InvoiceRepository(fx->session).applyCoupon(QStringLiteral("100%25"));
         QTRY_VERIFY(!fx->bo->requestsTo(InvoiceRepository::checkCodePath).isEmpty());
         const auto sent = fx->bo->requestsTo(InvoiceRepository::checkCodePath).last().query;
         QCOMPARE(sent.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded), QStringLiteral("100%25"));
@@ -477,9 +478,9 @@ private Q_SLOTS:
             setOnline(true);
         });
         Feedback fb;
-        QFuture<void> first = InvoiceRepository(Session::process(), fb.sinks()).syncInvoices();
+        QFuture<void> first = InvoiceRepository(fx->session, fb.sinks()).syncInvoices();
         QVERIFY(InvoiceRepository::isSyncing());
-        QFuture<void> second = InvoiceRepository(Session::process(), fb.sinks()).syncInvoices();
+        QFuture<void> second = InvoiceRepository(fx->session, fb.sinks()).syncInvoices();
         QVERIFY(second.isFinished());
         await(first);
         QVERIFY(queuedMeanwhile);
@@ -511,7 +512,7 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(e.what()), InvoiceRepository::queueWriteFailed);
         }
         Feedback fb;
-        QVERIFY(!InvoiceRepository(Session::process(), fb.sinks()).saveInvoices(sale(2)));
+        QVERIFY(!InvoiceRepository(fx->session, fb.sinks()).saveInvoices(sale(2)));
         QCOMPARE(fb.toasts, QStringList{InvoiceRepository::tryAgain});
 
         // A queue that is not a JSON list is never overwritten: the write fails.

@@ -16,6 +16,7 @@
 
 #include "queue_test_support.h"
 #include "routes_invoices.h"
+#include "core/session/session.h"
 
 using namespace queue_test;
 using Fault = BackOffice::Fault;
@@ -30,14 +31,15 @@ static int runSyncChild(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("zorvi.*.debug=false\nzorvi.*.info=false"));
     if (argc < 3 || !AppLocalStorage::init(QString::fromLocal8Bit(argv[2])))
         return 2;
+    Session session;
     AuthRepository auth;
-    ApiService::init(&auth);
+    ApiService::init(&auth, session);
     await(auth.setToken(qEnvironmentVariable("ZORVI_TEST_TOKEN")));
     InvoiceFeedback feedback;
     feedback.toast = [](const QString &m) { std::printf("notice %s\n", qPrintable(m)); };
     feedback.errorDialog = [](const QString &m) { std::printf("dialog %s\n", qPrintable(m)); };
     feedback.translate = [](const QString &key) { return key; };
-    await(InvoiceRepository(Session::process(), feedback).syncInvoices(), 120000);
+    await(InvoiceRepository(session, feedback).syncInvoices(), 120000);
     std::printf("done\n");
     std::fflush(stdout);
     if (argc > 3 && std::strcmp(argv[3], kLingerArg) == 0)
@@ -84,7 +86,7 @@ private Q_SLOTS:
         token = fx->bo->issueToken(1);
         setOnline(false);
         for (int n = 1; n <= 35; ++n)
-            QVERIFY(await(InvoiceRepository().sendInvoice(sale(n))).queued());
+            QVERIFY(await(InvoiceRepository(fx->session).sendInvoice(sale(n))).queued());
         AppLocalStorage::close(); // the child owns the store from here
     }
     void cleanup()

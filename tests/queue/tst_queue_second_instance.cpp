@@ -15,6 +15,7 @@
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "test_support.h"
+#include "core/session/session.h"
 
 static const char *const kChildArg = "--second-instance";
 
@@ -71,7 +72,7 @@ private Q_SLOTS:
 
         // The first copy queues a sale after the second one has loaded the store.
         connectivity().handleChange(MyConnectivity::Kind::None);
-        QVERIFY(await(InvoiceRepository().sendInvoice(paidSale())).queued());
+        QVERIFY(await(InvoiceRepository(Session::process()).sendInvoice(paidSale())).queued());
 
         second.write("go\n");
         second.closeWriteChannel();

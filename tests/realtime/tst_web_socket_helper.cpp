@@ -9,6 +9,7 @@
 #include "realtime_server.h"
 #include "test_support.h"
 #include "ui_watch.h"
+#include "core/session/session.h"
 
 using namespace std::chrono_literals;
 
@@ -45,7 +46,7 @@ class TestWebSocketHelper : public QObject
     void connectStoreSeven()
     {
         storeSession(10, 7);
-        WebSocketHelper::connect();
+        WebSocketHelper::connect(Session::process().store());
         QTRY_COMPARE(server()->subscriptions(), QStringList{siteChannel});
     }
 
@@ -80,7 +81,7 @@ private Q_SLOTS:
         QFETCH(QString, channel);
         if (signedIn)
             storeSession(siteId, 7);
-        WebSocketHelper::connect();
+        WebSocketHelper::connect(Session::process().store());
         QTRY_COMPARE(server()->subscriptions(), QStringList{channel});
         QCOMPARE(WebSocketHelper::channel(), channel);
         QCOMPARE(WebSocketHelper::subscriptionFrame(channel),
@@ -197,7 +198,7 @@ private Q_SLOTS:
         WebSocketHelper::listen(QStringLiteral("newMenuOrder-7"), &owner, [&](const Json &) { ++events; });
         QSignalSpy subscribed(server(), &RealtimeServer::subscribed);
         connectStoreSeven();
-        WebSocketHelper::connect();
+        WebSocketHelper::connect(Session::process().store());
         QTRY_COMPARE(subscribed.count(), 2);
         QTRY_COMPARE(server()->clientCount(), 1);
 
@@ -283,7 +284,7 @@ private Q_SLOTS:
     {
         storeSession(10, 7);
         server()->setDropOnConnect(true);
-        WebSocketHelper::connect();
+        WebSocketHelper::connect(Session::process().store());
         QTRY_VERIFY(WebSocketHelper::failedAttempts() >= 5);
         QTRY_VERIFY(server()->connectionsAccepted() >= 5);
         // The fifth delay is past the cap of 200 ms: drawn from 100..200 ms.
@@ -303,7 +304,7 @@ private Q_SLOTS:
         AppSettings::reload();
         storeSession(10, 7);
 
-        WebSocketHelper::connect();
+        WebSocketHelper::connect(Session::process().store());
         QTRY_VERIFY(WebSocketHelper::failedAttempts() >= 2); // refused, and refused again on the retry
         QVERIFY(!WebSocketHelper::isConnected());
         QCOMPARE(foreign.realtime()->clientCount(), 0);

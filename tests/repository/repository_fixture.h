@@ -8,24 +8,30 @@
 #include "core/session/session.h"
 #include "test_support.h"
 
-// The test back office over real TLS, a signed-in token and a fresh local
-// store in the test's own data folder; one per test function.
+// The test back office over real TLS, a signed-in token, a fresh local
+// store in the test's own data folder and the session the tested code is
+// handed (in English); one per test function. While started, the session is
+// also the process's, which the screens read.
 class RepositoryFixture
 {
 public:
     void start()
     {
+        Session::install(&session);
+        session.language = QStringLiteral("en");
         bo = std::make_unique<BackOfficeFixture>();
         await(auth.setToken(bo->backOffice().issueToken(1)));
-        ApiService::init(&auth);
+        ApiService::init(&auth, session);
         AppLocalStorage::init(storeFile());
-        Session::process().language = QStringLiteral("en");
     }
     void stop()
     {
         AppLocalStorage::close();
         bo.reset();
+        Session::install(nullptr);
     }
+
+    Session session;
 
     QString storeFile() const { return QDir(bo->dataDir()).filePath(QStringLiteral("store.sqlite")); }
     BackOffice &backOffice() { return bo->backOffice(); }

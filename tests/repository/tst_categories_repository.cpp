@@ -2,6 +2,7 @@
 
 #include "core/repository/categories_repository.h"
 #include "repository_fixture.h"
+#include "core/session/session.h"
 
 class TestCategoriesRepository : public QObject
 {
@@ -14,7 +15,7 @@ private Q_SLOTS:
 
     void loadsBothListsAndReadsThemBack()
     {
-        const CategoriesRepository repo;
+        const CategoriesRepository repo{bo.session.store()};
         QVERIFY(!repo.getCachedCategories());
         QVERIFY(await(repo.readCachedProductsCategories()).isEmpty());
 
@@ -23,7 +24,7 @@ private Q_SLOTS:
         QCOMPARE(bo->requests()[0].path, QStringLiteral("/app/categories"));
         QCOMPARE(bo->requests()[1].path, QStringLiteral("/app/products-categories"));
 
-        const CategoriesRepository fresh;
+        const CategoriesRepository fresh{bo.session.store()};
         const auto categories = fresh.getCachedCategories();
         QVERIFY(categories);
         QCOMPARE(categories->size(), qsizetype(bo->data(QStringLiteral("categories")).size()));
@@ -36,7 +37,7 @@ private Q_SLOTS:
 
     void emptyAndNullReplies()
     {
-        const CategoriesRepository repo;
+        const CategoriesRepository repo{bo.session.store()};
         // A null categories body is an empty list and a successful load.
         bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/categories"), 200, nullptr);
         QVERIFY(await(repo.loadCatalogueStructure()));
@@ -66,7 +67,7 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(QString, failure);
         bo.answerNext(QStringLiteral("GET"), path, status, Json::parse(body.toStdString()));
-        const CategoriesRepository repo;
+        const CategoriesRepository repo{bo.session.store()};
         if (failure.isEmpty())
             QCOMPARE(await(repo.loadCatalogueStructure()), false);
         else

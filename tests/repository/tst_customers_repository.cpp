@@ -4,6 +4,7 @@
 #include "core/repository/customers_repository.h"
 #include "core/repository/join_error_messages.h"
 #include "repository_fixture.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ private Q_SLOTS:
 
     void loadsCachesAndLooksUp()
     {
-        const CustomersRepository repo;
+        const CustomersRepository repo{bo.session};
         QVERIFY(!repo.getCachedCustomers());
         const CustomersReply reply = await(repo.getCustomers());
         QCOMPARE(reply.reply.status, 200);
@@ -40,7 +41,7 @@ private Q_SLOTS:
         QCOMPARE(reply.customers->size(), count);
         QVERIFY(reply.customers->at(2).email); // the server sends e-mail addresses...
 
-        const auto cached = CustomersRepository().getCachedCustomers();
+        const auto cached = CustomersRepository(bo.session).getCachedCustomers();
         QCOMPARE(cached->size(), count);
         QVERIFY(!cached->at(2).email); // ...which the cache does not keep
         QCOMPARE(Customers::toJson(*cached).dump(), Customers::toJson(*reply.customers).dump());
@@ -71,7 +72,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, body);
         QFETCH(QString, failure);
-        const CustomersRepository repo;
+        const CustomersRepository repo{bo.session};
         await(repo.getCustomers());
         const QString before = AppLocalStorage::getData(CustomersRepository::customersKey).toString();
         bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/customers"), status, Json::parse(body.toStdString()));
@@ -87,7 +88,7 @@ private Q_SLOTS:
 
     void addsAndUpdates()
     {
-        const CustomersRepository repo;
+        const CustomersRepository repo{bo.session};
         const ApiReply added = await(repo.addCustomer(newCustomer(QStringLiteral("0551112223"))));
         QCOMPARE(added.status, 200);
         // The list is reloaded in the background after an addition.
@@ -116,7 +117,7 @@ private Q_SLOTS:
 
     void notes()
     {
-        const CustomersRepository repo;
+        const CustomersRepository repo{bo.session};
         const qint64 id = bo->data(QStringLiteral("customers"))[1]["id"].get<qint64>();
         AddNoteResult r = await(repo.addNote(id, QStringLiteral("Prefers delivery")));
         QVERIFY(r.added);
@@ -145,10 +146,10 @@ private Q_SLOTS:
     {
         const CustomerDTO body = newCustomer(QStringLiteral("0557654321"));
         // Nothing cached: the list holds the new customer only.
-        QVERIFY(CustomersRepository().addOfflineCustomer(body.toModel()));
-        QCOMPARE(CustomersRepository().getCachedCustomers()->size(), 1);
+        QVERIFY(CustomersRepository(bo.session).addOfflineCustomer(body.toModel()));
+        QCOMPARE(CustomersRepository(bo.session).getCachedCustomers()->size(), 1);
 
-        const CustomersRepository repo;
+        const CustomersRepository repo{bo.session};
         const CustomersReply reply = await(repo.getCustomers());
         const auto posts = bo->requestsTo(QStringLiteral("/app/customers"));
         QCOMPARE(posts.first().method, QStringLiteral("POST"));
@@ -157,7 +158,7 @@ private Q_SLOTS:
         const Customer uploaded = reply.customers->last();
         QCOMPARE(uploaded.phone, body.phone);
         QVERIFY(uploaded.id); // now known to the back office
-        QCOMPARE(CustomersRepository().getCachedCustomers()->size(), reply.customers->size());
+        QCOMPARE(CustomersRepository(bo.session).getCachedCustomers()->size(), reply.customers->size());
 
         // A later load posts nothing again.
         bo->clearRequests();
@@ -167,11 +168,11 @@ private Q_SLOTS:
 
     void offlineCustomerIsKeptWhileTheUploadFails()
     {
-        const CustomersRepository repo;
+        const CustomersRepository repo{bo.session};
         await(repo.getCustomers());
         const qsizetype serverCount = repo.customers()->size();
         QVERIFY(repo.addOfflineCustomer(newCustomer(QStringLiteral("0551231234")).toModel()));
-        QCOMPARE(CustomersRepository().getCachedCustomers()->size(), serverCount + 1);
+        QCOMPARE(CustomersRepository(bo.session).getCachedCustomers()->size(), serverCount + 1);
 
         // The post is cut off: the load still succeeds and the customer stays, last and without an id.
         BackOffice::Fault drop;
@@ -182,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(reply.customers->size(), serverCount + 1);
         QCOMPARE(reply.customers->last().phone, std::optional<QString>(QStringLiteral("0551231234")));
         QVERIFY(!reply.customers->last().id);
-        QCOMPARE(CustomersRepository().getCachedCustomers()->size(), serverCount + 1);
+        QCOMPARE(CustomersRepository(bo.session).getCachedCustomers()->size(), serverCount + 1);
         QCOMPARE(repo.pendingCustomers().size(), 1);
 
         // Back online: uploaded once, with its server id.
@@ -205,7 +206,7 @@ private Q_SLOTS:
     void offlineCustomerWhosePhoneIsTaken()
     {
         QFETCH(bool, sameName);
-        const CustomersRepository repo;
+        const CustomersRepository repo{bo.session};
         const Json known = bo->data(QStringLiteral("customers"))[2];
         CustomerDTO body = newCustomer(phoneOf(known));
         if (sameName)
@@ -236,7 +237,7 @@ private Q_SLOTS:
     // cashier drops it.
     void refusedCustomerIsListedUntilDropped()
     {
-        const CustomersRepository repo;
+        const CustomersRepository repo{bo.session};
         CustomerDTO bad = newCustomer(QStringLiteral("12"));
         bad.enName = QStringLiteral("Short Phone");
         QVERIFY(repo.addOfflineCustomer(bad.toModel()));
@@ -270,7 +271,7 @@ private Q_SLOTS:
     // it as uploaded; it is on the back office once.
     void lostReplyThenTakenCountsAsUploaded()
     {
-        const CustomersRepository repo;
+        const CustomersRepository repo{bo.session};
         const CustomerDTO body = newCustomer(QStringLiteral("0557770001"));
         QVERIFY(repo.addOfflineCustomer(body.toModel()));
         BackOffice::Fault lost{.kind = BackOffice::Fault::Kind::Status, .status = 500, .body = Json{{"message", "Server Error"}}};
@@ -303,7 +304,7 @@ private Q_SLOTS:
     void portalKeepsOfflineCustomers()
     {
         QFETCH(QString, portalOn);
-        const CustomersRepository repo;
+        const CustomersRepository repo{bo.session};
         const CustomerDTO body = newCustomer(QStringLiteral("0557770002"));
         QVERIFY(repo.addOfflineCustomer(body.toModel()));
         if (portalOn == "/api/check-customer") {
@@ -328,11 +329,11 @@ private Q_SLOTS:
     // Two loads at once upload each kept customer once.
     void concurrentLoadsPostEachCustomerOnce()
     {
-        const CustomersRepository repo;
+        const CustomersRepository repo{bo.session};
         QVERIFY(repo.addOfflineCustomer(newCustomer(QStringLiteral("0557770003")).toModel()));
         QVERIFY(repo.addOfflineCustomer(newCustomer(QStringLiteral("0557770004")).toModel()));
         QFuture<CustomersReply> first = repo.getCustomers();
-        QFuture<CustomersReply> second = CustomersRepository().getCustomers();
+        QFuture<CustomersReply> second = CustomersRepository(bo.session).getCustomers();
         await(first);
         await(second);
         int posts = 0;
@@ -344,12 +345,12 @@ private Q_SLOTS:
 
     void offlineAddAppendsToTheCachedList()
     {
-        const CustomersRepository loader;
+        const CustomersRepository loader{bo.session};
         await(loader.getCustomers());
         const qsizetype count = loader.customers()->size();
-        const CustomersRepository repo; // holds nothing yet: takes the cache
+        const CustomersRepository repo{bo.session}; // holds nothing yet: takes the cache
         QVERIFY(repo.addOfflineCustomer(newCustomer(QStringLiteral("0550000099")).toModel()));
-        const auto cached = CustomersRepository().getCachedCustomers();
+        const auto cached = CustomersRepository(bo.session).getCachedCustomers();
         QCOMPARE(cached->size(), count + 1);
         QCOMPARE(cached->last().phone, std::optional<QString>(QStringLiteral("0550000099")));
         QCOMPARE(cached->first().id, loader.customers()->first().id);

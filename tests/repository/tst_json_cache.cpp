@@ -14,6 +14,7 @@
 #include "core/repository/product_store.h"
 #include "core/repository/storage_keys.h"
 #include "test_support.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -32,9 +33,12 @@ QStringList elements(const QByteArray &text)
 class TestJsonCache : public QObject
 {
     Q_OBJECT
+    Session session; // handed to the tested code; the process's while the tests run
     QTemporaryDir dir;
 
 private Q_SLOTS:
+    void initTestCase() { Session::install(&session); }
+    void cleanupTestCase() { Session::install(nullptr); }
     void init() { AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))); }
     void cleanup() { AppLocalStorage::close(); }
 
@@ -104,7 +108,7 @@ private Q_SLOTS:
         for (int i = 0; i < 5000; ++i)
             list.push_back(Json{{"id", i}, {"price", i % 7}, {"ar_name", "منتج \"" + std::to_string(i) + "\""}});
         AppLocalStorage::saveData(QStringLiteral("k"), QString::fromStdString(list.dump()));
-        const auto products = JsonCache::readRecords<Product>(QStringLiteral("k"), "the products");
+        const auto products = JsonCache::readRecords<Product>(session.store(), QStringLiteral("k"), "the products");
         QCOMPARE(products->size(), 5000);
         for (int i = 0; i < 5000; i += 499)
             QCOMPARE(products->at(i).id, std::optional<qint64>(i));
@@ -114,14 +118,14 @@ private Q_SLOTS:
         list[2600]["id"] = "y";
         AppLocalStorage::saveData(QStringLiteral("k"), QString::fromStdString(list.dump()));
         try {
-            JsonCache::readRecords<Product>(QStringLiteral("k"), "the products");
+            JsonCache::readRecords<Product>(session.store(), QStringLiteral("k"), "the products");
             QFAIL("a bad product was read");
         } catch (const DataFormatError &e) {
             QVERIFY2(QByteArray(e.what()).contains("\"id\""), e.what());
         }
-        QVERIFY(!JsonCache::readRecords<Product>(QStringLiteral("absent"), "the products"));
+        QVERIFY(!JsonCache::readRecords<Product>(session.store(), QStringLiteral("absent"), "the products"));
         AppLocalStorage::saveData(QStringLiteral("n"), 5);
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, JsonCache::readRecords<Product>(QStringLiteral("n"), "the products"));
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, JsonCache::readRecords<Product>(session.store(), QStringLiteral("n"), "the products"));
     }
 
     // A stored entry nested 20,000 deep (only an edited store holds one) is
@@ -133,15 +137,15 @@ private Q_SLOTS:
         const QString sale = QStringLiteral("{\"invoice_date\":\"2024-01-01\",\"lines\":") + deep + u'}';
 
         QVERIFY(AppLocalStorage::appendToList(StorageKeys::invoice, sale));
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, InvoiceRepository().getCachedInvoices());
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, InvoiceRepository(session).getCachedInvoices());
 
         QVERIFY(AppLocalStorage::saveData(StorageKeys::pendingInvoice, u'[' + sale + u']'));
-        InvoiceRepository carts;
+        InvoiceRepository carts{session};
         QVERIFY_THROWS_EXCEPTION(DataFormatError, carts.getPendingInvoices());
 
         QVERIFY(AppLocalStorage::saveData(InitDataRepository::cacheKey, QStringLiteral("{\"store\":") + deep + u'}'));
         QVERIFY(AppLocalStorage::saveData(InitDataRepository::cacheOwnerKey, 7));
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, InitDataRepository().getCachedInit(7));
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, InitDataRepository(session).getCachedInit(7));
 
         // A catalogue record: read whole up to 64 levels; deeper, the product
         // keeps what its row says (its name as searched, lower-cased).

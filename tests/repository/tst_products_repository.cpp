@@ -11,6 +11,7 @@
 #include "core/repository/storage_keys.h"
 #include "catalogue_samples.h"
 #include "repository_fixture.h"
+#include "core/session/session.h"
 
 namespace {
 
@@ -34,11 +35,11 @@ QList<qint64> idsOf(const ProductCatalogue &c)
 }
 
 // The catalogue as a freshly started program reads it.
-std::optional<ProductCatalogue> afterRestart(const QString &file)
+std::optional<ProductCatalogue> afterRestart(Session &session, const QString &file)
 {
     if (!AppLocalStorage::init(file))
         return std::nullopt;
-    return ProductsRepository().getCachedCatalogue();
+    return ProductsRepository(session).getCachedCatalogue();
 }
 
 // Pages of the store's file fetched since the last call (from the cache or
@@ -88,7 +89,7 @@ private Q_SLOTS:
 
     void demoPageIsReadAndCached()
     {
-        const ProductsRepository repo;
+        const ProductsRepository repo{bo.session};
         const ProductsPage page = await(repo.getProducts(1));
         QCOMPARE(page.reply.status, 200);
         const qsizetype demo = qsizetype(bo->data(QStringLiteral("products")).size());
@@ -99,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(AppLocalStorage::getData(ProductsRepository::pageKey).toLongLong(), 1);
 
         // The cache reads back into the same catalogue on a new repository.
-        const auto catalogue = ProductsRepository().getCachedCatalogue();
+        const auto catalogue = ProductsRepository(bo.session).getCachedCatalogue();
         QVERIFY(catalogue);
         QCOMPARE(catalogue->skipped(), 0);
         const QList<Product> cached = catalogue->toList();
@@ -123,7 +124,7 @@ private Q_SLOTS:
     void pagesUntilTheCatalogueIsComplete()
     {
         bo->data(QStringLiteral("products")) = catalogue(bo.backOffice(), 2350);
-        const ProductsRepository repo;
+        const ProductsRepository repo{bo.session};
         QCOMPARE(await(repo.loadProducts()), 2350);
         QCOMPARE(pagesRequested(bo.backOffice()), QList<int>({1, 2, 3}));
         QCOMPARE(AppLocalStorage::getData(ProductsRepository::totalKey).toLongLong(), 2350);
@@ -140,7 +141,7 @@ private Q_SLOTS:
     void laterPagesAppendPageOneReplaces()
     {
         const QList<Product> first = records(catalogue(bo.backOffice(), 1200));
-        const ProductsRepository repo;
+        const ProductsRepository repo{bo.session};
         repo.saveProducts(first.mid(0, 1000), 1, 1200);
         const auto before = repo.getCachedCatalogue();
         repo.saveProducts(first.mid(1000), 2, 1200);
@@ -183,7 +184,7 @@ private Q_SLOTS:
         bo->data(QStringLiteral("products")) = catalogue(bo.backOffice(), products);
         if (claimedTotal >= 0)
             bo->data(QStringLiteral("products_meta")) = Json{{"total", claimedTotal}};
-        const qsizetype stored = await(ProductsRepository().loadProducts());
+        const qsizetype stored = await(ProductsRepository(bo.session).loadProducts());
         QCOMPARE(pagesRequested(bo.backOffice()), pages);
         QCOMPARE(stored, held);
     }
@@ -192,12 +193,12 @@ private Q_SLOTS:
     {
         bo->data(QStringLiteral("products")) = catalogue(bo.backOffice(), 2350);
         bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"), 500, Json{{"message", "Server Error"}}, 1);
-        const QString failure = failureOf(ProductsRepository().loadProducts());
+        const QString failure = failureOf(ProductsRepository(bo.session).loadProducts());
         QCOMPARE(failure, QStringLiteral("thereWasAnError"));
-        QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), 1000);
+        QCOMPARE(ProductsRepository(bo.session).getCachedCatalogue()->size(), 1000);
         QCOMPARE(AppLocalStorage::getData(ProductsRepository::pageKey).toLongLong(), 1);
         // Requesting the failed page again completes the catalogue.
-        QCOMPARE(await(ProductsRepository().loadProducts(2)), 2350);
+        QCOMPARE(await(ProductsRepository(bo.session).loadProducts(2)), 2350);
     }
 
     // A page whose write fails part-way leaves the rows, the total and the
@@ -205,7 +206,7 @@ private Q_SLOTS:
     void failedPageWriteLeavesTheEarlierPages()
     {
         const QList<Product> all = records(catalogue(bo.backOffice(), 1500));
-        const ProductsRepository repo;
+        const ProductsRepository repo{bo.session};
         repo.saveProducts(all.mid(0, 1000), 1, 1200);
         QVERIFY(execSql("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON catalogue_record"
                         " WHEN NEW.record LIKE '%7000000001300%' BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
@@ -231,11 +232,11 @@ private Q_SLOTS:
     void pageOfTheWrongShapeStoresNothing()
     {
         QFETCH(QString, body);
-        const ProductsRepository earlier;
+        const ProductsRepository earlier{bo.session};
         earlier.saveProducts({Product::fromJson(Json::parse(R"({"id": 1, "price": 5})"))}, 1, 1);
 
         bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"), 200, Json::parse(body.toStdString()));
-        QVERIFY(failureOf(ProductsRepository().getProducts(1)).startsWith(QStringLiteral("data format error")));
+        QVERIFY(failureOf(ProductsRepository(bo.session).getProducts(1)).startsWith(QStringLiteral("data format error")));
         QCOMPARE(idsOf(*earlier.getCachedCatalogue()), QList<qint64>{1});
         QCOMPARE(AppLocalStorage::getData(ProductsRepository::totalKey).toLongLong(), 1);
     }
@@ -243,13 +244,13 @@ private Q_SLOTS:
     void errorStatusesAndRefusals()
     {
         bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"), 500, Json{{"message", "down"}});
-        const ProductsPage page = await(ProductsRepository().getProducts(1));
+        const ProductsPage page = await(ProductsRepository(bo.session).getProducts(1));
         QCOMPARE(page.reply.status, 500);
         QVERIFY(page.products.isEmpty() && !page.total);
-        QVERIFY(!ProductsRepository().getCachedCatalogue());
+        QVERIFY(!ProductsRepository(bo.session).getCachedCatalogue());
 
         bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"), 401, Json{{"message", "Unauthenticated."}});
-        QVERIFY(failureOf(ProductsRepository().getProducts(1)).startsWith(QStringLiteral("Exception")));
+        QVERIFY(failureOf(ProductsRepository(bo.session).getProducts(1)).startsWith(QStringLiteral("Exception")));
     }
 
     // Pinning rewrites one row and a product made here is added at the end;
@@ -263,7 +264,7 @@ private Q_SLOTS:
     void refreshReplacesTheStoredCatalogueOnlyWhenWhole()
     {
         const QList<Product> stored = records(catalogue(bo.backOffice(), 1500));
-        ProductsRepository repo;
+        ProductsRepository repo{bo.session};
         repo.saveProducts(stored.mid(0, 1000), 1, 1500);
         repo.saveProducts(stored.mid(1000), 2, 1500);
         Product pinned = stored[3];
@@ -293,7 +294,7 @@ private Q_SLOTS:
         QVERIFY(rows.startRefresh());
         QVERIFY(rows.writeRefresh(records(fresh).mid(0, 1000)));
         AppLocalStorage::close();
-        QVERIFY(afterRestart(bo.storeFile()));
+        QVERIFY(afterRestart(bo.session, bo.storeFile()));
         storedAsBefore();
         // Given up between pages.
         QCOMPARE(failureOf(repo.refreshProducts([] { return false; })), QStringLiteral("Exception: Cancelled"));
@@ -312,7 +313,7 @@ private Q_SLOTS:
         bo->clearRequests();
         QCOMPARE(await(repo.refreshProducts()), 2345);
         QCOMPARE(pagesRequested(bo.backOffice()), (QList<int>{1, 2, 3}));
-        const std::optional<ProductCatalogue> after = afterRestart(bo.storeFile());
+        const std::optional<ProductCatalogue> after = afterRestart(bo.session, bo.storeFile());
         QVERIFY(after);
         QCOMPARE(after->size(), 2345);
         QCOMPARE(idsOf(*after).first(), 100000);
@@ -349,7 +350,7 @@ private Q_SLOTS:
     {
         const QString file = bo.storeFile();
         const QList<Product> old = records(catalogue(bo.backOffice(), 3000));
-        const ProductsRepository repo;
+        const ProductsRepository repo{bo.session};
         for (int page = 0; page < 3; ++page)
             repo.saveProducts(old.mid(page * 1000, 1000), page + 1, 3000);
         QList<Product> fresh = records(catalogue(bo.backOffice(), 2500));
@@ -361,7 +362,7 @@ private Q_SLOTS:
         };
         const auto reopened = [&](qsizetype size, double lastPrice) {
             AppLocalStorage::close();
-            const std::optional<ProductCatalogue> now = afterRestart(file);
+            const std::optional<ProductCatalogue> now = afterRestart(bo.session, file);
             QVERIFY(now);
             QCOMPARE(now->size(), size);
             QCOMPARE(now->skipped(), 0);
@@ -422,7 +423,7 @@ private Q_SLOTS:
     void pinAndAppendSurviveARestart()
     {
         const QString file = bo.storeFile();
-        const ProductsRepository repo;
+        const ProductsRepository repo{bo.session};
         QVERIFY(!repo.getCachedCatalogue());
         repo.saveProducts({}, 1, 0);
         QVERIFY(!repo.getCachedCatalogue());
@@ -437,7 +438,7 @@ private Q_SLOTS:
                                                           "barcode": "AB-77"})"));
         QVERIFY(repo.appendProduct(made));
 
-        const auto cached = afterRestart(file);
+        const auto cached = afterRestart(bo.session, file);
         QVERIFY(cached);
         QCOMPARE(cached->size(), products.size() + 1);
         QCOMPARE(cached->pinnedAt(3), pinned.pinned);
@@ -455,7 +456,7 @@ private Q_SLOTS:
     {
         const QString file = bo.storeFile();
         const QList<Product> products = records(catalogue(bo.backOffice(), 6));
-        const ProductsRepository repo;
+        const ProductsRepository repo{bo.session};
         repo.saveProducts(products, 1, 6);
         QVERIFY(execSql("UPDATE catalogue_product SET price = 'twelve' WHERE id = 100001"));
         QVERIFY(execSql("UPDATE catalogue_product SET barcode = x'00' WHERE id = 100002"));
@@ -474,7 +475,7 @@ private Q_SLOTS:
         QCOMPARE(kept.oPrice, products[5].oPrice);
         QCOMPARE(kept.barcode, products[5].barcode);
 
-        cached = afterRestart(file);
+        cached = afterRestart(bo.session, file);
         QVERIFY(cached);
         QCOMPARE(cached->skipped(), 2);
         QCOMPARE(cached->at(2).toJson().dump(), pinned.toJson().dump());
@@ -492,9 +493,9 @@ private Q_SLOTS:
         AppLocalStorage::saveData(ProductsRepository::productsKey, QString::fromStdString(old.dump()));
         AppLocalStorage::saveData(ProductsRepository::totalKey, qint64(3));
 
-        QCOMPARE(idsOf(*ProductsRepository().getCachedCatalogue()), (QList<qint64>{100000, 100001, 100002}));
+        QCOMPARE(idsOf(*ProductsRepository(bo.session).getCachedCatalogue()), (QList<qint64>{100000, 100001, 100002}));
         QVERIFY(!AppLocalStorage::getData(ProductsRepository::productsKey).isValid());
-        const auto cached = afterRestart(file);
+        const auto cached = afterRestart(bo.session, file);
         QVERIFY(cached);
         QCOMPARE(idsOf(*cached), (QList<qint64>{100000, 100001, 100002}));
         QVERIFY(cached->pinnedAt(1));
@@ -504,11 +505,11 @@ private Q_SLOTS:
         // A text that is no list stays (nothing is lost) until a first page replaces it.
         QVERIFY(execSql("DELETE FROM catalogue_product; DELETE FROM catalogue_record"));
         AppLocalStorage::saveData(ProductsRepository::productsKey, QStringLiteral("[{\"id\": 1"));
-        QVERIFY(!ProductsRepository().getCachedCatalogue());
+        QVERIFY(!ProductsRepository(bo.session).getCachedCatalogue());
         QVERIFY(AppLocalStorage::getData(ProductsRepository::productsKey).isValid());
-        ProductsRepository().saveProducts(records(catalogue(bo.backOffice(), 2)), 1, 2);
+        ProductsRepository(bo.session).saveProducts(records(catalogue(bo.backOffice(), 2)), 1, 2);
         QVERIFY(!AppLocalStorage::getData(ProductsRepository::productsKey).isValid());
-        QCOMPARE(ProductsRepository().getCachedCatalogue()->size(), 2);
+        QCOMPARE(ProductsRepository(bo.session).getCachedCatalogue()->size(), 2);
     }
 
     // Read a slice at a time, the catalogue is the one read whole; rows
@@ -516,7 +517,7 @@ private Q_SLOTS:
     // between slices the reading starts over with the new rows alone.
     void slicedReadingEqualsTheWholeRead()
     {
-        const ProductsRepository repo;
+        const ProductsRepository repo{bo.session};
         const QList<Product> products = records(catalogue(bo.backOffice(), 5000));
         for (int page = 0; page < 5; ++page)
             repo.saveProducts(products.mid(page * 1000, 1000), page + 1, 5000);
@@ -561,7 +562,7 @@ private Q_SLOTS:
     // between any two slices: the window never waits for more than one.
     void aWindowTimerRunsBetweenAnyTwoSlices()
     {
-        const ProductsRepository repo;
+        const ProductsRepository repo{bo.session};
         const QList<Product> products = records(catalogue(bo.backOffice(), 30000));
         for (int page = 0; page < 30; ++page)
             repo.saveProducts(products.mid(page * 1000, 1000), page + 1, 30000);
@@ -590,7 +591,7 @@ private Q_SLOTS:
 
     void unitsAndActivities()
     {
-        const ProductsRepository repo;
+        const ProductsRepository repo{bo.session};
         const QList<Unit> demo = await(repo.getUnits());
         QVERIFY(demo.size() > 2);
         QVERIFY(!demo.first().id); // the "choose a unit" entry comes first
@@ -622,7 +623,7 @@ private Q_SLOTS:
 
     void newProducts()
     {
-        const ProductsRepository repo;
+        const ProductsRepository repo{bo.session};
         ProductDTO d;
         d.barcode = QStringLiteral("6289999999990");
         d.price = QStringLiteral("9.75");

@@ -46,15 +46,16 @@ public:
 
     RestaurantFixture()
     {
+        Session::install(&session); // the REST client and the screens read it too
+        session.language = QStringLiteral("en");
         bo = std::make_unique<BackOfficeFixture>(0);
         await(auth.setToken(bo->backOffice().issueToken(1)));
-        ApiService::init(&auth);
+        ApiService::init(&auth, session);
         AppLocalStorage::init(QDir(bo->dataDir()).filePath(QStringLiteral("store.sqlite")));
-        Session::process().language = QStringLiteral("en");
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("en")));
         AppLocalStorage::saveMap(UserModel{1, std::nullopt, 10, 7, std::nullopt}.toJson());
-        products = std::make_unique<ProductsCubit>();
-        tables = std::make_unique<TablesCubit>(products.get());
+        products = std::make_unique<ProductsCubit>(session);
+        tables = std::make_unique<TablesCubit>(session, products.get());
         tables->setFeedback(&feedback);
         TablesCart cart;
         cart.selectPending = [this](const PendingInvoice &order, const QWidget *) {
@@ -71,6 +72,7 @@ public:
         products.reset();
         AppLocalStorage::close();
         bo.reset();
+        Session::install(nullptr);
     }
 
     BackOffice &backOffice() { return bo->backOffice(); }
@@ -80,7 +82,7 @@ public:
     void start()
     {
         await(tables->init(false));
-        WebSocketHelper::connect();
+        WebSocketHelper::connect(session.store());
         QTRY_COMPARE_WITH_TIMEOUT(server()->subscriptions(), QStringList{channel}, 15000);
     }
 
@@ -113,6 +115,7 @@ public:
         return QString::fromStdString(all.dump());
     }
 
+    Session session;
     std::unique_ptr<BackOfficeFixture> bo;
     AuthRepository auth;
     RecordingTablesFeedback feedback;

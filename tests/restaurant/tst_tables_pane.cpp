@@ -151,8 +151,8 @@ private Q_SLOTS:
         Session own;
         own.language = QStringLiteral("en");
         ManualClock clock(start.addSecs(7190), own);
-        ProductsCubit products;
-        TablesCubit tables(&products);
+        ProductsCubit products(bo.session);
+        TablesCubit tables(bo.session, &products);
         await(tables.getTables());
         // Table 3 rents by the hour, one hour a unit; the order holds two units.
         tables.updateTableFromSocket(Json{{"table", rentedTable(1, 2).toJson()}});
@@ -219,8 +219,8 @@ private Q_SLOTS:
     // a free table's button selects it and brings the products back.
     void paneInTheProductsPane()
     {
-        QVERIFY(SettingsRepository::saveTables(true));
-        HomeBlocProvider scope(Session::process(), false);
+        QVERIFY(SettingsRepository(bo.session.store()).saveTables(true));
+        HomeBlocProvider scope(bo.session, false);
         scope.resize(760, 640);
         await(scope.productsCubit()->init(false));
         auto *pane = new Products(&scope);
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, from);
         QFETCH(QStringList, buttons);
-        HomeBlocProvider scope(Session::process(), false);
+        HomeBlocProvider scope(bo.session, false);
         scope.resize(1100, 600);
         scope.show();
         QFuture<void> closed = MenuOrder::showOrder(&scope, menuOrder(status, from.toUtf8().constData()));
@@ -289,7 +289,7 @@ private Q_SLOTS:
     void menuOrderStatesInTheCashiersLanguage()
     {
         useLook(QStringLiteral("ar"), false);
-        HomeBlocProvider scope(Session::process(), false);
+        HomeBlocProvider scope(bo.session, false);
         scope.resize(1100, 600);
         scope.show();
         QFuture<void> closed = MenuOrder::showOrder(&scope, menuOrder(11, "menu"));
@@ -327,7 +327,7 @@ private Q_SLOTS:
     void updateOrderFillsTheCart()
     {
 
-        HomeBlocProvider scope(Session::process(), false);
+        HomeBlocProvider scope(bo.session, false);
         scope.resize(1100, 600);
         scope.show();
         QFuture<void> closed = MenuOrder::showOrder(&scope, menuOrder(0, "menu"));
@@ -351,8 +351,8 @@ private Q_SLOTS:
     // in the language of the moment.
     void switchNamesTheSelectedTable()
     {
-        QVERIFY(SettingsRepository::saveTables(true));
-        HomeBlocProvider scope(Session::process(), false);
+        QVERIFY(SettingsRepository(bo.session.store()).saveTables(true));
+        HomeBlocProvider scope(bo.session, false);
         scope.resize(1100, 640);
         await(scope.productsCubit()->init(false));
         auto *pane = new Products(&scope);
@@ -387,11 +387,11 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         useLook(language, dark);
         ScreenUtil::setWindowSize(QSizeF(1366, 768));
-        QVERIFY(SettingsRepository::saveTables(true));
+        QVERIFY(SettingsRepository(bo.session.store()).saveTables(true));
         bo->data(QStringLiteral("tables"))[0]["order"] =
             Json{{"id", 9}, {"status", 3}, {"total", 57.5}, {"products", Json::array({Json{{"id", 1}, {"price", 50}, {"count", 1}}})}};
         bo->data(QStringLiteral("tables"))[0]["availability"] = 1;
-        HomeBlocProvider scope(Session::process(), false);
+        HomeBlocProvider scope(bo.session, false);
         scope.setLayoutDirection(QApplication::layoutDirection());
         scope.resize(1100, 640);
         await(scope.productsCubit()->init(false));

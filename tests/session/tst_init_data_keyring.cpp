@@ -18,6 +18,7 @@
 class TestInitData : public QObject
 {
     Q_OBJECT
+    Session session; // handed to the tested code; the process's while the tests run
 
     std::unique_ptr<BackOfficeFixture> bo;
     AuthRepository auth;
@@ -29,7 +30,7 @@ class TestInitData : public QObject
         await(auth.setToken(server().issueToken(userId)));
         User user;
         user.id = userId;
-        Session::process().user = UserModel{1, std::nullopt, 10, 7, user};
+        session.user = UserModel{1, std::nullopt, 10, 7, user};
     }
 
     static QStringList statesOf(PayCubit &cubit, const std::function<void()> &run)
@@ -51,20 +52,22 @@ class TestInitData : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { Session::install(&session); }
+    void cleanupTestCase() { Session::install(nullptr); }
     void init()
     {
         bo = std::make_unique<BackOfficeFixture>();
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
-        ApiService::init(&auth);
-        Session::process().language = QStringLiteral("en");
-        Session::process().setInit(std::nullopt);
+        ApiService::init(&auth, session);
+        session.language = QStringLiteral("en");
+        session.setInit(std::nullopt);
         signInAs(1);
     }
     void cleanup()
     {
-        Session::process().setInit(std::nullopt);
-        Session::process().user.reset();
+        session.setInit(std::nullopt);
+        session.user.reset();
         await(auth.removeToken());
         AppLocalStorage::close();
         bo.reset();
@@ -76,20 +79,20 @@ private Q_SLOTS:
     void startupDataGoesToTheHoldersSession()
     {
         Session own;
-        own.user = Session::process().user;
+        own.user = session.user;
         PayCubit cubit(own);
         await(cubit.getInitData());
         QVERIFY(cubit.initData());
         QVERIFY(own.init());
         QVERIFY(own.rights() == cubit.initData()->userSettings);
         QVERIFY(own.rights().mayAddCustomers);
-        QVERIFY(!Session::process().init());
+        QVERIFY(!session.init());
     }
 
     void loadStoresEverything()
     {
-        QVERIFY(Session::process().rights() == UserSettings::denyAll());
-        PayCubit cubit;
+        QVERIFY(session.rights() == UserSettings::denyAll());
+        PayCubit cubit{session};
         const QStringList states = statesOf(cubit, [&] { await(cubit.getInitData()); });
         QCOMPARE(states, (QStringList{QStringLiteral("GetInitLoading"), QStringLiteral("GetInitSuccess")}));
 
@@ -97,9 +100,9 @@ private Q_SLOTS:
         QVERIFY(cubit.initData()->zatcaPhase2);
         QCOMPARE(cubit.initData()->store->enName, QStringLiteral("Zorvi Demo Store"));
         QCOMPARE(cubit.initData()->store->arName, QStringLiteral("متجر زورفي التجريبي"));
-        QVERIFY(Session::process().init());
-        QVERIFY(Session::process().rights() == cubit.initData()->userSettings);
-        QVERIFY(Session::process().rights().mayAddCustomers);
+        QVERIFY(session.init());
+        QVERIFY(session.rights() == cubit.initData()->userSettings);
+        QVERIFY(session.rights().mayAddCustomers);
 
         QCOMPARE(stored("invoice_number").toString(), QStringLiteral("inv-1042"));
         QCOMPARE(stored("invoice_settings").toString(),
@@ -109,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(stored("initData_user").toLongLong(), 1);
 
         // The cached copy reads back as the very record, switches and flags included.
-        const auto cached = InitDataRepository().getCachedInit(1);
+        const auto cached = InitDataRepository(session).getCachedInit(1);
         QVERIFY(cached);
         QVERIFY(cached->toJson() == cubit.initData()->toJson());
         QCOMPARE(cached->invoiceConfig.switches(), cubit.initData()->invoiceConfig.switches());
@@ -118,7 +121,7 @@ private Q_SLOTS:
     void absentCopyCountStoresOne()
     {
         server().data(QStringLiteral("init_data"))["invoice_config"].erase("print_times");
-        PayCubit cubit;
+        PayCubit cubit{session};
         await(cubit.getInitData());
         QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
         QCOMPARE(stored("print_count").toLongLong(), 1);
@@ -150,7 +153,7 @@ private Q_SLOTS:
         QFETCH(int, faultStatus);
         QFETCH(QString, change);
         QFETCH(QString, message);
-        PayCubit cubit;
+        PayCubit cubit{session};
         await(cubit.getInitData());
         QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
         const Json before = cubit.initData()->toJson();
@@ -176,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(states, (QStringList{QStringLiteral("GetInitLoading"), QStringLiteral("GetInitFailed")}));
         QVERIFY2(cubit.errorMessage().contains(message), qPrintable(cubit.errorMessage()));
         QVERIFY(cubit.initData()->toJson() == before);
-        QVERIFY(Session::process().init()->toJson() == before);
+        QVERIFY(session.init()->toJson() == before);
         QCOMPARE(stored("initData_data").toString(), cache);
         QCOMPARE(stored("invoice_number").toString(), QStringLiteral("inv-1050"));
         QCOMPARE(stored("print_count").toLongLong(), 2);
@@ -187,7 +190,7 @@ private Q_SLOTS:
         AppLocalStorage::saveData(UserRepository::logoKey, QStringLiteral("RUFSTElFUg=="));
         server().failNext(QStringLiteral("GET"), QStringLiteral("/storage/logo_black.png"),
                           {.kind = BackOffice::Fault::Kind::Status, .status = 404});
-        PayCubit cubit;
+        PayCubit cubit{session};
         await(cubit.getInitData());
         QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
         QCOMPARE(stored("user_logo").toString(), QStringLiteral("RUFSTElFUg=="));
@@ -216,7 +219,7 @@ private Q_SLOTS:
             AppLocalStorage::saveData(PayCubit::invoiceNumberKey, local);
         if (!queue.isEmpty())
             AppLocalStorage::saveData(PayCubit::offlineQueueKey, queue);
-        PayCubit cubit;
+        PayCubit cubit{session};
         await(cubit.getInitData());
         QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
         QCOMPARE(stored("invoice_number").toString(), kept);
@@ -226,29 +229,29 @@ private Q_SLOTS:
 
     void cachedDataIsOnlyForTheUserWhoLoadedIt()
     {
-        PayCubit first;
+        PayCubit first{session};
         await(first.loadInitData(true)); // nothing cached yet: from the server
         QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 1);
-        QVERIFY(InitDataRepository().getCachedInit(1));
-        QVERIFY(!InitDataRepository().getCachedInit(2));
-        QVERIFY(!InitDataRepository().getCachedInit(std::nullopt));
+        QVERIFY(InitDataRepository(session).getCachedInit(1));
+        QVERIFY(!InitDataRepository(session).getCachedInit(2));
+        QVERIFY(!InitDataRepository(session).getCachedInit(std::nullopt));
 
         // Another cashier of the same site does not inherit the first one's rights.
-        Session::process().setInit(std::nullopt);
-        QVERIFY(!Session::process().rights().mayAddCustomers);
+        session.setInit(std::nullopt);
+        QVERIFY(!session.rights().mayAddCustomers);
         signInAs(2);
-        PayCubit second;
+        PayCubit second{session};
         await(second.loadInitData(true));
         QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 2);
-        QVERIFY(!Session::process().rights().mayAddCustomers);
-        QVERIFY(!Session::process().rights().allowCloseShift);
+        QVERIFY(!session.rights().mayAddCustomers);
+        QVERIFY(!session.rights().allowCloseShift);
         QVERIFY(!second.initData()->userSettings.mayAddCustomers);
         QCOMPARE(stored("initData_user").toLongLong(), 2);
 
         // The same cashier again with the back office reachable: fresh data
         // (its last invoice number may be ahead of the cached one).
         connectivity().handleChange(MyConnectivity::Kind::Ethernet);
-        PayCubit again;
+        PayCubit again{session};
         await(again.loadInitData(true));
         QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 3);
         QVERIFY(again.initData()->toJson() == second.initData()->toJson());
@@ -257,7 +260,7 @@ private Q_SLOTS:
         // error, and the stored number does not go back to the cached one.
         AppLocalStorage::saveData(PayCubit::invoiceNumberKey, QStringLiteral("inv-1100"));
         server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"), BackOffice::Fault{.kind = BackOffice::Fault::Kind::Drop, .status = 0, .body = {}}, 10);
-        PayCubit unreachable;
+        PayCubit unreachable{session};
         const QStringList states = statesOf(unreachable, [&] { await(unreachable.loadInitData(true)); });
         QCOMPARE(states, (QStringList{QStringLiteral("GetInitLoading"), QStringLiteral("GetInitSuccess")}));
         QVERIFY(unreachable.initData()->toJson() == second.initData()->toJson());
@@ -267,24 +270,24 @@ private Q_SLOTS:
 
         // A different site (same = false) always reloads.
         const qsizetype before = server().requestsTo(QStringLiteral("/app/init-data")).size();
-        PayCubit otherSite;
+        PayCubit otherSite{session};
         await(otherSite.loadInitData(false));
         QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), before + 1);
     }
 
     void unreadableCacheIsKeptAndReloaded()
     {
-        PayCubit cubit;
+        PayCubit cubit{session};
         await(cubit.getInitData());
         AppLocalStorage::saveData(InitDataRepository::cacheKey, QStringLiteral("[1, 2]"));
-        QVERIFY_THROWS_EXCEPTION(DataFormatError, InitDataRepository().getCachedInit(1));
+        QVERIFY_THROWS_EXCEPTION(DataFormatError, InitDataRepository(session).getCachedInit(1));
         QCOMPARE(stored("initData_data").toString(), QStringLiteral("[1, 2]"));
 
-        PayCubit next;
+        PayCubit next{session};
         await(next.loadInitData(true));
         QCOMPARE(next.state(), QStringLiteral("GetInitSuccess"));
         QCOMPARE(server().requestsTo(QStringLiteral("/app/init-data")).size(), 2);
-        QVERIFY(InitDataRepository().getCachedInit(1));
+        QVERIFY(InitDataRepository(session).getCachedInit(1));
     }
 };
 

@@ -15,6 +15,7 @@
 class TestUserRepository : public QObject
 {
     Q_OBJECT
+    Session till; // handed to the tested code; the process's while the tests run
 
     std::unique_ptr<BackOfficeFixture> bo;
     AuthRepository auth;
@@ -50,14 +51,16 @@ class TestUserRepository : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { Session::install(&till); }
+    void cleanupTestCase() { Session::install(nullptr); }
     void init()
     {
         bo = std::make_unique<BackOfficeFixture>();
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
         await(auth.removeToken());
-        ApiService::init(&auth);
-        Session::process().language = QStringLiteral("en");
+        ApiService::init(&auth, till);
+        till.language = QStringLiteral("en");
     }
     void cleanup()
     {
@@ -67,7 +70,7 @@ private Q_SLOTS:
 
     void signInKeepsTheSessionWithoutItsToken()
     {
-        UserRepository repo(&auth);
+        UserRepository repo(till.store(), &auth);
         const UserModel session = signIn(repo);
         QCOMPARE(session.siteId, 10);
         QCOMPARE(session.user->id, 1);
@@ -85,7 +88,7 @@ private Q_SLOTS:
         QCOMPARE(fresh.getToken(), session.token);
         QCOMPARE(server().userOfToken(*auth.getToken()), 1);
 
-        UserRepository later(&auth);
+        UserRepository later(till.store(), &auth);
         UserModel expected = session;
         expected.token.reset();
         QCOMPARE(later.getUser(), expected);
@@ -137,7 +140,7 @@ private Q_SLOTS:
             server().failNext(QStringLiteral("POST"), QStringLiteral("/app/login"), fault,
                               fault.kind == BackOffice::Fault::Kind::Drop ? 5 : 1);
         }
-        UserRepository repo(&auth);
+        UserRepository repo(till.store(), &auth);
         QString got;
         QString message;
         try {
@@ -163,47 +166,47 @@ private Q_SLOTS:
             QSKIP("the local store keeps values in memory only");
         UserModel session;
         {
-            UserRepository repo(&auth);
+            UserRepository repo(till.store(), &auth);
             session = signIn(repo);
-            auth.setFirstTime(false);
+            AuthRepository::setFirstTime(till.store(), false);
         }
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
-        UserRepository restarted(&auth);
+        UserRepository restarted(till.store(), &auth);
         const auto restored = restarted.getUser();
         QVERIFY(restored);
         QVERIFY(!restored->token);
         QCOMPARE(restored->siteId, session.siteId);
         QCOMPARE(restored->storeId, session.storeId);
         QCOMPARE(restored->user, session.user);
-        QVERIFY(!AuthRepository().isFirstTime());
+        QVERIFY(!AuthRepository::isFirstTime(till.store()));
     }
 
     void signOutRemovesSessionAndToken()
     {
-        QVERIFY(auth.isFirstTime()); // a fresh machine
-        UserRepository repo(&auth);
+        QVERIFY(AuthRepository::isFirstTime(till.store())); // a fresh machine
+        UserRepository repo(till.store(), &auth);
         signIn(repo);
-        auth.setFirstTime(false);
-        QVERIFY(!auth.isFirstTime());
+        AuthRepository::setFirstTime(till.store(), false);
+        QVERIFY(!AuthRepository::isFirstTime(till.store()));
         const QString queue = QStringLiteral(R"([{"invoice_no":"inv-9"}])");
         AppLocalStorage::saveData(QStringLiteral("invoice"), queue);
 
         await(repo.signOut());
         QVERIFY(!repo.user());
         QVERIFY(!AppLocalStorage::getData(UserRepository::userKey).isValid());
-        QVERIFY(auth.isFirstTime());
+        QVERIFY(AuthRepository::isFirstTime(till.store()));
         QVERIFY(!auth.getToken());
         AuthRepository fresh;
         await(fresh.loadToken());
         QVERIFY(!fresh.getToken());
         QCOMPARE(AppLocalStorage::getData(QStringLiteral("invoice")).toString(), queue);
-        QVERIFY(!UserRepository(&auth).getUser());
+        QVERIFY(!UserRepository(till.store(), &auth).getUser());
     }
 
     void storedSessionReading()
     {
-        UserRepository repo(&auth);
+        UserRepository repo(till.store(), &auth);
         repo.setUser(UserModel{1, std::nullopt, 10, 7, std::nullopt});
         QVERIFY(repo.user());
         AppLocalStorage::removeData(UserRepository::userKey);
@@ -219,7 +222,7 @@ private Q_SLOTS:
 
     void changePassword()
     {
-        UserRepository repo(&auth);
+        UserRepository repo(till.store(), &auth);
         signIn(repo);
         const ApiReply refused = await(repo.changePass({QStringLiteral("new-pass-1"), QStringLiteral("other-pass")}));
         QCOMPARE(refused.status, 422);
@@ -265,7 +268,7 @@ private Q_SLOTS:
         }
         const QString earlier = QStringLiteral("RUFSTElFUg==");
         AppLocalStorage::saveData(UserRepository::logoKey, earlier);
-        UserRepository repo(&auth);
+        UserRepository repo(till.store(), &auth);
         QString error;
         try {
             await(repo.saveUserLogo(address));
@@ -288,7 +291,7 @@ private Q_SLOTS:
     void logoWithoutAddressChangesNothing()
     {
         AppLocalStorage::saveData(UserRepository::logoKey, QStringLiteral("RUFSTElFUg=="));
-        UserRepository repo(&auth);
+        UserRepository repo(till.store(), &auth);
         await(repo.saveUserLogo(std::nullopt));
         await(repo.saveUserLogo(QString()));
         QCOMPARE(repo.getUserLogo(), QStringLiteral("RUFSTElFUg=="));
@@ -301,7 +304,7 @@ private Q_SLOTS:
         const QString certs = qEnvironmentVariable("ZORVI_TEST_DATA") + QStringLiteral("/foreign/");
         foreign.setCertificateFiles(certs + QStringLiteral("server.pem"), certs + QStringLiteral("server.key"));
         QVERIFY(foreign.start(0, -1));
-        UserRepository repo(&auth);
+        UserRepository repo(till.store(), &auth);
         QVERIFY_THROWS_EXCEPTION(LogoDownloadError,
                                  await(repo.saveUserLogo(foreign.url() + QStringLiteral("/storage/logo_black.png"))));
         QVERIFY(!repo.getUserLogo());
@@ -322,7 +325,7 @@ private Q_SLOTS:
         QSslConfiguration::setDefaultConfiguration(withRoot);
         const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
 
-        UserRepository repo(&auth);
+        UserRepository repo(till.store(), &auth);
         const QString port = QString::number(other.port());
         await(repo.saveUserLogo(QStringLiteral("https://localhost:%1/storage/logo_black.png").arg(port)));
         QVERIFY(repo.getUserLogo());

@@ -41,7 +41,7 @@ public:
         AppLocalStorage::close();
         AppLocalStorage::init();
         await(auth.removeToken());
-        ApiService::init(&auth);
+        ApiService::init(&auth, Session::process());
         AppFonts::load();
         Session::process().language = QStringLiteral("en");
         Session::process().themeName.clear();

@@ -19,6 +19,7 @@
 class TestLoginCubit : public QObject
 {
     Q_OBJECT
+    Session session; // handed to the tested code; the process's while the tests run
     std::unique_ptr<SignInFixture> fx;
 
     LoginCubit *cubit() { return BlocProvider::of<LoginCubit>(fx->navigator()); }
@@ -29,18 +30,20 @@ class TestLoginCubit : public QObject
     }
     void signOut()
     {
-        LoginCubit holder(Session::process());
+        LoginCubit holder(session);
         await(holder.logout(fx->navigator()->currentPage()));
     }
     // A restart of the program: the process-wide session is gone and the
     // splash restores it from the store.
-    static void restart()
+    void restart()
     {
-        Session::process().user.reset();
-        LoginCubit::onAppStart(Session::process());
+        session.user.reset();
+        LoginCubit::onAppStart(session);
     }
 
 private Q_SLOTS:
+    void initTestCase() { Session::install(&session); }
+    void cleanupTestCase() { Session::install(nullptr); }
     void init()
     {
         fx = std::make_unique<SignInFixture>();
@@ -55,11 +58,11 @@ private Q_SLOTS:
         QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
         QCOMPARE(states, (QStringList{"LoginLoading", "SetLoginToDone", "LoginSuccess"}));
         QCOMPARE(fx->shownOf("toast"), QStringList{"login_success"});
-        QCOMPARE(Session::process().user->user->email, SignInFixture::demoEmail);
-        QVERIFY(!Session::process().sameSite); // nothing stored before: never the same site
-        QCOMPARE(UserRepository().getUser()->siteId, 10);
+        QCOMPARE(session.user->user->email, SignInFixture::demoEmail);
+        QVERIFY(!session.sameSite); // nothing stored before: never the same site
+        QCOMPARE(UserRepository(session.store()).getUser()->siteId, 10);
         QVERIFY(fx->auth.getToken() && !fx->auth.getToken()->isEmpty());
-        QVERIFY(!AuthRepository().isFirstTime());
+        QVERIFY(!AuthRepository::isFirstTime(session.store()));
         // The token is never kept with the stored session.
         QVERIFY(!AppLocalStorage::getData(StorageKeys::user).toString().contains(*fx->auth.getToken()));
         QVERIFY(!isOpenShiftShowing()); // the demo cashier has a shift open
@@ -108,8 +111,8 @@ private Q_SLOTS:
         // An earlier complete session of this run.
         QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
         signOut();
-        const auto before = Session::process().user;
-        Session::process().sameSite = false;
+        const auto before = session.user;
+        session.sameSite = false;
         fx->shown.clear();
 
         fx->server().failNext("POST", "/app/login",
@@ -124,11 +127,11 @@ private Q_SLOTS:
             QCOMPARE(fx->shown.first().second, shownText);
         else
             QVERIFY(fx->shown.first().second.startsWith("data format error"));
-        QCOMPARE(Session::process().user, before);
-        QVERIFY(!Session::process().sameSite);
-        QVERIFY(!UserRepository().getUser());
+        QCOMPARE(session.user, before);
+        QVERIFY(!session.sameSite);
+        QVERIFY(!UserRepository(session.store()).getUser());
         QVERIFY(!fx->auth.getToken());
-        QVERIFY(AuthRepository().isFirstTime());
+        QVERIFY(AuthRepository::isFirstTime(session.store()));
     }
 
     void signInWithoutConnection()
@@ -138,14 +141,14 @@ private Q_SLOTS:
         QCOMPARE(cubit()->state(), QStringLiteral("LoginFailed"));
         QCOMPARE(fx->shownOf("errorDialog").size(), 1);
         QCOMPARE(fx->shownOf("errorDialog").first(), QStringLiteral("failureNoNetwork"));
-        QVERIFY(!Session::process().user);
+        QVERIFY(!session.user);
     }
 
     void sameSiteFollowsTheLastCompleteSession()
     {
         fx->addOtherSiteUser();
         QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
-        QVERIFY(!Session::process().sameSite);
+        QVERIFY(!session.sameSite);
         // Out and in again on the same site, without a restart.
         signOut();
         // The trainee has no shift: the open-shift dialog holds the attempt,
@@ -155,8 +158,8 @@ private Q_SLOTS:
         QTRY_VERIFY(isOpenShiftShowing());
         QVERIFY(!attempt.isFinished());
         QCOMPARE(cubit()->state(), QStringLiteral("LoginLoading"));
-        QVERIFY(Session::process().sameSite);
-        QCOMPARE(Session::process().user->user->email, SignInFixture::traineeEmail);
+        QVERIFY(session.sameSite);
+        QCOMPARE(session.user->user->email, SignInFixture::traineeEmail);
     }
 
     void sameSiteAfterRestartAndHalfFailedSignIn()
@@ -169,21 +172,21 @@ private Q_SLOTS:
         AppLocalStorage::close();
         QVERIFY(!signIn("other@zorvi.test", "other-pass-789"));
         QVERIFY(AppLocalStorage::init());
-        QCOMPARE(Session::process().user->siteId, 10);
+        QCOMPARE(session.user->siteId, 10);
         QCOMPARE(fx->shownOf("errorDialog").size(), 1);
         // Its next attempt is not the same site as the last complete session.
         QVERIFY(signIn("other@zorvi.test", "other-pass-789"));
-        QVERIFY(!Session::process().sameSite);
-        QCOMPARE(Session::process().user->siteId, 20);
+        QVERIFY(!session.sameSite);
+        QCOMPARE(session.user->siteId, 20);
         // Signed in and restarted: the stored session is restored...
         restart();
-        QCOMPARE(Session::process().user->siteId, 20);
+        QCOMPARE(session.user->siteId, 20);
         // ...but after a sign-out and a restart there is nothing to compare with.
         signOut();
         restart();
-        QVERIFY(!Session::process().user);
+        QVERIFY(!session.user);
         QVERIFY(signIn("other@zorvi.test", "other-pass-789"));
-        QVERIFY(!Session::process().sameSite);
+        QVERIFY(!session.sameSite);
     }
 
     void signOutKeepsQueuedSalesAndWarns_data()
@@ -214,7 +217,7 @@ private Q_SLOTS:
         AppLocalStorage::saveData(StorageKeys::pendingInvoice, QStringLiteral("[]"));
         AppLocalStorage::saveData(StorageKeys::todayInvoices, QStringLiteral("[]"));
         AppLocalStorage::saveData(StorageKeys::orderNumber, qint64(4));
-        ShiftsRepository().saveSales(Sales{});
+        ShiftsRepository(session).saveSales(Sales{});
         fx->shown.clear();
 
         signOut();
@@ -232,13 +235,13 @@ private Q_SLOTS:
         QCOMPARE(AppLocalStorage::getInt(StorageKeys::orderNumber, 0), 4);
         QVERIFY(AppLocalStorage::getData(StorageKeys::sales).isValid());
         QVERIFY(!fx->auth.getToken());
-        QVERIFY(AuthRepository().isFirstTime());
+        QVERIFY(AuthRepository::isFirstTime(session.store()));
         // The sign-in page, with the warning over it when sales are still queued.
         QCOMPARE(fx->routes().value(0), QStringLiteral("/LoginScreen"));
         QCOMPARE(fx->routes().size(), warning.isEmpty() ? 1 : 2);
         QCOMPARE(fx->shownOf("warningDialog"), warning.isEmpty() ? QStringList{} : QStringList{warning});
         // Sign-out leaves the session of this run in place for the next comparison.
-        QCOMPARE(Session::process().user->user->email, SignInFixture::demoEmail);
+        QCOMPARE(session.user->user->email, SignInFixture::demoEmail);
     }
 
     // Nothing of the cashier who signed out stays in force: no token in the
@@ -253,14 +256,14 @@ private Q_SLOTS:
         Init loaded;
         loaded.userSettings = UserSettings::denyAll();
         loaded.userSettings.canUpdatePrice = true;
-        Session::process().setInit(loaded);
-        QVERIFY(Session::process().rights().canUpdatePrice);
-        QVERIFY(Session::process().user->token);
+        session.setInit(loaded);
+        QVERIFY(session.rights().canUpdatePrice);
+        QVERIFY(session.user->token);
 
         signOut();
-        QVERIFY(!Session::process().user->token);
-        QVERIFY(!Session::process().init());
-        QVERIFY(!Session::process().rights().canUpdatePrice);
+        QVERIFY(!session.user->token);
+        QVERIFY(!session.init());
+        QVERIFY(!session.rights().canUpdatePrice);
         QVERIFY(cubit()->email().isEmpty());
         QVERIFY(cubit()->password().isEmpty());
         QVERIFY(!cubit()->validEmail() && !cubit()->validPass());

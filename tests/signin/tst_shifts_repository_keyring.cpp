@@ -16,6 +16,7 @@ Q_DECLARE_METATYPE(QList<Payments>)
 class TestShiftsRepository : public QObject
 {
     Q_OBJECT
+    Session session; // handed to the tested code; the process's while the tests run
 
     std::unique_ptr<BackOfficeFixture> bo;
     AuthRepository auth;
@@ -25,12 +26,12 @@ class TestShiftsRepository : public QObject
     // Signs the trainee in (a cashier without an open shift).
     void signInTrainee()
     {
-        UserRepository repo(&auth);
+        UserRepository repo(session.store(), &auth);
         const LoginOutcome out =
             UserRepository::readLoginReply(await(repo.login({"trainee@zorvi.test", "trainee-pass-456"})));
         QVERIFY(out.accepted());
         await(repo.saveSession(*out.session));
-        Session::process().user = out.session;
+        session.user = out.session;
     }
 
     static Sales storedSales(double openCash, double cashSales = 0, double totalSales = 0)
@@ -53,14 +54,16 @@ class TestShiftsRepository : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { Session::install(&session); }
+    void cleanupTestCase() { Session::install(nullptr); }
     void init()
     {
         bo = std::make_unique<BackOfficeFixture>();
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
         await(auth.removeToken());
-        ApiService::init(&auth);
-        Session::process().user.reset();
+        ApiService::init(&auth, session);
+        session.user.reset();
         toasts.clear();
         Feedback::setObserver([this](const QString &kind, const QString &text) {
             if (kind == QLatin1String("toast"))
@@ -115,7 +118,7 @@ private Q_SLOTS:
         QFETCH(double, total);
         QFETCH(double, cashSales);
         QFETCH(double, totalSales);
-        ShiftsRepository repo;
+        ShiftsRepository repo{session};
         repo.saveSales(storedSales(100, 10, 30));
         repo.updateSales(payments, total);
         const Sales after = *repo.getCachedSales();
@@ -127,7 +130,7 @@ private Q_SLOTS:
 
     void updateSalesWithoutStoredTotalsStoresNothing()
     {
-        ShiftsRepository repo;
+        ShiftsRepository repo{session};
         repo.updateSales({pay(60, "2")}, 50);
         QVERIFY(!AppLocalStorage::getData(ShiftsRepository::salesKey).isValid());
         // Unreadable stored totals stay as they are.
@@ -142,7 +145,7 @@ private Q_SLOTS:
         signInTrainee();
         AppLocalStorage::saveData(StorageKeys::orderNumber, qint64(5));
         int closedDialogs = 0;
-        QVERIFY(await(ShiftsRepository().openShift(nullptr, OpenShiftDTO{150}, [&] {
+        QVERIFY(await(ShiftsRepository(session).openShift(nullptr, OpenShiftDTO{150}, [&] {
             ++closedDialogs;
             // The order counter is already reset when the dialog closes.
             QVERIFY(!AppLocalStorage::getData(StorageKeys::orderNumber).isValid());
@@ -155,9 +158,9 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(posted.first().body), R"({"open_cash":150.0,"coming_form":"Desktop"})");
 
         const qint64 shiftId = server().data("users")[1]["shift_id"].get<qint64>();
-        QCOMPARE(Session::process().user->user->shiftId, shiftId);
-        QCOMPARE(UserRepository().getUser()->user->shiftId, shiftId);
-        QCOMPARE(ShiftsRepository().getCachedSales()->openCash, 150.0);
+        QCOMPARE(session.user->user->shiftId, shiftId);
+        QCOMPARE(UserRepository(session.store()).getUser()->user->shiftId, shiftId);
+        QCOMPARE(ShiftsRepository(session).getCachedSales()->openCash, 150.0);
         const auto report = server().requestsTo("/app/report-today-sales");
         QCOMPARE(report.size(), 1);
         QCOMPARE(report.first().query.toString(), QStringLiteral("shift_id=%1&employee_id=2").arg(shiftId));
@@ -167,8 +170,8 @@ private Q_SLOTS:
     void openShiftRefusesASecondRequestWhileOneIsOnItsWay()
     {
         signInTrainee();
-        QFuture<bool> first = ShiftsRepository().openShift(nullptr, OpenShiftDTO{10});
-        QFuture<bool> second = ShiftsRepository().openShift(nullptr, OpenShiftDTO{10});
+        QFuture<bool> first = ShiftsRepository(session).openShift(nullptr, OpenShiftDTO{10});
+        QFuture<bool> second = ShiftsRepository(session).openShift(nullptr, OpenShiftDTO{10});
         QVERIFY(second.isFinished());
         QCOMPARE(second.result(), false);
         QCOMPARE(toasts, QStringList{"openingShift"});
@@ -176,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(server().requestsTo("/app/shift").size(), 1);
         // Once the first has ended a new attempt goes out (and is refused
         // by the back office: the shift is already open).
-        QVERIFY(!await(ShiftsRepository().openShift(nullptr, OpenShiftDTO{10})));
+        QVERIFY(!await(ShiftsRepository(session).openShift(nullptr, OpenShiftDTO{10})));
         QCOMPARE(server().requestsTo("/app/shift").size(), 2);
         QCOMPARE(toasts.last(), QStringLiteral("You already have an open shift."));
     }
@@ -206,9 +209,9 @@ private Q_SLOTS:
         server().failNext("POST", "/app/shift",
                           {.kind = BackOffice::Fault::Kind::Status, .status = status, .body = Json::parse(body.toStdString())});
         bool closed = false;
-        QVERIFY(!await(ShiftsRepository().openShift(nullptr, OpenShiftDTO{10}, [&] { closed = true; })));
+        QVERIFY(!await(ShiftsRepository(session).openShift(nullptr, OpenShiftDTO{10}, [&] { closed = true; })));
         QVERIFY(!closed);
-        QVERIFY(!Session::process().user->user->shiftId);
+        QVERIFY(!session.user->user->shiftId);
         QCOMPARE(AppLocalStorage::getInt(StorageKeys::orderNumber, 0), 5);
         QVERIFY(!AppLocalStorage::getData(ShiftsRepository::salesKey).isValid());
         QCOMPARE(toasts.join("|"), toast);
@@ -220,10 +223,10 @@ private Q_SLOTS:
         signInTrainee();
         server().failNext("POST", "/app/shift", {.kind = BackOffice::Fault::Kind::Status, .status = 200, .body = {{"status", 1}, {"data", {{"id", 31}}}}});
         bool closed = false;
-        QVERIFY(await(ShiftsRepository().openShift(nullptr, OpenShiftDTO{0}, [&] { closed = true; })));
+        QVERIFY(await(ShiftsRepository(session).openShift(nullptr, OpenShiftDTO{0}, [&] { closed = true; })));
         QVERIFY(closed);
-        QCOMPARE(Session::process().user->user->shiftId, 31);
-        QCOMPARE(ShiftsRepository().getCachedSales()->openCash, 500.0);
+        QCOMPARE(session.user->user->shiftId, 31);
+        QCOMPARE(ShiftsRepository(session).getCachedSales()->openCash, 500.0);
         QVERIFY(toasts.isEmpty());
     }
 
@@ -232,9 +235,9 @@ private Q_SLOTS:
         signInTrainee();
         server().failNext("GET", "/app/report-today-sales", {.kind = BackOffice::Fault::Kind::Malformed, .status = 200, .body = {}});
         bool closed = false;
-        QVERIFY(await(ShiftsRepository().openShift(nullptr, OpenShiftDTO{20}, [&] { closed = true; })));
+        QVERIFY(await(ShiftsRepository(session).openShift(nullptr, OpenShiftDTO{20}, [&] { closed = true; })));
         QVERIFY(closed);
-        QVERIFY(Session::process().user->user->shiftId);
+        QVERIFY(session.user->user->shiftId);
         QCOMPARE(toasts.size(), 2); // the opening message, then the totals' failure
         QVERIFY(!AppLocalStorage::getData(ShiftsRepository::salesKey).isValid());
     }
@@ -242,7 +245,7 @@ private Q_SLOTS:
     void negativeOpeningCashIsRefused()
     {
         signInTrainee();
-        QVERIFY(!await(ShiftsRepository().openShift(nullptr, OpenShiftDTO{-3})));
+        QVERIFY(!await(ShiftsRepository(session).openShift(nullptr, OpenShiftDTO{-3})));
         QCOMPARE(toasts, QStringList{"open_box_negative"});
         QVERIFY(server().requestsTo("/app/shift").isEmpty());
     }
@@ -250,7 +253,7 @@ private Q_SLOTS:
     void getSalesRefusalsLeaveTheStoredTotals()
     {
         signInTrainee();
-        ShiftsRepository repo;
+        ShiftsRepository repo{session};
         repo.saveSales(storedSales(70));
         // No shift 999: "status" 0 with the back office's message.
         QVERIFY(!await(repo.getSales(nullptr, 2, 999)));
@@ -273,13 +276,13 @@ private Q_SLOTS:
     void closeShift()
     {
         signInTrainee();
-        QVERIFY(await(ShiftsRepository().openShift(nullptr, OpenShiftDTO{10})));
-        const qint64 shiftId = *Session::process().user->user->shiftId;
-        CloseShiftDTO dto{25.5, shiftId, 2, QStringLiteral("11"), ShiftsRepository().getCachedSales()};
+        QVERIFY(await(ShiftsRepository(session).openShift(nullptr, OpenShiftDTO{10})));
+        const qint64 shiftId = *session.user->user->shiftId;
+        CloseShiftDTO dto{25.5, shiftId, 2, QStringLiteral("11"), ShiftsRepository(session).getCachedSales()};
         toasts.clear();
 
-        QFuture<bool> first = ShiftsRepository().closeShift(nullptr, dto);
-        QVERIFY(!await(ShiftsRepository().closeShift(nullptr, dto)));
+        QFuture<bool> first = ShiftsRepository(session).closeShift(nullptr, dto);
+        QVERIFY(!await(ShiftsRepository(session).closeShift(nullptr, dto)));
         QCOMPARE(toasts, QStringList{"closingShift"});
         QVERIFY(await(first));
         QCOMPARE(toasts.last(), QStringLiteral("The shift has been closed."));
@@ -291,10 +294,10 @@ private Q_SLOTS:
         QVERIFY(server().data("users")[1]["shift_id"].is_null());
 
         // Closed already: refused with the back office's message.
-        QVERIFY(!await(ShiftsRepository().closeShift(nullptr, dto)));
+        QVERIFY(!await(ShiftsRepository(session).closeShift(nullptr, dto)));
         QCOMPARE(toasts.last(), QStringLiteral("There is no open shift with this id."));
         server().failNext("POST", "/app/close-shift", {.kind = BackOffice::Fault::Kind::Drop, .status = 0, .body = {}}, 5);
-        QVERIFY(!await(ShiftsRepository().closeShift(nullptr, dto)));
+        QVERIFY(!await(ShiftsRepository(session).closeShift(nullptr, dto)));
         QVERIFY(toasts.last().startsWith("Exception"));
         QVERIFY(!ShiftsRepository::isClosingShift());
     }

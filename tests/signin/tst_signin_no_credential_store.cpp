@@ -3,6 +3,7 @@
 #include "core/cubit/auth/login/login_cubit.h"
 #include "signin_fixture.h"
 #include "ui/screens/splash_screen/splash_screen.h"
+#include "core/session/session.h"
 
 // No credential store can be reached here (no D-Bus session): the token is
 // kept for this run only, so the next start must ask for sign-in again.
@@ -27,14 +28,14 @@ private Q_SLOTS:
                                      LoginDTO{SignInFixture::demoEmail, SignInFixture::demoPassword})));
         QVERIFY(fx->auth.getToken());        // this run goes on signed in
         QVERIFY(!fx->auth.isTokenStored());  // but nothing keeps the token
-        QVERIFY(AuthRepository().isFirstTime());
+        QVERIFY(AuthRepository::isFirstTime(Session::process().store()));
     }
 
     // A first run already ended, but the token did not survive: the splash
     // opens the sign-in screen instead of a home that calls "Bearer null".
     void startWithoutTokenAsksForSignIn()
     {
-        AuthRepository().setFirstTime(false);
+        AuthRepository::setFirstTime(Session::process().store(), false);
         await(fx->auth.removeToken());
         fx->app.reset();
         fx->startApp("/");

@@ -38,7 +38,7 @@ class TestSignInScreens : public QObject
     // The shift's totals as stored (none until the open shift's totals arrive).
     static std::optional<double> cachedOpenCash()
     {
-        const auto sales = ShiftsRepository().getCachedSales();
+        const auto sales = ShiftsRepository(Session::process()).getCachedSales();
         return sales ? std::optional<double>(sales->openCash) : std::nullopt;
     }
     std::unique_ptr<SignInFixture> fx;
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown.isFinished());
         QVERIFY(!isOpenShiftShowing());
         QVERIFY(!fx->auth.getToken());
-        QVERIFY(!UserRepository().getUser());
+        QVERIFY(!UserRepository(Session::process().store()).getUser());
     }
 
     void successfulOpenClosesItsOwnDialog()
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(!dialog()->cancelButton()); // from sign-in: no way but opening a shift
         QCOMPARE(cubit()->state(), QStringLiteral("LoginLoading"));
         QVERIFY(fx->shownOf("toast").isEmpty()); // the success notice comes after the shift
-        QVERIFY(AuthRepository().isFirstTime());
+        QVERIFY(AuthRepository::isFirstTime(Session::process().store()));
     }
 
     void screenshots_data()
@@ -366,9 +366,9 @@ private Q_SLOTS:
         QVERIFY(statesSeen(states).contains(QStringLiteral("LoginSuccess")));
         QCOMPARE(fx->shownOf("toast"), (QStringList{"The shift has been opened.", "login_success"}));
         QVERIFY(!isOpenShiftShowing());
-        QVERIFY(!AuthRepository().isFirstTime());
+        QVERIFY(!AuthRepository::isFirstTime(Session::process().store()));
         const qint64 shiftId = *Session::process().user->user->shiftId;
-        QCOMPARE(UserRepository().getUser()->user->shiftId, shiftId);
+        QCOMPARE(UserRepository(Session::process().store()).getUser()->user->shiftId, shiftId);
         QCOMPARE(fx->server().data("users")[1]["shift_id"].get<qint64>(), shiftId);
         QTRY_COMPARE(cachedOpenCash(), std::optional<double>(150.5)); // stored after the dialog closes
         QTest::qWait(50); // the home screen's own check finds the shift

@@ -10,8 +10,10 @@
 
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
+#include "core/repository/local_store.h"
 #include "core/repository/storage_keys.h"
 #include "test_support.h"
+#include "core/session/session.h"
 
 static const char *const kLoadArg = "--print-loaded-token";
 static const char *const kNoStoreArg = "--without-credential-store";
@@ -55,11 +57,11 @@ static int runWithoutCredentialStore()
     AuthRepository repository;
     await(repository.loadToken()); // start-up read: fails fast, nothing found
     std::printf("loaded:%s\n", repository.getToken() ? "found" : "none");
-    repository.setFirstTime(false);
+    AuthRepository::setFirstTime(Session::process().store(), false);
     await(repository.setToken(kSecret));
     std::printf("memory:%s\n", repository.getToken() == kSecret ? "kept" : "lost");
     std::printf("shared:%s\n", AuthRepository().getToken() == kSecret ? "yes" : "no");
-    std::printf("first-time:%s\n", repository.isFirstTime() ? "true" : "false");
+    std::printf("first-time:%s\n", AuthRepository::isFirstTime(Session::process().store()) ? "true" : "false");
     AppLocalStorage::close();
     return 0;
 }
@@ -142,16 +144,16 @@ private Q_SLOTS:
 
     void firstTimeFlag()
     {
-        AuthRepository repository;
-        QVERIFY(repository.isFirstTime());
-        repository.setFirstTime(false);
-        QVERIFY(!repository.isFirstTime());
+        LocalStore store;
+        QVERIFY(AuthRepository::isFirstTime(store));
+        AuthRepository::setFirstTime(store, false);
+        QVERIFY(!AuthRepository::isFirstTime(store));
         QCOMPARE(AppLocalStorage::getData(StorageKeys::firstTime), QVariant(false));
-        repository.setFirstTime(true);
-        QVERIFY(repository.isFirstTime());
+        AuthRepository::setFirstTime(store, true);
+        QVERIFY(AuthRepository::isFirstTime(store));
         // An unreadable flag counts as a first run: the cashier signs in again.
         QVERIFY(AppLocalStorage::saveData(StorageKeys::firstTime, QStringLiteral("false")));
-        QVERIFY(repository.isFirstTime());
+        QVERIFY(AuthRepository::isFirstTime(store));
     }
 
     // No credential store: the token is kept for this run only, nothing hangs

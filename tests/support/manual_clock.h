@@ -2,12 +2,12 @@
 
 #include "core/session/session.h"
 
-// A clock a test sets and moves by hand. Installed on a session while it
-// lives; the session reads the machine's clock again after.
+// A clock a test sets and moves by hand. Installed on the given session
+// while it lives; the session reads the machine's clock again after.
 class ManualClock final : public Clock
 {
 public:
-    explicit ManualClock(QDateTime at, Session &session = Session::process()) : _at(std::move(at)), _session(session)
+    ManualClock(QDateTime at, Session &session) : _at(std::move(at)), _session(session)
     {
         _session.setClock(this);
     }

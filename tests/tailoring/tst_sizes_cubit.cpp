@@ -3,6 +3,8 @@
 
 #include "../repository/repository_fixture.h"
 #include "core/cubit/home/invoice/sizes_cubit.h"
+#include "core/session/session.h"
+#include "core/utils/app_localizations.h"
 
 namespace {
 
@@ -19,7 +21,8 @@ Customer customer(std::optional<qint64> id, const QString &gender = QStringLiter
 // The holder with its notices, dialog closings and states recorded.
 struct Holder
 {
-    SizesCubit cubit;
+    Session session;
+    SizesCubit cubit{session};
     Customer cartCustomer = customer(2);
     QStringList notices;
     QStringList states;
@@ -52,6 +55,8 @@ class TestSizesCubit : public QObject
     QList<BackOffice::Request> requests() { return bo->requestsTo(sizesPath); }
 
 private Q_SLOTS:
+    void initTestCase() { AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("en"))); }
+    void cleanupTestCase() { AppLocalizations::setCurrent(nullptr); }
     void init() { bo.start(); }
     void cleanup() { bo.stop(); }
 
@@ -133,6 +138,7 @@ private Q_SLOTS:
     void savesANewSetAndClosesTheDialog()
     {
         Holder h;
+        h.session.themeName = QStringLiteral("Light Theme");
         h.cubit.init();
         h.cubit.setName(QStringLiteral("Eid"));
         h.cubit.onChanged(0, QStringLiteral("47"));
@@ -159,6 +165,9 @@ private Q_SLOTS:
         QCOMPARE(sent["sizes"]["k_size"].dump(), Json("47").dump());
         QCOMPARE(sent["sizes"]["l_size"].dump(), Json("150").dump());
         QCOMPARE(sent["sizes"]["Chest"].dump(), Json("").dump());
+        // The sleeve's fourth picture, as the light theme draws it, under its English title.
+        QCOMPARE(sent["types"][2]["selected_child"]["img"].dump(), Json("app-assets/images/tailor/l-14.png").dump());
+        QCOMPARE(sent["types"][2]["title"].dump(), Json("Sleeve type").dump());
 
         await(h.cubit.getSizes());
         const Size saved = h.cubit.sizes().last();

@@ -2,7 +2,6 @@
 
 #include "core/dto/tailoring/size_dto.h"
 #include "core/model/tailoring/size.h"
-#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 
 namespace {
@@ -47,7 +46,6 @@ private Q_SLOTS:
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("en")));
     }
     void cleanupTestCase() { AppLocalizations::setCurrent(nullptr); }
-    void init() { Session::process().themeName = QStringLiteral("Dark Theme"); }
 
     void setRoundTripKeepsKeyOrderAndChoices()
     {
@@ -146,8 +144,10 @@ private Q_SLOTS:
         QFETCH(int, part);
         QFETCH(int, picture);
         QFETCH(QString, theme);
-        Session::process().themeName = theme;
+        QFETCH(QString, title);
         SizeDTO body;
+        body.lightTheme = theme == QLatin1String("Light Theme");
+        body.partTitles[std::size_t(part)] = title;
         body.partChoices[part] = picture;
         const Json types = body.toJson()["types"];
         QCOMPARE(types.size(), std::size_t(4));
@@ -157,7 +157,6 @@ private Q_SLOTS:
         QFETCH(QString, childId);
         QFETCH(QString, type);
         QFETCH(QString, img);
-        QFETCH(QString, title);
         const Json expected = {{"id", QStringLiteral("customRadioImg%1").arg(part + 1).toStdString()},
                                {"type", type.toStdString()},
                                {"title", title.toStdString()},

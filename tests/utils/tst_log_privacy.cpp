@@ -6,6 +6,7 @@
 #include "core/model/customer.h"
 #include "base/log.h"
 #include "base/log_settings.h"
+#include "core/session/session.h"
 
 using namespace queue_test;
 
@@ -74,11 +75,11 @@ private Q_SLOTS:
                 s.referenceNo = secrets[4];
                 return s;
             };
-            QVERIFY(await(InvoiceRepository().sendInvoice(withSecrets(1))).accepted());
+            QVERIFY(await(InvoiceRepository(fx.session).sendInvoice(withSecrets(1))).accepted());
             setOnline(false);
-            QVERIFY(await(InvoiceRepository().sendInvoice(withSecrets(2))).queued());
+            QVERIFY(await(InvoiceRepository(fx.session).sendInvoice(withSecrets(2))).queued());
             setOnline(true);
-            await(InvoiceRepository().syncInvoices());
+            await(InvoiceRepository(fx.session).syncInvoices());
             QVERIFY(fx.storedNumbers().contains(saleNo(2)));
         }
         qInstallMessageHandler(g_previous);

@@ -6,6 +6,7 @@
 #include "../shell/shell_fixture.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "ui/helper/bloc_provider.h"
+#include "core/session/session.h"
 
 // A window that provides the cart's holder to what it holds, as the home
 // screen does.
@@ -17,7 +18,7 @@ public:
     {
         return type.className() == InvoiceCubit::staticMetaObject.className() ? &cubit : nullptr;
     }
-    InvoiceCubit cubit;
+    InvoiceCubit cubit{Session::process()};
 };
 
 // Saves a picture of a widget when ZORVI_SCREENSHOT_DIR is set.

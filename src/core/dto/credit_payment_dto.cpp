@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/model/credit_invoice.h"
-#include "core/session/session.h"
 
 namespace {
 
@@ -16,7 +15,8 @@ qint64 halalas(double amount)
 
 CreditPaymentDTO CreditPaymentDTO::of(const CreditInvoice &invoice, std::optional<qint64> methodId,
                                       std::optional<qint64> accountId, const QString &amountText,
-                                      const QString &discountText)
+                                      const QString &discountText, const QDateTime &now,
+                                      std::optional<qint64> shiftId)
 {
     CreditPaymentDTO p;
     p.invoiceId = invoice.id.value_or(0);
@@ -24,10 +24,8 @@ CreditPaymentDTO CreditPaymentDTO::of(const CreditInvoice &invoice, std::optiona
     p.accountId = accountId;
     p.amount = double(halalas(fieldAmount(amountText))) / 100.0;
     p.discount = double(halalas(fieldAmount(discountText))) / 100.0;
-    p.createdAt = timestamp(Session::process().clock().now());
-    const auto &session = Session::process().user;
-    if (session && session->user)
-        p.paymentShiftId = session->user->shiftId;
+    p.createdAt = timestamp(now);
+    p.paymentShiftId = shiftId;
     return p;
 }
 

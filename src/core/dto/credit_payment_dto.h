@@ -31,11 +31,11 @@ struct CreditPaymentDTO
     std::optional<qint64> paymentShiftId;
 
     // The payment of the credit payment dialog: typed amount and discount in
-    // money, each to two decimals (0 when empty or not a number), the time
-    // now and the signed-in cashier's open shift.
+    // money, each to two decimals (0 when empty or not a number), made at
+    // `now` in the signed-in cashier's open shift.
     static CreditPaymentDTO of(const CreditInvoice &invoice, std::optional<qint64> methodId,
                                std::optional<qint64> accountId, const QString &amountText,
-                               const QString &discountText);
+                               const QString &discountText, const QDateTime &now, std::optional<qint64> shiftId);
 
     Json toJson() const;
 

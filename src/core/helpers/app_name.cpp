@@ -4,7 +4,13 @@
 
 QString AppName::translate(const std::optional<QString> &arabic, const std::optional<QString> &english)
 {
-    if (Session::process().language == QLatin1String("en"))
+    return translate(arabic, english, Session::process().language);
+}
+
+QString AppName::translate(const std::optional<QString> &arabic, const std::optional<QString> &english,
+                           const QString &language)
+{
+    if (language == QLatin1String("en"))
         return english ? *english : arabic ? *arabic : noNameEn;
     return arabic ? *arabic : english ? *english : noNameAr;
 }

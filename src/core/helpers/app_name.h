@@ -14,5 +14,8 @@ public:
     // Found"; otherwise (Arabic, or no language yet) the Arabic name, else
     // the English one, else "لا يوجد اسم". Only an absent name is missing: an
     // empty one is returned as it is.
+    static QString translate(const std::optional<QString> &arabic, const std::optional<QString> &english,
+                             const QString &language);
+    // The same in the language the screens show.
     static QString translate(const std::optional<QString> &arabic, const std::optional<QString> &english);
 };

@@ -14,7 +14,7 @@ std::optional<double> valueOf(const std::optional<JsonNumber> &v)
     return v ? std::optional<double>(v->value()) : std::nullopt;
 }
 
-std::optional<QString> methodNameOf(const Invoice &sale, const QList<PaymentMethods> &methods)
+std::optional<QString> methodNameOf(const Invoice &sale, const QList<PaymentMethods> &methods, const QString &language)
 {
     if (!sale.payments || sale.payments->isEmpty())
         return std::nullopt;
@@ -23,14 +23,14 @@ std::optional<QString> methodNameOf(const Invoice &sale, const QList<PaymentMeth
         return std::nullopt;
     for (const PaymentMethods &m : methods)
         if (m.id && QString::number(*m.id) == *methodId)
-            return AppName::translate(m.arName, m.enName);
+            return AppName::translate(m.arName, m.enName, language);
     return std::nullopt;
 }
 
 } // namespace
 
 CreditInvoice toCreditInvoice(const Invoice &sale, const QList<Customer> &customers,
-                              const QList<PaymentMethods> &methods)
+                              const QList<PaymentMethods> &methods, const QString &language)
 {
     CreditInvoice row;
     row.advancedPayment = sale.advancedPayment;
@@ -57,7 +57,7 @@ CreditInvoice toCreditInvoice(const Invoice &sale, const QList<Customer> &custom
     row.paymentStatus = sale.paymentStatus;
     row.orderType = sale.orderType;
     row.orderNo = sale.orderNo;
-    row.methodName = methodNameOf(sale, methods);
+    row.methodName = methodNameOf(sale, methods, language);
     row.invoiceNo = sale.invoiceNo;
     row.invoiceDate = sale.invoiceDate;
     row.fullTotal = numberOf(sale.total);

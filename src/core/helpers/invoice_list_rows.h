@@ -12,11 +12,11 @@
 
 // The row of a queued sale: its values, its total as the full total (it has
 // no "total" and no server id), the customer's names from `customers` (the
-// cart's list) by the sale's customer id, and as method name the current
-// language's name of the store's payment method whose id, as text, is the
-// "method_id" of the sale's first payment line.
+// cart's list) by the sale's customer id, and as method name the name in
+// `language` ("ar", "en") of the store's payment method whose id, as text,
+// is the "method_id" of the sale's first payment line.
 CreditInvoice toCreditInvoice(const Invoice &sale, const QList<Customer> &customers,
-                              const QList<PaymentMethods> &methods);
+                              const QList<PaymentMethods> &methods, const QString &language);
 
 // A row as a sale for printing or the PDF: the row's "full_total" is the
 // total and the origin is "pos".

@@ -267,21 +267,24 @@ void ApiService::init()
         c.ownAuth = std::make_unique<AuthRepository>();
         c.tokens = [auth = c.ownAuth.get()] { return auth->getToken(); };
     }
-    init(c.tokens, Session::process());
+    start(c.tokens, c.session);
 }
 
-void ApiService::init(AuthRepository *authRepository)
+void ApiService::init(AuthRepository *authRepository, Session &session)
 {
-    if (!authRepository)
-        return init();
-    init([authRepository] { return authRepository->getToken(); }, Session::process());
+    init([authRepository] { return authRepository->getToken(); }, session);
 }
 
 void ApiService::init(TokenProvider tokens, Session &session)
 {
+    start(std::move(tokens), &session);
+}
+
+void ApiService::start(TokenProvider tokens, Session *session)
+{
     auto &c = client();
     c.tokens = std::move(tokens);
-    c.session = &session;
+    c.session = session;
     // The managers must go before the application object does, or their
     // teardown runs against a dead event loop.
     static const bool teardownRegistered = [] {

@@ -43,10 +43,12 @@ public:
     // The program's form: tokens from `tokens`, the "lang" header from the
     // session's language.
     static void init(TokenProvider tokens, Session &session);
-    // Tokens from an AuthRepository of its own (none given) or the one
-    // given, the language of the process's session (tests and tools).
+    // Tokens from the given AuthRepository.
+    static void init(AuthRepository *authRepository, Session &session);
+    // Again with what was given before: tokens from an AuthRepository of its
+    // own when none was, and no session when none was (the "lang" header
+    // then says English). For a first call made before the program's own.
     static void init();
-    static void init(AuthRepository *authRepository);
     static bool isInitialised();
 
     static QFuture<ApiReply> getApi(const QString &url, const QUrlQuery &params = {});
@@ -81,6 +83,7 @@ public:
     static void setSessionRefusedHandler(std::function<void()> handler);
 
 private:
+    static void start(TokenProvider tokens, Session *session);
     enum class Verb { Get, Post, Put, Delete };
     static QFuture<ApiReply> send(Verb verb, const QString &url, const QUrlQuery &params, const QByteArray &body);
     // Drops the connections of the current manager: later calls use a new

@@ -1,6 +1,6 @@
 #include "core/repository/auth_repository.h"
 
-#include "core/session/session.h"
+#include "core/repository/local_store.h"
 #include <QPromise>
 #include <memory>
 #include <utility>
@@ -117,18 +117,18 @@ bool AuthRepository::isTokenStored() const
     return tokenState().token && tokenState().stored;
 }
 
-bool AuthRepository::isFirstTime() const
+bool AuthRepository::isFirstTime(LocalStore &store)
 {
     try {
-        return Session::process().store().getBool(firstTimeKey, StorageKeys::Defaults::firstTime);
+        return store.getBool(firstTimeKey, StorageKeys::Defaults::firstTime);
     } catch (const StorageError &) {
         qCWarning(lcStore) << "the stored first-run flag is not a boolean; treating this start as a first run";
         return true;
     }
 }
 
-void AuthRepository::setFirstTime(bool value)
+void AuthRepository::setFirstTime(LocalStore &store, bool value)
 {
-    if (!Session::process().store().saveData(firstTimeKey, value))
+    if (!store.saveData(firstTimeKey, value))
         qCWarning(lcStore) << "the first-run flag could not be stored";
 }

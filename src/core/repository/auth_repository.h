@@ -6,6 +6,8 @@
 
 #include "core/repository/storage_keys.h"
 
+class LocalStore;
+
 // Keeps the sign-in token and the first-run flag. The token lives only in the
 // platform's credential store (service "zorvi-pos", key "Token") and in memory
 // for this run, shared by every AuthRepository of the process; where no
@@ -38,6 +40,6 @@ public:
 
     // "FirstTime"; true when absent (and when the stored value is unreadable,
     // so the cashier signs in again rather than being let through).
-    bool isFirstTime() const;
-    void setFirstTime(bool value);
+    static bool isFirstTime(LocalStore &store);
+    static void setFirstTime(LocalStore &store, bool value);
 };

@@ -10,7 +10,7 @@
 #include "core/repository/json_cache.h"
 #include "base/log.h"
 
-CategoriesRepository::CategoriesRepository() : _state(std::make_shared<State>()) {}
+CategoriesRepository::CategoriesRepository(LocalStore &store) : _store(&store), _state(std::make_shared<State>()) {}
 
 QFuture<ApiReply> CategoriesRepository::getCategories() const
 {
@@ -47,16 +47,16 @@ void CategoriesRepository::saveCategories(const QList<Category> &categories, con
 {
     _state->categories = categories;
     _state->links = links;
-    if (!JsonCache::write(categoriesKey, Categories::toJson(categories)))
+    if (!JsonCache::write(*_store, categoriesKey, Categories::toJson(categories)))
         throw StorageError("the categories could not be stored");
-    if (!JsonCache::write(linksKey, CategoriesProducts::toJson(links)))
+    if (!JsonCache::write(*_store, linksKey, CategoriesProducts::toJson(links)))
         throw StorageError("the category links could not be stored");
     qCDebug(lcStore) << "----------categories were saved----------";
 }
 
 std::optional<QList<Category>> CategoriesRepository::getCachedCategories() const
 {
-    const std::optional<Json> stored = JsonCache::read(categoriesKey);
+    const std::optional<Json> stored = JsonCache::read(*_store, categoriesKey);
     if (!stored)
         return std::nullopt;
     JsonRead::requireArray(*stored, "the stored categories");
@@ -67,7 +67,7 @@ std::optional<QList<Category>> CategoriesRepository::getCachedCategories() const
 
 QFuture<QList<CategoryProducts>> CategoriesRepository::readCachedProductsCategories() const
 {
-    const std::optional<QByteArray> text = JsonCache::readText(linksKey);
+    const std::optional<QByteArray> text = JsonCache::readText(*_store, linksKey);
     const std::shared_ptr<State> state = _state;
     return QtConcurrent::run([text] {
                return text ? JsonCache::parseRecords<CategoryProducts>(*text, "the category links")

@@ -9,6 +9,8 @@
 #include "core/model/category_products.h"
 #include "core/network/api_reply.h"
 
+class LocalStore;
+
 // Loads the store's categories and category-product links and keeps them
 // under "categories" and "products_categories". Holds the lists it last
 // read from the cache or saved (copies share them).
@@ -18,7 +20,7 @@ public:
     static inline const QString categoriesKey = QStringLiteral("categories");
     static inline const QString linksKey = QStringLiteral("products_categories");
 
-    CategoriesRepository();
+    explicit CategoriesRepository(LocalStore &store);
 
     // The replies, whatever their status.
     QFuture<ApiReply> getCategories() const;
@@ -50,5 +52,6 @@ private:
         QList<Category> categories;
         QList<CategoryProducts> links;
     };
+    LocalStore *_store;
     std::shared_ptr<State> _state;
 };

@@ -29,9 +29,9 @@ void CharitiesRepo::reset()
     held().clear();
 }
 
-QFuture<QList<Charity>> CharitiesRepo::getCharities()
+QFuture<QList<Charity>> CharitiesRepo::getCharities(LocalStore &store)
 {
-    return ApiService::getApi(ApiPaths::charities()).then(futureAnchor(), [](const ApiReply &reply) {
+    return ApiService::getApi(ApiPaths::charities()).then(futureAnchor(), [store = &store](const ApiReply &reply) {
         qCDebug(lcNetwork) << "charities:" << reply.status;
         if (reply.status != 200)
             return QList<Charity>();
@@ -40,15 +40,15 @@ QFuture<QList<Charity>> CharitiesRepo::getCharities()
         const Json *list = JsonRead::optArray(reply.body, "charities");
         QList<Charity> charities = list ? Charities::fromJson(*list) : QList<Charity>();
         held() = charities;
-        saveCharities();
+        saveCharities(*store);
         return charities;
     });
 }
 
-bool CharitiesRepo::saveCharities()
+bool CharitiesRepo::saveCharities(LocalStore &store)
 {
     try {
-        const bool stored = JsonCache::write(StorageKeys::charities, Charities::toJson(held()));
+        const bool stored = JsonCache::write(store, StorageKeys::charities, Charities::toJson(held()));
         qCDebug(lcStore) << "----------charities were saved----------";
         return stored;
     } catch (const std::exception &e) {
@@ -58,9 +58,9 @@ bool CharitiesRepo::saveCharities()
     }
 }
 
-std::optional<QList<Charity>> CharitiesRepo::getCachedCharities()
+std::optional<QList<Charity>> CharitiesRepo::getCachedCharities(LocalStore &store)
 {
-    const Json stored = JsonCache::read(StorageKeys::charities).value_or(Json::array());
+    const Json stored = JsonCache::read(store, StorageKeys::charities).value_or(Json::array());
     qCDebug(lcStore) << "cached charities:" << stored.size();
     const QList<Charity> charities = Charities::fromJson(stored);
     if (charities.isEmpty())

@@ -6,6 +6,8 @@
 
 #include "core/model/charity.h"
 
+class LocalStore;
+
 // Loads the donation targets from the back office and keeps them for the
 // process and in the local store under "charities" (a JSON array text).
 class CharitiesRepo
@@ -18,12 +20,12 @@ public:
     // Another status: an empty list, and neither the held list nor the store
     // changes. A failed request, or a 200 body that is not an object or
     // holds an unreadable charity, fails the future and changes nothing.
-    static QFuture<QList<Charity>> getCharities();
+    static QFuture<QList<Charity>> getCharities(LocalStore &store);
 
     // The stored list; none when it is absent or empty (the held list is
     // then left as it is). A stored value that cannot be read throws
     // DataFormatError and changes nothing.
-    static std::optional<QList<Charity>> getCachedCharities();
+    static std::optional<QList<Charity>> getCachedCharities(LocalStore &store);
 
     // The process-wide list, empty at start.
     static const QList<Charity> &charities();
@@ -31,5 +33,5 @@ public:
     static void reset();
 
 private:
-    static bool saveCharities();
+    static bool saveCharities(LocalStore &store);
 };

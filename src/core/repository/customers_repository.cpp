@@ -118,12 +118,12 @@ void writtenNow()
     g_storeWritten = ++g_storesAsked;
 }
 
-bool writeStored(quint64 ticket, const QString &text)
+bool writeStored(LocalStore &store, quint64 ticket, const QString &text)
 {
     if (ticket < g_storeWritten)
         return true; // a later list is on disk already
     try {
-        if (!Session::process().store().saveData(CustomersRepository::customersKey, text))
+        if (!store.saveData(CustomersRepository::customersKey, text))
             return false;
         g_storeWritten = ticket;
         return true;
@@ -151,12 +151,12 @@ struct ReadList
 
 } // namespace
 
-CustomersRepository::CustomersRepository() : _state(std::make_shared<State>()) {}
+CustomersRepository::CustomersRepository(Session &session) : _session(&session), _state(std::make_shared<State>()) {}
 
 QList<CustomerDTO> CustomersRepository::pendingCustomers() const
 {
     QList<CustomerDTO> pending;
-    const std::optional<Json> stored = JsonCache::read(pendingKey);
+    const std::optional<Json> stored = JsonCache::read(_session->store(), pendingKey);
     if (!stored)
         return pending;
     requireArray(*stored, "the customers kept offline");
@@ -165,15 +165,15 @@ QList<CustomerDTO> CustomersRepository::pendingCustomers() const
     return pending;
 }
 
-bool CustomersRepository::storePending(const QList<CustomerDTO> &pending)
+bool CustomersRepository::storePending(const QList<CustomerDTO> &pending) const
 {
     try {
         if (pending.isEmpty())
-            return Session::process().store().removeData(pendingKey);
+            return _session->store().removeData(pendingKey);
         Json list = Json::array();
         for (const CustomerDTO &d : pending)
             list.push_back(d.toJson());
-        return JsonCache::write(pendingKey, list);
+        return JsonCache::write(_session->store(), pendingKey, list);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the customers kept offline could not be stored:" << e.what();
         return false;
@@ -212,19 +212,19 @@ QFuture<QStringList> CustomersRepository::uploadPending() const
                 break;
             }
         }
-        storePending(now);
+        self.storePending(now);
     };
     // The chain holds itself only through the pending continuation, so it is
     // freed once the last step has run.
     auto step = std::make_shared<std::function<void(qsizetype)>>();
-    *step = [pending, weakStep = std::weak_ptr(step), finish, uploaded, refusals](qsizetype i) {
+    *step = [session = _session, pending, weakStep = std::weak_ptr(step), finish, uploaded, refusals](qsizetype i) {
         if (i >= pending.size()) {
             finish();
             return;
         }
         const CustomerDTO body = pending[i];
         auto refusal = std::make_shared<ApiReply>();
-        uploadOne(body, refusal).then([next = weakStep.lock(), i, body, uploaded, refusal, refusals](QFuture<Upload> done) {
+        uploadOne(body, refusal).then([session, next = weakStep.lock(), i, body, uploaded, refusal, refusals](QFuture<Upload> done) {
             try {
                 switch (done.result()) {
                 case Upload::Done:
@@ -238,9 +238,9 @@ QFuture<QStringList> CustomersRepository::uploadPending() const
                     refusals->append(reason);
                     const std::string key = body.toJson().dump();
                     RefusedRecords::setAside(
-                        pendingKey, refusedKey, "customer",
+                        session->store(), pendingKey, refusedKey, "customer",
                         [&key](const Json &kept) { return CustomerDTO::fromJson(kept).toJson().dump() == key; },
-                        refusal->status, reason);
+                        refusal->status, reason, session->clock().now());
                     break;
                 }
                 case Upload::Stop:
@@ -321,7 +321,7 @@ QFuture<QList<Customer>> CustomersRepository::readReply(const ApiReply &reply) c
             const QList<Customer> &customers = *done.orThrow().customers;
             if (ticket > g_storeWritten) // else a later list (a customer added meanwhile) stays held
                 self._state->customers = customers;
-            if (!writeStored(ticket, done.text))
+            if (!writeStored(self._session->store(), ticket, done.text))
                 qCWarning(lcStore) << "the loaded customers could not be cached";
             qCDebug(lcStore) << "----------customers were saved----------" << customers.size();
             return customers;
@@ -343,9 +343,9 @@ QFuture<bool> CustomersRepository::storeCustomers(const QList<Customer> &custome
                    return std::nullopt;
                }
            })
-        .then(futureAnchor(), [ticket](const std::optional<QString> &text) {
+        .then(futureAnchor(), [store = &_session->store(), ticket](const std::optional<QString> &text) {
             try {
-                return text && writeStored(ticket, *text);
+                return text && writeStored(*store, ticket, *text);
             } catch (...) {
                 qCWarning(lcStore) << "the customers could not be stored:" << errorText(std::current_exception());
                 return false;
@@ -355,7 +355,7 @@ QFuture<bool> CustomersRepository::storeCustomers(const QList<Customer> &custome
 
 QFuture<std::optional<QList<Customer>>> CustomersRepository::readCachedCustomers() const
 {
-    const QVariant stored = Session::process().store().getData(customersKey); // shares the text
+    const QVariant stored = _session->store().getData(customersKey); // shares the text
     const CustomersRepository self = *this;
     return QtConcurrent::run([stored] {
                ReadList read;
@@ -388,7 +388,7 @@ bool CustomersRepository::saveCustomers(const QList<Customer> &customers) const
     writtenNow();
     _state->customers = customers;
     try {
-        const bool stored = JsonCache::write(customersKey, Customers::toJson(customers));
+        const bool stored = JsonCache::write(_session->store(), customersKey, Customers::toJson(customers));
         qCDebug(lcStore) << "----------customers were saved----------" << customers.size();
         return stored;
     } catch (const std::exception &e) {
@@ -399,7 +399,7 @@ bool CustomersRepository::saveCustomers(const QList<Customer> &customers) const
 
 std::optional<QList<Customer>> CustomersRepository::getCachedCustomers() const
 {
-    const Json stored = JsonCache::read(customersKey).value_or(Json::array());
+    const Json stored = JsonCache::read(_session->store(), customersKey).value_or(Json::array());
     requireArray(stored, "the stored customers");
     std::optional<QList<Customer>> customers;
     if (!stored.empty())
@@ -468,12 +468,12 @@ QFuture<AddNoteResult> CustomersRepository::addNote(qint64 customerId, const QSt
 
 QList<RefusedRecord> CustomersRepository::refusedCustomers() const
 {
-    return RefusedRecords::read(refusedKey, "customer", "phone");
+    return RefusedRecords::read(_session->store(), refusedKey, "customer", "phone");
 }
 
 bool CustomersRepository::discardRefusedCustomer(const Json &entry) const
 {
-    return RefusedRecords::discard(refusedKey, entry);
+    return RefusedRecords::discard(_session->store(), refusedKey, entry);
 }
 
 bool CustomersRepository::addOfflineCustomer(const Customer &customer) const
@@ -495,7 +495,7 @@ bool CustomersRepository::addOfflineCustomer(const Customer &customer) const
         writtenNow();
         bool cached = false;
         try {
-            cached = JsonCache::write(customersKey, Customers::toJson(customers));
+            cached = JsonCache::write(_session->store(), customersKey, Customers::toJson(customers));
         } catch (const std::exception &e) {
             qCWarning(lcStore) << "the customers could not be stored:" << e.what();
         }

@@ -29,6 +29,8 @@ struct AddNoteResult
     std::optional<QString> notice;
 };
 
+class Session;
+
 // Loads, caches (under "customers"), looks up, adds and updates the store's
 // customers and adds notes to them.
 //
@@ -52,7 +54,8 @@ public:
     // {"message", "status", "refused_at", "customer": the kept body}.
     static inline const QString refusedKey = QStringLiteral("refused_customers");
 
-    CustomersRepository();
+    // Keeps what it stores in the session's store; refusals are stamped by its clock.
+    explicit CustomersRepository(Session &session);
 
     // Uploads customers kept offline, then GETs "/app/customers". A 200 body
     // must be a list of readable customers, else the call fails with
@@ -111,7 +114,8 @@ private:
 
     QFuture<QStringList> uploadPending() const;
     void refreshInBackground() const;
-    static bool storePending(const QList<CustomerDTO> &pending);
+    bool storePending(const QList<CustomerDTO> &pending) const;
 
+    Session *_session;
     std::shared_ptr<State> _state;
 };

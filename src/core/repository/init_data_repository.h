@@ -33,7 +33,7 @@ class InitDataRepository
 {
 public:
     // The cache is the session's store; "the signed-in user" is its user.
-    explicit InitDataRepository(Session &session = Session::process()) : _session(&session) {}
+    explicit InitDataRepository(Session &session) : _session(&session) {}
 
     static inline const QString cacheKey = QStringLiteral("initData_data");
     static inline const QString cacheOwnerKey = QStringLiteral("initData_user");

@@ -64,8 +64,8 @@ public:
     static inline const QString &checkCodePath = CouponCheck::checkCodePath;
     static inline const QString &couponNeedsConnection = CouponCheck::couponNeedsConnection;
 
-    explicit InvoiceRepository(Session &session = Session::process(), InvoiceFeedback feedback = {})
-        : _session(&session), _feedback(std::move(feedback)), _parkedCarts(session.store())
+    explicit InvoiceRepository(Session &session, InvoiceFeedback feedback = {})
+        : _session(&session), _feedback(std::move(feedback)), _parkedCarts(session)
     {
     }
 

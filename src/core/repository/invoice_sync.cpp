@@ -59,7 +59,7 @@ public:
                 // A checkout is posting this one right now; its own reply decides.
                 if (OfflineQueue::isBeingSent(sale.invoiceNo.value_or(QString())))
                     continue;
-                _waiting.append({element.id, sale.toJson(Session::process().language), element.tag});
+                _waiting.append({element.id, sale.toJson(_session.language), element.tag});
             } catch (const std::exception &e) {
                 qCWarning(lcStore) << "a queued sale cannot be read and stays queued:" << e.what();
                 ++kept;

@@ -1,6 +1,6 @@
 #include "core/repository/json_cache.h"
 
-#include "core/session/session.h"
+#include "core/repository/local_store.h"
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
@@ -185,9 +185,9 @@ struct Chunk
 
 } // namespace
 
-std::optional<Json> read(const QString &key)
+std::optional<Json> read(LocalStore &store, const QString &key)
 {
-    const std::optional<QByteArray> text = readText(key);
+    const std::optional<QByteArray> text = readText(store, key);
     if (!text)
         return std::nullopt;
     Json j = SafeJson::parse(text->constBegin(), text->constEnd());
@@ -196,9 +196,9 @@ std::optional<Json> read(const QString &key)
     return j;
 }
 
-std::optional<QByteArray> readText(const QString &key)
+std::optional<QByteArray> readText(LocalStore &store, const QString &key)
 {
-    const QVariant stored = Session::process().store().getData(key);
+    const QVariant stored = store.getData(key);
     if (!stored.isValid())
         return std::nullopt;
     if (stored.typeId() != QMetaType::QString)
@@ -206,14 +206,14 @@ std::optional<QByteArray> readText(const QString &key)
     return stored.toString().toUtf8();
 }
 
-bool write(const QString &key, const Json &value)
+bool write(LocalStore &store, const QString &key, const Json &value)
 {
-    return Session::process().store().saveData(key, QString::fromStdString(value.dump()));
+    return store.saveData(key, QString::fromStdString(value.dump()));
 }
 
-bool removeFirst(const QString &key, const Json &entry)
+bool removeFirst(LocalStore &store, const QString &key, const Json &entry)
 {
-    const std::optional<Json> stored = read(key);
+    const std::optional<Json> stored = read(store, key);
     if (!stored || !stored->is_array())
         return false;
     Json left = Json::array();
@@ -227,7 +227,7 @@ bool removeFirst(const QString &key, const Json &entry)
     }
     if (!dropped)
         return false;
-    return left.empty() ? Session::process().store().removeData(key) : write(key, left);
+    return left.empty() ? store.removeData(key) : write(store, key, left);
 }
 
 qsizetype readElements(const QByteArray &utf8, const char *what, const std::function<void(qsizetype)> &prepare,

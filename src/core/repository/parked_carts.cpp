@@ -32,7 +32,7 @@ bool writePendingList(LocalStore &store, const Json &list)
 
 QList<PendingInvoice> ParkedCarts::getPendingInvoices()
 {
-    const Json list = readPendingList(*_store);
+    const Json list = readPendingList(_session->store());
     QList<PendingInvoice> carts;
     qsizetype unreadable = 0;
     for (const Json &entry : list) {
@@ -52,10 +52,10 @@ bool ParkedCarts::savePendingInvoices(const PendingInvoice &cart)
 {
     syncOrders(cart);
     try {
-        Json list = readPendingList(*_store);
+        Json list = readPendingList(_session->store());
         list.push_back(cart.toJson());
         // A list whose text cannot be read is not overwritten: the carts in it stay.
-        if (!writePendingList(*_store, list)) {
+        if (!writePendingList(_session->store(), list)) {
             qCWarning(lcStore) << "the suspended cart could not be stored";
             return false;
         }
@@ -68,7 +68,7 @@ bool ParkedCarts::savePendingInvoices(const PendingInvoice &cart)
 
 QList<PendingInvoice> ParkedCarts::removePendingInvoice(const PendingInvoice &cart)
 {
-    Json list = readPendingList(*_store);
+    Json list = readPendingList(_session->store());
     const Json wanted = cart.toJson();
     for (auto it = list.begin(); it != list.end(); ++it) {
         bool same = false;
@@ -79,7 +79,7 @@ QList<PendingInvoice> ParkedCarts::removePendingInvoice(const PendingInvoice &ca
         }
         if (same) {
             list.erase(it);
-            if (!writePendingList(*_store, list))
+            if (!writePendingList(_session->store(), list))
                 throw StorageError("the suspended carts could not be stored");
             break;
         }
@@ -93,7 +93,7 @@ void ParkedCarts::syncOrders(const PendingInvoice &cart)
         return;
     Json body;
     try {
-        body = cart.toInv(Session::process().init(), Session::process().shiftId()).toJson(Session::process().language);
+        body = cart.toInv(_session->init(), _session->shiftId()).toJson(_session->language);
     } catch (const std::exception &e) {
         qCWarning(lcNetwork) << "the suspended cart cannot be reported:" << e.what();
         return;

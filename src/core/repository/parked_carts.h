@@ -5,16 +5,16 @@
 
 #include "core/model/invoice/pending_invoice.h"
 
-class LocalStore;
+class Session;
 
-// The suspended (parked) carts, kept as one JSON list in the local store it is given;
-// every read goes to the store afresh.
+// The suspended (parked) carts, kept as one JSON list in the session's local
+// store; every read goes to the store afresh.
 class ParkedCarts
 {
 public:
     static inline const QString syncOrdersPath = QStringLiteral("/app/sync-orders");
 
-    explicit ParkedCarts(LocalStore &store) : _store(&store) {}
+    explicit ParkedCarts(Session &session) : _session(&session) {}
 
     // The suspended carts, oldest first. An entry that cannot be read is
     // left out, logged, counted (unreadablePendingInvoices) and kept in the
@@ -33,11 +33,12 @@ public:
     // entry, is never removed in its place.
     // Throws like getPendingInvoices, or StorageError when the write failed.
     QList<PendingInvoice> removePendingInvoice(const PendingInvoice &cart);
-    // Posts the cart in its sale form to "/app/sync-orders" when online; the
-    // reply is only logged, failures are logged and dropped.
+    // Posts the cart in its sale form (priced with the session's start-up
+    // data, in its language) to "/app/sync-orders" when online; the reply is
+    // only logged, failures are logged and dropped.
     void syncOrders(const PendingInvoice &cart);
 
 private:
-    LocalStore *_store;
+    Session *_session;
     qsizetype _unreadablePendingInvoices = 0;
 };

@@ -1,18 +1,17 @@
 #include "core/model/safe_json.h"
-#include "core/session/session.h"
 #include "core/repository/printers_repo.h"
 
 #include "core/model/json_reader.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/storage_keys.h"
 
 namespace {
 
-std::optional<Json> storedJson(const QString &key)
+std::optional<Json> storedJson(LocalStore &store, const QString &key)
 {
-    if (!Session::process().store().getData(key).isValid())
+    if (!store.getData(key).isValid())
         return std::nullopt;
-    const QString text = Session::process().store().getText(key);
+    const QString text = store.getText(key);
     Json value = SafeJson::parse(text);
     if (value.is_discarded())
         throw DataFormatError("stored " + key.toStdString() + " is not JSON");
@@ -37,16 +36,16 @@ QStringList readAddresses(const Json &list)
 
 QStringList PrintersRepo::getNetworkPrinter() const
 {
-    const auto stored = storedJson(StorageKeys::networkPrinters);
+    const auto stored = storedJson(*_store, StorageKeys::networkPrinters);
     return stored ? readAddresses(*stored) : QStringList{};
 }
 
-bool PrintersRepo::store(const QStringList &addresses)
+bool PrintersRepo::store(const QStringList &addresses) const
 {
     Json list = Json::array();
     for (const QString &address : addresses)
         list.push_back(address.toStdString());
-    return Session::process().store().saveData(StorageKeys::networkPrinters, QString::fromStdString(list.dump()));
+    return _store->saveData(StorageKeys::networkPrinters, QString::fromStdString(list.dump()));
 }
 
 bool PrintersRepo::saveNetworkPrinter(const QString &address) const
@@ -58,7 +57,7 @@ bool PrintersRepo::saveNetworkPrinter(const QString &address) const
 
 bool PrintersRepo::removeNetworkPrinter(const QString &ip) const
 {
-    const auto stored = storedJson(StorageKeys::networkPrinters);
+    const auto stored = storedJson(*_store, StorageKeys::networkPrinters);
     if (!stored)
         return true;
     QStringList addresses = readAddresses(*stored);
@@ -68,7 +67,7 @@ bool PrintersRepo::removeNetworkPrinter(const QString &ip) const
 
 QMap<QString, std::optional<qint64>> PrintersRepo::getPrintersCatID() const
 {
-    const auto stored = storedJson(StorageKeys::printersCatId);
+    const auto stored = storedJson(*_store, StorageKeys::printersCatId);
     QMap<QString, std::optional<qint64>> assignment;
     if (!stored)
         return assignment;

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <optional>
 
+class LocalStore;
+
 // The network printers typed in by hand ("network_printers": a JSON list of
 // "ip" or "ip:port" texts) and the printer-to-category assignment of kitchen
 // tickets ("printers_cat_id": a JSON object from printer address to category
@@ -14,6 +16,8 @@
 class PrintersRepo
 {
 public:
+    explicit PrintersRepo(LocalStore &store) : _store(&store) {}
+
     // The stored addresses; empty when the key is absent or holds null.
     QStringList getNetworkPrinter() const;
     // Appends the address (an address already there is appended again).
@@ -28,5 +32,7 @@ public:
     QMap<QString, std::optional<qint64>> getPrintersCatID() const;
 
 private:
-    static bool store(const QStringList &addresses);
+    bool store(const QStringList &addresses) const;
+
+    LocalStore *_store;
 };

@@ -25,9 +25,9 @@ using namespace JsonRead;
 namespace {
 
 // The catalogue's rows in the session's store.
-ProductStore storedRows()
+ProductStore storedRows(LocalStore &store)
 {
-    return ProductStore(Session::process().store());
+    return ProductStore(store);
 }
 
 bool isStatusOne(const Json &body)
@@ -207,12 +207,12 @@ QFuture<qsizetype> ProductsRepository::loadProducts(int firstPage) const
     // freed once the last page has been handled.
     auto step = std::make_shared<std::function<void(int)>>();
     *step = [self, promise, weakStep = std::weak_ptr(step), firstPage](int page) {
-        self.getProducts(page).then([promise, step = weakStep.lock(), page, firstPage](QFuture<ProductsPage> done) {
+        self.getProducts(page).then([self, promise, step = weakStep.lock(), page, firstPage](QFuture<ProductsPage> done) {
             try {
                 const ProductsPage result = done.result();
                 if (!result.accepted())
                     throw RefusedReplyError(result.reply.status);
-                const qsizetype held = storedRows().count();
+                const qsizetype held = storedRows(self._session->store()).count();
                 if (hasNextPage(result.products.size(), held, result.total)) {
                     if (page - firstPage + 1 < maxPages) {
                         (*step)(page + 1);
@@ -241,7 +241,7 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
         promise->setException(std::move(error));
         promise->finish();
     };
-    if (!storedRows().startRefresh()) {
+    if (!storedRows(_session->store()).startRefresh()) {
         fail(std::make_exception_ptr(StorageError("the catalogue refresh could not be started")));
         return promise->future();
     }
@@ -252,24 +252,24 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
     // near 1,000,000).
     auto step = std::make_shared<std::function<void(int, qsizetype)>>();
     *step = [self, promise, fail, wanted, weakStep = std::weak_ptr(step)](int page, qsizetype before) {
-        self.fetchProducts(page).then([promise, fail, wanted, step = weakStep.lock(), page, before](QFuture<ProductsPage> done) {
+        self.fetchProducts(page).then([self, promise, fail, wanted, step = weakStep.lock(), page, before](QFuture<ProductsPage> done) {
             try {
                 const ProductsPage result = done.result();
                 if (!result.accepted())
                     throw RefusedReplyError(result.reply.status);
                 if (wanted && !wanted())
                     throw ApiException(QStringLiteral("Cancelled"));
-                if (!storedRows().writeRefresh(result.products))
+                if (!storedRows(self._session->store()).writeRefresh(result.products))
                     throw StorageError("a page of the catalogue refresh could not be stored");
                 const qsizetype held = before + result.products.size();
                 if (hasNextPage(result.products.size(), held, result.total) && page < maxPages) {
                     (*step)(page + 1, held);
                     return;
                 }
-                if (!storedRows().finishRefresh({{totalKey, *result.total}, {pageKey, qint64(page)}}))
+                if (!storedRows(self._session->store()).finishRefresh({{totalKey, *result.total}, {pageKey, qint64(page)}}))
                     throw StorageError("the refreshed catalogue could not be put in place");
-                if (Session::process().store().getData(productsKey).isValid())
-                    Session::process().store().removeData(productsKey);
+                if (self._session->store().getData(productsKey).isValid())
+                    self._session->store().removeData(productsKey);
                 qCInfo(lcNetwork) << "catalogue refreshed:" << held << "products in" << page << "pages";
                 promise->addResult(held);
                 promise->finish();
@@ -288,12 +288,12 @@ void ProductsRepository::saveProducts(const QList<Product> &page, int pageNumber
     try {
         // The page number goes with the rows: a page stored without its number
         // would be requested and appended again after a restart.
-        if (!storedRows().write(page, replace, {{totalKey, total}, {pageKey, pageNumber}})) {
+        if (!storedRows(_session->store()).write(page, replace, {{totalKey, total}, {pageKey, pageNumber}})) {
             qCWarning(lcStore) << "catalogue page" << pageNumber << "could not be stored; the earlier one stays";
             return;
         }
-        if (replace && Session::process().store().getData(productsKey).isValid())
-            Session::process().store().removeData(productsKey);
+        if (replace && _session->store().getData(productsKey).isValid())
+            _session->store().removeData(productsKey);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "catalogue page" << pageNumber << "could not be stored:" << e.what();
         return;
@@ -306,9 +306,9 @@ namespace {
 // A catalogue an older version kept as one JSON text under "products":
 // read once, written as rows, and the text removed. A text that cannot be
 // read stays where it is (the next first page replaces it).
-void moveTextIntoRows()
+void moveTextIntoRows(LocalStore &store)
 {
-    const QVariant stored = Session::process().store().getData(ProductsRepository::productsKey);
+    const QVariant stored = store.getData(ProductsRepository::productsKey);
     if (stored.typeId() != QMetaType::QString)
         return;
     ProductCatalogue old;
@@ -318,11 +318,11 @@ void moveTextIntoRows()
         qCWarning(lcStore) << "the catalogue kept by an older version cannot be read:" << e.what();
         return;
     }
-    if (!old.isEmpty() && !storedRows().replaceWith(old)) {
+    if (!old.isEmpty() && !storedRows(store).replaceWith(old)) {
         qCWarning(lcStore) << "the catalogue kept by an older version could not be moved into rows";
         return;
     }
-    Session::process().store().removeData(ProductsRepository::productsKey);
+    store.removeData(ProductsRepository::productsKey);
     qCInfo(lcStore) << "the stored catalogue moved into rows:" << old.size() << "products";
 }
 
@@ -330,9 +330,9 @@ void moveTextIntoRows()
 
 std::optional<ProductCatalogue> ProductsRepository::getCachedCatalogue() const
 {
-    if (!storedRows().hasRows())
-        moveTextIntoRows();
-    std::optional<ProductCatalogue> catalogue = storedRows().read();
+    if (!storedRows(_session->store()).hasRows())
+        moveTextIntoRows(_session->store());
+    std::optional<ProductCatalogue> catalogue = storedRows(_session->store()).read();
     if (!catalogue || catalogue->isEmpty())
         return std::nullopt;
     qCDebug(lcStore) << "----------products got----------" << catalogue->size();
@@ -343,7 +343,8 @@ namespace {
 
 struct SlicedLoad
 {
-    ProductStore::Reader reader{Session::process().store()};
+    explicit SlicedLoad(LocalStore &store) : reader(store) {}
+    ProductStore::Reader reader;
     ProductsRepository::LoadProgress progress;
     ProductsRepository::Loaded done;
 };
@@ -362,9 +363,9 @@ bool readSlice(SlicedLoad &load)
 
 void ProductsRepository::readCachedCatalogue(QObject *context, LoadProgress progress, Loaded done) const
 {
-    if (!storedRows().hasRows())
-        moveTextIntoRows();
-    auto load = std::make_shared<SlicedLoad>();
+    if (!storedRows(_session->store()).hasRows())
+        moveTextIntoRows(_session->store());
+    auto load = std::make_shared<SlicedLoad>(_session->store());
     load->progress = std::move(progress);
     load->done = std::move(done);
     // Each slice is asked for on a zero timer armed once the last is done,
@@ -395,8 +396,8 @@ void ProductsRepository::emptySetAside(QObject *context, std::function<void()> d
     auto *slices = new QTimer(context);
     slices->setSingleShot(true);
     slices->setInterval(0); // the first slice at once, when there is one
-    QObject::connect(slices, &QTimer::timeout, context, [slices, done = std::move(done)] {
-        if (storedRows().emptySetAside(emptySliceMs)) {
+    QObject::connect(slices, &QTimer::timeout, context, [slices, session = _session, done = std::move(done)] {
+        if (storedRows(session->store()).emptySetAside(emptySliceMs)) {
             slices->start(emptyEveryMs);
             return;
         }
@@ -409,12 +410,12 @@ void ProductsRepository::emptySetAside(QObject *context, std::function<void()> d
 
 bool ProductsRepository::storeProduct(qsizetype position, const Product &product) const
 {
-    return storedRows().store(position, product);
+    return storedRows(_session->store()).store(position, product);
 }
 
 bool ProductsRepository::appendProduct(const Product &product) const
 {
-    return storedRows().write({product}, false);
+    return storedRows(_session->store()).write({product}, false);
 }
 
 QFuture<ApiReply> ProductsRepository::addProduct(const ProductDTO &product) const
@@ -430,7 +431,7 @@ bool ProductsRepository::addOfflineProduct(const ProductDTO &product) const
         for (const Json &body : pendingProducts())
             pending.push_back(body);
         pending.push_back(product.toJson());
-        return JsonCache::write(pendingKey, pending);
+        return JsonCache::write(_session->store(), pendingKey, pending);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "a product added offline could not be kept:" << e.what();
         return false;
@@ -440,7 +441,7 @@ bool ProductsRepository::addOfflineProduct(const ProductDTO &product) const
 QList<Json> ProductsRepository::pendingProducts() const
 {
     QList<Json> out;
-    const std::optional<Json> stored = JsonCache::read(pendingKey);
+    const std::optional<Json> stored = JsonCache::read(_session->store(), pendingKey);
     if (!stored)
         return out;
     requireArray(*stored, "the products kept offline");
@@ -455,10 +456,10 @@ namespace {
 bool g_uploadingProducts = false;
 
 // Drops one body from the stored list (re-read: more may have been added meanwhile).
-void dropPending(const Json &done)
+void dropPending(LocalStore &store, const Json &done)
 {
     try {
-        JsonCache::removeFirst(ProductsRepository::pendingKey, done);
+        JsonCache::removeFirst(store, ProductsRepository::pendingKey, done);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the products kept offline could not be updated:" << e.what();
     }
@@ -489,19 +490,19 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
     };
     // The chain holds itself only through the pending continuation.
     auto step = std::make_shared<std::function<void(qsizetype)>>();
-    *step = [pending, weakStep = std::weak_ptr(step), finish, result](qsizetype i) {
+    *step = [session = _session, pending, weakStep = std::weak_ptr(step), finish, result](qsizetype i) {
         if (i >= pending.size()) {
             finish();
             return;
         }
         const Json body = pending[i];
         auto refusal = std::make_shared<ApiReply>();
-        uploadOne(body, refusal).then([next = weakStep.lock(), i, body, refusal, result, finish](QFuture<Upload> done) {
+        uploadOne(body, refusal).then([session, next = weakStep.lock(), i, body, refusal, result, finish](QFuture<Upload> done) {
             try {
                 switch (done.result()) {
                 case Upload::Done:
                     ++result->uploaded;
-                    dropPending(body);
+                    dropPending(session->store(), body);
                     break;
                 case Upload::Refused: {
                     // It can never go as it is: the cashier is told why, and it
@@ -510,8 +511,8 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
                     const QString reason = refusalNotice(*refusal).value_or(QStringLiteral("thereWasAnError"));
                     result->refusals.append(reason);
                     RefusedRecords::setAside(
-                        pendingKey, refusedKey, "product", [&body](const Json &kept) { return kept == body; },
-                        refusal->status, reason);
+                        session->store(), pendingKey, refusedKey, "product", [&body](const Json &kept) { return kept == body; },
+                        refusal->status, reason, session->clock().now());
                     break;
                 }
                 case Upload::Stop:
@@ -532,12 +533,12 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
 
 QList<RefusedRecord> ProductsRepository::refusedProducts() const
 {
-    return RefusedRecords::read(refusedKey, "product", "barcode");
+    return RefusedRecords::read(_session->store(), refusedKey, "product", "barcode");
 }
 
 bool ProductsRepository::discardRefusedProduct(const Json &entry) const
 {
-    return RefusedRecords::discard(refusedKey, entry);
+    return RefusedRecords::discard(_session->store(), refusedKey, entry);
 }
 
 QFuture<QList<Unit>> ProductsRepository::getUnits() const

@@ -15,6 +15,8 @@
 #include "core/network/api_reply.h"
 #include "core/repository/refused_records.h"
 
+class Session;
+
 // One page of the catalogue: the reply, and for a 2xx reply its products
 // and the server's "total" (read whole: a page of the wrong shape fails).
 struct ProductsPage
@@ -47,6 +49,9 @@ public:
     // {"message", "status", "refused_at", "product": the kept body}; kept
     // until a person acts on them.
     static inline const QString refusedKey = QStringLiteral("refused_products");
+
+    // Keeps what it stores in the session's store; refusals are stamped by its clock.
+    explicit ProductsRepository(Session &session) : _session(&session) {}
 
     // GET one page ("limit" 1000). A 2xx reply is read whole (its "meta" must
     // carry an integer "total") and then saved; a reply that cannot be read
@@ -139,4 +144,7 @@ public:
     // empty for any reply but a 200 with "status" 1.
     QFuture<QList<Unit>> getUnits() const;
     QFuture<QList<Activity>> getActivities() const;
+
+private:
+    Session *_session;
 };

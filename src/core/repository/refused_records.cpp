@@ -1,6 +1,6 @@
 #include "core/repository/refused_records.h"
 
-#include "core/session/session.h"
+#include "core/repository/local_store.h"
 #include <QDateTime>
 
 #include "core/repository/app_local_storage.h"
@@ -23,11 +23,12 @@ QString fieldText(const Json &record, const char *key)
 
 namespace RefusedRecords {
 
-bool setAside(const QString &pendingKey, const QString &refusedKey, const char *field,
-              const std::function<bool(const Json &)> &isIt, int status, const QString &reason)
+bool setAside(LocalStore &store, const QString &pendingKey, const QString &refusedKey, const char *field,
+              const std::function<bool(const Json &)> &isIt, int status, const QString &reason,
+              const QDateTime &refusedAt)
 {
     try {
-        const std::optional<Json> stored = JsonCache::read(pendingKey);
+        const std::optional<Json> stored = JsonCache::read(store, pendingKey);
         if (!stored || !stored->is_array())
             return false;
         Json left = Json::array();
@@ -41,13 +42,13 @@ bool setAside(const QString &pendingKey, const QString &refusedKey, const char *
         }
         if (!moved)
             return false;
-        Json refused = JsonCache::read(refusedKey).value_or(Json::array());
+        Json refused = JsonCache::read(store, refusedKey).value_or(Json::array());
         requireArray(refused, "the refused records");
         refused.push_back(Json{{"message", reason.toStdString()},
                                {"status", status},
-                               {"refused_at", Session::process().clock().now().toString(Qt::ISODate).toStdString()},
+                               {"refused_at", refusedAt.toString(Qt::ISODate).toStdString()},
                                {field, *moved}});
-        if (Session::process().store().saveDataWith({{pendingKey, QString::fromStdString(left.dump())},
+        if (store.saveDataWith({{pendingKey, QString::fromStdString(left.dump())},
                                            {refusedKey, QString::fromStdString(refused.dump())}},
                                           [] { return true; }))
             return true;
@@ -58,10 +59,10 @@ bool setAside(const QString &pendingKey, const QString &refusedKey, const char *
     return false;
 }
 
-QList<RefusedRecord> read(const QString &refusedKey, const char *field, const char *codeField)
+QList<RefusedRecord> read(LocalStore &store, const QString &refusedKey, const char *field, const char *codeField)
 {
     QList<RefusedRecord> out;
-    const std::optional<Json> stored = JsonCache::read(refusedKey);
+    const std::optional<Json> stored = JsonCache::read(store, refusedKey);
     if (!stored)
         return out;
     requireArray(*stored, "the refused records");
@@ -76,10 +77,10 @@ QList<RefusedRecord> read(const QString &refusedKey, const char *field, const ch
     return out;
 }
 
-bool discard(const QString &refusedKey, const Json &entry)
+bool discard(LocalStore &store, const QString &refusedKey, const Json &entry)
 {
     try {
-        if (!JsonCache::removeFirst(refusedKey, entry))
+        if (!JsonCache::removeFirst(store, refusedKey, entry))
             return false;
         qCInfo(lcStore) << "a refused record is dropped at the cashier's request";
         return true;

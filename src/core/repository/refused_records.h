@@ -6,6 +6,9 @@
 
 #include "core/model/json_reader.h"
 
+class LocalStore;
+class QDateTime;
+
 // Records made offline (customers, products) that the back office refused.
 // Each is kept under its own key as {"message", "status", "refused_at",
 // <field>: the kept body} until a person acts on it: the cashier sees the
@@ -23,16 +26,17 @@ struct RefusedRecord
 namespace RefusedRecords {
 
 // Moves the first body of the upload list under pendingKey that `isIt`
-// picks to the list under refusedKey, with the reply's status and reason, in
-// one write. False when it is no longer there or the write failed (it then
-// stays in the upload list).
-bool setAside(const QString &pendingKey, const QString &refusedKey, const char *field,
-              const std::function<bool(const Json &)> &isIt, int status, const QString &reason);
+// picks to the list under refusedKey, with the reply's status and reason and
+// the time it was refused, in one write. False when it is no longer there or
+// the write failed (it then stays in the upload list).
+bool setAside(LocalStore &store, const QString &pendingKey, const QString &refusedKey, const char *field,
+              const std::function<bool(const Json &)> &isIt, int status, const QString &reason,
+              const QDateTime &refusedAt);
 // Oldest first; `codeField` names the body's field shown as its code. Throws
 // DataFormatError when the list cannot be read.
-QList<RefusedRecord> read(const QString &refusedKey, const char *field, const char *codeField);
+QList<RefusedRecord> read(LocalStore &store, const QString &refusedKey, const char *field, const char *codeField);
 // A person's decision to drop a refused record for good (the first entry
 // equal to `entry`); false when it is gone or the write failed.
-bool discard(const QString &refusedKey, const Json &entry);
+bool discard(LocalStore &store, const QString &refusedKey, const Json &entry);
 
 } // namespace RefusedRecords

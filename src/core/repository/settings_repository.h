@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class LocalStore;
+
 // The on/off switches of the settings screen, kept in the local store. Each
 // reader gives the switch's default when the key was never stored; a stored
 // value of another kind throws StorageError (nothing is repaired). Each save
@@ -10,6 +12,8 @@
 class SettingsRepository
 {
 public:
+    explicit SettingsRepository(LocalStore &store) : _store(&store) {}
+
     // "sounds": short sounds on; true when absent.
     bool getSound() const;
     bool saveSound(bool on) const;
@@ -21,19 +25,21 @@ public:
     bool saveFullPayMode(bool on) const;
 
     // "tables_option": restaurant tables mode.
-    static bool tables();
-    static bool saveTables(bool on);
+    bool tables() const;
+    bool saveTables(bool on) const;
     // "charity": donation part of the pay dialogs.
-    static bool charity();
-    static bool saveCharity(bool on);
+    bool charity() const;
+    bool saveCharity(bool on) const;
     // "open_drawer": cash-drawer pulse after a receipt.
-    static bool openDrawer();
-    static bool saveOpenDrawer(bool on);
+    bool openDrawer() const;
+    bool saveOpenDrawer(bool on) const;
     // "geidea_option": card payments through the card terminal.
-    static bool geideaOption();
-    static bool saveGeideaOption(bool on);
+    bool geideaOption() const;
+    bool saveGeideaOption(bool on) const;
 
 private:
-    static bool read(const QString &key, bool fallback);
-    static bool save(const QString &key, bool on);
+    bool read(const QString &key, bool fallback) const;
+    bool save(const QString &key, bool on) const;
+
+    LocalStore *_store;
 };

@@ -55,9 +55,9 @@ private:
 };
 
 // The order counter of the shift starts again with a new shift.
-void resetOrderNo()
+void resetOrderNo(LocalStore &store)
 {
-    if (!Session::process().store().removeData(StorageKeys::orderNumber))
+    if (!store.removeData(StorageKeys::orderNumber))
         qCWarning(lcStore) << "the order counter could not be reset";
 }
 
@@ -66,13 +66,13 @@ void resetOrderNo()
 bool ShiftsRepository::isOpeningShift() { return openingShift; }
 bool ShiftsRepository::isClosingShift() { return closingShift; }
 
-QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QWidget *context, qint64 employeeId, qint64 shiftId)
+QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QWidget *context, qint64 employeeId, qint64 shiftId) const
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("shift_id"), QString::number(shiftId));
     query.addQueryItem(QStringLiteral("employee_id"), QString::number(employeeId));
     return ApiService::getApi(ApiPaths::todaySales(), query)
-        .then(QtFuture::Launch::Sync, [ctx = Context(context)](QFuture<ApiReply> f) -> std::optional<Sales> {
+        .then(QtFuture::Launch::Sync, [self = *this, ctx = Context(context)](QFuture<ApiReply> f) -> std::optional<Sales> {
             const ApiReply reply = f.result();
             if (reply.status != 200) {
                 Feedback::toast(serverTrouble, ctx.get());
@@ -86,15 +86,15 @@ QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QWidget *context,
             if (!report)
                 throw DataFormatError("data format error: the today's sales report carries no totals");
             Sales sales = Sales::fromJson(*report);
-            ShiftsRepository().saveSales(sales);
+            self.saveSales(sales);
             return sales;
         });
 }
 
-void ShiftsRepository::saveSales(const Sales &sales)
+void ShiftsRepository::saveSales(const Sales &sales) const
 {
     try {
-        if (!Session::process().store().saveData(salesKey, QString::fromStdString(sales.toJson().dump())))
+        if (!_session->store().saveData(salesKey, QString::fromStdString(sales.toJson().dump())))
             qCWarning(lcStore) << "the shift's totals could not be stored";
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the shift's totals could not be stored:" << e.what();
@@ -102,9 +102,9 @@ void ShiftsRepository::saveSales(const Sales &sales)
     qCDebug(lcStore) << "----------shift were saved----------: ";
 }
 
-std::optional<Sales> ShiftsRepository::getCachedSales()
+std::optional<Sales> ShiftsRepository::getCachedSales() const
 {
-    const QVariant stored = Session::process().store().getData(salesKey);
+    const QVariant stored = _session->store().getData(salesKey);
     if (!stored.isValid() || stored.typeId() != QMetaType::QString) {
         if (stored.isValid())
             throw DataFormatError("data format error: the stored shift totals are not a text");
@@ -116,7 +116,7 @@ std::optional<Sales> ShiftsRepository::getCachedSales()
     return sales;
 }
 
-void ShiftsRepository::updateSales(const QList<Payments> &payments, double saleTotal)
+void ShiftsRepository::updateSales(const QList<Payments> &payments, double saleTotal) const
 {
     std::optional<Sales> stored;
     try {
@@ -148,7 +148,7 @@ void ShiftsRepository::updateSales(const QList<Payments> &payments, double saleT
 }
 
 QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShiftDTO &dto,
-                                          std::function<void()> onOpened)
+                                          std::function<void()> onOpened) const
 {
     if (openingShift) {
         Feedback::toast(QStringLiteral("openingShift"), context);
@@ -170,7 +170,7 @@ QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShif
     const Context ctx(context);
 
     ApiService::postApi(ApiPaths::openShift(), dto.toJson())
-        .then(QtFuture::Launch::Sync, [ctx, finish, onOpened](QFuture<ApiReply> f) {
+        .then(QtFuture::Launch::Sync, [self = *this, ctx, finish, onOpened](QFuture<ApiReply> f) {
             ApiReply reply;
             try {
                 reply = f.result();
@@ -192,7 +192,7 @@ QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShif
                     shiftId = JsonRead::optInt(*data, "id");
             } catch (const std::exception &) {
             }
-            auto &session = Session::process().user;
+            auto &session = self._session->user;
             if (!shiftId || !session || !session->user) {
                 qCWarning(lcNetwork) << "the shift-opening reply carries no shift id";
                 Feedback::toast(serverTrouble, ctx.get());
@@ -202,16 +202,16 @@ QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShif
             // fails below, the dialog must close and the id must be held.
             session->user->shiftId = *shiftId;
             try {
-                UserRepository().setUser(*session);
+                UserRepository(self._session->store()).setUser(*session);
             } catch (const std::exception &e) {
                 qCWarning(lcStore) << "the session with its new shift could not be stored:" << e.what();
                 Feedback::toast(QString::fromUtf8(e.what()), ctx.get());
             }
-            resetOrderNo();
+            resetOrderNo(self._session->store());
             if (onOpened)
                 onOpened();
             const qint64 employeeId = session->user->id.value_or(0);
-            ShiftsRepository().getSales(ctx.get(), employeeId, *shiftId).then(QtFuture::Launch::Sync, [ctx, finish](QFuture<std::optional<Sales>> sales) {
+            self.getSales(ctx.get(), employeeId, *shiftId).then(QtFuture::Launch::Sync, [ctx, finish](QFuture<std::optional<Sales>> sales) {
                 try {
                     sales.waitForFinished();
                 } catch (...) {
@@ -223,7 +223,7 @@ QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShif
     return promise->future();
 }
 
-QFuture<bool> ShiftsRepository::closeShift(const QWidget *context, const CloseShiftDTO &dto)
+QFuture<bool> ShiftsRepository::closeShift(const QWidget *context, const CloseShiftDTO &dto) const
 {
     if (closingShift) {
         Feedback::toast(QStringLiteral("closingShift"), context);

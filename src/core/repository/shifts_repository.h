@@ -14,6 +14,8 @@
 
 class QWidget;
 
+class Session;
+
 // Opens and closes the cashier's shift on the back office and keeps the open
 // shift's running totals under the local key "sales". Holds no state of its
 // own; two process-wide flags refuse a second opening or closing while one
@@ -21,6 +23,9 @@ class QWidget;
 class ShiftsRepository
 {
 public:
+    // Works for the session: its store keeps the totals, its user the shift.
+    explicit ShiftsRepository(Session &session) : _session(&session) {}
+
     static inline const QString salesKey = StorageKeys::sales;
     static inline const QString serverTrouble = QStringLiteral("Our server is having some troubles, Try again later");
     // The method id of cash payments.
@@ -33,15 +38,15 @@ public:
     // refusal ("status" 0) or an unexpected status shows a notice and gives
     // none, leaving the stored totals. Failures of the call (and a report
     // without readable totals) reach the caller.
-    QFuture<std::optional<Sales>> getSales(const QWidget *context, qint64 employeeId, qint64 shiftId);
+    QFuture<std::optional<Sales>> getSales(const QWidget *context, qint64 employeeId, qint64 shiftId) const;
     // Stores the totals; a failed write is logged and dropped.
-    void saveSales(const Sales &sales);
+    void saveSales(const Sales &sales) const;
     // The stored totals, or none. Unreadable stored totals throw DataFormatError.
-    std::optional<Sales> getCachedSales();
+    std::optional<Sales> getCachedSales() const;
     // After a finished sale: adds it to the stored totals (nothing stored:
     // nothing happens). Cash is what the cash lines brought in less any
     // change handed back.
-    void updateSales(const QList<Payments> &payments, double saleTotal);
+    void updateSales(const QList<Payments> &payments, double saleTotal) const;
 
     // POST "/app/shift". Gives true when the back office opened the shift:
     // the signed-in user then holds the new shift id and is stored, the
@@ -50,7 +55,10 @@ public:
     // failure of that last step is only shown). Gives false when refused at
     // once (a request already on its way: "openingShift"; a negative amount)
     // or when the back office did not open the shift.
-    QFuture<bool> openShift(const QWidget *context, const OpenShiftDTO &dto, std::function<void()> onOpened = {});
+    QFuture<bool> openShift(const QWidget *context, const OpenShiftDTO &dto, std::function<void()> onOpened = {}) const;
     // POST "/app/close-shift"; true when the back office closed the shift.
-    QFuture<bool> closeShift(const QWidget *context, const CloseShiftDTO &dto);
+    QFuture<bool> closeShift(const QWidget *context, const CloseShiftDTO &dto) const;
+
+private:
+    Session *_session;
 };

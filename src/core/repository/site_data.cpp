@@ -1,7 +1,6 @@
 #include "core/repository/site_data.h"
 
-#include "core/session/session.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/product_store.h"
 #include "core/repository/storage_keys.h"
 #include "base/log.h"
@@ -10,51 +9,51 @@ namespace SiteData {
 
 namespace {
 
-std::optional<qint64> storedSite()
+std::optional<qint64> storedSite(LocalStore &store)
 {
-    const QVariant stored = Session::process().store().getData(siteKey);
+    const QVariant stored = store.getData(siteKey);
     if (stored.typeId() != QMetaType::LongLong)
         return std::nullopt;
     return stored.toLongLong();
 }
 
-void note(qint64 site)
+void note(LocalStore &store, qint64 site)
 {
-    if (!Session::process().store().saveData(siteKey, QVariant::fromValue<qint64>(site)))
+    if (!store.saveData(siteKey, QVariant::fromValue<qint64>(site)))
         qCWarning(lcStore) << "the site of the stored data could not be noted";
 }
 
 } // namespace
 
-bool belongsTo(const std::optional<UserModel> &session)
+bool belongsTo(LocalStore &store, const std::optional<UserModel> &session)
 {
     if (!session || !session->siteId)
         return false;
-    const std::optional<qint64> stored = storedSite();
+    const std::optional<qint64> stored = storedSite(store);
     if (!stored) {
-        note(*session->siteId);
+        note(store, *session->siteId);
         return true;
     }
     return *stored == *session->siteId;
 }
 
-void takeOver(const UserModel &session)
+void takeOver(LocalStore &store, const UserModel &session)
 {
     if (!session.siteId)
         return;
-    const std::optional<qint64> stored = storedSite();
+    const std::optional<qint64> stored = storedSite(store);
     if (stored && *stored != *session.siteId) {
         qCInfo(lcStore) << "another site signed in: the stored catalogue, customers and tables are dropped";
-        if (!ProductStore(Session::process().store()).write({}, true))
+        if (!ProductStore(store).write({}, true))
             qCWarning(lcStore) << "the other site's catalogue could not be dropped";
         for (const QString &key : {StorageKeys::categories, StorageKeys::productsCategories, StorageKeys::products,
                                    StorageKeys::totalCount, StorageKeys::page, StorageKeys::customers,
                                    StorageKeys::charities, StorageKeys::tables, StorageKeys::tablesCategories,
                                    StorageKeys::sales, StorageKeys::slider})
-            Session::process().store().removeData(key);
+            store.removeData(key);
     }
     if (stored != session.siteId)
-        note(*session.siteId);
+        note(store, *session.siteId);
 }
 
 } // namespace SiteData

@@ -1,25 +1,24 @@
 #include "core/repository/stored_choice.h"
 
-#include "core/session/session.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/storage_keys.h"
 
-StoredChoice StoredChoice::theme()
+StoredChoice StoredChoice::theme(LocalStore &store)
 {
-    return StoredChoice(StorageKeys::appTheme);
+    return StoredChoice(store, StorageKeys::appTheme);
 }
 
-StoredChoice StoredChoice::language()
+StoredChoice StoredChoice::language(LocalStore &store)
 {
-    return StoredChoice(StorageKeys::language);
+    return StoredChoice(store, StorageKeys::language);
 }
 
 std::optional<QString> StoredChoice::get() const
 {
     try {
-        if (!Session::process().store().getData(_key).isValid())
+        if (!_store->getData(_key).isValid())
             return std::nullopt;
-        return Session::process().store().getText(_key);
+        return _store->getText(_key);
     } catch (const StorageError &) {
         return std::nullopt;
     }
@@ -27,5 +26,5 @@ std::optional<QString> StoredChoice::get() const
 
 bool StoredChoice::save(const QString &value) const
 {
-    return Session::process().store().saveData(_key, value);
+    return _store->saveData(_key, value);
 }

@@ -5,10 +5,10 @@
 #include "core/repository/storage_keys.h"
 #include "core/repository/tables_list_reader.h"
 
-QFuture<QList<Section>> TablesCategoriesRepository::getTablesCategories()
+QFuture<QList<Section>> TablesCategoriesRepository::getTablesCategories(LocalStore &store)
 {
     return ApiService::getApi(ApiPaths::tablesCategories())
-        .then(QtFuture::Launch::Sync, [](QFuture<ApiReply> done) {
+        .then(QtFuture::Launch::Sync, [store = &store](QFuture<ApiReply> done) {
             ApiReply reply;
             try {
                 reply = done.result();
@@ -19,15 +19,15 @@ QFuture<QList<Section>> TablesCategoriesRepository::getTablesCategories()
             if (reply.status != 200)
                 return QList<Section>();
             const QList<Section> sections = TablesListReader::read<Section>(reply.body, "sections");
-            saveTablesCategories(sections);
+            saveTablesCategories(*store, sections);
             return sections;
         });
 }
 
-void TablesCategoriesRepository::saveTablesCategories(const QList<Section> &sections)
+void TablesCategoriesRepository::saveTablesCategories(LocalStore &store, const QList<Section> &sections)
 {
     try {
-        if (!JsonCache::write(StorageKeys::tablesCategories, TablesListReader::write(sections)))
+        if (!JsonCache::write(store, StorageKeys::tablesCategories, TablesListReader::write(sections)))
             qCWarning(lcStore) << "the sections could not be stored";
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the sections could not be stored:" << e.what();
@@ -35,9 +35,9 @@ void TablesCategoriesRepository::saveTablesCategories(const QList<Section> &sect
     qCDebug(lcStore) << "----------tablesCategories were saved----------: ";
 }
 
-std::optional<QList<Section>> TablesCategoriesRepository::getCachedTablesCategories()
+std::optional<QList<Section>> TablesCategoriesRepository::getCachedTablesCategories(LocalStore &store)
 {
-    const auto sections = TablesListReader::cached<Section>(StorageKeys::tablesCategories, "the stored sections");
+    const auto sections = TablesListReader::cached<Section>(store, StorageKeys::tablesCategories, "the stored sections");
     qCDebug(lcStore) << "----------tablesCategories got----------";
     return sections;
 }

@@ -6,6 +6,8 @@
 
 #include "core/model/tables/section.h"
 
+class LocalStore;
+
 // The sections of the store's tables, cached under "tablesCategories".
 class TablesCategoriesRepository
 {
@@ -13,9 +15,9 @@ public:
     // The sections of the back office, stored; an empty list on any failed
     // call or refused status (no notice). A section of the wrong form fails
     // the future with DataFormatError.
-    static QFuture<QList<Section>> getTablesCategories();
-    static void saveTablesCategories(const QList<Section> &sections);
+    static QFuture<QList<Section>> getTablesCategories(LocalStore &store);
+    static void saveTablesCategories(LocalStore &store, const QList<Section> &sections);
     // None when nothing or an empty list is stored; throws DataFormatError
     // when the stored list cannot be read.
-    static std::optional<QList<Section>> getCachedTablesCategories();
+    static std::optional<QList<Section>> getCachedTablesCategories(LocalStore &store);
 };

@@ -33,9 +33,9 @@ Json write(const QList<T> &records)
 
 // The stored list; none when absent or empty.
 template <typename T>
-std::optional<QList<T>> cached(const QString &key, const char *what)
+std::optional<QList<T>> cached(LocalStore &store, const QString &key, const char *what)
 {
-    const std::optional<Json> stored = JsonCache::read(key);
+    const std::optional<Json> stored = JsonCache::read(store, key);
     if (!stored)
         return std::nullopt;
     JsonRead::requireArray(*stored, what);

@@ -1,32 +1,31 @@
 #include "core/repository/tables_repository.h"
 
-#include "core/session/session.h"
 #include <QPointer>
 #include <QWidget>
 
 #include "core/utils/feedback_bridge.h"
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/json_cache.h"
 #include "core/repository/storage_keys.h"
 #include "base/log.h"
 #include "core/repository/tables_list_reader.h"
 #include "core/model/safe_json.h"
 
-QFuture<QList<Table>> TablesRepository::getTables(QWidget *context)
+QFuture<QList<Table>> TablesRepository::getTables(QWidget *context) const
 {
     return loadTables(context).then(QtFuture::Launch::Sync, [](const std::optional<QList<Table>> &tables) {
         return tables.value_or(QList<Table>());
     });
 }
 
-QFuture<std::optional<QList<Table>>> TablesRepository::loadTables(QWidget *context)
+QFuture<std::optional<QList<Table>>> TablesRepository::loadTables(QWidget *context) const
 {
     QPointer<QWidget> ctx(context);
     const bool hadContext = context != nullptr;
     return ApiService::getApi(ApiPaths::tables())
-        .then(QtFuture::Launch::Sync, [ctx, hadContext](QFuture<ApiReply> done) -> std::optional<QList<Table>> {
+        .then(QtFuture::Launch::Sync, [self = *this, ctx, hadContext](QFuture<ApiReply> done) -> std::optional<QList<Table>> {
             ApiReply reply;
             try {
                 reply = done.result();
@@ -40,16 +39,16 @@ QFuture<std::optional<QList<Table>>> TablesRepository::loadTables(QWidget *conte
             if (reply.status != 200)
                 return std::nullopt;
             QList<Table> tables = TablesListReader::read<Table>(reply.body, "tables");
-            dropPaidOrders(tables);
-            saveTables(tables);
+            self.dropPaidOrders(tables);
+            self.saveTables(tables);
             return tables;
         });
 }
 
-void TablesRepository::saveTables(const QList<Table> &tables)
+void TablesRepository::saveTables(const QList<Table> &tables) const
 {
     try {
-        if (!JsonCache::write(StorageKeys::tables, TablesListReader::write(tables)))
+        if (!JsonCache::write(*_store, StorageKeys::tables, TablesListReader::write(tables)))
             qCWarning(lcStore) << "the tables could not be stored";
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the tables could not be stored:" << e.what();
@@ -57,9 +56,9 @@ void TablesRepository::saveTables(const QList<Table> &tables)
     qCDebug(lcStore) << "----------tables were saved----------: ";
 }
 
-std::optional<QList<Table>> TablesRepository::getCachedTables()
+std::optional<QList<Table>> TablesRepository::getCachedTables() const
 {
-    const auto tables = TablesListReader::cached<Table>(StorageKeys::tables, "the stored tables");
+    const auto tables = TablesListReader::cached<Table>(*_store, StorageKeys::tables, "the stored tables");
     qCDebug(lcStore) << "----------tables got----------";
     return tables;
 }
@@ -80,10 +79,10 @@ namespace {
 // last, at most TablesRepository::paidOrdersKept.
 const QString paidOrdersKey = QStringLiteral("paid_orders");
 
-QList<qint64> paidOrders()
+QList<qint64> paidOrders(LocalStore &store)
 {
     QList<qint64> ids;
-    const QString stored = Session::process().store().getText(paidOrdersKey);
+    const QString stored = store.getText(paidOrdersKey);
     if (stored.isEmpty())
         return ids;
     const Json list = SafeJson::parse(stored);
@@ -99,9 +98,9 @@ QList<qint64> paidOrders()
 
 } // namespace
 
-bool TablesRepository::markOrderPaid(qint64 orderId)
+bool TablesRepository::markOrderPaid(qint64 orderId) const
 {
-    QList<qint64> ids = paidOrders();
+    QList<qint64> ids = paidOrders(*_store);
     if (ids.contains(orderId))
         return true;
     ids.append(orderId);
@@ -110,17 +109,17 @@ bool TablesRepository::markOrderPaid(qint64 orderId)
     Json list = Json::array();
     for (const qint64 id : std::as_const(ids))
         list.push_back(id);
-    return Session::process().store().saveData(paidOrdersKey, QString::fromStdString(list.dump()));
+    return _store->saveData(paidOrdersKey, QString::fromStdString(list.dump()));
 }
 
-bool TablesRepository::isOrderPaid(qint64 orderId)
+bool TablesRepository::isOrderPaid(qint64 orderId) const
 {
-    return paidOrders().contains(orderId);
+    return paidOrders(*_store).contains(orderId);
 }
 
-bool TablesRepository::dropPaidOrders(QList<Table> &tables)
+bool TablesRepository::dropPaidOrders(QList<Table> &tables) const
 {
-    const QList<qint64> paid = paidOrders();
+    const QList<qint64> paid = paidOrders(*_store);
     bool dropped = false;
     for (Table &t : tables) {
         if (t.order && t.order->id && paid.contains(*t.order->id)) {

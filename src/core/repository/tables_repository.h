@@ -9,26 +9,30 @@
 
 class QWidget;
 
+class LocalStore;
+
 // The store's restaurant tables: loaded from the back office, cached under
-// "tables", freed and moved. Static operations over the one REST client.
+// "tables", freed and moved, in the local store it is given.
 class TablesRepository
 {
 public:
     static inline const QString tablesError = QStringLiteral("tablesError");
 
+    explicit TablesRepository(LocalStore &store) : _store(&store) {}
+
     // The tables of the back office, stored under "tables". A failed call
     // gives an empty list (and the notice "tablesError" while `context` is
     // still open); a refused status gives an empty list and stores nothing.
     // A table of the wrong form fails the future with DataFormatError.
-    static QFuture<QList<Table>> getTables(QWidget *context = nullptr);
+    QFuture<QList<Table>> getTables(QWidget *context = nullptr) const;
     // The same, but none (instead of an empty list) when the call failed or
     // was refused, so a caller can keep the tables it has.
-    static QFuture<std::optional<QList<Table>>> loadTables(QWidget *context = nullptr);
+    QFuture<std::optional<QList<Table>>> loadTables(QWidget *context = nullptr) const;
     // Stores the list under "tables"; a storage failure is logged and dropped.
-    static void saveTables(const QList<Table> &tables);
+    void saveTables(const QList<Table> &tables) const;
     // The stored tables; none when nothing or an empty list is stored.
     // Throws DataFormatError when the stored list cannot be read.
-    static std::optional<QList<Table>> getCachedTables();
+    std::optional<QList<Table>> getCachedTables() const;
     // Frees the table on the back office; true on status 200.
     static QFuture<bool> deleteTable(qint64 tableId);
     // Moves an order to another table; true on status 200.
@@ -38,9 +42,12 @@ public:
     // payment again, whatever a table list or a pushed order still says.
     static constexpr qsizetype paidOrdersKept = 500;
     // Remembers the order as paid; false when the store refused the write.
-    static bool markOrderPaid(qint64 orderId);
-    static bool isOrderPaid(qint64 orderId);
+    bool markOrderPaid(qint64 orderId) const;
+    bool isOrderPaid(qint64 orderId) const;
     // Takes paid orders off the tables (the table becomes free); true when
     // one was taken off.
-    static bool dropPaidOrders(QList<Table> &tables);
+    bool dropPaidOrders(QList<Table> &tables) const;
+
+private:
+    LocalStore *_store;
 };

@@ -1,6 +1,6 @@
 #include "core/repository/user_repository.h"
 
-#include "core/session/session.h"
+#include "core/repository/local_store.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
@@ -35,7 +35,7 @@ QString messageOf(const Json &body)
 
 } // namespace
 
-UserRepository::UserRepository(AuthRepository *auth) : _auth(auth)
+UserRepository::UserRepository(LocalStore &store, AuthRepository *auth) : _store(&store), _auth(auth)
 {
     if (!_auth) {
         _ownAuth = std::make_unique<AuthRepository>();
@@ -75,7 +75,7 @@ std::optional<UserModel> UserRepository::getUser()
 {
     std::optional<Json> stored;
     try {
-        stored = Session::process().store().getMap();
+        stored = _store->getMap();
     } catch (const Json::exception &) {
         throw DataFormatError("data format error: the stored session is not JSON");
     } catch (const StorageError &) {
@@ -88,14 +88,14 @@ std::optional<UserModel> UserRepository::getUser()
 void UserRepository::setUser(const UserModel &model)
 {
     _user = model;
-    if (!Session::process().store().saveMap(model.toJson()))
+    if (!_store->saveMap(model.toJson()))
         throw StorageError("the session could not be stored");
 }
 
 void UserRepository::removeUser()
 {
     _user.reset();
-    if (!Session::process().store().removeData(userKey))
+    if (!_store->removeData(userKey))
         throw StorageError("the stored session could not be removed");
 }
 
@@ -116,7 +116,7 @@ QFuture<void> UserRepository::signOut()
     // The token goes first: whatever else fails, the session cannot be reused.
     QFuture<void> tokenRemoved = _auth->removeToken();
     try {
-        _auth->setFirstTime(true);
+        AuthRepository::setFirstTime(*_store, true);
         removeUser();
     } catch (...) {
         return tokenRemoved.then([error = std::current_exception()] { std::rethrow_exception(error); });
@@ -126,7 +126,7 @@ QFuture<void> UserRepository::signOut()
 
 std::optional<QString> UserRepository::getUserLogo() const
 {
-    const QVariant v = Session::process().store().getData(logoKey);
+    const QVariant v = _store->getData(logoKey);
     if (!v.isValid())
         return std::nullopt;
     return v.toString();
@@ -162,7 +162,7 @@ QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, promise, oversize] {
+    QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, promise, oversize, store = _store] {
         manager->deleteLater();
         auto fail = [&](const QString &why) {
             qCWarning(lcNetwork) << "store logo not taken:" << why;
@@ -185,7 +185,7 @@ QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address
         if (!BoundedPicture::check(bytes, ReceiptLogo::bounds(), &why))
             return fail(QStringLiteral("the store logo address did not give a picture we can print: ") + why);
         try {
-            if (!Session::process().store().saveData(logoKey, QString::fromLatin1(bytes.toBase64())))
+            if (!store->saveData(logoKey, QString::fromLatin1(bytes.toBase64())))
                 return fail(QStringLiteral("the store logo could not be stored"));
         } catch (const std::exception &e) {
             return fail(QString::fromUtf8(e.what()));

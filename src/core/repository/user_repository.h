@@ -12,6 +12,7 @@
 #include "core/network/api_reply.h"
 
 class AuthRepository;
+class LocalStore;
 
 // The store logo could not be taken; the earlier logo stays.
 class LogoDownloadError : public std::runtime_error
@@ -40,14 +41,14 @@ public:
     // Logos are small pictures; a larger download is refused.
     static constexpr qint64 maxLogoBytes = 5 * 1024 * 1024;
 
-    // Uses the given credential keeper, or one of its own.
-    explicit UserRepository(AuthRepository *auth = nullptr);
+    // Keeps the session in `store`; uses the given credential keeper, or one of its own.
+    explicit UserRepository(LocalStore &store, AuthRepository *auth = nullptr);
     ~UserRepository();
 
     // POST "/app/login"; the caller judges the reply (readLoginReply).
-    QFuture<ApiReply> login(const LoginDTO &dto);
+    static QFuture<ApiReply> login(const LoginDTO &dto);
     // Update call "/api/update-password"; the caller judges the reply.
-    QFuture<ApiReply> changePass(const ChangePassDTO &dto);
+    static QFuture<ApiReply> changePass(const ChangePassDTO &dto);
 
     // Status 300 or more, or a body "status" equal to the number 0, is a
     // refusal. A 2xx body that is not a session with a token and a user
@@ -80,6 +81,7 @@ public:
     std::optional<QString> getUserLogo() const;
 
 private:
+    LocalStore *_store;
     AuthRepository *_auth;
     std::unique_ptr<AuthRepository> _ownAuth;
     std::optional<UserModel> _user;

@@ -13,6 +13,7 @@
 #include "core/repository/settings_repository.h"
 #include "base/app_settings.h"
 #include "base/log.h"
+#include "core/session/session.h"
 
 QPointer<SoundPlayer> SoundPlayer::_instance;
 
@@ -30,7 +31,7 @@ SoundPlayer::~SoundPlayer() { settleStart(); }
 bool SoundPlayer::soundsOn()
 {
     try {
-        return SettingsRepository().getSound();
+        return SettingsRepository(Session::process().store()).getSound();
     } catch (const std::exception &e) {
         qCWarning(lcApp) << "the sounds switch cannot be read, no sound:" << e.what();
         return false;

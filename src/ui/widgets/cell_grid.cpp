@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/repository/settings_repository.h"
+#include "core/session/session.h"
 #include "ui/resources/size_extension.h"
 #include "ui/widgets/grid_cell_width.h"
 
@@ -24,12 +25,12 @@ CellGrid::CellGrid(ColumnRule columnsFor, double heightPerWidth, QWidget *parent
     setSpacing(0);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView{background:transparent;border:none}"));
-    _columns = _columnsFor(MediaQueryValues::width(this), SettingsRepository().fullPayMode());
+    _columns = _columnsFor(MediaQueryValues::width(this), SettingsRepository(Session::process().store()).fullPayMode());
 }
 
 void CellGrid::relayout()
 {
-    _columns = _columnsFor(MediaQueryValues::width(this), SettingsRepository().fullPayMode());
+    _columns = _columnsFor(MediaQueryValues::width(this), SettingsRepository(Session::process().store()).fullPayMode());
     const int cell = gridCellWidth(this, _columns);
     if (cell <= 0)
         return;

@@ -20,7 +20,7 @@ QString LanguageCubit::supported(const QString &localeName)
 void LanguageCubit::onAppStart()
 {
     // None (or a value of another kind): the platform's language.
-    const std::optional<QString> stored = StoredChoice::language().get();
+    const std::optional<QString> stored = StoredChoice::language(_session.store()).get();
     const QString storedCode = stored.value_or(QString());
     _session.language = storedCode == QLatin1String("ar") || storedCode == QLatin1String("en")
                                       ? storedCode
@@ -33,7 +33,7 @@ void LanguageCubit::changeLanguage()
 {
     const QString code = _session.language == QLatin1String("ar") ? QStringLiteral("en") : QStringLiteral("ar");
     _session.language = code;
-    if (!StoredChoice::language().save(code))
+    if (!StoredChoice::language(_session.store()).save(code))
         qCWarning(lcStore) << "the language choice could not be stored";
     qCDebug(lcApp) << "stored language:" << code;
     emitState(QStringLiteral("ChangeLanguage"));

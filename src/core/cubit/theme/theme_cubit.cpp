@@ -9,9 +9,9 @@ const QString ThemeCubit::lightName = QStringLiteral("Light Theme");
 const QString ThemeCubit::defaultTheme = QStringLiteral("Dark Theme");
 
 namespace {
-void store(const QString &name)
+void keep(LocalStore &store, const QString &name)
 {
-    if (!StoredChoice::theme().save(name))
+    if (!StoredChoice::theme(store).save(name))
         qCWarning(lcStore) << "the theme choice could not be stored";
 }
 } // namespace
@@ -21,13 +21,13 @@ ThemeCubit::ThemeCubit(Session &session, QObject *parent) : Cubit(QStringLiteral
 void ThemeCubit::onAppStart()
 {
     // None (or a value of another kind): the default theme, stored again.
-    const std::optional<QString> stored = StoredChoice::theme().get();
+    const std::optional<QString> stored = StoredChoice::theme(_session.store()).get();
     const QString name = stored.value_or(defaultTheme);
     _session.themeName = name;
     _themeName = name == darkName ? darkName : lightName;
     emitState(QStringLiteral("OnAppStart"));
     if (!stored)
-        store(defaultTheme);
+        keep(_session.store(), defaultTheme);
 }
 
 void ThemeCubit::toggleTheme()
@@ -36,5 +36,5 @@ void ThemeCubit::toggleTheme()
     _session.themeName = name;
     _themeName = name == lightName ? lightName : darkName;
     emitState(QStringLiteral("ToggleTheme"));
-    store(name);
+    keep(_session.store(), name);
 }

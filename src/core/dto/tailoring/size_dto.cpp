@@ -2,8 +2,6 @@
 
 #include "core/model/tailoring/garment_parts.h"
 #include "core/model/tailoring/sizes_model.h"
-#include "core/session/session.h"
-#include "core/utils/app_localizations.h"
 
 namespace {
 
@@ -24,23 +22,22 @@ Json Sizes::toJson() const
     return j;
 }
 
-QString SizeDTO::getImgPath(int part, int picture)
+QString SizeDTO::getImgPath(int part, int picture, bool lightTheme)
 {
-    const bool light = Session::process().themeName == QLatin1String("Light Theme");
     return QStringLiteral("app-assets/images/tailor/%1-%2.png")
-        .arg(light ? QStringLiteral("l") : QStringLiteral("d"))
+        .arg(lightTheme ? QStringLiteral("l") : QStringLiteral("d"))
         .arg(qint64(picture) + GarmentParts::offset(part));
 }
 
-Types SizeDTO::typesEntry(int part, int picture)
+Types SizeDTO::typesEntry(int part, int picture) const
 {
     const QString type = QStringLiteral("type_%1").arg(part + 2);
     Types t;
     t.id = QStringLiteral("customRadioImg%1").arg(part + 1);
     t.type = type;
-    t.title = LocaleEx::tr(GarmentParts::titleKey(part));
+    t.title = partTitles[std::size_t(part)];
     t.selectedChild.id = QStringLiteral("img%1").arg(qint64(picture) + GarmentParts::offset(part));
-    t.selectedChild.img = getImgPath(part, picture);
+    t.selectedChild.img = getImgPath(part, picture, lightTheme);
     t.selectedChild.type = type;
     return t;
 }

@@ -132,7 +132,6 @@ GeideaHelper::ResponseCode GeideaHelper::responseFor(const QString &code)
     return *it;
 }
 
-bool GeideaHelper::isEnabled() { return SettingsRepository::geideaOption(); }
 
 void GeideaHelper::getActionFromCode(const QString &code)
 {

@@ -57,8 +57,6 @@ public:
     // The table entry of a code; a code the table lacks reads as
     // {"Payment Declined", "Decline"}.
     static ResponseCode responseFor(const QString &code);
-    // Whether card payments go through the terminal (stored "geidea_option").
-    static bool isEnabled();
     // One purchase on a helper of its own, made from the settings and
     // dropped when the purchase completes.
     static QFuture<CardPurchaseResult> purchaseOnce(double amount, FeedbackSinks::NoticeSink toast = {});

@@ -128,7 +128,7 @@ QImage A4Invoice::qrCode(const Invoice &sale, const ReceiptData &data)
             return InvoiceHelper::getQRImage(*sale.zatcaQR, 300);
         }
         const std::optional<Store> store = data.init ? data.init->store : std::nullopt;
-        return InvoiceHelper::getQRImage(InvoiceHelper::zatcaQr(sale, store), 300);
+        return InvoiceHelper::getQRImage(InvoiceHelper::zatcaQr(sale, store, data.printedAt), 300);
     } catch (const ReceiptError &e) {
         qCWarning(lcPrinting) << "the page goes without its QR code:" << e.what();
         return {};

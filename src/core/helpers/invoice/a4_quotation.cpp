@@ -5,7 +5,6 @@
 #include "core/helpers/invoice/a4_page.h"
 #include "core/pricing/money.h"
 #include "core/model/invoice.h"
-#include "core/session/session.h"
 
 namespace {
 
@@ -103,20 +102,23 @@ QString A4Quotation::fileName(const Order &order)
     return number.isEmpty() ? QStringLiteral("invoice.pdf") : number + QStringLiteral(".pdf");
 }
 
-QString A4Quotation::html(const Order &order, const ReceiptData &data)
+QString A4Quotation::html(const Order &order, const std::optional<Init> &init, std::optional<qint64> shiftId,
+                          const ReceiptData &data)
 {
-    const Invoice sale = order.toInvoice(Session::process().init(), Session::process().shiftId());
+    const Invoice sale = order.toInvoice(init, shiftId);
     return A4Page::html([&](QTextDocument &doc) { return content(order, sale, data, doc); });
 }
 
-QImage A4Quotation::image(const Order &order, const ReceiptData &data, int width)
+QImage A4Quotation::image(const Order &order, const std::optional<Init> &init, std::optional<qint64> shiftId,
+                          const ReceiptData &data, int width)
 {
-    const Invoice sale = order.toInvoice(Session::process().init(), Session::process().shiftId());
+    const Invoice sale = order.toInvoice(init, shiftId);
     return A4Page::image([&](QTextDocument &doc) { return content(order, sale, data, doc); }, width);
 }
 
-QString A4Quotation::pdf(const Order &order, const ReceiptData &data)
+QString A4Quotation::pdf(const Order &order, const std::optional<Init> &init, std::optional<qint64> shiftId,
+                         const ReceiptData &data)
 {
-    const Invoice sale = order.toInvoice(Session::process().init(), Session::process().shiftId());
+    const Invoice sale = order.toInvoice(init, shiftId);
     return A4Page::pdf([&](QTextDocument &doc) { return content(order, sale, data, doc); }, fileName(order));
 }

@@ -17,12 +17,16 @@ public:
     // Writes the one-page PDF into a private temporary folder as the order's
     // invoice number followed by ".pdf" ("invoice.pdf" without one) and
     // returns its path; throws ReceiptError (or DataFormatError for an
-    // order whose keys hold values of another kind).
-    static QString pdf(const Order &order, const ReceiptData &data);
+    // order whose keys hold values of another kind). The order is priced
+    // with the start-up data in force and written in the cashier's shift.
+    static QString pdf(const Order &order, const std::optional<Init> &init, std::optional<qint64> shiftId,
+                       const ReceiptData &data);
     // The page drawn as an image, width in pixels.
-    static QImage image(const Order &order, const ReceiptData &data, int width = 1240);
+    static QImage image(const Order &order, const std::optional<Init> &init, std::optional<qint64> shiftId,
+                        const ReceiptData &data, int width = 1240);
     // The page's content as rich text (every outside text escaped).
-    static QString html(const Order &order, const ReceiptData &data);
+    static QString html(const Order &order, const std::optional<Init> &init, std::optional<qint64> shiftId,
+                        const ReceiptData &data);
     // The PDF's file name.
     static QString fileName(const Order &order);
 };

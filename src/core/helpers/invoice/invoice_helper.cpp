@@ -44,8 +44,6 @@ struct Symbol
     bool module(int row, int col) const { return (s->encoded_data[row][col >> 3] >> (col & 7)) & 1; }
 };
 
-QString localNow() { return Session::process().clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
-
 } // namespace
 
 QString InvoiceHelper::checkEnglish(const QString &english, const QString &arabic)
@@ -71,7 +69,7 @@ QString InvoiceHelper::shortestWithFraction(double value)
     return text;
 }
 
-QString InvoiceHelper::qrTime(const std::optional<QString> &date)
+QString InvoiceHelper::qrTime(const std::optional<QString> &date, const QDateTime &undated)
 {
     const QString text = date.value_or(QString()).trimmed();
     // "yyyy-MM-dd HH:mm:ss" with or without "T", fraction or zone after it.
@@ -91,7 +89,7 @@ QString InvoiceHelper::qrTime(const std::optional<QString> &date)
     if (!when.isValid())
         when = QDateTime::fromString(text, Qt::RFC2822Date).toLocalTime();
     if (!when.isValid())
-        when = Session::process().clock().now();
+        when = undated;
     return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
@@ -116,9 +114,9 @@ double InvoiceHelper::vatTotal(const Invoice &sale)
     return double(vat) / 100.0;
 }
 
-QString InvoiceHelper::zatcaQr(const Invoice &sale, const std::optional<Store> &store)
+QString InvoiceHelper::zatcaQr(const Invoice &sale, const std::optional<Store> &store, const QDateTime &undated)
 {
-    return generateQrCode(qrTime(sale.invoiceDate), Money::text2(sale.total.value_or(0)),
+    return generateQrCode(qrTime(sale.invoiceDate, undated), Money::text2(sale.total.value_or(0)),
                           store && store->arName ? *store->arName : QStringLiteral(" "), Money::text2(vatTotal(sale)),
                           store && store->hasTaxNumber() ? jsonText(store->taxNumber) : QStringLiteral(" "));
 }
@@ -251,7 +249,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     const qint64 orderNo = sale.orderNo.value_or(0);
     const double wanted = sale.wantedAmount.value_or(0);
     const double discount = sale.discount ? sale.discount->value() : 0;
-    const QString invoiceTime = sale.invoiceDate.value_or(localNow());
+    const QString invoiceTime = sale.invoiceDate.value_or(data.printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
 
     // Customer tax number: the found customer's, else the selected one's.
     QString customerTax;
@@ -407,7 +405,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     if (sale.zatcaQR && !sale.zatcaQR->isEmpty()) {
         b.addImage(getQRImage(*sale.zatcaQR, int(2.5 * Q)), int(2.5 * Q));
     } else {
-        const QString qr = zatcaQr(sale, store);
+        const QString qr = zatcaQr(sale, store, data.printedAt);
         b.addImage(getQRImage(qr, int(Q)), int(Q));
     }
     b.addText(QStringLiteral("E-Invoice - الفاتورة الالكترونية"), Qt::AlignHCenter, M, W7);

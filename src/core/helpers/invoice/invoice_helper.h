@@ -38,11 +38,12 @@ public:
     // The ZATCA QR text of a sale: its time in ISO 8601 local time
     // (yyyy-MM-ddTHH:mm:ss, read from whatever form the sale's date has), its
     // posted total and its value-added tax alone (excise and other taxes
-    // left out), both with two decimals.
-    static QString zatcaQr(const Invoice &sale, const std::optional<Store> &store);
-    // The sale's date as the QR's ISO 8601 local time; the moment of the
-    // call when the date cannot be read.
-    static QString qrTime(const std::optional<QString> &date);
+    // left out), both with two decimals. `undated` stands for a date that
+    // cannot be read.
+    static QString zatcaQr(const Invoice &sale, const std::optional<Store> &store, const QDateTime &undated);
+    // The sale's date as the QR's ISO 8601 local time; `undated` when the
+    // date cannot be read.
+    static QString qrTime(const std::optional<QString> &date, const QDateTime &undated);
     // The value-added tax of a sale: its tax entries of the lines' first
     // tax (the other taxes, such as excise or fees, left out).
     static double vatTotal(const Invoice &sale);

@@ -21,13 +21,14 @@ QString ReceiptData::date(const std::optional<QString> &text, const QString &pat
     return text.value_or(QString());
 }
 
-ReceiptData ReceiptData::ofSession(const Session &session)
+ReceiptData ReceiptData::ofSession(Session &session)
 {
     ReceiptData data;
     if (session.user)
         data.user = session.user->user;
+    data.printedAt = session.clock().now();
     try {
-        data.logoBase64 = UserRepository().getUserLogo();
+        data.logoBase64 = UserRepository(session.store()).getUserLogo();
     } catch (const std::exception &e) {
         qCWarning(lcPrinting) << "stored logo unreadable:" << e.what();
     }

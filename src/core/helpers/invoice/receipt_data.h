@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -32,6 +33,7 @@ struct ReceiptData
     std::optional<QString> payRowMethodId; // the pay state's first payment row
     std::optional<OrderType> payOrderType; // the order type of the pay dialog
     std::optional<QString> logoBase64;     // the stored store logo
+    QDateTime printedAt;                   // when it is printed: the time of a sale not dated yet
     // The public map service a customer's location code points at.
     QString mapsHost = QStringLiteral("https://www.google.com");
     // Dates as the screens show them (date pattern, then the time when asked).
@@ -41,5 +43,5 @@ struct ReceiptData
     std::optional<Customer> customerById(std::optional<qint64> id) const;
     QString date(const std::optional<QString> &text, const QString &pattern, bool withTime) const;
     // The session's signed-in user and the stored logo; the rest empty.
-    static ReceiptData ofSession(const Session &session);
+    static ReceiptData ofSession(Session &session);
 };

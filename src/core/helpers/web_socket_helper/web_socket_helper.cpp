@@ -319,7 +319,7 @@ private:
 
 } // namespace
 
-void WebSocketHelper::connect()
+void WebSocketHelper::connect(LocalStore &store)
 {
     if (!ApiService::isInitialised())
         ApiService::init();
@@ -329,7 +329,7 @@ void WebSocketHelper::connect()
 
     std::optional<UserModel> user;
     try {
-        user = UserRepository().getUser();
+        user = UserRepository(store).getUser();
     } catch (const std::exception &e) {
         qCWarning(lcNetwork) << "realtime channel: the stored session cannot be read:" << e.what();
     }

@@ -7,6 +7,8 @@
 #include "base/json_value.h"
 #include <optional>
 
+class LocalStore;
+
 // The client of the back office's realtime channel (Pusher protocol over
 // wss). It subscribes to the store site's channel and hands the back office's
 // events, by exact name, to the listeners registered with listen().
@@ -27,7 +29,7 @@ public:
     // subscribes to "pos-channel-<site id of the stored user, or null>" once
     // connected. Closes a channel that an earlier call opened. Returns
     // without waiting for the connection.
-    static void connect();
+    static void connect(LocalStore &store);
     // Sends the subscription for the channel now when connected, else as
     // soon as the connection is up (also after every reconnection). The
     // channel becomes the one whose frames are accepted.

@@ -180,7 +180,7 @@ UnitCubit *HomeBlocProvider::unitCubit()
 TablesCubit *HomeBlocProvider::tablesCubit()
 {
     if (!_tables) {
-        _tables = new TablesCubit(productsCubit());
+        _tables = new TablesCubit(_session, productsCubit());
         _tablesFeedback = std::make_unique<AppTablesFeedback>(this);
         _tables->setFeedback(_tablesFeedback.get());
         TablesCart cart;

@@ -104,15 +104,15 @@ void HomeScreen::openingSteps()
     VersionCheck::checkVersion(this, true);
     bool display = false;
     try {
-        display = SettingsRepository().customerPOV();
+        display = SettingsRepository(Session::process().store()).customerPOV();
     } catch (const std::exception &e) {
         qCWarning(lcApp) << "customer display switch unreadable:" << e.what();
     }
     if (display)
         MultiWindowService::createWindow();
-    WebSocketHelper::connect();
+    WebSocketHelper::connect(Session::process().store());
     // The first customer's receipt waits for no font, encoder or browser start.
-    PrintWarmUp::start(PrintersCubit::getPaper(), ReceiptData::ofSession(_session));
+    PrintWarmUp::start(PrintersCubit::getPaper(_session.store()), ReceiptData::ofSession(_session));
 }
 
 void HomeScreen::wireDrawer()

@@ -67,7 +67,7 @@ QFuture<bool> ChangePassCubit::changePass(QWidget *context)
     const ChangePassDTO dto{_new->text(), _conf->text()};
     QFuture<ApiReply> sent;
     try {
-        sent = UserRepository().changePass(dto);
+        sent = UserRepository::changePass(dto);
     } catch (...) {
         sent = QtFuture::makeExceptionalFuture<ApiReply>(std::current_exception());
     }

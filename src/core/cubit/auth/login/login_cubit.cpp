@@ -28,10 +28,10 @@ AuthRepository &authRepository()
     return repository;
 }
 
-UserRepository &userRepository()
+// The session record is kept in the session's store; the token with the one keeper.
+UserRepository userRepository(Session &session)
 {
-    static UserRepository repository(&authRepository());
-    return repository;
+    return UserRepository(session.store(), &authRepository());
 }
 
 // Every sign-in holder alive: sign-out empties the form of each, whichever
@@ -86,9 +86,9 @@ void LoginCubit::setValidPass(bool valid)
 void LoginCubit::onAppStart(Session &session)
 {
     try {
-        session.user = userRepository().getUser();
+        session.user = userRepository(session).getUser();
         // The kept session's cashier opens on what was stored for their site.
-        session.sameSite = SiteData::belongsTo(session.user);
+        session.sameSite = SiteData::belongsTo(session.store(), session.user);
     } catch (const std::exception &e) {
         // An unreadable record is no session: the cashier signs in again.
         qCWarning(lcStore) << "the stored session cannot be read:" << e.what();
@@ -119,7 +119,7 @@ void LoginCubit::sessionEnded(Session &session)
     session.setInit(std::nullopt);
     for (LoginCubit *holder : std::as_const(liveHolders()))
         holder->forgetCredentials();
-    userRepository().signOut().then(QtFuture::Launch::Sync, [](QFuture<void> signedOut) {
+    userRepository(session).signOut().then(QtFuture::Launch::Sync, [](QFuture<void> signedOut) {
         try {
             signedOut.waitForFinished();
         } catch (const std::exception &e) {
@@ -173,7 +173,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
     };
 
     Session *held = &_session; // outlives every holder
-    userRepository().login(dto).then(QtFuture::Launch::Sync, [held, self, ctx, done, failed](QFuture<ApiReply> posted) {
+    UserRepository::login(dto).then(QtFuture::Launch::Sync, [held, self, ctx, done, failed](QFuture<ApiReply> posted) {
         LoginOutcome outcome;
         int status = 0;
         try {
@@ -193,7 +193,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
         // Nothing of the new session is in force before it is stored whole:
         // a sign-in that fails here leaves currentUser and sameSite as they
         // were, so the next attempt compares with the last complete session.
-        userRepository().saveSession(session).then(QtFuture::Launch::Sync, [held, self, ctx, done, failed, session](QFuture<void> saved) {
+        userRepository(*held).saveSession(session).then(QtFuture::Launch::Sync, [held, self, ctx, done, failed, session](QFuture<void> saved) {
             try {
                 saved.waitForFinished();
             } catch (...) {
@@ -201,14 +201,14 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
             }
             held->sameSite = isSameSite(held->user, session);
             held->user = session;
-            SiteData::takeOver(session);
+            SiteData::takeOver(held->store(), session);
             g_sessionEnding = false;
 
-            auto finishSignIn = [self, ctx, done] {
+            auto finishSignIn = [held, self, ctx, done] {
                 // Only a token the credential store keeps lets the next start
                 // skip the sign-in; one kept in memory dies with this run.
                 if (authRepository().isTokenStored())
-                    authRepository().setFirstTime(false);
+                    AuthRepository::setFirstTime(held->store(), false);
                 else
                     qCWarning(lcStore) << "the sign-in token is not kept; the next start asks for sign-in again";
                 if (!self)
@@ -247,7 +247,7 @@ QFuture<void> LoginCubit::logout(QWidget *context)
         _session.user->token.reset();
     for (LoginCubit *holder : std::as_const(liveHolders()))
         holder->forgetCredentials();
-    return userRepository().signOut().then(QtFuture::Launch::Sync, [ctx, queued](QFuture<void> signedOut) {
+    return userRepository(_session).signOut().then(QtFuture::Launch::Sync, [ctx, queued](QFuture<void> signedOut) {
         try {
             signedOut.waitForFinished();
         } catch (const std::exception &e) {

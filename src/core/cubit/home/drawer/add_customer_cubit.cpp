@@ -40,7 +40,7 @@ AddCustomerCubit::AddCustomerCubit(Session &session, QObject *parent)
       _labels{QStringLiteral("Name in English"), QStringLiteral("الاسم باللغه العربية"), QStringLiteral("Address"),
               QStringLiteral("العنوان"),         QStringLiteral("Phone Number"),         QStringLiteral("tax_number"),
               QStringLiteral("email")},
-      _checkDone(!connectivity().isOnline()),
+      _checkDone(!connectivity().isOnline()), _customersRepository(session),
       _countries{QStringLiteral("EG"), QStringLiteral("SD"), QStringLiteral("BH"), QStringLiteral("AE"),
                  QStringLiteral("KW"), QStringLiteral("OM"), QStringLiteral("IN"), QStringLiteral("YE"),
                  QStringLiteral("PK"), QStringLiteral("BD"), QStringLiteral("SA"), QStringLiteral("QA"),

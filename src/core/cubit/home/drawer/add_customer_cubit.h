@@ -33,7 +33,7 @@ public:
     enum Field { enNameField, arNameField, enAddressField, arAddressField, phoneField, taxNumberField, emailField };
     static constexpr int fieldCount = 7;
 
-    explicit AddCustomerCubit(Session &session = Session::process(), QObject *parent = nullptr);
+    explicit AddCustomerCubit(Session &session, QObject *parent = nullptr);
     ~AddCustomerCubit() override;
 
     // Takes the phone the cart handed over (the edit button) and checks it.

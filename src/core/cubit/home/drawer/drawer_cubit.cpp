@@ -36,7 +36,7 @@ bool storedSwitch(const LocalStore &store, const QString &key, bool fallback)
 } // namespace
 
 DrawerCubit::DrawerCubit(Session &session, QObject *parent)
-    : Cubit(QStringLiteral("DrawerCubit"), QStringLiteral("DrawerInitial"), parent), _session(session)
+    : Cubit(QStringLiteral("DrawerCubit"), QStringLiteral("DrawerInitial"), parent), _session(session), _shifts(session)
 {
     namespace Keys = StorageKeys;
     namespace Defaults = StorageKeys::Defaults;
@@ -56,7 +56,7 @@ DrawerCubit::DrawerCubit(Session &session, QObject *parent)
         _printCount = QStringLiteral("1");
     }
     try {
-        _sales = ShiftsRepository().getCachedSales();
+        _sales = _shifts.getCachedSales();
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "stored day's sales unreadable:" << e.what();
     }
@@ -179,7 +179,7 @@ bool DrawerCubit::saveInvoiceSettings()
 void DrawerCubit::reloadFillPayMode()
 {
     try {
-        _fillPayMode = SettingsRepository().fullPayMode();
+        _fillPayMode = SettingsRepository(_session.store()).fullPayMode();
     } catch (const std::exception &) {
         _fillPayMode = false;
     }
@@ -214,7 +214,7 @@ QFuture<void> DrawerCubit::todaysSales()
         return QtFuture::makeReadyFuture();
     }
     try {
-        _sales = ShiftsRepository().getCachedSales();
+        _sales = _shifts.getCachedSales();
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "stored day's sales unreadable:" << e.what();
         _sales.reset();
@@ -228,7 +228,7 @@ QFuture<void> DrawerCubit::refreshSales(const QWidget *context)
     const auto &session = _session.user;
     if (!session || !session->user || !session->user->id || !session->user->shiftId)
         return QtFuture::makeReadyFuture();
-    return ShiftsRepository()
+    return _shifts
         .getSales(context, *session->user->id, *session->user->shiftId)
         .then(QtFuture::Launch::Sync, [self = QPointer<DrawerCubit>(this)](QFuture<std::optional<Sales>> f) {
             try {
@@ -313,7 +313,7 @@ QFuture<bool> DrawerCubit::sendClose(const QWidget *context, double cash)
     emitState(QStringLiteral("CloseShiftLoading"));
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    ShiftsRepository().closeShift(context, dto).then(QtFuture::Launch::Sync, [self = QPointer<DrawerCubit>(this), promise](QFuture<bool> reply) {
+    _shifts.closeShift(context, dto).then(QtFuture::Launch::Sync, [self = QPointer<DrawerCubit>(this), promise](QFuture<bool> reply) {
         bool closed = false;
         try {
             closed = reply.result();
@@ -347,7 +347,7 @@ void DrawerCubit::closedShift(bool closed, const std::shared_ptr<QPromise<bool>>
         if (user && user->user) {
             user->user->shiftId.reset();
             try {
-                UserRepository().setUser(*user);
+                UserRepository(_session.store()).setUser(*user);
             } catch (const std::exception &e) {
                 qCWarning(lcStore) << "user record not stored after closing the shift:" << e.what();
             }

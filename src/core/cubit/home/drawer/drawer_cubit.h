@@ -10,6 +10,7 @@
 #include "core/cubit/cubit.h"
 #include "core/enums/paper_size.h"
 #include "core/model/today_sales/today_sales.h"
+#include "core/repository/shifts_repository.h"
 #include <QList>
 #include <optional>
 
@@ -69,7 +70,7 @@ public:
         screenCount = 8
     };
 
-    explicit DrawerCubit(Session &session = Session::process(), QObject *parent = nullptr);
+    explicit DrawerCubit(Session &session, QObject *parent = nullptr);
 
     void setHooks(DrawerHooks hooks);
     // Reloads the stored paper size and invoice switches.
@@ -146,6 +147,7 @@ public:
 
 private:
     Session &_session;
+    ShiftsRepository _shifts;
     QFuture<bool> sendClose(const QWidget *context, double cash);
     void closedShift(bool closed, const std::shared_ptr<QPromise<bool>> &promise);
     void toggle(bool &field, const QString &key, const QString &state);

@@ -19,6 +19,11 @@ Customer g_selected;
 
 } // namespace
 
+CartCustomers::CartCustomers(InvoiceCubit &cart, CartHost &host, Session &session)
+    : _cart(cart), _host(host), _repository(session)
+{
+}
+
 const Customer &CartCustomers::selectedProcessWide()
 {
     return g_selected;

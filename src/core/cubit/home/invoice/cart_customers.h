@@ -10,6 +10,7 @@
 class CartHost;
 class InvoiceCubit;
 class QWidget;
+class Session;
 
 // The cart's customer: the store's customer list, the one chosen for the
 // cart (whose price list and discount price its lines) and the loading of
@@ -19,7 +20,7 @@ class CartCustomers
 {
 public:
     // `cart` is read through its public face and bounds the replies' lifetime.
-    CartCustomers(InvoiceCubit &cart, CartHost &host) : _cart(cart), _host(host) {}
+    CartCustomers(InvoiceCubit &cart, CartHost &host, Session &session);
 
     const QList<Customer> &customers() const { return _customers; }
     const Customer &selected() const { return _selected; }

@@ -48,7 +48,8 @@ QFuture<void> CreditInvoicePayment::payCredit(const QWidget *context, const Cred
     const auto method = _rows.paymentMethods.value(0).id;
     const auto account = _rows.paymentAccounts.value(0).id;
     // The discount goes in money, as the dialog shows it.
-    const CreditPaymentDTO payment = CreditPaymentDTO::of(invoice, method, account, _rows.amounts.value(0), _rows.adj.discountTexts[1]);
+    const CreditPaymentDTO payment = CreditPaymentDTO::of(invoice, method, account, _rows.amounts.value(0), _rows.adj.discountTexts[1],
+                                                          _session.clock().now(), _session.shiftId());
     _paying = true;
     _host.announce(QStringLiteral("PayCreditLoading"));
     QPointer<const QWidget> where(context);

@@ -5,6 +5,7 @@
 class PayCubit;
 class PayHost;
 class QWidget;
+class Session;
 struct CreditInvoice;
 struct PayRows;
 
@@ -15,7 +16,10 @@ class CreditInvoicePayment
 {
 public:
     // `pay` is read through its public face and bounds the reply's lifetime.
-    CreditInvoicePayment(PayCubit &pay, PayHost &host, PayRows &rows) : _pay(pay), _host(host), _rows(rows) {}
+    CreditInvoicePayment(PayCubit &pay, PayHost &host, PayRows &rows, Session &session)
+        : _pay(pay), _host(host), _rows(rows), _session(session)
+    {
+    }
 
     void prepareCreditPayment(const CreditInvoice &invoice);
     void changeCreditDiscount();
@@ -27,6 +31,7 @@ private:
     PayCubit &_pay;
     PayHost &_host;
     PayRows &_rows;
+    Session &_session;
     bool _paying = false; // a payment on its way
     double _left = 0;     // what is left on the invoice being paid
 };

@@ -55,7 +55,7 @@ public:
     // Outcome of a unit price typed into a line's price field.
     enum class PriceEdit { accepted, amountSet, noAccess, notANumber, belowCost, refused };
 
-    explicit InvoiceCubit(Session &session = Session::process(), QObject *parent = nullptr);
+    explicit InvoiceCubit(Session &session, QObject *parent = nullptr);
     ~InvoiceCubit() override;
 
     void setFeedback(CartFeedback *feedback); // not owned; null: silent
@@ -237,7 +237,7 @@ private:
     QString _total;
     double _grossTotal = 0;
 
-    CartCustomers _customers{*this, *this};
+    CartCustomers _customers{*this, *this, _session};
     CartParking _parking{*this, *this, _customers, _session};
     ProductSelection _selection{*this, *this};
     CartTextField _selectAll;

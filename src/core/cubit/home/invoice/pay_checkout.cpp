@@ -210,12 +210,12 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
         // tried again keeps them (and its card approval), another cart never
         // gets a number or an approval that is spent.
         run->sale = saleOfCart(run);
-        if (!holdFor(run, cartKey(run->sale)))
+        if (!holdFor(run, cartKey(run->sale, _session.language)))
             return;
         run->sale.invoiceNo = run->invoiceNo;
         run->sale.orderNo = run->orderNo;
 
-        if (Money::greater(run->cardSum, 0) && SettingsRepository::geideaOption()) {
+        if (Money::greater(run->cardSum, 0) && SettingsRepository(_session.store()).geideaOption()) {
             const qint64 cardHalalas = Money::halalas(run->cardSum);
             if (_held->approval && _held->cardHalalas == cardHalalas) {
                 // Approved before and not recorded yet: not charged again.
@@ -302,9 +302,9 @@ void PayCheckout::checkoutFailed(const std::shared_ptr<Run> &run, const std::opt
     run->promise->finish();
 }
 
-QString PayCheckout::cartKey(const Invoice &sale)
+QString PayCheckout::cartKey(const Invoice &sale, const QString &language)
 {
-    Json json = sale.toJson(Session::process().language);
+    Json json = sale.toJson(language);
     for (const char *key : {"invoice_no", "order_no", "invoice_date", "approve_code", "terminal_reference_number", "trans_no"})
         json.erase(key);
     return QString::fromStdString(json.dump());
@@ -508,7 +508,7 @@ void PayCheckout::checkoutDone(const std::shared_ptr<Run> &run)
     _saving = false;
     if (_pay.cart() && !_pay.cart()->selectedProducts().isEmpty())
         _pay.cart()->deleteData();
-    ShiftsRepository shifts;
+    ShiftsRepository shifts(_session);
     if (run->sent->accepted()) {
         const auto user = PaySupport::signedInUserId(_session);
         const auto shift = PaySupport::signedInShiftId(_session);
@@ -545,7 +545,7 @@ void PayCheckout::deductFromBalance()
             const double left = std::max(0.0, c.points.value() - spent);
             c.points = JsonNumber(left);
             // The whole list is written into its text on a worker.
-            CustomersRepository().storeCustomers(customers).then([](bool stored) {
+            CustomersRepository(_session).storeCustomers(customers).then([](bool stored) {
                 if (!stored)
                     qCWarning(lcStore) << "the customers' points could not be stored";
             });

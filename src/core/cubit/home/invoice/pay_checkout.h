@@ -67,7 +67,7 @@ private:
     void checkoutFailed(const std::shared_ptr<Run> &run, const std::optional<QString> &toastText, bool failSound);
     // What the sale is, without its numbers, date and card approval: a
     // retry of the same cart has the same key.
-    static QString cartKey(const Invoice &sale);
+    static QString cartKey(const Invoice &sale, const QString &language);
     static void withApproval(Invoice &sale, const CardTerminalReply &approval);
     Invoice saleOfCart(const std::shared_ptr<Run> &run) const;
     // Gives the run its numbers: the held ones for the same cart; for another

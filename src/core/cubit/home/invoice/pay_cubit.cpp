@@ -390,7 +390,7 @@ void PayCubit::setCouponText(const QString &text)
 std::optional<QString> PayCubit::approvalCodeError() const
 {
     // With the card terminal on, the terminal's own approval is the proof.
-    if (SettingsRepository::geideaOption() && _checkout.hasCardTerminal())
+    if (SettingsRepository(_session.store()).geideaOption() && _checkout.hasCardTerminal())
         return std::nullopt;
     const double card = _rows.amounts.size() > 1 ? amountOf(_rows.amounts[1]).value_or(0) : 0;
     if (Money::greater(card, 0) && _approvalCode.trimmed().isEmpty())

@@ -63,7 +63,7 @@ public:
     static constexpr qint64 madaMethodId = 3;
     static constexpr qint64 balanceMethodId = 16;
 
-    explicit PayCubit(Session &session = Session::process(), QObject *parent = nullptr);
+    explicit PayCubit(Session &session, QObject *parent = nullptr);
     ~PayCubit() override;
 
     // ---- Neighbours (set by the screen that creates the holder) ----
@@ -272,6 +272,6 @@ private:
 
     PayStartup _startup{*this, *this, _session};
     PayCheckout _checkout{*this, *this, _rows, _session};
-    CreditInvoicePayment _credit{*this, *this, _rows};
-    SalePrintHandoff _printHandoff{*this};
+    CreditInvoicePayment _credit{*this, *this, _rows, _session};
+    SalePrintHandoff _printHandoff{*this, _session};
 };

@@ -78,7 +78,7 @@ QFuture<void> PayStartup::fetchInitData(std::optional<Init> fallback)
         }
         // A logo that cannot be fetched keeps the earlier one; it does not
         // undo the start-up data.
-        UserRepository().saveUserLogo(logoAddress).then(futureAnchor(), [alive, finish, promise](QFuture<void> logo) {
+        UserRepository(_session.store()).saveUserLogo(logoAddress).then(futureAnchor(), [alive, finish, promise](QFuture<void> logo) {
             if (!alive) {
                 promise->finish();
                 return;
@@ -188,7 +188,7 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
         std::optional<QList<Charity>> cachedCharities;
         if (same) {
             try {
-                cachedCharities = CharitiesRepo::getCachedCharities();
+                cachedCharities = CharitiesRepo::getCachedCharities(_session.store());
             } catch (const std::exception &e) {
                 qCWarning(lcStore) << "cached charities unusable:" << e.what();
             }
@@ -205,7 +205,7 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
 
 QFuture<void> PayStartup::getCharities()
 {
-    return CharitiesRepo::getCharities()
+    return CharitiesRepo::getCharities(_session.store())
         .then(futureAnchor(),
               [this, alive = QPointer<PayCubit>(&_pay)](const QList<Charity> &list) {
                   if (!alive)

@@ -21,7 +21,7 @@ QFuture<void> SalePrintHandoff::selectPrinter(const QWidget *context, const Prin
         if (newSale && alive && !_pay.isSaving() && _pay.cart() && !_pay.cart()->selectedProducts().isEmpty())
             _pay.cart()->deleteData();
     };
-    InvoiceRepository repository;
+    InvoiceRepository repository(_session);
     if (repository.getPaperSize() == PaperSize::a4 && request.invData) {
         if (_printing.printA4)
             _printing.printA4(context, *request.invData);

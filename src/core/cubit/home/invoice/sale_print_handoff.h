@@ -6,6 +6,7 @@
 
 class PayCubit;
 class QWidget;
+class Session;
 struct Invoice;
 struct PrintRequest;
 
@@ -13,11 +14,12 @@ struct PrintRequest;
 // the A4 page, the after-payment preview, the printers dialog or the chosen
 // printer, as the stored switches say; a sale just paid leaves the cart once
 // it is handed over. Part of PayCubit, whose selectPrinter and showPdf say
-// what each promises; it reads only the holder's public cart and saving state.
+// what each promises; it reads only the holder's public cart and saving
+// state, and the paper stored in the session's store.
 class SalePrintHandoff
 {
 public:
-    explicit SalePrintHandoff(PayCubit &pay) : _pay(pay) {}
+    SalePrintHandoff(PayCubit &pay, Session &session) : _pay(pay), _session(session) {}
 
     void setPrinting(PayPrinting printing) { _printing = std::move(printing); }
     QFuture<void> selectPrinter(const QWidget *context, const PrintRequest &request);
@@ -25,5 +27,6 @@ public:
 
 private:
     PayCubit &_pay;
+    Session &_session;
     PayPrinting _printing;
 };

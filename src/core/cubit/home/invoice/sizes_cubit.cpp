@@ -6,7 +6,11 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/dto/tailoring/size_dto.h"
+#include "core/cubit/theme/theme_cubit.h"
+#include "core/model/tailoring/garment_parts.h"
 #include "core/model/tailoring/sizes_model.h"
+#include "core/session/session.h"
+#include "core/utils/app_localizations.h"
 
 int SizesCubit::pictureCount(int partType)
 {
@@ -19,7 +23,10 @@ int SizesCubit::pictureCount(int partType)
     }
 }
 
-SizesCubit::SizesCubit(QObject *parent) : Cubit(QStringLiteral("SizesCubit"), QStringLiteral("SizesInitial"), parent) {}
+SizesCubit::SizesCubit(Session &session, QObject *parent)
+    : Cubit(QStringLiteral("SizesCubit"), QStringLiteral("SizesInitial"), parent), _session(session)
+{
+}
 
 Customer SizesCubit::cartCustomer() const
 {
@@ -131,6 +138,9 @@ QFuture<void> SizesCubit::finish(std::optional<qint64> id)
     body.partChoices = _selectedParts;
     body.customerId = _cartCustomer.id.value_or(0);
     body.name = _name;
+    body.lightTheme = _session.themeName == ThemeCubit::lightName;
+    for (int part = 0; part < int(body.partTitles.size()); ++part)
+        body.partTitles[std::size_t(part)] = LocaleEx::tr(GarmentParts::titleKey(part));
 
     _saving = true;
     return _repository.setSizes(body, id).then(futureAnchor(), [this, alive = QPointer<SizesCubit>(this)](bool saved) {

@@ -15,6 +15,8 @@
 #include "core/utils/form_key.h"
 #include "core/utils/feedback_sinks.h"
 
+class Session;
+
 // The state of a tailoring pop-up: the cart customer's saved measurement
 // sets, and the set being edited in the two-page editor (its name, the
 // measurements of the customer's gender, a picture per garment part).
@@ -30,7 +32,7 @@ public:
     // Picture counts of the garment parts 0 collar, 1 pocket, 2 sleeve, 3 jezo.
     static int pictureCount(int partType);
 
-    explicit SizesCubit(QObject *parent = nullptr);
+    explicit SizesCubit(Session &session, QObject *parent = nullptr);
 
     // Where notices go (locale keys: "selectCustomerFirst", "thereWasAnError").
     void setNotice(FeedbackSinks::NoticeSink notice) { _notice = std::move(notice); }
@@ -90,6 +92,7 @@ private:
     Customer cartCustomer() const;
     void notice(const QString &key);
 
+    Session &_session;
     SizesRepository _repository;
     FeedbackSinks::NoticeSink _notice;
     std::function<void()> _closeDialog;

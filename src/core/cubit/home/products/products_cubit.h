@@ -37,7 +37,7 @@ public:
     // How many more non-pinned tiles the all-products grid shows at a time.
     static constexpr int shownStep = CatalogueViews::shownStep;
 
-    explicit ProductsCubit(Session &session = Session::process(), QObject *parent = nullptr);
+    explicit ProductsCubit(Session &session, QObject *parent = nullptr);
     ~ProductsCubit() override;
 
     void setFeedback(ProductsFeedback *feedback); // not owned; null: silent

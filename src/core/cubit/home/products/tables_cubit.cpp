@@ -56,15 +56,15 @@ bool hasLines(const std::optional<Order> &order)
     return order && !order->products.isEmpty();
 }
 
-bool paid(const std::optional<Order> &order)
+bool paid(const TablesRepository &repository, const std::optional<Order> &order)
 {
-    return order && order->id && TablesRepository::isOrderPaid(*order->id);
+    return order && order->id && repository.isOrderPaid(*order->id);
 }
 
 } // namespace
 
-TablesCubit::TablesCubit(ProductsCubit *products, QObject *parent)
-    : Cubit(QStringLiteral("TablesCubit"), QStringLiteral("TablesInitial"), parent), _products(products)
+TablesCubit::TablesCubit(Session &session, ProductsCubit *products, QObject *parent)
+    : Cubit(QStringLiteral("TablesCubit"), QStringLiteral("TablesInitial"), parent), _session(session), _repository(session.store()), _products(products)
 {
 }
 
@@ -88,20 +88,20 @@ QFuture<void> TablesCubit::init(bool same)
     std::optional<QList<Section>> cachedSections;
     if (same) {
         try {
-            cachedTables = TablesRepository::getCachedTables();
+            cachedTables = _repository.getCachedTables();
         } catch (const std::exception &e) {
             qCWarning(lcState) << "the stored tables cannot be read:" << e.what();
         }
         try {
-            cachedSections = TablesCategoriesRepository::getCachedTablesCategories();
+            cachedSections = TablesCategoriesRepository::getCachedTablesCategories(_session.store());
         } catch (const std::exception &e) {
             qCWarning(lcState) << "the stored table sections cannot be read:" << e.what();
         }
     }
     if (cachedTables) {
         _tables = *cachedTables;
-        if (TablesRepository::dropPaidOrders(_tables))
-            TablesRepository::saveTables(_tables);
+        if (_repository.dropPaidOrders(_tables))
+            _repository.saveTables(_tables);
         emitState(QStringLiteral("GetTablesDone"));
         tables = QtFuture::makeReadyFuture();
     } else {
@@ -122,7 +122,7 @@ QFuture<void> TablesCubit::getTables(QWidget *context)
 {
     emitState(QStringLiteral("GetTablesLoading"));
     QPointer<TablesCubit> self(this);
-    return TablesRepository::loadTables(context)
+    return _repository.loadTables(context)
         .then(QtFuture::Launch::Sync,
               [self](const std::optional<QList<Table>> &tables) {
                   if (!self)
@@ -144,7 +144,7 @@ QFuture<void> TablesCubit::getTablesCategories()
 {
     emitState(QStringLiteral("GetTablesCategoriesLoading"));
     QPointer<TablesCubit> self(this);
-    return TablesCategoriesRepository::getTablesCategories()
+    return TablesCategoriesRepository::getTablesCategories(_session.store())
         .then(QtFuture::Launch::Sync,
               [self](const QList<Section> &sections) {
                   if (!self)
@@ -215,7 +215,7 @@ Table *TablesCubit::find(const Table &table)
 
 QFuture<void> TablesCubit::selectTable(const std::optional<Table> &table, const QWidget *context)
 {
-    if (table && paid(table->order)) {
+    if (table && paid(_repository, table->order)) {
         // Paid here already: the table is free, its order is not sold again.
         toast(QStringLiteral("orderAlreadyPaid"));
         freeTablesOf(*table->order->id, table->id);
@@ -257,7 +257,7 @@ QFuture<void> TablesCubit::updateTable(std::optional<Order> order, bool suspend)
     if (!suspend && order && order->id) {
         // The sale paid for a table's or a menu order: the order is closed
         // here for good and its table is free again, here and on the back office.
-        if (!TablesRepository::markOrderPaid(*order->id))
+        if (!_repository.markOrderPaid(*order->id))
             qCWarning(lcStore) << "the paid order could not be remembered";
         const std::optional<Table> selected = _products ? _products->selectedTable() : std::nullopt;
         freeTablesOf(*order->id, selected ? selected->id : order->tableId);
@@ -273,7 +273,7 @@ QFuture<void> TablesCubit::updateTable(std::optional<Order> order, bool suspend)
         table->order = order;
         table->availability = JsonNumber::integer(1);
     }
-    TablesRepository::saveTables(_tables);
+    _repository.saveTables(_tables);
     return selectTable(std::nullopt);
 }
 
@@ -291,7 +291,7 @@ void TablesCubit::deleteTable(const std::optional<Table> &table, bool sync)
         t->availability = JsonNumber::integer(0);
         // Stored only when a table changed: tables not loaded yet must not
         // overwrite the stored ones (and the orders parked on them).
-        TablesRepository::saveTables(_tables);
+        _repository.saveTables(_tables);
     }
     if (sync && target && target->id) {
         TablesRepository::deleteTable(*target->id).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
@@ -349,7 +349,7 @@ QFuture<void> TablesCubit::transferTable(const QWidget *context, const Table &ta
 
 QFuture<bool> TablesCubit::takeOrder(const Order &order, const QWidget *context)
 {
-    if (paid(order)) {
+    if (paid(_repository, order)) {
         toast(QStringLiteral("orderAlreadyPaid"));
         return QtFuture::makeReadyFuture(false);
     }
@@ -398,7 +398,7 @@ std::optional<Invoice> TablesCubit::chargedAs(const Order &order) const
         if (std::optional<Customer> known = _cart.customer(*copy.customer->id))
             copy.customer = std::move(known);
     try {
-        return copy.toInvoice(Session::process().init(), Session::process().shiftId());
+        return copy.toInvoice(_session.init(), _session.shiftId());
     } catch (const std::exception &e) {
         qCWarning(lcState) << "the order's figures cannot be computed:" << e.what();
         return std::nullopt;
@@ -422,7 +422,7 @@ void TablesCubit::freeTablesOf(qint64 orderId, std::optional<qint64> tableId)
         }
     }
     if (changed)
-        TablesRepository::saveTables(_tables);
+        _repository.saveTables(_tables);
     emitState(QStringLiteral("UpdateTable"));
 }
 
@@ -451,7 +451,7 @@ void TablesCubit::updateTableFromSocket(const Json &payload)
         qCWarning(lcState) << "table change ignored: the table has no id";
         return;
     }
-    if (paid(fresh->order)) {
+    if (paid(_repository, fresh->order)) {
         fresh->order.reset();
         fresh->availability = JsonNumber::integer(0);
     }
@@ -474,7 +474,7 @@ void TablesCubit::listen()
         return;
     std::optional<UserModel> user;
     try {
-        user = UserRepository().getUser();
+        user = UserRepository(_session.store()).getUser();
     } catch (const std::exception &e) {
         qCWarning(lcState) << "realtime tables: the stored session cannot be read:" << e.what();
     }
@@ -538,7 +538,7 @@ void TablesCubit::onMenuOrder(const Json &event)
         qCWarning(lcState) << "menu order ignored: the order cannot be read:" << e.what();
         return;
     }
-    if (paid(order)) {
+    if (paid(_repository, order)) {
         qCInfo(lcState) << "menu order ignored: it is paid already";
         return;
     }
@@ -549,11 +549,11 @@ void TablesCubit::onMenuOrder(const Json &event)
                 continue;
             t.order = order;
             t.availability = JsonNumber::integer(1);
-            TablesRepository::saveTables(_tables);
+            _repository.saveTables(_tables);
             emitState(QStringLiteral("UpdateTable"));
         }
     }
-    notify(AppName::translate(optText(*payload, "ar_title"), optText(*payload, "en_title")), QString());
+    notify(AppName::translate(optText(*payload, "ar_title"), optText(*payload, "en_title"), _session.language), QString());
     if (_feedback)
         _feedback->showOrder(*order);
 }

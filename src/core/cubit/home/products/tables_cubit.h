@@ -12,8 +12,10 @@
 #include "core/model/json_reader.h"
 #include "core/model/tables/section.h"
 #include "core/model/tables/table.h"
+#include "core/repository/tables_repository.h"
 
 class ProductsCubit;
+class Session;
 
 // The restaurant half of the products pane: the tables and their sections,
 // the chosen section and the table-number search, taking a table's order into
@@ -29,7 +31,7 @@ public:
     static inline const QString menuOrderEvent = QStringLiteral("newMenuOrder-");
     static inline const QString reloadTablesEvent = QStringLiteral("reloadPosTable-");
 
-    explicit TablesCubit(ProductsCubit *products, QObject *parent = nullptr);
+    TablesCubit(Session &session, ProductsCubit *products, QObject *parent = nullptr);
     ~TablesCubit() override;
 
     void setFeedback(TablesFeedback *feedback); // not owned; null: silent
@@ -101,6 +103,8 @@ private:
     void notify(const QString &title, const QString &body);
     void toast(const QString &key);
 
+    Session &_session;
+    TablesRepository _repository;
     QPointer<ProductsCubit> _products;
     TablesFeedback *_feedback = nullptr;
     TablesCart _cart;

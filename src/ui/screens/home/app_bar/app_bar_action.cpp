@@ -5,6 +5,7 @@
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
+#include "core/session/session.h"
 #include "ui/resources/app_corners.h"
 #include "ui/resources/app_theme.h"
 #include "ui/resources/size_extension.h"
@@ -69,7 +70,7 @@ void AppBarAction::act()
         return;
     switch (_index) {
     case 0:
-        showInvoices(this, InvoiceRepository().getCachedInvoices(StorageKeys::todayInvoices),
+        showInvoices(this, InvoiceRepository(Session::process()).getCachedInvoices(StorageKeys::todayInvoices),
                                 QStringLiteral("todayInvoices"));
         break;
     case 1:

@@ -180,7 +180,7 @@ AppBarAction *MyAppBar::action(int index) const
 void MyAppBar::refreshQueueCount()
 {
     try {
-        _queueCount = int(InvoiceRepository().getCachedInvoices().size());
+        _queueCount = int(InvoiceRepository(Session::process()).getCachedInvoices().size());
     } catch (const std::exception &) {
         _queueCount = 0; // an unreadable queue is reported by the upload itself
     }
@@ -191,7 +191,7 @@ namespace {
 qsizetype refusedCount()
 {
     try {
-        return InvoiceRepository().getRefusedInvoices().size();
+        return InvoiceRepository(Session::process()).getRefusedInvoices().size();
     } catch (const std::exception &) {
         return 0;
     }

@@ -1,4 +1,5 @@
 #include "ui/screens/home/drawer/my_drawer.h"
+#include "core/session/session.h"
 #include "ui/screens/home/widgets/sign_out.h"
 
 #include <QFrame>
@@ -222,7 +223,7 @@ void MyDrawer::act(int index)
     case offlineInvoices: {
         QList<Invoice> queued;
         try {
-            queued = InvoiceRepository().getCachedInvoices();
+            queued = InvoiceRepository(Session::process()).getCachedInvoices();
         } catch (const std::exception &e) {
             qCWarning(lcStore) << "offline queue unreadable:" << e.what();
             Feedback::toast(QStringLiteral("thereWasAnError"), _home);

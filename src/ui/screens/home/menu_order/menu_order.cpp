@@ -365,7 +365,7 @@ void MenuOrder::updateOrder(const Order &order, const QWidget *context)
 
 void MenuOrder::printOrder(const QWidget *context, const Order &order)
 {
-    if (InvoiceRepository().getPaperSize() == PaperSize::a4) {
+    if (InvoiceRepository(Session::process()).getPaperSize() == PaperSize::a4) {
         if (quotationPrinter()) {
             quotationPrinter()(context, order);
         } else {

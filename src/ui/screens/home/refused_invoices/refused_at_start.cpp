@@ -7,6 +7,7 @@
 #include "core/repository/customers_repository.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/products_repository.h"
+#include "core/session/session.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 
@@ -35,9 +36,9 @@ void tellRefusedAtStart(QWidget *home)
     QTimer::singleShot(0, home, [home = QPointer<QWidget>(home)] {
         if (!home)
             return;
-        const auto sales = readOrNone([] { return InvoiceRepository().getRefusedInvoices(); });
-        const auto customers = readOrNone([] { return CustomersRepository().refusedCustomers(); });
-        const auto products = readOrNone([] { return ProductsRepository().refusedProducts(); });
+        const auto sales = readOrNone([] { return InvoiceRepository(Session::process()).getRefusedInvoices(); });
+        const auto customers = readOrNone([] { return CustomersRepository(Session::process()).refusedCustomers(); });
+        const auto products = readOrNone([] { return ProductsRepository(Session::process()).refusedProducts(); });
         qsizetype unknownCards = 0;
         for (const RefusedInvoice &sale : sales)
             unknownCards += sale.message == InvoiceRepository::cardAnswerUnknown ? 1 : 0;

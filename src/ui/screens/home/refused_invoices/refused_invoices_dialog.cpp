@@ -12,6 +12,7 @@
 #include "core/repository/customers_repository.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/products_repository.h"
+#include "core/session/session.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/invoice_feedback_for.h"
 #include "ui/resources/app_colors.h"
@@ -204,7 +205,7 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                                          self, WarningDialogOptions{.body = question,
                                                                     .confirmText = QStringLiteral("discardRefused"),
                                                                     .onOkTap = [self, id, refresh] {
-                                                                        if (!InvoiceRepository().discardRefusedInvoice(id))
+                                                                        if (!InvoiceRepository(Session::process()).discardRefusedInvoice(id))
                                                                             AppToast::toast(AppText::translate(self, QStringLiteral("tryAgain")), self);
                                                                         refresh();
                                                                     }});
@@ -224,7 +225,7 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                                             self, WarningDialogOptions{.body = question,
                                                                        .confirmText = QStringLiteral("cardWasNotCharged"),
                                                                        .onOkTap = [self, id, refresh] {
-                                                                           if (!InvoiceRepository().discardRefusedInvoice(id))
+                                                                           if (!InvoiceRepository(Session::process()).discardRefusedInvoice(id))
                                                                                AppToast::toast(AppText::translate(self, QStringLiteral("tryAgain")), self);
                                                                            refresh();
                                                                        }});
@@ -259,8 +260,8 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                        .dropKey = QStringLiteral("discardRefusedCustomer"),
                        .confirmKey = QStringLiteral("discardRefusedCustomerConfirm"),
                        .selectKey = QStringLiteral("selectRefusedCustomer"),
-                       .load = [] { return CustomersRepository().refusedCustomers(); },
-                       .discard = [](const Json &entry) { return CustomersRepository().discardRefusedCustomer(entry); }});
+                       .load = [] { return CustomersRepository(Session::process()).refusedCustomers(); },
+                       .discard = [](const Json &entry) { return CustomersRepository(Session::process()).discardRefusedCustomer(entry); }});
     const auto refreshProducts = addRefusedRecords(
         column, self,
         RefusedSection{.name = QStringLiteral("refusedProducts"),
@@ -270,8 +271,8 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                        .dropKey = QStringLiteral("discardRefusedProduct"),
                        .confirmKey = QStringLiteral("discardRefusedProductConfirm"),
                        .selectKey = QStringLiteral("selectRefusedProduct"),
-                       .load = [] { return ProductsRepository().refusedProducts(); },
-                       .discard = [](const Json &entry) { return ProductsRepository().discardRefusedProduct(entry); }});
+                       .load = [] { return ProductsRepository(Session::process()).refusedProducts(); },
+                       .discard = [](const Json &entry) { return ProductsRepository(Session::process()).discardRefusedProduct(entry); }});
     refresh();
     refreshCustomers();
     refreshProducts();

@@ -2,10 +2,11 @@
 
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/pricing/money.h"
+#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 
 RefusedInvoicesModel::RefusedInvoicesModel(QObject *parent)
-    : StoredRowsModel([] { return InvoiceRepository().getRefusedInvoices(); }, columnCount_, parent)
+    : StoredRowsModel([] { return InvoiceRepository(Session::process()).getRefusedInvoices(); }, columnCount_, parent)
 {
 }
 

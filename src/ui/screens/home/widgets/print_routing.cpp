@@ -28,7 +28,7 @@ ReceiptData receiptDataFrom(const QWidget *context)
     return receiptDataFrom(context, BlocProvider::session(context));
 }
 
-ReceiptData receiptDataFrom(const QWidget *context, const Session &session)
+ReceiptData receiptDataFrom(const QWidget *context, Session &session)
 {
     ReceiptData data = ReceiptData::ofSession(session);
     if (auto *pay = BlocProvider::of<PayCubit>(context)) {
@@ -47,7 +47,7 @@ ReceiptData receiptDataFrom(const QWidget *context, const Session &session)
     return data;
 }
 
-ReceiptData receiptDataFor(const QWidget *context, const Session &session, const PrintRequest &request)
+ReceiptData receiptDataFor(const QWidget *context, Session &session, const PrintRequest &request)
 {
     ReceiptData data = receiptDataFrom(context, session);
     if (request.keepCart) {
@@ -80,7 +80,7 @@ void showPrintersDialog(const QWidget *context, PrintersCubit *printers, const P
     AppDialogs::showAlertDialog(context, options);
 }
 
-PayPrinting homePrinting(QWidget *home, const Session &session)
+PayPrinting homePrinting(QWidget *home, Session &session)
 {
     QPointer<QWidget> where(home);
     auto printers = [where]() -> PrintersCubit * {

@@ -14,16 +14,16 @@ void selectPrinterFromHome(QWidget *context);
 // holder found above `home`. Every step returns at once: the sale is
 // already saved, and printing runs on while the cashier goes on.
 // The user on the receipts is the one signed in to `session`.
-PayPrinting homePrinting(QWidget *home, const Session &session);
+PayPrinting homePrinting(QWidget *home, Session &session);
 
 // What a printout reads of `session` and the home holders above the
 // context, taken now.
-ReceiptData receiptDataFrom(const QWidget *context, const Session &session);
+ReceiptData receiptDataFrom(const QWidget *context, Session &session);
 // The same with the session above the context.
 ReceiptData receiptDataFrom(const QWidget *context);
 // The same for one print request (a request that keeps the cart reads
 // nothing of the cart).
-ReceiptData receiptDataFor(const QWidget *context, const Session &session, const PrintRequest &request);
+ReceiptData receiptDataFor(const QWidget *context, Session &session, const PrintRequest &request);
 
 // The printers dialog: management mode (openBox) or a tap that prints the
 // request on that printer with `data` (taken from the home holders: the

@@ -8,6 +8,7 @@
 #include "core/session/session.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/repository/invoice_repository.h"
+#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 #include "base/log.h"
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
@@ -19,7 +20,7 @@ namespace {
 QString parkedCarts()
 {
     try {
-        InvoiceRepository repository;
+        InvoiceRepository repository(Session::process());
         const qsizetype readable = repository.getPendingInvoices().size();
         return QString::number(readable + repository.unreadablePendingInvoices());
     } catch (const std::exception &e) {
@@ -31,7 +32,7 @@ QString parkedCarts()
 QString queuedSales()
 {
     try {
-        return QString::number(InvoiceRepository().getCachedInvoices().size());
+        return QString::number(InvoiceRepository(Session::process()).getCachedInvoices().size());
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the offline queue cannot be counted:" << e.what();
         return QStringLiteral("?");

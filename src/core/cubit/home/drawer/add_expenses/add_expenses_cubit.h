@@ -54,7 +54,7 @@ public:
     // one the row takes (one rule with the pay dialogs).
     QList<PaymentAccounts> offeredAccounts(const std::optional<PaymentMethods> &method) const;
 
-    explicit AddExpensesCubit(Session &session = Session::process(), QObject *parent = nullptr);
+    explicit AddExpensesCubit(Session &session, QObject *parent = nullptr);
 
     // Starts the supplier load (the future ends when it has; a failed load
     // leaves suppliers() absent and shows nothing) and sets up one payment

@@ -57,7 +57,8 @@ Product localProduct(const ProductDTO &d, const std::optional<Unit> &unit)
 AddProductCubit::AddProductCubit(Session &session, QObject *parent)
     : Cubit(QStringLiteral("AddProductCubit"), QStringLiteral("AddProductInitial"), parent), _session(session),
       _labels{QStringLiteral("ar_name"), QStringLiteral("en_name"), QStringLiteral("prod_barcode"),
-              QStringLiteral("cost"), QStringLiteral("thePrice")}
+              QStringLiteral("cost"), QStringLiteral("thePrice")},
+      _productsRepository(session)
 {
     for (auto &c : _controllers)
         c = new TextEditingController(this);
@@ -66,7 +67,7 @@ AddProductCubit::AddProductCubit(Session &session, QObject *parent)
 QFuture<void> AddProductCubit::init()
 {
     try {
-        _categories = CategoriesRepository().getCachedCategories().value_or(QList<Category>());
+        _categories = CategoriesRepository(_session.store()).getCachedCategories().value_or(QList<Category>());
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the cached categories cannot be read:" << e.what();
         _categories.clear();

@@ -46,7 +46,7 @@ public:
     enum Field { arNameField, enNameField, barcodeField, costField, priceField };
     static constexpr int fieldCount = 5;
 
-    explicit AddProductCubit(Session &session = Session::process(), QObject *parent = nullptr);
+    explicit AddProductCubit(Session &session, QObject *parent = nullptr);
 
     // The cached categories at once; the units from the back office in the background.
     QFuture<void> init();

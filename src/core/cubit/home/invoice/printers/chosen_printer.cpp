@@ -1,14 +1,13 @@
 #include "core/cubit/home/invoice/printers/chosen_printer.h"
 
-#include "core/session/session.h"
 #include "core/model/safe_json.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/storage_keys.h"
 #include "base/log.h"
 
 namespace ChosenPrinter {
 
-void remember(const POSPrinter &printer)
+void remember(LocalStore &store, const POSPrinter &printer)
 {
     Json j;
     j["kind"] = printer.kind() == POSPrinter::Kind::network ? "network" : "spooler";
@@ -20,15 +19,15 @@ void remember(const POSPrinter &printer)
         j["address"] = printer.address->toStdString();
     if (printer.port)
         j["port"] = *printer.port;
-    if (!Session::process().store().saveJson(StorageKeys::chosenPrinter, j))
+    if (!store.saveJson(StorageKeys::chosenPrinter, j))
         qCWarning(lcPrinting) << "the chosen printer could not be stored";
 }
 
-POSPrinterPtr recall()
+POSPrinterPtr recall(LocalStore &store)
 {
     QString text;
     try {
-        text = Session::process().store().getText(StorageKeys::chosenPrinter);
+        text = store.getText(StorageKeys::chosenPrinter);
     } catch (const std::exception &e) {
         qCWarning(lcPrinting) << "the stored printer is unreadable:" << e.what();
     }

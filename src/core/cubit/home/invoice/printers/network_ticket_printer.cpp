@@ -14,7 +14,7 @@ using PrintSteps::reasonOf;
 
 QFuture<ConnectionResponse> NetworkTicketPrinter::print(const QString &address, const QByteArray &png)
 {
-    const PrinterPaper paper = PrintersCubit::getPaper();
+    const PrinterPaper paper = PrintersCubit::getPaper(_store);
     const int dots = paperWidthDots(paper);
     // Decoded on the print thread: a ticket is megabytes of pixels.
     return PrintThread::run([png, dots] { return ESCPrinterService::fitToWidth(ESCPrinterService::decodeReceipt(png, dots), dots); })
@@ -82,7 +82,7 @@ QFuture<void> NetworkTicketPrinter::testPrint(const QString &address)
 {
     const POSPrinterPtr target = NetWorkPrinter::fromManualEntry(address);
     // Deleted from the event loop, never inside its socket's signal (see send).
-    auto *client = new NetworkPrinterClient(PrintersCubit::getPaper(), CapabilityProfile::load(), _owner);
+    auto *client = new NetworkPrinterClient(PrintersCubit::getPaper(_store), CapabilityProfile::load(), _owner);
     client->setPort(target->port.value_or(_settings.port));
     client->setTimeouts(_settings.connectMs, _settings.writeMs, _settings.statusMs);
     const QPointer<NetworkPrinterClient> test(client);

@@ -9,6 +9,7 @@
 
 class QImage;
 class QObject;
+class LocalStore;
 
 // How network printers are reached: the port of a printer that names none
 // (9100) and the time limits of a connection, a stalled write and the status
@@ -30,8 +31,8 @@ class NetworkTicketPrinter
 {
 public:
     // owner: the holder the connections belong to (nothing continues once it is gone).
-    NetworkTicketPrinter(QObject *owner, const NetworkPrintSettings &settings, PrintNotices notices)
-        : _owner(owner), _settings(settings), _notices(std::move(notices))
+    NetworkTicketPrinter(QObject *owner, LocalStore &store, const NetworkPrintSettings &settings, PrintNotices notices)
+        : _owner(owner), _store(store), _settings(settings), _notices(std::move(notices))
     {
     }
 
@@ -44,6 +45,7 @@ private:
     QFuture<ConnectionResponse> send(const QString &address, const QByteArray &png, const QImage &image, PrinterPaper paper);
 
     QObject *_owner;
+    LocalStore &_store; // the paper is stored there
     const NetworkPrintSettings &_settings;
     PrintNotices _notices;
 };

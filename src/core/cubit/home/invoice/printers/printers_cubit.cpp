@@ -1,4 +1,5 @@
 #include "base/future_anchor.h"
+#include "core/repository/print_settings.h"
 #include "core/session/session.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/repository/settings_repository.h"
@@ -35,10 +36,10 @@ using namespace PrintSteps;
 
 namespace {
 
-QList<bool> storedSettings()
+QList<bool> storedSettings(Session &session)
 {
     try {
-        return InvoiceRepository().getInvoiceSettings();
+        return InvoiceRepository(session).getInvoiceSettings();
     } catch (const std::exception &e) {
         qCWarning(lcPrinting) << "invoice switches unreadable:" << e.what();
         return QList<bool>(InvoiceSettings::SwitchCount, false);
@@ -55,14 +56,14 @@ struct PrintersCubit::Job
     std::shared_ptr<QPromise<void>> promise;
 };
 
-PrintersCubit::PrintersCubit(QObject *parent)
-    : Cubit(QStringLiteral("PrintersCubit"), QStringLiteral("PrintersInitial"), parent),
-      _tickets(this, _network,
+PrintersCubit::PrintersCubit(Session &session, QObject *parent)
+    : Cubit(QStringLiteral("PrintersCubit"), QStringLiteral("PrintersInitial"), parent), _session(session),
+      _tickets(this, _session.store(), _network,
                PrintNotices{[this](const QString &message) { toast(message); },
                             [this](const QString &printer, const QString &why, std::function<void()> again) {
                                 failed(printer, why, std::move(again));
                             }}),
-      _invoiceSettings(storedSettings())
+      _invoiceSettings(storedSettings(_session))
 {
     // The address whose subnet is scanned can be pinned (the tests pin the
     // loopback address, so no run ever probes a network outside the machine).
@@ -82,7 +83,7 @@ PrintersCubit::PrintersCubit(QObject *parent)
         _scanOptions.port = quint16(port);
         _network.port = port;
     }
-    _selected = ChosenPrinter::recall();
+    _selected = ChosenPrinter::recall(_session.store());
 }
 
 PrintersCubit::~PrintersCubit()
@@ -125,15 +126,15 @@ QString PrintersCubit::displayName(const POSPrinterPtr &printer)
     return printer->name.value_or(printer->address.value_or(QString()));
 }
 
-PrinterPaper PrintersCubit::getPaper()
+PrinterPaper PrintersCubit::getPaper(LocalStore &store)
 {
-    return InvoiceRepository().getPaperSize() == PaperSize::mm80 ? PrinterPaper::mm80 : PrinterPaper::mm58;
+    return PrintSettings(store).getPaperSize() == PaperSize::mm80 ? PrinterPaper::mm80 : PrinterPaper::mm58;
 }
 
-QMap<QString, std::optional<qint64>> PrintersCubit::categoryMap()
+QMap<QString, std::optional<qint64>> PrintersCubit::categoryMap(LocalStore &store)
 {
     try {
-        return PrintersRepo().getPrintersCatID();
+        return PrintersRepo(store).getPrintersCatID();
     } catch (const std::exception &e) {
         qCWarning(lcPrinting) << "printer-to-category map unreadable:" << e.what();
         return {};
@@ -192,10 +193,10 @@ QFuture<void> PrintersCubit::onStartScan()
             return NetworkPrinterManager::discover(options);
         })
         .unwrap()
-        .then(futureAnchor(), [self, done](const QList<POSPrinterPtr> &found) {
+        .then(futureAnchor(), [self, done, store = &_session.store()](const QList<POSPrinterPtr> &found) {
             QList<POSPrinterPtr> all = found;
             try {
-                for (const QString &entry : PrintersRepo().getNetworkPrinter())
+                for (const QString &entry : PrintersRepo(*store).getNetworkPrinter())
                     all.append(NetWorkPrinter::fromManualEntry(entry));
             } catch (const std::exception &e) {
                 qCWarning(lcPrinting) << "manual printers unreadable:" << e.what();
@@ -215,7 +216,7 @@ QFuture<void> PrintersCubit::connect(const POSPrinterPtr &printer)
     if (!_selected)
         _selected = printer;
     PrinterManager *manager = makeManager(printer);
-    const PrinterPaper paper = getPaper();
+    const PrinterPaper paper = getPaper(_session.store());
     return manager->connect()
         .then(futureAnchor(), whileAlive(this,
               [this, manager, printer, paper](ConnectionResponse result) -> QFuture<void> {
@@ -224,7 +225,7 @@ QFuture<void> PrintersCubit::connect(const POSPrinterPtr &printer)
                       return QtFuture::makeReadyFuture();
                   }
                   _selected = printer;
-                  ChosenPrinter::remember(*printer);
+                  ChosenPrinter::remember(_session.store(), *printer);
                   emitState(QStringLiteral("SelectDevice"));
                   toast(QStringLiteral("connected"));
                   return renderHtml(connectedReceipt(false))
@@ -298,22 +299,22 @@ void PrintersCubit::runNext()
 
 QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
 {
-    _invoiceSettings = storedSettings();
+    _invoiceSettings = storedSettings(_session);
     const QList<bool> settings = _invoiceSettings;
-    const qint64 copies = InvoiceRepository().getPrintCount();
+    const qint64 copies = InvoiceRepository(_session).getPrintCount();
     // A printer named with the job was picked by the cashier in the printers
     // list: it is the one to print on from now on, whatever was chosen before.
     if (job->printer && (!_selected || !_selected->samePlace(*job->printer))) {
         _firstConnection = true;
         _selected = job->printer;
-        ChosenPrinter::remember(*_selected);
+        ChosenPrinter::remember(_session.store(), *_selected);
     }
     if (!_selected) {
         toast(ConnectionResponse(ConnectionResponse::printerNotSelected).msg());
         return QtFuture::makeReadyFuture();
     }
     const POSPrinterPtr printer = _selected;
-    const PrinterPaper paper = getPaper();
+    const PrinterPaper paper = getPaper(_session.store());
     PrinterManager *manager = makeManager(printer);
     const QString name = displayName(printer);
     const bool isSales = job->request.todaysSales.has_value();
@@ -340,7 +341,7 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
         // The receipt is drawn once, on the print thread; every copy sends the
         // same bytes. The drawer opens once, after the first copy of a sale
         // just paid (partly) in cash; a reprint opens nothing.
-        const bool pulseAfter = !job->request.fromSaved && opensDrawer(sale);
+        const bool pulseAfter = !job->request.fromSaved && opensDrawer(_session.store(), sale);
         steps << [this, job, sale, paper, settings, bytes, pulse, pulseAfter, name]() -> QFuture<void> {
             toast(QStringLiteral("generatingInvoice"));
             return drawThen(
@@ -390,7 +391,7 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
                                 },
                                 [this, name](const QString &why) { failed(name, QStringLiteral("kitchen ticket: ") + why, {}); });
                         };
-                    const QMap<QString, std::optional<qint64>> map = categoryMap();
+                    const QMap<QString, std::optional<qint64>> map = categoryMap(_session.store());
                     for (auto it = map.cbegin(); it != map.cend(); ++it) {
                         const std::optional<qint64> value = it.value();
                         if (!value || (*value != allCategories && value != group.category.id))
@@ -412,7 +413,7 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
     } else if (isSales) {
         const Sales sales = *job->request.todaysSales;
         steps << [this, job, sales, manager, paper]() -> QFuture<void> {
-            return renderHtml(getTodaysSales(sales, job->data.init, job->data.logoBase64, Session::process().clock().today()))
+            return renderHtml(getTodaysSales(sales, job->data.init, job->data.logoBase64, _session.clock().today()))
                 .then(PrintThread::pool(), [paper](const QByteArray &png) { return pngBytes(png, paper); })
                 .then(futureAnchor(), whileAlive(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("today's sales")); }))
                 .unwrap()
@@ -427,12 +428,6 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
         return manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); });
     };
     return sequence(this, steps);
-}
-
-QByteArray PrintersCubit::receiptBytes(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
-                                       const ReceiptData &data)
-{
-    return receiptBytes(sale, paper, settings, data, opensDrawer(sale));
 }
 
 QByteArray PrintersCubit::receiptBytes(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
@@ -451,12 +446,12 @@ QImage PrintersCubit::receiptImage(const Invoice &sale, PrinterPaper paper, cons
                                                             : ReceiptBuilder::greyImage(drawn);
 }
 
-bool PrintersCubit::opensDrawer(const Invoice &sale)
+bool PrintersCubit::opensDrawer(LocalStore &store, const Invoice &sale)
 {
     bool cash = false;
     for (const Payments &p : sale.payments.value_or(QList<Payments>{}))
         cash = cash || (p.methodId == cashMethodId && Money::greater(p.amount.value_or(0), 0));
-    return cash && SettingsRepository::openDrawer();
+    return cash && SettingsRepository(store).openDrawer();
 }
 
 QList<PrintersCubit::TicketGroup> PrintersCubit::ticketGroups(const QList<Product> &products)
@@ -486,7 +481,7 @@ QFuture<void> PrintersCubit::testPrint(const POSPrinterPtr &printer)
 {
     if (!printer)
         return QtFuture::makeReadyFuture();
-    const PrinterPaper paper = getPaper();
+    const PrinterPaper paper = getPaper(_session.store());
     PrinterManager *manager = makeManager(printer);
     ReceiptSectionText page;
     page.addText(QStringLiteral("Test Receipt!!"));
@@ -510,10 +505,10 @@ QFuture<void> PrintersCubit::testPrint(const POSPrinterPtr &printer)
 
 QFuture<void> PrintersCubit::openDrawerAfter(const Invoice &sale)
 {
-    if (!_selected || !opensDrawer(sale))
+    if (!_selected || !opensDrawer(_session.store(), sale))
         return QtFuture::makeReadyFuture();
     PrinterManager *manager = makeManager(_selected);
-    EscPosGenerator generator(getPaper(), CapabilityProfile::load());
+    EscPosGenerator generator(getPaper(_session.store()), CapabilityProfile::load());
     return manager->writeBytes(generator.drawer(), false).then(futureAnchor(), whileAlive(this, [manager](ConnectionResponse) {
         manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); });
     }));
@@ -521,7 +516,7 @@ QFuture<void> PrintersCubit::openDrawerAfter(const Invoice &sale)
 
 QFuture<QString> PrintersCubit::showPDF(const Invoice &invoice, const ReceiptData &data)
 {
-    _invoiceSettings = storedSettings();
+    _invoiceSettings = storedSettings(_session);
     const QString name = invoice.invoiceNo && !invoice.invoiceNo->isEmpty()
         ? *invoice.invoiceNo + QStringLiteral(".pdf")
         : QStringLiteral("Invoice-") + invoice.invoiceDate.value_or(QString()) + QStringLiteral(".pdf");
@@ -533,7 +528,7 @@ QFuture<QString> PrintersCubit::showPDF(const Invoice &invoice, const ReceiptDat
         return QtFuture::makeReadyFuture(QString());
     }
     // Drawn and written on the print thread, like a printed receipt.
-    const PrinterPaper paper = getPaper();
+    const PrinterPaper paper = getPaper(_session.store());
     return PrintThread::run([invoice, paper, settings = _invoiceSettings, data, path] {
                writeImagePdf(receiptImage(invoice, paper, settings, data), path);
                return path;
@@ -554,7 +549,7 @@ QFuture<QString> PrintersCubit::showPDF(const Invoice &invoice, const ReceiptDat
 QFuture<QString> PrintersCubit::printQuotation(const Order &order, const ReceiptData &data)
 {
     try {
-        const QString path = A4Quotation::pdf(order, data);
+        const QString path = A4Quotation::pdf(order, _session.init(), _session.shiftId(), data);
         if (_feedback)
             _feedback->openPdf(path);
         return QtFuture::makeReadyFuture(path);

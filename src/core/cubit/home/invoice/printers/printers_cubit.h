@@ -22,6 +22,8 @@ class QImage;
 #include "printer_link/subnet_scanner.h"
 
 class PrinterManager;
+class Session;
+class LocalStore;
 
 // The app-wide printing state: the printers found by the last scan, the
 // chosen printer (kept across restarts once a connection to it worked) and
@@ -43,7 +45,7 @@ public:
     // The method id of cash: a sale paid partly in cash opens the drawer.
     static inline const QString cashMethodId = QStringLiteral("2");
 
-    explicit PrintersCubit(QObject *parent = nullptr);
+    explicit PrintersCubit(Session &session, QObject *parent = nullptr);
     ~PrintersCubit() override;
 
     void setFeedback(PrintersFeedback *feedback); // not owned; null: silent
@@ -83,7 +85,7 @@ public:
     // The connection receipt's page ("Box Opened!" / "Printer Connected!").
     static QString connectedReceipt(bool isSales);
     // The paper of the jobs: 80 mm for a stored 80 mm, else 58 mm.
-    static PrinterPaper getPaper();
+    static PrinterPaper getPaper(LocalStore &store);
     // A kitchen ticket to a mapped network printer, on the stored paper.
     // address: "ip" (the printers' port) or "ip:port", as the category map keeps it.
     QFuture<ConnectionResponse> networkPrint(const QString &address, const QByteArray &png);
@@ -102,20 +104,17 @@ public:
 
     // The sale's receipt as the printer gets it: drawn, stamped with the
     // payment status when the switch says so, and followed by the drawer
-    // pulse when a cash payment was made (and "open_drawer" is on). Throws
-    // when the receipt cannot be drawn.
-    static QByteArray receiptBytes(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
-                                   const ReceiptData &data);
-    // The same with the pulse given: it reads no stored setting, so any
-    // thread may call it (the jobs draw on the print thread).
+    // pulse when `drawer` (opensDrawer). It reads no stored setting, so any
+    // thread may call it (the jobs draw on the print thread). Throws when the
+    // receipt cannot be drawn.
     static QByteArray receiptBytes(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
                                    const ReceiptData &data, bool drawer);
     // The receipt as printed: drawn, grey, stamped when the stamp is on.
     static QImage receiptImage(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
                                const ReceiptData &data);
     // Whether a sale's receipt opens the cash drawer: some of it was paid in
-    // cash (an amount above 0) and the drawer switch is on.
-    static bool opensDrawer(const Invoice &sale);
+    // cash (an amount above 0) and the drawer switch in `store` is on.
+    static bool opensDrawer(LocalStore &store, const Invoice &sale);
 
     // Kitchen-ticket groups of a sale: per category, in the order met, the
     // products that carry it.
@@ -126,7 +125,7 @@ public:
     };
     static QList<TicketGroup> ticketGroups(const QList<Product> &products);
     // The stored printer-to-category map (empty when unreadable).
-    static QMap<QString, std::optional<qint64>> categoryMap();
+    static QMap<QString, std::optional<qint64>> categoryMap(LocalStore &store);
     // The printer's name for the cashier: its name, else its address.
     static QString displayName(const POSPrinterPtr &printer);
 
@@ -143,6 +142,7 @@ private:
     void toast(const QString &message);
     void failed(const QString &printer, const QString &why, std::function<void()> reprint);
 
+    Session &_session;
     PrintersFeedback *_feedback = nullptr;
     NetworkScanOptions _scanOptions;
     NetworkPrintSettings _network;

@@ -7,6 +7,7 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/repository/customers_repository.h"
+#include "core/session/session.h"
 #include "ui/helper/app_toast.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"
@@ -113,7 +114,7 @@ QFuture<bool> CustomerNotes::postNote(const QString &text)
         return QtFuture::makeReadyFuture(false);
     const qint64 customerId = *_cart->selectedCustomer().id;
     QPointer<InvoiceCubit> cart = _cart;
-    return CustomersRepository().addNote(customerId, note).then(futureAnchor(), [cart, customerId, note](const AddNoteResult &result) {
+    return CustomersRepository(Session::process()).addNote(customerId, note).then(futureAnchor(), [cart, customerId, note](const AddNoteResult &result) {
         if (!result.added) {
             // The back office's words, when it gave some.
             AppToast::toast(result.notice.value_or(QStringLiteral("thereWasAnError")));

@@ -10,6 +10,7 @@
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/home/products/tables_cubit.h"
 #include "core/repository/settings_repository.h"
+#include "core/session/session.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"
@@ -163,7 +164,7 @@ void Products::refreshTablesButton()
 {
     if (!_tablesButton)
         return;
-    const bool on = SettingsRepository::tables();
+    const bool on = SettingsRepository(Session::process().store()).tables();
     _tablesButton->setVisible(on);
     if (!on || !_products)
         return;

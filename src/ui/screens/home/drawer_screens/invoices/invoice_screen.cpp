@@ -13,6 +13,7 @@
 #include "core/network/my_connectivity.h"
 #include "core/repository/invoice_repository.h"
 #include "base/log.h"
+#include "core/session/session.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_theme.h"
@@ -42,7 +43,7 @@ InvoiceScreen::InvoiceScreen(Session &session, const QList<Invoice> &invoices, b
         QList<CreditInvoice> rows;
         rows.reserve(invoices.size());
         for (const Invoice &sale : invoices)
-            rows.append(toCreditInvoice(sale, customers, methods));
+            rows.append(toCreditInvoice(sale, customers, methods, Session::process().language));
         if (waiting)
             _waiting = rows;
         _model->setRows(rows, _waiting.size());

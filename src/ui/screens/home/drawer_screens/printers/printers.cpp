@@ -9,6 +9,7 @@
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/repository/printers_repo.h"
 #include "base/log.h"
+#include "core/session/session.h"
 #include "ui/resources/app_theme.h"
 #include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
 #include "ui/screens/home/drawer_screens/printers/printer_row_delegate.h"
@@ -137,7 +138,7 @@ void Printers::tapDelete(int row)
         return;
     _printers->networkPrinters().removeAll(printer);
     try {
-        PrintersRepo().removeNetworkPrinter(printer->address.value_or(QString()));
+        PrintersRepo(Session::process().store()).removeNetworkPrinter(printer->address.value_or(QString()));
     } catch (const std::exception &e) {
         qCWarning(lcPrinting) << "manual printers unreadable:" << e.what();
     }

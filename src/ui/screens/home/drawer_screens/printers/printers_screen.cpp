@@ -35,12 +35,12 @@ PrintersScreen::PrintersScreen(PrintersCubit *printers, LocalStore &store, QWidg
 {
     setObjectName(QStringLiteral("printersScreen"));
     try {
-        _categories = CategoriesRepository().getCachedCategories().value_or(QList<Category>{});
+        _categories = CategoriesRepository(Session::process().store()).getCachedCategories().value_or(QList<Category>{});
     } catch (const std::exception &e) {
         qCWarning(lcPrinting) << "cached categories unreadable:" << e.what();
     }
     qCWarning(lcPrinting) << "categories for the printer map:" << _categories.size();
-    _map = PrintersCubit::categoryMap();
+    _map = PrintersCubit::categoryMap(Session::process().store());
 
     auto *halves = new QHBoxLayout(this);
     halves->setContentsMargins(12, 12, 12, 12);
@@ -249,7 +249,7 @@ void PrintersScreen::addManualPrinter()
     const QString portText = _port->text().trimmed();
     const QString entry = portText.isEmpty() ? address : address + QLatin1Char(':') + portText;
     try {
-        PrintersRepo().saveNetworkPrinter(entry);
+        PrintersRepo(Session::process().store()).saveNetworkPrinter(entry);
     } catch (const std::exception &e) {
         qCWarning(lcPrinting) << "manual printers unreadable:" << e.what();
     }

@@ -91,7 +91,7 @@ QRect PendingInvoicesPopUp::zoneRect(int row, PendingInvoiceDelegate::Zone zone)
 QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart)
 {
     QList<PendingInvoice> carts;
-    InvoiceRepository repository;
+    InvoiceRepository repository(Session::process());
     try {
         carts = repository.getPendingInvoices();
     } catch (const std::exception &e) {
@@ -132,7 +132,7 @@ QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart)
                 return;
             case Zone::Remove:
                 try {
-                    InvoiceRepository().removePendingInvoice(parked);
+                    InvoiceRepository(Session::process()).removePendingInvoice(parked);
                 } catch (const std::exception &e) {
                     qCWarning(lcStore) << "the parked cart could not be deleted:" << e.what();
                     close();

@@ -14,6 +14,7 @@
 #include "core/pricing/price_formatter.h"
 #include "core/repository/invoice_repository.h"
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "ui/helper/app_toast.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"
@@ -40,7 +41,7 @@ QVBoxLayout *column(QWidget *w)
 bool switchOn(int index)
 {
     try {
-        return InvoiceRepository().getInvoiceSettings().value(index, false);
+        return InvoiceRepository(Session::process()).getInvoiceSettings().value(index, false);
     } catch (const std::exception &) {
         return false;
     }

@@ -9,6 +9,7 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/pricing/money.h"
 #include "core/repository/settings_repository.h"
+#include "core/session/session.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"
 #include "ui/resources/size_extension.h"
@@ -121,7 +122,7 @@ QuickPayBody::QuickPayBody(PayCubit *pay, InvoiceCubit *cart, QWidget *parent) :
     amounts->addWidget(_card, 1);
     layout->addLayout(amounts);
 
-    if (SettingsRepository::charity())
+    if (SettingsRepository(Session::process().store()).charity())
         layout->addWidget(PaySections::donation(pay, this));
 
     PayFormFieldOptions approval;
@@ -180,7 +181,7 @@ QuickPayBody::QuickPayBody(PayCubit *pay, InvoiceCubit *cart, QWidget *parent) :
     _buttons->addWidget(_finish, 1);
     _buttons->addWidget(_exit, 1);
     layout->addLayout(_buttons);
-    if (SettingsRepository::charity()) {
+    if (SettingsRepository(Session::process().store()).charity()) {
         _donations = new QWidget(this);
         _donations->setObjectName(QStringLiteral("donations"));
         auto *row = new QHBoxLayout(_donations);

@@ -8,6 +8,7 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/sizes_cubit.h"
+#include "core/session/session.h"
 #include "core/helpers/app_name.h"
 #include "base/app_settings.h"
 #include "ui/helper/app_date_formatter.h"
@@ -175,7 +176,7 @@ void CustomerSizes::build()
 
 QFuture<std::optional<Size>> customerSizes(QWidget *context)
 {
-    auto *sizes = new SizesCubit;
+    auto *sizes = new SizesCubit(Session::process());
     const QPointer<InvoiceCubit> cart(BlocProvider::of<InvoiceCubit>(context));
     sizes->setCustomerSource([cart] { return cart ? cart->selectedCustomer() : InvoiceCubit::selectedCustomerS(); });
     const QPointer<QWidget> contextGuard(context);

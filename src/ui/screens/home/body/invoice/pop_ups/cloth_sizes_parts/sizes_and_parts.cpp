@@ -10,6 +10,7 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/sizes_cubit.h"
+#include "core/session/session.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/helper/screen_util.h"
@@ -145,7 +146,7 @@ void SizesAndParts::followStep()
 
 QFuture<void> clothSizesParts(QWidget *context, const std::optional<Size> &selectedSize)
 {
-    auto *sizes = new SizesCubit;
+    auto *sizes = new SizesCubit(Session::process());
     const QPointer<InvoiceCubit> cart(BlocProvider::of<InvoiceCubit>(context));
     sizes->setCustomerSource([cart] { return cart ? cart->selectedCustomer() : InvoiceCubit::selectedCustomerS(); });
     const QPointer<QWidget> contextGuard(context);
