@@ -484,7 +484,7 @@ int refreshChild(const QString &file, int products)
             readWall = gaps.longest;
             readCpu = gaps.takeCpu();
             const double cpuBeforeEmptying = first_call::cpuMs();
-            ProductsRepository().emptySetAside(&context, [&, cpuBeforeEmptying] {
+            ProductsRepository(Session::process()).emptySetAside(&context, [&, cpuBeforeEmptying] {
                 emptyProcessCpu = first_call::cpuMs() - cpuBeforeEmptying;
                 emptyMs = double(clock.nsecsElapsed()) / 1e6 - refreshMs;
                 gaps.tock();

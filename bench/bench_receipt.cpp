@@ -25,6 +25,7 @@
 #include "core/helpers/invoice/print_warm_up.h"
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/model/init/invoice_settings.h"
+#include "core/session/session.h"
 #include "html_snapshot/html_snapshot.h"
 
 namespace {
@@ -116,7 +117,7 @@ void BM_SaleToEscPos(benchmark::State &state)
     const ReceiptData data = storeData();
     const QList<bool> settings = receiptSettings();
     for (auto _ : state)
-        benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data));
+        benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data, PrintersCubit::opensDrawer(Session::process().store(), sale)));
 }
 BENCHMARK(BM_SaleToEscPos)->Unit(benchmark::kMillisecond);
 
@@ -190,7 +191,7 @@ int main(int argc, char **argv)
         if (firstCall == QLatin1String("same-thread")) { // one small receipt drawn on this thread first
             Invoice small = sale;
             small.products = QList<Product>{sale.products->first()};
-            PrintersCubit::receiptBytes(small, PrinterPaper::mm80, settings, data);
+            PrintersCubit::receiptBytes(small, PrinterPaper::mm80, settings, data, PrintersCubit::opensDrawer(Session::process().store(), small));
         }
         if (firstCall.startsWith(QLatin1String("png"))) {
             // As the browser hands it over (drawn here, as in another process).
@@ -203,7 +204,7 @@ int main(int argc, char **argv)
         }
         if (firstCall == QLatin1String("cold") || firstCall == QLatin1String("same-thread") || onUiThread)
             return first_call::timeAndPrint(
-                [&] { benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data)); });
+                [&] { benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data, PrintersCubit::opensDrawer(Session::process().store(), sale))); });
         return first_call::timeAndPrint([&] {
             benchmark::DoNotOptimize(onPrintThread(sale, settings, data));
         });
