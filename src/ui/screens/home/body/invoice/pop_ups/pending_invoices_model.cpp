@@ -1,7 +1,7 @@
 #include "ui/screens/home/body/invoice/pop_ups/pending_invoices_model.h"
-#include "core/session/session.h"
 
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "ui/helper/app_date_formatter.h"
 
 PendingInvoicesModel::PendingInvoicesModel(const Session &session, QList<PendingInvoice> carts, QObject *parent)

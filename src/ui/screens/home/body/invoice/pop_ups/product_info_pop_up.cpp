@@ -1,5 +1,4 @@
 #include "ui/screens/home/body/invoice/pop_ups/product_info_pop_up.h"
-#include "core/session/session.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -7,6 +6,7 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/size_extension.h"
 #include "ui/screens/home/body/invoice/pop_ups/segment.h"

@@ -1,10 +1,10 @@
 #include "ui/screens/home/body/invoice/pop_ups/unit_pop_up.h"
-#include "core/session/session.h"
 
 #include <QVBoxLayout>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/unit_cubit.h"
+#include "core/session/session.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/helper/screen_util.h"
 #include "ui/screens/home/body/invoice/pop_ups/unit_row.h"
