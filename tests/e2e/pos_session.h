@@ -261,12 +261,12 @@ public:
         QString shown;
         for (const Customer &c : cart()->customers())
             if (c.enName == englishName)
-                shown = invoice_panel::ItemSelector::customerText(c);
+                shown = invoice_panel::ItemSelector::customerText(c, Session::process().language);
         QVERIFY2(!shown.isEmpty(), qPrintable("no customer " + englishName));
-        ACT(click(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer())));
+        ACT(click(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer(), Session::process().language)));
         ACT(type(englishName.left(4)));
         ACT(clickItem(shown));
-        QTRY_COMPARE(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer()), shown);
+        QTRY_COMPARE(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer(), Session::process().language), shown);
         expected.customerRate(reckoner::customerRate(englishName));
     }
 

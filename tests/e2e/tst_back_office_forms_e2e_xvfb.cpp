@@ -200,7 +200,7 @@ class TestBackOfficeFormsE2E : public QObject
         // A catalogue product found by its barcode, 2 at 115, VAT included.
         const Product *juice = s->catalogue()->findByBarcode(QStringLiteral("6280000010023"));
         QVERIFY(juice && juice->enName);
-        const QString product = AppName::translate(juice->arName, juice->enName); // as the picker shows it
+        const QString product = AppName::translate(juice->arName, juice->enName, Session::process().language); // as the picker shows it
         pickExpenseItem(QStringLiteral("6280000010023"), product);
         QTRY_VERIFY(screen->productSelection()->selectedProduct().has_value());
         ACT(s->fill(s->tr("count"), QStringLiteral("2")));

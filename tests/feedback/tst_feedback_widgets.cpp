@@ -266,8 +266,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, arabic);
         QFETCH(std::optional<QString>, english);
         QFETCH(QString, shown);
-        Session::process().language = language;
-        QCOMPARE(AppName::translate(arabic, english), shown);
+        QCOMPARE(AppName::translate(arabic, english, language), shown);
     }
 
     void colourFromTheBackOfficeFallsBack()

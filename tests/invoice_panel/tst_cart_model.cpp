@@ -302,11 +302,11 @@ private Q_SLOTS:
         size.enText = QStringLiteral("Size");
         size.arText = QStringLiteral("الحجم");
         p.extras = {sugar, size};
-        QCOMPARE(CartModel::optionsText(p, "Measurements"), QStringLiteral("Sugar: Little, Extra shot\nSize:"));
+        QCOMPARE(CartModel::optionsText(p, "Measurements", "en"), QStringLiteral("Sugar: Little, Extra shot\nSize:"));
         p.size = Size{};
         p.size->name = QStringLiteral("Ahmad's set");
-        QCOMPARE(CartModel::optionsText(p, "Measurements"), QStringLiteral("Measurements: Ahmad's set"));
-        QCOMPARE(CartModel::optionsText(product(2, 1), "x"), QString());
+        QCOMPARE(CartModel::optionsText(p, "Measurements", "en"), QStringLiteral("Measurements: Ahmad's set"));
+        QCOMPARE(CartModel::optionsText(product(2, 1), "x", "en"), QString());
     }
 };
 

@@ -295,7 +295,7 @@ private Q_SLOTS:
 
         InvoiceCubit cart{bo.session};
         QWidget host;
-        ItemSelector picker(&cart, [&catalogue] { return &catalogue; }, &host);
+        ItemSelector picker(bo.session, &cart, [&catalogue] { return &catalogue; }, &host);
         SearchableDropdown<Product> *dropdown = picker.productDropdown();
         dropdown->initData();
         const QStringList before = dropdown->shownTexts();
@@ -339,7 +339,7 @@ private Q_SLOTS:
         ProductCatalogue catalogue = numberedCatalogue(500);
         InvoiceCubit cart{bo.session};
         QWidget host;
-        ItemSelector picker(&cart, [&catalogue] { return &catalogue; }, &host);
+        ItemSelector picker(bo.session, &cart, [&catalogue] { return &catalogue; }, &host);
         QCOMPARE(picker.productDropdown()->items().size(), SearchableDropdownState::maxShown);
 
         const auto hits = [&picker](const QString &typed) {
@@ -393,7 +393,7 @@ private Q_SLOTS:
         p.cart()->selectCustomer(named, false);
         QVERIFY(row->notesButton()->isVisible());
         QVERIFY(row->editButton()->isVisible());
-        QCOMPARE(row->list()->customerDropdown()->label(), ItemSelector::customerText(named));
+        QCOMPARE(row->list()->customerDropdown()->label(), ItemSelector::customerText(named, bo.session.language));
         QVERIFY(!p.invoice->payBar()->suspendSegment()->dimmed());
         // The chosen customer's discount in the badge, beside the clear mark.
         SearchableDropdown<Customer> *customers = row->list()->customerDropdown();
@@ -484,14 +484,14 @@ private Q_SLOTS:
         Payments byCard;
         byCard.methodId = QStringLiteral("3");
         sale.payments = QList<Payments>{byCash, byCard};
-        QCOMPARE(miniInvoicePaymentText(sale, &init, false), QStringLiteral("Cash, Card"));
-        QCOMPARE(miniInvoicePaymentText(sale, &init, true), QString());
+        QCOMPARE(miniInvoicePaymentText(sale, &init, false, "en"), QStringLiteral("Cash, Card"));
+        QCOMPARE(miniInvoicePaymentText(sale, &init, true, "en"), QString());
 
         QWidget host;
         host.resize(1100, 600);
         host.show();
         int drawers = 0;
-        auto future = showMiniInvoice(&host, sale, MiniInvoiceOptions{&init, false, [&] { ++drawers; }});
+        auto future = showMiniInvoice(&host, sale, MiniInvoiceOptions{&init, false, [&] { ++drawers; }, "en"});
         AppAlertDialog *dialog = nullptr;
         QVERIFY(QTest::qWaitFor([&] {
             dialog = host.window()->findChild<AppAlertDialog *>();

@@ -84,7 +84,7 @@ private Q_SLOTS:
     // and an empty one are refused. The field refuses what no address is.
     void manualPrinters()
     {
-        PrintersScreen screen(printers.get(), Session::process().store());
+        PrintersScreen screen(printers.get(), session);
         screen.resize(1100, 600);
         screen.show();
         QTest::keyClicks(screen.ipField(), QStringLiteral("10.0.0.5x"));
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::saveData(StorageKeys::categories, QStringLiteral(R"([{"id":7,"ar_name":"مشروبات","en_name":"Drinks"}])")));
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("ar")));
         QApplication::setLayoutDirection(Qt::RightToLeft);
-        PrintersScreen screen(printers.get(), Session::process().store());
+        PrintersScreen screen(printers.get(), session);
         screen.resize(1100, 600);
         screen.show();
         QTest::keyClicks(screen.mapAddressField(), QStringLiteral("10.0.0.9"));

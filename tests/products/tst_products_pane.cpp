@@ -79,7 +79,7 @@ private Q_SLOTS:
         ProductsCubit cubit{bo.session};
         await(cubit.init(true), 60000);
         QCOMPARE(cubit.catalogue().size(), 100000);
-        ProductGridModel model(&cubit);
+        ProductGridModel model(bo.session, &cubit);
         QCOMPARE(model.rowCount(), 10 + 30);
         QCOMPARE(model.index(0).data().toString(), QStringLiteral("Product 0"));
         QCOMPARE(model.index(0).data(ProductGridModel::PinnedRole).toBool(), true);

@@ -1,12 +1,5 @@
 #include "core/helpers/app_name.h"
 
-#include "core/session/session.h"
-
-QString AppName::translate(const std::optional<QString> &arabic, const std::optional<QString> &english)
-{
-    return translate(arabic, english, Session::process().language);
-}
-
 QString AppName::translate(const std::optional<QString> &arabic, const std::optional<QString> &english,
                            const QString &language)
 {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-// Picks a record's name for the current language.
+// Picks a record's name for a language.
 class AppName
 {
 public:
@@ -16,6 +16,4 @@ public:
     // empty one is returned as it is.
     static QString translate(const std::optional<QString> &arabic, const std::optional<QString> &english,
                              const QString &language);
-    // The same in the language the screens show.
-    static QString translate(const std::optional<QString> &arabic, const std::optional<QString> &english);
 };

@@ -139,8 +139,6 @@ QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address
     const QUrl url(address->trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
         return failed(std::make_exception_ptr(LogoDownloadError("the store logo address is not an https address")));
-    if (!ApiService::isInitialised())
-        ApiService::init();
 
     QNetworkRequest request(url);
     // The back office's own host through its anchor, any other https host

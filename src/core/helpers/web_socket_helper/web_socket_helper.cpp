@@ -321,8 +321,6 @@ private:
 
 void WebSocketHelper::connect(LocalStore &store)
 {
-    if (!ApiService::isInitialised())
-        ApiService::init();
     const AppSettings &settings = AppSettings::current();
     const QUrl url(QStringLiteral("wss://") + settings.realtimeHost + QLatin1Char(':')
                    + QString::number(settings.realtimePort) + QStringLiteral("/app/") + settings.realtimeKey);

@@ -269,7 +269,7 @@ QWidget *HomeScreen::bodyScreen(int index)
         break;
     }
     case DrawerCubit::printersScreen:
-        screen = new PrintersScreen(BlocProvider::of<PrintersCubit>(this), _session.store(), _bodies);
+        screen = new PrintersScreen(BlocProvider::of<PrintersCubit>(this), _session, _bodies);
         break;
     case DrawerCubit::addCustomerScreen:
         screen = new AddCustomer(_session, _bodies);

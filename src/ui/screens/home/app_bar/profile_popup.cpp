@@ -79,7 +79,7 @@ QWidget *ProfilePopup::buildContent()
     head->addWidget(new AppImage(picture, card));
     head->addSpacing(10);
     auto *names = new QVBoxLayout;
-    names->addWidget(new AppText(AppTextOptions{.text = user ? AppName::translate(user->arName, user->enName) : QString()},
+    names->addWidget(new AppText(AppTextOptions{.text = user ? AppName::translate(user->arName, user->enName, _session.language) : QString()},
                                  card));
     QPointer<ProfilePopup> self(this);
     names->addWidget(new MenuItem(QStringLiteral("profileEmail"),

@@ -21,7 +21,7 @@ UserIcon::UserIcon(const Session &session, QWidget *parent)
     const User *user = signedInUser(_session);
     const AppImageOptions picture = signedInUserPicture(_session, 16);
     _picture = new AppImage(picture, this);
-    _name = new AppText(AppTextOptions{.text = user ? AppName::translate(user->arName, user->enName) : QString(),
+    _name = new AppText(AppTextOptions{.text = user ? AppName::translate(user->arName, user->enName, _session.language) : QString(),
                                        .size = Length::sp(7)},
                         this);
     row()->addWidget(_picture);
@@ -58,7 +58,7 @@ void UserIcon::build()
     if (_name)
         _name->restyle([this](AppTextOptions &o) {
             const User *user = signedInUser(_session);
-            o.text = user ? AppName::translate(user->arName, user->enName) : QString();
+            o.text = user ? AppName::translate(user->arName, user->enName, _session.language) : QString();
             o.color = themeOf(this).appBarIconColor;
         });
     AppBarChip::build();

@@ -54,7 +54,7 @@ const EntrySpec kEntries[] = {
 } // namespace
 
 MyDrawer::MyDrawer(const Session &session, QWidget *homeContext, QWidget *parent)
-    : BuildableWidget(parent), _home(homeContext)
+    : BuildableWidget(parent), _session(session), _home(homeContext)
 {
     setObjectName(QStringLiteral("myDrawer"));
     setFocusPolicy(Qt::StrongFocus);
@@ -177,7 +177,7 @@ void MyDrawer::refreshSite()
         _siteRow->insertWidget(1, _siteLogo);
     }
     _siteName->restyle([&](AppTextOptions &o) {
-        o.text = AppName::translate(site ? site->arName : std::nullopt, site ? site->enName : std::nullopt);
+        o.text = AppName::translate(site ? site->arName : std::nullopt, site ? site->enName : std::nullopt, _session.language);
         o.color = themeOf(this).primaryColorDark;
         o.size = Length::sp(12);
         o.onTap = [url = site ? site->url : std::nullopt] { launch(url); };

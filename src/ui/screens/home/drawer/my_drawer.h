@@ -63,6 +63,7 @@ private:
     void refreshSite();
     void refreshSelection();
 
+    const Session &_session;
     QPointer<QWidget> _home;
     QFrame *_panel;
     QWidget *_logo = nullptr;

@@ -196,12 +196,12 @@ QWidget *MenuOrder::parties()
         column->addStretch(1);
         row->addWidget(part, 1, Qt::AlignTop);
     };
-    QStringList from{_order.store ? AppName::translate(_order.store->arName, _order.store->enName)
-                                  : AppName::translate(std::nullopt, std::nullopt)};
+    QStringList from{_order.store ? AppName::translate(_order.store->arName, _order.store->enName, _session.language)
+                                  : AppName::translate(std::nullopt, std::nullopt, _session.language)};
     if (_order.store && !_order.store->commercialNum.is_null())
         from << textOf(_order.store->commercialNum);
-    QStringList to{_order.customer ? AppName::translate(_order.customer->arName, _order.customer->enName)
-                                   : AppName::translate(std::nullopt, std::nullopt)};
+    QStringList to{_order.customer ? AppName::translate(_order.customer->arName, _order.customer->enName, _session.language)
+                                   : AppName::translate(std::nullopt, std::nullopt, _session.language)};
     if (_order.customer && _order.customer->number)
         to << *_order.customer->number;
     if (_order.customer && _order.customer->email)

@@ -95,7 +95,7 @@ QVariant OrderLinesModel::data(const QModelIndex &index, int role) const
         return {};
     switch (index.column()) {
     case NameColumn:
-        return AppName::translate(p.arName, p.enName)
+        return AppName::translate(p.arName, p.enName, _session.language)
             + (p.barcode && !p.barcode->isEmpty() ? QLatin1Char('\n') + *p.barcode : QString());
     case UnitColumn:
         return p.unitName.value_or(QStringLiteral(" "));

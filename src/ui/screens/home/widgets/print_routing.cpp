@@ -120,8 +120,9 @@ PayPrinting homePrinting(QWidget *home, Session &session)
             AppPrintersFeedback::instance()->printFailed(QStringLiteral("A4"), QString::fromUtf8(e.what()), {});
         }
     };
-    p.showMiniInvoice = [printers, where](const QWidget *context, const Invoice &invoice) {
+    p.showMiniInvoice = [printers, where, session = &session](const QWidget *context, const Invoice &invoice) {
         invoice_panel::MiniInvoiceOptions options;
+        options.language = session->language;
         PayCubit *pay = where ? BlocProvider::of<PayCubit>(where) : nullptr;
         options.startupData = pay && pay->initData() ? &*pay->initData() : nullptr;
         options.openCashDrawer = [printers, invoice] {

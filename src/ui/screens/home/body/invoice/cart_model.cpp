@@ -177,7 +177,7 @@ quint64 CartModel::lineState(qsizetype line) const
     return h;
 }
 
-QString CartModel::optionsText(const Product &line, const QString &sizeLabel)
+QString CartModel::optionsText(const Product &line, const QString &sizeLabel, const QString &language)
 {
     if (line.size)
         return sizeLabel + QStringLiteral(": ") + line.size->name.value_or(QString());
@@ -185,8 +185,8 @@ QString CartModel::optionsText(const Product &line, const QString &sizeLabel)
     for (const Extras &group : line.extras) {
         QStringList chosen;
         for (const SupOptions &option : group.supOptions)
-            chosen << AppName::translate(option.arText, option.enText);
-        text += AppName::translate(group.arText, group.enText) + QStringLiteral(": ") + chosen.join(QStringLiteral(", "))
+            chosen << AppName::translate(option.arText, option.enText, language);
+        text += AppName::translate(group.arText, group.enText, language) + QStringLiteral(": ") + chosen.join(QStringLiteral(", "))
             + QLatin1Char('\n');
     }
     return text.trimmed();
@@ -199,9 +199,9 @@ void CartModel::fill(Row &row) const
     const Product &p = cart.selectedProducts().at(i);
     const double count = cart.counters().at(i);
     row.barcode = p.barcode.value_or(QString());
-    row.name = AppName::translate(p.arName, p.enName);
-    row.options = optionsText(p, AppLocalizations::of()->translate(QStringLiteral("size_name")));
-    row.unit = AppName::translate(p.unitName, p.enUnitName);
+    row.name = AppName::translate(p.arName, p.enName, _session.language);
+    row.options = optionsText(p, AppLocalizations::of()->translate(QStringLiteral("size_name")), _session.language);
+    row.unit = AppName::translate(p.unitName, p.enUnitName, _session.language);
     row.price = cart.priceControllers().at(i).text;
     row.count = cart.counterControllers().at(i).text;
     // The line's own amounts (before its discount), as the cart prices them.

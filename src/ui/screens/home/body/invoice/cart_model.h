@@ -73,7 +73,7 @@ public:
 
     // The options cell of a line: each group's name and its chosen options,
     // or the measurement set's name.
-    static QString optionsText(const Product &line, const QString &sizeLabel);
+    static QString optionsText(const Product &line, const QString &sizeLabel, const QString &language);
 
 private:
     const Session &_session;

@@ -5,6 +5,8 @@
 
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/session/session.h"
+#include "ui/helper/bloc_provider.h"
 #include "ui/screens/home/body/invoice/add_button.h"
 #include "ui/screens/home/body/invoice/item_selector.h"
 #include "ui/screens/home/body/invoice/shimmer_bar.h"
@@ -26,7 +28,7 @@ CustomerSelector::CustomerSelector(InvoiceCubit *cart, DrawerCubit *drawer, QWid
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(std::max(3, (4_w).rounded()));
     _shimmer = new ShimmerBar(this);
-    _list = new ItemSelector(cart, cart ? cart->customers() : QList<Customer>{},
+    _list = new ItemSelector(BlocProvider::session(this), cart, cart ? cart->customers() : QList<Customer>{},
                              [this] { openAddCustomer(QString()); }, this);
     row->addWidget(_shimmer, 1);
     row->addWidget(_list, 1);

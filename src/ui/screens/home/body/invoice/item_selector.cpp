@@ -9,6 +9,7 @@
 #include "core/model/product_catalogue.h"
 #include "core/utils/text_editing_controller.h"
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 #include "ui/widgets/cart_dropdown_link.h"
 
@@ -27,15 +28,16 @@ QString orElse(const std::optional<QString> &first, const std::optional<QString>
 
 } // namespace
 
-ItemSelector::ItemSelector(InvoiceCubit *cart, Catalogue catalogue, QWidget *parent)
-    : BuildableWidget(parent), _cart(cart), _controller(new TextEditingController(this)),
+ItemSelector::ItemSelector(const Session &session, InvoiceCubit *cart, Catalogue catalogue, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _cart(cart),
+      _controller(new TextEditingController(this)),
       _catalogue(std::move(catalogue))
 {
     setObjectName(QStringLiteral("productSelector"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _products = new SearchableDropdown<Product>(
-        AppLocalizations::of(parent)->translate(QStringLiteral("products")), &ItemSelector::productText, QList<Product>{},
+        AppLocalizations::of(parent)->translate(QStringLiteral("products")), [this](const Product &p) { return productText(p, _session.language); }, QList<Product>{},
         QStringLiteral("noProducts"),
         [this](const std::optional<Product> &product) {
             if (product)
@@ -55,9 +57,11 @@ ItemSelector::ItemSelector(InvoiceCubit *cart, Catalogue catalogue, QWidget *par
     catalogueChanged();
 }
 
-ItemSelector::ItemSelector(InvoiceCubit *cart, const QList<Customer> &customers, std::function<void()> addCustomer,
+ItemSelector::ItemSelector(const Session &session, InvoiceCubit *cart, const QList<Customer> &customers,
+                           std::function<void()> addCustomer,
                            QWidget *parent)
-    : BuildableWidget(parent), _cart(cart), _controller(new TextEditingController(this)),
+    : BuildableWidget(parent), _session(session), _cart(cart),
+      _controller(new TextEditingController(this)),
       _addCustomer(std::move(addCustomer))
 {
     setObjectName(QStringLiteral("customerSelector"));
@@ -67,7 +71,8 @@ ItemSelector::ItemSelector(InvoiceCubit *cart, const QList<Customer> &customers,
     options.key = QStringLiteral("CustomerSearchableDropdown");
     const Customer selected = cart ? cart->selectedCustomer() : Customer{};
     _customers = new SearchableDropdown<Customer>(
-        customerText(selected), &ItemSelector::customerText, customers, QStringLiteral("noCustomers"),
+        customerText(selected, _session.language),
+        [this](const Customer &c) { return customerText(c, _session.language); }, customers, QStringLiteral("noCustomers"),
         [this](const std::optional<Customer> &customer) {
             if (_cart)
                 _cart->selectCustomer(customer);
@@ -108,16 +113,16 @@ SearchableDropdownState *ItemSelector::dropdown() const
     return _products ? static_cast<SearchableDropdownState *>(_products) : _customers;
 }
 
-QString ItemSelector::productText(const Product &product)
+QString ItemSelector::productText(const Product &product, const QString &language)
 {
     return AppName::translate(orElse(product.arName, product.enName, QStringLiteral("No Name")),
-                              orElse(product.enName, product.arName, QStringLiteral("NO Name")));
+                              orElse(product.enName, product.arName, QStringLiteral("NO Name")), language);
 }
 
-QString ItemSelector::customerText(const Customer &customer)
+QString ItemSelector::customerText(const Customer &customer, const QString &language)
 {
     return AppName::translate(customer.arName ? customer.arName : customer.text,
-                              customer.enName ? customer.enName : customer.text);
+                              customer.enName ? customer.enName : customer.text, language);
 }
 
 void ItemSelector::catalogueChanged()
@@ -143,7 +148,7 @@ void ItemSelector::refresh()
         _customers->setItems(_cart->customers());
         _indexed = false;
     }
-    const QString label = customerText(_cart->selectedCustomer());
+    const QString label = customerText(_cart->selectedCustomer(), _session.language);
     if (label != _customers->label())
         _customers->setLabel(label);
     const std::optional<double> rate = _cart->customerDiscount();

@@ -10,6 +10,8 @@
 #include "core/helpers/search_worker.h"
 #include "core/model/customer.h"
 #include "core/model/product.h"
+
+class Session;
 #include "ui/helper/rebuild.h"
 #include "ui/widgets/searchable_dropdown.h"
 
@@ -36,9 +38,10 @@ public:
     using Catalogue = std::function<const ProductCatalogue *()>;
 
     // Product mode.
-    ItemSelector(InvoiceCubit *cart, Catalogue catalogue, QWidget *parent = nullptr);
+    ItemSelector(const Session &session, InvoiceCubit *cart, Catalogue catalogue, QWidget *parent = nullptr);
     // Customer mode; addCustomer opens the add-customer screen.
-    ItemSelector(InvoiceCubit *cart, const QList<Customer> &customers, std::function<void()> addCustomer,
+    ItemSelector(const Session &session, InvoiceCubit *cart, const QList<Customer> &customers,
+                 std::function<void()> addCustomer,
                  QWidget *parent = nullptr);
 
     bool customerMode() const { return _customers != nullptr; }
@@ -54,8 +57,8 @@ public:
     void refresh();
 
     // What a list row shows.
-    static QString productText(const Product &product);
-    static QString customerText(const Customer &customer);
+    static QString productText(const Product &product, const QString &language);
+    static QString customerText(const Customer &customer, const QString &language);
 
     // The ranked hits (at most the drop-down's 30).
     QList<Product> filterProducts(const QString &query);
@@ -72,6 +75,7 @@ private:
     void productsRanked(const QString &query, const QList<qsizetype> &hits);
     QList<Product> productsAt(const QList<qsizetype> &positions, const ProductCatalogue &catalogue) const;
 
+    const Session &_session;
     QPointer<InvoiceCubit> _cart;
     TextEditingController *_controller;
     SearchableDropdown<Product> *_products = nullptr;

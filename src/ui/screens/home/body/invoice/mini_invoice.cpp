@@ -55,7 +55,7 @@ AppButton *roundButton(const QColor &color, char16_t icon, const QString &name, 
 
 } // namespace
 
-QString miniInvoicePaymentText(const ::Invoice &sale, const Init *startupData, bool quickPay)
+QString miniInvoicePaymentText(const ::Invoice &sale, const Init *startupData, bool quickPay, const QString &language)
 {
     if (quickPay || !sale.payments)
         return {};
@@ -66,7 +66,7 @@ QString miniInvoicePaymentText(const ::Invoice &sale, const Init *startupData, b
         if (startupData && startupData->paymentMethods) {
             for (const PaymentMethods &method : *startupData->paymentMethods) {
                 if (method.id && QString::number(*method.id) == id) {
-                    name = AppName::translate(method.arName, method.enName);
+                    name = AppName::translate(method.arName, method.enName, language);
                     break;
                 }
             }
@@ -100,7 +100,7 @@ QFuture<std::optional<bool>> showMiniInvoice(const QWidget *context, const ::Inv
     column->addWidget(divider(body));
     column->addWidget(new PreInvoiceInfo(QStringLiteral("invoice_no"), sale.invoiceNo.value_or(QString()), body));
     column->addWidget(new PreInvoiceInfo(QStringLiteral("paymentMethod"),
-                                         miniInvoicePaymentText(sale, options.startupData, options.quickPay), body));
+                                         miniInvoicePaymentText(sale, options.startupData, options.quickPay, options.language), body));
     column->addWidget(new PreInvoiceInfo(QStringLiteral("date"), AppDateFormatter::getDate(sale.invoiceDate, QStringLiteral("yMd"), false),
                                          body));
     column->addWidget(new PreInvoiceInfo(QStringLiteral("time"), AppDateFormatter::getDate(sale.invoiceDate, QStringLiteral("jm"), false),

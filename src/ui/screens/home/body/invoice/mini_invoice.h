@@ -16,6 +16,7 @@ struct MiniInvoiceOptions
     const Init *startupData = nullptr;   // currency and payment methods; none: left empty
     bool quickPay = false;               // a quick-pay sale shows no payment methods
     std::function<void()> openCashDrawer; // "finish_wo_printing" opens the cash drawer
+    QString language;                     // of the payment methods' names
 };
 
 // The sale summary after a payment when receipts are not printed
@@ -27,6 +28,6 @@ QFuture<std::optional<bool>> showMiniInvoice(const QWidget *context, const ::Inv
 
 // The payment-method names of a sale, joined by ", " (empty for quick pay).
 // A method the start-up data does not list is shown by its id.
-QString miniInvoicePaymentText(const ::Invoice &sale, const Init *startupData, bool quickPay);
+QString miniInvoicePaymentText(const ::Invoice &sale, const Init *startupData, bool quickPay, const QString &language);
 
 } // namespace invoice_panel

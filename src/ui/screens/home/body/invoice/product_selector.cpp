@@ -6,6 +6,8 @@
 
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/session/session.h"
+#include "ui/helper/bloc_provider.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "ui/helper/app_toast.h"
 #include "ui/screens/home/body/invoice/add_button.h"
@@ -36,7 +38,7 @@ ProductSelector::ProductSelector(InvoiceCubit *cart, ProductsCubit *products, Dr
     _shimmer = new ShimmerBar(column);
     const QPointer<ProductsCubit> catalogue(products);
     _list = new ItemSelector(
-        cart, [catalogue]() -> const ProductCatalogue * { return catalogue ? &catalogue->catalogue() : nullptr; },
+        BlocProvider::session(this), cart, [catalogue]() -> const ProductCatalogue * { return catalogue ? &catalogue->catalogue() : nullptr; },
         column);
     _stack->addWidget(_list);
     _stack->addWidget(_shimmer);

@@ -6,6 +6,7 @@
 
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "ui/screens/home/body/products/chip_bar.h"
 #include "ui/helper/rebuild.h"
 #include "core/utils/app_localizations.h"
@@ -19,7 +20,8 @@ constexpr int kPositionRole = Qt::UserRole + 2; // -1: the "all" chip
 
 } // namespace
 
-CategoryBar::CategoryBar(ProductsCubit *products, QWidget *parent) : QListWidget(parent), _products(products)
+CategoryBar::CategoryBar(const Session &session, ProductsCubit *products, QWidget *parent)
+    : QListWidget(parent), _session(session), _products(products)
 {
     ChipBar::setUp(this);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
@@ -53,7 +55,7 @@ void CategoryBar::refresh()
     all->setData(ChipBar::selectedRole, !chosen);
     const QList<Category> &categories = _products->categories();
     for (int i = 0; i < categories.size(); ++i) {
-        auto *item = new QListWidgetItem(AppName::translate(categories[i].arName, categories[i].enName), this);
+        auto *item = new QListWidgetItem(AppName::translate(categories[i].arName, categories[i].enName, _session.language), this);
         item->setData(kPositionRole, i);
         item->setData(ChipBar::selectedRole, chosen == i);
     }

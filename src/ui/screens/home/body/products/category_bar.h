@@ -3,6 +3,7 @@
 #include <QListWidget>
 
 class ProductsCubit;
+class Session;
 
 // The category bar: the "all" chip and one chip per category, drawn by a
 // delegate (no widget per chip). A tap chooses the category.
@@ -10,7 +11,7 @@ class CategoryBar : public QListWidget
 {
     Q_OBJECT
 public:
-    CategoryBar(ProductsCubit *products, QWidget *parent);
+    CategoryBar(const Session &session, ProductsCubit *products, QWidget *parent);
 
     // Rebuilds the chips from the holder (texts follow the language).
     void refresh();
@@ -19,5 +20,6 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    const Session &_session;
     ProductsCubit *_products;
 };

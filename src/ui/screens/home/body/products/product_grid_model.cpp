@@ -5,10 +5,11 @@
 
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "ui/widgets/network_image_cache.h"
 
-ProductGridModel::ProductGridModel(ProductsCubit *products, QObject *parent)
-    : QAbstractListModel(parent), _products(products)
+ProductGridModel::ProductGridModel(const Session &session, ProductsCubit *products, QObject *parent)
+    : QAbstractListModel(parent), _session(session), _products(products)
 {
     refresh();
 }
@@ -65,7 +66,7 @@ QVariant ProductGridModel::data(const QModelIndex &index, int role) const
     if (!p)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return AppName::translate(p->arName, p->enName);
+    case Qt::DisplayRole: return AppName::translate(p->arName, p->enName, _session.language);
     case ProductRole: return QVariant::fromValue(static_cast<const void *>(p));
     case BarcodeRole: return p->barcode.value_or(QString());
     case PriceRole: return p->price();

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class ProductsCubit;
+class Session;
 struct Product;
 
 // The tiles of the products grid as a list model over ProductsCubit: in
@@ -24,7 +25,8 @@ public:
         ImageRole,    // QImage from the network, null while none
     };
 
-    explicit ProductGridModel(ProductsCubit *products, QObject *parent = nullptr);
+    // The names follow the language of `session` when drawn.
+    ProductGridModel(const Session &session, ProductsCubit *products, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -38,6 +40,7 @@ public:
     void pricesChanged();
 
 private:
+    const Session &_session;
     QPointer<ProductsCubit> _products;
     QList<qsizetype> _rows;
     bool _more = false;

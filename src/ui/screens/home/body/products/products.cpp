@@ -59,7 +59,7 @@ Products::Products(QWidget *parent)
     };
     _tablesButton = new AppButton(AppColors::deepYellow(), tablesOptions, content);
     bar->addWidget(_tablesButton);
-    _categories = new CategoryBar(_products, content);
+    _categories = new CategoryBar(BlocProvider::session(parent), _products, content);
     bar->addWidget(_categories, 4);
     _search = paneSearchField(
         content, QStringLiteral("search"),
@@ -79,7 +79,7 @@ Products::Products(QWidget *parent)
     column->addLayout(bar);
 
     _pages = new QStackedWidget(content);
-    _grid = new ProductsItem(_products, _invoice, BlocProvider::of<PayCubit>(parent), _pages);
+    _grid = new ProductsItem(BlocProvider::session(parent), _products, _invoice, BlocProvider::of<PayCubit>(parent), _pages);
     _pages->addWidget(_grid);
     _pages->addWidget(paneLoadingPage(_pages));
     auto *empty = new QWidget(_pages);

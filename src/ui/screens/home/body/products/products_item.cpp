@@ -12,10 +12,11 @@
 #include "ui/screens/home/body/products/product_grid_model.h"
 #include "ui/screens/home/body/products/product_tile_delegate.h"
 
-ProductsItem::ProductsItem(ProductsCubit *products, InvoiceCubit *invoice, PayCubit *pay, QWidget *parent)
+ProductsItem::ProductsItem(const Session &session, ProductsCubit *products, InvoiceCubit *invoice, PayCubit *pay,
+                           QWidget *parent)
     : CellGrid(&ProductsItem::columnsFor, 1.4, parent), _products(products), _invoice(invoice)
 {
-    _model = new ProductGridModel(products, this);
+    _model = new ProductGridModel(session, products, this);
     QPointer<PayCubit> payRef(pay);
     _delegate = new ProductTileDelegate(
         [payRef] {

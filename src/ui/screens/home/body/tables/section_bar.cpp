@@ -6,6 +6,7 @@
 
 #include "core/cubit/home/products/tables_cubit.h"
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "ui/screens/home/body/products/chip_bar.h"
 #include "core/utils/app_localizations.h"
 #include "ui/helper/rebuild.h"
@@ -19,7 +20,8 @@ constexpr int kSectionRole = Qt::UserRole + 2; // absent (invalid): the "all" ch
 
 } // namespace
 
-SectionBar::SectionBar(TablesCubit *tables, QWidget *parent) : QListWidget(parent), _tables(tables)
+SectionBar::SectionBar(const Session &session, TablesCubit *tables, QWidget *parent)
+    : QListWidget(parent), _session(session), _tables(tables)
 {
     ChipBar::setUp(this);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
@@ -46,7 +48,7 @@ void SectionBar::refresh()
     auto *all = new QListWidgetItem(AppLocalizations::of(this)->translate(QStringLiteral("all")), this);
     all->setData(ChipBar::selectedRole, !chosen);
     for (const Section &section : _tables->sections()) {
-        auto *item = new QListWidgetItem(AppName::translate(section.arName, section.enName), this);
+        auto *item = new QListWidgetItem(AppName::translate(section.arName, section.enName, _session.language), this);
         if (section.id)
             item->setData(kSectionRole, *section.id);
         item->setData(ChipBar::selectedRole, chosen && section.id == chosen);

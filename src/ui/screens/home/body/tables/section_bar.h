@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 
+class Session;
 class TablesCubit;
 
 // The section bar of the tables view: the "all" chip and one chip per
@@ -10,7 +11,7 @@ class SectionBar : public QListWidget
 {
     Q_OBJECT
 public:
-    SectionBar(TablesCubit *tables, QWidget *parent);
+    SectionBar(const Session &session, TablesCubit *tables, QWidget *parent);
 
     // Rebuilds the chips from the holder (texts follow the language).
     void refresh();
@@ -19,5 +20,6 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    const Session &_session;
     TablesCubit *_tables;
 };

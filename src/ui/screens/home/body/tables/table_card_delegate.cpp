@@ -149,7 +149,9 @@ void TableCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
                                         titleRect.width()));
     p->setFont(TextStyle::fontOf(6));
     p->setPen(AppColors::white());
-    const QString section = table->section ? AppName::translate(table->section->arName, table->section->enName) : QString();
+    const QString language = _look ? _look().language : QString();
+    const QString section =
+        table->section ? AppName::translate(table->section->arName, table->section->enName, language) : QString();
     const QFontMetrics sectionMetrics(p->font());
     p->drawText(QRect(titleArea.left(), titleRect.bottom() + 1, titleArea.width(), sectionMetrics.height()),
                 align | Qt::AlignVCenter, sectionMetrics.elidedText(section, Qt::ElideRight, titleArea.width()));
@@ -170,7 +172,7 @@ void TableCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, c
         QString rent;
         if (table->product && table->product->rentPeriod)
             rent = QString::number(*table->product->rentPeriod) + QStringLiteral("  ")
-                + (table->product->rentType ? RentEx::locale(*table->product->rentType, _look ? _look().language : QString()) : QString());
+                + (table->product->rentType ? RentEx::locale(*table->product->rentType, language) : QString());
         const QString elapsed = index.data(TableGridModel::ElapsedRole).toString();
         if (elapsed.isEmpty()) {
             p->drawText(middle, Qt::AlignCenter, rent);

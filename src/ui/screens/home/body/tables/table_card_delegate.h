@@ -23,7 +23,7 @@ public:
     struct Look
     {
         std::optional<QString> currency; // the start-up data's, when loaded
-        QString language;                // of the rent period's unit
+        QString language;                // of the section's name and the rent period's unit
     };
 
     explicit TableCardDelegate(std::function<Look()> look, QObject *parent = nullptr);

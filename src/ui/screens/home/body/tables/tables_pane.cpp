@@ -26,7 +26,7 @@ TablesPane::TablesPane(const Session &session, TablesCubit *tables, InvoiceCubit
     auto *row = new QHBoxLayout(_bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    _sections = new SectionBar(tables, _bar);
+    _sections = new SectionBar(session, tables, _bar);
     row->addWidget(_sections, 4);
     _search = paneSearchField(
         _bar, QStringLiteral("searchTable"),

@@ -27,7 +27,7 @@
 
 namespace expenses {
 AddExpenses::AddExpenses(Session &session, QWidget *parent)
-    : BuildableWidget(parent), _cubit(new AddExpensesCubit(session, this))
+    : BuildableWidget(parent), _session(session), _cubit(new AddExpensesCubit(session, this))
 {
     setObjectName(QStringLiteral("addExpensesScreen"));
     auto *body = new QWidget;
@@ -77,7 +77,7 @@ AddExpenses::AddExpenses(Session &session, QWidget *parent)
     column->addWidget(new AppCard(AppCardOptions{.content = card, .shadow = true, .fullWidth = true}));
 
     // 4. Payments; 5. the receipt.
-    _payments = new Payment(_cubit, body);
+    _payments = new Payment(session, _cubit, body);
     column->addWidget(_payments);
     _receipt = new Receipt(_cubit, body);
     column->addWidget(_receipt);
@@ -132,7 +132,7 @@ void AddExpenses::refreshSuppliers()
         return;
     QStringList names;
     for (const Supplier &s : *suppliers)
-        names << AppName::translate(s.arName, s.enName);
+        names << AppName::translate(s.arName, s.enName, _session.language);
     if (!_supplier) {
         AddExpensesCubit *cubit = _cubit;
         _supplier = new PayDropdown(PayDropdown::Options{.entries = names,

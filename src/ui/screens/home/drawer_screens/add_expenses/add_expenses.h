@@ -49,6 +49,7 @@ private:
     void stateChanged(const QString &state);
     void refreshSuppliers();
 
+    const Session &_session;
     AddExpensesCubit *_cubit;
     Temp *_frame;
     QHBoxLayout *_head;

@@ -100,7 +100,7 @@ AddProduct::AddProduct(Session &session, QWidget *parent)
     // 3. Categories.
     column->addWidget(new AppText(AppTextOptions{.translation = QStringLiteral("categories")}));
     _categories = new CheckboxList(
-        _cubit->categories(), [](const Category &c) { return AppName::translate(c.arName, c.enName); },
+        _cubit->categories(), [this](const Category &c) { return AppName::translate(c.arName, c.enName, _session.language); },
         [this](const QList<Category> &selected) { _cubit->setCategories(selected); });
     column->addWidget(new AppCard(AppCardOptions{.content = _categories, .fullWidth = true}), 1);
 

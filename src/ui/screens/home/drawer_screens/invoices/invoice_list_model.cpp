@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "core/helpers/invoice_search.h"
 #include "core/pricing/money.h"
 #include "ui/helper/tinted_icon.h"
@@ -13,7 +14,10 @@
 #include "base/app_settings.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
 
-InvoiceListModel::InvoiceListModel(bool credit, QObject *parent) : QAbstractTableModel(parent), _credit(credit) {}
+InvoiceListModel::InvoiceListModel(const Session &session, bool credit, QObject *parent)
+    : QAbstractTableModel(parent), _session(session), _credit(credit)
+{
+}
 
 void InvoiceListModel::setRows(const QList<CreditInvoice> &rows, qsizetype waiting)
 {
@@ -65,15 +69,15 @@ void InvoiceListModel::fetchMore(const QModelIndex &parent)
     endInsertRows();
 }
 
-QString InvoiceListModel::statusText(std::optional<qint64> status)
+QString InvoiceListModel::statusText(std::optional<qint64> status, const QString &language)
 {
     switch (status.value_or(-1)) {
     case 0:
-        return AppName::translate(QStringLiteral("غير مدفوع"), QStringLiteral("Not Paid"));
+        return AppName::translate(QStringLiteral("غير مدفوع"), QStringLiteral("Not Paid"), language);
     case 1:
-        return AppName::translate(QStringLiteral("مدفوع"), QStringLiteral("Paid"));
+        return AppName::translate(QStringLiteral("مدفوع"), QStringLiteral("Paid"), language);
     case 3:
-        return AppName::translate(QStringLiteral("دفع جزئي"), QStringLiteral("Partial Payment"));
+        return AppName::translate(QStringLiteral("دفع جزئي"), QStringLiteral("Partial Payment"), language);
     default:
         return QStringLiteral("-");
     }
@@ -97,7 +101,7 @@ QString InvoiceListModel::cellText(const CreditInvoice &row, int column) const
     case InvoiceNo:
         return row.invoiceNo.value_or(QString());
     case Customer:
-        return row.arCustomerName || row.enCustomerName ? AppName::translate(row.arCustomerName, row.enCustomerName)
+        return row.arCustomerName || row.enCustomerName ? AppName::translate(row.arCustomerName, row.enCustomerName, _session.language)
                                                        : QString();
     case Amount:
         return _credit ? received(row) : money(row.fullTotal);
@@ -111,10 +115,11 @@ QString InvoiceListModel::cellText(const CreditInvoice &row, int column) const
         if (row.methodName && !row.methodName->isEmpty())
             return *row.methodName;
         if (row.advancedPayment && !row.advancedPayment->isEmpty())
-            return AppName::translate(row.advancedPayment->first().arName, row.advancedPayment->first().enName);
+            return AppName::translate(row.advancedPayment->first().arName, row.advancedPayment->first().enName,
+                                      _session.language);
         return QString();
     case Status:
-        return statusText(row.paymentStatus);
+        return statusText(row.paymentStatus, _session.language);
     case Pay:
         return row.paymentStatus != std::optional<qint64>(1) ? LocaleEx::tr(QStringLiteral("pay")) : QString();
     default:

@@ -5,6 +5,8 @@
 
 #include "core/model/credit_invoice.h"
 
+class Session;
+
 // The rows of the invoice lists dialog: the full list, the shown list (the
 // full list, or the last search's ranking) and how many of the shown rows
 // are laid out (10 at first, 10 more each time the view reaches the end).
@@ -20,7 +22,8 @@ public:
     // Badge colour of a cell (method, status, pay); invalid when none.
     static constexpr int BadgeRole = Qt::UserRole + 1;
 
-    InvoiceListModel(bool credit, QObject *parent = nullptr);
+    // The names follow the language of `session` when drawn.
+    InvoiceListModel(const Session &session, bool credit, QObject *parent = nullptr);
 
     // Replaces both lists (the search is not applied again). The first
     // `waiting` rows are sales still waiting in the offline queue: their
@@ -44,13 +47,14 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
     // Status texts in Arabic and English by payment status.
-    static QString statusText(std::optional<qint64> status);
+    static QString statusText(std::optional<qint64> status, const QString &language);
     // A credit row's "Received": its total less what is left (0.00 while unpaid).
     static QString received(const CreditInvoice &row);
 
 private:
     QString cellText(const CreditInvoice &row, int column) const;
 
+    const Session &_session;
     bool _credit;
     QList<CreditInvoice> _rows;
     qsizetype _waiting = 0;

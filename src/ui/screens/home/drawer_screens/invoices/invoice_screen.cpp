@@ -32,7 +32,7 @@ InvoiceScreen::InvoiceScreen(Session &session, const QList<Invoice> &invoices, b
 {
     setObjectName(QStringLiteral("invoiceScreen"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    _model = new InvoiceListModel(credit, this);
+    _model = new InvoiceListModel(session, credit, this);
     {
         const auto *pay = BlocProvider::of<PayCubit>(openerContext);
         const auto *cart = BlocProvider::of<InvoiceCubit>(openerContext);

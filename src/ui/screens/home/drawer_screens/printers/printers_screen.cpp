@@ -10,6 +10,7 @@
 
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/categories_repository.h"
 #include "core/repository/printers_repo.h"
@@ -30,17 +31,17 @@ namespace {
 constexpr int kDisabled = -1; // the "disabled" choice: no category
 } // namespace
 
-PrintersScreen::PrintersScreen(PrintersCubit *printers, LocalStore &store, QWidget *parent)
-    : BuildableWidget(parent), _store(store), _printers(printers)
+PrintersScreen::PrintersScreen(PrintersCubit *printers, Session &session, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _store(session.store()), _printers(printers)
 {
     setObjectName(QStringLiteral("printersScreen"));
     try {
-        _categories = CategoriesRepository(Session::process().store()).getCachedCategories().value_or(QList<Category>{});
+        _categories = CategoriesRepository(_store).getCachedCategories().value_or(QList<Category>{});
     } catch (const std::exception &e) {
         qCWarning(lcPrinting) << "cached categories unreadable:" << e.what();
     }
     qCWarning(lcPrinting) << "categories for the printer map:" << _categories.size();
-    _map = PrintersCubit::categoryMap(Session::process().store());
+    _map = PrintersCubit::categoryMap(_store);
 
     auto *halves = new QHBoxLayout(this);
     halves->setContentsMargins(12, 12, 12, 12);
@@ -175,7 +176,7 @@ void PrintersScreen::fillCategories(QComboBox *box, std::optional<qint64> chosen
     box->addItem(AppText::translate(this, rowChoice ? QStringLiteral("All") : QStringLiteral("all")), PrintersCubit::allCategories);
     for (const Category &c : _categories)
         if (c.id)
-            box->addItem(AppName::translate(c.arName, c.enName), *c.id);
+            box->addItem(AppName::translate(c.arName, c.enName, _session.language), *c.id);
     // A row shows no choice without cached categories, or for an id no longer listed.
     int index = rowChoice ? -1 : 0;
     if (chosen && !(rowChoice && _categories.isEmpty()))
@@ -249,7 +250,7 @@ void PrintersScreen::addManualPrinter()
     const QString portText = _port->text().trimmed();
     const QString entry = portText.isEmpty() ? address : address + QLatin1Char(':') + portText;
     try {
-        PrintersRepo(Session::process().store()).saveNetworkPrinter(entry);
+        PrintersRepo(_store).saveNetworkPrinter(entry);
     } catch (const std::exception &e) {
         qCWarning(lcPrinting) << "manual printers unreadable:" << e.what();
     }

@@ -8,6 +8,7 @@
 #include "ui/helper/rebuild.h"
 
 class LocalStore;
+class Session;
 class PrintersCubit;
 class Printers;
 class AppButton;
@@ -24,7 +25,7 @@ class PrintersScreen : public BuildableWidget
     Q_OBJECT
 public:
     // The category mapping is stored in `store`, which outlives the screen.
-    PrintersScreen(PrintersCubit *printers, LocalStore &store, QWidget *parent = nullptr);
+    PrintersScreen(PrintersCubit *printers, Session &session, QWidget *parent = nullptr);
 
     Printers *printerList() const { return _list; }
     QLineEdit *ipField() const { return _ip; }
@@ -44,6 +45,7 @@ protected:
     void build() override;
 
 private:
+    const Session &_session;
     LocalStore &_store;
     void rebuildRows();
     void storeMap();

@@ -5,6 +5,7 @@
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/size_extension.h"
 #include "ui/screens/home/body/invoice/pay/widgets/money_input_filter.h"
@@ -26,9 +27,10 @@ CloseShiftBody::CloseShiftBody(QWidget *parentContext, QWidget *parent) : Builda
     QList<PaymentAccounts> offered = accounts;
     if (!offered.isEmpty())
         offered.removeLast();
+    const QString &language = BlocProvider::session(parentContext).language;
     QStringList names;
     for (const PaymentAccounts &a : offered)
-        names << AppName::translate(a.arName ? a.arName : a.text, a.enName ? a.enName : a.text);
+        names << AppName::translate(a.arName ? a.arName : a.text, a.enName ? a.enName : a.text, language);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

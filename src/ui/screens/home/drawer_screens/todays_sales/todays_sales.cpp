@@ -8,6 +8,7 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "core/pricing/money.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_colors.h"
@@ -53,7 +54,8 @@ QFuture<void> showCloseShift(QWidget *context)
 
 } // namespace
 
-TodaysSales::TodaysSales(QWidget *parentContext, QWidget *parent) : BuildableWidget(parent), _context(parentContext)
+TodaysSales::TodaysSales(QWidget *parentContext, QWidget *parent)
+    : BuildableWidget(parent), _session(BlocProvider::session(parentContext)), _context(parentContext)
 {
     setObjectName(QStringLiteral("todaysSales"));
     _drawer = BlocProvider::of<DrawerCubit>(parentContext);
@@ -109,7 +111,7 @@ void TodaysSales::build()
                                        sales ? sales->openCash : 0, plain));
     if (sales && sales->methods)
         for (const Methods &m : *sales->methods)
-            _column->addWidget(todaysSalesItem(AppName::translate(m.arName, m.enName), m.amount.value_or(0), plain));
+            _column->addWidget(todaysSalesItem(AppName::translate(m.arName, m.enName, _session.language), m.amount.value_or(0), plain));
     _column->addWidget(todaysSalesItem(AppText::translate(this, QStringLiteral("totalSales")),
                                        sales ? sales->totalSales : 0, AppColors::accentGreen()));
     _column->addWidget(todaysSalesItem(AppText::translate(this, QStringLiteral("total_box_cash")),

@@ -7,6 +7,7 @@
 
 class DrawerCubit;
 class QVBoxLayout;
+class Session;
 
 // The body of the today's-sales dialog: the opening cash, one row per
 // payment method, the total sales and the cash in the box, each with the
@@ -26,6 +27,7 @@ protected:
 private:
     QWidget *todaysSalesItem(const QString &label, double amount, const QColor &colour);
 
+    const Session &_session;
     QPointer<QWidget> _context;
     QPointer<DrawerCubit> _drawer;
     QVBoxLayout *_column;

@@ -7,6 +7,7 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "core/pricing/money.h"
 #include "core/utils/feedback_bridge.h"
 #include "ui/helper/bloc_provider.h"
@@ -22,20 +23,20 @@
 
 namespace {
 
-QString methodName(const PaymentMethods &m)
+QString methodName(const PaymentMethods &m, const QString &language)
 {
-    return AppName::translate(m.arName, m.enName);
+    return AppName::translate(m.arName, m.enName, language);
 }
 
-QString accountName(const PaymentAccounts &a)
+QString accountName(const PaymentAccounts &a, const QString &language)
 {
-    return AppName::translate(a.arName ? a.arName : a.text, a.enName ? a.enName : a.text);
+    return AppName::translate(a.arName ? a.arName : a.text, a.enName ? a.enName : a.text, language);
 }
 
 } // namespace
 
 PayCredit::PayCredit(QWidget *openerContext, const CreditInvoice &row, QWidget *parent)
-    : BuildableWidget(parent), _context(openerContext), _row(row)
+    : BuildableWidget(parent), _session(BlocProvider::session(openerContext)), _context(openerContext), _row(row)
 {
     setObjectName(QStringLiteral("payCredit"));
     _pay = BlocProvider::of<PayCubit>(openerContext);
@@ -94,7 +95,7 @@ PayCredit::PayCredit(QWidget *openerContext, const CreditInvoice &row, QWidget *
     auto *choices = new QHBoxLayout;
     QStringList methodNames;
     for (const PaymentMethods &m : std::as_const(_offered))
-        methodNames << methodName(m);
+        methodNames << methodName(m, _session.language);
     _methods = new PayDropdown(PayDropdown::Options{.label = QStringLiteral("paymentMethod"),
                                                     .entries = methodNames,
                                                     .translate = false,
@@ -192,14 +193,15 @@ void PayCredit::build()
         // On credit the payment goes to the cart customer's account.
         const auto *cart = BlocProvider::of<InvoiceCubit>(_context);
         _accountChoices.clear();
-        accountNames << (cart ? AppName::translate(cart->selectedCustomer().arName, cart->selectedCustomer().enName)
+        accountNames << (cart ? AppName::translate(cart->selectedCustomer().arName, cart->selectedCustomer().enName,
+                                                    _session.language)
                               : QString());
     } else {
         _accountChoices = accountChoices();
         for (const PaymentAccounts &a : std::as_const(_accountChoices)) {
             if (a.id && a.id == _pay->paymentAccounts().value(0).id)
                 heldAccount = int(accountNames.size());
-            accountNames << accountName(a);
+            accountNames << accountName(a, _session.language);
         }
     }
     _accounts->setEntries(accountNames);

@@ -14,6 +14,7 @@ class AppText;
 class PayCubit;
 class PayDropdown;
 class PayFormField;
+class Session;
 
 // The credit payment dialog's form: one payment (amount, optional discount
 // as an amount, method and account) on an invoice that is not fully paid.
@@ -41,6 +42,7 @@ protected:
 private:
     QList<PaymentAccounts> accountChoices() const;
 
+    const Session &_session;
     QPointer<QWidget> _context;
     QPointer<PayCubit> _pay;
     CreditInvoice _row;

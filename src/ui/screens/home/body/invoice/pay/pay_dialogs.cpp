@@ -93,7 +93,7 @@ QFuture<void> pay(QWidget *context)
     layout->addWidget(PaySections::amount(pay, body));
     layout->addWidget(PaySections::orderTypes(pay, body));
     layout->addWidget(PaySections::paymentMethods(pay, cart, body));
-    layout->addWidget(PaySections::payment(pay, cart, body));
+    layout->addWidget(PaySections::payment(pay, cart, BlocProvider::session(context), body));
     layout->addWidget(PaySections::notes(pay, body));
 
     AppAlertDialogOptions options = payOptions(pay, body);

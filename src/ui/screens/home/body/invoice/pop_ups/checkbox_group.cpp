@@ -13,8 +13,9 @@ constexpr int columns = 3;
 }
 
 CheckboxGroup::CheckboxGroup(QList<SupOptions> options, std::optional<QList<SupOptions>> initialOptions,
-                             qsizetype groupIndex, UnitCubit *unit, QWidget *parent)
+                             qsizetype groupIndex, UnitCubit *unit, const Session &session, QWidget *parent)
     : BuildableWidget(parent)
+    , _session(session)
     , _options(std::move(options))
     , _groupIndex(groupIndex)
     , _unit(unit)
@@ -54,5 +55,5 @@ void CheckboxGroup::toggle(qsizetype position, bool ticked)
 
 void CheckboxGroup::build()
 {
-    OptionLabel::styleTiles(QList<QAbstractButton *>(_tiles.cbegin(), _tiles.cend()), _options, this);
+    OptionLabel::styleTiles(QList<QAbstractButton *>(_tiles.cbegin(), _tiles.cend()), _options, _session.language, this);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/model/sup_options.h"
+#include "core/session/session.h"
 #include "ui/helper/rebuild.h"
 
 class QCheckBox;
@@ -19,7 +20,7 @@ class CheckboxGroup : public BuildableWidget
     Q_OBJECT
 public:
     CheckboxGroup(QList<SupOptions> options, std::optional<QList<SupOptions>> initialOptions, qsizetype groupIndex,
-                  UnitCubit *unit, QWidget *parent = nullptr);
+                  UnitCubit *unit, const Session &session, QWidget *parent = nullptr);
 
     const QList<SupOptions> &options() const { return _options; }
     const QList<QCheckBox *> &tiles() const { return _tiles; }
@@ -30,6 +31,7 @@ protected:
     void build() override;
 
 private:
+    const Session &_session;
     QList<SupOptions> _options;
     qsizetype _groupIndex;
     QPointer<UnitCubit> _unit;

@@ -23,15 +23,15 @@ QString OptionLabel::priceText(const SupOptions &option, const QWidget *context)
     return text;
 }
 
-QString OptionLabel::tileText(const SupOptions &option, const QWidget *context)
+QString OptionLabel::tileText(const SupOptions &option, const QString &language, const QWidget *context)
 {
     const QString price = priceText(option, context);
-    const QString name = AppName::translate(option.arText, option.enText);
+    const QString name = AppName::translate(option.arText, option.enText, language);
     return price.isEmpty() ? name : name + QStringLiteral("  ") + price;
 }
 
 void OptionLabel::styleTiles(const QList<QAbstractButton *> &tiles, const QList<SupOptions> &options,
-                             const QWidget *context)
+                             const QString &language, const QWidget *context)
 {
     const QFont font = AppTextStyles::regular_12().font();
     QPalette palette = context->palette();
@@ -40,7 +40,7 @@ void OptionLabel::styleTiles(const QList<QAbstractButton *> &tiles, const QList<
     for (qsizetype i = 0; i < tiles.size() && i < options.size(); ++i) {
         tiles[i]->setFont(font);
         tiles[i]->setPalette(palette);
-        tiles[i]->setText(tileText(options[i], context));
+        tiles[i]->setText(tileText(options[i], language, context));
         tiles[i]->setMinimumHeight(QFontMetrics(font).height() + 6);
     }
 }

@@ -15,10 +15,11 @@ namespace OptionLabel {
 // price. The sign is not shown: the running price tells it.
 QString priceText(const SupOptions &option, const QWidget *context = nullptr);
 // The choice's name in the app's language, a gap and its price text.
-QString tileText(const SupOptions &option, const QWidget *context = nullptr);
+QString tileText(const SupOptions &option, const QString &language, const QWidget *context = nullptr);
 // Gives the tiles of a group (radio buttons or check boxes, one per option,
 // in order) the current theme's font, colours and texts.
-void styleTiles(const QList<QAbstractButton *> &tiles, const QList<SupOptions> &options, const QWidget *context);
+void styleTiles(const QList<QAbstractButton *> &tiles, const QList<SupOptions> &options, const QString &language,
+                const QWidget *context);
 } // namespace OptionLabel
 
 // A choice's tile (QRadioButton or QCheckBox) that takes a click anywhere on

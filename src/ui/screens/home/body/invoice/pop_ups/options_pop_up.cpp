@@ -40,8 +40,8 @@ const Extras *lineGroup(const std::optional<Product> &line, const Extras &group,
 } // namespace
 
 OptionsPopUp::OptionsPopUp(const Product &product, const std::optional<Product> &productWithOptions, UnitCubit *unit,
-                           QString currency, QWidget *parent)
-    : BuildableWidget(parent), _unit(unit), _currency(std::move(currency))
+                           QString currency, const Session &session, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _unit(unit), _currency(std::move(currency))
 {
     setObjectName(QStringLiteral("optionsPopUp"));
     auto *column = new QVBoxLayout(this);
@@ -66,7 +66,7 @@ OptionsPopUp::OptionsPopUp(const Product &product, const std::optional<Product> 
 
     for (qsizetype i = 0; i < product.extras.size(); ++i) {
         const Extras &group = product.extras[i];
-        auto *title = new AppText(AppTextOptions{.text = AppName::translate(group.arText, group.enText),
+        auto *title = new AppText(AppTextOptions{.text = AppName::translate(group.arText, group.enText, _session.language),
                                                  .size = AppTextStyles::semiBold_12().size,
                                                  .fontWeight = AppTextStyles::semiBold_12().weight,
                                                  .style = AppTextStyles::semiBold_12()},
@@ -101,14 +101,14 @@ OptionsPopUp::OptionsPopUp(const Product &product, const std::optional<Product> 
             std::optional<SupOptions> initial;
             if (chosen && !chosen->supOptions.isEmpty())
                 initial = chosen->supOptions.first();
-            input = new RadioGroup(group.supOptions, initial, i, unit, this);
+            input = new RadioGroup(group.supOptions, initial, i, unit, _session, this);
             break;
         }
         case Options::checkBox: {
             std::optional<QList<SupOptions>> initial;
             if (chosen)
                 initial = chosen->supOptions;
-            input = new CheckboxGroup(group.supOptions, initial, i, unit, this);
+            input = new CheckboxGroup(group.supOptions, initial, i, unit, _session, this);
             break;
         }
         }
@@ -151,18 +151,19 @@ QFuture<std::optional<Product>> chooseOptions(QWidget *context, const Product &p
     for (const Extras &group : product.extras)
         qCDebug(lcState) << "options of the product" << QString::fromStdString(group.toJson().dump());
 
+    const Session &session = BlocProvider::session(context);
     QString currency;
     if (const PayCubit *pay = BlocProvider::of<PayCubit>(context); pay && pay->initData())
         currency = pay->initData()->currency.value_or(QString());
 
-    auto *content = new OptionsPopUp(product, productWithOptions, unit, currency);
+    auto *content = new OptionsPopUp(product, productWithOptions, unit, currency, session);
     auto result = std::make_shared<std::optional<Product>>();
     const QPointer<UnitCubit> unitGuard(unit);
     const QPointer<QWidget> contextGuard(context);
 
     AppAlertDialogOptions options;
     options.title = AppText::translate(context, QStringLiteral("add_options_for")) +
-                    AppName::translate(product.arName, product.enName);
+                    AppName::translate(product.arName, product.enName, session.language);
     options.children = {content};
     options.confirmText = QStringLiteral("add_options");
     options.cancelText = std::nullopt; // dismissed by a tap outside or Escape

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/model/product.h"
+#include "core/session/session.h"
 #include "ui/helper/rebuild.h"
 
 class AppText;
@@ -20,7 +21,7 @@ class OptionsPopUp : public BuildableWidget
     Q_OBJECT
 public:
     OptionsPopUp(const Product &product, const std::optional<Product> &productWithOptions, UnitCubit *unit,
-                 QString currency, QWidget *parent = nullptr);
+                 QString currency, const Session &session, QWidget *parent = nullptr);
 
     // The running price as shown ("12.00 SAR").
     QString priceText() const;
@@ -31,6 +32,7 @@ protected:
     void build() override;
 
 private:
+    const Session &_session;
     void showPrice();
 
     QPointer<UnitCubit> _unit;

@@ -1,10 +1,11 @@
 #include "ui/screens/home/body/invoice/pop_ups/pending_invoices_model.h"
 
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "ui/helper/app_date_formatter.h"
 
-PendingInvoicesModel::PendingInvoicesModel(QList<PendingInvoice> carts, QObject *parent)
-    : QAbstractListModel(parent), _carts(std::move(carts))
+PendingInvoicesModel::PendingInvoicesModel(const Session &session, QList<PendingInvoice> carts, QObject *parent)
+    : QAbstractListModel(parent), _session(session), _carts(std::move(carts))
 {
 }
 
@@ -20,7 +21,7 @@ QVariant PendingInvoicesModel::data(const QModelIndex &index, int role) const
     const PendingInvoice &cart = _carts.at(index.row());
     switch (role) {
     case CustomerRole:
-        return cart.customer ? AppName::translate(cart.customer->arName, cart.customer->enName) : QString();
+        return cart.customer ? AppName::translate(cart.customer->arName, cart.customer->enName, _session.language) : QString();
     case TotalRole:
         // Kept as received: the cart's total text, or an order's number.
         if (cart.total.is_string())

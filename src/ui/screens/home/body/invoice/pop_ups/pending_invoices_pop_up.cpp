@@ -38,7 +38,8 @@ AppText *headerCell(QWidget *parent, const QString &key, Qt::Alignment align = Q
 
 } // namespace
 
-PendingInvoicesPopUp::PendingInvoicesPopUp(QList<PendingInvoice> carts, Action action, QWidget *parent)
+PendingInvoicesPopUp::PendingInvoicesPopUp(const Session &session, QList<PendingInvoice> carts, Action action,
+                                           QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("pendingInvoicesPopUp"));
@@ -55,7 +56,7 @@ PendingInvoicesPopUp::PendingInvoicesPopUp(QList<PendingInvoice> carts, Action a
     header->addWidget(headerCell(this, QStringLiteral("options")), 1);
     column->addLayout(header);
 
-    _model = new PendingInvoicesModel(std::move(carts), this);
+    _model = new PendingInvoicesModel(session, std::move(carts), this);
     _delegate = new PendingInvoiceDelegate(this);
     _view = new QListView(this);
     _view->setObjectName(QStringLiteral("pendingInvoicesList"));
@@ -123,7 +124,7 @@ QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart)
             frame->close();
     };
     auto *content = new PendingInvoicesPopUp(
-        std::move(carts), [contextGuard, session = &session, cartGuard, pay, close](const PendingInvoice &parked, PendingInvoiceDelegate::Zone zone) {
+        session, std::move(carts), [contextGuard, session = &session, cartGuard, pay, close](const PendingInvoice &parked, PendingInvoiceDelegate::Zone zone) {
             using Zone = PendingInvoiceDelegate::Zone;
             switch (zone) {
             case Zone::Restore:

@@ -10,6 +10,7 @@
 
 class InvoiceCubit;
 class PendingInvoicesModel;
+class Session;
 class QListView;
 
 // The content of the pending-invoices pop-up: the header row and the parked
@@ -21,7 +22,7 @@ class PendingInvoicesPopUp : public QWidget
 public:
     using Action = std::function<void(const PendingInvoice &cart, PendingInvoiceDelegate::Zone zone)>;
 
-    PendingInvoicesPopUp(QList<PendingInvoice> carts, Action action, QWidget *parent = nullptr);
+    PendingInvoicesPopUp(const Session &session, QList<PendingInvoice> carts, Action action, QWidget *parent = nullptr);
 
     QListView *view() const { return _view; }
     PendingInvoicesModel *model() const { return _model; }

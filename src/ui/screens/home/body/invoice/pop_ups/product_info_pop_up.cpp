@@ -6,6 +6,7 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/resources/size_extension.h"
 #include "ui/screens/home/body/invoice/pop_ups/segment.h"
@@ -31,7 +32,8 @@ QString ProductInfoPopUp::costText(const Product &product)
     return QStringLiteral("-");
 }
 
-ProductInfoPopUp::ProductInfoPopUp(const Product &product, QWidget *parent) : BuildableWidget(parent)
+ProductInfoPopUp::ProductInfoPopUp(const Product &product, const QString &language, QWidget *parent)
+    : BuildableWidget(parent)
 {
     setObjectName(QStringLiteral("productInfoPopUp"));
     auto *column = new QVBoxLayout(this);
@@ -51,8 +53,8 @@ ProductInfoPopUp::ProductInfoPopUp(const Product &product, QWidget *parent) : Bu
         column->addLayout(row);
         column->addWidget(SizeExtensionBox::heightBox(10, this));
     };
-    addRow({{AppName::translate(product.arName, product.enName), QStringLiteral("product")},
-            {AppName::translate(product.arType, product.enType), QStringLiteral("type")}});
+    addRow({{AppName::translate(product.arName, product.enName, language), QStringLiteral("product")},
+            {AppName::translate(product.arType, product.enType, language), QStringLiteral("type")}});
     addRow({{product.barcode.value_or(QStringLiteral("-")), QStringLiteral("barcode")},
             {QString::number(product.availableCount), QStringLiteral("availableCount")},
             {costText(product), QStringLiteral("cost")}});
@@ -72,7 +74,7 @@ QFuture<void> onProdNameTap(QWidget *context, const Product &product, qsizetype 
     }
     AppAlertDialogOptions options;
     options.title = QStringLiteral("aboutProduct");
-    options.children = {new ProductInfoPopUp(product)};
+    options.children = {new ProductInfoPopUp(product, BlocProvider::session(context).language)};
     options.confirmText = std::nullopt;
     options.cancelText = QStringLiteral("cancel");
     return AppDialogs::showAlertDialog(context, std::move(options));

@@ -15,7 +15,8 @@ class ProductInfoPopUp : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit ProductInfoPopUp(const Product &product, QWidget *parent = nullptr);
+    // The names in `language`.
+    ProductInfoPopUp(const Product &product, const QString &language, QWidget *parent = nullptr);
 
     const QList<Segment *> &segments() const { return _segments; }
     // The cost as shown: a number in its shortest form, a text as it came,

@@ -14,8 +14,9 @@ constexpr int columns = 3;
 }
 
 RadioGroup::RadioGroup(QList<SupOptions> options, std::optional<SupOptions> initialOption, qsizetype groupIndex,
-                       UnitCubit *unit, QWidget *parent)
+                       UnitCubit *unit, const Session &session, QWidget *parent)
     : BuildableWidget(parent)
+    , _session(session)
     , _options(std::move(options))
     , _groupIndex(groupIndex)
     , _unit(unit)
@@ -58,5 +59,5 @@ void RadioGroup::choose(qsizetype position)
 
 void RadioGroup::build()
 {
-    OptionLabel::styleTiles(QList<QAbstractButton *>(_tiles.cbegin(), _tiles.cend()), _options, this);
+    OptionLabel::styleTiles(QList<QAbstractButton *>(_tiles.cbegin(), _tiles.cend()), _options, _session.language, this);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/model/sup_options.h"
+#include "core/session/session.h"
 #include "ui/helper/rebuild.h"
 
 class QButtonGroup;
@@ -20,7 +21,7 @@ class RadioGroup : public BuildableWidget
     Q_OBJECT
 public:
     RadioGroup(QList<SupOptions> options, std::optional<SupOptions> initialOption, qsizetype groupIndex,
-               UnitCubit *unit, QWidget *parent = nullptr);
+               UnitCubit *unit, const Session &session, QWidget *parent = nullptr);
 
     const QList<SupOptions> &options() const { return _options; }
     const QList<QRadioButton *> &tiles() const { return _tiles; }
@@ -31,6 +32,7 @@ protected:
     void build() override;
 
 private:
+    const Session &_session;
     QList<SupOptions> _options;
     qsizetype _groupIndex;
     QPointer<UnitCubit> _unit;

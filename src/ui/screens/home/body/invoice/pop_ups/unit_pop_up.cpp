@@ -4,12 +4,14 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/unit_cubit.h"
+#include "core/session/session.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/helper/screen_util.h"
 #include "ui/screens/home/body/invoice/pop_ups/unit_row.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 
-UnitPopUp::UnitPopUp(const QList<Product> &family, UnitCubit *unit, InvoiceCubit *cart, QWidget *parent)
+UnitPopUp::UnitPopUp(const QList<Product> &family, UnitCubit *unit, InvoiceCubit *cart, const QString &language,
+                     QWidget *parent)
     : BuildableWidget(parent)
 {
     setObjectName(QStringLiteral("unitPopUp"));
@@ -17,7 +19,7 @@ UnitPopUp::UnitPopUp(const QList<Product> &family, UnitCubit *unit, InvoiceCubit
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (qsizetype i = 0; i < family.size(); ++i) {
-        auto *row = new UnitRow(i, unit, family[i], cart, this);
+        auto *row = new UnitRow(i, unit, family[i], cart, language, this);
         column->addWidget(row);
         _rows.append(row);
     }
@@ -39,7 +41,7 @@ QFuture<void> onProductUnitTap(QWidget *context, QList<Product> family)
 
     AppAlertDialogOptions options;
     options.title = QStringLiteral("select_unit");
-    options.children = {new UnitPopUp(family, unit, cart)};
+    options.children = {new UnitPopUp(family, unit, cart, BlocProvider::session(context).language)};
     options.hasActions = false;
     options.confirmText = std::nullopt;
     options.cancelText = std::nullopt;

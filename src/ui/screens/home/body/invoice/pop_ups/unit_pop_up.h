@@ -16,7 +16,8 @@ class UnitPopUp : public BuildableWidget
 {
     Q_OBJECT
 public:
-    UnitPopUp(const QList<Product> &family, UnitCubit *unit, InvoiceCubit *cart, QWidget *parent = nullptr);
+    UnitPopUp(const QList<Product> &family, UnitCubit *unit, InvoiceCubit *cart, const QString &language,
+              QWidget *parent = nullptr);
 
     const QList<UnitRow *> &rows() const { return _rows; }
 

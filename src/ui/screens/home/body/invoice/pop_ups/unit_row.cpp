@@ -26,7 +26,8 @@ AppText *cell(const QString &text, QWidget *parent)
 }
 } // namespace
 
-UnitRow::UnitRow(qsizetype position, UnitCubit *unit, Product product, InvoiceCubit *cart, QWidget *parent)
+UnitRow::UnitRow(qsizetype position, UnitCubit *unit, Product product, InvoiceCubit *cart, const QString &language,
+                 QWidget *parent)
     : BuildableWidget(parent), _position(position), _unit(unit), _product(std::move(product)), _cart(cart)
 {
     setObjectName(QStringLiteral("unitRow"));
@@ -37,7 +38,7 @@ UnitRow::UnitRow(qsizetype position, UnitCubit *unit, Product product, InvoiceCu
     row->addWidget(_radio);
     _barcode = cell(_product.barcode.value_or(QString()), this);
     row->addWidget(_barcode, 1);
-    _unitName = cell(AppName::translate(_product.unitName, _product.enUnitName), this);
+    _unitName = cell(AppName::translate(_product.unitName, _product.enUnitName, language), this);
     row->addWidget(_unitName, 1);
     _price = cell(Money::text2(_product.price()), this);
     row->addWidget(_price, 1);

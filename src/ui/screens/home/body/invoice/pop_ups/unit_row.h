@@ -18,7 +18,9 @@ class UnitRow : public BuildableWidget
 {
     Q_OBJECT
 public:
-    UnitRow(qsizetype position, UnitCubit *unit, Product product, InvoiceCubit *cart, QWidget *parent = nullptr);
+    // The unit is named in `language`.
+    UnitRow(qsizetype position, UnitCubit *unit, Product product, InvoiceCubit *cart, const QString &language,
+            QWidget *parent = nullptr);
 
     QRadioButton *radio() const { return _radio; }
     // The texts of the row: barcode, unit name, price.

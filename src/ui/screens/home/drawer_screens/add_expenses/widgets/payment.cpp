@@ -5,6 +5,7 @@
 
 #include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
 #include "core/helpers/app_name.h"
+#include "core/session/session.h"
 #include "core/repository/init_data_repository.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/size_extension.h"
@@ -15,14 +16,15 @@
 namespace expenses {
 namespace {
 
-QString accountName(const PaymentAccounts &a)
+QString accountName(const PaymentAccounts &a, const QString &language)
 {
-    return AppName::translate(a.arName ? a.arName : a.text, a.enName ? a.enName : a.text);
+    return AppName::translate(a.arName ? a.arName : a.text, a.enName ? a.enName : a.text, language);
 }
 
 } // namespace
 
-Payment::Payment(AddExpensesCubit *cubit, QWidget *parent) : BuildableWidget(parent), _cubit(cubit)
+Payment::Payment(const Session &session, AddExpensesCubit *cubit, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _cubit(cubit)
 {
     setObjectName(QStringLiteral("expensePayments"));
     _column = new QVBoxLayout(this);
@@ -119,7 +121,7 @@ void Payment::refreshRows()
     // Names in the language of the moment (this runs again after a switch).
     QStringList methodNames;
     for (const PaymentMethods &m : _cubit->offeredMethods())
-        methodNames << AppName::translate(m.arName, m.enName);
+        methodNames << AppName::translate(m.arName, m.enName, _session.language);
     const QList<PaymentMethods> methods = _cubit->offeredMethods();
     for (int i = 0; i < _rows.size() && i < _cubit->payments().size(); ++i) {
         // Each row shows the method and the account it holds: those are posted.
@@ -131,7 +133,7 @@ void Payment::refreshRows()
         for (const PaymentAccounts &a : _cubit->offeredAccounts(stored.method)) {
             if (stored.account && a.id && a.id == stored.account->id)
                 held = int(accounts.size());
-            accounts << accountName(a);
+            accounts << accountName(a, _session.language);
         }
         _rows[i].account->setEntries(accounts);
         _rows[i].account->setCurrent(held);

@@ -10,6 +10,7 @@ class AddExpensesCubit;
 class AppText;
 class PayDropdown;
 class PayFormField;
+class Session;
 class QVBoxLayout;
 
 namespace expenses {
@@ -23,7 +24,8 @@ class Payment : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit Payment(AddExpensesCubit *cubit, QWidget *parent = nullptr);
+    // Methods and accounts are named in the language of `session`.
+    Payment(const Session &session, AddExpensesCubit *cubit, QWidget *parent = nullptr);
 
     int rowCount() const { return int(_rows.size()); }
     PayDropdown *methodDropdown(int row) const { return _rows.value(row).method; }
@@ -46,6 +48,7 @@ private:
     void rebuildRows();
     void refreshRows();
 
+    const Session &_session;
     AddExpensesCubit *_cubit;
     QVBoxLayout *_column;
     QList<Row> _rows;

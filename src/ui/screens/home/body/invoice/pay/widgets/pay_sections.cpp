@@ -48,9 +48,9 @@ bool switchOn(int index)
 }
 
 // An account's name for the current language ("text" when a name is absent).
-QString accountName(const PaymentAccounts &a)
+QString accountName(const PaymentAccounts &a, const QString &language)
 {
-    return AppName::translate(a.arName ? a.arName : a.text, a.enName ? a.enName : a.text);
+    return AppName::translate(a.arName ? a.arName : a.text, a.enName ? a.enName : a.text, language);
 }
 
 } // namespace
@@ -353,8 +353,9 @@ QWidget *paymentMethods(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
     return view;
 }
 
-QWidget *payment(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
+QWidget *payment(PayCubit *pay, InvoiceCubit *cart, const Session &session, QWidget *parent)
 {
+    const Session *names = &session; // read at each refresh: a language switch renames the entries
     auto *view = new PayView(parent);
     auto *rows = column(view);
     auto shown = std::make_shared<int>(-1);
@@ -464,12 +465,12 @@ QWidget *payment(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
                 grid->addWidget(account, 0, 1);
                 grid->addWidget(amountField, 1, 0);
                 grid->addWidget(action, 1, 1);
-                row->setRefresh([pay, methodEntries, accountEntries, method, account, i] {
+                row->setRefresh([pay, names, methodEntries, accountEntries, method, account, i] {
                     // The row shows the method and the account it holds: those are posted.
                     const QList<PaymentMethods> methods = methodEntries();
                     QStringList m;
                     for (const PaymentMethods &e : methods)
-                        m << AppName::translate(e.arName, e.enName);
+                        m << AppName::translate(e.arName, e.enName, names->language);
                     method->setEntries(m);
                     method->setCurrent(int(methods.indexOf(pay->paymentMethods().value(i))));
                     const QList<PaymentAccounts> accounts = accountEntries(i);
@@ -478,7 +479,7 @@ QWidget *payment(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
                     for (const PaymentAccounts &e : accounts) {
                         if (e.id && e.id == pay->paymentAccounts().value(i).id)
                             held = int(a.size());
-                        a << accountName(e);
+                        a << accountName(e, names->language);
                     }
                     account->setEntries(a);
                     account->setCurrent(held);

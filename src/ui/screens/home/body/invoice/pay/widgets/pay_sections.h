@@ -2,6 +2,7 @@
 
 class InvoiceCubit;
 class PayCubit;
+class Session;
 class QWidget;
 
 // The parts of the pay dialogs. Each binds its fields to the payment
@@ -27,6 +28,6 @@ QWidget *amount(PayCubit *pay, QWidget *parent);
 // The payment-method tiles.
 QWidget *paymentMethods(PayCubit *pay, InvoiceCubit *cart, QWidget *parent);
 // The rows of a multi-payment.
-QWidget *payment(PayCubit *pay, InvoiceCubit *cart, QWidget *parent);
+QWidget *payment(PayCubit *pay, InvoiceCubit *cart, const Session &session, QWidget *parent);
 
 } // namespace PaySections

@@ -195,7 +195,7 @@ QFuture<std::optional<Size>> customerSizes(QWidget *context)
     const Customer customer = cart ? cart->selectedCustomer() : InvoiceCubit::selectedCustomerS();
     AppAlertDialogOptions options;
     options.title = AppText::translate(context, QStringLiteral("viewSizes")) + QLatin1Char(' ') +
-                    AppName::translate(customer.arName, customer.enName);
+                    AppName::translate(customer.arName, customer.enName, BlocProvider::session(context).language);
     options.large = true;
     options.children = {content};
     options.hasActions = false;

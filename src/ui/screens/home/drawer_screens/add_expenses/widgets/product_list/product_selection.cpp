@@ -34,11 +34,11 @@ double number(const QString &text)
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
-QString itemText(const Product &p)
+QString itemText(const Product &p, const QString &language)
 {
     const QString ar = p.arName.value_or(p.enName.value_or(QStringLiteral("No Name")));
     const QString en = p.enName.value_or(p.arName.value_or(QStringLiteral("NO Name")));
-    return AppName::translate(ar, en);
+    return AppName::translate(ar, en, language);
 }
 
 // A cost kept as received: a number or a numeric text; anything else is 0.
@@ -105,7 +105,8 @@ ProductSelection::ProductSelection(const Session &session, std::function<void(co
     // Searched on a worker: the list keeps its hits until the new ones are in.
     _finder = new SearchWorker(this);
     _dropdown = new SearchableDropdown<Product>(
-        AppText::translate(parent, QStringLiteral("products")), itemText, QList<Product>(),
+        AppText::translate(parent, QStringLiteral("products")),
+        [this](const Product &p) { return itemText(p, _session.language); }, QList<Product>(),
         QStringLiteral("noProducts"), [this](const std::optional<Product> &p) { selectProduct(p); },
         [this](const QString &typed) {
             if (!_products) {
@@ -215,7 +216,7 @@ void ProductSelection::selectProduct(const std::optional<Product> &product)
         for (int f : {priceField, sellPriceField, availableField})
             setText(f, QString());
     }
-    _dropdown->setLabel(product ? AppName::translate(product->arName, product->enName)
+    _dropdown->setLabel(product ? AppName::translate(product->arName, product->enName, _session.language)
                                 : AppText::translate(this, QStringLiteral("products")));
     calc();
 }
