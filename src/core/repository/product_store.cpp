@@ -46,9 +46,9 @@ public:
         isNull ? sqlite3_bind_null(_st, i)
                : sqlite3_bind_text(_st, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
-    void bind(int i, const std::optional<QString> &text)
+    void bind(int i, const std::optional<QByteArray> &utf8)
     {
-        bind(i, text ? text->toUtf8() : QByteArray(), !text);
+        bind(i, utf8 ? *utf8 : QByteArray(), !utf8);
     }
     // Runs a statement that returns no rows, ready to be bound again.
     bool run()
@@ -67,36 +67,7 @@ private:
     sqlite3_stmt *_st = nullptr;
 };
 
-// A product as its two rows hold it.
-struct Row
-{
-    std::optional<qint64> id;
-    bool pinned = false;
-    double price = 0;
-    std::optional<qint64> parent;
-    std::optional<QString> barcode;
-    ProductSearch::Key key;
-    QByteArray record;
-
-    static Row of(const Product &p)
-    {
-        return {p.id,
-                p.pinned,
-                p.oPrice,
-                ProductCatalogue::parentIdOf(p.fatherId),
-                p.barcode,
-                ProductSearch::Key::of(p),
-                QByteArray::fromStdString(p.toJson().dump())};
-    }
-};
-
-// The search text of the barcode is kept only where lower-casing changed it.
-std::optional<QString> barcodeKey(const Row &row)
-{
-    if (row.key.barcode == row.barcode.value_or(QString()))
-        return std::nullopt;
-    return row.key.barcode;
-}
+using Row = ProductStore::Row;
 
 // Inserts rows at the end, inside the caller's transaction: into the stored
 // catalogue, or (refresh) into the set that will replace it.
@@ -124,9 +95,9 @@ public:
         _product.bind(4, row.price);
         _product.bind(5, row.parent);
         _product.bind(6, row.barcode);
-        _product.bind(7, std::optional<QString>(row.key.arName));
-        _product.bind(8, std::optional<QString>(row.key.enName));
-        _product.bind(9, barcodeKey(row));
+        _product.bind(7, row.arKey);
+        _product.bind(8, row.enKey);
+        _product.bind(9, row.barcodeKey);
         if (!_product.run())
             return false;
         _record.bind(1, std::optional<qint64>(position ? *position : sqlite3_last_insert_rowid(_db)));
@@ -507,13 +478,33 @@ std::optional<ProductCatalogue> ProductStore::read() const
     return reader.take();
 }
 
-bool ProductStore::write(const QList<Product> &products, bool replace, const Values &values)
+ProductStore::Row ProductStore::Row::of(const Product &p)
 {
-    // The texts are made before the transaction starts.
-    std::vector<Row> rows;
-    rows.reserve(size_t(products.size()));
+    const ProductSearch::Key key = ProductSearch::Key::of(p);
+    Row row{p.id,
+            p.pinned,
+            p.oPrice,
+            ProductCatalogue::parentIdOf(p.fatherId),
+            p.barcode ? std::optional<QByteArray>(p.barcode->toUtf8()) : std::nullopt,
+            key.arName.toUtf8(),
+            key.enName.toUtf8(),
+            std::nullopt,
+            QByteArray::fromStdString(p.toJson().dump())};
+    if (key.barcode != p.barcode.value_or(QString()))
+        row.barcodeKey = key.barcode.toUtf8();
+    return row;
+}
+
+ProductStore::Rows::Rows(const QList<Product> &products)
+{
+    _rows.reserve(products.size());
     for (const Product &p : products)
-        rows.push_back(Row::of(p));
+        _rows.append(Row::of(p));
+}
+
+bool ProductStore::write(const Rows &products, bool replace, const Values &values)
+{
+    const QList<Row> &rows = products.rows();
     return _store->saveDataWith(values, [&] {
         sqlite3 *db = _store->nativeHandle();
         if (replace && !removeAll(db))
@@ -539,13 +530,18 @@ bool ProductStore::replaceWith(const ProductCatalogue &catalogue)
             return false;
         for (qsizetype i = 0; i < catalogue.size(); ++i) {
             const ProductSearch::KeyView key = catalogue.searchKeys()[i];
-            const Row row{catalogue.idAt(i),
-                          catalogue.pinnedAt(i),
-                          catalogue.priceAt(i),
-                          catalogue.parentAt(i),
-                          catalogue.barcodeAt(i),
-                          {key.arName.toString(), key.enName.toString(), key.barcode.toString()},
-                          catalogue.recordText(i)};
+            const std::optional<QString> barcode = catalogue.barcodeAt(i);
+            Row row{catalogue.idAt(i),
+                    catalogue.pinnedAt(i),
+                    catalogue.priceAt(i),
+                    catalogue.parentAt(i),
+                    barcode ? std::optional<QByteArray>(barcode->toUtf8()) : std::nullopt,
+                    key.arName.toUtf8(),
+                    key.enName.toUtf8(),
+                    std::nullopt,
+                    catalogue.recordText(i)};
+            if (key.barcode != QStringView(barcode.value_or(QString())))
+                row.barcodeKey = key.barcode.toUtf8();
             if (!inserter.insert(row))
                 return false;
         }
@@ -588,9 +584,9 @@ bool ProductStore::store(qsizetype position, const Product &product)
         const bool pinChanged = shown.value_or(sqlite3_column_int64(find.get(), 1) != 0) != row.pinned;
         product.bind(1, std::optional<qint64>(row.pinned ? 1 : 0));
         product.bind(2, row.price);
-        product.bind(3, std::optional<QString>(row.key.arName));
-        product.bind(4, std::optional<QString>(row.key.enName));
-        product.bind(5, barcodeKey(row));
+        product.bind(3, row.arKey);
+        product.bind(4, row.enKey);
+        product.bind(5, row.barcodeKey);
         product.bind(6, std::optional<qint64>(key));
         product.bind(7, row.id);
         product.bind(8, row.barcode);
@@ -629,12 +625,9 @@ bool ProductStore::startRefresh()
     });
 }
 
-bool ProductStore::writeRefresh(const QList<Product> &products)
+bool ProductStore::writeRefresh(const Rows &products)
 {
-    std::vector<Row> rows;
-    rows.reserve(size_t(products.size()));
-    for (const Product &p : products)
-        rows.push_back(Row::of(p));
+    const QList<Row> &rows = products.rows();
     RelaxedSync relaxed(*_store);
     return _store->saveDataWith({}, [&] {
         sqlite3 *db = _store->nativeHandle();

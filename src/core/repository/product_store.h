@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -38,6 +39,39 @@ class ProductStore
 {
 public:
     using Values = QList<std::pair<QString, QVariant>>;
+
+    // A product as its two rows hold it, every text already UTF-8.
+    struct Row
+    {
+        std::optional<qint64> id;
+        bool pinned = false;
+        double price = 0;
+        std::optional<qint64> parent;
+        std::optional<QByteArray> barcode;
+        QByteArray arKey;
+        QByteArray enKey;
+        std::optional<QByteArray> barcodeKey; // kept only where lower-casing changed the barcode
+        QByteArray record;
+
+        static Row of(const Product &product);
+    };
+
+    // Products made into rows. Making them (the JSON text above all) is
+    // most of a write's work and needs no store, so a page is made Rows on
+    // the thread that reads its reply; the store's thread then only binds.
+    class Rows
+    {
+    public:
+        Rows() = default;
+        // Implicit: a caller holding products writes them as they are.
+        Rows(const QList<Product> &products);
+        Rows(std::initializer_list<Product> products) : Rows(QList<Product>(products)) {}
+        qsizetype size() const { return _rows.size(); }
+        const QList<Row> &rows() const { return _rows; }
+
+    private:
+        QList<Row> _rows;
+    };
 
     explicit ProductStore(LocalStore &store) : _store(&store) {}
 
@@ -90,7 +124,7 @@ public:
     // and stores `values` (see LocalStore::saveData) in the same
     // transaction. False (nothing changed) when the write did not land.
     // Removing every row also forgets the cashier's pins.
-    bool write(const QList<Product> &products, bool replace, const Values &values = {});
+    bool write(const Rows &products, bool replace, const Values &values = {});
     // Replaces every row with the products of `catalogue`, each with its
     // stored text as it is (no record is built).
     bool replaceWith(const ProductCatalogue &catalogue);
@@ -107,7 +141,7 @@ public:
     // Starts a refresh, setting aside one left unfinished. False when not possible.
     bool startRefresh();
     // Appends the products to the refresh under way.
-    bool writeRefresh(const QList<Product> &products);
+    bool writeRefresh(const Rows &products);
     // How many products the refresh under way holds.
     qsizetype refreshCount() const;
     // Puts the refreshed rows in place of the stored ones, and stores

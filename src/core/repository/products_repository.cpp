@@ -158,7 +158,7 @@ QFuture<ProductsPage> ProductsRepository::getProducts(int page) const
     const ProductsRepository self = *this;
     return fetchProducts(page).then([self](ProductsPage result) {
         if (result.accepted())
-            self.saveProducts(result.products, result.page, *result.total);
+            self.saveProducts(result.rows, result.page, *result.total);
         return result;
     });
 }
@@ -182,6 +182,8 @@ QFuture<ProductsPage> ProductsRepository::fetchProducts(int page) const
             result.products.reserve(qsizetype(data->size()));
             for (const Json &p : *data)
                 result.products.append(Product::fromJson(p));
+            // Here, off the window's thread: the store's thread only binds them.
+            result.rows = ProductStore::Rows(result.products);
             const Json *meta = optObject(reply.body, "meta");
             result.total = meta ? optInt(*meta, "total") : std::nullopt;
             if (!result.total)
@@ -259,7 +261,7 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
                     throw RefusedReplyError(result.reply.status);
                 if (wanted && !wanted())
                     throw ApiException(QStringLiteral("Cancelled"));
-                if (!storedRows(self._session->store()).writeRefresh(result.products))
+                if (!storedRows(self._session->store()).writeRefresh(result.rows))
                     throw StorageError("a page of the catalogue refresh could not be stored");
                 const qsizetype held = before + result.products.size();
                 if (hasNextPage(result.products.size(), held, result.total) && page < maxPages) {
@@ -282,7 +284,7 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
     return promise->future();
 }
 
-void ProductsRepository::saveProducts(const QList<Product> &page, int pageNumber, qint64 total) const
+void ProductsRepository::saveProducts(const ProductStore::Rows &page, int pageNumber, qint64 total) const
 {
     const bool replace = pageNumber == 1;
     try {

@@ -13,17 +13,20 @@
 #include "core/model/product_catalogue.h"
 #include "core/model/unit.h"
 #include "core/network/api_reply.h"
+#include "core/repository/product_store.h"
 #include "core/repository/refused_records.h"
 
 class Session;
 
-// One page of the catalogue: the reply, and for a 2xx reply its products
-// and the server's "total" (read whole: a page of the wrong shape fails).
+// One page of the catalogue: the reply, and for a 2xx reply its products,
+// made into rows as well, and the server's "total" (read whole: a page of
+// the wrong shape fails).
 struct ProductsPage
 {
     int page = 1;
     ApiReply reply;
     QList<Product> products;
+    ProductStore::Rows rows;
     std::optional<qint64> total;
 
     bool accepted() const { return reply.status < 300; }
@@ -82,7 +85,7 @@ public:
     // Page 1 replaces the stored products, a later page is appended; its
     // rows, the total and the page number are one durable write. A failure
     // is logged, never thrown, and leaves the earlier rows and values.
-    void saveProducts(const QList<Product> &page, int pageNumber, qint64 total) const;
+    void saveProducts(const ProductStore::Rows &page, int pageNumber, qint64 total) const;
     // The stored catalogue (records are fetched from the store on first
     // use, on this thread); none when nothing is stored. Rows that cannot
     // be read are left out and counted (skipped()). A catalogue an older
