@@ -35,12 +35,12 @@ PrintersScreen::PrintersScreen(PrintersCubit *printers, LocalStore &store, QWidg
 {
     setObjectName(QStringLiteral("printersScreen"));
     try {
-        _categories = CategoriesRepository(Session::process().store()).getCachedCategories().value_or(QList<Category>{});
+        _categories = CategoriesRepository(_store).getCachedCategories().value_or(QList<Category>{});
     } catch (const std::exception &e) {
         qCWarning(lcPrinting) << "cached categories unreadable:" << e.what();
     }
     qCWarning(lcPrinting) << "categories for the printer map:" << _categories.size();
-    _map = PrintersCubit::categoryMap(Session::process().store());
+    _map = PrintersCubit::categoryMap(_store);
 
     auto *halves = new QHBoxLayout(this);
     halves->setContentsMargins(12, 12, 12, 12);
@@ -52,7 +52,7 @@ PrintersScreen::PrintersScreen(PrintersCubit *printers, LocalStore &store, QWidg
     leftColumn->setContentsMargins(0, 0, 0, 0);
     auto *printersBox = new QWidget;
     auto *printersColumn = new QVBoxLayout(printersBox);
-    _list = new Printers(printers, true, {}, printersBox);
+    _list = new Printers(printers, _store, true, {}, printersBox);
     printersColumn->addWidget(_list, 1);
     auto *manual = new QHBoxLayout;
     _ip = new QLineEdit(printersBox);
@@ -249,7 +249,7 @@ void PrintersScreen::addManualPrinter()
     const QString portText = _port->text().trimmed();
     const QString entry = portText.isEmpty() ? address : address + QLatin1Char(':') + portText;
     try {
-        PrintersRepo(Session::process().store()).saveNetworkPrinter(entry);
+        PrintersRepo(_store).saveNetworkPrinter(entry);
     } catch (const std::exception &e) {
         qCWarning(lcPrinting) << "manual printers unreadable:" << e.what();
     }
