@@ -52,6 +52,7 @@ private Q_SLOTS:
     {
         fx = std::make_unique<ShellFixture>();
         w = std::make_unique<FeedbackWindow>("en");
+        SoundPlayer::instance().setSoundsSwitch([] { return SettingsRepository(Session::process().store()).getSound(); });
     }
     void cleanup()
     {

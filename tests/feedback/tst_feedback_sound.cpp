@@ -18,7 +18,11 @@ class TestFeedbackSound : public QObject
     static SoundPlayer &player() { return SoundPlayer::instance(); }
 
 private Q_SLOTS:
-    void init() { fx = std::make_unique<ShellFixture>(); }
+    void init()
+    {
+        fx = std::make_unique<ShellFixture>();
+        player().setSoundsSwitch([] { return SettingsRepository(Session::process().store()).getSound(); });
+    }
     void cleanup()
     {
         // Nothing still sounding leaks into the next case.

@@ -138,7 +138,7 @@ private Q_SLOTS:
     {
         LoopbackPrinter device;
         keepScanLocal(device.port());
-        Printers list(printers.get(), true);
+        Printers list(printers.get(), session.store(), true);
         list.resize(500, 300);
         list.show();
         QVERIFY(QTest::qWaitFor([&] { return list.model()->rowCount() >= 1; }, 20000));
@@ -185,7 +185,7 @@ private Q_SLOTS:
         window.resize(1100, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        showPrintersDialog(&window, printers.get(), PrintRequest{}, ReceiptData{});
+        showPrintersDialog(&window, printers.get(), session.store(), PrintRequest{}, ReceiptData{});
         auto *list = window.findChild<Printers *>();
         QVERIFY(list);
         const QPointer<DialogFrame> frame = DialogFrame::of(list);

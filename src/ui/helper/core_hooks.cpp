@@ -3,9 +3,12 @@
 #include "core/utils/feedback_bridge.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/network/api_service.h"
+#include "core/repository/settings_repository.h"
+#include "core/session/session.h"
 #include "core/utils/app_navigation.h"
 #include "ui/helper/app_feedback_screens.h"
 #include "ui/helper/navigator.h"
+#include "ui/helper/sound.h"
 
 namespace CoreHooks {
 
@@ -19,6 +22,7 @@ void install(Session &session)
         .dismissKeyboard = [](const QWidget *context) { dismissKeyboard(context); },
     });
     ApiService::setSessionRefusedHandler([s = &session] { LoginCubit::sessionEnded(*s); });
+    SoundPlayer::instance().setSoundsSwitch([s = &session] { return SettingsRepository(s->store()).getSound(); });
 }
 
 void uninstall()
@@ -26,6 +30,7 @@ void uninstall()
     Feedback::setScreens(nullptr);
     AppNavigation::install({});
     ApiService::setSessionRefusedHandler({});
+    SoundPlayer::instance().setSoundsSwitch({});
 }
 
 } // namespace CoreHooks

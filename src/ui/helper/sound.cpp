@@ -10,10 +10,8 @@
 #include <QUrl>
 #include <utility>
 
-#include "core/repository/settings_repository.h"
 #include "base/app_settings.h"
 #include "base/log.h"
-#include "core/session/session.h"
 
 QPointer<SoundPlayer> SoundPlayer::_instance;
 
@@ -28,10 +26,12 @@ SoundPlayer::SoundPlayer(QObject *parent) : QObject(parent) {}
 
 SoundPlayer::~SoundPlayer() { settleStart(); }
 
-bool SoundPlayer::soundsOn()
+bool SoundPlayer::soundsOn() const
 {
+    if (!_soundsSwitch)
+        return true;
     try {
-        return SettingsRepository(Session::process().store()).getSound();
+        return _soundsSwitch();
     } catch (const std::exception &e) {
         qCWarning(lcApp) << "the sounds switch cannot be read, no sound:" << e.what();
         return false;

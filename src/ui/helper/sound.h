@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QSoundEffect;
@@ -47,9 +48,12 @@ public:
     // How many sounds were asked for while sounds were on.
     int requestCount() const { return _requests; }
 
+    // Where the "sounds" switch is read, at each sound: the program installs
+    // its session's setting. With none installed, sounds play.
+    void setSoundsSwitch(std::function<bool()> on) { _soundsSwitch = std::move(on); }
     // Whether the "sounds" switch lets a sound play now. A stored value that
     // cannot be read counts as off (a sound is never worth a failure).
-    static bool soundsOn();
+    bool soundsOn() const;
 
     // The file an asset name plays, under the asset folder.
     static QString fileOf(const QString &asset);
@@ -74,6 +78,7 @@ private:
     QString _current;
     bool _began = false; // the current effect reported that it plays
     int _requests = 0;
+    std::function<bool()> _soundsSwitch;
     std::shared_ptr<QPromise<void>> _starting; // the caller's future, until playback begins
 
     static QPointer<SoundPlayer> _instance;

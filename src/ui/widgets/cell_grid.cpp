@@ -2,13 +2,11 @@
 
 #include <cmath>
 
-#include "core/repository/settings_repository.h"
-#include "core/session/session.h"
 #include "ui/resources/size_extension.h"
 #include "ui/widgets/grid_cell_width.h"
 
-CellGrid::CellGrid(ColumnRule columnsFor, double heightPerWidth, QWidget *parent)
-    : QListView(parent), _columnsFor(std::move(columnsFor)), _heightPerWidth(heightPerWidth)
+CellGrid::CellGrid(ColumnRule columnsFor, std::function<bool()> fullPayMode, double heightPerWidth, QWidget *parent)
+    : QListView(parent), _columnsFor(std::move(columnsFor)), _fullPayMode(std::move(fullPayMode)), _heightPerWidth(heightPerWidth)
 {
     setViewMode(QListView::IconMode);
     setFlow(QListView::LeftToRight);
@@ -25,12 +23,12 @@ CellGrid::CellGrid(ColumnRule columnsFor, double heightPerWidth, QWidget *parent
     setSpacing(0);
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView{background:transparent;border:none}"));
-    _columns = _columnsFor(MediaQueryValues::width(this), SettingsRepository(Session::process().store()).fullPayMode());
+    _columns = _columnsFor(MediaQueryValues::width(this), _fullPayMode());
 }
 
 void CellGrid::relayout()
 {
-    _columns = _columnsFor(MediaQueryValues::width(this), SettingsRepository(Session::process().store()).fullPayMode());
+    _columns = _columnsFor(MediaQueryValues::width(this), _fullPayMode());
     const int cell = gridCellWidth(this, _columns);
     if (cell <= 0)
         return;

@@ -104,13 +104,13 @@ void HomeScreen::openingSteps()
     VersionCheck::checkVersion(this, true);
     bool display = false;
     try {
-        display = SettingsRepository(Session::process().store()).customerPOV();
+        display = SettingsRepository(_session.store()).customerPOV();
     } catch (const std::exception &e) {
         qCWarning(lcApp) << "customer display switch unreadable:" << e.what();
     }
     if (display)
         MultiWindowService::createWindow();
-    WebSocketHelper::connect(Session::process().store());
+    WebSocketHelper::connect(_session.store());
     // The first customer's receipt waits for no font, encoder or browser start.
     PrintWarmUp::start(PrintersCubit::getPaper(_session.store()), ReceiptData::ofSession(_session));
 }
@@ -367,7 +367,7 @@ void HomeScreen::showEvent(QShowEvent *event)
         }
     }
     askForShift();
-    tellRefusedAtStart(this);
+    tellRefusedAtStart(_session, this);
 }
 
 void HomeScreen::build()

@@ -77,7 +77,7 @@ void SplashScreen::_navigate()
         // unless the token did not survive (no credential store): no call
         // may go out as "Bearer null", so the cashier signs in again.
         const AuthRepository auth;
-        const bool signIn = AuthRepository::isFirstTime(Session::process().store()) || !auth.getToken();
+        const bool signIn = AuthRepository::isFirstTime(_session.store()) || !auth.getToken();
         pushNameReplacement(this, signIn ? QStringLiteral("/LoginScreen") : QStringLiteral("/HomeScreen"));
     });
     _timer.start(splashMs);

@@ -28,8 +28,8 @@ QString AppBarAction::textKey(int index)
     return index >= 0 && index < 4 ? QString::fromLatin1(keys[index]) : QString();
 }
 
-AppBarAction::AppBarAction(int index, DrawerCubit *drawer, QWidget *parent)
-    : AppBarChip(Length::r(AppCorners::sm), parent), _index(index), _drawer(drawer)
+AppBarAction::AppBarAction(Session &session, int index, DrawerCubit *drawer, QWidget *parent)
+    : AppBarChip(Length::r(AppCorners::sm), parent), _session(session), _index(index), _drawer(drawer)
 {
     setObjectName(QStringLiteral("appBarAction%1").arg(index));
     _text = new AppText(AppTextOptions{.translation = textKey(index), .size = Length::sp(7)}, this);
@@ -70,7 +70,7 @@ void AppBarAction::act()
         return;
     switch (_index) {
     case 0:
-        showInvoices(this, InvoiceRepository(Session::process()).getCachedInvoices(StorageKeys::todayInvoices),
+        showInvoices(this, InvoiceRepository(_session).getCachedInvoices(StorageKeys::todayInvoices),
                                 QStringLiteral("todayInvoices"));
         break;
     case 1:

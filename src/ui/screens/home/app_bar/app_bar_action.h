@@ -8,6 +8,7 @@ class AppImage;
 class AppLoading;
 class AppText;
 class DrawerCubit;
+class Session;
 
 // One action chip of the app bar, chosen by its index: 0 today's invoices,
 // 1 reloading the store data, 2 today's sales, 3 the shortcuts help.
@@ -15,7 +16,7 @@ class AppBarAction : public AppBarChip
 {
     Q_OBJECT
 public:
-    AppBarAction(int index, DrawerCubit *drawer, QWidget *parent = nullptr);
+    AppBarAction(Session &session, int index, DrawerCubit *drawer, QWidget *parent = nullptr);
 
     int index() const { return _index; }
     // True while chip 1 waits for the store data (spinner shown, taps ignored).
@@ -30,6 +31,7 @@ protected:
 private:
     void act();
 
+    Session &_session;
     int _index;
     QPointer<DrawerCubit> _drawer;
     AppImage *_icon = nullptr;

@@ -70,7 +70,7 @@ MyAppBar::MyAppBar(Session &session, QWidget *parent) : BuildableWidget(parent),
     row->addWidget(logo);
     row->addWidget(SizeExtensionBox::widthBox(15, this));
     for (int i = 0; i < 4; ++i) {
-        auto *chip = new AppBarAction(i, _drawer, this);
+        auto *chip = new AppBarAction(_session, i, _drawer, this);
         _actions << chip;
         row->addWidget(chip);
         row->addWidget(SizeExtensionBox::widthBox(5, this));
@@ -180,7 +180,7 @@ AppBarAction *MyAppBar::action(int index) const
 void MyAppBar::refreshQueueCount()
 {
     try {
-        _queueCount = int(InvoiceRepository(Session::process()).getCachedInvoices().size());
+        _queueCount = int(InvoiceRepository(_session).getCachedInvoices().size());
     } catch (const std::exception &) {
         _queueCount = 0; // an unreadable queue is reported by the upload itself
     }
@@ -188,10 +188,10 @@ void MyAppBar::refreshQueueCount()
 }
 
 namespace {
-qsizetype refusedCount()
+qsizetype refusedCount(Session &session)
 {
     try {
-        return InvoiceRepository(Session::process()).getRefusedInvoices().size();
+        return InvoiceRepository(session).getRefusedInvoices().size();
     } catch (const std::exception &) {
         return 0;
     }
@@ -206,7 +206,7 @@ void MyAppBar::syncInvoices()
         if (self)
             self->refreshQueueCount();
     };
-    const qsizetype refusedBefore = refusedCount();
+    const qsizetype refusedBefore = refusedCount(_session);
     InvoiceRepository(_session, feedback).syncInvoices().then(futureAnchor(), whileAlive(this, [self, refusedBefore](QFuture<void> done) {
         try {
             done.waitForFinished();
@@ -219,7 +219,7 @@ void MyAppBar::syncInvoices()
         self->refreshQueueCount();
         // Newly refused sales are put in front of the cashier with the back
         // office's reasons, not left to a notice that fades.
-        if (refusedCount() > refusedBefore)
+        if (refusedCount(self->_session) > refusedBefore)
             showRefusedInvoices(self, self->_session);
     }));
 }

@@ -223,7 +223,7 @@ void MyDrawer::act(int index)
     case offlineInvoices: {
         QList<Invoice> queued;
         try {
-            queued = InvoiceRepository(Session::process()).getCachedInvoices();
+            queued = InvoiceRepository(BlocProvider::session(_home)).getCachedInvoices();
         } catch (const std::exception &e) {
             qCWarning(lcStore) << "offline queue unreadable:" << e.what();
             Feedback::toast(QStringLiteral("thereWasAnError"), _home);

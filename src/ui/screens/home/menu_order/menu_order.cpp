@@ -133,7 +133,7 @@ std::optional<Invoice> chargedAs(const Order &order, const QWidget *context, con
 
 } // namespace
 
-MenuOrder::MenuOrder(const Session &session, const Order &order, const QWidget *context, QWidget *parent)
+MenuOrder::MenuOrder(Session &session, const Order &order, const QWidget *context, QWidget *parent)
     : BuildableWidget(parent), _session(session), _order(order), _context(context)
 {
     auto *column = new QVBoxLayout(this);
@@ -308,8 +308,9 @@ QWidget *MenuOrder::actions()
         add(QStringLiteral("print"), AppColors::primaryColorAccentLight(), [this] {
             const Order order = _order;
             QPointer<const QWidget> context = _context;
+            Session &session = _session;
             close();
-            printOrder(context.data(), order);
+            printOrder(session, context.data(), order);
         }, 3);
     add(QStringLiteral("exit"), AppColors::red(), [this] { close(); });
     return box;
@@ -363,9 +364,9 @@ void MenuOrder::updateOrder(const Order &order, const QWidget *context)
         qCWarning(lcState) << "the order cannot reach the cart: no tables holder above the dialog";
 }
 
-void MenuOrder::printOrder(const QWidget *context, const Order &order)
+void MenuOrder::printOrder(Session &session, const QWidget *context, const Order &order)
 {
-    if (InvoiceRepository(Session::process()).getPaperSize() == PaperSize::a4) {
+    if (InvoiceRepository(session).getPaperSize() == PaperSize::a4) {
         if (quotationPrinter()) {
             quotationPrinter()(context, order);
         } else {
@@ -379,7 +380,6 @@ void MenuOrder::printOrder(const QWidget *context, const Order &order)
         return;
     try {
         PrintRequest request;
-        const Session &session = BlocProvider::session(context);
         request.invData = order.toInvoice(session.init(), session.shiftId());
         request.keepCart = true;
         pay->selectPrinter(context, request);

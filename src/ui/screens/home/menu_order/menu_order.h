@@ -22,7 +22,7 @@ class MenuOrder : public BuildableWidget
     Q_OBJECT
 public:
     // Figures the order by the start-up data and shift of `session`.
-    MenuOrder(const Session &session, const Order &order, const QWidget *context, QWidget *parent = nullptr);
+    MenuOrder(Session &session, const Order &order, const QWidget *context, QWidget *parent = nullptr);
 
     // Opens the dialog over the context's window; completes when it closes.
     // An absent order opens nothing.
@@ -32,7 +32,7 @@ public:
     static void updateOrder(const Order &order, const QWidget *context);
     // The order's print: on A4 paper the quotation page (the printing side
     // installs it with setQuotationPrinter), otherwise the sales print routing.
-    static void printOrder(const QWidget *context, const Order &order);
+    static void printOrder(Session &session, const QWidget *context, const Order &order);
     static void setQuotationPrinter(std::function<void(const QWidget *context, const Order &order)> printer);
 
     const Order &order() const { return _order; }
@@ -45,7 +45,7 @@ protected:
     void build() override;
 
 private:
-    const Session &_session;
+    Session &_session;
     QWidget *orderInfo();
     QWidget *parties();
     QWidget *productsList();

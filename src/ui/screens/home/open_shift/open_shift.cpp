@@ -186,7 +186,7 @@ void OpenShiftDialog::confirm()
         return;
     }
     QPointer<OpenShiftDialog> self(this);
-    ShiftsRepository(Session::process()).openShift(this, OpenShiftDTO{amount}, [self] {
+    ShiftsRepository(_session).openShift(this, OpenShiftDTO{amount}, [self] {
         if (self)
             self->close();
     });

@@ -25,7 +25,7 @@ auto readOrNone(Read read) -> decltype(read())
 
 } // namespace
 
-void tellRefusedAtStart(QWidget *home)
+void tellRefusedAtStart(Session &session, QWidget *home)
 {
     // Once per run of this machine's data: sign-out and sign-in say nothing more.
     static QString toldFor;
@@ -33,12 +33,12 @@ void tellRefusedAtStart(QWidget *home)
     if (toldFor == data)
         return;
     toldFor = data;
-    QTimer::singleShot(0, home, [home = QPointer<QWidget>(home)] {
+    QTimer::singleShot(0, home, [session = &session, home = QPointer<QWidget>(home)] {
         if (!home)
             return;
-        const auto sales = readOrNone([] { return InvoiceRepository(Session::process()).getRefusedInvoices(); });
-        const auto customers = readOrNone([] { return CustomersRepository(Session::process()).refusedCustomers(); });
-        const auto products = readOrNone([] { return ProductsRepository(Session::process()).refusedProducts(); });
+        const auto sales = readOrNone([session] { return InvoiceRepository(*session).getRefusedInvoices(); });
+        const auto customers = readOrNone([session] { return CustomersRepository(*session).refusedCustomers(); });
+        const auto products = readOrNone([session] { return ProductsRepository(*session).refusedProducts(); });
         qsizetype unknownCards = 0;
         for (const RefusedInvoice &sale : sales)
             unknownCards += sale.message == InvoiceRepository::cardAnswerUnknown ? 1 : 0;

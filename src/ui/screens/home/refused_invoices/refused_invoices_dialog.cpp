@@ -147,7 +147,7 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
     column->setSpacing(Length::h(6).rounded());
     column->addWidget(new AppText(AppTextOptions{.translation = QStringLiteral("refusedInvoicesInfo"), .maxLines = 3},
                                   content));
-    auto *model = new RefusedInvoicesModel(content);
+    auto *model = new RefusedInvoicesModel(session, content);
     model->reload();
     auto *table = new RefusedTable<RefusedInvoicesModel>(
         model, QStringLiteral("refusedInvoicesTable"),
@@ -194,7 +194,7 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                                       });
                                   });
     auto *discard = actionButton(QStringLiteral("discardRefused"), AppColors::deepRed(), content,
-                                 [self, selected, refresh] {
+                                 [session = &session, self, selected, refresh] {
                                      const RefusedInvoice *entry = selected();
                                      if (!entry)
                                          return;
@@ -204,8 +204,8 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                                      AppDialogs::showWarningDialog(
                                          self, WarningDialogOptions{.body = question,
                                                                     .confirmText = QStringLiteral("discardRefused"),
-                                                                    .onOkTap = [self, id, refresh] {
-                                                                        if (!InvoiceRepository(Session::process()).discardRefusedInvoice(id))
+                                                                    .onOkTap = [session, self, id, refresh] {
+                                                                        if (!InvoiceRepository(*session).discardRefusedInvoice(id))
                                                                             AppToast::toast(AppText::translate(self, QStringLiteral("tryAgain")), self);
                                                                         refresh();
                                                                     }});
@@ -214,7 +214,7 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
     // terminal shows: charged, the sale goes up; not charged, it goes.
     auto *charged = actionButton(QStringLiteral("cardWasCharged"), AppColors::primaryColorAccentLight(), content, sendSelected);
     auto *notCharged = actionButton(QStringLiteral("cardWasNotCharged"), AppColors::deepRed(), content,
-                                    [self, selected, refresh] {
+                                    [session = &session, self, selected, refresh] {
                                         const RefusedInvoice *entry = selected();
                                         if (!entry)
                                             return;
@@ -224,8 +224,8 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                                         AppDialogs::showWarningDialog(
                                             self, WarningDialogOptions{.body = question,
                                                                        .confirmText = QStringLiteral("cardWasNotCharged"),
-                                                                       .onOkTap = [self, id, refresh] {
-                                                                           if (!InvoiceRepository(Session::process()).discardRefusedInvoice(id))
+                                                                       .onOkTap = [session, self, id, refresh] {
+                                                                           if (!InvoiceRepository(*session).discardRefusedInvoice(id))
                                                                                AppToast::toast(AppText::translate(self, QStringLiteral("tryAgain")), self);
                                                                            refresh();
                                                                        }});
@@ -260,8 +260,8 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                        .dropKey = QStringLiteral("discardRefusedCustomer"),
                        .confirmKey = QStringLiteral("discardRefusedCustomerConfirm"),
                        .selectKey = QStringLiteral("selectRefusedCustomer"),
-                       .load = [] { return CustomersRepository(Session::process()).refusedCustomers(); },
-                       .discard = [](const Json &entry) { return CustomersRepository(Session::process()).discardRefusedCustomer(entry); }});
+                       .load = [s = &session] { return CustomersRepository(*s).refusedCustomers(); },
+                       .discard = [s = &session](const Json &entry) { return CustomersRepository(*s).discardRefusedCustomer(entry); }});
     const auto refreshProducts = addRefusedRecords(
         column, self,
         RefusedSection{.name = QStringLiteral("refusedProducts"),
@@ -271,8 +271,8 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                        .dropKey = QStringLiteral("discardRefusedProduct"),
                        .confirmKey = QStringLiteral("discardRefusedProductConfirm"),
                        .selectKey = QStringLiteral("selectRefusedProduct"),
-                       .load = [] { return ProductsRepository(Session::process()).refusedProducts(); },
-                       .discard = [](const Json &entry) { return ProductsRepository(Session::process()).discardRefusedProduct(entry); }});
+                       .load = [s = &session] { return ProductsRepository(*s).refusedProducts(); },
+                       .discard = [s = &session](const Json &entry) { return ProductsRepository(*s).discardRefusedProduct(entry); }});
     refresh();
     refreshCustomers();
     refreshProducts();

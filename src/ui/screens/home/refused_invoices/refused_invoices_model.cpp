@@ -5,8 +5,8 @@
 #include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 
-RefusedInvoicesModel::RefusedInvoicesModel(QObject *parent)
-    : StoredRowsModel([] { return InvoiceRepository(Session::process()).getRefusedInvoices(); }, columnCount_, parent)
+RefusedInvoicesModel::RefusedInvoicesModel(Session &session, QObject *parent)
+    : StoredRowsModel([s = &session] { return InvoiceRepository(*s).getRefusedInvoices(); }, columnCount_, parent)
 {
 }
 

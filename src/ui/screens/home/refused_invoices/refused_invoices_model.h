@@ -13,7 +13,7 @@ class RefusedInvoicesModel : public StoredRowsModel<RefusedInvoice>
 public:
     enum Column { numberColumn, refusedAtColumn, totalColumn, messageColumn, cardColumn, columnCount_ };
 
-    explicit RefusedInvoicesModel(QObject *parent = nullptr);
+    explicit RefusedInvoicesModel(Session &session, QObject *parent = nullptr);
 
 protected:
     QVariant cell(const RefusedInvoice &entry, int column) const override;

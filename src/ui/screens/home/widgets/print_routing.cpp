@@ -59,11 +59,12 @@ ReceiptData receiptDataFor(const QWidget *context, Session &session, const Print
     return data;
 }
 
-void showPrintersDialog(const QWidget *context, PrintersCubit *printers, const PrintRequest &request, const ReceiptData &data)
+void showPrintersDialog(const QWidget *context, PrintersCubit *printers, LocalStore &store, const PrintRequest &request,
+                        const ReceiptData &data)
 {
     if (!printers)
         return;
-    auto *list = new Printers(printers, request.openBox, request);
+    auto *list = new Printers(printers, store, request.openBox, request);
     list->setMinimumHeight(240);
     QPointer<PrintersCubit> holder(printers);
     list->onPrintRow = [list, holder, request, data](int row) {
@@ -105,7 +106,7 @@ PayPrinting homePrinting(QWidget *home, Session &session)
         PrintersCubit *holder = printers();
         // The dialog opens over the window checkout names; what the receipt
         // reads comes from the home holders, which are not above that window.
-        showPrintersDialog(context ? context : where.data(), holder, request, receiptDataFor(where, *session, request));
+        showPrintersDialog(context ? context : where.data(), holder, session->store(), request, receiptDataFor(where, *session, request));
         return QtFuture::makeReadyFuture();
     };
     p.showPdf = [printers, where, session = &session](const QWidget *, const Invoice &invoice) {

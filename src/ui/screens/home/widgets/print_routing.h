@@ -5,6 +5,7 @@
 
 class QWidget;
 class Session;
+class LocalStore;
 class PrintersCubit;
 
 // F9: chooses the printer (the printers dialog) and opens the cash drawer.
@@ -28,4 +29,5 @@ ReceiptData receiptDataFor(const QWidget *context, Session &session, const Print
 // The printers dialog: management mode (openBox) or a tap that prints the
 // request on that printer with `data` (taken from the home holders: the
 // dialog's context may be a window above them).
-void showPrintersDialog(const QWidget *context, PrintersCubit *printers, const PrintRequest &request, const ReceiptData &data);
+void showPrintersDialog(const QWidget *context, PrintersCubit *printers, LocalStore &store, const PrintRequest &request,
+                        const ReceiptData &data);

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/session/session.h"
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/repository/invoice_repository.h"
 #include "core/session/session.h"
@@ -17,10 +16,10 @@
 namespace {
 
 // A count that cannot be read is shown as "?": the cashier is never told none.
-QString parkedCarts()
+QString parkedCarts(Session &session)
 {
     try {
-        InvoiceRepository repository(Session::process());
+        InvoiceRepository repository(session);
         const qsizetype readable = repository.getPendingInvoices().size();
         return QString::number(readable + repository.unreadablePendingInvoices());
     } catch (const std::exception &e) {
@@ -29,10 +28,10 @@ QString parkedCarts()
     }
 }
 
-QString queuedSales()
+QString queuedSales(Session &session)
 {
     try {
-        return QString::number(InvoiceRepository(Session::process()).getCachedInvoices().size());
+        return QString::number(InvoiceRepository(session).getCachedInvoices().size());
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the offline queue cannot be counted:" << e.what();
         return QStringLiteral("?");
@@ -43,9 +42,9 @@ QString queuedSales()
 
 QFuture<bool> confirmSignOut(QWidget *context)
 {
-    const QString text = LocaleEx::tr(QStringLiteral("signOutConfirm")).arg(parkedCarts(), queuedSales());
-    QPointer<QWidget> ctx(context);
     Session &session = BlocProvider::session(context);
+    const QString text = LocaleEx::tr(QStringLiteral("signOutConfirm")).arg(parkedCarts(session), queuedSales(session));
+    QPointer<QWidget> ctx(context);
     return confirmDialog(context, QStringLiteral("logout"), text).then(futureAnchor(), [ctx, session = &session](bool yes) {
         if (!yes)
             return false;

@@ -9,6 +9,7 @@
 #include "core/repository/customers_repository.h"
 #include "core/session/session.h"
 #include "ui/helper/app_toast.h"
+#include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"
 #include "ui/resources/app_text_styles.h"
@@ -22,7 +23,8 @@ namespace invoice_panel {
 
 using namespace size_literals;
 
-CustomerNotes::CustomerNotes(InvoiceCubit *cart, QWidget *parent) : BuildableWidget(parent), _cart(cart)
+CustomerNotes::CustomerNotes(Session &session, InvoiceCubit *cart, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _cart(cart)
 {
     setObjectName(QStringLiteral("customerNotes"));
     auto *column = new QVBoxLayout(this);
@@ -52,7 +54,7 @@ QFuture<void> CustomerNotes::open(const QWidget *context, InvoiceCubit *cart, bo
     AppAlertDialogOptions options;
     options.modeless = modeless;
     options.title = QStringLiteral("customer_notes");
-    options.children = {new CustomerNotes(cart)};
+    options.children = {new CustomerNotes(BlocProvider::session(context), cart)};
     options.confirmText = std::nullopt;
     options.large = true;
     return AppDialogs::showAlertDialog(context, std::move(options));
@@ -114,7 +116,7 @@ QFuture<bool> CustomerNotes::postNote(const QString &text)
         return QtFuture::makeReadyFuture(false);
     const qint64 customerId = *_cart->selectedCustomer().id;
     QPointer<InvoiceCubit> cart = _cart;
-    return CustomersRepository(Session::process()).addNote(customerId, note).then(futureAnchor(), [cart, customerId, note](const AddNoteResult &result) {
+    return CustomersRepository(_session).addNote(customerId, note).then(futureAnchor(), [cart, customerId, note](const AddNoteResult &result) {
         if (!result.added) {
             // The back office's words, when it gave some.
             AppToast::toast(result.notice.value_or(QStringLiteral("thereWasAnError")));

@@ -7,6 +7,7 @@
 
 class AppButton;
 class InvoiceCubit;
+class Session;
 class QVBoxLayout;
 
 namespace invoice_panel {
@@ -18,7 +19,7 @@ class CustomerNotes : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit CustomerNotes(InvoiceCubit *cart, QWidget *parent = nullptr);
+    CustomerNotes(Session &session, InvoiceCubit *cart, QWidget *parent = nullptr);
 
     // Opens the dialog over the context's window; completes when it closes.
     // modeless: beside the work (a customer just chosen), see DialogFrameOptions.
@@ -39,6 +40,7 @@ protected:
 private:
     void showNotes();
 
+    Session &_session;
     QPointer<InvoiceCubit> _cart;
     AppButton *_add;
     QVBoxLayout *_list;

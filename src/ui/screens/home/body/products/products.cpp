@@ -36,6 +36,7 @@ constexpr int kAddProductItem = 15;
 
 Products::Products(QWidget *parent)
     : BuildableWidget(parent)
+    , _session(BlocProvider::session(parent))
     , _products(BlocProvider::of<ProductsCubit>(parent))
     , _invoice(BlocProvider::of<InvoiceCubit>(parent))
 {
@@ -79,7 +80,7 @@ Products::Products(QWidget *parent)
     column->addLayout(bar);
 
     _pages = new QStackedWidget(content);
-    _grid = new ProductsItem(BlocProvider::session(parent), _products, _invoice, BlocProvider::of<PayCubit>(parent), _pages);
+    _grid = new ProductsItem(_session, _products, _invoice, BlocProvider::of<PayCubit>(parent), _pages);
     _pages->addWidget(_grid);
     _pages->addWidget(paneLoadingPage(_pages));
     auto *empty = new QWidget(_pages);
@@ -102,7 +103,7 @@ Products::Products(QWidget *parent)
 
     // The tables view takes the place of the category bar and the grid.
     if (auto *tables = BlocProvider::of<TablesCubit>(parent)) {
-        _tablesPane = new TablesPane(BlocProvider::session(parent), tables, _invoice, BlocProvider::of<PayCubit>(parent), content, _pages);
+        _tablesPane = new TablesPane(_session, tables, _invoice, BlocProvider::of<PayCubit>(parent), content, _pages);
         bar->addWidget(_tablesPane->bar(), 5);
         _pages->addWidget(_tablesPane->body());
         _tablesPane->bar()->hide();
@@ -164,7 +165,7 @@ void Products::refreshTablesButton()
 {
     if (!_tablesButton)
         return;
-    const bool on = SettingsRepository(Session::process().store()).tables();
+    const bool on = SettingsRepository(_session.store()).tables();
     _tablesButton->setVisible(on);
     if (!on || !_products)
         return;

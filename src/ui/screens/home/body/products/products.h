@@ -16,6 +16,8 @@ class TablesPane;
 // The products pane of the sales screen: the loading bar, the category bar
 // with the search field (and the products/tables switch in restaurant mode)
 // and the catalogue grid. Finds ProductsCubit and InvoiceCubit above its parent.
+class Session;
+
 class Products : public BuildableWidget
 {
     Q_OBJECT
@@ -40,6 +42,7 @@ private:
     void productsChanged(const QString &state);
     void refreshTablesButton();
 
+    Session &_session;
     ProductsCubit *_products;
     InvoiceCubit *_invoice;
     AppCard *_card = nullptr;

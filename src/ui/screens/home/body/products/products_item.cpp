@@ -9,12 +9,13 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
+#include "core/repository/settings_repository.h"
+#include "core/session/session.h"
 #include "ui/screens/home/body/products/product_grid_model.h"
 #include "ui/screens/home/body/products/product_tile_delegate.h"
 
-ProductsItem::ProductsItem(const Session &session, ProductsCubit *products, InvoiceCubit *invoice, PayCubit *pay,
-                           QWidget *parent)
-    : CellGrid(&ProductsItem::columnsFor, 1.4, parent), _products(products), _invoice(invoice)
+ProductsItem::ProductsItem(Session &session, ProductsCubit *products, InvoiceCubit *invoice, PayCubit *pay, QWidget *parent)
+    : CellGrid(&ProductsItem::columnsFor, [s = &session] { return SettingsRepository(s->store()).fullPayMode(); }, 1.4, parent), _products(products), _invoice(invoice)
 {
     _model = new ProductGridModel(session, products, this);
     QPointer<PayCubit> payRef(pay);

@@ -17,7 +17,7 @@ class ProductsItem : public CellGrid
 {
     Q_OBJECT
 public:
-    ProductsItem(const Session &session, ProductsCubit *products, InvoiceCubit *invoice, PayCubit *pay, QWidget *parent);
+    ProductsItem(Session &session, ProductsCubit *products, InvoiceCubit *invoice, PayCubit *pay, QWidget *parent);
 
     ProductGridModel *gridModel() const { return _model; }
     // Columns for a window width: 5, 6 above 1200, 7 above 1450; halved

@@ -10,9 +10,12 @@
 #include "ui/screens/home/body/tables/table_card_delegate.h"
 #include "ui/screens/home/body/tables/table_grid_model.h"
 #include "ui/screens/home/menu_order/menu_order.h"
+#include "core/repository/settings_repository.h"
 #include "core/session/session.h"
 
-TablesGrid::TablesGrid(const Session &session, TablesCubit *tables, PayCubit *pay, QWidget *parent) : CellGrid(&TablesGrid::columnsFor, 1.0, parent), _tables(tables)
+TablesGrid::TablesGrid(Session &session, TablesCubit *tables, PayCubit *pay, QWidget *parent)
+    : CellGrid(&TablesGrid::columnsFor, [s = &session] { return SettingsRepository(s->store()).fullPayMode(); }, 1.0, parent)
+    , _tables(tables)
 {
     _model = new TableGridModel(session, tables, this);
     _model->setTimeoutNotice([](const QString &title, const QString &body) { AppToast::notification(title, body); });

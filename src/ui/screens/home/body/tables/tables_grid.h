@@ -19,7 +19,7 @@ class TablesGrid : public CellGrid
     Q_OBJECT
 public:
     // Rent times and units follow `session`'s clock and language.
-    TablesGrid(const Session &session, TablesCubit *tables, PayCubit *pay, QWidget *parent);
+    TablesGrid(Session &session, TablesCubit *tables, PayCubit *pay, QWidget *parent);
 
     TableGridModel *gridModel() const { return _model; }
     // Columns: 2 in full-pay mode, else 4 above 1450 window pixels, else 3.

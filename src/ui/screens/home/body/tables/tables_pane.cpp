@@ -18,7 +18,7 @@ namespace {
 enum TablesPaneShows { ShowGrid, ShowLoading, ShowEmpty };
 }
 
-TablesPane::TablesPane(const Session &session, TablesCubit *tables, InvoiceCubit *invoice, PayCubit *pay,
+TablesPane::TablesPane(Session &session, TablesCubit *tables, InvoiceCubit *invoice, PayCubit *pay,
                        QWidget *barParent, QWidget *bodyParent)
     : QObject(bodyParent), _tables(tables), _invoice(invoice)
 {

@@ -20,7 +20,7 @@ class TablesPane : public QObject
 {
     Q_OBJECT
 public:
-    TablesPane(const Session &session, TablesCubit *tables, InvoiceCubit *invoice, PayCubit *pay, QWidget *barParent,
+    TablesPane(Session &session, TablesCubit *tables, InvoiceCubit *invoice, PayCubit *pay, QWidget *barParent,
                QWidget *bodyParent);
 
     QWidget *bar() const { return _bar; }

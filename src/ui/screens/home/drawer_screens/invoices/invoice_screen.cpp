@@ -43,7 +43,7 @@ InvoiceScreen::InvoiceScreen(Session &session, const QList<Invoice> &invoices, b
         QList<CreditInvoice> rows;
         rows.reserve(invoices.size());
         for (const Invoice &sale : invoices)
-            rows.append(toCreditInvoice(sale, customers, methods, Session::process().language));
+            rows.append(toCreditInvoice(sale, customers, methods, session.language));
         if (waiting)
             _waiting = rows;
         _model->setRows(rows, _waiting.size());

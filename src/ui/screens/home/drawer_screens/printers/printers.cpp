@@ -9,14 +9,14 @@
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/repository/printers_repo.h"
 #include "base/log.h"
-#include "core/session/session.h"
+#include "core/repository/local_store.h"
 #include "ui/resources/app_theme.h"
 #include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
 #include "ui/screens/home/drawer_screens/printers/printer_row_delegate.h"
 #include "ui/widgets/app_text.h"
 
-Printers::Printers(PrintersCubit *printers, bool openBox, PrintRequest request, QWidget *parent)
-    : BuildableWidget(parent), _printers(printers), _openBox(openBox), _request(std::move(request))
+Printers::Printers(PrintersCubit *printers, LocalStore &store, bool openBox, PrintRequest request, QWidget *parent)
+    : BuildableWidget(parent), _printers(printers), _store(store), _openBox(openBox), _request(std::move(request))
 {
     setObjectName(QStringLiteral("printersList"));
     auto *column = new QVBoxLayout(this);
@@ -138,7 +138,7 @@ void Printers::tapDelete(int row)
         return;
     _printers->networkPrinters().removeAll(printer);
     try {
-        PrintersRepo(Session::process().store()).removeNetworkPrinter(printer->address.value_or(QString()));
+        PrintersRepo(_store).removeNetworkPrinter(printer->address.value_or(QString()));
     } catch (const std::exception &e) {
         qCWarning(lcPrinting) << "manual printers unreadable:" << e.what();
     }

@@ -7,6 +7,7 @@
 #include "core/cubit/home/invoice/print_request.h"
 #include "ui/helper/rebuild.h"
 
+class LocalStore;
 class PrintersCubit;
 class PrinterListModel;
 class QListView;
@@ -21,7 +22,8 @@ class Printers : public BuildableWidget
 {
     Q_OBJECT
 public:
-    Printers(PrintersCubit *printers, bool openBox, PrintRequest request = {}, QWidget *parent = nullptr);
+    // Manual printers are dropped from `store`, which outlives the list.
+    Printers(PrintersCubit *printers, LocalStore &store, bool openBox, PrintRequest request = {}, QWidget *parent = nullptr);
 
     PrinterListModel *model() const { return _model; }
     QListView *view() const { return _view; }
@@ -47,6 +49,7 @@ private:
     void tapRow(int row, int area);
 
     QPointer<PrintersCubit> _printers;
+    LocalStore &_store;
     bool _openBox;
     PrintRequest _request;
     bool _scanned = false;

@@ -53,7 +53,7 @@ PrintersScreen::PrintersScreen(PrintersCubit *printers, Session &session, QWidge
     leftColumn->setContentsMargins(0, 0, 0, 0);
     auto *printersBox = new QWidget;
     auto *printersColumn = new QVBoxLayout(printersBox);
-    _list = new Printers(printers, true, {}, printersBox);
+    _list = new Printers(printers, _store, true, {}, printersBox);
     printersColumn->addWidget(_list, 1);
     auto *manual = new QHBoxLayout;
     _ip = new QLineEdit(printersBox);

@@ -91,7 +91,7 @@ QFuture<void> pay(QWidget *context)
         layout->addWidget(PaySections::loyaltyPoints(pay, body));
     layout->addWidget(PaySections::poAndInvoiceType(pay, cart, body));
     layout->addWidget(PaySections::amount(pay, body));
-    layout->addWidget(PaySections::orderTypes(pay, body));
+    layout->addWidget(PaySections::orderTypes(BlocProvider::session(context), pay, body));
     layout->addWidget(PaySections::paymentMethods(pay, cart, body));
     layout->addWidget(PaySections::payment(pay, cart, BlocProvider::session(context), body));
     layout->addWidget(PaySections::notes(pay, body));
@@ -110,7 +110,7 @@ QFuture<void> quickPay(QWidget *context, bool cashFirst)
     pay->setQuickPay(true, cashFirst);
     pay->init(context, false);
 
-    auto *body = new QuickPayBody(pay, cart);
+    auto *body = new QuickPayBody(BlocProvider::session(context), pay, cart);
     body->setObjectName(QStringLiteral("quickPayBody"));
     AppAlertDialogOptions options = payOptions(pay, body);
     options.confirmText.reset();

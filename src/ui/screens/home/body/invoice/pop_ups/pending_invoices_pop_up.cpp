@@ -92,7 +92,8 @@ QRect PendingInvoicesPopUp::zoneRect(int row, PendingInvoiceDelegate::Zone zone)
 QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart)
 {
     QList<PendingInvoice> carts;
-    InvoiceRepository repository(Session::process());
+    Session &session = BlocProvider::session(context);
+    InvoiceRepository repository(session);
     try {
         carts = repository.getPendingInvoices();
     } catch (const std::exception &e) {
@@ -115,7 +116,6 @@ QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart)
     }
 
     const QPointer<QWidget> contextGuard(context);
-    const Session &session = BlocProvider::session(context);
     const QPointer<InvoiceCubit> cartGuard(cart);
     const QPointer<PayCubit> pay(BlocProvider::of<PayCubit>(context));
     auto self = std::make_shared<QPointer<QWidget>>();
@@ -133,7 +133,7 @@ QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart)
                 return;
             case Zone::Remove:
                 try {
-                    InvoiceRepository(Session::process()).removePendingInvoice(parked);
+                    InvoiceRepository(*session).removePendingInvoice(parked);
                 } catch (const std::exception &e) {
                     qCWarning(lcStore) << "the parked cart could not be deleted:" << e.what();
                     close();

@@ -38,10 +38,10 @@ QVBoxLayout *column(QWidget *w)
     return l;
 }
 
-bool switchOn(int index)
+bool switchOn(Session &session, int index)
 {
     try {
-        return InvoiceRepository(Session::process()).getInvoiceSettings().value(index, false);
+        return InvoiceRepository(session).getInvoiceSettings().value(index, false);
     } catch (const std::exception &) {
         return false;
     }
@@ -239,7 +239,7 @@ QWidget *poAndInvoiceType(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
     return row;
 }
 
-QWidget *orderTypes(PayCubit *pay, QWidget *parent)
+QWidget *orderTypes(Session &session, PayCubit *pay, QWidget *parent)
 {
     auto *view = new PayView(parent);
     auto *row = new QHBoxLayout(view);
@@ -259,8 +259,8 @@ QWidget *orderTypes(PayCubit *pay, QWidget *parent)
         tiles.append({kind, tile});
     }
     row->addStretch(1);
-    view->setRefresh([view, pay, tiles] {
-        view->setVisible(switchOn(InvoiceSettings::ShowOrderNumber));
+    view->setRefresh([view, pay, tiles, s = &session] {
+        view->setVisible(switchOn(*s, InvoiceSettings::ShowOrderNumber));
         for (const auto &[kind, tile] : tiles) {
             const bool chosen = pay->orderType() == kind;
             tile->setColor(chosen ? AppColors::primaryColorAccentLight() : AppColors::grey());

@@ -21,7 +21,7 @@ QWidget *donation(PayCubit *pay, QWidget *parent);
 // The "po" field and the invoice-type drop-down side by side.
 QWidget *poAndInvoiceType(PayCubit *pay, InvoiceCubit *cart, QWidget *parent);
 // Pick-up, local or delivery ("show_order_number" on); else nothing shown.
-QWidget *orderTypes(PayCubit *pay, QWidget *parent);
+QWidget *orderTypes(Session &session, PayCubit *pay, QWidget *parent);
 QWidget *notes(PayCubit *pay, QWidget *parent);
 // The total due and the remaining amount (red below 0).
 QWidget *amount(PayCubit *pay, QWidget *parent);

@@ -56,8 +56,9 @@ private:
 
 } // namespace
 
-QuickPayBody::QuickPayBody(PayCubit *pay, InvoiceCubit *cart, QWidget *parent) : PayView(parent), _pay(pay)
+QuickPayBody::QuickPayBody(Session &session, PayCubit *pay, InvoiceCubit *cart, QWidget *parent) : PayView(parent), _pay(pay)
 {
+    const bool charity = SettingsRepository(session.store()).charity();
     Q_UNUSED(cart)
     const auto &init = pay->initData();
     _currency = QStringLiteral(" ") + (init && init->currency ? *init->currency : QStringLiteral(" "));
@@ -122,7 +123,7 @@ QuickPayBody::QuickPayBody(PayCubit *pay, InvoiceCubit *cart, QWidget *parent) :
     amounts->addWidget(_card, 1);
     layout->addLayout(amounts);
 
-    if (SettingsRepository(Session::process().store()).charity())
+    if (charity)
         layout->addWidget(PaySections::donation(pay, this));
 
     PayFormFieldOptions approval;
@@ -181,7 +182,7 @@ QuickPayBody::QuickPayBody(PayCubit *pay, InvoiceCubit *cart, QWidget *parent) :
     _buttons->addWidget(_finish, 1);
     _buttons->addWidget(_exit, 1);
     layout->addLayout(_buttons);
-    if (SettingsRepository(Session::process().store()).charity()) {
+    if (charity) {
         _donations = new QWidget(this);
         _donations->setObjectName(QStringLiteral("donations"));
         auto *row = new QHBoxLayout(_donations);

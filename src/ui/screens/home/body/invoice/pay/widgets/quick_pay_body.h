@@ -7,6 +7,7 @@ class AppText;
 class InvoiceCubit;
 class PayCubit;
 class PayFormField;
+class Session;
 class QHBoxLayout;
 
 // The quick-pay dialog's content, made for the keyboard: the total, the
@@ -19,7 +20,7 @@ class QuickPayBody : public PayView
 {
     Q_OBJECT
 public:
-    QuickPayBody(PayCubit *pay, InvoiceCubit *cart, QWidget *parent = nullptr);
+    QuickPayBody(Session &session, PayCubit *pay, InvoiceCubit *cart, QWidget *parent = nullptr);
 
     PayFormField *receivedField() const { return _received; }
     PayFormField *cashField() const { return _cash; }

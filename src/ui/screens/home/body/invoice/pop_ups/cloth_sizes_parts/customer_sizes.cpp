@@ -176,7 +176,7 @@ void CustomerSizes::build()
 
 QFuture<std::optional<Size>> customerSizes(QWidget *context)
 {
-    auto *sizes = new SizesCubit(Session::process());
+    auto *sizes = new SizesCubit(BlocProvider::session(context));
     const QPointer<InvoiceCubit> cart(BlocProvider::of<InvoiceCubit>(context));
     sizes->setCustomerSource([cart] { return cart ? cart->selectedCustomer() : InvoiceCubit::selectedCustomerS(); });
     const QPointer<QWidget> contextGuard(context);

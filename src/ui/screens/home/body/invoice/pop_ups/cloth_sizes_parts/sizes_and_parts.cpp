@@ -146,7 +146,7 @@ void SizesAndParts::followStep()
 
 QFuture<void> clothSizesParts(QWidget *context, const std::optional<Size> &selectedSize)
 {
-    auto *sizes = new SizesCubit(Session::process());
+    auto *sizes = new SizesCubit(BlocProvider::session(context));
     const QPointer<InvoiceCubit> cart(BlocProvider::of<InvoiceCubit>(context));
     sizes->setCustomerSource([cart] { return cart ? cart->selectedCustomer() : InvoiceCubit::selectedCustomerS(); });
     const QPointer<QWidget> contextGuard(context);
