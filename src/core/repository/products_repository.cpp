@@ -24,12 +24,6 @@ using namespace JsonRead;
 
 namespace {
 
-// The catalogue's rows in the session's store.
-ProductStore storedRows(LocalStore &store)
-{
-    return ProductStore(store);
-}
-
 bool isStatusOne(const Json &body)
 {
     if (!body.is_object())
@@ -214,7 +208,7 @@ QFuture<qsizetype> ProductsRepository::loadProducts(int firstPage) const
                 const ProductsPage result = done.result();
                 if (!result.accepted())
                     throw RefusedReplyError(result.reply.status);
-                const qsizetype held = storedRows(self._session->store()).count();
+                const qsizetype held = ProductStore(self._session->store()).count();
                 if (hasNextPage(result.products.size(), held, result.total)) {
                     if (page - firstPage + 1 < maxPages) {
                         (*step)(page + 1);
@@ -243,7 +237,7 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
         promise->setException(std::move(error));
         promise->finish();
     };
-    if (!storedRows(_session->store()).startRefresh()) {
+    if (!ProductStore(_session->store()).startRefresh()) {
         fail(std::make_exception_ptr(StorageError("the catalogue refresh could not be started")));
         return promise->future();
     }
@@ -261,14 +255,14 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
                     throw RefusedReplyError(result.reply.status);
                 if (wanted && !wanted())
                     throw ApiException(QStringLiteral("Cancelled"));
-                if (!storedRows(self._session->store()).writeRefresh(result.rows))
+                if (!ProductStore(self._session->store()).writeRefresh(result.rows))
                     throw StorageError("a page of the catalogue refresh could not be stored");
                 const qsizetype held = before + result.products.size();
                 if (hasNextPage(result.products.size(), held, result.total) && page < maxPages) {
                     (*step)(page + 1, held);
                     return;
                 }
-                if (!storedRows(self._session->store()).finishRefresh({{totalKey, *result.total}, {pageKey, qint64(page)}}))
+                if (!ProductStore(self._session->store()).finishRefresh({{totalKey, *result.total}, {pageKey, qint64(page)}}))
                     throw StorageError("the refreshed catalogue could not be put in place");
                 if (self._session->store().getData(productsKey).isValid())
                     self._session->store().removeData(productsKey);
@@ -290,7 +284,7 @@ void ProductsRepository::saveProducts(const ProductStore::Rows &page, int pageNu
     try {
         // The page number goes with the rows: a page stored without its number
         // would be requested and appended again after a restart.
-        if (!storedRows(_session->store()).write(page, replace, {{totalKey, total}, {pageKey, pageNumber}})) {
+        if (!ProductStore(_session->store()).write(page, replace, {{totalKey, total}, {pageKey, pageNumber}})) {
             qCWarning(lcStore) << "catalogue page" << pageNumber << "could not be stored; the earlier one stays";
             return;
         }
@@ -320,7 +314,7 @@ void moveTextIntoRows(LocalStore &store)
         qCWarning(lcStore) << "the catalogue kept by an older version cannot be read:" << e.what();
         return;
     }
-    if (!old.isEmpty() && !storedRows(store).replaceWith(old)) {
+    if (!old.isEmpty() && !ProductStore(store).replaceWith(old)) {
         qCWarning(lcStore) << "the catalogue kept by an older version could not be moved into rows";
         return;
     }
@@ -332,9 +326,9 @@ void moveTextIntoRows(LocalStore &store)
 
 std::optional<ProductCatalogue> ProductsRepository::getCachedCatalogue() const
 {
-    if (!storedRows(_session->store()).hasRows())
+    if (!ProductStore(_session->store()).hasRows())
         moveTextIntoRows(_session->store());
-    std::optional<ProductCatalogue> catalogue = storedRows(_session->store()).read();
+    std::optional<ProductCatalogue> catalogue = ProductStore(_session->store()).read();
     if (!catalogue || catalogue->isEmpty())
         return std::nullopt;
     qCDebug(lcStore) << "----------products got----------" << catalogue->size();
@@ -365,7 +359,7 @@ bool readSlice(SlicedLoad &load)
 
 void ProductsRepository::readCachedCatalogue(QObject *context, LoadProgress progress, Loaded done) const
 {
-    if (!storedRows(_session->store()).hasRows())
+    if (!ProductStore(_session->store()).hasRows())
         moveTextIntoRows(_session->store());
     auto load = std::make_shared<SlicedLoad>(_session->store());
     load->progress = std::move(progress);
@@ -399,7 +393,7 @@ void ProductsRepository::emptySetAside(QObject *context, std::function<void()> d
     slices->setSingleShot(true);
     slices->setInterval(0); // the first slice at once, when there is one
     QObject::connect(slices, &QTimer::timeout, context, [slices, session = _session, done = std::move(done)] {
-        if (storedRows(session->store()).emptySetAside(emptySliceMs)) {
+        if (ProductStore(session->store()).emptySetAside(emptySliceMs)) {
             slices->start(emptyEveryMs);
             return;
         }
@@ -412,12 +406,12 @@ void ProductsRepository::emptySetAside(QObject *context, std::function<void()> d
 
 bool ProductsRepository::storeProduct(qsizetype position, const Product &product) const
 {
-    return storedRows(_session->store()).store(position, product);
+    return ProductStore(_session->store()).store(position, product);
 }
 
 bool ProductsRepository::appendProduct(const Product &product) const
 {
-    return storedRows(_session->store()).write({product}, false);
+    return ProductStore(_session->store()).write({product}, false);
 }
 
 QFuture<ApiReply> ProductsRepository::addProduct(const ProductDTO &product) const
