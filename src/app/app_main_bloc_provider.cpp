@@ -68,8 +68,8 @@ LoginCubit *AppMainBlocProvider::loginCubit()
     // Its start-up step is run by the splash screen.
     if (!_login) {
         _login = new LoginCubit(_session);
-        _login->setPrompts(LoginPrompts{.openShift = [](QWidget *context, bool allowLogout) {
-            return openShift(context, allowLogout);
+        _login->setPrompts(LoginPrompts{.openShift = [s = &_session](QWidget *context, bool allowLogout) {
+            return openShift(*s, context, allowLogout);
         }});
     }
     return _login;

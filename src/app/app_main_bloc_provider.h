@@ -26,7 +26,6 @@ public:
     ~AppMainBlocProvider() override;
 
     Cubit *provide(const QMetaObject &type) override;
-    Session *session() override { return &_session; }
 
     NetworkCubit *networkCubit();
     ThemeCubit *themeCubit();

@@ -75,7 +75,7 @@ class TestPrintingE2E : public QObject
     {
         const Invoice *sale = s->payment()->lastSale();
         return sale ? InvoiceHelper::generateInvoiceImage(*sale, PrinterPaper::mm80, InvoiceRepository(Session::process()).getInvoiceSettings(),
-                                                          receiptDataFrom(s->panel()))
+                                                          receiptDataFrom(s->panel(), Session::process()))
                     : QImage();
     }
 
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(sale.products->size(), 3);
         const QImage ticket = ESCPrinterService::decodeReceipt(
             MiniInvoiceGenerator::generateMiniInvoice(category, sale, PrinterPaper::mm80, bakeryLines,
-                                                      invoices.getInvoiceSettings(), receiptDataFrom(s->panel())),
+                                                      invoices.getInvoiceSettings(), receiptDataFrom(s->panel(), Session::process())),
             576);
         const DecodedPrint kitchen1 = decodeEscPos(kitchen.received);
         QVERIFY2(kitchen1.error.isEmpty(), qPrintable(kitchen1.error));

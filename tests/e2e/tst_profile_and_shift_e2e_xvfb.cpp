@@ -221,7 +221,7 @@ private Q_SLOTS:
         // browser draws it (the connection receipt came before it).
         const DrawerCubit *drawer = s->home()->holders()->drawerCubit();
         QVERIFY(drawer && drawer->sales());
-        const ReceiptData data = receiptDataFrom(s->panel());
+        const ReceiptData data = receiptDataFrom(s->panel(), Session::process());
         QFuture<QByteArray> page =
             HtmlSnapshot::instance().contentToImage(getTodaysSales(*drawer->sales(), data.init, data.logoBase64, QDate::currentDate()), 576);
         QTRY_VERIFY_WITH_TIMEOUT(page.isFinished(), 60000);

@@ -550,7 +550,7 @@ private Q_SLOTS:
             const QImage ticket = ESCPrinterService::decodeReceipt(
                 MiniInvoiceGenerator::generateMiniInvoice(Category::fromJson(cappuccino["categories"][0]), sale, PrinterPaper::mm80,
                                                           {Product::fromJson(line)}, InvoiceRepository(Session::process()).getInvoiceSettings(),
-                                                          receiptDataFrom(s->panel())),
+                                                          receiptDataFrom(s->panel(), Session::process())),
                 576);
             const DecodedPrint printed = decodeEscPos(kitchen.received);
             QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));

@@ -9,17 +9,9 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/helper/navigator.h"
+#include "ui/helper/route_generator.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/floating_bar.h"
-
-// The window stands where the program's providers stand: a screen shown in
-// it works for the process's session.
-class SessionWindow : public QWidget, public BlocProviderScope
-{
-public:
-    Cubit *provide(const QMetaObject &) override { return nullptr; }
-    Session *session() override { return &Session::process(); }
-};
 
 // A window with a navigator whose first route is a plain page, the real
 // locale texts of one language and its text direction.
@@ -31,12 +23,15 @@ public:
         Session::process().language = language;
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
         QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-        window = std::make_unique<SessionWindow>();
+        window = std::make_unique<QWidget>();
         window->resize(size);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         navigator = new Navigator(
             [this](const RouteSettings &settings) {
+                // Sign-in as the program's routes make it; any other a plain page.
+                if (settings.name == QLatin1String("/LoginScreen"))
+                    return RouteGenerator::generateRoute(settings, Session::process());
                 return std::make_unique<Route>(settings, [this] { return page = new QWidget; });
             },
             QStringLiteral("/"), window.get());

@@ -6,6 +6,7 @@
 
 #include "core/utils/desktop_notifications.h"
 #include "test_support.h"
+#include "core/session/session.h"
 #include "ui/helper/app_tables_feedback.h"
 #include "ui/helper/app_toast.h"
 
@@ -145,7 +146,8 @@ private Q_SLOTS:
             auto &notifications = DesktopNotifications::instance();
             QVERIFY(await(notifications.initialize("Zorvi POS", "Zorvi POS", "zorvi", connect("client"))));
             QCOMPARE(notifications.bodyIsMarkup(), markup);
-            AppTablesFeedback().notification(QStringLiteral("Waiter requests"), QStringLiteral("Note: ") + note);
+            AppTablesFeedback(Session::process())
+                .notification(QStringLiteral("Waiter requests"), QStringLiteral("Note: ") + note);
             QTRY_COMPARE(server.shown.size(), 1);
             QCOMPARE(server.shown[0].body, QStringLiteral("Note: ") + (markup ? escaped : note));
             serverBus.unregisterObject(DesktopNotifications::objectPath);

@@ -34,7 +34,13 @@ class TestFeedbackScreens : public QObject
     std::unique_ptr<ShellFixture> fx;
 
 private Q_SLOTS:
-    void init() { fx = std::make_unique<ShellFixture>(); }
+    void init()
+    {
+        fx = std::make_unique<ShellFixture>();
+        // As the program does before its window: the home screen's calls go
+        // out (and fail, with no back office) as they would there.
+        startRestClient();
+    }
     void cleanup() { fx.reset(); }
 
     void shown_data()

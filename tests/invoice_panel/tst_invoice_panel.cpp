@@ -122,7 +122,7 @@ struct Panel
         await(cart->getCustomers());
         auto *layout = new QVBoxLayout(&host);
         layout->setContentsMargins(0, 0, 0, 0);
-        invoice = new invoice_panel::Invoice(&host);
+        invoice = new invoice_panel::Invoice(session, &host);
         layout->addWidget(invoice);
         host.resize(size);
         host.show();

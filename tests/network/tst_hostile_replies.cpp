@@ -117,7 +117,7 @@ QString failureOf(QFuture<ApiReply> call)
 int runVersionCheckThenClose(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ApiService::init();
+    startRestClient();
     QWidget window;
     window.show();
     VersionCheck::checkVersion(&window, true);
@@ -438,7 +438,7 @@ private Q_SLOTS:
         // What the program holds of the reply, once the back office's side of
         // the connection (its TLS buffer grew to the reply's size) is gone:
         // the parsed value alone, not its text beside it.
-        ApiService::init();
+        startRestClient();
         qint64 held = 0;
         for (int i = 0; i < 20; ++i) {
             QTest::qWait(100);

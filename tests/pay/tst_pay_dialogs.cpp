@@ -79,7 +79,7 @@ private Q_SLOTS:
     {
         open("en", false);
         fx->add(product(1, 43.48)); // 50.00
-        quickPay(home, true);
+        quickPay(fx->session, home, true);
         QTRY_VERIFY(find<QuickPayBody>("quickPayBody"));
         auto *body = find<QuickPayBody>("quickPayBody");
         QTRY_VERIFY(edit("receivedField")->hasFocus());
@@ -132,7 +132,7 @@ private Q_SLOTS:
     {
         open("en", false);
         fx->add(product(1, 16.90, true));
-        quickPay(home, true);
+        quickPay(fx->session, home, true);
         QTRY_VERIFY(find<QuickPayBody>("quickPayBody"));
         auto *body = find<QuickPayBody>("quickPayBody");
         QTRY_VERIFY(edit("receivedField")->hasFocus());
@@ -173,7 +173,7 @@ private Q_SLOTS:
         await(fx->pay.getInitData());
         open("en", false);
         fx->add(product(1, 100));
-        pay(home);
+        pay(fx->session, home);
         QTRY_VERIFY(find<QWidget>("payDialogBody"));
         QCOMPARE(win->topDialog()->findChildren<AppButton *>("method_multipayment").size(), 1);
         find<AppButton>("method_multipayment")->tap();
@@ -189,7 +189,7 @@ private Q_SLOTS:
     {
         open("en", false);
         fx->add(product(1, 100)); // 115.00
-        pay(home);
+        pay(fx->session, home);
         QTRY_VERIFY(find<QWidget>("payDialogBody"));
         // A rate above 100 is refused; 10 takes 11.50 off.
         QLineEdit *rate = edit("discountField");
@@ -227,8 +227,8 @@ private Q_SLOTS:
     void emptyCartOpensNothing()
     {
         open("en", false);
-        pay(home);
-        quickPay(home, false);
+        pay(fx->session, home);
+        quickPay(fx->session, home, false);
         QTest::qWait(20);
         QVERIFY(!win->topDialog());
         QVERIFY(win->barTexts().contains(LocaleEx::tr(QStringLiteral("thereAreNoSelectedProducts"))));
@@ -240,14 +240,14 @@ private Q_SLOTS:
         open("ar", true);
         fx->add(product(1, 43.48));
         fx->add(product(2, 20, true));
-        quickPay(home, false);
+        quickPay(fx->session, home, false);
         QTRY_VERIFY(find<QuickPayBody>("quickPayBody"));
         QTRY_VERIFY(edit("approvalField")->hasFocus());
         QCOMPARE(find<QuickPayBody>("quickPayBody")->layoutDirection(), Qt::RightToLeft);
         saveShot("quick-pay-ar-dark");
         find<AppButton>("exit")->tap();
         QTRY_VERIFY(!win->topDialog());
-        pay(home);
+        pay(fx->session, home);
         QTRY_VERIFY(find<QWidget>("payDialogBody"));
         find<AppButton>("method_multipayment")->tap();
         QTRY_VERIFY(find<QWidget>("paymentRow0"));

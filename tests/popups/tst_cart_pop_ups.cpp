@@ -194,7 +194,7 @@ private Q_SLOTS:
         useLanguage(language);
         Home home;
         const Product product = burger();
-        QFuture<std::optional<Product>> future = chooseOptions(&home.provider, product);
+        QFuture<std::optional<Product>> future = chooseOptions(Session::process(), &home.provider, product);
         OptionsPopUp *popUp = home.open<OptionsPopUp>();
         QVERIFY(popUp);
         auto *radio = popUp->findChild<RadioGroup *>();
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         useLanguage(language);
         Home home;
-        QFuture<std::optional<Product>> future = chooseOptions(&home.provider, burger());
+        QFuture<std::optional<Product>> future = chooseOptions(Session::process(), &home.provider, burger());
         OptionsPopUp *popUp = home.open<OptionsPopUp>();
         QVERIFY(popUp);
         auto *radio = popUp->findChild<RadioGroup *>();
@@ -264,7 +264,7 @@ private Q_SLOTS:
         Home home;
         const Product product = burger();
         // A new selection: nothing.
-        QFuture<std::optional<Product>> fresh = chooseOptions(&home.provider, product);
+        QFuture<std::optional<Product>> fresh = chooseOptions(Session::process(), &home.provider, product);
         QVERIFY(home.open<OptionsPopUp>());
         QTest::keyClick(home.open<DialogFrame>(), Qt::Key_Escape);
         QCOMPARE(resultOf(fresh), std::nullopt);
@@ -273,7 +273,7 @@ private Q_SLOTS:
         Product line = product.copyWith(ProductChanges{.customPrice = 15.0});
         line.extras[0].supOptions = {product.extras[0].supOptions[1]};
         line.extras[1].supOptions = {product.extras[1].supOptions[1]};
-        QFuture<std::optional<Product>> edit = chooseOptions(&home.provider, product, line);
+        QFuture<std::optional<Product>> edit = chooseOptions(Session::process(), &home.provider, product, line);
         OptionsPopUp *popUp = home.open<OptionsPopUp>();
         QVERIFY(popUp);
         QVERIFY(popUp->findChild<RadioGroup *>()->tiles()[1]->isChecked());
@@ -504,7 +504,7 @@ private Q_SLOTS:
         cart->increaseCounter(0, 3);
         const QList<Product> family{cart->selectedProducts()[0], unitOf(2, 11.5, "6281000002", "Pack of 6", "كرتون 6"),
                                     unitOf(3, 45, "6281000003", "Box of 24", "صندوق 24")};
-        QFuture<void> closed = onProductUnitTap(&home.provider, family);
+        QFuture<void> closed = onProductUnitTap(Session::process(), &home.provider, family);
         UnitPopUp *popUp = home.open<UnitPopUp>();
         QVERIFY(popUp);
         QCOMPARE(popUp->rows().size(), 3);
@@ -530,7 +530,7 @@ private Q_SLOTS:
         product.cost = 2.75;
         await(cart->selectProduct(product));
         cart->increaseCounter(0, 2);
-        QFuture<void> closed = onProdNameTap(&home.provider, cart->selectedProducts()[0], 0);
+        QFuture<void> closed = onProdNameTap(Session::process(), &home.provider, cart->selectedProducts()[0], 0);
         ProductInfoPopUp *popUp = home.open<ProductInfoPopUp>();
         QVERIFY(popUp);
         QCOMPARE(cart->selectAllController().text, QStringLiteral("2.0"));

@@ -124,7 +124,7 @@ struct Home
     }
     PendingInvoicesPopUp *openPending()
     {
-        showPendingInvoices(&provider, provider.invoiceCubit());
+        showPendingInvoices(Session::process(), &provider, provider.invoiceCubit());
         PendingInvoicesPopUp *popUp = nullptr;
         [&] { QTRY_VERIFY_WITH_TIMEOUT((popUp = open<PendingInvoicesPopUp>()), 10000); }();
         return popUp;
@@ -171,7 +171,7 @@ private Q_SLOTS:
     void nothingParked()
     {
         Home home;
-        showPendingInvoices(&home.provider, home.provider.invoiceCubit());
+        showPendingInvoices(Session::process(), &home.provider, home.provider.invoiceCubit());
         AppAlertDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = home.open<AppAlertDialog>()));
         QVERIFY(!home.open<PendingInvoicesPopUp>());

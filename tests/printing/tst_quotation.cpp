@@ -334,7 +334,7 @@ private Q_SLOTS:
         scope->resize(1100, 600);
         root.show();
         // The cashier's cart holds another order's lines.
-        QFuture<void> closed = MenuOrder::showOrder(scope, order([](Json &j) { j["id"] = 77; }));
+        QFuture<void> closed = MenuOrder::showOrder(bo.session, scope, order([](Json &j) { j["id"] = 77; }));
         MenuOrder *dialog = nullptr;
         QTRY_VERIFY((dialog = root.window()->findChild<MenuOrder *>()));
         dialog->button(QStringLiteral("update_order"))->tap();
@@ -342,7 +342,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!root.window()->findChild<MenuOrder *>()); // gone, not only closed
         QTRY_COMPARE(scope->invoiceCubit()->selectedProducts().size(), 3);
 
-        closed = MenuOrder::showOrder(scope, order());
+        closed = MenuOrder::showOrder(bo.session, scope, order());
         QTRY_VERIFY((dialog = root.window()->findChild<MenuOrder *>()));
         dialog->button(QStringLiteral("print"))->tap();
         await(closed);

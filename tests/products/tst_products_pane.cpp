@@ -173,7 +173,7 @@ private Q_SLOTS:
         HomeBlocProvider scope(bo.session, false);
         scope.resize(700, 560);
         await(scope.productsCubit()->init(false));
-        auto *pane = new Products(&scope);
+        auto *pane = new Products(bo.session, &scope);
         pane->setGeometry(0, 0, 700, 560);
         scope.show();
         QVERIFY(QTest::qWaitForWindowExposed(&scope));
@@ -238,7 +238,7 @@ private Q_SLOTS:
         scope.setLayoutDirection(QApplication::layoutDirection());
         scope.resize(760, 640);
         await(scope.productsCubit()->init(false));
-        auto *pane = new Products(&scope);
+        auto *pane = new Products(bo.session, &scope);
         pane->setGeometry(0, 0, 760, 640);
         scope.show();
         QVERIFY(QTest::qWaitForWindowExposed(&scope));

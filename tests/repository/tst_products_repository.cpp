@@ -449,6 +449,35 @@ private Q_SLOTS:
         QCOMPARE(cached->searchKeys().last().enName.toString(), QStringLiteral("new"));
     }
 
+    // A store an older version made kept the cashier's pins in the rows
+    // alone: opened here, its pins and unpins both hold through the next
+    // refresh, whatever the back office's "fixed" says.
+    void pinsOfAnOlderStoreOutliveTheFirstRefresh()
+    {
+        const QString file = bo.storeFile();
+        Json sent = catalogue(bo.backOffice(), 4);
+        sent[0]["fixed"] = true; // unpinned by the cashier
+        sent[1]["fixed"] = true; // left pinned
+        sent[2]["fixed"] = false; // pinned by the cashier
+        sent[3]["fixed"] = false;
+        bo->data(QStringLiteral("products")) = sent;
+        QCOMPARE(await(ProductsRepository(bo.session).refreshProducts()), 4);
+        // As the older version left it: the choices in the rows, no pin table.
+        QVERIFY(execSql("DROP TABLE catalogue_pin;"
+                        " UPDATE catalogue_product SET pinned = 0 WHERE id = 100000;"
+                        " UPDATE catalogue_product SET pinned = 1 WHERE id = 100002;"));
+        AppLocalStorage::close();
+
+        QVERIFY(AppLocalStorage::init(file));
+        const ProductsRepository repo{bo.session};
+        QCOMPARE(await(repo.refreshProducts()), 4);
+        const std::optional<ProductCatalogue> after = afterRestart(bo.session, file);
+        QVERIFY(after);
+        QCOMPARE(idsOf(*after), (QList<qint64>{100000, 100001, 100002, 100003}));
+        const QList<bool> pins{after->pinnedAt(0), after->pinnedAt(1), after->pinnedAt(2), after->pinnedAt(3)};
+        QCOMPARE(pins, (QList<bool>{false, true, true, false}));
+    }
+
     // A row of the wrong kind is left out and counted; positions count the
     // readable rows, so a pin after it lands on the product shown there. A
     // record that is gone keeps the product with what its row says.

@@ -223,7 +223,7 @@ private Q_SLOTS:
         HomeBlocProvider scope(bo.session, false);
         scope.resize(760, 640);
         await(scope.productsCubit()->init(false));
-        auto *pane = new Products(&scope);
+        auto *pane = new Products(bo.session, &scope);
         pane->setGeometry(0, 0, 760, 640);
         scope.show();
         QVERIFY(QTest::qWaitForWindowExposed(&scope));
@@ -270,7 +270,7 @@ private Q_SLOTS:
         HomeBlocProvider scope(bo.session, false);
         scope.resize(1100, 600);
         scope.show();
-        QFuture<void> closed = MenuOrder::showOrder(&scope, menuOrder(status, from.toUtf8().constData()));
+        QFuture<void> closed = MenuOrder::showOrder(bo.session, &scope, menuOrder(status, from.toUtf8().constData()));
         MenuOrder *dialog = nullptr;
         QTRY_VERIFY((dialog = scope.window()->findChild<MenuOrder *>()));
         QCOMPARE(dialog->buttonKeys(), buttons);
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->lines()->index(1, OrderLinesModel::CountColumn).data().toString(), QStringLiteral("1.50"));
         QCOMPARE(dialog->lines()->index(2, OrderLinesModel::CountColumn).data().toString(), QStringLiteral("2"));
         QCOMPARE(dialog->lines()->index(2, OrderLinesModel::TotalColumn).data().toString(), QStringLiteral("20.00"));
-        QVERIFY(!MenuOrder::showOrder(&scope, std::nullopt).isRunning());
+        QVERIFY(!MenuOrder::showOrder(bo.session, &scope, std::nullopt).isRunning());
         dialog->button("exit")->tap();
         await(closed);
     }
@@ -292,7 +292,7 @@ private Q_SLOTS:
         HomeBlocProvider scope(bo.session, false);
         scope.resize(1100, 600);
         scope.show();
-        QFuture<void> closed = MenuOrder::showOrder(&scope, menuOrder(11, "menu"));
+        QFuture<void> closed = MenuOrder::showOrder(bo.session, &scope, menuOrder(11, "menu"));
         MenuOrder *dialog = nullptr;
         QTRY_VERIFY((dialog = scope.window()->findChild<MenuOrder *>()));
         QStringList shown;
@@ -330,7 +330,7 @@ private Q_SLOTS:
         HomeBlocProvider scope(bo.session, false);
         scope.resize(1100, 600);
         scope.show();
-        QFuture<void> closed = MenuOrder::showOrder(&scope, menuOrder(0, "menu"));
+        QFuture<void> closed = MenuOrder::showOrder(bo.session, &scope, menuOrder(0, "menu"));
         MenuOrder *dialog = nullptr;
         QTRY_VERIFY((dialog = scope.window()->findChild<MenuOrder *>()));
         dialog->button("update_order")->tap();
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(scope.invoiceCubit()->counters(), (QList<double>{2, 1.5, 1}));
         QTRY_VERIFY(!scope.window()->findChild<MenuOrder *>());
         // A cart that holds a sale is not replaced.
-        closed = MenuOrder::showOrder(&scope, menuOrder(0, "menu"));
+        closed = MenuOrder::showOrder(bo.session, &scope, menuOrder(0, "menu"));
         QTRY_VERIFY((dialog = scope.window()->findChild<MenuOrder *>()));
         dialog->button("update_order")->tap();
         await(closed);
@@ -355,7 +355,7 @@ private Q_SLOTS:
         HomeBlocProvider scope(bo.session, false);
         scope.resize(1100, 640);
         await(scope.productsCubit()->init(false));
-        auto *pane = new Products(&scope);
+        auto *pane = new Products(bo.session, &scope);
         scope.show();
         AppButton *button = pane->tablesButton();
         QTRY_COMPARE(button->caption()->displayedText(), QStringLiteral("Tables"));
@@ -397,7 +397,7 @@ private Q_SLOTS:
         await(scope.productsCubit()->init(false));
         scope.tablesCubit()->updateTableFromSocket(
             Json{{"table", rentedTable(1, 2).toJson()}});
-        auto *pane = new Products(&scope);
+        auto *pane = new Products(bo.session, &scope);
         pane->setGeometry(0, 0, 660, 640);
         scope.show();
         QVERIFY(QTest::qWaitForWindowExposed(&scope));
@@ -405,7 +405,7 @@ private Q_SLOTS:
         QTest::qWait(200);
         saveShot(pane, "tables-pane-" + QString(QTest::currentDataTag()));
 
-        QFuture<void> closed = MenuOrder::showOrder(&scope, menuOrder(11, "menu"));
+        QFuture<void> closed = MenuOrder::showOrder(bo.session, &scope, menuOrder(11, "menu"));
         MenuOrder *dialog = nullptr;
         QTRY_VERIFY((dialog = scope.window()->findChild<MenuOrder *>()));
         const DialogFrame *frame = DialogFrame::of(dialog);

@@ -235,10 +235,10 @@ private Q_SLOTS:
         fx->startApp();
         signInDemo();
         Session::process().user->user->shiftId.reset();
-        QFuture<void> shown = openShift(fx->navigator()->currentPage(), true);
+        QFuture<void> shown = openShift(Session::process(), fx->navigator()->currentPage(), true);
         QVERIFY(dialog());
         // A second call while it shows: nothing, at once.
-        QVERIFY(openShift(fx->navigator()->currentPage(), true).isFinished());
+        QVERIFY(openShift(Session::process(), fx->navigator()->currentPage(), true).isFinished());
         QCOMPARE(fx->navigator()->findChildren<OpenShiftDialog *>().size(), 1);
 
         fx->setOnline(false);
@@ -292,7 +292,7 @@ private Q_SLOTS:
         signInDemo();
         fx->server().data("users")[0]["shift_id"] = nullptr; // the cashier's shift was closed elsewhere
         Session::process().user->user->shiftId.reset();
-        QFuture<void> shown = openShift(fx->navigator()->currentPage(), true);
+        QFuture<void> shown = openShift(Session::process(), fx->navigator()->currentPage(), true);
         OpenShiftDialog *own = dialog();
         // Another pop-up comes over it (a version notice, say).
         fx->navigator()->push(std::make_unique<Route>(RouteSettings{"other", {}}, [] { return new QWidget; },

@@ -11,7 +11,14 @@
 #include <QTcpSocket>
 
 #include "core/network/api_service.h"
+#include "core/repository/auth_repository.h"
+#include "core/session/session.h"
 #include "base/app_settings.h"
+
+void startRestClient()
+{
+    ApiService::init([] { return AuthRepository().getToken(); }, Session::process());
+}
 
 void useFreshDataDir(const QString &path)
 {
@@ -42,7 +49,7 @@ BackOfficeFixture::BackOfficeFixture(int realtimePort)
         qputenv("ZORVI_REALTIME_PORT", QByteArray::number(_closedPort->localPort()));
     }
     useFreshDataDir(_dataPath);
-    ApiService::init();
+    startRestClient();
 }
 
 BackOfficeFixture::~BackOfficeFixture() = default;

@@ -46,6 +46,11 @@ private:
 // Points the program's settings at a fresh data folder (no back office).
 void useFreshDataDir(const QString &path);
 
+// Starts the REST client with the settings as they are now (its trust
+// anchor, read from the certificate file they name), the process's token
+// and the process's session. Again after changing the settings.
+void startRestClient();
+
 // The picture as a PNG file's bytes.
 QByteArray pngBytes(const QImage &image);
 

@@ -35,7 +35,6 @@ struct ClientState
     QSslConfiguration ssl;
     QList<QSslCertificate> anchors;
     ApiService::TokenProvider tokens;
-    std::unique_ptr<AuthRepository> ownAuth; // the token store when none was given
     Session *session = nullptr;              // the "lang" header's language
     std::function<void()> sessionRefused;
 };
@@ -260,16 +259,6 @@ QString errorText(const std::exception_ptr &error)
     }
 }
 
-void ApiService::init()
-{
-    auto &c = client();
-    if (!c.tokens) {
-        c.ownAuth = std::make_unique<AuthRepository>();
-        c.tokens = [auth = c.ownAuth.get()] { return auth->getToken(); };
-    }
-    start(c.tokens, c.session);
-}
-
 void ApiService::init(AuthRepository *authRepository, Session &session)
 {
     init([authRepository] { return authRepository->getToken(); }, session);
@@ -374,12 +363,17 @@ void ApiService::addLiteralQueryItem(QUrlQuery &query, const QString &key, const
 
 QSslConfiguration ApiService::sslConfigurationFor(const QUrl &url)
 {
-    if (!isInitialised())
-        init();
     const QString host = url.host().toLower();
     const AppSettings &settings = AppSettings::current();
-    if (host == hostOf(settings.apiServer) || host == hostOf(settings.webBase))
-        return client().ssl;
+    if (host == hostOf(settings.apiServer) || host == hostOf(settings.webBase)) {
+        if (isInitialised())
+            return client().ssl;
+        // No anchor is installed yet: nothing is trusted, never the system's roots.
+        QSslConfiguration none = QSslConfiguration::defaultConfiguration();
+        none.setCaCertificates({});
+        none.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        return none;
+    }
     QSslConfiguration other = QSslConfiguration::defaultConfiguration();
     other.setPeerVerifyMode(QSslSocket::VerifyPeer);
     return other;
@@ -409,15 +403,15 @@ QFuture<ApiReply> ApiService::deleteApi(const QString &url)
 
 QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrlQuery &params, const QByteArray &body)
 {
-    if (!isInitialised())
-        init();
     auto &c = client();
     const bool convert = verb == Verb::Get || verb == Verb::Post;
 
     QUrl url(address);
-    if (url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
-        // Nothing goes out in the clear, not even the token.
-        const QString message = QStringLiteral("Only https addresses are called");
+    if (!isInitialised() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+        // Nothing goes out in the clear, not even the token; nor before the
+        // client knows whom to trust and whose token to send.
+        const QString message = isInitialised() ? QStringLiteral("Only https addresses are called")
+                                                : QStringLiteral("The REST client is not started");
         qCWarning(lcNetwork) << message;
         const auto error = convert ? std::make_exception_ptr(ApiException(message))
                                    : std::make_exception_ptr(TransportException(

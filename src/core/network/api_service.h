@@ -34,21 +34,17 @@ class Session;
 class ApiService
 {
 public:
-    // Builds the client and installs the trust anchor from the settings'
-    // certificate file before any request can be sent. Safe to call again
-    // (tests re-initialise after changing settings).
     // Where each call's bearer token comes from, read when the call starts;
     // none sends "null".
     using TokenProvider = std::function<std::optional<QString>()>;
-    // The program's form: tokens from `tokens`, the "lang" header from the
-    // session's language.
+    // Starts the client: tokens from `tokens`, the "lang" header from the
+    // session's language, and the trust anchor from the settings'
+    // certificate file, installed before any request can be sent. Until then
+    // every call fails and the back office's hosts are trusted by nothing.
+    // Safe to call again (tests start it again after changing settings).
     static void init(TokenProvider tokens, Session &session);
     // Tokens from the given AuthRepository.
     static void init(AuthRepository *authRepository, Session &session);
-    // Again with what was given before: tokens from an AuthRepository of its
-    // own when none was, and no session when none was (the "lang" header
-    // then says English). For a first call made before the program's own.
-    static void init();
     static bool isInitialised();
 
     static QFuture<ApiReply> getApi(const QString &url, const QUrlQuery &params = {});

@@ -154,7 +154,10 @@ sqlite3 *sqliteOf(const QSqlDatabase &db);
 
 // The cashier's pins, by product id, apart from the catalogue's rows so that
 // replacing the rows leaves them. A store made before keeps its pins in the
-// rows: they are copied once, in the step that makes the table.
+// rows: they are copied once, in the step that makes the table. Its rows say
+// what the cashier last chose, unpins too (a refresh carried them over
+// whatever the back office sent), so every row's pin is copied, a product's
+// first row by position answering for it as it did in a refresh.
 bool keepPinsApart(QSqlDatabase &db)
 {
     QSqlQuery exists(db);
@@ -169,8 +172,9 @@ bool keepPinsApart(QSqlDatabase &db)
     char *error = nullptr;
     const int rc = sqlite3_exec(sqliteOf(db),
                                 "BEGIN; CREATE TABLE catalogue_pin (id INTEGER PRIMARY KEY, pinned INTEGER NOT NULL);"
-                                " INSERT OR IGNORE INTO catalogue_pin (id, pinned) SELECT id, 1 FROM catalogue_product"
-                                " WHERE typeof(id) = 'integer' AND pinned = 1; COMMIT;",
+                                " INSERT OR IGNORE INTO catalogue_pin (id, pinned) SELECT id, pinned != 0 FROM catalogue_product"
+                                " WHERE typeof(id) = 'integer' AND typeof(pinned) = 'integer' ORDER BY position;"
+                                " COMMIT;",
                                 nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
         qCWarning(lcStore) << "the pins could not be kept apart:" << error;

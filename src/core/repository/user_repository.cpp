@@ -7,7 +7,6 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
-#include "core/helpers/invoice/receipt_logo.h"
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
@@ -180,7 +179,7 @@ QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address
         // Checked from its header only (no pixel is decoded here, on the
         // UI thread): a picture within the bounds printouts take.
         QString why;
-        if (!BoundedPicture::check(bytes, ReceiptLogo::bounds(), &why))
+        if (!BoundedPicture::check(bytes, logoBounds(), &why))
             return fail(QStringLiteral("the store logo address did not give a picture we can print: ") + why);
         try {
             if (!store->saveData(logoKey, QString::fromLatin1(bytes.toBase64())))
@@ -191,4 +190,15 @@ QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address
         promise->finish();
     });
     return promise->future();
+}
+
+PictureBounds UserRepository::logoBounds()
+{
+    PictureBounds b;
+    b.maxBytes = maxLogoBytes;
+    b.maxSide = 4096;
+    b.maxPixels = 8LL * 1024 * 1024;
+    b.maxTall = 2.5;
+    b.maxWide = 16.0;
+    return b;
 }

@@ -10,6 +10,7 @@
 #include "core/dto/login_dto.h"
 #include "core/model/user_model.h"
 #include "core/network/api_reply.h"
+#include "core/utils/bounded_picture.h"
 
 class AuthRepository;
 class LocalStore;
@@ -40,6 +41,11 @@ public:
     static inline const QString logoKey = QStringLiteral("user_logo");
     // Logos are small pictures; a larger download is refused.
     static constexpr qint64 maxLogoBytes = 5 * 1024 * 1024;
+    // What a logo may be for printouts to take it: at most maxLogoBytes, and
+    // a shape no taller than 2.5 times its width (at the third of the paper,
+    // or 200 of the page's 576 pixels, it never stands taller than the paper
+    // is wide). A download is refused, and a stored logo left out, over it.
+    static PictureBounds logoBounds();
 
     // Keeps the session in `store`; uses the given credential keeper, or one of its own.
     explicit UserRepository(LocalStore &store, AuthRepository *auth = nullptr);

@@ -23,7 +23,7 @@ void AppTablesFeedback::toast(const QString &key)
 
 void AppTablesFeedback::showOrder(const Order &order)
 {
-    MenuOrder::showOrder(_context.data(), order);
+    MenuOrder::showOrder(_session, _context.data(), order);
 }
 
 QFuture<std::optional<Table>> AppTablesFeedback::chooseTable(const QWidget *context, const QList<Table> &free,

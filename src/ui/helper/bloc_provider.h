@@ -4,7 +4,6 @@
 #include <QWidget>
 
 class Cubit;
-class Session;
 
 // A widget that provides state holders to the widgets below it. Holders are
 // looked up by type from any widget inside it (the "context").
@@ -15,17 +14,10 @@ public:
     // The holder of that type (created on first use), or null when this scope
     // does not provide one.
     virtual Cubit *provide(const QMetaObject &type) = 0;
-    // The session this scope's holders work for; null when it names none.
-    virtual Session *session() { return nullptr; }
 };
 
 namespace BlocProvider {
 Cubit *lookup(const QWidget *context, const QMetaObject &type);
-
-// The session of the nearest scope above the context that names one: what a
-// dialog or a step started from a screen works for. A context outside every
-// such scope is a fault of the program, and stops it.
-Session &session(const QWidget *context);
 
 // The nearest holder of type T above the context, or null.
 template <typename T>

@@ -4,8 +4,6 @@
 #include <QVBoxLayout>
 
 #include "base/log.h"
-#include "ui/helper/bloc_provider.h"
-#include "ui/screens/auth/login/login_screen.h"
 
 NavigatorKey navigatorKey;
 
@@ -33,6 +31,12 @@ Navigator::~Navigator()
 std::unique_ptr<Route> Navigator::generate(const QString &name, const QVariant &arguments) const
 {
     return _onGenerateRoute ? _onGenerateRoute(RouteSettings{name, arguments}) : nullptr;
+}
+
+void Navigator::pushPageOfAndRemoveAll(const QString &name)
+{
+    if (std::unique_ptr<Route> named = generate(name, {}))
+        pushAndRemoveAll(std::make_unique<Route>(RouteSettings{}, std::move(named->_builder)));
 }
 
 void Navigator::attach(Route &route)
@@ -273,9 +277,10 @@ void pushName(const QWidget *context)
 
 void popALlAndPushPage(const QWidget *context)
 {
+    // The sign-in page as the navigator's own routes make it: they know the
+    // session it signs in to.
     if (Navigator *navigator = navigatorFor(context))
-        navigator->pushAndRemoveAll(std::make_unique<Route>(
-            RouteSettings{}, [&session = BlocProvider::session(navigator)] { return new LoginScreen(session); }));
+        navigator->pushPageOfAndRemoveAll(QStringLiteral("/LoginScreen"));
 }
 
 void dismissKeyboard(const QWidget *context)

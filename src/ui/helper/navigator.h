@@ -58,6 +58,9 @@ public:
     // Pushes the route and removes every route below it.
     void pushAndRemoveAll(std::unique_ptr<Route> route);
     void pushNamedAndRemoveAll(const QString &name, const QVariant &arguments = {});
+    // The named route's page pushed as a plain page (no name), every route
+    // below it removed.
+    void pushPageOfAndRemoveAll(const QString &name);
     // Closes the top route. The last route is never closed (the window would
     // be left blank); returns whether a route was closed.
     bool pop();

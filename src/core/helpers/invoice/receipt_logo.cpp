@@ -7,17 +7,6 @@
 
 namespace ReceiptLogo {
 
-PictureBounds bounds()
-{
-    PictureBounds b;
-    b.maxBytes = UserRepository::maxLogoBytes;
-    b.maxSide = 4096;
-    b.maxPixels = 8LL * 1024 * 1024;
-    b.maxTall = 2.5;
-    b.maxWide = 16.0;
-    return b;
-}
-
 QImage image(const std::optional<QString> &base64)
 {
     if (!base64 || base64->isEmpty())
@@ -31,7 +20,8 @@ QImage image(const std::optional<QString> &base64)
             return lastImage;
     }
     QString why;
-    QImage decoded = BoundedPicture::decode(QByteArray::fromBase64(base64->toLatin1()), bounds(), &why);
+    QImage decoded =
+        BoundedPicture::decode(QByteArray::fromBase64(base64->toLatin1()), UserRepository::logoBounds(), &why);
     if (decoded.isNull())
         qCWarning(lcPrinting).noquote() << "the store logo is left out:" << why;
     const QMutexLocker lock(&mutex);
@@ -45,7 +35,7 @@ std::optional<QString> checked(const std::optional<QString> &base64)
     if (!base64 || base64->isEmpty())
         return std::nullopt;
     QString why;
-    if (!BoundedPicture::check(QByteArray::fromBase64(base64->toLatin1()), bounds(), &why)) {
+    if (!BoundedPicture::check(QByteArray::fromBase64(base64->toLatin1()), UserRepository::logoBounds(), &why)) {
         qCWarning(lcPrinting).noquote() << "the store logo is left out:" << why;
         return std::nullopt;
     }

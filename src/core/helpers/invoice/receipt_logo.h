@@ -4,18 +4,13 @@
 #include <QString>
 #include <optional>
 
-#include "core/utils/bounded_picture.h"
-
 // The store's logo as printouts show it. It comes from outside, so it is
-// taken only within bounds (bytes, pixels, and a shape no taller than 2.5
-// times its width: at the third of the paper, or 200 of the page's 576
-// pixels, it never stands taller than the paper is wide). A logo over a
-// bound is left out with a log line. The decoded logo is kept for the next
-// printout, so a receipt decodes it at most once per stored logo; the print
-// path's warm-up decodes it off the UI thread.
+// taken only within the bounds a stored logo keeps to
+// (UserRepository::logoBounds); a logo over a bound is left out with a log
+// line. The decoded logo is kept for the next printout, so a receipt decodes
+// it at most once per stored logo; the print path's warm-up decodes it off
+// the UI thread.
 namespace ReceiptLogo {
-
-PictureBounds bounds();
 
 // The decoded logo of the stored Base64 text; null without one or when it is
 // over a bound. Safe from any thread.

@@ -78,7 +78,7 @@ void HomeBlocProvider::wireCart(InvoiceCubit *cart)
 {
     _cartFeedback = std::make_unique<AppCartFeedback>(this);
     cart->setFeedback(_cartFeedback.get());
-    cart->setPrompts(cartPopUps(this));
+    cart->setPrompts(cartPopUps(_session, this));
     CartContext context;
     context.startupData = [this]() -> const Init * {
         const auto &init = payCubit()->initData();
@@ -181,7 +181,7 @@ TablesCubit *HomeBlocProvider::tablesCubit()
 {
     if (!_tables) {
         _tables = new TablesCubit(_session, productsCubit());
-        _tablesFeedback = std::make_unique<AppTablesFeedback>(this);
+        _tablesFeedback = std::make_unique<AppTablesFeedback>(_session, this);
         _tables->setFeedback(_tablesFeedback.get());
         TablesCart cart;
         // A table's order comes into the cart as a parked cart does: the cart

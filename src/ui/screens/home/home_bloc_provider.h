@@ -32,7 +32,6 @@ public:
     ~HomeBlocProvider() override;
 
     Cubit *provide(const QMetaObject &type) override;
-    Session *session() override { return &_session; }
 
     InvoiceCubit *invoiceCubit();
     PayCubit *payCubit();

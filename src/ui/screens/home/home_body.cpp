@@ -20,7 +20,7 @@
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/searchable_dropdown.h"
 
-HomeBody::HomeBody(QWidget *parent) : BuildableWidget(parent)
+HomeBody::HomeBody(Session &session, QWidget *parent) : BuildableWidget(parent), _session(session)
 {
     setObjectName(QStringLiteral("homeBody"));
     _drawer = BlocProvider::of<DrawerCubit>(parent);
@@ -29,9 +29,9 @@ HomeBody::HomeBody(QWidget *parent) : BuildableWidget(parent)
     QPointer<HomeBody> self(this);
     const QList<KeyAction> bindings{
         {Qt::Key_F2, false, QStringLiteral("search for products"), [] { SearchableDropdownState::openGlobal(); }},
-        {Qt::Key_F6, false, QStringLiteral("f6Info"), [self] { if (self) quickPay(self, false); }},
-        {Qt::Key_F7, false, QStringLiteral("f7Info"), [self] { if (self) quickPay(self, true); }},
-        {Qt::Key_F8, false, QStringLiteral("f8Info"), [self] { if (self) pay(self); }},
+        {Qt::Key_F6, false, QStringLiteral("f6Info"), [self] { if (self) quickPay(self->_session, self, false); }},
+        {Qt::Key_F7, false, QStringLiteral("f7Info"), [self] { if (self) quickPay(self->_session, self, true); }},
+        {Qt::Key_F8, false, QStringLiteral("f8Info"), [self] { if (self) pay(self->_session, self); }},
         {Qt::Key_F9, false, QStringLiteral("f9Info"), [self] { if (self) selectPrinterFromHome(self); }},
         {Qt::Key_F10, false, QStringLiteral("f10Info"), [self] { if (self && self->_cart) self->_cart->deleteData(); }},
         {Qt::Key_Plus, false, QStringLiteral("increaseLastLine"), [self] { if (self) self->lastLine(true); }},
@@ -46,14 +46,16 @@ HomeBody::HomeBody(QWidget *parent) : BuildableWidget(parent)
     outer->addWidget(_host);
 
     _row = new QHBoxLayout(_host);
-    auto *panel = new invoice_panel::Invoice(_host);
+    auto *panel = new invoice_panel::Invoice(_session, _host);
     panel->setCartRowHooks(invoice_panel::CartRowHooks{
-        .onProdNameTap = [](QWidget *context, const Product &product, qsizetype line) {
-            onProdNameTap(context, product, line);
+        .onProdNameTap = [s = &_session](QWidget *context, const Product &product, qsizetype line) {
+            onProdNameTap(*s, context, product, line);
         },
-        .onProductUnitTap = [](QWidget *context, const QList<Product> &family) { onProductUnitTap(context, family); }});
+        .onProductUnitTap = [s = &_session](QWidget *context, const QList<Product> &family) {
+            onProductUnitTap(*s, context, family);
+        }});
     _invoice = panel;
-    _products = new Products(_host);
+    _products = new Products(_session, _host);
     _row->addWidget(_invoice);
     _row->addSpacing(Length::w(8).rounded());
     _row->addWidget(_products);

@@ -7,6 +7,7 @@
 class DrawerCubit;
 class InvoiceCubit;
 class PayCubit;
+class Session;
 class ShortcutHost;
 class QHBoxLayout;
 
@@ -16,7 +17,7 @@ class HomeBody : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit HomeBody(QWidget *parent);
+    HomeBody(Session &session, QWidget *parent);
 
     ShortcutHost *shortcutHost() const { return _host; }
     QWidget *invoicePanel() const { return _invoice; }
@@ -31,6 +32,7 @@ protected:
 private:
     void lastLine(bool increase);
 
+    Session &_session;
     QPointer<DrawerCubit> _drawer;
     QPointer<InvoiceCubit> _cart;
     ShortcutHost *_host = nullptr;

@@ -140,7 +140,7 @@ void HomeScreen::wireDrawer()
     hooks.showTodaysSales = [self]() -> QFuture<void> {
         if (!self)
             return QtFuture::makeReadyFuture();
-        return showTodaysSales(self->_holders);
+        return showTodaysSales(self->_session, self->_holders);
     };
     hooks.confirmQueuedClose = [self](qsizetype queued) -> QFuture<bool> {
         if (!self)
@@ -252,7 +252,7 @@ QWidget *HomeScreen::bodyScreen(int index)
     QWidget *screen = nullptr;
     switch (index) {
     case DrawerCubit::homeBodyScreen:
-        screen = _homeBody = new HomeBody(_bodies);
+        screen = _homeBody = new HomeBody(_session, _bodies);
         break;
     case DrawerCubit::appSettingsScreen:
         screen = new AppSettingsScreen(_session, _bodies);
@@ -345,13 +345,13 @@ void HomeScreen::askForShift()
             return;
         self->_shiftCheckQueued = false;
         if (self->isVisible() && !userHasShift(self->_session))
-            openShift(self, true);
+            openShift(self->_session, self, true);
     });
 }
 
 void HomeScreen::signOut()
 {
-    confirmSignOut(this);
+    confirmSignOut(_session, this);
 }
 
 void HomeScreen::showEvent(QShowEvent *event)

@@ -70,7 +70,7 @@ void AppBarAction::act()
         return;
     switch (_index) {
     case 0:
-        showInvoices(this, InvoiceRepository(_session).getCachedInvoices(StorageKeys::todayInvoices),
+        showInvoices(_session, this, InvoiceRepository(_session).getCachedInvoices(StorageKeys::todayInvoices),
                                 QStringLiteral("todayInvoices"));
         break;
     case 1:

@@ -135,5 +135,5 @@ void ProfilePopup::changePassword()
 void ProfilePopup::logout()
 {
     _controller->hideMenu();
-    confirmSignOut(this);
+    confirmSignOut(_session, this);
 }

@@ -53,7 +53,7 @@ const EntrySpec kEntries[] = {
 
 } // namespace
 
-MyDrawer::MyDrawer(const Session &session, QWidget *homeContext, QWidget *parent)
+MyDrawer::MyDrawer(Session &session, QWidget *homeContext, QWidget *parent)
     : BuildableWidget(parent), _session(session), _home(homeContext)
 {
     setObjectName(QStringLiteral("myDrawer"));
@@ -218,22 +218,22 @@ void MyDrawer::act(int index)
         drawer->changeScreen(DrawerCubit::addExpensesScreen, addExpenses);
         break;
     case logout:
-        confirmSignOut(_home);
+        confirmSignOut(_session, _home);
         break;
     case offlineInvoices: {
         QList<Invoice> queued;
         try {
-            queued = InvoiceRepository(BlocProvider::session(_home)).getCachedInvoices();
+            queued = InvoiceRepository(_session).getCachedInvoices();
         } catch (const std::exception &e) {
             qCWarning(lcStore) << "offline queue unreadable:" << e.what();
             Feedback::toast(QStringLiteral("thereWasAnError"), _home);
             return;
         }
-        showInvoices(_home, queued, QStringLiteral("offlineInvoices"), false, true);
+        showInvoices(_session, _home, queued, QStringLiteral("offlineInvoices"), false, true);
         break;
     }
     case customerCredit:
-        showInvoices(_home, {}, QStringLiteral("customerCredit"), true);
+        showInvoices(_session, _home, {}, QStringLiteral("customerCredit"), true);
         break;
     case updateProducts:
         if (drawer->state() != QStringLiteral("UpdateProductsLoading"))

@@ -37,7 +37,7 @@ public:
     };
 
     // Its logo follows the language of `session`.
-    MyDrawer(const Session &session, QWidget *homeContext, QWidget *parent);
+    MyDrawer(Session &session, QWidget *homeContext, QWidget *parent);
 
     void open();
     void close();
@@ -63,7 +63,7 @@ private:
     void refreshSite();
     void refreshSelection();
 
-    const Session &_session;
+    Session &_session;
     QPointer<QWidget> _home;
     QFrame *_panel;
     QWidget *_logo = nullptr;

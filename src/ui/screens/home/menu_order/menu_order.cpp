@@ -29,9 +29,9 @@
 
 namespace {
 
-std::function<void(const QWidget *, const Order &)> &quotationPrinter()
+std::function<void(Session &, const QWidget *, const Order &)> &quotationPrinter()
 {
-    static std::function<void(const QWidget *, const Order &)> printer;
+    static std::function<void(Session &, const QWidget *, const Order &)> printer;
     return printer;
 }
 
@@ -340,14 +340,14 @@ void MenuOrder::close()
 
 void MenuOrder::build() {}
 
-QFuture<void> MenuOrder::showOrder(const QWidget *context, const std::optional<Order> &order)
+QFuture<void> MenuOrder::showOrder(Session &session, const QWidget *context, const std::optional<Order> &order)
 {
     // Without a screen to show it over (the home screen closed) there is no one to show it to.
     if (!order || !context)
         return QtFuture::makeReadyFuture();
     AppAlertDialogOptions options;
     options.title = QStringLiteral("view_order");
-    options.children = {new MenuOrder(BlocProvider::session(context), *order, context)};
+    options.children = {new MenuOrder(session, *order, context)};
     options.hasActions = false;
     options.cancelText.reset();
     options.large = true;
@@ -368,7 +368,7 @@ void MenuOrder::printOrder(Session &session, const QWidget *context, const Order
 {
     if (InvoiceRepository(session).getPaperSize() == PaperSize::a4) {
         if (quotationPrinter()) {
-            quotationPrinter()(context, order);
+            quotationPrinter()(session, context, order);
         } else {
             qCWarning(lcState) << "no quotation page is installed";
             AppToast::toast(QStringLiteral("quotationUnavailable"), context);
@@ -389,7 +389,7 @@ void MenuOrder::printOrder(Session &session, const QWidget *context, const Order
     }
 }
 
-void MenuOrder::setQuotationPrinter(std::function<void(const QWidget *, const Order &)> printer)
+void MenuOrder::setQuotationPrinter(std::function<void(Session &, const QWidget *, const Order &)> printer)
 {
     quotationPrinter() = std::move(printer);
 }

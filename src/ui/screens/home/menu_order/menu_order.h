@@ -26,14 +26,15 @@ public:
 
     // Opens the dialog over the context's window; completes when it closes.
     // An absent order opens nothing.
-    static QFuture<void> showOrder(const QWidget *context, const std::optional<Order> &order);
+    static QFuture<void> showOrder(Session &session, const QWidget *context, const std::optional<Order> &order);
     // Closes the dialog and hands the order to the cart (through the tables
     // holder above the context).
     static void updateOrder(const Order &order, const QWidget *context);
     // The order's print: on A4 paper the quotation page (the printing side
     // installs it with setQuotationPrinter), otherwise the sales print routing.
     static void printOrder(Session &session, const QWidget *context, const Order &order);
-    static void setQuotationPrinter(std::function<void(const QWidget *context, const Order &order)> printer);
+    static void setQuotationPrinter(
+        std::function<void(Session &session, const QWidget *context, const Order &order)> printer);
 
     const Order &order() const { return _order; }
     OrderLinesModel *lines() const { return _lines; }

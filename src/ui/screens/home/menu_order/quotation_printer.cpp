@@ -8,7 +8,7 @@
 #include "ui/helper/bloc_provider.h"
 #include "ui/screens/home/widgets/print_routing.h"
 
-void printQuotation(const QWidget *context, const Order &order)
+void printQuotation(Session &session, const QWidget *context, const Order &order)
 {
     PrintersCubit *printers = context ? BlocProvider::of<PrintersCubit>(context) : nullptr;
     if (!printers) {
@@ -17,5 +17,5 @@ void printQuotation(const QWidget *context, const Order &order)
     }
     printers->setFeedback(AppPrintersFeedback::instance());
     // The order is not the cart's sale: nothing of the cart goes on its page.
-    printers->printQuotation(order, receiptDataFor(context, BlocProvider::session(context), PrintRequest{.keepCart = true}));
+    printers->printQuotation(order, receiptDataFor(context, session, PrintRequest{.keepCart = true}));
 }

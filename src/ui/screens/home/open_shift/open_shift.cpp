@@ -25,7 +25,6 @@
 #include "ui/resources/size_extension.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
-#include "ui/helper/bloc_provider.h"
 
 namespace {
 
@@ -53,7 +52,7 @@ protected:
 
 bool isOpenShiftShowing() { return showing; }
 
-QFuture<void> openShift(QWidget *context, bool allowLogout)
+QFuture<void> openShift(Session &session, QWidget *context, bool allowLogout)
 {
     if (showing)
         return QtFuture::makeReadyFuture();
@@ -61,7 +60,6 @@ QFuture<void> openShift(QWidget *context, bool allowLogout)
     if (!navigator)
         return QtFuture::makeReadyFuture();
     showing = true;
-    Session &session = BlocProvider::session(navigator);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     navigator->push(std::make_unique<Route>(

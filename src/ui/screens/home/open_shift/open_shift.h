@@ -15,7 +15,7 @@ class Session;
 // shows nothing and completes at once. The dialog cannot be dismissed; it
 // closes when the shift is open, or (only with allowLogout) when the
 // cashier signs out with its "logout" button.
-QFuture<void> openShift(QWidget *context, bool allowLogout = true);
+QFuture<void> openShift(Session &session, QWidget *context, bool allowLogout = true);
 // Whether an open-shift dialog is showing.
 bool isOpenShiftShowing();
 

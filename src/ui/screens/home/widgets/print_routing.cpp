@@ -23,11 +23,6 @@ void selectPrinterFromHome(QWidget *context)
         pay->selectPrinter(context, PrintRequest{.openBox = true});
 }
 
-ReceiptData receiptDataFrom(const QWidget *context)
-{
-    return receiptDataFrom(context, BlocProvider::session(context));
-}
-
 ReceiptData receiptDataFrom(const QWidget *context, Session &session)
 {
     ReceiptData data = ReceiptData::ofSession(session);

@@ -20,8 +20,6 @@ PayPrinting homePrinting(QWidget *home, Session &session);
 // What a printout reads of `session` and the home holders above the
 // context, taken now.
 ReceiptData receiptDataFrom(const QWidget *context, Session &session);
-// The same with the session above the context.
-ReceiptData receiptDataFrom(const QWidget *context);
 // The same for one print request (a request that keeps the cart reads
 // nothing of the cart).
 ReceiptData receiptDataFor(const QWidget *context, Session &session, const PrintRequest &request);

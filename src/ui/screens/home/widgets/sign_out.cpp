@@ -11,7 +11,6 @@
 #include "core/utils/app_localizations.h"
 #include "base/log.h"
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
-#include "ui/helper/bloc_provider.h"
 
 namespace {
 
@@ -40,9 +39,8 @@ QString queuedSales(Session &session)
 
 } // namespace
 
-QFuture<bool> confirmSignOut(QWidget *context)
+QFuture<bool> confirmSignOut(Session &session, QWidget *context)
 {
-    Session &session = BlocProvider::session(context);
     const QString text = LocaleEx::tr(QStringLiteral("signOutConfirm")).arg(parkedCarts(session), queuedSales(session));
     QPointer<QWidget> ctx(context);
     return confirmDialog(context, QStringLiteral("logout"), text).then(futureAnchor(), [ctx, session = &session](bool yes) {

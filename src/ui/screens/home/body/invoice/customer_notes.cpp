@@ -9,7 +9,6 @@
 #include "core/repository/customers_repository.h"
 #include "core/session/session.h"
 #include "ui/helper/app_toast.h"
-#include "ui/helper/bloc_provider.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"
 #include "ui/resources/app_text_styles.h"
@@ -49,12 +48,12 @@ CustomerNotes::CustomerNotes(Session &session, InvoiceCubit *cart, QWidget *pare
     showNotes();
 }
 
-QFuture<void> CustomerNotes::open(const QWidget *context, InvoiceCubit *cart, bool modeless)
+QFuture<void> CustomerNotes::open(Session &session, const QWidget *context, InvoiceCubit *cart, bool modeless)
 {
     AppAlertDialogOptions options;
     options.modeless = modeless;
     options.title = QStringLiteral("customer_notes");
-    options.children = {new CustomerNotes(BlocProvider::session(context), cart)};
+    options.children = {new CustomerNotes(session, cart)};
     options.confirmText = std::nullopt;
     options.large = true;
     return AppDialogs::showAlertDialog(context, std::move(options));

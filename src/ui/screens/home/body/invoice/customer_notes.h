@@ -23,7 +23,7 @@ public:
 
     // Opens the dialog over the context's window; completes when it closes.
     // modeless: beside the work (a customer just chosen), see DialogFrameOptions.
-    static QFuture<void> open(const QWidget *context, InvoiceCubit *cart, bool modeless = false);
+    static QFuture<void> open(Session &session, const QWidget *context, InvoiceCubit *cart, bool modeless = false);
 
     QStringList shownNotes() const;
     AppButton *addButton() const { return _add; }

@@ -6,7 +6,6 @@
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/session/session.h"
-#include "ui/helper/bloc_provider.h"
 #include "ui/screens/home/body/invoice/add_button.h"
 #include "ui/screens/home/body/invoice/item_selector.h"
 #include "ui/screens/home/body/invoice/shimmer_bar.h"
@@ -20,7 +19,7 @@ namespace {
 constexpr int addCustomerDrawerItem = 10;
 } // namespace
 
-CustomerSelector::CustomerSelector(InvoiceCubit *cart, DrawerCubit *drawer, QWidget *parent)
+CustomerSelector::CustomerSelector(Session &session, InvoiceCubit *cart, DrawerCubit *drawer, QWidget *parent)
     : BuildableWidget(parent), _cart(cart), _drawer(drawer)
 {
     setObjectName(QStringLiteral("customerRow"));
@@ -28,7 +27,7 @@ CustomerSelector::CustomerSelector(InvoiceCubit *cart, DrawerCubit *drawer, QWid
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(std::max(3, (4_w).rounded()));
     _shimmer = new ShimmerBar(this);
-    _list = new ItemSelector(BlocProvider::session(this), cart, cart ? cart->customers() : QList<Customer>{},
+    _list = new ItemSelector(session, cart, cart ? cart->customers() : QList<Customer>{},
                              [this] { openAddCustomer(QString()); }, this);
     row->addWidget(_shimmer, 1);
     row->addWidget(_list, 1);

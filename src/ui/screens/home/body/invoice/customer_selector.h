@@ -6,6 +6,7 @@
 
 class DrawerCubit;
 class InvoiceCubit;
+class Session;
 
 namespace invoice_panel {
 
@@ -20,7 +21,7 @@ class CustomerSelector : public BuildableWidget
 {
     Q_OBJECT
 public:
-    CustomerSelector(InvoiceCubit *cart, DrawerCubit *drawer, QWidget *parent = nullptr);
+    CustomerSelector(Session &session, InvoiceCubit *cart, DrawerCubit *drawer, QWidget *parent = nullptr);
 
     ItemSelector *list() const { return _list; }
     AddButton *notesButton() const { return _notes; }

@@ -22,8 +22,8 @@ namespace invoice_panel {
 
 using namespace size_literals;
 
-Invoice::Invoice(QWidget *parent)
-    : BuildableWidget(parent), _cart(BlocProvider::of<InvoiceCubit>(parent)),
+Invoice::Invoice(Session &session, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _cart(BlocProvider::of<InvoiceCubit>(parent)),
       _payCubit(BlocProvider::of<PayCubit>(parent)), _products(BlocProvider::of<ProductsCubit>(parent)),
       _drawer(BlocProvider::of<DrawerCubit>(parent))
 {
@@ -31,21 +31,21 @@ Invoice::Invoice(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setSpacing(0);
     _selectors = new QBoxLayout(QBoxLayout::TopToBottom);
-    _productSelector = new ProductSelector(_cart, _products, _drawer, this);
-    _customerSelector = new CustomerSelector(_cart, _drawer, this);
+    _productSelector = new ProductSelector(_session, _cart, _products, _drawer, this);
+    _customerSelector = new CustomerSelector(_session, _cart, _drawer, this);
     _selectors->addWidget(_productSelector, 1);
     _selectors->addWidget(_customerSelector, 1);
     column->addLayout(_selectors);
     column->addSpacing((5_h).rounded());
     QPointer<ProductsCubit> products = _products;
     _list = new SelectedProductsList(
-        BlocProvider::session(this), _cart,
+        _session, _cart,
         [products]() -> const ProductCatalogue * { return products ? &products->catalogue() : nullptr; }, this);
     column->addWidget(_list, 1);
     _total = new Total(_cart, this);
     column->addWidget(_total);
     column->addSpacing((5_h).rounded());
-    _pay = new Pay(_cart, _payCubit, this);
+    _pay = new Pay(_session, _cart, _payCubit, this);
     column->addWidget(_pay);
 
     if (_cart) {
@@ -55,7 +55,7 @@ Invoice::Invoice(QWidget *parent)
             QPointer<Invoice> self(this);
             feedback->setShowCustomerNotes([self](bool modeless) {
                 if (self && self->_cart)
-                    CustomerNotes::open(self, self->_cart, modeless);
+                    CustomerNotes::open(self->_session, self, self->_cart, modeless);
             });
         }
     }
@@ -70,7 +70,7 @@ Invoice::Invoice(QWidget *parent)
                                        .pendingInvoices =
                                            [self] {
                                                if (self && self->_cart)
-                                                   showPendingInvoices(self, self->_cart);
+                                                   showPendingInvoices(self->_session, self, self->_cart);
                                            }});
     }
     if (_payCubit)

@@ -9,6 +9,7 @@
 
 class DrawerCubit;
 class InvoiceCubit;
+class Session;
 class PayCubit;
 class ProductsCubit;
 class QBoxLayout;
@@ -28,7 +29,7 @@ class Invoice : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit Invoice(QWidget *parent);
+    Invoice(Session &session, QWidget *parent);
 
     // The cart row pop-ups (product information, unit), which live elsewhere.
     void setCartRowHooks(CartRowHooks hooks);
@@ -54,6 +55,7 @@ private:
     void followCart(const QString &state);
     void arrange();
 
+    Session &_session;
     QPointer<InvoiceCubit> _cart;
     QPointer<PayCubit> _payCubit;
     QPointer<ProductsCubit> _products;

@@ -12,7 +12,7 @@ namespace invoice_panel {
 
 using namespace size_literals;
 
-Pay::Pay(InvoiceCubit *cart, PayCubit *pay, QWidget *parent)
+Pay::Pay(Session &session, InvoiceCubit *cart, PayCubit *pay, QWidget *parent)
     : BuildableWidget(parent), _cart(cart), _payCubit(pay)
 {
     setObjectName(QStringLiteral("payBar"));
@@ -37,7 +37,7 @@ Pay::Pay(InvoiceCubit *cart, PayCubit *pay, QWidget *parent)
                                      _cart->clearProducts(true);
                              },
                              QString(), 8_sp, false, this);
-    _pay = new PaySegment(AppColors::green(), QStringLiteral("pay"), [this] { ::pay(this); },
+    _pay = new PaySegment(AppColors::green(), QStringLiteral("pay"), [this, s = &session] { ::pay(*s, this); },
                           QStringLiteral("assets/images/pay.png"), 12_sp, true, this);
     for (PaySegment *segment : {_suspend, _pending, _cancel, _pay})
         row->addWidget(segment, 1);

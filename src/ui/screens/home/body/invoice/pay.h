@@ -7,6 +7,7 @@
 
 class InvoiceCubit;
 class PayCubit;
+class Session;
 
 namespace invoice_panel {
 
@@ -28,7 +29,7 @@ class Pay : public BuildableWidget
 {
     Q_OBJECT
 public:
-    Pay(InvoiceCubit *cart, PayCubit *pay, QWidget *parent = nullptr);
+    Pay(Session &session, InvoiceCubit *cart, PayCubit *pay, QWidget *parent = nullptr);
 
     void setActions(PayBarActions actions);
     // Follows the cart (every cart state calls it).

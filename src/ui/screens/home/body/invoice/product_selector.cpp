@@ -7,7 +7,6 @@
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/session/session.h"
-#include "ui/helper/bloc_provider.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "ui/helper/app_toast.h"
 #include "ui/screens/home/body/invoice/add_button.h"
@@ -24,7 +23,8 @@ namespace {
 constexpr int addProductDrawerItem = 15;
 } // namespace
 
-ProductSelector::ProductSelector(InvoiceCubit *cart, ProductsCubit *products, DrawerCubit *drawer, QWidget *parent)
+ProductSelector::ProductSelector(Session &session, InvoiceCubit *cart, ProductsCubit *products, DrawerCubit *drawer,
+                                 QWidget *parent)
     : BuildableWidget(parent), _cart(cart), _products(products), _drawer(drawer),
       _scanner(new BarcodeScannerListener(this))
 {
@@ -38,7 +38,7 @@ ProductSelector::ProductSelector(InvoiceCubit *cart, ProductsCubit *products, Dr
     _shimmer = new ShimmerBar(column);
     const QPointer<ProductsCubit> catalogue(products);
     _list = new ItemSelector(
-        BlocProvider::session(this), cart, [catalogue]() -> const ProductCatalogue * { return catalogue ? &catalogue->catalogue() : nullptr; },
+        session, cart, [catalogue]() -> const ProductCatalogue * { return catalogue ? &catalogue->catalogue() : nullptr; },
         column);
     _stack->addWidget(_list);
     _stack->addWidget(_shimmer);

@@ -6,6 +6,7 @@
 
 class DrawerCubit;
 class InvoiceCubit;
+class Session;
 class ProductsCubit;
 class QStackedLayout;
 
@@ -24,7 +25,8 @@ class ProductSelector : public BuildableWidget
 {
     Q_OBJECT
 public:
-    ProductSelector(InvoiceCubit *cart, ProductsCubit *products, DrawerCubit *drawer, QWidget *parent = nullptr);
+    ProductSelector(Session &session, InvoiceCubit *cart, ProductsCubit *products, DrawerCubit *drawer,
+                    QWidget *parent = nullptr);
     ~ProductSelector() override;
 
     BarcodeScannerListener *scanner() const { return _scanner; }

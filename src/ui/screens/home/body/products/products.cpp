@@ -34,9 +34,9 @@ constexpr int kAddProductScreen = 6;
 constexpr int kAddProductItem = 15;
 } // namespace
 
-Products::Products(QWidget *parent)
+Products::Products(Session &session, QWidget *parent)
     : BuildableWidget(parent)
-    , _session(BlocProvider::session(parent))
+    , _session(session)
     , _products(BlocProvider::of<ProductsCubit>(parent))
     , _invoice(BlocProvider::of<InvoiceCubit>(parent))
 {
@@ -60,7 +60,7 @@ Products::Products(QWidget *parent)
     };
     _tablesButton = new AppButton(AppColors::deepYellow(), tablesOptions, content);
     bar->addWidget(_tablesButton);
-    _categories = new CategoryBar(BlocProvider::session(parent), _products, content);
+    _categories = new CategoryBar(_session, _products, content);
     bar->addWidget(_categories, 4);
     _search = paneSearchField(
         content, QStringLiteral("search"),

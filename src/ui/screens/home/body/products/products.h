@@ -22,7 +22,7 @@ class Products : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit Products(QWidget *parent);
+    Products(Session &session, QWidget *parent);
 
     ProductsItem *grid() const { return _grid; }
     CategoryBar *categoryBar() const { return _categories; }

@@ -15,6 +15,7 @@
 
 TablesGrid::TablesGrid(Session &session, TablesCubit *tables, PayCubit *pay, QWidget *parent)
     : CellGrid(&TablesGrid::columnsFor, [s = &session] { return SettingsRepository(s->store()).fullPayMode(); }, 1.0, parent)
+    , _session(session)
     , _tables(tables)
 {
     _model = new TableGridModel(session, tables, this);
@@ -67,7 +68,7 @@ void TablesGrid::act(int row, const QPoint &pos)
         break;
     case TableCardDelegate::Action::View:
         if (table.order)
-            MenuOrder::showOrder(this, *table.order);
+            MenuOrder::showOrder(_session, this, *table.order);
         break;
     case TableCardDelegate::Action::Transfer:
         _tables->transferTable(this, table);

@@ -31,6 +31,7 @@ protected:
 private:
     void act(int row, const QPoint &pos);
 
+    Session &_session;
     TablesCubit *_tables;
     TableGridModel *_model;
     TableCardDelegate *_delegate;

@@ -170,7 +170,7 @@ void InvoiceScreen::pay(int position)
     const CreditInvoice row = _model->rowAt(position);
     QPointer<InvoiceScreen> self(this);
     // However the payment dialog ends, the list is loaded again.
-    payCredit(_context, row).then(QtFuture::Launch::Sync, [self](QFuture<void>) {
+    payCredit(_session, _context, row).then(QtFuture::Launch::Sync, [self](QFuture<void>) {
         if (self)
             self->getInvoices();
     });

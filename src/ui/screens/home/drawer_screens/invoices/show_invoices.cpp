@@ -2,11 +2,10 @@
 
 #include "ui/screens/home/drawer_screens/invoices/invoice_screen.h"
 #include "ui/widgets/dialog/app_dialogs.h"
-#include "ui/helper/bloc_provider.h"
 
-QFuture<void> showInvoices(QWidget *context, const QList<Invoice> &invoices, const QString &titleKey, bool credit,
-                           bool waiting)
+QFuture<void> showInvoices(Session &session, QWidget *context, const QList<Invoice> &invoices, const QString &titleKey,
+                           bool credit, bool waiting)
 {
-    auto *screen = new InvoiceScreen(BlocProvider::session(context), invoices, credit, context, nullptr, waiting);
+    auto *screen = new InvoiceScreen(session, invoices, credit, context, nullptr, waiting);
     return AppDialogs::showAlertDialog(context, AppAlertDialogOptions{.title = titleKey, .children = {screen}});
 }

@@ -13,7 +13,8 @@
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/form_field.h"
 
-CloseShiftBody::CloseShiftBody(QWidget *parentContext, QWidget *parent) : BuildableWidget(parent)
+CloseShiftBody::CloseShiftBody(const QString &language, QWidget *parentContext, QWidget *parent)
+    : BuildableWidget(parent)
 {
     setObjectName(QStringLiteral("closeShiftBody"));
     _drawer = BlocProvider::of<DrawerCubit>(parentContext);
@@ -27,7 +28,6 @@ CloseShiftBody::CloseShiftBody(QWidget *parentContext, QWidget *parent) : Builda
     QList<PaymentAccounts> offered = accounts;
     if (!offered.isEmpty())
         offered.removeLast();
-    const QString &language = BlocProvider::session(parentContext).language;
     QStringList names;
     for (const PaymentAccounts &a : offered)
         names << AppName::translate(a.arName ? a.arName : a.text, a.enName ? a.enName : a.text, language);

@@ -15,7 +15,8 @@ class CloseShiftBody : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit CloseShiftBody(QWidget *parentContext, QWidget *parent = nullptr);
+    // language: of the account names.
+    CloseShiftBody(const QString &language, QWidget *parentContext, QWidget *parent = nullptr);
 
     AppFormField *cashField() const { return _cash; }
     PayDropdown *accounts() const { return _accounts; }

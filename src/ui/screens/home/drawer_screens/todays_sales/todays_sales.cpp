@@ -34,9 +34,9 @@ void closeAround(QPointer<QWidget> &body)
     body.clear();
 }
 
-QFuture<void> showCloseShift(QWidget *context)
+QFuture<void> showCloseShift(const QString &language, QWidget *context)
 {
-    auto *body = new CloseShiftBody(context);
+    auto *body = new CloseShiftBody(language, context);
     g_closeBody = body;
     QPointer<QWidget> where(context);
     return AppDialogs::showAlertDialog(
@@ -54,8 +54,8 @@ QFuture<void> showCloseShift(QWidget *context)
 
 } // namespace
 
-TodaysSales::TodaysSales(QWidget *parentContext, QWidget *parent)
-    : BuildableWidget(parent), _session(BlocProvider::session(parentContext)), _context(parentContext)
+TodaysSales::TodaysSales(const Session &session, QWidget *parentContext, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _context(parentContext)
 {
     setObjectName(QStringLiteral("todaysSales"));
     _drawer = BlocProvider::of<DrawerCubit>(parentContext);
@@ -118,12 +118,12 @@ void TodaysSales::build()
                                        sales ? sales->totalCashBox : 0, AppColors::primaryColorAccentLight()));
 }
 
-QFuture<void> showTodaysSales(QWidget *context)
+QFuture<void> showTodaysSales(const Session &session, QWidget *context)
 {
     auto *drawer = BlocProvider::of<DrawerCubit>(context);
     if (drawer)
         drawer->refreshSales(context);
-    auto *body = new TodaysSales(context);
+    auto *body = new TodaysSales(session, context);
     g_salesBody = body;
     QPointer<QWidget> where(context);
     auto *closeButton = new AppButton(AppColors::red(),
@@ -131,9 +131,9 @@ QFuture<void> showTodaysSales(QWidget *context)
                                                        .fontSize = Length::sp(9),
                                                        .height = Length::h(20),
                                                        .onTap =
-                                                           [where] {
+                                                           [where, s = &session] {
                                                                if (where)
-                                                                   showCloseShift(where);
+                                                                   showCloseShift(s->language, where);
                                                            }});
     closeButton->setObjectName(QStringLiteral("closeShiftButton"));
     return AppDialogs::showAlertDialog(

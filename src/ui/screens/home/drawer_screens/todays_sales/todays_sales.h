@@ -16,7 +16,7 @@ class TodaysSales : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit TodaysSales(QWidget *parentContext, QWidget *parent = nullptr);
+    TodaysSales(const Session &session, QWidget *parentContext, QWidget *parent = nullptr);
 
     // The rows shown: label text and amount text, top to bottom.
     QList<QPair<QString, QString>> rows() const;
@@ -36,7 +36,7 @@ private:
 
 // The dialog "todaySales" over the home screen (context: below the home
 // holders), with printing and the close-shift action. Completes when closed.
-QFuture<void> showTodaysSales(QWidget *context);
+QFuture<void> showTodaysSales(const Session &session, QWidget *context);
 // Asks whether to close the shift while `queued` sales wait to be uploaded.
 QFuture<bool> confirmQueuedClose(QWidget *context, qsizetype queued);
 // Closes the close-shift and today's-sales dialogs after a closed shift.

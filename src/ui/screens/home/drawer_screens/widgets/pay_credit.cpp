@@ -35,8 +35,8 @@ QString accountName(const PaymentAccounts &a, const QString &language)
 
 } // namespace
 
-PayCredit::PayCredit(QWidget *openerContext, const CreditInvoice &row, QWidget *parent)
-    : BuildableWidget(parent), _session(BlocProvider::session(openerContext)), _context(openerContext), _row(row)
+PayCredit::PayCredit(const Session &session, QWidget *openerContext, const CreditInvoice &row, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _context(openerContext), _row(row)
 {
     setObjectName(QStringLiteral("payCredit"));
     _pay = BlocProvider::of<PayCubit>(openerContext);
@@ -209,7 +209,7 @@ void PayCredit::build()
     _finish->setEnabledLook(!_pay->isPayingCredit());
 }
 
-QFuture<void> payCredit(QWidget *openerContext, const CreditInvoice &row)
+QFuture<void> payCredit(const Session &session, QWidget *openerContext, const CreditInvoice &row)
 {
     auto *pay = BlocProvider::of<PayCubit>(openerContext);
     if (!pay || !pay->initData()) {
@@ -219,7 +219,7 @@ QFuture<void> payCredit(QWidget *openerContext, const CreditInvoice &row)
     }
     pay->init(openerContext, false);
     pay->prepareCreditPayment(row);
-    auto *form = new PayCredit(openerContext, row);
+    auto *form = new PayCredit(session, openerContext, row);
     return AppDialogs::showAlertDialog(openerContext, AppAlertDialogOptions{.title = QStringLiteral("addPay"),
                                                                            .children = {form},
                                                                            .cancelText = std::nullopt,

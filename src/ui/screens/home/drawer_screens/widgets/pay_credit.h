@@ -24,7 +24,7 @@ class PayCredit : public BuildableWidget
 {
     Q_OBJECT
 public:
-    PayCredit(QWidget *openerContext, const CreditInvoice &row, QWidget *parent = nullptr);
+    PayCredit(const Session &session, QWidget *openerContext, const CreditInvoice &row, QWidget *parent = nullptr);
 
     PayFormField *cashField() const { return _cash; }
     PayFormField *discountField() const { return _discount; }
@@ -60,4 +60,4 @@ private:
 // Opens the credit payment dialog for one row over the opener's window and
 // completes when it has closed (at once, with the notice "paymentLoading",
 // while the start-up data is still loading or missing).
-QFuture<void> payCredit(QWidget *openerContext, const CreditInvoice &row);
+QFuture<void> payCredit(const Session &session, QWidget *openerContext, const CreditInvoice &row);

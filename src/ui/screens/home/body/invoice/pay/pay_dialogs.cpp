@@ -69,7 +69,7 @@ QFuture<void> heldWhileOpen(PayCubit *pay, QFuture<void> closed)
 
 } // namespace
 
-QFuture<void> pay(QWidget *context)
+QFuture<void> pay(Session &session, QWidget *context)
 {
     auto [cart, pay] = payHolders(context);
     if (!pay)
@@ -91,9 +91,9 @@ QFuture<void> pay(QWidget *context)
         layout->addWidget(PaySections::loyaltyPoints(pay, body));
     layout->addWidget(PaySections::poAndInvoiceType(pay, cart, body));
     layout->addWidget(PaySections::amount(pay, body));
-    layout->addWidget(PaySections::orderTypes(BlocProvider::session(context), pay, body));
+    layout->addWidget(PaySections::orderTypes(session, pay, body));
     layout->addWidget(PaySections::paymentMethods(pay, cart, body));
-    layout->addWidget(PaySections::payment(pay, cart, BlocProvider::session(context), body));
+    layout->addWidget(PaySections::payment(pay, cart, session, body));
     layout->addWidget(PaySections::notes(pay, body));
 
     AppAlertDialogOptions options = payOptions(pay, body);
@@ -102,7 +102,7 @@ QFuture<void> pay(QWidget *context)
     return heldWhileOpen(pay, AppDialogs::showAlertDialog(context, std::move(options)));
 }
 
-QFuture<void> quickPay(QWidget *context, bool cashFirst)
+QFuture<void> quickPay(Session &session, QWidget *context, bool cashFirst)
 {
     auto [cart, pay] = payHolders(context);
     if (!pay)
@@ -110,7 +110,7 @@ QFuture<void> quickPay(QWidget *context, bool cashFirst)
     pay->setQuickPay(true, cashFirst);
     pay->init(context, false);
 
-    auto *body = new QuickPayBody(BlocProvider::session(context), pay, cart);
+    auto *body = new QuickPayBody(session, pay, cart);
     body->setObjectName(QStringLiteral("quickPayBody"));
     AppAlertDialogOptions options = payOptions(pay, body);
     options.confirmText.reset();

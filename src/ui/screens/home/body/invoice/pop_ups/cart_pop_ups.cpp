@@ -13,20 +13,20 @@
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/dialog/dialog_message.h"
 
-CartPrompts cartPopUps(QWidget *context)
+CartPrompts cartPopUps(Session &session, QWidget *context)
 {
     // The prompts outlive nothing: a context that is gone counts as dismissed.
     const QPointer<QWidget> guard(context);
     CartPrompts prompts;
-    prompts.chooseOptions = [guard](const Product &product, const std::optional<Product> &lineProduct) {
+    prompts.chooseOptions = [s = &session, guard](const Product &product, const std::optional<Product> &lineProduct) {
         if (!guard)
             return QtFuture::makeReadyFuture(std::optional<Product>{});
-        return chooseOptions(guard.data(), product, lineProduct);
+        return chooseOptions(*s, guard.data(), product, lineProduct);
     };
-    prompts.customerSizes = [guard] {
+    prompts.customerSizes = [s = &session, guard] {
         if (!guard)
             return QtFuture::makeReadyFuture(std::optional<Size>{});
-        return customerSizes(guard.data());
+        return customerSizes(*s, guard.data());
     };
     prompts.addPrice = [guard] {
         if (!guard)

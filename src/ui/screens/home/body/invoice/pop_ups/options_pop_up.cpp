@@ -141,7 +141,7 @@ void OptionsPopUp::build()
     showPrice();
 }
 
-QFuture<std::optional<Product>> chooseOptions(QWidget *context, const Product &product,
+QFuture<std::optional<Product>> chooseOptions(Session &session, QWidget *context, const Product &product,
                                                const std::optional<Product> &productWithOptions)
 {
     UnitCubit *unit = BlocProvider::of<UnitCubit>(context);
@@ -151,7 +151,6 @@ QFuture<std::optional<Product>> chooseOptions(QWidget *context, const Product &p
     for (const Extras &group : product.extras)
         qCDebug(lcState) << "options of the product" << QString::fromStdString(group.toJson().dump());
 
-    const Session &session = BlocProvider::session(context);
     QString currency;
     if (const PayCubit *pay = BlocProvider::of<PayCubit>(context); pay && pay->initData())
         currency = pay->initData()->currency.value_or(QString());

@@ -10,6 +10,7 @@
 #include "ui/helper/rebuild.h"
 
 class AppText;
+class Session;
 class UnitCubit;
 class QWidget;
 
@@ -47,5 +48,5 @@ private:
 // with the options; a dismissed pop-up completes with productWithOptions as
 // it was given (nothing for a new selection). The holders (UnitCubit,
 // PayCubit) are taken from above the context.
-QFuture<std::optional<Product>> chooseOptions(QWidget *context, const Product &product,
+QFuture<std::optional<Product>> chooseOptions(Session &session, QWidget *context, const Product &product,
                                                const std::optional<Product> &productWithOptions = std::nullopt);

@@ -89,10 +89,9 @@ QRect PendingInvoicesPopUp::zoneRect(int row, PendingInvoiceDelegate::Zone zone)
     return PendingInvoiceDelegate::zoneRect(zone, bar, _view->layoutDirection());
 }
 
-QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart)
+QFuture<void> showPendingInvoices(Session &session, QWidget *context, InvoiceCubit *cart)
 {
     QList<PendingInvoice> carts;
-    Session &session = BlocProvider::session(context);
     InvoiceRepository repository(session);
     try {
         carts = repository.getPendingInvoices();

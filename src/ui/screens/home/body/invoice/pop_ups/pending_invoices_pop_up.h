@@ -40,4 +40,4 @@ private:
 // first when the cart has lines); the icons share it as PDF, print it
 // (the cart itself untouched) or delete it. Every action closes the pop-up.
 // Completes when the pop-up has closed.
-QFuture<void> showPendingInvoices(QWidget *context, InvoiceCubit *cart);
+QFuture<void> showPendingInvoices(Session &session, QWidget *context, InvoiceCubit *cart);

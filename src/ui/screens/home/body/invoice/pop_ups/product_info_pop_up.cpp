@@ -66,7 +66,7 @@ void ProductInfoPopUp::build()
     setMinimumWidth(Length::w(480).rounded());
 }
 
-QFuture<void> onProdNameTap(QWidget *context, const Product &product, qsizetype lineIndex)
+QFuture<void> onProdNameTap(const Session &session, QWidget *context, const Product &product, qsizetype lineIndex)
 {
     if (InvoiceCubit *cart = BlocProvider::of<InvoiceCubit>(context)) {
         if (lineIndex >= 0 && lineIndex < cart->counters().size())
@@ -74,7 +74,7 @@ QFuture<void> onProdNameTap(QWidget *context, const Product &product, qsizetype 
     }
     AppAlertDialogOptions options;
     options.title = QStringLiteral("aboutProduct");
-    options.children = {new ProductInfoPopUp(product, BlocProvider::session(context).language)};
+    options.children = {new ProductInfoPopUp(product, session.language)};
     options.confirmText = std::nullopt;
     options.cancelText = QStringLiteral("cancel");
     return AppDialogs::showAlertDialog(context, std::move(options));

@@ -8,6 +8,7 @@
 
 class Segment;
 class QWidget;
+class Session;
 
 // The content of the product-information pop-up: the product's name and
 // type, then its barcode, available count and cost.
@@ -32,4 +33,4 @@ private:
 
 // The facts of a cart line's product. Selects the line's count in the
 // cart's select-all field first. Completes when the pop-up has closed.
-QFuture<void> onProdNameTap(QWidget *context, const Product &product, qsizetype lineIndex);
+QFuture<void> onProdNameTap(const Session &session, QWidget *context, const Product &product, qsizetype lineIndex);

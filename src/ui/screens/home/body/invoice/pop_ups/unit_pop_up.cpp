@@ -31,7 +31,7 @@ void UnitPopUp::build()
     setMinimumWidth(Length::w(420).rounded());
 }
 
-QFuture<void> onProductUnitTap(QWidget *context, QList<Product> family)
+QFuture<void> onProductUnitTap(const Session &session, QWidget *context, QList<Product> family)
 {
     UnitCubit *unit = BlocProvider::of<UnitCubit>(context);
     InvoiceCubit *cart = BlocProvider::of<InvoiceCubit>(context);
@@ -41,7 +41,7 @@ QFuture<void> onProductUnitTap(QWidget *context, QList<Product> family)
 
     AppAlertDialogOptions options;
     options.title = QStringLiteral("select_unit");
-    options.children = {new UnitPopUp(family, unit, cart, BlocProvider::session(context).language)};
+    options.children = {new UnitPopUp(family, unit, cart, session.language)};
     options.hasActions = false;
     options.confirmText = std::nullopt;
     options.cancelText = std::nullopt;

@@ -10,6 +10,7 @@ class InvoiceCubit;
 class UnitCubit;
 class UnitRow;
 class QWidget;
+class Session;
 
 // The content of the unit pop-up: one row per unit of the family.
 class UnitPopUp : public BuildableWidget
@@ -33,4 +34,4 @@ private:
 // that unit at the same position with the same count; dismissing changes
 // nothing. The holders (UnitCubit, InvoiceCubit) are taken from above the
 // context. Completes when the pop-up has closed.
-QFuture<void> onProductUnitTap(QWidget *context, QList<Product> family);
+QFuture<void> onProductUnitTap(const Session &session, QWidget *context, QList<Product> family);

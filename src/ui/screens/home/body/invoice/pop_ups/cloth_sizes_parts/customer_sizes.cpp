@@ -56,9 +56,9 @@ AppText *cell(QWidget *parent, const QString &text, bool translate, Qt::Alignmen
 
 } // namespace
 
-CustomerSizes::CustomerSizes(QWidget *context, SizesCubit *sizes, std::function<void(const Size &)> onSelect,
-                             QWidget *parent)
-    : BuildableWidget(parent), _context(context), _sizes(sizes), _onSelect(std::move(onSelect))
+CustomerSizes::CustomerSizes(Session &session, QWidget *context, SizesCubit *sizes,
+                             std::function<void(const Size &)> onSelect, QWidget *parent)
+    : BuildableWidget(parent), _session(session), _context(context), _sizes(sizes), _onSelect(std::move(onSelect))
 {
     setObjectName(QStringLiteral("customerSizes"));
     _sizes->setParent(this); // the list's own holder, closed with it
@@ -104,7 +104,7 @@ void CustomerSizes::openEditor(const std::optional<Size> &size)
         return;
     const QPointer<SizesCubit> sizes(_sizes);
     // The list loads again whenever the editor closes, saved or not.
-    clothSizesParts(_context.data(), size).then(futureAnchor(), whileAlive(this, [sizes] {
+    clothSizesParts(_session, _context.data(), size).then(futureAnchor(), whileAlive(this, [sizes] {
         if (sizes)
             sizes->getSizes();
     }));
@@ -174,9 +174,9 @@ void CustomerSizes::build()
     setMinimumWidth(Length::w(360).rounded());
 }
 
-QFuture<std::optional<Size>> customerSizes(QWidget *context)
+QFuture<std::optional<Size>> customerSizes(Session &session, QWidget *context)
 {
-    auto *sizes = new SizesCubit(BlocProvider::session(context));
+    auto *sizes = new SizesCubit(session);
     const QPointer<InvoiceCubit> cart(BlocProvider::of<InvoiceCubit>(context));
     sizes->setCustomerSource([cart] { return cart ? cart->selectedCustomer() : InvoiceCubit::selectedCustomerS(); });
     const QPointer<QWidget> contextGuard(context);
@@ -184,7 +184,7 @@ QFuture<std::optional<Size>> customerSizes(QWidget *context)
 
     auto result = std::make_shared<std::optional<Size>>();
     auto self = std::make_shared<QPointer<QWidget>>();
-    auto *content = new CustomerSizes(context, sizes, [result, self](const Size &size) {
+    auto *content = new CustomerSizes(session, context, sizes, [result, self](const Size &size) {
         *result = size;
         if (DialogFrame *frame = self->data() ? DialogFrame::of(self->data()) : nullptr)
             frame->close();
@@ -195,7 +195,7 @@ QFuture<std::optional<Size>> customerSizes(QWidget *context)
     const Customer customer = cart ? cart->selectedCustomer() : InvoiceCubit::selectedCustomerS();
     AppAlertDialogOptions options;
     options.title = AppText::translate(context, QStringLiteral("viewSizes")) + QLatin1Char(' ') +
-                    AppName::translate(customer.arName, customer.enName, BlocProvider::session(context).language);
+                    AppName::translate(customer.arName, customer.enName, session.language);
     options.large = true;
     options.children = {content};
     options.hasActions = false;

@@ -10,6 +10,7 @@
 #include "ui/helper/rebuild.h"
 
 class AppButton;
+class Session;
 class AppLoading;
 class AppText;
 class SizesCubit;
@@ -25,7 +26,7 @@ class CustomerSizes : public BuildableWidget
     Q_OBJECT
 public:
     // context: where the editor opens from (the cart's side of the window).
-    CustomerSizes(QWidget *context, SizesCubit *sizes, std::function<void(const Size &)> onSelect,
+    CustomerSizes(Session &session, QWidget *context, SizesCubit *sizes, std::function<void(const Size &)> onSelect,
                   QWidget *parent = nullptr);
 
     SizesCubit *sizes() const { return _sizes; }
@@ -42,6 +43,7 @@ private:
     void showSizes();
     void openEditor(const std::optional<Size> &size);
 
+    Session &_session;
     QPointer<QWidget> _context;
     SizesCubit *_sizes;
     std::function<void(const Size &)> _onSelect;
@@ -59,4 +61,4 @@ private:
 // Asks for one of the cart customer's measurement sets (the InvoiceCubit
 // above the context). Completes with the chosen set, or nothing when the
 // list closed without a choice.
-QFuture<std::optional<Size>> customerSizes(QWidget *context);
+QFuture<std::optional<Size>> customerSizes(Session &session, QWidget *context);

@@ -144,9 +144,9 @@ void SizesAndParts::followStep()
     _slide->start();
 }
 
-QFuture<void> clothSizesParts(QWidget *context, const std::optional<Size> &selectedSize)
+QFuture<void> clothSizesParts(Session &session, QWidget *context, const std::optional<Size> &selectedSize)
 {
-    auto *sizes = new SizesCubit(BlocProvider::session(context));
+    auto *sizes = new SizesCubit(session);
     const QPointer<InvoiceCubit> cart(BlocProvider::of<InvoiceCubit>(context));
     sizes->setCustomerSource([cart] { return cart ? cart->selectedCustomer() : InvoiceCubit::selectedCustomerS(); });
     const QPointer<QWidget> contextGuard(context);

@@ -9,6 +9,7 @@
 #include "core/model/tailoring/size.h"
 
 class AppButton;
+class Session;
 class PartsStep;
 class QStackedWidget;
 class QVariantAnimation;
@@ -51,4 +52,5 @@ private:
 // Opens the editor over the context's window for a set of the cart customer
 // (the InvoiceCubit above the context): the given set to change, or a new
 // one. Completes when it closes (saved, or dismissed).
-QFuture<void> clothSizesParts(QWidget *context, const std::optional<Size> &selectedSize = std::nullopt);
+QFuture<void> clothSizesParts(Session &session, QWidget *context,
+                              const std::optional<Size> &selectedSize = std::nullopt);
