@@ -61,7 +61,8 @@ private Q_SLOTS:
                                  60000);
         ACT(s->type(QStringLiteral("150")));
         ACT(s->press(Qt::Key_Return));
-        QTRY_VERIFY_WITH_TIMEOUT(HomeScreen::userHasShift(Session::process()), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->openShiftAtBackOffice(), 60000);
+        QTRY_VERIFY(!s->asksForShift());
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->routes(), QStringList{"/HomeScreen"}, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(s->payment()->initData().has_value(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(s->catalogue()->catalogue().size() >= 199, 60000);

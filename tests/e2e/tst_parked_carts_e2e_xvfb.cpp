@@ -118,10 +118,7 @@ private Q_SLOTS:
 
         // The program ends and starts again; only what is on disk remains,
         // and the cashier signs in through the form.
-        fx->app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AppLocalStorage::close();
-        QVERIFY(AppLocalStorage::init());
+        fx->endProgram();
         signIn(false, language);
 
         PendingInvoicesPopUp *popUp = openPending();
