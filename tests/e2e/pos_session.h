@@ -51,7 +51,6 @@
 #include "ui/screens/home/body/invoice/pay/widgets/pay_dropdown.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/floating_bar.h"
-#include "core/session/session.h"
 
 // The real program's window driven as a cashier drives it (see Person),
 // against the local back office over TLS; the program's own classes are not
@@ -264,6 +263,11 @@ public:
         return {Cart::text(f.subTotal), Cart::text(f.discount), Cart::text(f.tax), Cart::text(f.total)};
     }
 
+    // The sales screen's background as drawn, "#rrggbb".
+    QString shownBackground() const { return home() ? home()->palette().color(QPalette::Window).name() : QString(); }
+    static inline const QString darkBackground = QStringLiteral("#1d2230");
+    static inline const QString lightBackground = QStringLiteral("#ffffff");
+
     // The name the cart's customer row shows.
     QString shownCustomer() const
     {
@@ -435,8 +439,9 @@ public:
     }
 
     // Chooses the receipt paper on the settings screen as the list shows it
-    // ("80 mm", "A4"), and goes back to the sales view.
-    void choosePaper(const QString &size)
+    // ("80 mm", "A4"), and goes back to the sales view; `before`: the
+    // paper the list showed before.
+    void choosePaper(const QString &size, QString *before = nullptr)
     {
         drawerEntry(QStringLiteral("appSettings"));
         AppSettingsScreen *settings = nullptr;
@@ -446,6 +451,8 @@ public:
         QComboBox *combo = paper->dropdown()->combo();
         const QString shown = QChar(0x200E) + size; // the label reads left to right in Arabic too
         QTRY_VERIFY(combo->isVisible());
+        if (before)
+            *before = combo->currentText().mid(1);
         if (combo->currentText() != shown) {
             ACT(clickAt(combo, combo->rect().center()));
             ACT(clickItem(shown));
