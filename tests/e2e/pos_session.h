@@ -266,7 +266,7 @@ public:
     // The sales screen's background as drawn, "#rrggbb".
     QString shownBackground() const { return home() ? home()->palette().color(QPalette::Window).name() : QString(); }
     static inline const QString darkBackground = QStringLiteral("#1d2230");
-    static inline const QString lightBackground = QStringLiteral("#ffffff");
+    static inline const QString lightBackground = QStringLiteral("#f6f3f3");
 
     // The name the cart's customer row shows.
     QString shownCustomer() const
