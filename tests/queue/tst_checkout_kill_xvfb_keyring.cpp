@@ -311,7 +311,8 @@ private Q_SLOTS:
         QCOMPARE(storedNumbers().size(), salesBefore + 1);
         for (const auto &sale : bo->backOffice().data(QStringLiteral("invoices")))
             if (sale.value("invoice_no", std::string()) == number.toStdString())
-                QCOMPARE(QString::fromStdString(sale.value("approve_code", std::string())), terminal->lastAuthCode());
+                QCOMPARE(sale["approve_code"].is_string() ? QString::fromStdString(sale["approve_code"].get<std::string>()) : QString(),
+                         terminal->lastAuthCode());
         QCOMPARE(terminal->commands().size(), 1);
         const BackOffice::Json &duplicates = bo->backOffice().data(QStringLiteral("invoice_duplicates"));
         QCOMPARE(duplicates.is_number_integer() ? duplicates.get<qint64>() : 0, stored ? 1 : 0);
