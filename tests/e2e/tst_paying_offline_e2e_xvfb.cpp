@@ -1,12 +1,9 @@
 #include "paying_session.h"
 
-#include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include "core/pricing/money.h"
-#include "core/repository/settings_repository.h"
-#include "core/session/session.h"
 #include "base/app_settings.h"
 #include "terminal_simulator.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
