@@ -86,11 +86,10 @@ public:
         start("/LoginScreen", language, QSize(1280, 800));
         signIn(opensShift);
     }
-    // The program closes and starts again; the cashier signs in again.
+    // The program ends and starts again; the cashier signs in again.
     void restartAndSignIn(const QString &language = QStringLiteral("en"))
     {
-        fx->app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        fx->endProgram();
         startAndSignIn(false, language);
     }
     // A product into the cart by the scanner; what the price tags say the
@@ -155,7 +154,8 @@ public:
 };
 
 // The paying tests' common frame: the terminal simulator open for the whole
-// run, a fresh selling window for each test, the card option off after it.
+// run, a fresh selling window for each test on a till set up with the card
+// option off (an earlier test may have turned it on in the settings).
 // (A test's file includes "moc_paying_session.cpp".)
 class PayingTest : public QObject
 {
@@ -169,11 +169,8 @@ private Q_SLOTS:
     void init()
     {
         s = std::make_unique<PayingSession>();
+        QVERIFY(SettingsRepository(Session::process().store()).saveGeideaOption(false)); // before the program starts
         terminal.use();
     }
-    void cleanup()
-    {
-        SettingsRepository(Session::process().store()).saveGeideaOption(false);
-        s.reset();
-    }
+    void cleanup() { s.reset(); }
 };

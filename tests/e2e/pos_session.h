@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTableView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
@@ -24,6 +27,11 @@
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/body/products/products.h"
 #include "ui/screens/home/drawer/my_drawer.h"
+#include "ui/screens/home/app_bar/my_app_bar.h"
+#include "ui/screens/home/drawer_screens/invoices/invoice_list_model.h"
+#include "ui/screens/home/drawer_screens/invoices/invoice_screen.h"
+#include "ui/screens/home/body/invoice/customer_selector.h"
+#include "ui/widgets/searchable_dropdown.h"
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/home_screen.h"
@@ -38,9 +46,11 @@
 #include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
 #include "ui/widgets/app_switch.h"
 #include "ui/screens/home/drawer_screens/printers/printers.h"
+#include "ui/screens/home/drawer_screens/printers/printers_screen.h"
+#include "ui/screens/home/drawer_screens/widgets/paper_size_switch.h"
+#include "ui/screens/home/body/invoice/pay/widgets/pay_dropdown.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/floating_bar.h"
-#include "core/session/session.h"
 
 // The real program's window driven as a cashier drives it (see Person),
 // against the local back office over TLS; the program's own classes are not
@@ -72,8 +82,9 @@ public:
     }
 
     // The program's window on the screen, as the desktop gives it the keyboard.
-    void start(const QString &route, const QString &language, QSize size) const
+    void start(const QString &route, const QString &language, QSize size)
     {
+        shownLanguage = language;
         fx->startApp(route, language, size);
         QApplication::setActiveWindow(fx->app->window());
     }
@@ -252,22 +263,110 @@ public:
         return {Cart::text(f.subTotal), Cart::text(f.discount), Cart::text(f.tax), Cart::text(f.total)};
     }
 
+    // The sales screen's background as drawn, "#rrggbb".
+    QString shownBackground() const { return home() ? home()->palette().color(QPalette::Window).name() : QString(); }
+    static inline const QString darkBackground = QStringLiteral("#1d2230");
+    static inline const QString lightBackground = QStringLiteral("#f6f3f3");
+
+    // The name the cart's customer row shows.
+    QString shownCustomer() const
+    {
+        const invoice_panel::Invoice *p = panel();
+        return p && p->customerSelector()->isVisible() ? p->customerSelector()->list()->customerDropdown()->label() : QString();
+    }
+    // A customer's name as the window shows it, from the back office's records.
+    QString customerName(const QString &englishName) const
+    {
+        for (const auto &c : fx->server().data(QStringLiteral("customers")))
+            if (c.value("en_name", std::string()) == englishName.toStdString())
+                return QString::fromStdString(c.value(shownLanguage == QLatin1String("ar") ? "ar_name" : "en_name", std::string()));
+        return {};
+    }
     // Picks a customer in the cart's customer row as a cashier does: opens
     // the list on the name it shows, types the start of the English name
     // (Latin letters find a name shown in Arabic too) and clicks the name
     // the list shows in the window's language.
     void chooseCustomer(const QString &englishName)
     {
-        QString shown;
-        for (const Customer &c : cart()->customers())
-            if (c.enName == englishName)
-                shown = invoice_panel::ItemSelector::customerText(c, Session::process().language);
+        const QString shown = customerName(englishName);
         QVERIFY2(!shown.isEmpty(), qPrintable("no customer " + englishName));
-        ACT(click(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer(), Session::process().language)));
+        QTRY_VERIFY(!shownCustomer().isEmpty());
+        ACT(click(shownCustomer()));
         ACT(type(englishName.left(4)));
         ACT(clickItem(shown));
-        QTRY_COMPARE(invoice_panel::ItemSelector::customerText(cart()->selectedCustomer(), Session::process().language), shown);
+        QTRY_COMPARE(shownCustomer(), shown);
         expected.customerRate(reckoner::customerRate(englishName));
+    }
+
+    // The rows the open invoice list shows, each as its cells' texts.
+    QList<QStringList> listedInvoices() const
+    {
+        QList<QStringList> rows;
+        const InvoiceScreen *list = openDialog<InvoiceScreen>();
+        const QAbstractItemModel *model = list ? list->view()->model() : nullptr;
+        for (int r = 0; model && r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c)
+                cells << model->index(r, c).data().toString();
+            rows << cells;
+        }
+        return rows;
+    }
+    // The sales the drawer's "offline invoices" list shows as waiting for
+    // upload, each as its cells' texts (InvoiceListModel's columns); the
+    // list is closed again.
+    void readWaitingSales(QList<QStringList> *waiting)
+    {
+        waiting->clear();
+        drawerEntry(QStringLiteral("offlineInvoices"));
+        QTRY_VERIFY(openDialog<InvoiceScreen>());
+        QTRY_VERIFY(dialogsAtRest());
+        for (const QStringList &row : listedInvoices())
+            if (row.value(InvoiceListModel::Status) == tr(QStringLiteral("waitingUpload")))
+                *waiting << row;
+        ACT(press(Qt::Key_Escape));
+        QTRY_VERIFY(!openDialog<DialogFrame>());
+    }
+    // The number of the one sale waiting that is not among `known`, once
+    // the list shows it at `amount`; empty when there is none such.
+    QString newWaitingSale(const QStringList &known, const QString &amount)
+    {
+        QList<QStringList> waiting;
+        readWaitingSales(&waiting);
+        QString found;
+        for (const QStringList &row : std::as_const(waiting))
+            if (!known.contains(row.value(InvoiceListModel::InvoiceNo))) {
+                if (!found.isEmpty() || row.value(InvoiceListModel::Amount) != amount)
+                    return {};
+                found = row.value(InvoiceListModel::InvoiceNo);
+            }
+        return found;
+    }
+    // How many sales the app bar says wait for upload.
+    QString queueCount() const
+    {
+        auto *bar = find<MyAppBar>();
+        auto *label = bar ? bar->findChild<QLabel *>(QStringLiteral("queueCount")) : nullptr;
+        return label ? label->text() : QString();
+    }
+
+    // The demo cashier's open shift at the back office (empty: none), and
+    // that it is open in the shift records.
+    std::optional<qint64> openShiftAtBackOffice() const
+    {
+        for (const auto &u : fx->server().data(QStringLiteral("users")))
+            if (u.value("email", std::string()) == SignInFixture::demoEmail.toStdString() && u.contains("shift_id")
+                && u["shift_id"].is_number())
+                for (const auto &shift : fx->server().data(QStringLiteral("shifts")))
+                    if (shift.value("id", qint64(-1)) == u["shift_id"].get<qint64>() && shift.value("status", std::string()) == "open")
+                        return u["shift_id"].get<qint64>();
+        return std::nullopt;
+    }
+    // The home screen asks for a shift (none is open for the cashier).
+    bool asksForShift() const
+    {
+        const OpenShiftDialog *d = find<OpenShiftDialog>();
+        return d && d->isVisible();
     }
 
     // The profile menu, opened by the demo cashier's name in the app bar.
@@ -275,6 +374,18 @@ public:
     {
         ACT(click(language == QLatin1String("ar") ? QStringLiteral("أمين الصندوق") : QStringLiteral("Demo Cashier")));
         QTRY_VERIFY2(sees(tr("change_password")), "the profile menu did not open");
+    }
+
+    // Signs out from the profile menu, once the question before it counts
+    // `parked` parked carts (lost with the sign-out) and `queued` sales
+    // still waiting for upload.
+    void signOut(int parked = 0, int queued = 0)
+    {
+        openProfileMenu(shownLanguage);
+        ACT(click(tr("logout")));
+        QTRY_VERIFY(sees(tr("signOutConfirm").arg(QString::number(parked), QString::number(queued))));
+        ACT(click(tr("yes"), QAccessible::Button));
+        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/LoginScreen"}, 60000);
     }
 
     // Opens the drawer with its app-bar button and clicks the entry of that locale key.
@@ -301,7 +412,8 @@ public:
             QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 60000);
         }
         QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 60000);
-        QVERIFY(HomeScreen::userHasShift(Session::process()));
+        QVERIFY(openShiftAtBackOffice());
+        QVERIFY(!asksForShift());
         QTRY_VERIFY_WITH_TIMEOUT(payment()->initData().has_value(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!cart()->customers().isEmpty(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(catalogue()->catalogue().size() >= 199, 60000);
@@ -326,10 +438,50 @@ public:
         QTRY_VERIFY(panel() && panel()->isVisible());
     }
 
+    // Chooses the receipt paper on the settings screen as the list shows it
+    // ("80 mm", "A4"), and goes back to the sales view; `before`: the
+    // paper the list showed before.
+    void choosePaper(const QString &size, QString *before = nullptr)
+    {
+        drawerEntry(QStringLiteral("appSettings"));
+        AppSettingsScreen *settings = nullptr;
+        QTRY_VERIFY((settings = qobject_cast<AppSettingsScreen *>(home()->currentBody())) && settings->isVisible());
+        PaperSizeSwitch *paper = settings->findChild<PaperSizeSwitch *>();
+        QVERIFY(paper);
+        QComboBox *combo = paper->dropdown()->combo();
+        const QString shown = QChar(0x200E) + size; // the label reads left to right in Arabic too
+        QTRY_VERIFY(combo->isVisible());
+        if (before)
+            *before = combo->currentText().mid(1);
+        if (combo->currentText() != shown) {
+            ACT(clickAt(combo, combo->rect().center()));
+            ACT(clickItem(shown));
+        }
+        QTRY_COMPARE(combo->currentText(), shown);
+        drawerEntry(QStringLiteral("homePage"));
+        QTRY_VERIFY(panel() && panel()->isVisible());
+    }
+    // Adds a network printer on the printers screen (its address and port
+    // typed, then "+"), and goes back to the sales view.
+    void addNetworkPrinter(const QString &address, quint16 port)
+    {
+        drawerEntry(QStringLiteral("printers"));
+        QTRY_VERIFY(find<PrintersScreen>() && find<PrintersScreen>()->isVisible());
+        ACT(fill(tr("printerAddress"), address));
+        ACT(fill(tr("printerPort"), QString::number(port)));
+        ACT(click(QStringLiteral("+"), QAccessible::Button));
+        // The fields empty once it is listed.
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(input(tr("printerAddress"))) && qobject_cast<QLineEdit *>(input(tr("printerAddress")))->text().isEmpty());
+        drawerEntry(QStringLiteral("homePage"));
+        QTRY_VERIFY(panel() && panel()->isVisible());
+    }
+
     // What the seed's price tags say the cart in the window comes to: the
     // walks add to it as they sell (PayingSession::sellOne does) and compare
     // it with what the screen shows and the back office stores.
     reckoner::Cart expected;
+    // The language the window was started in.
+    QString shownLanguage = QStringLiteral("en");
 
     std::unique_ptr<SignInFixture> fx;
 };

@@ -174,7 +174,7 @@ private Q_SLOTS:
         ACT(s->fill(s->tr("totalCash"), "150"));
         saveShot("back-office-close-shift-" + language);
         ACT(s->click(s->tr("close_today_sales"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(!HomeScreen::userHasShift(Session::process()), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->openShiftAtBackOffice(), 60000);
         QCOMPARE(fx->server().requestsTo(QStringLiteral("/app/close-shift")).size(), 1);
         QCOMPARE(fx->server().requestsTo(QStringLiteral("/app/close-shift"))[0].json["close_cash"].get<double>(), 150.0);
         // A new shift is asked for at once.

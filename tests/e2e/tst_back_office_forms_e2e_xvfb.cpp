@@ -101,14 +101,14 @@ class TestBackOfficeFormsE2E : public QObject
         QComboBox *editor = nullptr;
         QTRY_VERIFY((editor = qobject_cast<QComboBox *>(s->focused())));
         const int from = editor->currentIndex();
-        const int to = editor->findText(TaxTypeEx::name(kind, Session::process().language));
+        const int to = editor->findText(TaxTypeEx::name(kind, s->shownLanguage));
         QVERIFY(to >= 0);
         ACT(s->press(Qt::Key_F4));
         QTRY_VERIFY(editor->view()->isVisible());
         for (int step = from; step != to; step += to > from ? 1 : -1)
             ACT(s->press(to > from ? Qt::Key_Down : Qt::Key_Up));
         ACT(s->press(Qt::Key_Return));
-        QTRY_COMPARE(lineTax(line), TaxTypeEx::name(kind, Session::process().language));
+        QTRY_COMPARE(lineTax(line), TaxTypeEx::name(kind, s->shownLanguage));
     }
     // The same with the mouse: a click on the cell opens its list, a click
     // on the kind takes it.
@@ -116,9 +116,9 @@ class TestBackOfficeFormsE2E : public QObject
     {
         ACT(s->clickCell(line, expenses::ExpenseLinesModel::taxKind));
         QTRY_VERIFY(QApplication::activePopupWidget());
-        ACT(s->clickItem(TaxTypeEx::name(kind, Session::process().language)));
+        ACT(s->clickItem(TaxTypeEx::name(kind, s->shownLanguage)));
         QTRY_VERIFY(!QApplication::activePopupWidget());
-        QTRY_COMPARE(lineTax(line), TaxTypeEx::name(kind, Session::process().language));
+        QTRY_COMPARE(lineTax(line), TaxTypeEx::name(kind, s->shownLanguage));
     }
 
     void addCustomerAndSellToThem()
@@ -200,7 +200,7 @@ class TestBackOfficeFormsE2E : public QObject
         // A catalogue product found by its barcode, 2 at 115, VAT included.
         const Product *juice = s->catalogue()->findByBarcode(QStringLiteral("6280000010023"));
         QVERIFY(juice && juice->enName);
-        const QString product = AppName::translate(juice->arName, juice->enName, Session::process().language); // as the picker shows it
+        const QString product = AppName::translate(juice->arName, juice->enName, s->shownLanguage); // as the picker shows it
         pickExpenseItem(QStringLiteral("6280000010023"), product);
         QTRY_VERIFY(screen->productSelection()->selectedProduct().has_value());
         ACT(s->fill(s->tr("count"), QStringLiteral("2")));

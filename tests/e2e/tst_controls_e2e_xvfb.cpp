@@ -1,13 +1,9 @@
 #include "paying_session.h"
 
-#include <QAbstractItemView>
-
 #include "core/repository/init_data_repository.h"
-#include "core/repository/settings_repository.h"
 #include "ui/screens/auth/change_password.h"
 #include "ui/screens/home/body/invoice/cart_model.h"
 #include "ui/screens/home/drawer_screens/invoices/invoice_list_model.h"
-#include "core/session/session.h"
 
 using paying::h;
 
@@ -47,23 +43,10 @@ class TestControlsE2E : public PayingTest
             10000);
         return last;
     }
-    // The rows the open invoice list shows, each as its cells' texts.
-    QList<QStringList> listedInvoices() const
-    {
-        QList<QStringList> rows;
-        for (QAbstractItemView *view : s->fx->app->window()->findChildren<QAbstractItemView *>())
-            if (view->isVisible() && qobject_cast<InvoiceListModel *>(view->model()))
-                for (int r = 0; r < view->model()->rowCount(); ++r) {
-                    QStringList cells;
-                    for (int c = 0; c < view->model()->columnCount(); ++c)
-                        cells << view->model()->index(r, c).data().toString();
-                    rows << cells;
-                }
-        return rows;
-    }
+    // The row of the open invoice list that shows that number, as its cells' texts.
     QStringList listedRow(const QString &invoiceNo) const
     {
-        for (const QStringList &row : listedInvoices())
+        for (const QStringList &row : s->listedInvoices())
             if (row.value(InvoiceListModel::InvoiceNo) == invoiceNo)
                 return row;
         return {};
@@ -138,8 +121,8 @@ private Q_SLOTS:
     void typingCashMovesNoButton()
     {
         QFETCH(QString, language);
-        QVERIFY(SettingsRepository(Session::process().store()).saveCharity(true));
         s->startAndSignIn(false, language);
+        s->setSwitch(QStringLiteral("charity"), true);
         QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
         s->openQuickPay(true);
         QWidget *window = s->fx->app->window();

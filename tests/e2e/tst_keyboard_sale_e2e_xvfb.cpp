@@ -6,13 +6,12 @@
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
-#include "core/repository/printers_repo.h"
+#include "core/repository/storage_keys.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/drawer_screens/printers/printer_list_model.h"
 #include "ui/screens/home/drawer_screens/printers/printers.h"
 #include "ui/widgets/dialog/dialog_frame.h"
-#include "core/session/session.h"
 
 using paying::h;
 
@@ -44,8 +43,11 @@ private Q_SLOTS:
         LoopbackPrinter till;
         s->fx->server().data("users")[0]["shift_id"] = nullptr; // the shift is opened by keyboard too
         s->fx->server().data(QStringLiteral("init_data"))["invoice_config"]["print_times"] = 1;
-        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(PaperSize::mm80));
-        QVERIFY(PrintersRepo(Session::process().store()).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
+        // The receipt printer and its 80 mm paper as an earlier run of this
+        // till left them in its stored settings (this cashier has no mouse
+        // to set them on the screens).
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::paperSize, QVariant::fromValue<qint64>(3)));
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::networkPrinters, QStringLiteral(R"(["127.0.0.1:%1"])").arg(till.port())));
         s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 720));
 
         // Sign in: the e-mail field has the keyboard, Enter goes to the
@@ -61,7 +63,8 @@ private Q_SLOTS:
                                  60000);
         ACT(s->type(QStringLiteral("150")));
         ACT(s->press(Qt::Key_Return));
-        QTRY_VERIFY_WITH_TIMEOUT(HomeScreen::userHasShift(Session::process()), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->openShiftAtBackOffice(), 60000);
+        QTRY_VERIFY(!s->asksForShift());
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->routes(), QStringList{"/HomeScreen"}, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(s->payment()->initData().has_value(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(s->catalogue()->catalogue().size() >= 199, 60000);
@@ -160,4 +163,3 @@ private Q_SLOTS:
 QTEST_MAIN(TestKeyboardSaleE2E)
 #include "moc_paying_session.cpp"
 #include "tst_keyboard_sale_e2e_xvfb.moc"
-#include "core/session/session.h"

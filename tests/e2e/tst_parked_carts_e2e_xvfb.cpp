@@ -1,5 +1,4 @@
 #include <QApplication>
-#include "core/session/session.h"
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
@@ -116,16 +115,10 @@ private Q_SLOTS:
         QCOMPARE(first, QStringLiteral("28.38"));
         QCOMPARE(second, QStringLiteral("30.40"));
         QTRY_VERIFY(s->toastShown(QStringLiteral("invoiceSuspended")));
-        QCOMPARE(InvoiceRepository(Session::process()).getPendingInvoices().size(), 2);
 
-        // The program ends; only what is on disk remains.
-        fx->app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AppLocalStorage::close();
-        Session::process().user.reset();
-        Session::process().setInit(std::nullopt);
-        await(fx->auth.removeToken());
-        QVERIFY(AppLocalStorage::init());
+        // The program ends and starts again; only what is on disk remains,
+        // and the cashier signs in through the form.
+        fx->endProgram();
         signIn(false, language);
 
         PendingInvoicesPopUp *popUp = openPending();
@@ -139,13 +132,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!s->openDialog<PendingInvoicesPopUp>(), 10000);
         QTRY_COMPARE(cart()->selectedProducts().size(), 3);
         QTRY_COMPARE(s->shownSummary(), (QStringList{"24.53", "0.00", "3.85", "28.38"}));
-        QCOMPARE(cart()->selectedCustomer().id, cart()->customers()[1].id);
-        QCOMPARE(InvoiceRepository(Session::process()).getPendingInvoices().size(), 1);
+        QCOMPARE(s->shownCustomer(), s->customerName(QStringLiteral("Mohammed Alotaibi")));
 
         ACT(s->click(s->tr("pay"), QAccessible::Button));
         QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<AppAlertDialog>() && s->openDialog<AppAlertDialog>()->checkoutButton(), 10000);
         ACT(s->click(s->tr("pay"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 1, 60000);
         const Json &sales = fx->server().data("invoices");
         QVERIFY(!sales.empty());
         const Json &sale = sales.back();
@@ -163,8 +155,10 @@ private Q_SLOTS:
         clickZone(popUp, 0, PendingInvoiceDelegate::Zone::Remove);
         QTRY_VERIFY(s->toastShown(QStringLiteral("invoiceDeleted")));
         QTRY_VERIFY(!s->openDialog<PendingInvoicesPopUp>());
-        QVERIFY(InvoiceRepository(Session::process()).getPendingInvoices().isEmpty());
         QVERIFY(cart()->selectedProducts().isEmpty());
+        // Nothing is parked any more, and the one sale is at the back office.
+        s->signOut(0, 0);
+        QCOMPARE(fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 1);
     }
 };
 

@@ -342,7 +342,6 @@ private Q_SLOTS:
         // rest in cash; the total (her 5 % customer discount in) is not
         // lowered by them.
         s->chooseCustomer(QStringLiteral("Sara Alqahtani"));
-        QCOMPARE(s->cart()->selectedCustomer().id.value_or(-1), 3);
         QCOMPARE(s->sellOne(oranges), 3040);
         const qint64 due = 3040;
         s->openPayDialog();

@@ -1,12 +1,9 @@
 #include "paying_session.h"
 
-#include <QLabel>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include "core/pricing/money.h"
-#include "core/repository/settings_repository.h"
-#include "core/session/session.h"
 #include "base/app_settings.h"
 #include "terminal_simulator.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
@@ -50,18 +47,22 @@ class TestPayingOfflineE2E : public PayingTest
         out.payments = std::move(payments);
         return out;
     }
-    // The n-th sale is kept on this machine, the cart cleared; its number noted.
-    void awaitQueued(Shown &sale, qsizetype n) const
+    // The n-th sale is kept on this machine, the cart cleared: the app bar
+    // counts it and the offline list shows it, at its total, beside the
+    // sales noted before; its number noted from there.
+    void awaitQueued(Shown &sale, qsizetype n, const QList<Shown> &before) const
     {
-        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository(Session::process()).getCachedInvoices().size(), n, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QString::number(n), 60000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
         s->expected = reckoner::Cart();
-        QCOMPARE(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"));
-        sale.invoiceNo = InvoiceRepository(Session::process()).getCachedInvoices().last().invoiceNo.value_or(QString());
-        QVERIFY(!sale.invoiceNo.isEmpty());
+        QStringList known;
+        for (const Shown &b : before)
+            known << b.invoiceNo;
+        sale.invoiceNo = s->newWaitingSale(known, Money::text2(sale.total / 100.0));
+        QVERIFY2(!sale.invoiceNo.isEmpty(), qPrintable(sale.what));
     }
-    static QString queueCount(MyAppBar *bar) { return bar->findChild<QLabel *>(QStringLiteral("queueCount"))->text(); }
-    static nlohmann::json unordered(const BackOffice::Json &json) { return nlohmann::json::parse(json.dump()); }
+    // The one sale the offline list shows waiting, at that total.
+    QString onlyWaiting(const QString &amount) const { return s->newWaitingSale({}, amount); }
 
 private Q_SLOTS:
     // Quick pay in cash, a split of cash and card, an invoice discount, a
@@ -88,7 +89,7 @@ private Q_SLOTS:
         Shown sale = stated(QStringLiteral("quick pay in cash"), 417, 69, 0, {{"2", 417}, {"3", 0}});
         QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText(), QStringLiteral("95.83 SAR"));
         s->finishQuickPay();
-        awaitQueued(sale, 1);
+        awaitQueued(sale, 1, sales);
         sales << sale;
 
         // A split in the pay dialog: the first row by card (Mada, by the
@@ -109,8 +110,8 @@ private Q_SLOTS:
         s->checkout();
         QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 1, 60000);
         QCOMPARE(terminal.commands().last(), QStringLiteral("1000;1;1!"));
-        awaitQueued(sale, 2);
         s->cancelPrinters();
+        awaitQueued(sale, 2, sales);
         sale.authCode = terminal.lastAuthCode();
         sale.rrn = terminal.lastRrn();
         QVERIFY(!sale.authCode.isEmpty());
@@ -131,8 +132,8 @@ private Q_SLOTS:
         QCOMPARE(s->expected.figures().discount, sale.discount);
         QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), QStringLiteral("32.55"));
         s->checkout();
-        awaitQueued(sale, 3);
         s->cancelPrinters();
+        awaitQueued(sale, 3, sales);
         sales << sale;
 
         // A coupon is the back office's to confirm: the cashier is told it
@@ -147,8 +148,8 @@ private Q_SLOTS:
         QCOMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), QStringLiteral("32.00"));
         sale = stated(QStringLiteral("coupon not checkable"), 3200, 533, 0, {{"2", 3200}});
         s->checkout();
-        awaitQueued(sale, 4);
         s->cancelPrinters();
+        awaitQueued(sale, 4, sales);
         sales << sale;
 
         // Loyalty: Sara's 120 points at 0.05 pay 6.00 from her balance, the
@@ -166,8 +167,8 @@ private Q_SLOTS:
         s->checkout();
         QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 2, 60000);
         QCOMPARE(terminal.commands().last(), QStringLiteral("2440;1;1!"));
-        awaitQueued(sale, 5);
         s->cancelPrinters();
+        awaitQueued(sale, 5, sales);
         sale.authCode = terminal.lastAuthCode();
         sale.rrn = terminal.lastRrn();
         sales << sale;
@@ -182,31 +183,29 @@ private Q_SLOTS:
         s->finishQuickPay();
         QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 3, 60000);
         QCOMPARE(terminal.commands().last(), QStringLiteral("417;1;1!"));
-        awaitQueued(sale, 6);
+        awaitQueued(sale, 6, sales);
         sale.authCode = terminal.lastAuthCode();
         sale.rrn = terminal.lastRrn();
         sales << sale;
 
         // Nothing reached the back office; the app bar counts what waits.
         QCOMPARE(s->server().requests().size(), reached);
-        MyAppBar *bar = s->find<MyAppBar>();
-        QTRY_COMPARE(queueCount(bar), QStringLiteral("6"));
-        QHash<QString, BackOffice::Json> queued;
-        for (const Invoice &inv : InvoiceRepository(Session::process()).getCachedInvoices())
-            queued.insert(inv.invoiceNo.value_or(QString()), inv.toJson(Session::process().language));
-        QCOMPARE(queued.size(), 6);
+        QTRY_COMPARE(s->queueCount(), QStringLiteral("6"));
 
         // The program closes and starts again with the back office back.
         QVERIFY(s->server().comeBack());
         s->restartAndSignIn(language);
-        bar = s->find<MyAppBar>();
-        QTRY_COMPARE(queueCount(bar), QStringLiteral("6"));
+        QTRY_COMPARE(s->queueCount(), QStringLiteral("6"));
         QCOMPARE(s->posts().size(), 0); // nothing is posted on its own
+        QList<QStringList> waiting;
+        s->readWaitingSales(&waiting);
+        QCOMPARE(waiting.size(), 6); // the restart kept every sale
 
         ACT(s->click(s->tr("uploadInvoices")));
-        QTRY_VERIFY_WITH_TIMEOUT(InvoiceRepository(Session::process()).getCachedInvoices().isEmpty(), 60000);
-        QTRY_VERIFY(s->toastShown(InvoiceRepository::invoicesUploaded));
-        QTRY_COMPARE(queueCount(bar), QStringLiteral("0"));
+        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(InvoiceRepository::invoicesUploaded), 60000);
+        QTRY_COMPARE(s->queueCount(), QStringLiteral("0"));
+        s->readWaitingSales(&waiting);
+        QVERIFY(waiting.isEmpty());
         const QList<BackOffice::Request> syncs = s->server().requestsTo(InvoiceRepository::syncPath);
         QCOMPARE(syncs.size(), 1);
         QHash<QString, BackOffice::Json> uploaded;
@@ -219,8 +218,6 @@ private Q_SLOTS:
             const QByteArray what = shown.what.toUtf8();
             QVERIFY2(uploaded.contains(shown.invoiceNo), what);
             const BackOffice::Json posted = uploaded.value(shown.invoiceNo);
-            // Uploaded as it was kept before the restart.
-            QVERIFY2(unordered(posted) == unordered(queued.value(shown.invoiceNo)), what);
             QCOMPARE(s->storedWith(shown.invoiceNo), 1);
 
             QCOMPARE(h(posted["total"]), shown.total);
@@ -261,26 +258,21 @@ private Q_SLOTS:
                              BackOffice::Fault{.kind = BackOffice::Fault::Kind::Drop}, 100);
         QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
         s->quickPayCash();
-        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QStringLiteral("1"), 60000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
-        QList<Invoice> queued = InvoiceRepository(Session::process()).getCachedInvoices();
-        QCOMPARE(queued.size(), 1);
-        const QString number = queued.first().invoiceNo.value_or(QString());
+        const QString number = onlyWaiting(QStringLiteral("4.17"));
         QVERIFY(!number.isEmpty());
         QCOMPARE(s->storedWith(number), 0);
         s->server().clearFaults();
 
+        // The app bar shows it from the start, the list still has it; the
+        // sync button uploads it; a second press finds nothing left to send.
         s->restartAndSignIn();
-        QCOMPARE(InvoiceRepository(Session::process()).getCachedInvoices().size(), 1);
-
-        // The app bar shows it from the start; the sync button uploads it; a
-        // second press finds nothing left to send.
-        MyAppBar *bar = s->find<MyAppBar>();
-        QVERIFY(bar && bar->syncButton());
-        QTRY_COMPARE(queueCount(bar), QStringLiteral("1"));
+        QTRY_COMPARE(s->queueCount(), QStringLiteral("1"));
+        QCOMPARE(onlyWaiting(QStringLiteral("4.17")), number);
         ACT(s->click(s->tr("uploadInvoices")));
         QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
-        QTRY_VERIFY(InvoiceRepository(Session::process()).getCachedInvoices().isEmpty());
+        QTRY_COMPARE(s->queueCount(), QStringLiteral("0"));
         ACT(s->click(s->tr("uploadInvoices")));
         QTRY_VERIFY(s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices));
         QCOMPARE(s->storedWith(number), 1);
@@ -304,12 +296,13 @@ private Q_SLOTS:
         QVERIFY(!s->toastShown(QStringLiteral("Server Error")));
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
         MyAppBar *bar = s->find<MyAppBar>();
-        QTRY_COMPARE(queueCount(bar), QStringLiteral("1"));
-        const QString number = InvoiceRepository(Session::process()).getCachedInvoices().first().invoiceNo.value_or(QString());
+        QTRY_COMPARE(s->queueCount(), QStringLiteral("1"));
+        const QString number = onlyWaiting(QStringLiteral("4.17"));
+        QVERIFY(!number.isEmpty());
         QCOMPARE(s->storedWith(number), 1);
 
         ACT(s->clickAt(bar->syncButton(), bar->syncButton()->rect().center()));
-        QTRY_COMPARE_WITH_TIMEOUT(queueCount(bar), QStringLiteral("0"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QStringLiteral("0"), 60000);
         QCOMPARE(s->storedWith(number), 1);
         QCOMPARE(s->posts().size(), 1); // the cart was not sold a second time
     }
@@ -325,10 +318,10 @@ private Q_SLOTS:
                              BackOffice::Fault{.kind = BackOffice::Fault::Kind::Drop}, 100);
         s->sellOne(QStringLiteral("6280000010023"));
         s->quickPayCash();
-        // Journaled before the post leaves; kept once the post has failed.
-        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
-        QCOMPARE(InvoiceRepository(Session::process()).getCachedInvoices().size(), 1);
-        const QString number = InvoiceRepository(Session::process()).getCachedInvoices().first().invoiceNo.value_or(QString());
+        // Kept once the post has failed.
+        QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QStringLiteral("1"), 60000);
+        const QString number = onlyWaiting(QStringLiteral("4.17"));
+        QVERIFY(!number.isEmpty());
         s->server().clearFaults();
         BackOffice::Fault refusal{.kind = BackOffice::Fault::Kind::Status, .status = 422, .body = {{"message", "The shift of this sale is closed"}}};
         s->server().failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, refusal);
@@ -348,8 +341,13 @@ private Q_SLOTS:
         ACT(s->click(s->tr("retrySelected"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
         QTRY_VERIFY(s->dialogNamed("noRefusedInvoices"));
-        QVERIFY(InvoiceRepository(Session::process()).getRefusedInvoices().isEmpty());
-        QVERIFY(InvoiceRepository(Session::process()).getCachedInvoices().isEmpty());
+        ACT(s->press(Qt::Key_Escape));
+        QTRY_VERIFY(!s->openDialog<DialogFrame>());
+        QTRY_COMPARE(s->queueCount(), QStringLiteral("0"));
+        QList<QStringList> waiting;
+        s->readWaitingSales(&waiting);
+        QVERIFY(waiting.isEmpty());
+        QCOMPARE(s->storedWith(number), 1);
     }
 };
 

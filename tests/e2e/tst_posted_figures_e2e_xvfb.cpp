@@ -325,7 +325,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(screen->supplierDropdown(), 15000);
 
         // The header's tax first, then the product by its barcode, 1 at 20.
-        ACT(choose(screen->findChild<PayDropdown *>(QStringLiteral("expensePickerTax")), TaxTypeEx::name(TaxType::vatNotIncluded, Session::process().language)));
+        ACT(choose(screen->findChild<PayDropdown *>(QStringLiteral("expensePickerTax")), TaxTypeEx::name(TaxType::vatNotIncluded, s->shownLanguage)));
         ACT(s->click(s->tr("products")));
         QTRY_VERIFY(s->focused() && s->focused()->inherits("QLineEdit"));
         ACT(s->type(juice));

@@ -14,7 +14,6 @@
 #include "core/repository/user_repository.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
-#include "core/repository/printers_repo.h"
 #include "core/repository/storage_keys.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
@@ -99,15 +98,12 @@ private Q_SLOTS:
         LoopbackPrinter kitchen(QStringLiteral("127.0.0.2"));
 
         // The store's receipt settings arrive with the start-up data: one
-        // copy, kitchen tickets on the mapped printers only. The cashier's
-        // printer settings are the machine's own, as the settings screens store them.
+        // copy, kitchen tickets on the mapped printers only. The kitchen
+        // printer's category is as an earlier run left it on this machine;
+        // the cashier sets the rest on the settings and printers screens.
         BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
         config["print_times"] = 1;
         config["print_cats"] = false;
-        InvoiceRepository invoices{Session::process()};
-        QVERIFY(invoices.savePaperSize(PaperSize::mm80));
-        QVERIFY(AppLocalStorage::saveData(QStringLiteral("open_drawer"), true));
-        QVERIFY(PrintersRepo(Session::process().store()).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
         QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId, QStringLiteral(R"({"127.0.0.2": %1})").arg(bakery)));
 
         s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 800));
@@ -115,6 +111,9 @@ private Q_SLOTS:
         // stand-in cannot hold: it listens on a free one.
         printing()->setNetworkPort(kitchen.port());
         s->signIn(true);
+        s->choosePaper(QStringLiteral("80 mm"));
+        s->setSwitch(QStringLiteral("openDrawer"), true);
+        s->addNetworkPrinter(QStringLiteral("127.0.0.1"), till.port());
         // The store's logo arrives a moment after the start-up data; the
         // receipts compared below carry it.
         QTRY_VERIFY_WITH_TIMEOUT(UserRepository(Session::process().store()).getUserLogo().has_value(), 60000);
@@ -157,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(sale.products->size(), 3);
         const QImage ticket = ESCPrinterService::decodeReceipt(
             MiniInvoiceGenerator::generateMiniInvoice(category, sale, PrinterPaper::mm80, bakeryLines,
-                                                      invoices.getInvoiceSettings(), receiptDataFrom(s->panel(), Session::process())),
+                                                      InvoiceRepository(Session::process()).getInvoiceSettings(), receiptDataFrom(s->panel(), Session::process())),
             576);
         const DecodedPrint kitchen1 = decodeEscPos(kitchen.received);
         QVERIFY2(kitchen1.error.isEmpty(), qPrintable(kitchen1.error));
@@ -221,13 +220,13 @@ private Q_SLOTS:
         BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
         config["print_times"] = 1;
         config["print_cats"] = false;
-        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(PaperSize::mm80));
-        QVERIFY(AppLocalStorage::saveData(QStringLiteral("open_drawer"), true));
-        QVERIFY(PrintersRepo(Session::process().store()).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
         QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId,
                                           QStringLiteral(R"({"127.0.0.2:%1": %2})").arg(kitchen.port()).arg(bakery)));
         s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 800));
         s->signIn(true);
+        s->choosePaper(QStringLiteral("80 mm"));
+        s->setSwitch(QStringLiteral("openDrawer"), true);
+        s->addNetworkPrinter(QStringLiteral("127.0.0.1"), till.port());
 
         // Cash: the printers dialog offers the stored printer; the cashier picks it.
         sell(QStringLiteral("6280000010023"));

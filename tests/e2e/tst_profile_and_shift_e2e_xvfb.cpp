@@ -12,7 +12,6 @@
 #include "html_snapshot/html_snapshot.h"
 #include "printing/esc_printer_service.h"
 #include "core/repository/invoice_repository.h"
-#include "core/repository/printers_repo.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/screens/auth/change_password.h"
 #include "ui/screens/home/drawer_screens/todays_sales/todays_sales.h"
@@ -20,7 +19,6 @@
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/drawer_screens/printers/printers.h"
-#include "core/session/session.h"
 
 // The cashier's own roads through the app bar, with the mouse, in both
 // languages: the profile menu (change the password, look at refused sales,
@@ -117,11 +115,7 @@ private Q_SLOTS:
 
         // Sign out from the profile menu, after saying yes to the question
         // that counts what is lost and what stays (nothing parked, nothing queued).
-        s->openProfileMenu(language);
-        ACT(s->click(s->tr("logout")));
-        QTRY_VERIFY(s->sees(s->tr("signOutConfirm").arg(QStringLiteral("0"), QStringLiteral("0"))));
-        ACT(s->click(s->tr("yes"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(s->fx->routes(), QStringList{"/LoginScreen"}, 60000);
+        s->signOut(0, 0);
     }
 
     // On an open shift the cashier sells, signs out, signs in again and sells
@@ -142,8 +136,6 @@ private Q_SLOTS:
         BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
         config["print_times"] = 1;
         config["print_cats"] = false;
-        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(PaperSize::mm80));
-        QVERIFY(PrintersRepo(Session::process().store()).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
         QTemporaryDir scans;
         // The total written in a QR (its tag 4).
         const auto qrTotal = [](const QString &qr) {
@@ -165,16 +157,14 @@ private Q_SLOTS:
 
         s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 800));
         s->signIn(false); // the demo cashier's shift is open
+        s->choosePaper(QStringLiteral("80 mm"));
+        s->addNetworkPrinter(QStringLiteral("127.0.0.1"), till.port());
         QString first;
         sellAndPrint(QStringLiteral("6280000010023"), 0, till, scans.filePath(QStringLiteral("first.png")), first);
         if (QTest::currentTestFailed())
             return;
 
-        s->openProfileMenu(language);
-        ACT(s->click(s->tr("logout")));
-        QTRY_VERIFY(s->sees(s->tr("signOutConfirm").arg(QStringLiteral("0"), QStringLiteral("0"))));
-        ACT(s->click(s->tr("yes"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(s->fx->routes(), QStringList{"/LoginScreen"}, 60000);
+        s->signOut(0, 0);
         s->signIn(false);
         QString second;
         sellAndPrint(QStringLiteral("6280000011235"), 1, till, scans.filePath(QStringLiteral("second.png")), second);
@@ -198,10 +188,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         LoopbackPrinter till;
-        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(PaperSize::mm80));
-        QVERIFY(PrintersRepo(Session::process().store()).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
         s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 720));
         s->signIn(false);
+        s->choosePaper(QStringLiteral("80 mm"));
+        s->addNetworkPrinter(QStringLiteral("127.0.0.1"), till.port());
 
         // The day's sales from the app bar, and their report printed on the
         // printer chosen in the dialog that asks for one.
@@ -238,18 +228,23 @@ private Q_SLOTS:
         ACT(s->fill(s->tr("totalCash"), QStringLiteral("150")));
         s->saveShot("close-shift-" + language);
         ACT(s->click(s->tr("close_today_sales"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(!HomeScreen::userHasShift(Session::process()), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->openShiftAtBackOffice(), 60000);
         const auto closes = s->fx->server().requestsTo(QStringLiteral("/app/close-shift"));
         QCOMPARE(closes.size(), 1);
         QCOMPARE(closes[0].json["close_cash"].get<double>(), 150.0);
 
-        // A new shift is asked for at once and opened with the mouse.
+        // A new shift is asked for at once and opened with the mouse: the
+        // back office holds it, with the 200 typed, and the question is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(s->asksForShift(), 60000);
         ACT(s->fill(s->tr("open_box_amount"), QStringLiteral("200")));
         ACT(s->click(s->tr("open"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(HomeScreen::userHasShift(Session::process()), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->openShiftAtBackOffice(), 60000);
+        QTRY_VERIFY(!s->asksForShift());
+        for (const auto &shift : s->fx->server().data(QStringLiteral("shifts")))
+            if (shift.value("id", qint64(-1)) == *s->openShiftAtBackOffice())
+                QCOMPARE(shift["open_cash"].get<double>(), 200.0);
     }
 };
 
 QTEST_MAIN(TestProfileAndShiftE2E)
 #include "tst_profile_and_shift_e2e_xvfb.moc"
-#include "core/session/session.h"

@@ -1,11 +1,9 @@
 #include "paying_session.h"
 
-#include "core/session/session.h"
 #include <QLabel>
 
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/repository/init_data_repository.h"
-#include "core/repository/products_repository.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
 #include "ui/screens/home/app_bar/my_app_bar.h"
 
@@ -55,13 +53,7 @@ class TestRestartE2E : public PayingTest
     // takes the kept session straight to the selling screen.
     void restartKept(const QString &language = QStringLiteral("en")) const
     {
-        s->fx->app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Session::process().user.reset();
-        Session::process().sameSite = false;
-        Session::process().setInit(std::nullopt);
-        AppLocalStorage::close();
-        QVERIFY(AppLocalStorage::init());
+        s->fx->endProgram();
         await(s->fx->auth.loadToken());
         s->fx->startApp(QStringLiteral("/"), language, QSize(1280, 800));
         QApplication::setActiveWindow(s->fx->app->window());
@@ -78,7 +70,7 @@ class TestRestartE2E : public PayingTest
     {
         s->sellOne(QStringLiteral("6280000010023"));
         s->quickPayCash();
-        QTRY_COMPARE_WITH_TIMEOUT(InvoiceRepository(Session::process()).getCachedInvoices().size(), n, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QString::number(n), 60000);
         QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
     }
 
@@ -100,7 +92,6 @@ private Q_SLOTS:
         QCOMPARE(s->cart()->customers().size(), customers);
         QVERIFY(s->payment()->initData() && s->payment()->initData()->paymentMethods
                 && !s->payment()->initData()->paymentMethods->isEmpty());
-        QVERIFY(Session::process().init().has_value()); // the cashier's rights are in force
         // It tries the back office behind the screen, finds it down and says so.
         QTRY_COMPARE_WITH_TIMEOUT(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("workingOffline")), 60000);
         QVERIFY(bar()->catalogueStatus()->isVisible());
@@ -108,13 +99,18 @@ private Q_SLOTS:
 
         sellQueued(1);
         sellQueued(2);
+        QList<QStringList> waiting;
+        s->readWaitingSales(&waiting);
         QStringList numbers;
-        for (const Invoice &sale : InvoiceRepository(Session::process()).getCachedInvoices())
-            numbers << sale.invoiceNo.value_or(QString());
+        for (const QStringList &sale : std::as_const(waiting)) {
+            QCOMPARE(sale.value(InvoiceListModel::Amount), QStringLiteral("4.17"));
+            numbers << sale.value(InvoiceListModel::InvoiceNo);
+        }
+        QCOMPARE(numbers.size(), 2);
 
         QVERIFY(s->server().comeBack());
         ACT(s->clickAt(bar()->syncButton(), bar()->syncButton()->rect().center()));
-        QTRY_VERIFY_WITH_TIMEOUT(InvoiceRepository(Session::process()).getCachedInvoices().isEmpty(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QStringLiteral("0"), 60000);
         for (const QString &number : std::as_const(numbers))
             QCOMPARE(s->storedWith(number), 1);
         ACT(s->clickAt(bar()->syncButton(), bar()->syncButton()->rect().center()));
@@ -134,7 +130,8 @@ private Q_SLOTS:
         // The back office now lists 2500 products (three pages), the demo ones first.
         BackOffice::Json list = s->server().data(QStringLiteral("products"));
         const BackOffice::Json model = list[0];
-        for (int i = 0; list.size() < 2500; ++i) {
+        int lastFresh = 0;
+        for (int i = 0; list.size() < 2500; lastFresh = i++) {
             BackOffice::Json p = model;
             p["id"] = 900000 + i;
             p["barcode"] = std::to_string(7700000000000LL + i);
@@ -166,11 +163,19 @@ private Q_SLOTS:
         QTRY_VERIFY(bar()->catalogueStatus()->isVisible());
         QCOMPARE(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("catalogueUpdated")));
         QCOMPARE(s->catalogue()->catalogue().size(), 2500);
-        QCOMPARE(ProductsRepository(Session::process()).getCachedCatalogue()->size(), 2500);
         reckoner::Tag fresh = reckoner::tag(QString::fromStdString(model["barcode"].get<std::string>()));
         fresh.barcode = QStringLiteral("7700000000005");
         fresh.id = 900005;
         s->sellOne(fresh.barcode, fresh);
+
+        // Kept whole: started again with the back office down, the till
+        // sells the last product of the last page.
+        s->server().goDown();
+        restartKept();
+        fresh.barcode = QString::number(7700000000000LL + lastFresh);
+        fresh.id = 900000 + lastFresh;
+        s->sellOne(fresh.barcode, fresh);
+        QVERIFY(s->server().comeBack());
     }
 
     // The start-up data fails with a 500 on "Update data": the error dialog
@@ -205,9 +210,9 @@ private Q_SLOTS:
     void endedSessionIsTold()
     {
         QFETCH(QString, language);
-        s->fx->startApp("/LoginScreen", language, QSize(1280, 800));
-        QApplication::setActiveWindow(s->fx->app->window());
+        s->start("/LoginScreen", language, QSize(1280, 800));
         s->signIn(false);
+        const size_t invoicesBefore = s->fx->server().data("invoices").size();
         s->server().goDown();
         sellQueued(1);
         QVERIFY(s->server().comeBack());
@@ -220,9 +225,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(shown(told), 60000);
         QTRY_COMPARE(s->fx->routes().value(0), QStringLiteral("/LoginScreen")); // under the dialog
         QCOMPARE(s->fx->shownOf(QStringLiteral("warningDialog")).count(told), 1);
-        QCOMPARE(InvoiceRepository(Session::process()).getCachedInvoices().size(), 1);
         QVERIFY(!s->fx->auth.getToken());
         s->saveShot(QStringLiteral("session-ended-") + language);
+
+        // Signed in again, the queued sale is still there to upload.
+        ACT(s->click(s->tr(QStringLiteral("ok")), QAccessible::Button));
+        QTRY_VERIFY(!shown(told));
+        s->signIn(false);
+        QTRY_COMPARE(s->queueCount(), QStringLiteral("1"));
+        QCOMPARE(s->fx->server().data("invoices").size(), invoicesBefore);
     }
 };
 

@@ -119,20 +119,20 @@ class TestRestaurantE2E : public QObject
         ACT(s->clickAt(grid()->viewport(), at));
     }
 
-    // A fresh back office with its realtime server, the tables switched on.
+    // A fresh back office with its realtime server.
     void newEvening()
     {
         s.reset();
         s = std::make_unique<PosSession>(0);
         addFourthTable();
-        QVERIFY(SettingsRepository(Session::process().store()).saveTables(true));
     }
-    // The program starts (again) and the cashier signs in; the tables and
-    // the realtime channel are there.
+    // The program starts (again) and the cashier signs in and has the
+    // tables switch on; the tables and the realtime channel are there.
     void startAndSignIn(const QString &language)
     {
         s->start("/LoginScreen", language, QSize(1366, 768));
         s->signIn(false);
+        s->setSwitch(QStringLiteral("tables"), true);
         QTRY_COMPARE_WITH_TIMEOUT(tables()->tables().size(), 4, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(s->fx->server().realtime()->subscriptions().contains("pos-channel-10"), 60000);
     }
@@ -292,8 +292,8 @@ private Q_SLOTS:
 
         // The order printed from its dialog (the card's eye) on A4 paper: the
         // quotation page, under the order's number, goes once to the desktop's viewer.
-        const PaperSize paper = InvoiceRepository(Session::process()).getPaperSize();
-        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(PaperSize::a4));
+        QString paper;
+        s->choosePaper(QStringLiteral("A4"), &paper);
         PdfViewer viewer;
         FileOpener::setOpener([&viewer](const QString &path, std::function<void(bool)> done) {
             viewer.open(QUrl::fromLocalFile(path));
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(viewer.opened.size(), 1, 60000);
         QTRY_VERIFY(!visible<MenuOrder>());
         FileOpener::setOpener({});
-        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(paper));
+        s->choosePaper(paper);
         QCOMPARE(QFileInfo(viewer.opened[0]).fileName(), QStringLiteral("M-950.pdf"));
         QVERIFY(QDir(QFileInfo(viewer.opened[0]).path()).removeRecursively());
 
@@ -381,7 +381,7 @@ private Q_SLOTS:
         InvoiceCubit *cart = home()->holders()->invoiceCubit();
         QTRY_COMPARE(cart->selectedProducts().size(), 1);
         QCOMPARE(cart->counters(), QList<double>{3});
-        QCOMPARE(cart->selectedCustomer().id, std::optional<qint64>(3));
+        QCOMPARE(s->shownCustomer(), s->customerName(QStringLiteral("Sara Alqahtani")));
         QTRY_COMPARE(s->shownSummary(), PosSession::summaryOf(expected));
 
         // Quick pay in cash, without printing.
@@ -404,8 +404,7 @@ private Q_SLOTS:
         // A back office that keeps the paid order on its table, and pushes it again.
         bo.data("tables")[0]["order"] = order;
         bo.data("tables")[0]["availability"] = 1;
-        s->fx->app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        s->fx->endProgram();
         startAndSignIn(language);
         QVERIFY(!busy(1));
         QVERIFY(!tables()->tableById(1)->order);
@@ -458,10 +457,10 @@ private Q_SLOTS:
         Json &config = bo.data("init_data")["invoice_config"];
         config["print_times"] = 1;
         config["print_cats"] = false;
-        QVERIFY(InvoiceRepository(Session::process()).savePaperSize(PaperSize::mm80));
-        QVERIFY(PrintersRepo(Session::process().store()).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(till.port())));
         QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId, QStringLiteral(R"({"127.0.0.2": %1})").arg(coffee)));
         startAndSignIn(language);
+        s->choosePaper(QStringLiteral("80 mm"));
+        s->addNetworkPrinter(QStringLiteral("127.0.0.1"), till.port());
         PrintersCubit *printing = BlocProvider::of<PrintersCubit>(s->fx->navigator());
         printing->setNetworkPort(kitchen.port()); // the stand-in cannot hold the printers' port
 

@@ -1,10 +1,8 @@
 #include "pos_session.h"
 
-#include "core/session/session.h"
 #include <QRadioButton>
 
 #include "core/cubit/language/language_cubit.h"
-#include "core/cubit/theme/theme_cubit.h"
 #include "core/repository/settings_repository.h"
 #include "core/utils/multi_window_service.h"
 #include "ui/screens/home/body/invoice/cart_model.h"
@@ -176,7 +174,7 @@ private Q_SLOTS:
                  MultiWindowService::successReply);
         // The light theme at the smallest size.
         ACT(s->click(s->tr("switchTheme")));
-        QTRY_COMPARE(Session::process().themeName, ThemeCubit::lightName);
+        QTRY_COMPARE(s->shownBackground(), PosSession::lightBackground);
         nothingClipped();
         saveShot(QStringLiteral("selling-%1-light-1100x600").arg(language));
 
@@ -184,7 +182,7 @@ private Q_SLOTS:
         ACT(s->click(s->tr("switchLanguage")));
         QTRY_COMPARE(QApplication::layoutDirection(), arabic ? Qt::LeftToRight : Qt::RightToLeft);
         ACT(s->click(s->tr("switchTheme")));
-        QTRY_COMPARE(Session::process().themeName, ThemeCubit::darkName);
+        QTRY_COMPARE(s->shownBackground(), PosSession::darkBackground);
         s->fx->app->window()->resize(1920, 1080);
         nothingClipped();
         saveShot(QStringLiteral("selling-%1-dark-1920x1080").arg(arabic ? "en" : "ar"));

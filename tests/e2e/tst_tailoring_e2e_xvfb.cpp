@@ -1,8 +1,6 @@
 #include "paying_session.h"
 
 #include "core/cubit/home/invoice/sizes_cubit.h"
-#include "core/cubit/theme/theme_cubit.h"
-#include "core/session/session.h"
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/customer_sizes.h"
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/sizes_and_parts.h"
 
@@ -123,7 +121,8 @@ private Q_SLOTS:
                     expected = QString::fromLatin1(m.typed);
             QVERIFY2(text(value) == expected, key.c_str());
         }
-        const bool light = Session::process().themeName == ThemeCubit::lightName;
+        // The till shows the dark theme: the dark pictures.
+        QCOMPARE(s->shownBackground(), PosSession::darkBackground);
         const BackOffice::Json &types = saved["types"];
         QCOMPARE(qsizetype(types.size()), 4);
         const int offsets[] = {20, 1, 10, 40};
@@ -144,7 +143,7 @@ private Q_SLOTS:
             QCOMPARE(text(types[part]["selected_child"]["id"]), QStringLiteral("img") + picture);
             QCOMPARE(text(types[part]["selected_child"]["type"]), type);
             QCOMPARE(text(types[part]["selected_child"]["img"]),
-                     QStringLiteral("app-assets/images/tailor/%1-%2.png").arg(light ? "l" : "d", picture));
+                     QStringLiteral("app-assets/images/tailor/%1-%2.png").arg("d", picture));
         }
 
         // The list shows the new set beside the old ones; the cashier selects it.

@@ -280,8 +280,9 @@ class TestLayoutCheck : public QObject
         return faults;
     }
 
-    QString language() const { return Session::process().language; }
-    bool dark() const { return Session::process().themeName == ThemeCubit::darkName; }
+    // The language and theme the window shows: its reading direction, its background.
+    QString language() const { return window()->layoutDirection() == Qt::RightToLeft ? QStringLiteral("ar") : QStringLiteral("en"); }
+    bool dark() const { return window()->palette().color(QPalette::Window).name() == PosSession::darkBackground; }
 
     void setLook(QSize size, const QString &wanted, bool wantDark)
     {

@@ -292,16 +292,14 @@ private Q_SLOTS:
         QCOMPARE(storedNumbers().count(number), stored ? 1 : 0);
         bo->backOffice().clearFaults();
 
-        // On disk after the kill: the sale, queued under its number with its approval.
+        // On disk after the kill: the sale in today's list under its number.
         QVERIFY(AppLocalStorage::init(storeFile()));
-        const QList<Invoice> queued = InvoiceRepository(Session::process()).getCachedInvoices();
-        QCOMPARE(invoiceNumbers(queued), QStringList{number});
-        QCOMPARE(queued[0].approvalCode, terminal->lastAuthCode());
         QCOMPARE(invoiceNumbers(InvoiceRepository(Session::process()).getCachedInvoices(StorageKeys::todayInvoices)), QStringList{number});
         AppLocalStorage::close();
 
         // Restarted: the cashier is still signed in, the app bar counts one
-        // queued sale, and one press of its upload button leaves exactly one.
+        // queued sale, and one press of its upload button leaves exactly one,
+        // with the approval the terminal gave.
         startProgram();
         QTRY_COMPARE_WITH_TIMEOUT(queuedCount(), QStringLiteral("1"), patienceMs);
         const std::optional<Shown> upload = settled([this] { return named(text("uploadInvoices")); });
@@ -311,13 +309,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(queuedCount(), QStringLiteral("0"), patienceMs);
         QCOMPARE(storedNumbers().count(number), 1);
         QCOMPARE(storedNumbers().size(), salesBefore + 1);
+        for (const auto &sale : bo->backOffice().data(QStringLiteral("invoices")))
+            if (sale.value("invoice_no", std::string()) == number.toStdString())
+                QCOMPARE(sale["approve_code"].is_string() ? QString::fromStdString(sale["approve_code"].get<std::string>()) : QString(),
+                         terminal->lastAuthCode());
         QCOMPARE(terminal->commands().size(), 1);
         const BackOffice::Json &duplicates = bo->backOffice().data(QStringLiteral("invoice_duplicates"));
         QCOMPARE(duplicates.is_number_integer() ? duplicates.get<qint64>() : 0, stored ? 1 : 0);
         killProgram();
-        QVERIFY(AppLocalStorage::init(storeFile()));
-        QVERIFY(InvoiceRepository(Session::process()).getCachedInvoices().isEmpty());
-        AppLocalStorage::close();
     }
 
     // The program is killed at many moments between the press on pay and the

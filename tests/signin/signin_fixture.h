@@ -43,11 +43,7 @@ public:
         await(auth.removeToken());
         ApiService::init(&auth, Session::process());
         AppFonts::load();
-        Session::process().language = QStringLiteral("en");
-        Session::process().themeName.clear();
-        Session::process().sameSite = false;
-        Session::process().user.reset();
-        AppTheme::setCurrent(darkTheme());
+        freshProcess();
         ScreenUtil::setWindowSize(QSizeF(ScreenUtil::designWidth, ScreenUtil::designHeight));
         Feedback::setObserver([this](const QString &kind, const QString &text) { shown.append({kind, text}); });
         CoreHooks::install(Session::process());
@@ -62,6 +58,28 @@ public:
     }
 
     BackOffice &server() { return bo.backOffice(); }
+
+    // What the program holds in memory as a new process starts: nothing of
+    // an earlier run (the store and the credential store are on disk).
+    static void freshProcess()
+    {
+        Session::process().language = QStringLiteral("en");
+        Session::process().themeName.clear();
+        Session::process().sameSite = false;
+        Session::process().user.reset();
+        Session::process().setInit(std::nullopt);
+        AppTheme::setCurrent(darkTheme());
+    }
+    // The program ends as its process would: the window closes, the store
+    // is closed, nothing it held in memory is left for the next start.
+    void endProgram()
+    {
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AppLocalStorage::close();
+        freshProcess();
+        QVERIFY(AppLocalStorage::init());
+    }
 
     AppMainBlocProvider *startApp(const QString &route = QStringLiteral("/LoginScreen"), const QString &language = "en",
                                   QSize size = QSize(1100, 600))

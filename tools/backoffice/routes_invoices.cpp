@@ -212,6 +212,7 @@ Json storedInvoice(BackOffice &b, const Seller &seller, const Json &sale)
     copyIf(sale, inv, "coming_from", &Json::is_string);
     copyIf(sale, inv, "invoice_date", &Json::is_string);
     copyIf(sale, inv, "invoice_no", &Json::is_string);
+    copyIf(sale, inv, "approve_code", &Json::is_string); // the card approval, as a refund needs it
     copyIf(sale, inv, "table_id", &Json::is_number_integer);
     copyIf(sale, inv, "order_id", &Json::is_number_integer);
     copyIf(sale, inv, "use_point", &Json::is_number);
