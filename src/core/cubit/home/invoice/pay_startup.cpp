@@ -173,7 +173,7 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
         }
         storeSlider();
         // The display opens on the store's pictures with an empty cart.
-        QTimer::singleShot(0, qApp, [session = &_session] {
+        QTimer::singleShot(0, &_pay, [session = &_session] {
             CustomerPOVModel opening;
             const QVariant stored = session->store().getData(StorageKeys::slider);
             if (stored.isValid()) {
@@ -205,7 +205,7 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
 
 QFuture<void> PayStartup::getCharities()
 {
-    return CharitiesRepo::getCharities(_session.store())
+    return CharitiesRepo::getCharities(_session)
         .then(futureAnchor(),
               [this, alive = QPointer<PayCubit>(&_pay)](const QList<Charity> &list) {
                   if (!alive)

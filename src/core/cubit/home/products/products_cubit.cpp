@@ -181,48 +181,43 @@ QFuture<void> ProductsCubit::init(bool same)
     // now, whether they come from the store or from the back office.
     const QFuture<void> stored = same ? loadCachedProducts() : QFuture<void>();
     return categories
-        .then(futureAnchor(),
-              [self, same, stored]() -> QFuture<void> {
-                  if (!self || self->isClosed())
+        .then(futureAnchor(), whileAlive(this, [this, same, stored]() -> QFuture<void> {
+                  if (isClosed())
                       return QtFuture::makeReadyFuture();
                   if (same)
-                      return QFuture<void>(stored).then(futureAnchor(), [self] {
+                      return QFuture<void>(stored).then(futureAnchor(), whileAlive(this, [this] {
                           // Once the categories are in too, as a till whose
                           // categories were stored would; after the start's
                           // own steps, from the event loop.
-                          if (self && std::exchange(self->_refreshWhenRead, false))
-                              QTimer::singleShot(0, self, [self] {
-                                  if (self)
-                                      self->refreshBehind();
-                              });
-                      });
-                  self->_page = 1;
-                  self->_totalCount = 0;
-                  return self->getProducts();
-              })
+                          if (std::exchange(_refreshWhenRead, false))
+                              QTimer::singleShot(0, this, &ProductsCubit::refreshBehind);
+                      }));
+                  _page = 1;
+                  _totalCount = 0;
+                  return getProducts();
+              }))
         .unwrap()
-        .then(futureAnchor(),
-              [self, same]() -> QFuture<void> {
-                  if (!self || self->isClosed())
+        .then(futureAnchor(), whileAlive(this, [this, same]() -> QFuture<void> {
+                  if (isClosed())
                       return QtFuture::makeReadyFuture();
-                  self->_views.refreshViews();
-                  self->_views.resetShownCount();
-                  return self->_tablesInit ? self->_tablesInit(same) : QtFuture::makeReadyFuture();
-              })
+                  _views.refreshViews();
+                  _views.resetShownCount();
+                  return _tablesInit ? _tablesInit(same) : QtFuture::makeReadyFuture();
+              }))
         .unwrap()
-        .then(futureAnchor(), [session = &_session, self, failed](QFuture<void> done) {
+        .then(futureAnchor(), whileAlive(this, [this, failed](QFuture<void> done) {
             try {
                 done.waitForFinished();
             } catch (...) {
                 failed(failureText(std::current_exception()));
                 return;
             }
-            session->sameSite = true;
-            if (self && !self->isClosed()) {
-                self->emitState(QStringLiteral("Init"));
-                self->uploadPendingProducts();
+            _session.sameSite = true;
+            if (!isClosed()) {
+                emitState(QStringLiteral("Init"));
+                uploadPendingProducts();
             }
-        });
+        }));
 }
 
 QFuture<void> ProductsCubit::loadCachedProducts()
