@@ -13,12 +13,16 @@
 #include "ui/widgets/floating_bar.h"
 
 // The window stands where the program's providers stand: a screen shown in
-// it works for the process's session.
+// it works for the given session.
 class SessionWindow : public QWidget, public BlocProviderScope
 {
 public:
+    explicit SessionWindow(Session &session) : _session(session) {}
     Cubit *provide(const QMetaObject &) override { return nullptr; }
-    Session *session() override { return &Session::process(); }
+    Session *session() override { return &_session; }
+
+private:
+    Session &_session;
 };
 
 // A window with a navigator whose first route is a plain page, the real
@@ -26,12 +30,12 @@ public:
 class FeedbackWindow
 {
 public:
-    explicit FeedbackWindow(const QString &language = QStringLiteral("en"), QSize size = {1100, 600})
+    explicit FeedbackWindow(Session &session, const QString &language = QStringLiteral("en"), QSize size = {1100, 600})
     {
-        Session::process().language = language;
+        session.language = language;
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
         QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
-        window = std::make_unique<SessionWindow>();
+        window = std::make_unique<SessionWindow>(session);
         window->resize(size);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -77,7 +81,7 @@ public:
 class ScriptedPayCubit : public PayCubit
 {
 public:
-    ScriptedPayCubit() : PayCubit(Session::process()) {}
+    explicit ScriptedPayCubit(Session &session) : PayCubit(session) {}
     void emitNow(const QString &state) { emitState(state); }
 };
 

@@ -280,8 +280,8 @@ class TestLayoutCheck : public QObject
         return faults;
     }
 
-    QString language() const { return Session::process().language; }
-    bool dark() const { return Session::process().themeName == ThemeCubit::darkName; }
+    QString language() const { return fx->session.language; }
+    bool dark() const { return fx->session.themeName == ThemeCubit::darkName; }
 
     void setLook(QSize size, const QString &wanted, bool wantDark)
     {
@@ -504,7 +504,7 @@ class TestLayoutCheck : public QObject
             {QStringLiteral("customer-sizes"), [this] { customerSizes(context()); }},
             {QStringLiteral("sizes-and-parts"), [this] { clothSizesParts(context()); }, [this] { return chartFaults(); }},
             {QStringLiteral("shortcuts"), [this] { showShortcuts(context()); }},
-            {QStringLiteral("refused-sales"), [this] { showRefusedInvoices(context(), Session::process()); }},
+            {QStringLiteral("refused-sales"), [this] { showRefusedInvoices(context(), fx->session); }},
             {QStringLiteral("open-shift"), [this] { openShift(context()); }},
             {QStringLiteral("menu-order"), [this] { MenuOrder::showOrder(context(), menuOrder()); }},
             {QStringLiteral("error-dialog"), [this] { AppDialogs::showErrorDialog(context(), {.cancel = true}); }},

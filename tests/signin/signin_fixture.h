@@ -24,8 +24,9 @@
 #include "ui/resources/app_fonts.h"
 #include "ui/resources/app_theme.h"
 
-// The TLS back office, a fresh local store, no token, the process-wide
-// values unset, and what the cashier was shown (kind, text) recorded.
+// The TLS back office, a fresh local store, no token, a session of the
+// test's own (in English), and what the cashier was shown (kind, text)
+// recorded.
 // startApp() builds the main window's root on a given route, online.
 class SignInFixture
 {
@@ -41,16 +42,16 @@ public:
         AppLocalStorage::close();
         AppLocalStorage::init();
         await(auth.removeToken());
-        ApiService::init(&auth, Session::process());
+        // Also the process's while it lives: the end-to-end walks still read
+        // that one.
+        Session::install(&session);
+        ApiService::init(&auth, session);
         AppFonts::load();
-        Session::process().language = QStringLiteral("en");
-        Session::process().themeName.clear();
-        Session::process().sameSite = false;
-        Session::process().user.reset();
+        session.language = QStringLiteral("en");
         AppTheme::setCurrent(darkTheme());
         ScreenUtil::setWindowSize(QSizeF(ScreenUtil::designWidth, ScreenUtil::designHeight));
         Feedback::setObserver([this](const QString &kind, const QString &text) { shown.append({kind, text}); });
-        CoreHooks::install(Session::process());
+        CoreHooks::install(session);
     }
     ~SignInFixture()
     {
@@ -67,7 +68,7 @@ public:
                                   QSize size = QSize(1100, 600))
     {
         AppLocalStorage::saveData(QStringLiteral("language"), language);
-        app = std::make_unique<AppMainBlocProvider>(Session::process());
+        app = std::make_unique<AppMainBlocProvider>(session);
         app->resize(size);
         app->show();
         // A desktop's window manager gives a newly opened window the keyboard;
@@ -108,6 +109,8 @@ public:
                                               {"shift_id", 55}, {"status_shift", 1}});
     }
 
+    // The till's session, handed to everything the fixture builds.
+    Session session;
     BackOfficeFixture bo;
     AuthRepository auth;
     std::unique_ptr<AppMainBlocProvider> app;
