@@ -206,19 +206,14 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
 QFuture<void> PayStartup::getCharities()
 {
     return CharitiesRepo::getCharities(_session)
-        .then(futureAnchor(),
-              [this, alive = QPointer<PayCubit>(&_pay)](const QList<Charity> &list) {
-                  if (!alive)
-                      return;
+        .then(futureAnchor(), whileAlive(&_pay, [this](const QList<Charity> &list) {
                   _charities = list;
                   _host.announce(QStringLiteral("GotCharities"));
-              })
-        .onFailed(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay)] {
-            if (!alive)
-                return;
+              }))
+        .onFailed(futureAnchor(), whileAlive(&_pay, [this] {
             qCWarning(lcNetwork) << "the charities could not be loaded:" << errorText(std::current_exception());
             _charities = QList<Charity>{};
             _host.announce(QStringLiteral("GotCharities"));
-        });
+        }));
 }
 
