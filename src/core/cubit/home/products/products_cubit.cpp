@@ -116,22 +116,21 @@ QFuture<void> ProductsCubit::uploadPendingProducts()
 {
     if (!connectivity().isOnline())
         return QtFuture::makeReadyFuture();
-    const QPointer<ProductsCubit> self(this);
-    return _productsRepository.uploadPending().then(futureAnchor(), [self](QFuture<ProductsRepository::PendingUpload> done) {
+    return _productsRepository.uploadPending().then(futureAnchor(), whileAlive(this, [this](QFuture<ProductsRepository::PendingUpload> done) {
         ProductsRepository::PendingUpload result;
         try {
             result = done.result();
         } catch (...) {
             return;
         }
-        if (!self || self->isClosed())
+        if (isClosed())
             return;
-        if (self->_feedback)
+        if (_feedback)
             for (const QString &notice : result.refusals)
-                self->_feedback->toast(notice);
+                _feedback->toast(notice);
         if (result.uploaded > 0 || !result.refusals.isEmpty())
-            self->refresh(); // the back office's records (ids, categories) replace the kept ones
-    });
+            refresh(); // the back office's records (ids, categories) replace the kept ones
+    }));
 }
 
 // ---- init ----
@@ -391,46 +390,43 @@ QFuture<void> ProductsCubit::getProducts()
     const int page = _page;
     if (page == 1)
         emitState(QStringLiteral("GetProductsLoading"));
-    const QPointer<ProductsCubit> self(this);
-    return _productsRepository.getProducts(page).then(futureAnchor(), [self, page](QFuture<ProductsPage> done) {
-        if (!self)
-            return;
-        self->_pageInFlight = false;
-        if (self->isClosed())
+    return _productsRepository.getProducts(page).then(futureAnchor(), whileAlive(this, [this, page](QFuture<ProductsPage> done) {
+        _pageInFlight = false;
+        if (isClosed())
             return;
         ProductsPage result;
         try {
             result = done.result();
         } catch (const DataFormatError &) {
-            self->pageFailed(false, FailureMessage::of(std::current_exception(), "a catalogue page"));
+            pageFailed(false, FailureMessage::of(std::current_exception(), "a catalogue page"));
             return;
         } catch (...) {
-            self->pageFailed(true, FailureMessage::of(std::current_exception(), "a catalogue page"));
+            pageFailed(true, FailureMessage::of(std::current_exception(), "a catalogue page"));
             return;
         }
         if (!result.accepted()) {
-            self->pageFailed(true, FailureMessage::of(std::make_exception_ptr(RefusedReplyError(result.reply.status)),
-                                                      "a catalogue page"));
+            pageFailed(true, FailureMessage::of(std::make_exception_ptr(RefusedReplyError(result.reply.status)),
+                                                "a catalogue page"));
             return;
         }
-        self->_totalCount = result.total;
-        self->appendPage(result.products, page == 1);
-        if (!self->_catalogue.isEmpty()
-            && ProductsRepository::hasNextPage(result.products.size(), self->_catalogue.size(), self->_totalCount)
+        _totalCount = result.total;
+        appendPage(result.products, page == 1);
+        if (!_catalogue.isEmpty()
+            && ProductsRepository::hasNextPage(result.products.size(), _catalogue.size(), _totalCount)
             && page < ProductsRepository::maxPages) {
-            self->emitState(QStringLiteral("GetProductsSuccess"));
-            self->setStatus(CatalogueStatus::Updating);
-            self->_page = page + 1;
-            self->getProducts();
+            emitState(QStringLiteral("GetProductsSuccess"));
+            setStatus(CatalogueStatus::Updating);
+            _page = page + 1;
+            getProducts();
             return;
         }
         // Whole: the records arrived whole are let go for the stored rows.
-        self->settleFromStore();
-        self->_productsRepository.emptySetAside(self); // the rows page 1 replaced
-        self->_refreshed = true;
-        self->emitState(QStringLiteral("GetProductsSuccess"));
-        self->setStatus(CatalogueStatus::Updated);
-    });
+        settleFromStore();
+        _productsRepository.emptySetAside(this); // the rows page 1 replaced
+        _refreshed = true;
+        emitState(QStringLiteral("GetProductsSuccess"));
+        setStatus(CatalogueStatus::Updated);
+    }));
 }
 
 void ProductsCubit::pageFailed(bool retry, const QString &message)
@@ -485,9 +481,8 @@ QFuture<void> ProductsCubit::increaseProductsCount()
 QFuture<void> ProductsCubit::getCategories()
 {
     emitState(QStringLiteral("GetCategoriesLoading"));
-    const QPointer<ProductsCubit> self(this);
-    return _categoriesRepository.loadCatalogueStructure().then(futureAnchor(), [self](QFuture<bool> done) {
-        if (!self || self->isClosed())
+    return _categoriesRepository.loadCatalogueStructure().then(futureAnchor(), whileAlive(this, [this](QFuture<bool> done) {
+        if (isClosed())
             return;
         bool ok = false;
         try {
@@ -496,15 +491,15 @@ QFuture<void> ProductsCubit::getCategories()
             qCWarning(lcState) << "the categories failed:" << failureText(std::current_exception());
         }
         if (!ok) {
-            if (self->_feedback)
-                self->_feedback->errorDialog(kFailed, {});
-            self->emitState(QStringLiteral("GetCategoriesFailed"));
+            if (_feedback)
+                _feedback->errorDialog(kFailed, {});
+            emitState(QStringLiteral("GetCategoriesFailed"));
             return;
         }
-        self->_categories = self->_categoriesRepository.categories();
-        self->_productsCategories = self->_categoriesRepository.productsCategories();
-        self->emitState(QStringLiteral("GetCategoriesSuccess"));
-    });
+        _categories = _categoriesRepository.categories();
+        _productsCategories = _categoriesRepository.productsCategories();
+        emitState(QStringLiteral("GetCategoriesSuccess"));
+    }));
 }
 
 // ---- search and views ----
