@@ -52,7 +52,8 @@ Product catalogueProduct(int i)
 struct Fixture
 {
     Init init = storeData();
-    InvoiceCubit cubit{Session::process()};
+    Session session;
+    InvoiceCubit cubit{session};
 
     Fixture()
     {

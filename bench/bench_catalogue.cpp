@@ -48,6 +48,7 @@ using namespace catalogue_fixture;
 struct Store
 {
     QTemporaryDir dir;
+    Session session; // the benchmarks' till
     Store()
     {
         AppLocalStorage::init(dir.filePath(QStringLiteral("bench.sqlite")));
@@ -70,7 +71,7 @@ void BM_ReadyToScan_Old(benchmark::State &state)
     store();
     for (auto _ : state) {
         const QList<Product> products =
-            *JsonCache::readRecords<Product>(Session::process().store(), ProductsRepository::productsKey, "the stored products");
+            *JsonCache::readRecords<Product>(store().session.store(), ProductsRepository::productsKey, "the stored products");
         QHash<QString, qsizetype> index;
         index.reserve(products.size());
         for (qsizetype i = 0; i < products.size(); ++i)
@@ -108,7 +109,7 @@ void BM_ReadyToScan_Rows(benchmark::State &state)
 {
     store();
     for (auto _ : state) {
-        std::optional<ProductCatalogue> catalogue = ProductsRepository(Session::process()).getCachedCatalogue();
+        std::optional<ProductCatalogue> catalogue = ProductsRepository(store().session).getCachedCatalogue();
         for (qsizetype i = 0; i < 30; ++i)
             benchmark::DoNotOptimize(catalogue->at(i));
         if (catalogue->size() != kProducts || catalogue->barcodeCount() != kProducts
@@ -128,7 +129,7 @@ BENCHMARK(BM_ReadyToScan_Rows)->Unit(benchmark::kMillisecond)->Iterations(5)->Me
 void BM_ScanFetchesRecord(benchmark::State &state)
 {
     store();
-    const std::optional<ProductCatalogue> catalogue = ProductsRepository(Session::process()).getCachedCatalogue();
+    const std::optional<ProductCatalogue> catalogue = ProductsRepository(store().session).getCachedCatalogue();
     int i = 0;
     for (auto _ : state) {
         const Product *p = catalogue->findByBarcode(barcodeOf((i++ * 7919) % kProducts));
@@ -336,6 +337,7 @@ std::vector<BareRow> bareRead(const QString &file)
 // its own; a core shared with other work stretches the clock's.
 int freshChild(const QString &mode, const QString &file)
 {
+    Session session; // made before anything is measured
     const qint64 heap0 = heapBytes();
     const qint64 resident0 = residentBytes();
     const double cpu0 = first_call::cpuMs();
@@ -358,7 +360,7 @@ int freshChild(const QString &mode, const QString &file)
     } else if (mode == QLatin1String("catalogue")) {
         // From opening the store to scannable, with the first screen of tiles built.
         AppLocalStorage::init(file);
-        catalogue = ProductsRepository(Session::process()).getCachedCatalogue();
+        catalogue = ProductsRepository(session).getCachedCatalogue();
         for (qsizetype i = 0; catalogue && i < 30 && i < catalogue->size(); ++i)
             benchmark::DoNotOptimize(catalogue->at(i));
         ms = double(clock.nsecsElapsed()) / 1e6;
@@ -391,7 +393,7 @@ int freshChild(const QString &mode, const QString &file)
         QObject::connect(&tick, &QTimer::timeout, tock);
         tick.start();
         bool done = false;
-        ProductsRepository(Session::process()).readCachedCatalogue(
+        ProductsRepository(session).readCachedCatalogue(
             &context, {}, [&](std::optional<ProductCatalogue> read) {
                 catalogue = std::move(read);
                 for (qsizetype i = 0; catalogue && i < 30 && i < catalogue->size(); ++i)
@@ -460,10 +462,11 @@ struct LoopGaps
 // the same order, and the CPU the emptying cost in all.
 int refreshChild(const QString &file, int products)
 {
+    Session session;
     AppLocalStorage::init(file);
     LocalStore store;
     ProductStore rows(store);
-    std::optional<ProductCatalogue> catalogue = ProductsRepository(Session::process()).getCachedCatalogue();
+    std::optional<ProductCatalogue> catalogue = ProductsRepository(session).getCachedCatalogue();
     if (!catalogue || catalogue->size() != products)
         return 2;
     QObject context;
@@ -477,14 +480,14 @@ int refreshChild(const QString &file, int products)
         gaps.tock();
         placeWall = gaps.longest;
         placeCpu = gaps.takeCpu();
-        ProductsRepository(Session::process()).readCachedCatalogue(&context, {}, [&](std::optional<ProductCatalogue> read) {
+        ProductsRepository(session).readCachedCatalogue(&context, {}, [&](std::optional<ProductCatalogue> read) {
             catalogue = std::move(read);
             refreshMs = double(clock.nsecsElapsed()) / 1e6;
             gaps.tock();
             readWall = gaps.longest;
             readCpu = gaps.takeCpu();
             const double cpuBeforeEmptying = first_call::cpuMs();
-            ProductsRepository(Session::process()).emptySetAside(&context, [&, cpuBeforeEmptying] {
+            ProductsRepository(session).emptySetAside(&context, [&, cpuBeforeEmptying] {
                 emptyProcessCpu = first_call::cpuMs() - cpuBeforeEmptying;
                 emptyMs = double(clock.nsecsElapsed()) / 1e6 - refreshMs;
                 gaps.tock();
@@ -636,7 +639,7 @@ void BM_PageWrite(benchmark::State &state)
     const QList<Product> products = page(0);
     int n = kProducts / ProductsRepository::pageSize;
     for (auto _ : state)
-        ProductsRepository(Session::process()).saveProducts(products, ++n, kProducts);
+        ProductsRepository(store().session).saveProducts(products, ++n, kProducts);
     state.SetItemsProcessed(state.iterations() * products.size());
 }
 BENCHMARK(BM_PageWrite)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();

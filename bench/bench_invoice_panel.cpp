@@ -49,6 +49,7 @@ Product catalogueProduct(int i)
 struct Scene
 {
     QTemporaryDir dir;
+    Session session; // the till the panel works for
     ProductCatalogue catalogue;
     Init init;
     std::unique_ptr<HomeBlocProvider> host;
@@ -61,7 +62,7 @@ struct Scene
         AppLocalStorage::init();
         AppLocalStorage::saveData(QStringLiteral("sounds"), false);
         AppFonts::load();
-        Session::process().language = QStringLiteral("ar");
+        session.language = QStringLiteral("ar");
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("ar")));
         QApplication::setLayoutDirection(Qt::RightToLeft);
         ScreenUtil::setWindowSize(QSizeF(1920, 1080));
@@ -71,7 +72,7 @@ struct Scene
             products.append(catalogueProduct(i));
         catalogue.append(products);
         init.zatcaPhase2 = true;
-        host = std::make_unique<HomeBlocProvider>(Session::process(), false);
+        host = std::make_unique<HomeBlocProvider>(session, false);
         InvoiceCubit *cart = host->invoiceCubit();
         cart->setContext(CartContext{.startupData = [this]() -> const Init * { return &init; },
                                      .catalogue = [this]() -> const ProductCatalogue * { return &catalogue; }});

@@ -55,6 +55,7 @@ Invoice sale(int n)
 struct FreshStore
 {
     QTemporaryDir dir;
+    Session session; // the till the sales are queued for
     FreshStore()
     {
         AppLocalStorage::init(QDir(dir.path()).filePath(QStringLiteral("zorvi_store.sqlite")));
@@ -82,7 +83,7 @@ void BM_QueueTenThousandSales(benchmark::State &state)
         block.start();
         total.start();
         for (int n = 0; n < kSales; ++n) {
-            const SentInvoice sent = InvoiceRepository(Session::process()).sendInvoice(sales[n]).result();
+            const SentInvoice sent = InvoiceRepository(store.session).sendInvoice(sales[n]).result();
             if (!sent.queued())
                 state.SkipWithError("the sale was not queued");
             if ((n + 1) % 1000 == 0) {
@@ -111,7 +112,7 @@ void BM_QueueTenThousandSales(benchmark::State &state)
 void BM_QueueOneSaleBehindTenThousand(benchmark::State &state)
 {
     FreshStore store;
-    InvoiceRepository repo{Session::process()};
+    InvoiceRepository repo{store.session};
     const QString text = QString::fromStdString(sale(0).toJson(QStringLiteral("ar")).dump());
     for (int n = 1; n <= kSales; ++n)
         AppLocalStorage::appendToList(StorageKeys::invoice, text, QStringLiteral("7"));

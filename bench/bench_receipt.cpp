@@ -25,7 +25,7 @@
 #include "core/helpers/invoice/print_warm_up.h"
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/model/init/invoice_settings.h"
-#include "core/session/session.h"
+#include "core/repository/local_store.h"
 #include "html_snapshot/html_snapshot.h"
 
 namespace {
@@ -116,8 +116,9 @@ void BM_SaleToEscPos(benchmark::State &state)
     const Invoice sale = fortyLines();
     const ReceiptData data = storeData();
     const QList<bool> settings = receiptSettings();
+    LocalStore till;
     for (auto _ : state)
-        benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data, PrintersCubit::opensDrawer(Session::process().store(), sale)));
+        benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data, PrintersCubit::opensDrawer(till, sale)));
 }
 BENCHMARK(BM_SaleToEscPos)->Unit(benchmark::kMillisecond);
 
@@ -167,6 +168,7 @@ int main(int argc, char **argv)
         const Invoice sale = fortyLines();
         const ReceiptData data = storeData();
         const QList<bool> settings = receiptSettings();
+        LocalStore till;
         const bool warmed = firstCall.startsWith(QLatin1String("warmed")) || firstCall.startsWith(QLatin1String("png-warmed"));
         // The print jobs draw on the print thread; "-ui-thread" draws where
         // the receipts were drawn before, beside it.
@@ -191,7 +193,7 @@ int main(int argc, char **argv)
         if (firstCall == QLatin1String("same-thread")) { // one small receipt drawn on this thread first
             Invoice small = sale;
             small.products = QList<Product>{sale.products->first()};
-            PrintersCubit::receiptBytes(small, PrinterPaper::mm80, settings, data, PrintersCubit::opensDrawer(Session::process().store(), small));
+            PrintersCubit::receiptBytes(small, PrinterPaper::mm80, settings, data, PrintersCubit::opensDrawer(till, small));
         }
         if (firstCall.startsWith(QLatin1String("png"))) {
             // As the browser hands it over (drawn here, as in another process).
@@ -204,7 +206,7 @@ int main(int argc, char **argv)
         }
         if (firstCall == QLatin1String("cold") || firstCall == QLatin1String("same-thread") || onUiThread)
             return first_call::timeAndPrint(
-                [&] { benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data, PrintersCubit::opensDrawer(Session::process().store(), sale))); });
+                [&] { benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data, PrintersCubit::opensDrawer(till, sale))); });
         return first_call::timeAndPrint([&] {
             benchmark::DoNotOptimize(onPrintThread(sale, settings, data));
         });

@@ -61,7 +61,8 @@ inline QList<Product> page(int first, int products = kProducts)
 // The catalogue one row per product, stored page by page as loading does.
 inline void storeRows(int products = kProducts)
 {
-    const ProductsRepository repo{Session::process()};
+    Session session;
+    const ProductsRepository repo{session};
     for (int n = 0; n < products / ProductsRepository::pageSize; ++n)
         repo.saveProducts(page(n * ProductsRepository::pageSize, products), n + 1, products);
 }

@@ -52,15 +52,16 @@ inline void prepareStore(const QString &dir, int products)
     AppLocalStorage::saveMap(session);
     AppLocalStorage::saveData(StorageKeys::firstTime, false);
     AppLocalStorage::saveData(SiteData::siteKey, QVariant::fromValue<qint64>(10));
-    InitDataRepository(Session::process()).saveInit(Init::fromJson(demo("init_data.json")), 1);
-    CustomersRepository(Session::process()).saveCustomers(Customers::fromJson(demo("customers.json")));
+    Session till;
+    InitDataRepository(till).saveInit(Init::fromJson(demo("init_data.json")), 1);
+    CustomersRepository(till).saveCustomers(Customers::fromJson(demo("customers.json")));
     const QList<Category> categories = Categories::fromJson(demo("categories.json"));
     QList<CategoryProducts> links;
     for (int i = 0; i < products; ++i)
         links.append(CategoryProducts::fromJson(
             {{"id", i + 1}, {"category_id", *categories[i % categories.size()].id}, {"product_id", 1000 + i}}));
-    CategoriesRepository(Session::process().store()).saveCategories(categories, links);
-    const ProductsRepository repo{Session::process()};
+    CategoriesRepository(till.store()).saveCategories(categories, links);
+    const ProductsRepository repo{till};
     for (int n = 0; n * ProductsRepository::pageSize < products; ++n)
         repo.saveProducts(catalogue_fixture::page(n * ProductsRepository::pageSize, products), n + 1, products);
     AppLocalStorage::close();

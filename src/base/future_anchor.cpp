@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <exception>
+
 namespace {
 
 // Runs as the application object goes, before Qt waits for its own pool.
@@ -20,6 +22,20 @@ void dropLeftoverWork()
 }
 
 } // namespace
+
+bool future_anchor_detail::handlingOwnerGone()
+{
+    const std::exception_ptr handled = std::current_exception();
+    if (!handled)
+        return false;
+    try {
+        std::rethrow_exception(handled);
+    } catch (const OwnerGone &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
 
 QObject *futureAnchor()
 {

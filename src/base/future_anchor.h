@@ -21,6 +21,9 @@ struct OwnerGone : std::runtime_error
 };
 
 namespace future_anchor_detail {
+// Whether the exception being handled, if any, says an owner is gone.
+bool handlingOwnerGone();
+
 template <typename F, typename Call = decltype(&F::operator())>
 struct WhileAlive;
 // The call keeps the continuation's own parameter list, so QFuture still
@@ -32,15 +35,25 @@ struct WhileAlive<F, R (C::*)(A...) const>
     F f;
     R operator()(A... args) const
     {
-        if (!owner)
+        // A failure handler is not told that the chain's owner went: the
+        // chain ends there, whoever attached the handler.
+        if (!owner || handlingOwnerGone())
             throw OwnerGone();
         return f(std::forward<A>(args)...);
     }
 };
 } // namespace future_anchor_detail
 
-// Continuation on the anchor that runs `f` only while `owner` lives:
-// `future.then(futureAnchor(), whileAlive(this, [this] { ... }))`.
+// The one way work is attached to the end of a reply, a worker or a dialog:
+// a continuation (or failure handler) on the anchor that runs `f` only while
+// `owner` lives, `future.then(futureAnchor(), whileAlive(this, [this] { ... }))`.
+// The owner is the holder whose state the continuation reads or writes (for
+// code that is no QObject, the session's context()): a screen closed or a
+// till signed out before its reply arrives runs nothing of that reply, and
+// the future the chain returns ends with OwnerGone (a promise captured by
+// the skipped work is dropped, which cancels its future). `f` is not
+// checked again for its captures: it may capture `this` and the owner's
+// references plainly.
 template <typename F>
 auto whileAlive(QObject *owner, F f)
 {

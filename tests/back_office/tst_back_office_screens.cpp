@@ -236,9 +236,9 @@ private Q_SLOTS:
             init.userSettings.canAddNewProduct = false;
             init.userSettings.canAddExpenses = false;
             init.userSettings.allowCloseShift = false;
-            Session::process().setInit(init);
+            fx->session.setInit(init);
         } else {
-            Session::process().setInit(std::nullopt);
+            fx->session.setInit(std::nullopt);
         }
         for (int entry : {int(MyDrawer::addCustomer), int(MyDrawer::addProduct), int(MyDrawer::addExpenses)}) {
             tapEntry(entry);
@@ -287,7 +287,7 @@ private Q_SLOTS:
         // The language tile turns the screen Arabic, right to left.
         QVERIFY(drawer()->changeScreen(DrawerCubit::appSettingsScreen, MyDrawer::appSettings));
         screen->item("appLanguage")->tap();
-        QTRY_COMPARE(Session::process().language, QStringLiteral("ar"));
+        QTRY_COMPARE(fx->session.language, QStringLiteral("ar"));
         QTRY_COMPARE(screen->layoutDirection(), Qt::RightToLeft);
     }
 
@@ -307,7 +307,7 @@ private Q_SLOTS:
         };
         QTRY_COMPARE(firstMethod(), QStringLiteral("Cash"));
         BlocProvider::of<LanguageCubit>(fx->navigator())->changeLanguage();
-        QTRY_COMPARE(Session::process().language, QStringLiteral("ar"));
+        QTRY_COMPARE(fx->session.language, QStringLiteral("ar"));
         QTRY_COMPARE(firstMethod(), QString::fromUtf8("نقدي"));
 
         QVERIFY(drawer()->changeScreen(DrawerCubit::invoiceSettingsScreen, 5));
@@ -354,8 +354,8 @@ private Q_SLOTS:
         count->clear();
         QTest::keyClicks(count, QStringLiteral("3"));
         screen->frame()->saveButton()->tap();
-        QCOMPARE(InvoiceRepository(Session::process()).getInvoiceSettings()[4], !was);
-        QCOMPARE(InvoiceRepository(Session::process()).getPrintCount(), qint64(3));
+        QCOMPARE(InvoiceRepository(fx->session).getInvoiceSettings()[4], !was);
+        QCOMPARE(InvoiceRepository(fx->session).getPrintCount(), qint64(3));
         QTRY_VERIFY(toasted(QStringLiteral("settingsSaved")));
         QCOMPARE(drawer()->screenIndex(), int(DrawerCubit::homeBodyScreen));
     }
@@ -364,7 +364,7 @@ private Q_SLOTS:
     {
         // An empty store: sounds on, the rest off, 58 mm, one copy.
         {
-            DrawerCubit fresh{Session::process()};
+            DrawerCubit fresh{fx->session};
             fresh.init();
             QVERIFY(fresh.soundsSwitch());
             QVERIFY(!fresh.fillPayMode() && !fresh.customerPOVSwitch() && !fresh.geideaOptionSwitch()
@@ -380,7 +380,7 @@ private Q_SLOTS:
         }
         QVERIFY(AppLocalStorage::saveData(StorageKeys::tablesOption, true));
         QVERIFY(AppLocalStorage::saveData(StorageKeys::sounds, false));
-        DrawerCubit stored{Session::process()};
+        DrawerCubit stored{fx->session};
         QVERIFY(stored.tablesSwitch() && !stored.soundsSwitch() && !stored.charitySwitch());
         QCOMPARE(stored.paperSize(), PaperSize::a4);
     }
@@ -404,7 +404,7 @@ private Q_SLOTS:
     void closingTheShiftGuardsQueuedSales()
     {
         openHome();
-        QVERIFY(HomeScreen::userHasShift(Session::process()));
+        QVERIFY(HomeScreen::userHasShift(fx->session));
         drawer()->todaysSales();
         TodaysSales *report = nullptr;
         QTRY_VERIFY((report = visible<TodaysSales>()));
@@ -415,8 +415,8 @@ private Q_SLOTS:
         QCOMPARE(report->rows().last().second, QStringLiteral("720.00 SAR"));
 
         // Two sales of this store wait in the queue: the count is asked about.
-        QVERIFY(InvoiceRepository(Session::process()).saveInvoices(queue_test::sale(911)));
-        QVERIFY(InvoiceRepository(Session::process()).saveInvoices(queue_test::sale(912)));
+        QVERIFY(InvoiceRepository(fx->session).saveInvoices(queue_test::sale(911)));
+        QVERIFY(InvoiceRepository(fx->session).saveInvoices(queue_test::sale(912)));
         drawer()->setCloseCashText(QStringLiteral("150"));
         auto refused = drawer()->closeShift(context());
         AppText *question = nullptr;
@@ -425,7 +425,7 @@ private Q_SLOTS:
         DialogFrame::of(question)->close();
         QVERIFY(!await(refused));
         QVERIFY(fx->server().requestsTo(QStringLiteral("/app/close-shift")).isEmpty());
-        QVERIFY(HomeScreen::userHasShift(Session::process()));
+        QVERIFY(HomeScreen::userHasShift(fx->session));
 
         // Confirmed: the shift closes, the stored user has none, the dialogs close.
         auto closed = drawer()->closeShift(context());
@@ -437,11 +437,11 @@ private Q_SLOTS:
         owner->confirmButton()->tap();
         QVERIFY(await(closed));
         QCOMPARE(fx->server().requestsTo(QStringLiteral("/app/close-shift")).size(), 1);
-        QVERIFY(!HomeScreen::userHasShift(Session::process()));
-        QVERIFY(!UserRepository(Session::process().store()).getUser()->user->shiftId);
+        QVERIFY(!HomeScreen::userHasShift(fx->session));
+        QVERIFY(!UserRepository(fx->session.store()).getUser()->user->shiftId);
         QTRY_VERIFY(!visible<TodaysSales>());
         // The queued sales are still there to upload.
-        QCOMPARE(InvoiceRepository(Session::process()).queuedForSignedInStore(), qsizetype(2));
+        QCOMPARE(InvoiceRepository(fx->session).queuedForSignedInStore(), qsizetype(2));
     }
 
     void closeRefusesBadCash_data()
@@ -471,7 +471,7 @@ private Q_SLOTS:
         for (int i = 0; i < 25; ++i)
             sales << queue_test::sale(700 + i);
         fx->setOnline(false);
-        InvoiceScreen list(Session::process(), sales, false, context());
+        InvoiceScreen list(fx->session, sales, false, context());
         InvoiceListModel *model = list.model();
         QCOMPARE(model->rowCount(), 10);
         for (int expected : {20, 25, 25}) {
@@ -524,7 +524,7 @@ private Q_SLOTS:
     void creditPaymentPaysPartOfAnInvoice()
     {
         openHome();
-        InvoiceScreen list(Session::process(), {}, true, context());
+        InvoiceScreen list(fx->session, {}, true, context());
         await(list.getInvoices());
         QTRY_VERIFY(list.model()->rowCount() > 0);
         const CreditInvoice row = list.model()->rowAt(0);

@@ -57,8 +57,6 @@ class TestCartPricing : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { Session::process().setInit(std::nullopt); }
-
     // Carts measured at the counter: the customer pays the lines' value less
     // the discount typed, to the halala, whatever the quantity.
     void measuredCarts_data()
@@ -156,7 +154,6 @@ private Q_SLOTS:
         Init init;
         init.zatcaPhase2 = true;
         init.offersStore = QList<Offer>{rateOffer(10, QStringLiteral("5"))};
-        Session::process().setInit(init);
 
         PendingInvoice parked;
         Customer nobody;

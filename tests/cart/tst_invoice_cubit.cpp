@@ -62,7 +62,8 @@ Offer offer(std::optional<double> discount, const QString &type, const QStringLi
 // A cart with its neighbours: start-up data, catalogue, pop-ups and display.
 struct Cart
 {
-    InvoiceCubit cubit{Session::process()};
+    Session session; // the cart's own
+    InvoiceCubit cubit{session};
     CartRecorder feedback;
     std::optional<Init> init = Init{};
     ProductCatalogue catalogue;
@@ -110,7 +111,7 @@ struct Cart
         store.emplace();
         useFreshDataDir(store->path());
         QVERIFY(AppLocalStorage::init(store->filePath("store.sqlite")));
-        QVERIFY(CustomersRepository(Session::process()).saveCustomers(list));
+        QVERIFY(CustomersRepository(session).saveCustomers(list));
         await(cubit.init());
         QCOMPARE(cubit.customers().size(), list.size());
     }
@@ -126,11 +127,7 @@ class TestInvoiceCubit : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        Session::process().setInit(std::nullopt);
-        CurrentPriceList::reset();
-    }
+    void init() { CurrentPriceList::reset(); }
 
     void equalLines_data()
     {

@@ -11,11 +11,11 @@
 #include <cmath>
 
 namespace {
-void setPhase2(bool on)
+void setPhase2(Session &session, bool on)
 {
     Init init;
     init.zatcaPhase2 = on;
-    Session::process().setInit(init);
+    session.setInit(init);
 }
 
 constexpr double kAbsent = -1; // table marker for "no minimum"
@@ -34,8 +34,10 @@ bool near(double a, double b)
 class TestMoneyTax : public QObject
 {
     Q_OBJECT
+    Session session; // whose start-up data says whether phase 2 rounding applies
+
 private Q_SLOTS:
-    void cleanup() { Session::process().setInit(std::nullopt); }
+    void cleanup() { session.setInit(std::nullopt); }
 
     void decimalRounding_data()
     {
@@ -63,12 +65,12 @@ private Q_SLOTS:
         // Phase 2 rounds with the same rule; before phase 2 amounts stay as they are.
         QCOMPARE(Zatca::zatcaRound(amount, true), rounded);
         QCOMPARE(Zatca::zatcaRound(amount, false), amount);
-        setPhase2(true);
-        QCOMPARE(Zatca::zatcaRound(amount, Session::process().zatcaPhase2()), rounded);
-        setPhase2(false);
-        QCOMPARE(Zatca::zatcaRound(amount, Session::process().zatcaPhase2()), amount);
-        Session::process().setInit(std::nullopt); // no start-up data: no rounding
-        QCOMPARE(Zatca::zatcaRound(amount, Session::process().zatcaPhase2()), amount);
+        setPhase2(session, true);
+        QCOMPARE(Zatca::zatcaRound(amount, session.zatcaPhase2()), rounded);
+        setPhase2(session, false);
+        QCOMPARE(Zatca::zatcaRound(amount, session.zatcaPhase2()), amount);
+        session.setInit(std::nullopt); // no start-up data: no rounding
+        QCOMPARE(Zatca::zatcaRound(amount, session.zatcaPhase2()), amount);
     }
 
     // Every amount of up to three decimals (and a few of four) rounds like
@@ -264,9 +266,9 @@ private Q_SLOTS:
     void sessionFlagDrivesGetTax()
     {
         const TaxRates none;
-        QCOMPARE(::getTax(none, 10.005, Session::process().zatcaPhase2()).price, 10.005);
-        setPhase2(true);
-        QCOMPARE(::getTax(none, 10.005, Session::process().zatcaPhase2()).price, 10.01);
+        QCOMPARE(::getTax(none, 10.005, session.zatcaPhase2()).price, 10.005);
+        setPhase2(session, true);
+        QCOMPARE(::getTax(none, 10.005, session.zatcaPhase2()).price, 10.01);
     }
 
     // A discount lowers the taxable base; the tax is that of the discounted

@@ -56,7 +56,8 @@ Product unitProduct(qint64 id, double price, const QString &barcode)
 // A cart that grants every right and asks nothing.
 struct Cart
 {
-    InvoiceCubit cubit{Session::process()};
+    Session session; // the cart's own
+    InvoiceCubit cubit{session};
     Init init;
     bool dismissOptions = false;
     Cart()

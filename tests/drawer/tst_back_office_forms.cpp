@@ -267,7 +267,7 @@ private Q_SLOTS:
         init["user_settings"]["cannot_add_customer"] = true;
         init["user_settings"]["can_add_new_product"] = false;
         init["user_settings"]["can_add_expenses"] = false;
-        Session::process().setInit(Init::fromJson(init));
+        fx->session.setInit(Init::fromJson(init));
         for (int screen : {int(DrawerCubit::addCustomerScreen), int(DrawerCubit::addProductScreen),
                            int(DrawerCubit::addExpensesScreen)}) {
             QVERIFY(!drawer()->changeScreen(screen, screen));

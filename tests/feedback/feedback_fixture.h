@@ -18,9 +18,9 @@
 class FeedbackWindow
 {
 public:
-    explicit FeedbackWindow(const QString &language = QStringLiteral("en"), QSize size = {1100, 600})
+    explicit FeedbackWindow(Session &session, const QString &language = QStringLiteral("en"), QSize size = {1100, 600})
     {
-        Session::process().language = language;
+        session.language = language;
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
         QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
         window = std::make_unique<QWidget>();
@@ -28,10 +28,10 @@ public:
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         navigator = new Navigator(
-            [this](const RouteSettings &settings) {
+            [this, &session](const RouteSettings &settings) {
                 // Sign-in as the program's routes make it; any other a plain page.
                 if (settings.name == QLatin1String("/LoginScreen"))
-                    return RouteGenerator::generateRoute(settings, Session::process());
+                    return RouteGenerator::generateRoute(settings, session);
                 return std::make_unique<Route>(settings, [this] { return page = new QWidget; });
             },
             QStringLiteral("/"), window.get());
@@ -72,7 +72,7 @@ public:
 class ScriptedPayCubit : public PayCubit
 {
 public:
-    ScriptedPayCubit() : PayCubit(Session::process()) {}
+    explicit ScriptedPayCubit(Session &session) : PayCubit(session) {}
     void emitNow(const QString &state) { emitState(state); }
 };
 

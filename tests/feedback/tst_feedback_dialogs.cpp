@@ -51,8 +51,8 @@ private Q_SLOTS:
     void init()
     {
         fx = std::make_unique<ShellFixture>();
-        w = std::make_unique<FeedbackWindow>("en");
-        SoundPlayer::instance().setSoundsSwitch([] { return SettingsRepository(Session::process().store()).getSound(); });
+        w = std::make_unique<FeedbackWindow>(fx->session, "en");
+        SoundPlayer::instance().setSoundsSwitch([this] { return fx && SettingsRepository(fx->session.store()).getSound(); });
     }
     void cleanup()
     {
@@ -143,7 +143,7 @@ private Q_SLOTS:
 
     void errorDialogSilentWhenSoundsOff()
     {
-        QVERIFY(SettingsRepository(Session::process().store()).saveSound(false));
+        QVERIFY(SettingsRepository(fx->session.store()).saveSound(false));
         QSignalSpy sounds(&SoundPlayer::instance(), &SoundPlayer::requested);
         AppDialogs::showErrorDialog(w->page);
         QVERIFY(w->topDialog());
@@ -309,7 +309,7 @@ private Q_SLOTS:
 
     void checkoutButtonGuardsAgainstADoubleStart()
     {
-        ScriptedPayCubit pay;
+        ScriptedPayCubit pay(fx->session);
         int started = 0;
         AppDialogs::showAlertDialog(w->page, AppAlertDialogOptions{.confirmText = QStringLiteral("pay"),
                                                                    .isPay = true,
@@ -350,7 +350,7 @@ private Q_SLOTS:
 
     void dialogFindsTheCallersHoldersAgain()
     {
-        ScriptedPayCubit pay;
+        ScriptedPayCubit pay(fx->session);
         auto *screen = new ProviderPage({&pay});
         w->navigator->push(std::make_unique<Route>(RouteSettings{}, [screen] { return screen; }));
         auto *child = new QWidget;
@@ -418,7 +418,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
-        w = std::make_unique<FeedbackWindow>(language, size);
+        w = std::make_unique<FeedbackWindow>(fx->session, language, size);
         (void)confirmDialog(w->page, QStringLiteral("logout"),
                             LocaleEx::tr(QStringLiteral("signOutConfirm")).arg(QStringLiteral("2"), QStringLiteral("3")));
         QTRY_VERIFY_WITH_TIMEOUT(w->topDialog(), 20000);
@@ -437,7 +437,7 @@ private Q_SLOTS:
     // the printer's answer are translated, only the address stays as it is.
     void printFailureInTheCashiersLanguage()
     {
-        w = std::make_unique<FeedbackWindow>("ar");
+        w = std::make_unique<FeedbackWindow>(fx->session, "ar");
         AppPrintersFeedback::instance()->printFailed(QStringLiteral("192.0.2.10:9100"),
                                                      QStringLiteral("kitchen ticket: Error. Printer not connected"), {});
         QTRY_VERIFY_WITH_TIMEOUT(w->topDialog(), 20000);

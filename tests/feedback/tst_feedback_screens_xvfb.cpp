@@ -89,12 +89,12 @@ private Q_SLOTS:
         cashier.shiftId = 31;
         UserModel session;
         session.user = cashier;
-        Session::process().user = session;
+        fx->session.user = session;
         AppLocalStorage::saveMap(session.toJson());
 
         QMainWindow window;
         window.setMinimumSize(1100, 600);
-        auto *root = new AppMainBlocProvider(Session::process(), &window);
+        auto *root = new AppMainBlocProvider(fx->session, &window);
         window.setCentralWidget(root);
         window.resize(1100, 600);
         window.show();

@@ -21,7 +21,7 @@ private Q_SLOTS:
     void init()
     {
         fx = std::make_unique<ShellFixture>();
-        player().setSoundsSwitch([] { return SettingsRepository(Session::process().store()).getSound(); });
+        player().setSoundsSwitch([this] { return fx && SettingsRepository(fx->session.store()).getSound(); });
     }
     void cleanup()
     {
@@ -57,7 +57,7 @@ private Q_SLOTS:
 
     void switchedOffPlaysNothing()
     {
-        QVERIFY(SettingsRepository(Session::process().store()).saveSound(false));
+        QVERIFY(SettingsRepository(fx->session.store()).saveSound(false));
         QSignalSpy requested(&player(), &SoundPlayer::requested);
         const int before = player().requestCount();
         QFuture<void> playing = sound(AppSounds::checkoutDone);
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QVERIFY(player().currentAsset().isEmpty());
 
         // Switched back on, the same call plays.
-        QVERIFY(SettingsRepository(Session::process().store()).saveSound(true));
+        QVERIFY(SettingsRepository(fx->session.store()).saveSound(true));
         sound(AppSounds::checkoutDone);
         QCOMPARE(requested.size(), 1);
     }
@@ -136,7 +136,7 @@ private Q_SLOTS:
         sink(AppSounds::online);
         QCOMPARE(requested.size(), 1);
         QCOMPARE(requested.first().first().toString(), AppSounds::online);
-        QVERIFY(SettingsRepository(Session::process().store()).saveSound(false));
+        QVERIFY(SettingsRepository(fx->session.store()).saveSound(false));
         sink(AppSounds::online);
         QCOMPARE(requested.size(), 1);
     }

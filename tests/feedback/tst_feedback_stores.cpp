@@ -19,14 +19,12 @@ Q_DECLARE_METATYPE(Saver)
 class TestFeedbackStores : public QObject
 {
     Q_OBJECT
-    Session session; // handed to the tested code; the process's while the tests run
+    Session session; // handed to the tested code
     std::unique_ptr<ShellFixture> fx;
 
     static QVariant stored(const QString &key) { return AppLocalStorage::getData(key); }
 
 private Q_SLOTS:
-    void initTestCase() { Session::install(&session); }
-    void cleanupTestCase() { Session::install(nullptr); }
     void init() { fx = std::make_unique<ShellFixture>(); }
     void cleanup() { fx.reset(); }
 

@@ -35,7 +35,7 @@ class TestFeedbackWidgets : public QObject
     std::unique_ptr<ShellFixture> fx;
     std::unique_ptr<FeedbackWindow> w;
 
-    void open(const QString &language) { w = std::make_unique<FeedbackWindow>(language); }
+    void open(const QString &language) { w = std::make_unique<FeedbackWindow>(fx->session, language); }
     // Enters the text as one edit at the cursor (as a paste or an input
     // method does), in any script.
     static void enter(QWidget *editor, const QString &text)
@@ -233,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         // The same in both interface languages.
         for (const char *language : {"en", "ar"}) {
-            Session::process().language = language;
+            fx->session.language = language;
             QCOMPARE(AppDateFormatter::getDate(date, format, jms), shown);
         }
     }

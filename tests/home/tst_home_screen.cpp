@@ -112,7 +112,7 @@ private Q_SLOTS:
         openHome();
         DrawerCubit *drawer = home()->holders()->drawerCubit();
         // Without start-up data nobody's rights are known: the guarded screens stay shut.
-        Session::process().setInit(std::nullopt);
+        fx->session.setInit(std::nullopt);
         fx->shown.clear();
         QVERIFY(!drawer->changeScreen(DrawerCubit::addCustomerScreen, 10));
         QVERIFY(!drawer->changeScreen(DrawerCubit::addProductScreen, 6));
@@ -126,8 +126,8 @@ private Q_SLOTS:
         MyAppBar *bar = home()->appBar();
         QCOMPARE(bar->queueCount(), 0);
         // Two sales queued while the network was away.
-        QVERIFY(InvoiceRepository(Session::process()).saveInvoices(queue_test::sale(901)));
-        QVERIFY(InvoiceRepository(Session::process()).saveInvoices(queue_test::sale(902)));
+        QVERIFY(InvoiceRepository(fx->session).saveInvoices(queue_test::sale(901)));
+        QVERIFY(InvoiceRepository(fx->session).saveInvoices(queue_test::sale(902)));
         fx->setOnline(true);
         QCOMPARE(bar->queueCount(), 2);
         bar->syncButton()->tap();
@@ -150,9 +150,9 @@ private Q_SLOTS:
         parked.counters = {1.0};
         parked.total = "10.00";
         parked.date = QStringLiteral("2026-01-02 10:00:00.000");
-        QVERIFY(InvoiceRepository(Session::process()).savePendingInvoices(parked));
-        QVERIFY(InvoiceRepository(Session::process()).saveInvoices(queue_test::sale(901)));
-        QVERIFY(InvoiceRepository(Session::process()).saveInvoices(queue_test::sale(902)));
+        QVERIFY(InvoiceRepository(fx->session).savePendingInvoices(parked));
+        QVERIFY(InvoiceRepository(fx->session).saveInvoices(queue_test::sale(901)));
+        QVERIFY(InvoiceRepository(fx->session).saveInvoices(queue_test::sale(902)));
         const auto question = [this]() -> AppAlertDialog * {
             for (AppAlertDialog *d : fx->app->window()->findChildren<AppAlertDialog *>())
                 if (d->isVisible() && d->confirmButton() && d->cancelButton())
@@ -174,7 +174,7 @@ private Q_SLOTS:
         question()->cancelButton()->tap();
         QTRY_VERIFY(!question());
         QCOMPARE(fx->routes(), QStringList{"/HomeScreen"});
-        QCOMPARE(InvoiceRepository(Session::process()).getPendingInvoices().size(), 1);
+        QCOMPARE(InvoiceRepository(fx->session).getPendingInvoices().size(), 1);
 
         home()->appBar()->profileMenu()->logout();
         QTRY_VERIFY(question());
@@ -182,7 +182,7 @@ private Q_SLOTS:
         // Sign-in, with the notice that the queued sales are kept over it.
         QTRY_COMPARE_WITH_TIMEOUT(fx->routes().value(0), QStringLiteral("/LoginScreen"), 15000);
         QVERIFY(!WebSocketHelper::isConnected());
-        QCOMPARE(InvoiceRepository(Session::process()).getCachedInvoices().size(), 2); // still queued
+        QCOMPARE(InvoiceRepository(fx->session).getCachedInvoices().size(), 2); // still queued
     }
 };
 

@@ -43,11 +43,11 @@ DialogFrame *dialogWith(QWidget &window, const QString &key)
     return nullptr;
 }
 
-QStringList storedCodes(const QString &kind)
+QStringList storedCodes(Session &session, const QString &kind)
 {
     QStringList out;
-    const QList<RefusedRecord> kept = kind == QLatin1String("product") ? ProductsRepository(Session::process()).refusedProducts()
-                                                                       : CustomersRepository(Session::process()).refusedCustomers();
+    const QList<RefusedRecord> kept = kind == QLatin1String("product") ? ProductsRepository(session).refusedProducts()
+                                                                       : CustomersRepository(session).refusedCustomers();
     for (const RefusedRecord &r : kept)
         out << r.code;
     return out;
@@ -59,6 +59,7 @@ class TestRefusedRecordsDialog : public QObject
 {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<Session> session; // each test's own
 
 private Q_SLOTS:
     void init()
@@ -66,9 +67,12 @@ private Q_SLOTS:
         dir = std::make_unique<QTemporaryDir>();
         useFreshDataDir(dir->path());
         QVERIFY(AppLocalStorage::init());
+        session = std::make_unique<Session>();
     }
     void cleanup()
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        session.reset();
         AppLocalStorage::close();
         dir.reset();
     }
@@ -85,7 +89,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(QString, language);
-        useLook(language, language == QLatin1String("en"));
+        useLook(*session, language, language == QLatin1String("en"));
         const bool product = kind == QLatin1String("product");
         const Json kept = Json::array({refused(kind, "Tea", "شاي", "6299990013", "[The code has already been taken.]"),
                                        refused(kind, "Cake", "كعك", "6299990014", "[The code format is invalid.]")});
@@ -99,7 +103,7 @@ private Q_SLOTS:
         window.resize(1280, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        showRefusedInvoices(&window, Session::process());
+        showRefusedInvoices(&window, *session);
         QTableView *table = nullptr;
         QTRY_VERIFY((table = window.findChild<QTableView *>(name)) && table->isVisible());
         QVERIFY(!window.findChild<QTableView *>(other)->isVisibleTo(&window));
@@ -127,25 +131,25 @@ private Q_SLOTS:
         QTRY_VERIFY((question = dialogWith(window, confirmKey)));
         question->close();
         QTRY_VERIFY(!dialogWith(window, confirmKey));
-        QCOMPARE(storedCodes(kind), (QStringList{QStringLiteral("6299990013"), QStringLiteral("6299990014")}));
+        QCOMPARE(storedCodes(*session, kind), (QStringList{QStringLiteral("6299990013"), QStringLiteral("6299990014")}));
 
         QTest::mouseClick(drop->box(), Qt::LeftButton);
         QTRY_VERIFY((question = dialogWith(window, confirmKey)));
         QTest::mouseClick(question->confirmButton()->box(), Qt::LeftButton);
         QTRY_COMPARE(rows->rowCount(), 1);
         QCOMPARE(rows->index(0, 1).data().toString(), QStringLiteral("6299990013"));
-        QCOMPARE(storedCodes(kind), QStringList{QStringLiteral("6299990013")});
+        QCOMPARE(storedCodes(*session, kind), QStringList{QStringLiteral("6299990013")});
     }
 
     // With nothing refused neither part is shown at all.
     void hiddenWhenNothingIsRefused()
     {
-        useLook(QStringLiteral("en"), true);
+        useLook(*session, QStringLiteral("en"), true);
         QWidget window;
         window.resize(1280, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        showRefusedInvoices(&window, Session::process());
+        showRefusedInvoices(&window, *session);
         QTableView *sales = nullptr;
         QTRY_VERIFY((sales = window.findChild<QTableView *>(QStringLiteral("refusedInvoicesTable"))));
         for (const QString &name : {QStringLiteral("refusedProductsTable"), QStringLiteral("refusedCustomersTable")}) {

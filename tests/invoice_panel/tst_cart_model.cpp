@@ -33,13 +33,14 @@ Product product(qint64 id, double price, const QString &name = {})
 // A cart with its start-up data and catalogue, and the model over it.
 struct Cart
 {
-    InvoiceCubit cubit{Session::process()};
+    Session &session;
+    InvoiceCubit cubit{session};
     CartRecorder feedback;
     std::optional<Init> init = Init{};
     ProductCatalogue catalogue;
-    CartModel model{Session::process(), &cubit, [this]() -> const ProductCatalogue * { return &catalogue; }};
+    CartModel model{session, &cubit, [this]() -> const ProductCatalogue * { return &catalogue; }};
 
-    Cart()
+    explicit Cart(Session &own) : session(own)
     {
         cubit.setFeedback(&feedback);
         cubit.setContext(CartContext{.startupData = startupFrom(init),
@@ -68,8 +69,8 @@ private Q_SLOTS:
     void init()
     {
         fx = std::make_unique<ShellFixture>();
-        Session::process().language = QStringLiteral("en");
-        Session::process().setInit(std::nullopt);
+        fx->session.language = QStringLiteral("en");
+        fx->session.setInit(std::nullopt);
         CurrentPriceList::reset();
     }
     void cleanup() { fx.reset(); }
@@ -78,7 +79,7 @@ private Q_SLOTS:
     // smallest change of rows (one insert, one removal, one changed row).
     void rowsFollowTheCartRowByRow()
     {
-        Cart cart;
+        Cart cart(fx->session);
         cart.add(product(1, 20));
         cart.add(product(2, 30));
         cart.add(product(3, 40));
@@ -118,7 +119,7 @@ private Q_SLOTS:
 
     void cellsShowPriceTaxAndAmounts()
     {
-        Cart cart;
+        Cart cart(fx->session);
         Product added = product(1, 100); // 15 % added on top
         cart.add(added);
         cart.cubit.increaseCounter(0, 3);
@@ -151,7 +152,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, search);
         QFETCH(QStringList, shown);
-        Cart cart;
+        Cart cart(fx->session);
         Product apple = product(1, 5);
         apple.enName = QStringLiteral("green apple");
         apple.arName = QStringLiteral("منتج تفاح");
@@ -200,7 +201,7 @@ private Q_SLOTS:
         QFETCH(QString, countCell);
         QFETCH(QString, toast);
         QFETCH(int, noAccess);
-        Cart cart;
+        Cart cart(fx->session);
         cart.init->userSettings.canUpdatePrice = canUpdatePrice;
         cart.init->userSettings.sealBelowCost = sealBelowCost;
         Product p = product(1, 20);
@@ -236,7 +237,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(QString, countCell);
-        Cart cart;
+        Cart cart(fx->session);
         cart.add(product(1, 20));
         cart.add(product(1, 20));
         QVERIFY(cart.model.setData(cart.model.index(0, CartModel::CountColumn), typed));
@@ -247,7 +248,7 @@ private Q_SLOTS:
 
     void onlyCountAndPriceAreEditable()
     {
-        Cart cart;
+        Cart cart(fx->session);
         cart.add(product(1, 20));
         for (int c = 0; c < CartModel::ColumnCount; ++c) {
             const bool editable = cart.model.flags(cart.model.index(0, c)) & Qt::ItemIsEditable;
@@ -260,7 +261,7 @@ private Q_SLOTS:
     // its parent, its siblings (same parent) and its children.
     void unitFamilies()
     {
-        Cart cart;
+        Cart cart(fx->session);
         Product parent = product(10, 100);
         Product line = product(11, 10);
         line.fatherId = 10;

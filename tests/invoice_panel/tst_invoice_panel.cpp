@@ -169,7 +169,7 @@ private Q_SLOTS:
         connectivity().handleChange(MyConnectivity::Kind::Ethernet);
         ScreenUtil::setWindowSize(QSizeF(1100, 600));
         AppLocalStorage::saveData(QStringLiteral("sounds"), false);
-        useLook(QStringLiteral("en"), true);
+        useLook(bo.session, QStringLiteral("en"), true);
     }
     void cleanup()
     {
@@ -532,7 +532,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        useLook(language, dark);
+        useLook(bo.session, language, dark);
         Panel p(bo.session);
         // The options pop-up answers with the product as it was offered.
         p.cart()->setPrompts(CartPrompts{.chooseOptions = [](const Product &product, const std::optional<Product> &) {

@@ -450,7 +450,7 @@ class TestLayoutCheck : public QObject
                  row.total = JsonNumber(115);
                  row.wantedAmount = JsonNumber(115);
                  row.paymentStatus = 0;
-                 payCredit(Session::process(), context(), row);
+                 payCredit(fx->session, context(), row);
              }},
             {QStringLiteral("todays-sales"),
              [this] {
@@ -488,29 +488,29 @@ class TestLayoutCheck : public QObject
                  options.startupData = s->payment()->initData() ? &*s->payment()->initData() : nullptr;
                  invoice_panel::showMiniInvoice(context(), *s->payment()->lastSale(), options);
              }},
-            {QStringLiteral("sign-out"), [this] { confirmSignOut(Session::process(), context()); }},
-            {QStringLiteral("pay"), [this] { pay(Session::process(), context()); }},
-            {QStringLiteral("quick-pay"), [this] { quickPay(Session::process(), context(), true); }},
+            {QStringLiteral("sign-out"), [this] { confirmSignOut(fx->session, context()); }},
+            {QStringLiteral("pay"), [this] { pay(fx->session, context()); }},
+            {QStringLiteral("quick-pay"), [this] { quickPay(fx->session, context(), true); }},
             {QStringLiteral("options"),
-             [this, plain] { chooseOptions(Session::process(), context(), productWithOptions(plain(3))); }},
+             [this, plain] { chooseOptions(fx->session, context(), productWithOptions(plain(3))); }},
             {QStringLiteral("unit"),
-             [this, plain] { onProductUnitTap(Session::process(), context(), {plain(4), plain(5)}); }},
+             [this, plain] { onProductUnitTap(fx->session, context(), {plain(4), plain(5)}); }},
             {QStringLiteral("price"), [this] { addPrice(context()); }},
             {QStringLiteral("product-info"),
-             [this] { onProdNameTap(Session::process(), context(), s->cart()->selectedProducts().at(0), 0); }},
-            {QStringLiteral("pending"), [this] { showPendingInvoices(Session::process(), context(), s->cart()); }},
+             [this] { onProdNameTap(fx->session, context(), s->cart()->selectedProducts().at(0), 0); }},
+            {QStringLiteral("pending"), [this] { showPendingInvoices(fx->session, context(), s->cart()); }},
             {QStringLiteral("suspend-question"),
              [this] {
                  confirmDialog(context(), QStringLiteral("ensure_suspend"),
                                LocaleEx::tr(QStringLiteral("ensure_suspend_msg")) + QStringLiteral(" 1234.50"));
              }},
-            {QStringLiteral("customer-sizes"), [this] { customerSizes(Session::process(), context()); }},
-            {QStringLiteral("sizes-and-parts"), [this] { clothSizesParts(Session::process(), context()); },
+            {QStringLiteral("customer-sizes"), [this] { customerSizes(fx->session, context()); }},
+            {QStringLiteral("sizes-and-parts"), [this] { clothSizesParts(fx->session, context()); },
              [this] { return chartFaults(); }},
             {QStringLiteral("shortcuts"), [this] { showShortcuts(context()); }},
-            {QStringLiteral("refused-sales"), [this] { showRefusedInvoices(context(), Session::process()); }},
-            {QStringLiteral("open-shift"), [this] { openShift(Session::process(), context()); }},
-            {QStringLiteral("menu-order"), [this] { MenuOrder::showOrder(Session::process(), context(), menuOrder()); }},
+            {QStringLiteral("refused-sales"), [this] { showRefusedInvoices(context(), fx->session); }},
+            {QStringLiteral("open-shift"), [this] { openShift(fx->session, context()); }},
+            {QStringLiteral("menu-order"), [this] { MenuOrder::showOrder(fx->session, context(), menuOrder()); }},
             {QStringLiteral("error-dialog"), [this] { AppDialogs::showErrorDialog(context(), {.cancel = true}); }},
             {QStringLiteral("warning-dialog"),
              [this] {

@@ -231,7 +231,7 @@ private Q_SLOTS:
     void charitiesAreLoadedAndCached()
     {
         QVERIFY(!CharitiesRepo::getCachedCharities(bo.session.store()));
-        const QList<Charity> loaded = await(CharitiesRepo::getCharities(bo.session.store()));
+        const QList<Charity> loaded = await(CharitiesRepo::getCharities(bo.session));
         QCOMPARE(loaded.size(), 3);
         QCOMPARE(CharitiesRepo::charities().size(), 3);
         CharitiesRepo::reset();
@@ -240,25 +240,25 @@ private Q_SLOTS:
 
         // Another status: empty, and both the held list and the cache stay.
         bo.answerNext(QStringLiteral("GET"), CharitiesRepo::path, 500, Json{{"message", "Server Error"}});
-        QVERIFY(await(CharitiesRepo::getCharities(bo.session.store())).isEmpty());
+        QVERIFY(await(CharitiesRepo::getCharities(bo.session)).isEmpty());
         QCOMPARE(CharitiesRepo::charities().size(), 3);
         QCOMPARE(CharitiesRepo::getCachedCharities(bo.session.store())->size(), 3);
         // An unreadable 200 reply or a dropped request fails and changes nothing.
         bo.answerNext(QStringLiteral("GET"), CharitiesRepo::path, 200, Json{{"charities", {{{"id", "x"}}}}});
-        QVERIFY(failureOf(CharitiesRepo::getCharities(bo.session.store())).startsWith(QStringLiteral("data format error")));
+        QVERIFY(failureOf(CharitiesRepo::getCharities(bo.session)).startsWith(QStringLiteral("data format error")));
         bo->failNext(QStringLiteral("GET"), CharitiesRepo::path, Fault{.kind = Fault::Kind::Malformed, .status = 200, .body = {}});
-        QVERIFY(!failureOf(CharitiesRepo::getCharities(bo.session.store())).isEmpty());
+        QVERIFY(!failureOf(CharitiesRepo::getCharities(bo.session)).isEmpty());
         QCOMPARE(CharitiesRepo::getCachedCharities(bo.session.store())->size(), 3);
 
         // A 200 without "charities" empties both.
         bo.answerNext(QStringLiteral("GET"), CharitiesRepo::path, 200, Json{{"status", 1}});
-        QVERIFY(await(CharitiesRepo::getCharities(bo.session.store())).isEmpty());
+        QVERIFY(await(CharitiesRepo::getCharities(bo.session)).isEmpty());
         QVERIFY(CharitiesRepo::charities().isEmpty());
         QCOMPARE(AppLocalStorage::getData(StorageKeys::charities).toString(), QStringLiteral("[]"));
         QVERIFY(!CharitiesRepo::getCachedCharities(bo.session.store()));
 
         // A stored value of another form fails and leaves the held list.
-        await(CharitiesRepo::getCharities(bo.session.store()));
+        await(CharitiesRepo::getCharities(bo.session));
         AppLocalStorage::saveData(StorageKeys::charities, QStringLiteral(R"({"text": "x"})"));
         QVERIFY_THROWS_EXCEPTION(DataFormatError, CharitiesRepo::getCachedCharities(bo.session.store()));
         QCOMPARE(CharitiesRepo::charities().size(), 3);

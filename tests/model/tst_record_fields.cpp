@@ -25,7 +25,6 @@
 #include "core/model/tables/order.h"
 #include "core/model/tables/table.h"
 #include "core/model/tailoring/size.h"
-#include "core/session/session.h"
 
 namespace {
 
@@ -193,8 +192,6 @@ class TestRecordFields : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { Session::process().language = QStringLiteral("en"); }
-
     // Every stored sample reads and writes as it did.
     void storedRecordsReadAndWriteAsBefore()
     {

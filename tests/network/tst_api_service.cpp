@@ -52,6 +52,7 @@ class TestApiService : public QObject
     Q_OBJECT
 
     std::unique_ptr<BackOfficeFixture> bo;
+    Session session; // whose language the calls carry
     AuthRepository auth;
 
     enum Verb { Get, Post, Put, Delete };
@@ -86,8 +87,8 @@ private Q_SLOTS:
         qunsetenv("ZORVI_CERTIFICATE");
         bo = std::make_unique<BackOfficeFixture>();
         auth.removeToken();
-        ApiService::init(&auth, Session::process());
-        Session::process().language = QStringLiteral("en");
+        ApiService::init(&auth, session);
+        session.language = QStringLiteral("en");
     }
     void cleanup() { bo.reset(); }
 
@@ -130,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(str(r.body["headers"]["lang"]), QStringLiteral("en"));
 
         await(auth.setToken(QStringLiteral("7|abc")));
-        Session::process().language = QStringLiteral("ar");
+        session.language = QStringLiteral("ar");
         r = await(ApiService::postApi(bo->url(QStringLiteral("/test/echo")), Json::object()));
         QCOMPARE(str(r.body["headers"]["authorization"]), QStringLiteral("Bearer 7|abc"));
         QCOMPARE(str(r.body["headers"]["lang"]), QStringLiteral("ar"));
@@ -175,7 +176,7 @@ private Q_SLOTS:
     {
         qputenv("ZORVI_CERTIFICATE", "/nonexistent/server.pem");
         AppSettings::reload();
-        ApiService::init(&auth, Session::process());
+        ApiService::init(&auth, session);
         QVERIFY(ApiService::trustedCertificates().isEmpty());
         QVERIFY(!failureOf(ApiService::getApi(bo->url(QStringLiteral("/test/echo")))).isEmpty());
         QVERIFY(bo->backOffice().requests().isEmpty());
@@ -278,7 +279,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         QFETCH(QString, header);
-        Session::process().language = language;
+        session.language = language;
         const ApiReply r = await(ApiService::getApi(bo->url(QStringLiteral("/test/echo"))));
         QCOMPARE(str(r.body["headers"]["lang"]), header);
     }
@@ -296,8 +297,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, locale);
         QFETCH(QString, language);
-        Session session;
-        LanguageCubit cubit(session, locale);
+        Session own;
+        LanguageCubit cubit(own, locale);
         QCOMPARE(cubit.defaultLanguage(), language);
     }
 
@@ -328,7 +329,7 @@ private Q_SLOTS:
         qunsetenv("ZORVI_SETTINGS");
         AppSettings::reload();
         QVERIFY(AppSettings::current().certificatePath().isEmpty());
-        ApiService::init(&auth, Session::process());
+        ApiService::init(&auth, session);
         QVERIFY(ApiService::trustedCertificates().isEmpty());
         QVERIFY(!failureOf(ApiService::getApi(bo->url(QStringLiteral("/test/echo")))).isEmpty());
         QVERIFY(bo->backOffice().requests().isEmpty());

@@ -98,7 +98,7 @@ private Q_SLOTS:
         QCOMPARE(cached->size(), 3);
         JCOMPARE((*cached)[1].toJson(), tables[1].toJson());
 
-        const QList<Section> sections = await(TablesCategoriesRepository::getTablesCategories(fx.session.store()));
+        const QList<Section> sections = await(TablesCategoriesRepository::getTablesCategories(fx.session));
         QCOMPARE(sections.size(), 2);
         QCOMPARE(TablesCategoriesRepository::getCachedTablesCategories(fx.session.store())->at(1).enName, QStringLiteral("Garden"));
     }
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(toasts.size(), 1);
 
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-sections"), 401, Json::object());
-        QVERIFY(await(TablesCategoriesRepository::getTablesCategories(fx.session.store())).isEmpty());
+        QVERIFY(await(TablesCategoriesRepository::getTablesCategories(fx.session)).isEmpty());
         QCOMPARE(toasts.size(), 1);
     }
 

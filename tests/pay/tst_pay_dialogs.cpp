@@ -34,7 +34,7 @@ class TestPayDialogs : public QObject
     {
         AppFonts::load();
         AppTheme::setCurrent(dark ? darkTheme() : lightTheme());
-        win = std::make_unique<FeedbackWindow>(language, QSize(1280, 800));
+        win = std::make_unique<FeedbackWindow>(fx->session, language, QSize(1280, 800));
         home = new ProviderPage({&fx->cart, &fx->pay}, win->page);
         home->resize(win->page->size());
         home->show();

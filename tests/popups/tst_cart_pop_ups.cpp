@@ -95,16 +95,17 @@ Product unitOf(qint64 id, double price, const QString &barcode, const QString &e
 }
 
 // Arabic in the dark theme, English in the light one.
-void useLanguage(const QString &language)
+void useLanguage(Session &session, const QString &language)
 {
-    useLook(language, language == QLatin1String("ar"));
+    useLook(session, language, language == QLatin1String("ar"));
 }
 
 // The home screen's holders in a window of the smallest supported size.
 struct Home
 {
-    HomeBlocProvider provider{Session::process(), false};
-    Home()
+    Session &session;
+    HomeBlocProvider provider{session, false};
+    explicit Home(Session &own) : session(own)
     {
         ScreenUtil::setWindowSize(QSizeF(1100, 600));
         provider.resize(1100, 600);
@@ -157,7 +158,7 @@ struct Home
             if (!frame->isClosing())
                 QTRY_COMPARE(frame->card()->geometry(), frame->cardGeometry());
         QDir().mkpath(QString::fromLocal8Bit(dir));
-        QVERIFY(provider.grab().save(QString::fromLocal8Bit(dir) + "/" + name + "-" + Session::process().language + ".png"));
+        QVERIFY(provider.grab().save(QString::fromLocal8Bit(dir) + "/" + name + "-" + session.language + ".png"));
     }
 };
 
@@ -173,6 +174,7 @@ class TestCartPopUps : public QObject
 {
     Q_OBJECT
     QTemporaryDir _data;
+    std::optional<Session> session; // each test's own
 
 private Q_SLOTS:
     void initTestCase()
@@ -180,7 +182,16 @@ private Q_SLOTS:
         useFreshDataDir(_data.path());
         MultiWindowService::setDisplayChannel({});
     }
-    void init() { useLanguage(QStringLiteral("en")); }
+    void init()
+    {
+        session.emplace();
+        useLanguage(*session, QStringLiteral("en"));
+    }
+    void cleanup()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        session.reset();
+    }
 
     void optionsPopUpReturnsTheConfiguredProduct_data()
     {
@@ -191,10 +202,10 @@ private Q_SLOTS:
     void optionsPopUpReturnsTheConfiguredProduct()
     {
         QFETCH(QString, language);
-        useLanguage(language);
-        Home home;
+        useLanguage(*session, language);
+        Home home(*session);
         const Product product = burger();
-        QFuture<std::optional<Product>> future = chooseOptions(Session::process(), &home.provider, product);
+        QFuture<std::optional<Product>> future = chooseOptions(*session, &home.provider, product);
         OptionsPopUp *popUp = home.open<OptionsPopUp>();
         QVERIFY(popUp);
         auto *radio = popUp->findChild<RadioGroup *>();
@@ -242,9 +253,9 @@ private Q_SLOTS:
     void optionTilesTakeAClickAnywhere()
     {
         QFETCH(QString, language);
-        useLanguage(language);
-        Home home;
-        QFuture<std::optional<Product>> future = chooseOptions(Session::process(), &home.provider, burger());
+        useLanguage(*session, language);
+        Home home(*session);
+        QFuture<std::optional<Product>> future = chooseOptions(*session, &home.provider, burger());
         OptionsPopUp *popUp = home.open<OptionsPopUp>();
         QVERIFY(popUp);
         auto *radio = popUp->findChild<RadioGroup *>();
@@ -261,10 +272,10 @@ private Q_SLOTS:
 
     void dismissedOptionsPopUpReturnsWhatItWasGiven()
     {
-        Home home;
+        Home home(*session);
         const Product product = burger();
         // A new selection: nothing.
-        QFuture<std::optional<Product>> fresh = chooseOptions(Session::process(), &home.provider, product);
+        QFuture<std::optional<Product>> fresh = chooseOptions(*session, &home.provider, product);
         QVERIFY(home.open<OptionsPopUp>());
         QTest::keyClick(home.open<DialogFrame>(), Qt::Key_Escape);
         QCOMPARE(resultOf(fresh), std::nullopt);
@@ -273,7 +284,7 @@ private Q_SLOTS:
         Product line = product.copyWith(ProductChanges{.customPrice = 15.0});
         line.extras[0].supOptions = {product.extras[0].supOptions[1]};
         line.extras[1].supOptions = {product.extras[1].supOptions[1]};
-        QFuture<std::optional<Product>> edit = chooseOptions(Session::process(), &home.provider, product, line);
+        QFuture<std::optional<Product>> edit = chooseOptions(*session, &home.provider, product, line);
         OptionsPopUp *popUp = home.open<OptionsPopUp>();
         QVERIFY(popUp);
         QVERIFY(popUp->findChild<RadioGroup *>()->tiles()[1]->isChecked());
@@ -306,7 +317,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(QString, refusal);
         QFETCH(double, price);
-        Home home;
+        Home home(*session);
         QFuture<std::optional<double>> future = addPrice(&home.provider);
         PricePopUp *popUp = home.open<PricePopUp>();
         QVERIFY(popUp);
@@ -330,7 +341,7 @@ private Q_SLOTS:
 
     void cartAddsThroughThePopUps()
     {
-        Home home;
+        Home home(*session);
         InvoiceCubit *cart = home.provider.invoiceCubit();
 
         // A product with options goes in with them and their price.
@@ -368,7 +379,7 @@ private Q_SLOTS:
     {
         RepositoryFixture office;
         office.start();
-        Home home;
+        Home home(office.session);
         InvoiceCubit *cart = home.provider.invoiceCubit();
         Customer customer;
         customer.id = 2;
@@ -403,7 +414,7 @@ private Q_SLOTS:
     {
         RepositoryFixture office;
         office.start();
-        Home home;
+        Home home(office.session);
         InvoiceCubit *cart = home.provider.invoiceCubit();
         Customer customer;
         customer.id = 2;
@@ -497,14 +508,14 @@ private Q_SLOTS:
     void unitPopUpReplacesTheLine()
     {
         QFETCH(QString, language);
-        useLanguage(language);
-        Home home;
+        useLanguage(*session, language);
+        Home home(*session);
         InvoiceCubit *cart = home.provider.invoiceCubit();
         await(cart->selectProduct(unitOf(1, 2, "6281000001", "Bottle", "عبوة")));
         cart->increaseCounter(0, 3);
         const QList<Product> family{cart->selectedProducts()[0], unitOf(2, 11.5, "6281000002", "Pack of 6", "كرتون 6"),
                                     unitOf(3, 45, "6281000003", "Box of 24", "صندوق 24")};
-        QFuture<void> closed = onProductUnitTap(Session::process(), &home.provider, family);
+        QFuture<void> closed = onProductUnitTap(*session, &home.provider, family);
         UnitPopUp *popUp = home.open<UnitPopUp>();
         QVERIFY(popUp);
         QCOMPARE(popUp->rows().size(), 3);
@@ -524,13 +535,13 @@ private Q_SLOTS:
 
     void productInformation()
     {
-        Home home;
+        Home home(*session);
         InvoiceCubit *cart = home.provider.invoiceCubit();
         Product product = unitOf(7, 4, "6281000007", "Bottle", "عبوة");
         product.cost = 2.75;
         await(cart->selectProduct(product));
         cart->increaseCounter(0, 2);
-        QFuture<void> closed = onProdNameTap(Session::process(), &home.provider, cart->selectedProducts()[0], 0);
+        QFuture<void> closed = onProdNameTap(*session, &home.provider, cart->selectedProducts()[0], 0);
         ProductInfoPopUp *popUp = home.open<ProductInfoPopUp>();
         QVERIFY(popUp);
         QCOMPARE(cart->selectAllController().text, QStringLiteral("2.0"));

@@ -34,9 +34,9 @@ namespace {
 using Zone = PendingInvoiceDelegate::Zone;
 
 // Arabic in the light theme, English in the dark one.
-void useLanguage(const QString &language)
+void useLanguage(Session &session, const QString &language)
 {
-    useLook(language, language != QLatin1String("ar"));
+    useLook(session, language, language != QLatin1String("ar"));
 }
 
 // A parked cart of one line: price with 15 % added, the customer's discount.
@@ -65,21 +65,22 @@ PendingInvoice parked(double price, const QString &name, double discount = 0, in
     return p;
 }
 
-QStringList storedNames()
+QStringList storedNames(Session &session)
 {
     QStringList out;
-    for (const PendingInvoice &p : InvoiceRepository(Session::process()).getPendingInvoices())
+    for (const PendingInvoice &p : InvoiceRepository(session).getPendingInvoices())
         out << p.customer->enName.value_or(QString());
     return out;
 }
 
 struct Home
 {
-    HomeBlocProvider provider{Session::process(), false};
+    Session &session;
+    HomeBlocProvider provider{session, false};
     QList<Invoice> pdfs;
     QList<PrintRequest> prints;
 
-    Home()
+    explicit Home(Session &own) : session(own)
     {
         ScreenUtil::setWindowSize(QSizeF(1100, 600));
         provider.resize(1100, 600);
@@ -124,7 +125,7 @@ struct Home
     }
     PendingInvoicesPopUp *openPending()
     {
-        showPendingInvoices(Session::process(), &provider, provider.invoiceCubit());
+        showPendingInvoices(session, &provider, provider.invoiceCubit());
         PendingInvoicesPopUp *popUp = nullptr;
         [&] { QTRY_VERIFY_WITH_TIMEOUT((popUp = open<PendingInvoicesPopUp>()), 10000); }();
         return popUp;
@@ -142,7 +143,7 @@ struct Home
         QVERIFY(frame);
         QTRY_COMPARE(frame->card()->geometry(), frame->cardGeometry());
         QDir().mkpath(QString::fromLocal8Bit(dir));
-        QVERIFY(provider.grab().save(QString::fromLocal8Bit(dir) + "/" + name + "-" + Session::process().language + ".png"));
+        QVERIFY(provider.grab().save(QString::fromLocal8Bit(dir) + "/" + name + "-" + session.language + ".png"));
     }
 };
 
@@ -152,26 +153,29 @@ class TestPendingInvoicesPopUp : public QObject
 {
     Q_OBJECT
     std::optional<QTemporaryDir> _data;
+    std::optional<Session> session; // each test's own
 
 private Q_SLOTS:
     void initTestCase() { MultiWindowService::setDisplayChannel({}); }
     void init()
     {
+        session.emplace();
         _data.emplace();
         useFreshDataDir(_data->path());
         QVERIFY(AppLocalStorage::init(QDir(_data->path()).filePath(QStringLiteral("store.sqlite"))));
-        useLanguage(QStringLiteral("en"));
+        useLanguage(*session, QStringLiteral("en"));
     }
     void cleanup()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AppLocalStorage::close();
+        session.reset();
     }
 
     void nothingParked()
     {
-        Home home;
-        showPendingInvoices(Session::process(), &home.provider, home.provider.invoiceCubit());
+        Home home(*session);
+        showPendingInvoices(*session, &home.provider, home.provider.invoiceCubit());
         AppAlertDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = home.open<AppAlertDialog>()));
         QVERIFY(!home.open<PendingInvoicesPopUp>());
@@ -190,11 +194,11 @@ private Q_SLOTS:
     void rowsOldestFirstAndRemovingOne()
     {
         QFETCH(QString, language);
-        useLanguage(language);
-        InvoiceRepository repository{Session::process()};
+        useLanguage(*session, language);
+        InvoiceRepository repository{*session};
         for (int n = 0; n < 3; ++n)
             QVERIFY(repository.savePendingInvoices(parked(100 + n, QStringLiteral("Customer %1").arg(n), 10, n)));
-        Home home;
+        Home home(*session);
         PendingInvoicesPopUp *popUp = home.openPending();
         QCOMPARE(popUp->model()->rowCount(), 3);
         QCOMPARE(popUp->model()->index(0).data(PendingInvoicesModel::CustomerRole).toString(), QStringLiteral("Customer 0"));
@@ -208,7 +212,7 @@ private Q_SLOTS:
         home.click(popUp, 1, Zone::Remove);
         QTRY_VERIFY(home.toastShown(QStringLiteral("invoiceDeleted")));
         QTRY_VERIFY(!home.open<PendingInvoicesPopUp>());
-        QCOMPARE(storedNames(), (QStringList{"Customer 0", "Customer 2"}));
+        QCOMPARE(storedNames(*session), (QStringList{"Customer 0", "Customer 2"}));
         QVERIFY(home.provider.invoiceCubit()->selectedProducts().isEmpty());
     }
 
@@ -216,8 +220,8 @@ private Q_SLOTS:
     // pop-up open and everything as it was.
     void restoringAsksWhenTheCartHasLines()
     {
-        QVERIFY(InvoiceRepository(Session::process()).savePendingInvoices(parked(100, QStringLiteral("Saleh"))));
-        Home home;
+        QVERIFY(InvoiceRepository(*session).savePendingInvoices(parked(100, QStringLiteral("Saleh"))));
+        Home home(*session);
         InvoiceCubit *cart = home.provider.invoiceCubit();
         Product tea;
         tea.id = 99;
@@ -233,7 +237,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!home.question(QStringLiteral("ensure_show")));
         QCOMPARE(home.open<PendingInvoicesPopUp>(), popUp);
         QCOMPARE(cart->selectedProducts().value(0).id, std::optional<qint64>(99));
-        QCOMPARE(storedNames(), QStringList{"Saleh"});
+        QCOMPARE(storedNames(*session), QStringList{"Saleh"});
 
         home.click(popUp, 0, Zone::Restore);
         QTRY_VERIFY((question = home.question(QStringLiteral("ensure_show"))));
@@ -243,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(cart->total(), QStringLiteral("115.00"));
         // The tea cart could not be parked (no customer): it is replaced, the
         // parked cart left the list.
-        QVERIFY(InvoiceRepository(Session::process()).getPendingInvoices().isEmpty());
+        QVERIFY(InvoiceRepository(*session).getPendingInvoices().isEmpty());
     }
 
     // PDF and print take the parked cart's sale form with the live cart's
@@ -257,8 +261,8 @@ private Q_SLOTS:
     void pdfAndPrintLeaveEverythingInPlace()
     {
         QFETCH(int, zone);
-        QVERIFY(InvoiceRepository(Session::process()).savePendingInvoices(parked(100, QStringLiteral("Saleh"), 10)));
-        Home home;
+        QVERIFY(InvoiceRepository(*session).savePendingInvoices(parked(100, QStringLiteral("Saleh"), 10)));
+        Home home(*session);
         InvoiceCubit *cart = home.provider.invoiceCubit();
         Product tea;
         tea.id = 99;
@@ -279,7 +283,7 @@ private Q_SLOTS:
         }
         QCOMPARE(sale->total, 103.5);
         QCOMPARE(sale->tax, 13.5);
-        QCOMPARE(storedNames(), QStringList{"Saleh"});
+        QCOMPARE(storedNames(*session), QStringList{"Saleh"});
         QCOMPARE(cart->selectedProducts().size(), 1);
     }
 
@@ -289,7 +293,7 @@ private Q_SLOTS:
         const Json broken = Json::parse(R"({"customer": {"id": 2}, "counters": ["two"]})");
         Json list = Json::array({broken, parked(100, QStringLiteral("Saleh")).toJson()});
         QVERIFY(AppLocalStorage::saveData(StorageKeys::pendingInvoice, QString::fromStdString(list.dump())));
-        Home home;
+        Home home(*session);
         PendingInvoicesPopUp *popUp = home.openPending();
         QCOMPARE(popUp->model()->rowCount(), 1);
         QTRY_VERIFY(home.toastShown(QStringLiteral("somePendingInvoicesUnreadable")));

@@ -43,7 +43,7 @@ private Q_SLOTS:
         useFreshDataDir(dir.path());
         QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
         QVERIFY(CapabilityProfile::loadProfiles());
-        QVERIFY(InvoiceRepository(Session::process()).savePrintCount(1));
+        QVERIFY(InvoiceRepository(session).savePrintCount(1));
     }
     void cleanupTestCase() { AppLocalStorage::close(); }
 

@@ -26,7 +26,7 @@
 class TestPrintersScreen : public QObject
 {
     Q_OBJECT
-    Session session; // handed to the tested code; the process's while the tests run
+    Session session; // handed to the tested code
     std::unique_ptr<ShellFixture> shell;
     std::unique_ptr<PrintersCubit> printers;
 
@@ -43,8 +43,6 @@ class TestPrintersScreen : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { Session::install(&session); }
-    void cleanupTestCase() { Session::install(nullptr); }
     void init()
     {
         shell = std::make_unique<ShellFixture>();

@@ -64,7 +64,7 @@ private Q_SLOTS:
         bo.start();
         connectivity().handleChange(MyConnectivity::Kind::Ethernet);
         ScreenUtil::setWindowSize(QSizeF(1100, 600));
-        useLook(QStringLiteral("en"), false);
+        useLook(bo.session, QStringLiteral("en"), false);
     }
     void cleanup() { bo.stop(); }
 
@@ -231,7 +231,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        useLook(language, dark);
+        useLook(bo.session, language, dark);
         ScreenUtil::setWindowSize(QSizeF(1366, 768));
         bo->data(QStringLiteral("products_meta")) = Json{{"total", 5000}};
         HomeBlocProvider scope(bo.session, false);

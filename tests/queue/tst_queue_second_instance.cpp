@@ -72,7 +72,8 @@ private Q_SLOTS:
 
         // The first copy queues a sale after the second one has loaded the store.
         connectivity().handleChange(MyConnectivity::Kind::None);
-        QVERIFY(await(InvoiceRepository(Session::process()).sendInvoice(paidSale())).queued());
+        Session session;
+        QVERIFY(await(InvoiceRepository(session).sendInvoice(paidSale())).queued());
 
         second.write("go\n");
         second.closeWriteChannel();

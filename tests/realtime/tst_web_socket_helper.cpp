@@ -33,6 +33,7 @@ class TestWebSocketHelper : public QObject
 {
     Q_OBJECT
 
+    Session session; // whose store holds the signed-in store's ids
     std::unique_ptr<BackOfficeFixture> _bo;
 
     RealtimeServer *server() { return (*_bo)->realtime(); }
@@ -46,7 +47,7 @@ class TestWebSocketHelper : public QObject
     void connectStoreSeven()
     {
         storeSession(10, 7);
-        WebSocketHelper::connect(Session::process().store());
+        WebSocketHelper::connect(session.store());
         QTRY_COMPARE(server()->subscriptions(), QStringList{siteChannel});
     }
 
@@ -81,7 +82,7 @@ private Q_SLOTS:
         QFETCH(QString, channel);
         if (signedIn)
             storeSession(siteId, 7);
-        WebSocketHelper::connect(Session::process().store());
+        WebSocketHelper::connect(session.store());
         QTRY_COMPARE(server()->subscriptions(), QStringList{channel});
         QCOMPARE(WebSocketHelper::channel(), channel);
         QCOMPARE(WebSocketHelper::subscriptionFrame(channel),
@@ -198,7 +199,7 @@ private Q_SLOTS:
         WebSocketHelper::listen(QStringLiteral("newMenuOrder-7"), &owner, [&](const Json &) { ++events; });
         QSignalSpy subscribed(server(), &RealtimeServer::subscribed);
         connectStoreSeven();
-        WebSocketHelper::connect(Session::process().store());
+        WebSocketHelper::connect(session.store());
         QTRY_COMPARE(subscribed.count(), 2);
         QTRY_COMPARE(server()->clientCount(), 1);
 
@@ -284,7 +285,7 @@ private Q_SLOTS:
     {
         storeSession(10, 7);
         server()->setDropOnConnect(true);
-        WebSocketHelper::connect(Session::process().store());
+        WebSocketHelper::connect(session.store());
         QTRY_VERIFY(WebSocketHelper::failedAttempts() >= 5);
         QTRY_VERIFY(server()->connectionsAccepted() >= 5);
         // The fifth delay is past the cap of 200 ms: drawn from 100..200 ms.
@@ -304,7 +305,7 @@ private Q_SLOTS:
         AppSettings::reload();
         storeSession(10, 7);
 
-        WebSocketHelper::connect(Session::process().store());
+        WebSocketHelper::connect(session.store());
         QTRY_VERIFY(WebSocketHelper::failedAttempts() >= 2); // refused, and refused again on the retry
         QVERIFY(!WebSocketHelper::isConnected());
         QCOMPARE(foreign.realtime()->clientCount(), 0);

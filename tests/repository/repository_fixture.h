@@ -10,14 +10,12 @@
 
 // The test back office over real TLS, a signed-in token, a fresh local
 // store in the test's own data folder and the session the tested code is
-// handed (in English); one per test function. While started, the session is
-// also the process's, which the screens read.
+// handed (in English); one per test function.
 class RepositoryFixture
 {
 public:
     void start()
     {
-        Session::install(&session);
         session.language = QStringLiteral("en");
         bo = std::make_unique<BackOfficeFixture>();
         await(auth.setToken(bo->backOffice().issueToken(1)));
@@ -28,7 +26,6 @@ public:
     {
         AppLocalStorage::close();
         bo.reset();
-        Session::install(nullptr);
     }
 
     Session session;

@@ -33,12 +33,10 @@ QStringList elements(const QByteArray &text)
 class TestJsonCache : public QObject
 {
     Q_OBJECT
-    Session session; // handed to the tested code; the process's while the tests run
+    Session session; // handed to the tested code
     QTemporaryDir dir;
 
 private Q_SLOTS:
-    void initTestCase() { Session::install(&session); }
-    void cleanupTestCase() { Session::install(nullptr); }
     void init() { AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))); }
     void cleanup() { AppLocalStorage::close(); }
 

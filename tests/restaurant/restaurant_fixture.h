@@ -46,7 +46,6 @@ public:
 
     RestaurantFixture()
     {
-        Session::install(&session); // the REST client and the screens read it too
         session.language = QStringLiteral("en");
         bo = std::make_unique<BackOfficeFixture>(0);
         await(auth.setToken(bo->backOffice().issueToken(1)));
@@ -72,7 +71,6 @@ public:
         products.reset();
         AppLocalStorage::close();
         bo.reset();
-        Session::install(nullptr);
     }
 
     BackOffice &backOffice() { return bo->backOffice(); }

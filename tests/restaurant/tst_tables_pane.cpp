@@ -99,7 +99,7 @@ private Q_SLOTS:
         bo.start();
         connectivity().handleChange(MyConnectivity::Kind::Ethernet);
         ScreenUtil::setWindowSize(QSizeF(1100, 600));
-        useLook(QStringLiteral("en"), false);
+        useLook(bo.session, QStringLiteral("en"), false);
     }
     void cleanup() { bo.stop(); }
 
@@ -288,7 +288,7 @@ private Q_SLOTS:
     // shown in Arabic on an Arabic screen, an unknown word as it came.
     void menuOrderStatesInTheCashiersLanguage()
     {
-        useLook(QStringLiteral("ar"), false);
+        useLook(bo.session, QStringLiteral("ar"), false);
         HomeBlocProvider scope(bo.session, false);
         scope.resize(1100, 600);
         scope.show();
@@ -304,7 +304,7 @@ private Q_SLOTS:
                  qPrintable(shown.join(QLatin1Char('|'))));
         dialog->button("exit")->tap();
         await(closed);
-        useLook(QStringLiteral("en"), false);
+        useLook(bo.session, QStringLiteral("en"), false);
     }
 
     // A line's picture is asked for when shown and fills in once it arrives,
@@ -313,7 +313,7 @@ private Q_SLOTS:
     {
         QList<Product> products = menuOrder(0, "menu").products;
         products[2].image = bo->url() + QStringLiteral("/storage/images/juice.png");
-        OrderLinesModel lines(Session::process(), products);
+        OrderLinesModel lines(bo.session, products);
         const QModelIndex juice = lines.index(0, OrderLinesModel::NameColumn);
         QVERIFY(juice.data(Qt::DecorationRole).isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!juice.data(Qt::DecorationRole).value<QPixmap>().isNull(), 20000);
@@ -363,7 +363,7 @@ private Q_SLOTS:
         QTRY_COMPARE(button->caption()->displayedText(), QStringLiteral("Products"));
         scope.productsCubit()->setSelectedTable(rentedTable(1, 1));
         QTRY_COMPARE(button->caption()->displayedText(), QStringLiteral("Table 3"));
-        useLook(QStringLiteral("ar"), false);
+        useLook(bo.session, QStringLiteral("ar"), false);
         rebuildTree(&scope);
         QTRY_COMPARE(button->caption()->displayedText(), QStringLiteral("طاولة 3"));
         Table unnumbered = rentedTable(1, 1);
@@ -385,7 +385,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         QFETCH(bool, dark);
-        useLook(language, dark);
+        useLook(bo.session, language, dark);
         ScreenUtil::setWindowSize(QSizeF(1366, 768));
         QVERIFY(SettingsRepository(bo.session.store()).saveTables(true));
         bo->data(QStringLiteral("tables"))[0]["order"] =

@@ -18,7 +18,7 @@
 class TestInitData : public QObject
 {
     Q_OBJECT
-    Session session; // handed to the tested code; the process's while the tests run
+    Session session; // handed to the tested code
 
     std::unique_ptr<BackOfficeFixture> bo;
     AuthRepository auth;
@@ -52,8 +52,6 @@ class TestInitData : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { Session::install(&session); }
-    void cleanupTestCase() { Session::install(nullptr); }
     void init()
     {
         bo = std::make_unique<BackOfficeFixture>();

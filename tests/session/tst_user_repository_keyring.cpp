@@ -15,7 +15,7 @@
 class TestUserRepository : public QObject
 {
     Q_OBJECT
-    Session till; // handed to the tested code; the process's while the tests run
+    Session till; // handed to the tested code
 
     std::unique_ptr<BackOfficeFixture> bo;
     AuthRepository auth;
@@ -51,8 +51,6 @@ class TestUserRepository : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { Session::install(&till); }
-    void cleanupTestCase() { Session::install(nullptr); }
     void init()
     {
         bo = std::make_unique<BackOfficeFixture>();

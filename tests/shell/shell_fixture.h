@@ -11,8 +11,8 @@
 #include "ui/resources/app_fonts.h"
 #include "ui/resources/app_theme.h"
 
-// A fresh data folder and local store, the shipped fonts, and the
-// process-wide values back at their start (unset).
+// A fresh data folder and local store, the shipped fonts, the process-wide
+// look back at its start, and a session of the test's own (unset).
 class ShellFixture
 {
 public:
@@ -21,9 +21,6 @@ public:
         useFreshDataDir(_dir.path());
         AppLocalStorage::init();
         AppFonts::load();
-        Session::process().language.clear();
-        Session::process().themeName.clear();
-        Session::process().sameSite = false;
         AppTheme::setCurrent(darkTheme());
         AppLocalizations::setCurrent(nullptr);
         ScreenUtil::setWindowSize(QSizeF(ScreenUtil::designWidth, ScreenUtil::designHeight));
@@ -32,6 +29,9 @@ public:
     ~ShellFixture() { AppLocalStorage::close(); }
 
     QString path() const { return _dir.path(); }
+
+    // Handed to whatever the test builds.
+    Session session;
 
 private:
     QTemporaryDir _dir;

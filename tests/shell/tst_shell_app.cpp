@@ -71,7 +71,7 @@ class TestShellApp : public QObject
     {
         if (!storedLanguage.isEmpty())
             AppLocalStorage::saveData(QStringLiteral("language"), storedLanguage);
-        app = std::make_unique<AppMainBlocProvider>(Session::process());
+        app = std::make_unique<AppMainBlocProvider>(fx->session);
         app->resize(1100, 600);
         app->show();
         QCoreApplication::processEvents();
@@ -234,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(textShowing(app.get(), QStringLiteral("English")));
 
         BlocProvider::of<LanguageCubit>(app->pos())->changeLanguage();
-        QCOMPARE(Session::process().language, QStringLiteral("ar"));
+        QCOMPARE(fx->session.language, QStringLiteral("ar"));
         QCOMPARE(AppLocalStorage::getData("language").toString(), QStringLiteral("ar"));
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
         QCOMPARE(greeting->layoutDirection(), Qt::RightToLeft);
@@ -252,7 +252,7 @@ private Q_SLOTS:
     {
         start(QStringLiteral("fr"));
         // Only Arabic and English are languages of the program (and of the "lang" header).
-        QCOMPARE(Session::process().language, QStringLiteral("en"));
+        QCOMPARE(fx->session.language, QStringLiteral("en"));
         QCOMPARE(app->pos()->appLanguage(), QStringLiteral("en"));
         QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
         QCOMPARE(AppLocalizations::of()->translate("tryAgain"), QStringLiteral("Try again"));
@@ -270,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::palette().color(QPalette::Window), AppColors::primaryColorOne());
 
         BlocProvider::of<ThemeCubit>(app->pos())->toggleTheme();
-        QCOMPARE(Session::process().themeName, QStringLiteral("Light Theme"));
+        QCOMPARE(fx->session.themeName, QStringLiteral("Light Theme"));
         QCOMPARE(QApplication::palette().color(QPalette::Window), AppColors::white());
         QCOMPARE(greeting->textColor(), AppColors::primaryColorOne());
         QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Light Theme"));

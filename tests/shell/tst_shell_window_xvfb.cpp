@@ -46,7 +46,7 @@ private Q_SLOTS:
 
         QMainWindow window;
         window.setMinimumSize(1100, 600);
-        auto *root = new AppMainBlocProvider(Session::process(), &window);
+        auto *root = new AppMainBlocProvider(fx->session, &window);
         window.setCentralWidget(root);
         window.resize(size);
         window.show();

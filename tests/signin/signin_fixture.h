@@ -24,8 +24,9 @@
 #include "ui/resources/app_fonts.h"
 #include "ui/resources/app_theme.h"
 
-// The TLS back office, a fresh local store, no token, the process-wide
-// values unset, and what the cashier was shown (kind, text) recorded.
+// The TLS back office, a fresh local store, no token, a session of the
+// test's own (in English), and what the cashier was shown (kind, text)
+// recorded.
 // startApp() builds the main window's root on a given route, online.
 class SignInFixture
 {
@@ -41,12 +42,15 @@ public:
         AppLocalStorage::close();
         AppLocalStorage::init();
         await(auth.removeToken());
-        ApiService::init(&auth, Session::process());
+        // Also the process's while it lives: the end-to-end walks still read
+        // that one.
+        Session::install(&session);
+        ApiService::init(&auth, session);
         AppFonts::load();
         freshProcess();
         ScreenUtil::setWindowSize(QSizeF(ScreenUtil::designWidth, ScreenUtil::designHeight));
         Feedback::setObserver([this](const QString &kind, const QString &text) { shown.append({kind, text}); });
-        CoreHooks::install(Session::process());
+        CoreHooks::install(session);
     }
     ~SignInFixture()
     {
@@ -61,13 +65,13 @@ public:
 
     // What the program holds in memory as a new process starts: nothing of
     // an earlier run (the store and the credential store are on disk).
-    static void freshProcess()
+    void freshProcess()
     {
-        Session::process().language = QStringLiteral("en");
-        Session::process().themeName.clear();
-        Session::process().sameSite = false;
-        Session::process().user.reset();
-        Session::process().setInit(std::nullopt);
+        session.language = QStringLiteral("en");
+        session.themeName.clear();
+        session.sameSite = false;
+        session.user.reset();
+        session.setInit(std::nullopt);
         AppTheme::setCurrent(darkTheme());
     }
     // The program ends as its process would: the window closes, the store
@@ -85,7 +89,7 @@ public:
                                   QSize size = QSize(1100, 600))
     {
         AppLocalStorage::saveData(QStringLiteral("language"), language);
-        app = std::make_unique<AppMainBlocProvider>(Session::process());
+        app = std::make_unique<AppMainBlocProvider>(session);
         app->resize(size);
         app->show();
         // A desktop's window manager gives a newly opened window the keyboard;
@@ -126,6 +130,8 @@ public:
                                               {"shift_id", 55}, {"status_shift", 1}});
     }
 
+    // The till's session, handed to everything the fixture builds.
+    Session session;
     BackOfficeFixture bo;
     AuthRepository auth;
     std::unique_ptr<AppMainBlocProvider> app;

@@ -19,7 +19,6 @@
 class TestLoginCubit : public QObject
 {
     Q_OBJECT
-    Session session; // handed to the tested code; the process's while the tests run
     std::unique_ptr<SignInFixture> fx;
 
     LoginCubit *cubit() { return BlocProvider::of<LoginCubit>(fx->navigator()); }
@@ -30,20 +29,18 @@ class TestLoginCubit : public QObject
     }
     void signOut()
     {
-        LoginCubit holder(session);
+        LoginCubit holder(fx->session);
         await(holder.logout(fx->navigator()->currentPage()));
     }
     // A restart of the program: the process-wide session is gone and the
     // splash restores it from the store.
     void restart()
     {
-        session.user.reset();
-        LoginCubit::onAppStart(session);
+        fx->session.user.reset();
+        LoginCubit::onAppStart(fx->session);
     }
 
 private Q_SLOTS:
-    void initTestCase() { Session::install(&session); }
-    void cleanupTestCase() { Session::install(nullptr); }
     void init()
     {
         fx = std::make_unique<SignInFixture>();
@@ -58,11 +55,11 @@ private Q_SLOTS:
         QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
         QCOMPARE(states, (QStringList{"LoginLoading", "SetLoginToDone", "LoginSuccess"}));
         QCOMPARE(fx->shownOf("toast"), QStringList{"login_success"});
-        QCOMPARE(session.user->user->email, SignInFixture::demoEmail);
-        QVERIFY(!session.sameSite); // nothing stored before: never the same site
-        QCOMPARE(UserRepository(session.store()).getUser()->siteId, 10);
+        QCOMPARE(fx->session.user->user->email, SignInFixture::demoEmail);
+        QVERIFY(!fx->session.sameSite); // nothing stored before: never the same site
+        QCOMPARE(UserRepository(fx->session.store()).getUser()->siteId, 10);
         QVERIFY(fx->auth.getToken() && !fx->auth.getToken()->isEmpty());
-        QVERIFY(!AuthRepository::isFirstTime(session.store()));
+        QVERIFY(!AuthRepository::isFirstTime(fx->session.store()));
         // The token is never kept with the stored session.
         QVERIFY(!AppLocalStorage::getData(StorageKeys::user).toString().contains(*fx->auth.getToken()));
         QVERIFY(!isOpenShiftShowing()); // the demo cashier has a shift open
@@ -111,8 +108,8 @@ private Q_SLOTS:
         // An earlier complete session of this run.
         QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
         signOut();
-        const auto before = session.user;
-        session.sameSite = false;
+        const auto before = fx->session.user;
+        fx->session.sameSite = false;
         fx->shown.clear();
 
         fx->server().failNext("POST", "/app/login",
@@ -127,11 +124,11 @@ private Q_SLOTS:
             QCOMPARE(fx->shown.first().second, shownText);
         else
             QVERIFY(fx->shown.first().second.startsWith("data format error"));
-        QCOMPARE(session.user, before);
-        QVERIFY(!session.sameSite);
-        QVERIFY(!UserRepository(session.store()).getUser());
+        QCOMPARE(fx->session.user, before);
+        QVERIFY(!fx->session.sameSite);
+        QVERIFY(!UserRepository(fx->session.store()).getUser());
         QVERIFY(!fx->auth.getToken());
-        QVERIFY(AuthRepository::isFirstTime(session.store()));
+        QVERIFY(AuthRepository::isFirstTime(fx->session.store()));
     }
 
     void signInWithoutConnection()
@@ -141,14 +138,14 @@ private Q_SLOTS:
         QCOMPARE(cubit()->state(), QStringLiteral("LoginFailed"));
         QCOMPARE(fx->shownOf("errorDialog").size(), 1);
         QCOMPARE(fx->shownOf("errorDialog").first(), QStringLiteral("failureNoNetwork"));
-        QVERIFY(!session.user);
+        QVERIFY(!fx->session.user);
     }
 
     void sameSiteFollowsTheLastCompleteSession()
     {
         fx->addOtherSiteUser();
         QVERIFY(signIn(SignInFixture::demoEmail, SignInFixture::demoPassword));
-        QVERIFY(!session.sameSite);
+        QVERIFY(!fx->session.sameSite);
         // Out and in again on the same site, without a restart.
         signOut();
         // The trainee has no shift: the open-shift dialog holds the attempt,
@@ -158,8 +155,8 @@ private Q_SLOTS:
         QTRY_VERIFY(isOpenShiftShowing());
         QVERIFY(!attempt.isFinished());
         QCOMPARE(cubit()->state(), QStringLiteral("LoginLoading"));
-        QVERIFY(session.sameSite);
-        QCOMPARE(session.user->user->email, SignInFixture::traineeEmail);
+        QVERIFY(fx->session.sameSite);
+        QCOMPARE(fx->session.user->user->email, SignInFixture::traineeEmail);
     }
 
     void sameSiteAfterRestartAndHalfFailedSignIn()
@@ -172,21 +169,21 @@ private Q_SLOTS:
         AppLocalStorage::close();
         QVERIFY(!signIn("other@zorvi.test", "other-pass-789"));
         QVERIFY(AppLocalStorage::init());
-        QCOMPARE(session.user->siteId, 10);
+        QCOMPARE(fx->session.user->siteId, 10);
         QCOMPARE(fx->shownOf("errorDialog").size(), 1);
         // Its next attempt is not the same site as the last complete session.
         QVERIFY(signIn("other@zorvi.test", "other-pass-789"));
-        QVERIFY(!session.sameSite);
-        QCOMPARE(session.user->siteId, 20);
+        QVERIFY(!fx->session.sameSite);
+        QCOMPARE(fx->session.user->siteId, 20);
         // Signed in and restarted: the stored session is restored...
         restart();
-        QCOMPARE(session.user->siteId, 20);
+        QCOMPARE(fx->session.user->siteId, 20);
         // ...but after a sign-out and a restart there is nothing to compare with.
         signOut();
         restart();
-        QVERIFY(!session.user);
+        QVERIFY(!fx->session.user);
         QVERIFY(signIn("other@zorvi.test", "other-pass-789"));
-        QVERIFY(!session.sameSite);
+        QVERIFY(!fx->session.sameSite);
     }
 
     void signOutKeepsQueuedSalesAndWarns_data()
@@ -217,7 +214,7 @@ private Q_SLOTS:
         AppLocalStorage::saveData(StorageKeys::pendingInvoice, QStringLiteral("[]"));
         AppLocalStorage::saveData(StorageKeys::todayInvoices, QStringLiteral("[]"));
         AppLocalStorage::saveData(StorageKeys::orderNumber, qint64(4));
-        ShiftsRepository(session).saveSales(Sales{});
+        ShiftsRepository(fx->session).saveSales(Sales{});
         fx->shown.clear();
 
         signOut();
@@ -235,13 +232,13 @@ private Q_SLOTS:
         QCOMPARE(AppLocalStorage::getInt(StorageKeys::orderNumber, 0), 4);
         QVERIFY(AppLocalStorage::getData(StorageKeys::sales).isValid());
         QVERIFY(!fx->auth.getToken());
-        QVERIFY(AuthRepository::isFirstTime(session.store()));
+        QVERIFY(AuthRepository::isFirstTime(fx->session.store()));
         // The sign-in page, with the warning over it when sales are still queued.
         QCOMPARE(fx->routes().value(0), QStringLiteral("/LoginScreen"));
         QCOMPARE(fx->routes().size(), warning.isEmpty() ? 1 : 2);
         QCOMPARE(fx->shownOf("warningDialog"), warning.isEmpty() ? QStringList{} : QStringList{warning});
         // Sign-out leaves the session of this run in place for the next comparison.
-        QCOMPARE(session.user->user->email, SignInFixture::demoEmail);
+        QCOMPARE(fx->session.user->user->email, SignInFixture::demoEmail);
     }
 
     // Nothing of the cashier who signed out stays in force: no token in the
@@ -256,14 +253,14 @@ private Q_SLOTS:
         Init loaded;
         loaded.userSettings = UserSettings::denyAll();
         loaded.userSettings.canUpdatePrice = true;
-        session.setInit(loaded);
-        QVERIFY(session.rights().canUpdatePrice);
-        QVERIFY(session.user->token);
+        fx->session.setInit(loaded);
+        QVERIFY(fx->session.rights().canUpdatePrice);
+        QVERIFY(fx->session.user->token);
 
         signOut();
-        QVERIFY(!session.user->token);
-        QVERIFY(!session.init());
-        QVERIFY(!session.rights().canUpdatePrice);
+        QVERIFY(!fx->session.user->token);
+        QVERIFY(!fx->session.init());
+        QVERIFY(!fx->session.rights().canUpdatePrice);
         QVERIFY(cubit()->email().isEmpty());
         QVERIFY(cubit()->password().isEmpty());
         QVERIFY(!cubit()->validEmail() && !cubit()->validPass());

@@ -16,7 +16,7 @@ Q_DECLARE_METATYPE(QList<Payments>)
 class TestShiftsRepository : public QObject
 {
     Q_OBJECT
-    Session session; // handed to the tested code; the process's while the tests run
+    Session session; // handed to the tested code
 
     std::unique_ptr<BackOfficeFixture> bo;
     AuthRepository auth;
@@ -54,8 +54,6 @@ class TestShiftsRepository : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { Session::install(&session); }
-    void cleanupTestCase() { Session::install(nullptr); }
     void init()
     {
         bo = std::make_unique<BackOfficeFixture>();

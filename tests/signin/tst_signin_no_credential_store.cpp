@@ -28,14 +28,14 @@ private Q_SLOTS:
                                      LoginDTO{SignInFixture::demoEmail, SignInFixture::demoPassword})));
         QVERIFY(fx->auth.getToken());        // this run goes on signed in
         QVERIFY(!fx->auth.isTokenStored());  // but nothing keeps the token
-        QVERIFY(AuthRepository::isFirstTime(Session::process().store()));
+        QVERIFY(AuthRepository::isFirstTime(fx->session.store()));
     }
 
     // A first run already ended, but the token did not survive: the splash
     // opens the sign-in screen instead of a home that calls "Bearer null".
     void startWithoutTokenAsksForSignIn()
     {
-        AuthRepository::setFirstTime(Session::process().store(), false);
+        AuthRepository::setFirstTime(fx->session.store(), false);
         await(fx->auth.removeToken());
         fx->app.reset();
         fx->startApp("/");

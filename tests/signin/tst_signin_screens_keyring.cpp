@@ -36,9 +36,9 @@ class TestSignInScreens : public QObject
     Q_OBJECT
 
     // The shift's totals as stored (none until the open shift's totals arrive).
-    static std::optional<double> cachedOpenCash()
+    std::optional<double> cachedOpenCash() const
     {
-        const auto sales = ShiftsRepository(Session::process()).getCachedSales();
+        const auto sales = ShiftsRepository(fx->session).getCachedSales();
         return sales ? std::optional<double>(sales->openCash) : std::nullopt;
     }
     std::unique_ptr<SignInFixture> fx;
@@ -105,9 +105,9 @@ private Q_SLOTS:
         fx->startApp();
         signInDemo();
         fx->app.reset();
-        Session::process().user.reset();
+        fx->session.user.reset();
         fx->startApp("/");
-        QCOMPARE(Session::process().user->user->email, SignInFixture::demoEmail); // restored from the store
+        QCOMPARE(fx->session.user->user->email, SignInFixture::demoEmail); // restored from the store
         find<SplashScreen>()->timer()->start(0);
         QTRY_COMPARE(fx->routes(), QStringList{"/HomeScreen"});
         QVERIFY(!isOpenShiftShowing());
@@ -216,7 +216,7 @@ private Q_SLOTS:
         slider->changePage(3);
         QCOMPARE(slider->currentIndex(), 3);
         language->tap();
-        QCOMPARE(Session::process().language, QStringLiteral("en"));
+        QCOMPARE(fx->session.language, QStringLiteral("en"));
         QCOMPARE(language->flagPath(), QStringLiteral("assets/images/uk.svg"));
         QCOMPARE(language->labelText(), QStringLiteral("English"));
         // The switch takes the longer name's width: "English" is not cut to "En…".
@@ -234,11 +234,11 @@ private Q_SLOTS:
     {
         fx->startApp();
         signInDemo();
-        Session::process().user->user->shiftId.reset();
-        QFuture<void> shown = openShift(Session::process(), fx->navigator()->currentPage(), true);
+        fx->session.user->user->shiftId.reset();
+        QFuture<void> shown = openShift(fx->session, fx->navigator()->currentPage(), true);
         QVERIFY(dialog());
         // A second call while it shows: nothing, at once.
-        QVERIFY(openShift(Session::process(), fx->navigator()->currentPage(), true).isFinished());
+        QVERIFY(openShift(fx->session, fx->navigator()->currentPage(), true).isFinished());
         QCOMPARE(fx->navigator()->findChildren<OpenShiftDialog *>().size(), 1);
 
         fx->setOnline(false);
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown.isFinished());
         QVERIFY(!isOpenShiftShowing());
         QVERIFY(!fx->auth.getToken());
-        QVERIFY(!UserRepository(Session::process().store()).getUser());
+        QVERIFY(!UserRepository(fx->session.store()).getUser());
     }
 
     void successfulOpenClosesItsOwnDialog()
@@ -291,8 +291,8 @@ private Q_SLOTS:
         fx->startApp();
         signInDemo();
         fx->server().data("users")[0]["shift_id"] = nullptr; // the cashier's shift was closed elsewhere
-        Session::process().user->user->shiftId.reset();
-        QFuture<void> shown = openShift(Session::process(), fx->navigator()->currentPage(), true);
+        fx->session.user->user->shiftId.reset();
+        QFuture<void> shown = openShift(fx->session, fx->navigator()->currentPage(), true);
         OpenShiftDialog *own = dialog();
         // Another pop-up comes over it (a version notice, say).
         fx->navigator()->push(std::make_unique<Route>(RouteSettings{"other", {}}, [] { return new QWidget; },
@@ -301,7 +301,7 @@ private Q_SLOTS:
         own->confirmButton()->tap();
         QTRY_VERIFY(shown.isFinished());
         QCOMPARE(fx->routes(), (QStringList{"/HomeScreen", "other"}));
-        QVERIFY(Session::process().user->user->shiftId);
+        QVERIFY(fx->session.user->user->shiftId);
         QTRY_COMPARE(cachedOpenCash(), std::optional<double>(250.0)); // stored after the dialog closes
     }
 
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(!dialog()->cancelButton()); // from sign-in: no way but opening a shift
         QCOMPARE(cubit()->state(), QStringLiteral("LoginLoading"));
         QVERIFY(fx->shownOf("toast").isEmpty()); // the success notice comes after the shift
-        QVERIFY(AuthRepository::isFirstTime(Session::process().store()));
+        QVERIFY(AuthRepository::isFirstTime(fx->session.store()));
     }
 
     void screenshots_data()
@@ -366,9 +366,9 @@ private Q_SLOTS:
         QVERIFY(statesSeen(states).contains(QStringLiteral("LoginSuccess")));
         QCOMPARE(fx->shownOf("toast"), (QStringList{"The shift has been opened.", "login_success"}));
         QVERIFY(!isOpenShiftShowing());
-        QVERIFY(!AuthRepository::isFirstTime(Session::process().store()));
-        const qint64 shiftId = *Session::process().user->user->shiftId;
-        QCOMPARE(UserRepository(Session::process().store()).getUser()->user->shiftId, shiftId);
+        QVERIFY(!AuthRepository::isFirstTime(fx->session.store()));
+        const qint64 shiftId = *fx->session.user->user->shiftId;
+        QCOMPARE(UserRepository(fx->session.store()).getUser()->user->shiftId, shiftId);
         QCOMPARE(fx->server().data("users")[1]["shift_id"].get<qint64>(), shiftId);
         QTRY_COMPARE(cachedOpenCash(), std::optional<double>(150.5)); // stored after the dialog closes
         QTest::qWait(50); // the home screen's own check finds the shift

@@ -54,14 +54,15 @@ static int runWithoutCredentialStore()
 {
     if (!AppLocalStorage::init())
         return 2;
+    Session session;
     AuthRepository repository;
     await(repository.loadToken()); // start-up read: fails fast, nothing found
     std::printf("loaded:%s\n", repository.getToken() ? "found" : "none");
-    AuthRepository::setFirstTime(Session::process().store(), false);
+    AuthRepository::setFirstTime(session.store(), false);
     await(repository.setToken(kSecret));
     std::printf("memory:%s\n", repository.getToken() == kSecret ? "kept" : "lost");
     std::printf("shared:%s\n", AuthRepository().getToken() == kSecret ? "yes" : "no");
-    std::printf("first-time:%s\n", AuthRepository::isFirstTime(Session::process().store()) ? "true" : "false");
+    std::printf("first-time:%s\n", AuthRepository::isFirstTime(session.store()) ? "true" : "false");
     AppLocalStorage::close();
     return 0;
 }

@@ -8,10 +8,11 @@
 #include "ui/resources/app_theme.h"
 
 // Puts the screens in a language (its texts and direction) and a theme, as
-// the language and theme switches do; widgets made afterwards take both.
-inline void useLook(const QString &language, bool dark)
+// the language and theme switches do for the session; widgets made
+// afterwards take both.
+inline void useLook(Session &session, const QString &language, bool dark)
 {
-    Session::process().language = language;
+    session.language = language;
     AppLocalizations::setCurrent(AppLocalizationsDelegate::load(language));
     QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     AppTheme::setCurrent(dark ? darkTheme() : lightTheme());

@@ -9,16 +9,20 @@
 #include "core/session/session.h"
 
 // A window that provides the cart's holder to what it holds, as the home
-// screen does.
+// screen does, for a session of its own.
 class CartPage : public QWidget, public BlocProviderScope
 {
+    Session _session; // first: the holder below is handed it
+
 public:
     CartPage() { resize(1100, 600); }
     Cubit *provide(const QMetaObject &type) override
     {
         return type.className() == InvoiceCubit::staticMetaObject.className() ? &cubit : nullptr;
     }
-    InvoiceCubit cubit{Session::process()};
+    Session *session() override { return &_session; }
+
+    InvoiceCubit cubit{_session};
 };
 
 // Saves a picture of a widget when ZORVI_SCREENSHOT_DIR is set.

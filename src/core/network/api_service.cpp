@@ -19,6 +19,8 @@
 #include "core/model/safe_json.h"
 #include "core/repository/auth_repository.h"
 #include "core/session/session.h"
+
+#include <QPointer>
 #include "base/app_settings.h"
 #include "base/log.h"
 
@@ -159,12 +161,29 @@ struct PendingCall
     QPromise<ApiReply> promise;
     bool convert = true; // GET/POST give ApiException, update/delete TransportException
     bool done = false;
+    // The session the call was made for, when there was one.
+    bool forSession = false;
+    QPointer<QObject> session;
 
+    // A reply that arrives after its session is gone (a test's, torn down
+    // with the call in flight) is nobody's: the call ends with OwnerGone, so
+    // no continuation that takes the reply runs. (Not cancelled: Qt 6.4's
+    // failure handlers read a result from a cancelled future.)
+    bool endedWithSession()
+    {
+        if (!forSession || session)
+            return false;
+        promise.setException(std::make_exception_ptr(OwnerGone()));
+        promise.finish();
+        return true;
+    }
     void succeed(ApiReply reply)
     {
         if (done)
             return;
         done = true;
+        if (endedWithSession())
+            return;
         promise.addResult(std::move(reply));
         promise.finish();
     }
@@ -173,6 +192,8 @@ struct PendingCall
         if (done)
             return;
         done = true;
+        if (endedWithSession())
+            return;
         if (convert)
             promise.setException(std::make_exception_ptr(ApiException(message, callFailureOf(kind, status), status)));
         else
@@ -274,6 +295,12 @@ void ApiService::start(TokenProvider tokens, Session *session)
     auto &c = client();
     c.tokens = std::move(tokens);
     c.session = session;
+    // A session that goes first (a test's) is forgotten, not read after.
+    if (session)
+        QObject::connect(session->context(), &QObject::destroyed, [session] {
+            if (client().session == session)
+                client().session = nullptr;
+        });
     // The managers must go before the application object does, or their
     // teardown runs against a dead event loop.
     static const bool teardownRegistered = [] {
@@ -456,6 +483,8 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
 
     auto call = std::make_shared<PendingCall>();
     call->convert = verbIndex <= 1;
+    call->forSession = c.session != nullptr;
+    call->session = c.session ? c.session->context() : nullptr;
     call->promise.start();
     auto timeout = std::make_shared<Timeout>(Timeout::None);
     auto connected = std::make_shared<bool>(false);

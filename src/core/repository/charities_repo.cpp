@@ -1,4 +1,5 @@
 #include "core/repository/charities_repo.h"
+#include "core/session/session.h"
 #include "base/future_anchor.h"
 
 #include <QCoreApplication>
@@ -29,9 +30,10 @@ void CharitiesRepo::reset()
     held().clear();
 }
 
-QFuture<QList<Charity>> CharitiesRepo::getCharities(LocalStore &store)
+QFuture<QList<Charity>> CharitiesRepo::getCharities(Session &session)
 {
-    return ApiService::getApi(ApiPaths::charities()).then(futureAnchor(), [store = &store](const ApiReply &reply) {
+    LocalStore *store = &session.store();
+    return ApiService::getApi(ApiPaths::charities()).then(futureAnchor(), whileAlive(session.context(), [store](const ApiReply &reply) {
         qCDebug(lcNetwork) << "charities:" << reply.status;
         if (reply.status != 200)
             return QList<Charity>();
@@ -42,7 +44,7 @@ QFuture<QList<Charity>> CharitiesRepo::getCharities(LocalStore &store)
         held() = charities;
         saveCharities(*store);
         return charities;
-    });
+    }));
 }
 
 bool CharitiesRepo::saveCharities(LocalStore &store)

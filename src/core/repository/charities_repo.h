@@ -7,6 +7,7 @@
 #include "core/model/charity.h"
 
 class LocalStore;
+class Session;
 
 // Loads the donation targets from the back office and keeps them for the
 // process and in the local store under "charities" (a JSON array text).
@@ -20,7 +21,7 @@ public:
     // Another status: an empty list, and neither the held list nor the store
     // changes. A failed request, or a 200 body that is not an object or
     // holds an unreadable charity, fails the future and changes nothing.
-    static QFuture<QList<Charity>> getCharities(LocalStore &store);
+    static QFuture<QList<Charity>> getCharities(Session &session);
 
     // The stored list; none when it is absent or empty (the held list is
     // then left as it is). A stored value that cannot be read throws

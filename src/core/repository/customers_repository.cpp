@@ -192,12 +192,14 @@ QFuture<QStringList> CustomersRepository::uploadPending() const
         return QtFuture::makeReadyFuture(QStringList());
     g_uploading = true;
     qCInfo(lcNetwork) << "uploading" << pending.size() << "customers added offline";
+    // Let go with the last step, also when the chain stops with its session.
+    const std::shared_ptr<void> uploading(nullptr, [](void *) { g_uploading = false; });
 
     auto promise = std::make_shared<QPromise<QStringList>>();
     promise->start();
     const CustomersRepository self = *this;
     auto refusals = std::make_shared<QStringList>();
-    const auto finish = [promise, refusals] {
+    const auto finish = [promise, refusals, uploading] {
         g_uploading = false;
         promise->addResult(*refusals);
         promise->finish();
@@ -224,7 +226,7 @@ QFuture<QStringList> CustomersRepository::uploadPending() const
         }
         const CustomerDTO body = pending[i];
         auto refusal = std::make_shared<ApiReply>();
-        uploadOne(body, refusal).then([session, next = weakStep.lock(), i, body, uploaded, refusal, refusals](QFuture<Upload> done) {
+        uploadOne(body, refusal).then(whileAlive(session->context(), [session, next = weakStep.lock(), i, body, uploaded, refusal, refusals](QFuture<Upload> done) {
             try {
                 switch (done.result()) {
                 case Upload::Done:
@@ -253,7 +255,7 @@ QFuture<QStringList> CustomersRepository::uploadPending() const
                                      << errorText(std::current_exception());
                 (*next)(std::numeric_limits<qsizetype>::max());
             }
-        });
+        }));
     };
     (*step)(0);
     return promise->future();
@@ -317,7 +319,7 @@ QFuture<QList<Customer>> CustomersRepository::readReply(const ApiReply &reply) c
                }
                return read;
            })
-        .then(futureAnchor(), [self, ticket](const ReadList &done) {
+        .then(futureAnchor(), whileAlive(_session->context(), [self, ticket](const ReadList &done) {
             const QList<Customer> &customers = *done.orThrow().customers;
             if (ticket > g_storeWritten) // else a later list (a customer added meanwhile) stays held
                 self._state->customers = customers;
@@ -325,7 +327,7 @@ QFuture<QList<Customer>> CustomersRepository::readReply(const ApiReply &reply) c
                 qCWarning(lcStore) << "the loaded customers could not be cached";
             qCDebug(lcStore) << "----------customers were saved----------" << customers.size();
             return customers;
-        });
+        }));
 }
 
 QFuture<bool> CustomersRepository::storeCustomers(const QList<Customer> &customers) const
@@ -343,14 +345,14 @@ QFuture<bool> CustomersRepository::storeCustomers(const QList<Customer> &custome
                    return std::nullopt;
                }
            })
-        .then(futureAnchor(), [store = &_session->store(), ticket](const std::optional<QString> &text) {
+        .then(futureAnchor(), whileAlive(_session->context(), [store = &_session->store(), ticket](const std::optional<QString> &text) {
             try {
                 return text && writeStored(*store, ticket, *text);
             } catch (...) {
                 qCWarning(lcStore) << "the customers could not be stored:" << errorText(std::current_exception());
                 return false;
             }
-        });
+        }));
 }
 
 QFuture<std::optional<QList<Customer>>> CustomersRepository::readCachedCustomers() const
@@ -375,12 +377,12 @@ QFuture<std::optional<QList<Customer>>> CustomersRepository::readCachedCustomers
                }
                return read;
            })
-        .then(futureAnchor(), [self](const ReadList &done) {
+        .then(futureAnchor(), whileAlive(_session->context(), [self](const ReadList &done) {
             const std::optional<QList<Customer>> &customers = done.orThrow().customers;
             self._state->customers = customers;
             qCDebug(lcStore) << "----------customers got----------" << (customers ? customers->size() : 0);
             return customers;
-        });
+        }));
 }
 
 bool CustomersRepository::saveCustomers(const QList<Customer> &customers) const

@@ -201,7 +201,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
 
     ApiService::postApi(ApiPaths::url(invoicePath), json)
         .then(futureAnchor(),
-              [session = &_session, sale, written, finish, keep](const ApiReply &reply) {
+              whileAlive(_session.context(), [session = &_session, sale, written, finish, keep](const ApiReply &reply) {
                   // Nothing may escape from here: the failure handlers below
                   // would answer a second time.
                   try {
@@ -271,12 +271,13 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
                       qCWarning(lcStore) << "after the post:" << e.what() << "; the sale stays queued";
                       keep(reply);
                   }
-              })
+              }))
         .onFailed(futureAnchor(), [keep](const ApiException &e) {
             // No reply at all: it may have landed, so it stays queued.
             qCWarning(lcNetwork) << "the sale could not be posted and stays queued:" << e.toString();
             keep(std::nullopt);
         })
+        // Also the session gone before the reply came: the sale stays queued.
         .onFailed(futureAnchor(), [keep] {
             qCWarning(lcNetwork) << "the sale could not be posted and stays queued";
             keep(std::nullopt);

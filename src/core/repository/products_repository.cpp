@@ -1,6 +1,7 @@
 #include "core/repository/products_repository.h"
 
 #include "core/session/session.h"
+#include "base/future_anchor.h"
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPromise>
@@ -150,11 +151,11 @@ QFuture<Upload> uploadOne(const Json &body, std::shared_ptr<ApiReply> refusal)
 QFuture<ProductsPage> ProductsRepository::getProducts(int page) const
 {
     const ProductsRepository self = *this;
-    return fetchProducts(page).then([self](ProductsPage result) {
+    return fetchProducts(page).then(whileAlive(_session->context(), [self](ProductsPage result) {
         if (result.accepted())
             self.saveProducts(result.rows, result.page, *result.total);
         return result;
-    });
+    }));
 }
 
 QFuture<ProductsPage> ProductsRepository::fetchProducts(int page) const
@@ -203,7 +204,7 @@ QFuture<qsizetype> ProductsRepository::loadProducts(int firstPage) const
     // freed once the last page has been handled.
     auto step = std::make_shared<std::function<void(int)>>();
     *step = [self, promise, weakStep = std::weak_ptr(step), firstPage](int page) {
-        self.getProducts(page).then([self, promise, step = weakStep.lock(), page, firstPage](QFuture<ProductsPage> done) {
+        self.getProducts(page).then(whileAlive(self._session->context(), [self, promise, step = weakStep.lock(), page, firstPage](QFuture<ProductsPage> done) {
             try {
                 const ProductsPage result = done.result();
                 if (!result.accepted())
@@ -223,7 +224,7 @@ QFuture<qsizetype> ProductsRepository::loadProducts(int firstPage) const
                 promise->setException(std::current_exception());
                 promise->finish();
             }
-        });
+        }));
     };
     (*step)(firstPage);
     return promise->future();
@@ -248,7 +249,7 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
     // near 1,000,000).
     auto step = std::make_shared<std::function<void(int, qsizetype)>>();
     *step = [self, promise, fail, wanted, weakStep = std::weak_ptr(step)](int page, qsizetype before) {
-        self.fetchProducts(page).then([self, promise, fail, wanted, step = weakStep.lock(), page, before](QFuture<ProductsPage> done) {
+        self.fetchProducts(page).then(whileAlive(self._session->context(), [self, promise, fail, wanted, step = weakStep.lock(), page, before](QFuture<ProductsPage> done) {
             try {
                 const ProductsPage result = done.result();
                 if (!result.accepted())
@@ -272,7 +273,7 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
             } catch (...) {
                 fail(std::current_exception());
             }
-        });
+        }));
     };
     (*step)(1, 0);
     return promise->future();
@@ -475,11 +476,13 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
         return QtFuture::makeReadyFuture(PendingUpload{});
     g_uploadingProducts = true;
     qCInfo(lcNetwork) << "uploading" << pending.size() << "products added offline";
+    // Let go with the last step, also when the chain stops with its session.
+    const std::shared_ptr<void> uploading(nullptr, [](void *) { g_uploadingProducts = false; });
 
     auto promise = std::make_shared<QPromise<PendingUpload>>();
     promise->start();
     auto result = std::make_shared<PendingUpload>();
-    const auto finish = [promise, result] {
+    const auto finish = [promise, result, uploading] {
         g_uploadingProducts = false;
         promise->addResult(*result);
         promise->finish();
@@ -493,7 +496,7 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
         }
         const Json body = pending[i];
         auto refusal = std::make_shared<ApiReply>();
-        uploadOne(body, refusal).then([session, next = weakStep.lock(), i, body, refusal, result, finish](QFuture<Upload> done) {
+        uploadOne(body, refusal).then(whileAlive(session->context(), [session, next = weakStep.lock(), i, body, refusal, result, finish](QFuture<Upload> done) {
             try {
                 switch (done.result()) {
                 case Upload::Done:
@@ -521,7 +524,7 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
                                      << errorText(std::current_exception());
                 finish();
             }
-        });
+        }));
     };
     (*step)(0);
     return promise->future();

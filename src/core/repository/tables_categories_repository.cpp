@@ -1,14 +1,17 @@
 #include "core/repository/tables_categories_repository.h"
+#include "core/session/session.h"
+#include "base/future_anchor.h"
 
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/storage_keys.h"
 #include "core/repository/tables_list_reader.h"
 
-QFuture<QList<Section>> TablesCategoriesRepository::getTablesCategories(LocalStore &store)
+QFuture<QList<Section>> TablesCategoriesRepository::getTablesCategories(Session &session)
 {
+    LocalStore *store = &session.store();
     return ApiService::getApi(ApiPaths::tablesCategories())
-        .then(QtFuture::Launch::Sync, [store = &store](QFuture<ApiReply> done) {
+        .then(QtFuture::Launch::Sync, whileAlive(session.context(), [store](QFuture<ApiReply> done) {
             ApiReply reply;
             try {
                 reply = done.result();
@@ -21,7 +24,7 @@ QFuture<QList<Section>> TablesCategoriesRepository::getTablesCategories(LocalSto
             const QList<Section> sections = TablesListReader::read<Section>(reply.body, "sections");
             saveTablesCategories(*store, sections);
             return sections;
-        });
+        }));
 }
 
 void TablesCategoriesRepository::saveTablesCategories(LocalStore &store, const QList<Section> &sections)

@@ -7,6 +7,7 @@
 #include "core/model/tables/section.h"
 
 class LocalStore;
+class Session;
 
 // The sections of the store's tables, cached under "tablesCategories".
 class TablesCategoriesRepository
@@ -15,7 +16,7 @@ public:
     // The sections of the back office, stored; an empty list on any failed
     // call or refused status (no notice). A section of the wrong form fails
     // the future with DataFormatError.
-    static QFuture<QList<Section>> getTablesCategories(LocalStore &store);
+    static QFuture<QList<Section>> getTablesCategories(Session &session);
     static void saveTablesCategories(LocalStore &store, const QList<Section> &sections);
     // None when nothing or an empty list is stored; throws DataFormatError
     // when the stored list cannot be read.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -58,12 +59,18 @@ public:
 
     LocalStore &store() { return _store; }
 
+    // What work that reads or writes the session and has no holder of its
+    // own (a repository's steps) is attached to: a reply that arrives after
+    // the session is gone runs nothing of that work (see whileAlive).
+    QObject *context() const { return _context.get(); }
+
     const Clock &clock() const { return *_clock; }
     // Replaces the clock (null: the machine's again). The caller keeps it
     // alive while it is in use.
     void setClock(const Clock *clock);
 
 private:
+    std::unique_ptr<QObject> _context = std::make_unique<QObject>();
     std::optional<Init> _init;
     LocalStore _store;
     SystemClock _systemClock;

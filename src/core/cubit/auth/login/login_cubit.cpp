@@ -1,4 +1,6 @@
 #include "core/cubit/auth/login/login_cubit.h"
+
+#include "base/future_anchor.h"
 #include "core/session/session.h"
 
 #include <QCoreApplication>
@@ -173,7 +175,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
     };
 
     Session *held = &_session; // outlives every holder
-    UserRepository::login(dto).then(QtFuture::Launch::Sync, [held, self, ctx, done, failed](QFuture<ApiReply> posted) {
+    UserRepository::login(dto).then(QtFuture::Launch::Sync, whileAlive(this, [held, self, ctx, done, failed](QFuture<ApiReply> posted) {
         LoginOutcome outcome;
         int status = 0;
         try {
@@ -193,7 +195,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
         // Nothing of the new session is in force before it is stored whole:
         // a sign-in that fails here leaves currentUser and sameSite as they
         // were, so the next attempt compares with the last complete session.
-        userRepository(*held).saveSession(session).then(QtFuture::Launch::Sync, [held, self, ctx, done, failed, session](QFuture<void> saved) {
+        userRepository(*held).saveSession(session).then(QtFuture::Launch::Sync, whileAlive(self, [held, self, ctx, done, failed, session](QFuture<void> saved) {
             try {
                 saved.waitForFinished();
             } catch (...) {
@@ -211,8 +213,6 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
                     AuthRepository::setFirstTime(held->store(), false);
                 else
                     qCWarning(lcStore) << "the sign-in token is not kept; the next start asks for sign-in again";
-                if (!self)
-                    return done(true);
                 self->emitState(QStringLiteral("SetLoginToDone"));
                 Feedback::toast(QStringLiteral("login_success"), ctx.data());
                 self->emitState(QStringLiteral("LoginSuccess"));
@@ -220,18 +220,17 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
             };
             if (session.user && session.user->shiftId)
                 return finishSignIn();
-            openShift(self, ctx.data()).then(QtFuture::Launch::Sync, [held, self, done, finishSignIn](QFuture<void>) {
+            openShift(self, ctx.data()).then(QtFuture::Launch::Sync, whileAlive(self, [held, self, done, finishSignIn](QFuture<void>) {
                 // The dialog closes by itself only once a shift is open; gone
                 // any other way (the window closed), the attempt did not end.
                 const auto &user = held->user;
                 if (user && user->user && user->user->shiftId)
                     return finishSignIn();
-                if (self)
-                    self->emitState(QStringLiteral("LoginFailed"));
+                self->emitState(QStringLiteral("LoginFailed"));
                 done(false);
-            });
-        });
-    });
+            }));
+        }));
+    }));
     return promise->future();
 }
 

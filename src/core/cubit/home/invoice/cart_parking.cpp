@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QPointer>
 #include <chrono>
 
 #include "base/future_anchor.h"
@@ -50,13 +49,13 @@ QFuture<bool> CartParking::suspend(const QWidget *context, bool skipEnsure)
         return QtFuture::makeReadyFuture(false);
     const QString text = LocaleEx::tr(QStringLiteral("ensure_suspend_msg")) + QLatin1Char(' ') + _cart.total();
     return _host.prompts().confirm(QStringLiteral("ensure_suspend"), text)
-        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), context](bool yes) {
-            if (!self || !yes)
+        .then(futureAnchor(), whileAlive(&_cart, [this, context](bool yes) {
+            if (!yes)
                 return QtFuture::makeReadyFuture(false);
             return park(context);
-        })
+        }))
         .unwrap()
-        .onFailed(futureAnchor(), [] { return false; });
+        .onFailed(futureAnchor(), [] { return false; }); // also the cart gone meanwhile
 }
 
 QFuture<bool> CartParking::park(const QWidget *context)
@@ -90,9 +89,7 @@ QFuture<bool> CartParking::park(const QWidget *context)
     return table.onFailed(futureAnchor(), [](const std::exception &e) {
                     qCWarning(lcStore) << "the parked cart could not be left on its table:" << e.what();
                 })
-        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), cart] {
-            if (!self)
-                return false;
+        .then(futureAnchor(), whileAlive(&_cart, [this, cart] {
             // The cart is emptied only once the parked one is on disk.
             if (!InvoiceRepository(_session).savePendingInvoices(cart)) {
                 _host.toast(QStringLiteral("invoiceNotSuspended"));
@@ -101,7 +98,7 @@ QFuture<bool> CartParking::park(const QWidget *context)
             _cart.deleteData();
             _host.toast(QStringLiteral("invoiceSuspended"));
             return true;
-        });
+        }));
 }
 
 QFuture<bool> CartParking::select(const PendingInvoice &invoice, std::function<void()> closePopUp,
@@ -116,20 +113,17 @@ QFuture<bool> CartParking::select(const PendingInvoice &invoice, std::function<v
     if (!_host.prompts().confirm)
         return QtFuture::makeReadyFuture(false);
     return _host.prompts().confirm(QStringLiteral("ensure_show"), LocaleEx::tr(QStringLiteral("ensure_show_msg")))
-        .then(futureAnchor(),
-              [this, self = QPointer<InvoiceCubit>(&_cart), invoice, closePopUp, context](bool yes) {
-                  if (!self || !yes)
+        .then(futureAnchor(), whileAlive(&_cart, [this, invoice, closePopUp, context](bool yes) {
+                  if (!yes)
                       return QtFuture::makeReadyFuture(false);
                   // The restore goes on even when parking the current cart was refused.
-                  return suspend(context, true).then(futureAnchor(), [this, self, invoice, closePopUp](bool) {
-                      if (!self)
-                          return false;
+                  return suspend(context, true).then(futureAnchor(), whileAlive(&_cart, [this, invoice, closePopUp](bool) {
                       restore(invoice, closePopUp);
                       return true;
-                  });
-              })
+                  }));
+              }))
         .unwrap()
-        .onFailed(futureAnchor(), [] { return false; });
+        .onFailed(futureAnchor(), [] { return false; }); // also the cart gone meanwhile
 }
 
 void CartParking::restore(const PendingInvoice &invoice, const std::function<void()> &closePopUp)

@@ -398,9 +398,9 @@ QFuture<void> InvoiceCubit::editProdOptions(qsizetype index)
     done->start();
     const std::optional<qint64> lineId = line.id;
     _prompts.chooseOptions(*source, line.copyWith())
-        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(this), done, index, lineId](const std::optional<Product> &chosen) {
+        .then(futureAnchor(), whileAlive(this, [this, done, index, lineId](const std::optional<Product> &chosen) {
             // The cart may have changed meanwhile: write back only onto the same product.
-            if (self && chosen && validIndex(index) && _selectedProducts[index].id == lineId) {
+            if (chosen && validIndex(index) && _selectedProducts[index].id == lineId) {
                 Product updated = *chosen;
                 updated.count = _selectedProducts[index].count;
                 _selectedProducts[index] = updated;
@@ -409,7 +409,7 @@ QFuture<void> InvoiceCubit::editProdOptions(qsizetype index)
                 emitState(QStringLiteral("EditProductOptions"));
             }
             done->finish();
-        })
+        }))
         .onFailed(futureAnchor(), [done] { done->finish(); });
     return done->future();
 }

@@ -454,8 +454,8 @@ QFuture<void> PayCubit::applyCoupon()
     const QString code = _coupon.trimmed();
     return InvoiceRepository(_session, feedback)
         .applyCoupon(code)
-        .then(futureAnchor(), [this, code, alive = QPointer<PayCubit>(this)](const std::optional<Coupon> &coupon) {
-            if (!alive || !coupon || !_cart)
+        .then(futureAnchor(), whileAlive(this, [this, code](const std::optional<Coupon> &coupon) {
+            if (!coupon || !_cart)
                 return;
             // A code the back office answers as not valid (expired, another
             // store's, unknown) gives no discount.
@@ -474,7 +474,7 @@ QFuture<void> PayCubit::applyCoupon()
             resetAmounts(_rows.totalAfterDiscount);
             getRemaining();
             emitState(QStringLiteral("LoyaltyDiscount"));
-        });
+        }));
 }
 
 void PayCubit::loyaltyDiscount(std::optional<qsizetype> index)

@@ -173,7 +173,7 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
         }
         storeSlider();
         // The display opens on the store's pictures with an empty cart.
-        QTimer::singleShot(0, qApp, [session = &_session] {
+        QTimer::singleShot(0, &_pay, [session = &_session] {
             CustomerPOVModel opening;
             const QVariant stored = session->store().getData(StorageKeys::slider);
             if (stored.isValid()) {
@@ -205,20 +205,15 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
 
 QFuture<void> PayStartup::getCharities()
 {
-    return CharitiesRepo::getCharities(_session.store())
-        .then(futureAnchor(),
-              [this, alive = QPointer<PayCubit>(&_pay)](const QList<Charity> &list) {
-                  if (!alive)
-                      return;
+    return CharitiesRepo::getCharities(_session)
+        .then(futureAnchor(), whileAlive(&_pay, [this](const QList<Charity> &list) {
                   _charities = list;
                   _host.announce(QStringLiteral("GotCharities"));
-              })
-        .onFailed(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay)] {
-            if (!alive)
-                return;
+              }))
+        .onFailed(futureAnchor(), whileAlive(&_pay, [this] {
             qCWarning(lcNetwork) << "the charities could not be loaded:" << errorText(std::current_exception());
             _charities = QList<Charity>{};
             _host.announce(QStringLiteral("GotCharities"));
-        });
+        }));
 }
 

@@ -1,7 +1,6 @@
 #include "core/cubit/home/invoice/product_selection.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QPromise>
 
 #include "base/future_anchor.h"
@@ -51,12 +50,13 @@ void ProductSelection::askOptions(const std::shared_ptr<Run> &run)
     if (!_host.prompts().chooseOptions)
         return run->done.finish();
     _host.prompts().chooseOptions(run->copy, std::nullopt)
-        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), run](const std::optional<Product> &chosen) {
-            if (!self || !chosen)
+        .then(futureAnchor(), whileAlive(&_cart, [this, run](const std::optional<Product> &chosen) {
+            if (!chosen)
                 return run->done.finish();
             run->copy = *chosen;
             askSize(run);
-        })
+        }))
+        // Also the cart gone meanwhile: the selection ends.
         .onFailed(futureAnchor(), [run] { run->done.finish(); });
 }
 
@@ -67,12 +67,12 @@ void ProductSelection::askSize(const std::shared_ptr<Run> &run)
     if (!_host.prompts().customerSizes)
         return run->done.finish();
     _host.prompts().customerSizes()
-        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), run](const std::optional<Size> &size) {
-            if (!self || !size)
+        .then(futureAnchor(), whileAlive(&_cart, [this, run](const std::optional<Size> &size) {
+            if (!size)
                 return run->done.finish();
             run->copy.size = *size;
             countOrAskPrice(run);
-        })
+        }))
         .onFailed(futureAnchor(), [run] { run->done.finish(); });
 }
 
@@ -98,13 +98,13 @@ void ProductSelection::countOrAskPrice(const std::shared_ptr<Run> &run)
     if (!_host.prompts().addPrice)
         return run->done.finish();
     _host.prompts().addPrice()
-        .then(futureAnchor(), [this, self = QPointer<InvoiceCubit>(&_cart), run](std::optional<double> price) {
-            if (!self || !price || !Money::greater(*price, 0))
+        .then(futureAnchor(), whileAlive(&_cart, [this, run](std::optional<double> price) {
+            if (!price || !Money::greater(*price, 0))
                 return run->done.finish();
             run->copy.oPrice = *price;
             run->copy.customPrice = *price;
             addLine(run);
-        })
+        }))
         .onFailed(futureAnchor(), [run] { run->done.finish(); });
 }
 

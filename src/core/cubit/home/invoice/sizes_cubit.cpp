@@ -2,7 +2,6 @@
 #include "base/future_anchor.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/dto/tailoring/size_dto.h"
@@ -67,29 +66,27 @@ QFuture<void> SizesCubit::getSizes()
     }
     _loading = true;
     emitState(QStringLiteral("SizesLoading"));
-    return _repository.getSizes(*customer.id).then(futureAnchor(), [this, alive = QPointer<SizesCubit>(this), request](const QList<Size> &sizes) {
-        if (!alive || request != _listRequest)
+    return _repository.getSizes(*customer.id).then(futureAnchor(), whileAlive(this, [this, request](const QList<Size> &sizes) {
+        if (request != _listRequest)
             return;
         _sizes = sizes;
         _loading = false;
         emitState(QStringLiteral("SizesDone"));
-    });
+    }));
 }
 
 QFuture<void> SizesCubit::deleteSize(qint64 id)
 {
     _deleting = true;
     emitState(QStringLiteral("DeleteSizeLoading"));
-    return _repository.removeSize(id).then(futureAnchor(), [this, alive = QPointer<SizesCubit>(this)](bool removed) {
-        if (!alive)
-            return;
+    return _repository.removeSize(id).then(futureAnchor(), whileAlive(this, [this](bool removed) {
         _deleting = false;
         if (removed)
             getSizes();
         else
             notice(QStringLiteral("thereWasAnError"));
         emitState(QStringLiteral("DeleteSizeDone"));
-    });
+    }));
 }
 
 void SizesCubit::changeStep(int page)
@@ -143,9 +140,7 @@ QFuture<void> SizesCubit::finish(std::optional<qint64> id)
         body.partTitles[std::size_t(part)] = LocaleEx::tr(GarmentParts::titleKey(part));
 
     _saving = true;
-    return _repository.setSizes(body, id).then(futureAnchor(), [this, alive = QPointer<SizesCubit>(this)](bool saved) {
-        if (!alive)
-            return;
+    return _repository.setSizes(body, id).then(futureAnchor(), whileAlive(this, [this](bool saved) {
         _saving = false;
         if (!saved) {
             // The form stays as typed, so the cashier can correct and send again.
@@ -154,5 +149,5 @@ QFuture<void> SizesCubit::finish(std::optional<qint64> id)
         }
         if (_closeDialog)
             _closeDialog();
-    });
+    }));
 }

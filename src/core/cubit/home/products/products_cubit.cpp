@@ -116,22 +116,21 @@ QFuture<void> ProductsCubit::uploadPendingProducts()
 {
     if (!connectivity().isOnline())
         return QtFuture::makeReadyFuture();
-    const QPointer<ProductsCubit> self(this);
-    return _productsRepository.uploadPending().then(futureAnchor(), [self](QFuture<ProductsRepository::PendingUpload> done) {
+    return _productsRepository.uploadPending().then(futureAnchor(), whileAlive(this, [this](QFuture<ProductsRepository::PendingUpload> done) {
         ProductsRepository::PendingUpload result;
         try {
             result = done.result();
         } catch (...) {
             return;
         }
-        if (!self || self->isClosed())
+        if (isClosed())
             return;
-        if (self->_feedback)
+        if (_feedback)
             for (const QString &notice : result.refusals)
-                self->_feedback->toast(notice);
+                _feedback->toast(notice);
         if (result.uploaded > 0 || !result.refusals.isEmpty())
-            self->refresh(); // the back office's records (ids, categories) replace the kept ones
-    });
+            refresh(); // the back office's records (ids, categories) replace the kept ones
+    }));
 }
 
 // ---- init ----
@@ -181,48 +180,43 @@ QFuture<void> ProductsCubit::init(bool same)
     // now, whether they come from the store or from the back office.
     const QFuture<void> stored = same ? loadCachedProducts() : QFuture<void>();
     return categories
-        .then(futureAnchor(),
-              [self, same, stored]() -> QFuture<void> {
-                  if (!self || self->isClosed())
+        .then(futureAnchor(), whileAlive(this, [this, same, stored]() -> QFuture<void> {
+                  if (isClosed())
                       return QtFuture::makeReadyFuture();
                   if (same)
-                      return QFuture<void>(stored).then(futureAnchor(), [self] {
+                      return QFuture<void>(stored).then(futureAnchor(), whileAlive(this, [this] {
                           // Once the categories are in too, as a till whose
                           // categories were stored would; after the start's
                           // own steps, from the event loop.
-                          if (self && std::exchange(self->_refreshWhenRead, false))
-                              QTimer::singleShot(0, self, [self] {
-                                  if (self)
-                                      self->refreshBehind();
-                              });
-                      });
-                  self->_page = 1;
-                  self->_totalCount = 0;
-                  return self->getProducts();
-              })
+                          if (std::exchange(_refreshWhenRead, false))
+                              QTimer::singleShot(0, this, &ProductsCubit::refreshBehind);
+                      }));
+                  _page = 1;
+                  _totalCount = 0;
+                  return getProducts();
+              }))
         .unwrap()
-        .then(futureAnchor(),
-              [self, same]() -> QFuture<void> {
-                  if (!self || self->isClosed())
+        .then(futureAnchor(), whileAlive(this, [this, same]() -> QFuture<void> {
+                  if (isClosed())
                       return QtFuture::makeReadyFuture();
-                  self->_views.refreshViews();
-                  self->_views.resetShownCount();
-                  return self->_tablesInit ? self->_tablesInit(same) : QtFuture::makeReadyFuture();
-              })
+                  _views.refreshViews();
+                  _views.resetShownCount();
+                  return _tablesInit ? _tablesInit(same) : QtFuture::makeReadyFuture();
+              }))
         .unwrap()
-        .then(futureAnchor(), [session = &_session, self, failed](QFuture<void> done) {
+        .then(futureAnchor(), whileAlive(this, [this, failed](QFuture<void> done) {
             try {
                 done.waitForFinished();
             } catch (...) {
                 failed(failureText(std::current_exception()));
                 return;
             }
-            session->sameSite = true;
-            if (self && !self->isClosed()) {
-                self->emitState(QStringLiteral("Init"));
-                self->uploadPendingProducts();
+            _session.sameSite = true;
+            if (!isClosed()) {
+                emitState(QStringLiteral("Init"));
+                uploadPendingProducts();
             }
-        });
+        }));
 }
 
 QFuture<void> ProductsCubit::loadCachedProducts()
@@ -396,46 +390,43 @@ QFuture<void> ProductsCubit::getProducts()
     const int page = _page;
     if (page == 1)
         emitState(QStringLiteral("GetProductsLoading"));
-    const QPointer<ProductsCubit> self(this);
-    return _productsRepository.getProducts(page).then(futureAnchor(), [self, page](QFuture<ProductsPage> done) {
-        if (!self)
-            return;
-        self->_pageInFlight = false;
-        if (self->isClosed())
+    return _productsRepository.getProducts(page).then(futureAnchor(), whileAlive(this, [this, page](QFuture<ProductsPage> done) {
+        _pageInFlight = false;
+        if (isClosed())
             return;
         ProductsPage result;
         try {
             result = done.result();
         } catch (const DataFormatError &) {
-            self->pageFailed(false, FailureMessage::of(std::current_exception(), "a catalogue page"));
+            pageFailed(false, FailureMessage::of(std::current_exception(), "a catalogue page"));
             return;
         } catch (...) {
-            self->pageFailed(true, FailureMessage::of(std::current_exception(), "a catalogue page"));
+            pageFailed(true, FailureMessage::of(std::current_exception(), "a catalogue page"));
             return;
         }
         if (!result.accepted()) {
-            self->pageFailed(true, FailureMessage::of(std::make_exception_ptr(RefusedReplyError(result.reply.status)),
-                                                      "a catalogue page"));
+            pageFailed(true, FailureMessage::of(std::make_exception_ptr(RefusedReplyError(result.reply.status)),
+                                                "a catalogue page"));
             return;
         }
-        self->_totalCount = result.total;
-        self->appendPage(result.products, page == 1);
-        if (!self->_catalogue.isEmpty()
-            && ProductsRepository::hasNextPage(result.products.size(), self->_catalogue.size(), self->_totalCount)
+        _totalCount = result.total;
+        appendPage(result.products, page == 1);
+        if (!_catalogue.isEmpty()
+            && ProductsRepository::hasNextPage(result.products.size(), _catalogue.size(), _totalCount)
             && page < ProductsRepository::maxPages) {
-            self->emitState(QStringLiteral("GetProductsSuccess"));
-            self->setStatus(CatalogueStatus::Updating);
-            self->_page = page + 1;
-            self->getProducts();
+            emitState(QStringLiteral("GetProductsSuccess"));
+            setStatus(CatalogueStatus::Updating);
+            _page = page + 1;
+            getProducts();
             return;
         }
         // Whole: the records arrived whole are let go for the stored rows.
-        self->settleFromStore();
-        self->_productsRepository.emptySetAside(self); // the rows page 1 replaced
-        self->_refreshed = true;
-        self->emitState(QStringLiteral("GetProductsSuccess"));
-        self->setStatus(CatalogueStatus::Updated);
-    });
+        settleFromStore();
+        _productsRepository.emptySetAside(this); // the rows page 1 replaced
+        _refreshed = true;
+        emitState(QStringLiteral("GetProductsSuccess"));
+        setStatus(CatalogueStatus::Updated);
+    }));
 }
 
 void ProductsCubit::pageFailed(bool retry, const QString &message)
@@ -490,9 +481,8 @@ QFuture<void> ProductsCubit::increaseProductsCount()
 QFuture<void> ProductsCubit::getCategories()
 {
     emitState(QStringLiteral("GetCategoriesLoading"));
-    const QPointer<ProductsCubit> self(this);
-    return _categoriesRepository.loadCatalogueStructure().then(futureAnchor(), [self](QFuture<bool> done) {
-        if (!self || self->isClosed())
+    return _categoriesRepository.loadCatalogueStructure().then(futureAnchor(), whileAlive(this, [this](QFuture<bool> done) {
+        if (isClosed())
             return;
         bool ok = false;
         try {
@@ -501,15 +491,15 @@ QFuture<void> ProductsCubit::getCategories()
             qCWarning(lcState) << "the categories failed:" << failureText(std::current_exception());
         }
         if (!ok) {
-            if (self->_feedback)
-                self->_feedback->errorDialog(kFailed, {});
-            self->emitState(QStringLiteral("GetCategoriesFailed"));
+            if (_feedback)
+                _feedback->errorDialog(kFailed, {});
+            emitState(QStringLiteral("GetCategoriesFailed"));
             return;
         }
-        self->_categories = self->_categoriesRepository.categories();
-        self->_productsCategories = self->_categoriesRepository.productsCategories();
-        self->emitState(QStringLiteral("GetCategoriesSuccess"));
-    });
+        _categories = _categoriesRepository.categories();
+        _productsCategories = _categoriesRepository.productsCategories();
+        emitState(QStringLiteral("GetCategoriesSuccess"));
+    }));
 }
 
 // ---- search and views ----

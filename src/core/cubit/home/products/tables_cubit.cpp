@@ -144,7 +144,7 @@ QFuture<void> TablesCubit::getTablesCategories()
 {
     emitState(QStringLiteral("GetTablesCategoriesLoading"));
     QPointer<TablesCubit> self(this);
-    return TablesCategoriesRepository::getTablesCategories(_session.store())
+    return TablesCategoriesRepository::getTablesCategories(_session)
         .then(QtFuture::Launch::Sync,
               [self](const QList<Section> &sections) {
                   if (!self)

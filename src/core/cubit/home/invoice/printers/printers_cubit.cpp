@@ -193,18 +193,17 @@ QFuture<void> PrintersCubit::onStartScan()
             return NetworkPrinterManager::discover(options);
         })
         .unwrap()
-        .then(futureAnchor(), [self, done, store = &_session.store()](const QList<POSPrinterPtr> &found) {
+        .then(futureAnchor(), whileAlive(this, [this, done](const QList<POSPrinterPtr> &found) {
             QList<POSPrinterPtr> all = found;
             try {
-                for (const QString &entry : PrintersRepo(*store).getNetworkPrinter())
+                for (const QString &entry : PrintersRepo(_session.store()).getNetworkPrinter())
                     all.append(NetWorkPrinter::fromManualEntry(entry));
             } catch (const std::exception &e) {
                 qCWarning(lcPrinting) << "manual printers unreadable:" << e.what();
             }
-            if (self)
-                self->_networkPrinters = all;
+            _networkPrinters = all;
             done({});
-        })
+        }))
         .onFailed(futureAnchor(), [done](const std::exception &e) { done(QString::fromUtf8(e.what())); });
     return promise->future();
 }

@@ -1,0 +1,81 @@
+#include <QPromise>
+#include <QTest>
+#include <memory>
+
+#include "base/future_anchor.h"
+#include "core/cubit/home/products/products_cubit.h"
+#include "core/network/api_service.h"
+#include "core/network/my_connectivity.h"
+#include "core/repository/products_repository.h"
+#include "core/session/session.h"
+#include "repository_fixture.h"
+
+// A reply that arrives after the work that asked for it has lost its
+// holder (a screen closed mid-request, a sign-out) or its session (a
+// test's, torn down with a request in flight) runs nothing of that work.
+class TestLateReplies : public QObject
+{
+    Q_OBJECT
+    RepositoryFixture bo;
+
+private Q_SLOTS:
+    void init()
+    {
+        bo.start();
+        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
+    }
+    void cleanup() { bo.stop(); }
+
+    // The catalogue holder closed while its first reply is on the way: the
+    // reply neither marks the site as known nor reaches the holder.
+    void holderGoneBeforeItsReply()
+    {
+        auto *holder = new ProductsCubit(bo.session);
+        const QFuture<void> started = holder->init(false);
+        QVERIFY(!started.isFinished()); // the categories are still asked for
+        delete holder;
+        QVERIFY(QTest::qWaitFor([&] { return started.isFinished(); }, 20000));
+        QVERIFY(!bo.session.sameSite);
+        QCOMPARE(failureOf(started), QString::fromUtf8(OwnerGone().what()));
+    }
+
+    // The session the request was made for is gone before its reply: the
+    // page is not stored, and the request ends as the owner's gone.
+    void sessionGoneBeforeItsReply()
+    {
+        auto gone = std::make_unique<Session>();
+        const QString token = bo.backOffice().issueToken(1);
+        ApiService::init([token] { return std::optional<QString>(token); }, *gone);
+        const QFuture<ProductsPage> page = ProductsRepository(*gone).getProducts(1);
+        QVERIFY(!page.isFinished());
+        gone.reset();
+        QVERIFY(QTest::qWaitFor([&] { return page.isFinished(); }, 20000));
+        QCOMPARE(failureOf(page), QString::fromUtf8(OwnerGone().what()));
+        QVERIFY(!ProductsRepository(bo.session).getCachedCatalogue());
+    }
+
+    // A chain whose holder went ends there: a failure handler further on,
+    // another holder's, is not told.
+    void chainEndsWithItsHolder()
+    {
+        auto first = std::make_unique<QObject>();
+        QObject second;
+        QPromise<int> reply;
+        reply.start();
+        bool ran = false, handled = false;
+        const QFuture<void> chain =
+            reply.future()
+                .then(futureAnchor(), whileAlive(first.get(), [&](int) { ran = true; }))
+                .onFailed(futureAnchor(), whileAlive(&second, [&] { handled = true; }));
+        first.reset();
+        reply.addResult(7);
+        reply.finish();
+        QVERIFY(QTest::qWaitFor([&] { return chain.isFinished(); }, 5000));
+        QVERIFY(!ran);
+        QVERIFY(!handled);
+        QCOMPARE(failureOf(chain), QString::fromUtf8(OwnerGone().what()));
+    }
+};
+
+QTEST_MAIN(TestLateReplies)
+#include "tst_late_replies.moc"
