@@ -20,7 +20,7 @@ public:
     {
         return type.className() == InvoiceCubit::staticMetaObject.className() ? &cubit : nullptr;
     }
-    Session *session() override { return &_session; }
+    Session &session() { return _session; }
 
     InvoiceCubit cubit{_session};
 };
