@@ -78,7 +78,7 @@ struct Scene
                                      .catalogue = [this]() -> const ProductCatalogue * { return &catalogue; }});
         auto *layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        panel = new invoice_panel::Invoice(host.get());
+        panel = new invoice_panel::Invoice(session, host.get());
         layout->addWidget(panel);
         host->resize(760, 1000);
         host->show();
