@@ -70,7 +70,7 @@ class TestBackOfficeE2E : public QObject
     {
         const qsizetype before = fx->server().requestsTo(InvoiceRepository::invoicePath).size();
         ACT(s->scan(QStringLiteral("6280000010023")));
-        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        QTRY_COMPARE(s->shownLineCount(), 1);
         ACT(s->pressToPay(Qt::Key_F7));
         QTRY_VERIFY(s->openDialog<QuickPayBody>());
         ACT(s->click(s->tr("finish_wo_printing"), QAccessible::Button));

@@ -148,7 +148,7 @@ class TestBackOfficeFormsE2E : public QObject
         QTRY_VERIFY(onSalesScreen());
         s->chooseCustomer(QStringLiteral("Hind"));
         ACT(s->scan(QStringLiteral("6280000010023")));
-        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        QTRY_COMPARE(s->shownLineCount(), 1);
 
         // Paid in cash through the quick pay dialog; the sale names the customer.
         const size_t before = fx->server().data(QStringLiteral("invoices")).size();
@@ -157,7 +157,7 @@ class TestBackOfficeFormsE2E : public QObject
         ACT(s->click(s->tr("finish_wo_printing"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(fx->server().data(QStringLiteral("invoices")).size(), before + 1, 60000);
         QCOMPARE(dumped(fx->server().data(QStringLiteral("invoices")).back()["customer_id"]), dumped(Json(customerId)));
-        QTRY_VERIFY_WITH_TIMEOUT(s->cart()->selectedProducts().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 15000);
     }
 
     void addProductAndScanIt()
@@ -183,10 +183,10 @@ class TestBackOfficeFormsE2E : public QObject
 
         QTRY_VERIFY_WITH_TIMEOUT(s->catalogue()->findByBarcode(QStringLiteral("6299990077")), 15000);
         ACT(s->scan(QStringLiteral("6299990077")));
-        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        QTRY_COMPARE(s->shownLineCount(), 1);
         QCOMPARE(s->cart()->selectedProducts().first().barcode, std::optional<QString>(QStringLiteral("6299990077")));
         ACT(s->press(Qt::Key_F10)); // the cart cleared
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
     }
 
     void recordAnExpense()

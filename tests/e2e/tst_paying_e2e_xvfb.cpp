@@ -49,7 +49,7 @@ private Q_SLOTS:
         QCOMPARE(s->shownSummary(), (QStringList{"3.48", "0.00", "0.69", "4.17"}));
         s->quickPayCash();
         QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
         QCOMPARE(s->posts().size(), 1);
         BackOffice::Json sale = s->posts().last().json;
         QCOMPARE(h(sale["total"]), 417);
@@ -69,7 +69,7 @@ private Q_SLOTS:
         s->saveShot(QStringLiteral("paying-split-") + language);
         s->checkout();
         QTRY_COMPARE(s->posts().size(), 2);
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
         s->cancelPrinters();
         sale = s->posts().last().json;
         QCOMPARE(h(sale["total"]), 3200);
@@ -91,7 +91,7 @@ private Q_SLOTS:
         sale = s->posts().last().json;
         QCOMPARE(h(sale["total"]), 417);
         QCOMPARE(QString::fromStdString(sale["approve_code"].get<std::string>()), terminal.lastAuthCode());
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
 
         // Cash and card in one sale: 2.00 in cash, the rest charged by the terminal.
         QCOMPARE(s->sellOne(oranges), 3200);
@@ -111,13 +111,13 @@ private Q_SLOTS:
         // A declined card: nothing posted, the cart kept, the terminal's text shown.
         terminal.setMode(TerminalSimulator::Mode::Decline);
         QCOMPARE(s->sellOne(oranges), 3200);
-        const qsizetype lines = s->cart()->selectedProducts().size();
+        const qsizetype lines = s->shownLineCount();
         s->openQuickPay(false);
         s->finishQuickPay();
         QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 3, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceError"), 60000);
         QCOMPARE(s->posts().size(), 4);
-        QCOMPARE(s->cart()->selectedProducts().size(), lines);
+        QCOMPARE(s->shownLineCount(), lines);
     }
 
     // While the terminal charges the card the window refuses to close (the
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("cardAnswerUnknownNow")), 60000);
         QCOMPARE(terminal.commands().size(), commands + 1);
         QVERIFY(s->posts().isEmpty());
-        QCOMPARE(s->cart()->selectedProducts().size(), 1);
+        QCOMPARE(s->shownLineCount(), 1);
         s->saveShot(QStringLiteral("card-answer-unknown-") + language);
         // The dialog's one button says what it does: nothing is charged again.
         QVERIFY(!s->find(s->tr("tryAgain"), QAccessible::Button));
@@ -267,7 +267,7 @@ private Q_SLOTS:
         s->openQuickPay(true);
         s->scan(oranges);
         QTRY_VERIFY(s->toastShown(QStringLiteral("closePaymentFirst")));
-        QCOMPARE(s->cart()->selectedProducts().size(), 1);
+        QCOMPARE(s->shownLineCount(), 1);
         QCOMPARE(s->field("cashField")->text(), QStringLiteral("4.17"));
         s->finishQuickPay();
         paidEqualsTotal(1, 417);
@@ -277,7 +277,7 @@ private Q_SLOTS:
         s->openPayDialog();
         s->scan(juice);
         QTRY_VERIFY(s->toastShown(QStringLiteral("closePaymentFirst")));
-        QCOMPARE(s->cart()->selectedProducts().size(), 1);
+        QCOMPARE(s->shownLineCount(), 1);
         CheckoutButton *pay = s->payDialog()->checkoutButton();
         QVERIFY(pay->isVisible() && pay->isEnabled());
         ACT(s->clickAt(pay, pay->rect().center()));

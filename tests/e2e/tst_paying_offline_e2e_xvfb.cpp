@@ -53,7 +53,7 @@ class TestPayingOfflineE2E : public PayingTest
     void awaitQueued(Shown &sale, qsizetype n, const QList<Shown> &before) const
     {
         QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QString::number(n), 60000);
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
         s->expected = reckoner::Cart();
         QStringList known;
         for (const Shown &b : before)
@@ -144,7 +144,7 @@ private Q_SLOTS:
         ACT(s->press(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(InvoiceRepository::couponNeedsConnection), 60000);
         QVERIFY(s->payDialog());
-        QCOMPARE(s->cart()->selectedProducts().size(), 1);
+        QCOMPARE(s->shownLineCount(), 1);
         QCOMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), QStringLiteral("32.00"));
         sale = stated(QStringLiteral("coupon not checkable"), 3200, 533, 0, {{"2", 3200}});
         s->checkout();
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
         s->quickPayCash();
         QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QStringLiteral("1"), 60000);
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
         const QString number = onlyWaiting(QStringLiteral("4.17"));
         QVERIFY(!number.isEmpty());
         QCOMPARE(s->storedWith(number), 0);
@@ -294,7 +294,7 @@ private Q_SLOTS:
         s->quickPayCash();
         QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("invoiceKeptWillUpload")), 60000);
         QVERIFY(!s->toastShown(QStringLiteral("Server Error")));
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
         MyAppBar *bar = s->find<MyAppBar>();
         QTRY_COMPARE(s->queueCount(), QStringLiteral("1"));
         const QString number = onlyWaiting(QStringLiteral("4.17"));

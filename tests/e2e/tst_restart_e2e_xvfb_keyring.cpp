@@ -71,7 +71,7 @@ class TestRestartE2E : public PayingTest
         s->sellOne(QStringLiteral("6280000010023"));
         s->quickPayCash();
         QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QString::number(n), 60000);
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
     }
 
 private Q_SLOTS:
