@@ -308,6 +308,18 @@ public:
         const Products *p = pane();
         return p && p->isVisible() && p->grid()->isVisible() && p->grid()->model()->rowCount() > 0 && !p->loader()->isVisible();
     }
+    // The catalogue grid shows a tile of that name.
+    bool tileShown(const QString &name) const
+    {
+        const Products *p = pane();
+        if (!p || !p->grid()->isVisible())
+            return false;
+        const QAbstractItemModel *model = p->grid()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data().toString() == name)
+                return true;
+        return false;
+    }
     // The name the cart's customer row shows.
     QString shownCustomer() const
     {

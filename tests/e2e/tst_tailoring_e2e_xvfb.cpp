@@ -82,7 +82,7 @@ private Q_SLOTS:
         ACT(s->scan(thobe));
         QTRY_VERIFY(s->openDialog<CustomerSizes>());
         QTRY_VERIFY_WITH_TIMEOUT(s->sees(QStringLiteral("Summer thobe")), 20000);
-        QCOMPARE(s->shownLineCount(), 0);
+        QVERIFY(s->cartShownEmpty());
 
         // A new set: its name and measurements on the first page.
         ACT(s->click(s->tr("add"), QAccessible::Button));
