@@ -72,6 +72,13 @@ public:
         auto *f = qobject_cast<PayFormField *>(dialogNamed(name));
         return f ? f->lineEdit() : nullptr;
     }
+    // The amount a payment row of the pay dialog shows ("paymentRow0", ...).
+    QString rowAmount(const QString &row) const
+    {
+        QWidget *w = dialogNamed(row);
+        auto *f = w ? w->findChild<PayFormField *>(QStringLiteral("amountField")) : nullptr;
+        return f ? f->lineEdit()->text() : QString();
+    }
     // The open pay dialog (the one with the checkout button).
     AppAlertDialog *payDialog() const
     {

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "core/pricing/money.h"
+#include "core/pricing/price_formatter.h"
 #include "base/app_settings.h"
 #include "terminal_simulator.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
@@ -161,7 +162,9 @@ private Q_SLOTS:
         QCOMPARE(s->sellOne(QStringLiteral("6280000011235")), 3040);
         s->openPayDialog();
         ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
-        QTRY_COMPARE(h(s->payment()->loyaltyValue()), 600);
+        QTRY_COMPARE(s->field("pointsField")->text(), QStringLiteral("120"));
+        QTRY_COMPARE(s->rowAmount("paymentRow0"), QStringLiteral("6.00"));
+        QTRY_COMPARE(s->rowAmount("paymentRow1"), QStringLiteral("24.40"));
         sale = stated(QStringLiteral("loyalty points"), 3040, 507, 134, {{"16", 600}, {"3", 2440}});
         sale.points = 120;
         s->checkout();
@@ -172,9 +175,18 @@ private Q_SLOTS:
         sale.authCode = terminal.lastAuthCode();
         sale.rrn = terminal.lastRrn();
         sales << sale;
-        for (const Customer &c : s->cart()->customers())
-            if (c.id == std::optional<qint64>(3))
-                QCOMPARE(c.points.value(), 0.0);
+        // The pay dialog offers her no points any more; the cart is then
+        // emptied (F10) and goes back to the cash customer.
+        s->chooseCustomer(QStringLiteral("Sara Alqahtani"));
+        s->sellOne(QStringLiteral("6280000010023"));
+        s->openPayDialog();
+        QTRY_VERIFY(s->sees(PriceFormatter::format(0) + QStringLiteral(" 🌟")));
+        QVERIFY(!s->sees(PriceFormatter::format(120) + QStringLiteral(" 🌟")));
+        ACT(s->press(Qt::Key_Escape));
+        QTRY_VERIFY(!s->payDialog());
+        ACT(s->press(Qt::Key_F10));
+        QTRY_VERIFY(s->cartShownEmpty());
+        s->chooseCustomer(QStringLiteral("Cash Customer"));
 
         // Quick pay by card: charged through the terminal.
         QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
