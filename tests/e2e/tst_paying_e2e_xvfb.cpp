@@ -48,9 +48,7 @@ private Q_SLOTS:
         QCOMPARE(s->sellOne(juice), 417);
         QCOMPARE(s->shownSummary(), (QStringList{"3.48", "0.00", "0.69", "4.17"}));
         s->quickPayCash();
-        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
-        QTRY_VERIFY(s->cartShownEmpty());
-        QCOMPARE(s->posts().size(), 1);
+        s->awaitSaved(1);
         BackOffice::Json sale = s->posts().last().json;
         QCOMPARE(h(sale["total"]), 417);
         QCOMPARE(h(sale["tax"]), 69);
@@ -115,9 +113,10 @@ private Q_SLOTS:
         s->openQuickPay(false);
         s->finishQuickPay();
         QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 3, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceError"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("Do not honor")), 60000);
         QCOMPARE(s->posts().size(), 4);
         QCOMPARE(s->shownLineCount(), lines);
+        QCOMPARE(s->shownSummary().value(3), QStringLiteral("32.00"));
     }
 
     // While the terminal charges the card the window refuses to close (the
@@ -137,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(!window->close());
         QVERIFY(window->isVisible());
         QTRY_VERIFY(s->toastShown(QStringLiteral("paymentInProgress")));
-        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceError"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("cardAnswerUnknownNow")), 60000);
         QVERIFY(!s->home()->holders()->checkoutRunning()); // a close now goes through
     }
 
@@ -346,7 +345,9 @@ private Q_SLOTS:
         const qint64 due = 3040;
         s->openPayDialog();
         ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
-        QTRY_COMPARE(h(s->payment()->loyaltyValue()), 600);
+        QTRY_COMPARE(s->field("pointsField")->text(), QStringLiteral("120"));
+        QTRY_COMPARE(s->rowAmount("paymentRow0"), QStringLiteral("6.00"));
+        QTRY_COMPARE(s->rowAmount("paymentRow1"), QStringLiteral("24.40"));
         s->saveShot(QStringLiteral("paying-loyalty-") + language);
         s->checkout();
         s->awaitSaved(4);
