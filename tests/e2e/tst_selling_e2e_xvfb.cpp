@@ -11,7 +11,6 @@
 #include "ui/screens/home/body/invoice/pop_ups/price_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/radio_group.h"
 #include "ui/screens/home/body/invoice/total.h"
-#include "ui/screens/home/body/products/product_grid_model.h"
 #include "ui/screens/home/body/products/products_item.h"
 #include "ui/widgets/form_field.h"
 
@@ -25,7 +24,6 @@ class TestSellingE2E : public QObject
     std::unique_ptr<PosSession> s;
 
     InvoiceCubit *cart() const { return s->cart(); }
-    ProductsCubit *catalogue() const { return s->catalogue(); }
     HomeScreen *home() const { return s->home(); }
     Products *pane() const { return s->pane(); }
     invoice_panel::Invoice *panel() const { return s->panel(); }
