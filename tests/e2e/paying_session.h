@@ -72,6 +72,13 @@ public:
         auto *f = qobject_cast<PayFormField *>(dialogNamed(name));
         return f ? f->lineEdit() : nullptr;
     }
+    // The amount a payment row of the pay dialog shows ("paymentRow0", ...).
+    QString rowAmount(const QString &row) const
+    {
+        QWidget *w = dialogNamed(row);
+        auto *f = w ? w->findChild<PayFormField *>(QStringLiteral("amountField")) : nullptr;
+        return f ? f->lineEdit()->text() : QString();
+    }
     // The open pay dialog (the one with the checkout button).
     AppAlertDialog *payDialog() const
     {
@@ -99,13 +106,13 @@ public:
     // The same for a product the test made itself, priced by its own tag.
     qint64 sellOne(const QString &barcode, const reckoner::Tag &tag)
     {
-        const qsizetype before = cart()->selectedProducts().size();
+        const qsizetype before = shownLineCount();
         if (before == 0)
             expected.clearLines();
         [&] { QVERIFY2(!tag.barcode.isEmpty(), qPrintable(barcode + " is not in the reckoner's table")); }();
         expected.add(tag);
         [&] { ACT(scan(barcode)); }();
-        [&] { QTRY_COMPARE(cart()->selectedProducts().size(), before + 1); }();
+        [&] { QTRY_COMPARE(shownLineCount(), before + 1); }();
         [&] { QTRY_COMPARE(shownSummary(), summaryOf(expected.figures())); }();
         return expected.total();
     }
@@ -114,7 +121,7 @@ public:
     void awaitSaved(qsizetype n)
     {
         QTRY_COMPARE_WITH_TIMEOUT(posts().size(), n, 60000);
-        QTRY_VERIFY(cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(cartShownEmpty());
         expected = reckoner::Cart();
     }
     // F6 (card first) or F7 (cash first) opens quick pay; once its

@@ -22,10 +22,15 @@
 #include "ui/screens/auth/login/widgets/login_field.h"
 #include "ui/screens/auth/login/widgets/login_form_field.h"
 #include "ui/screens/home/body/invoice/barcode_scanner_listener.h"
+#include "ui/screens/home/body/invoice/cart_model.h"
+#include "ui/screens/home/body/invoice/cart_table_view.h"
+#include "ui/screens/home/body/invoice/selected_products_list.h"
 #include "ui/screens/home/body/invoice/invoice.h"
 #include "ui/screens/home/body/invoice/item_selector.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
+#include "ui/screens/home/body/products/loader.h"
 #include "ui/screens/home/body/products/products.h"
+#include "ui/screens/home/body/products/products_item.h"
 #include "ui/screens/home/drawer/my_drawer.h"
 #include "ui/screens/home/app_bar/my_app_bar.h"
 #include "ui/screens/home/drawer_screens/invoices/invoice_list_model.h"
@@ -100,11 +105,39 @@ public:
         panel()->scanner()->setClock({});
         return act;
     }
+    // The cart's rows as its table shows them, newest first, each as its
+    // cells' texts (CartModel's columns); none while the table is not on
+    // the screen or shows the empty-cart picture.
+    QList<QStringList> shownLines() const
+    {
+        QList<QStringList> rows;
+        const invoice_panel::SelectedProductsList *list = panel() ? panel()->selectedProducts() : nullptr;
+        if (!list || !list->isVisible() || list->showsEmptyCart() || !list->table()->isVisible())
+            return rows;
+        const QAbstractItemModel *model = list->table()->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(); ++c)
+                cells << model->index(r, c).data().toString();
+            rows << cells;
+        }
+        return rows;
+    }
+    qsizetype shownLineCount() const { return shownLines().size(); }
+    // The table shows the empty-cart picture.
+    bool cartShownEmpty() const
+    {
+        const invoice_panel::SelectedProductsList *list = panel() ? panel()->selectedProducts() : nullptr;
+        return list && list->isVisible() && list->showsEmptyCart();
+    }
+    // The newest row's cell of that column (CartModel::Column).
+    QString newestLine(int column) const { return shownLines().value(0).value(column); }
+    // The items in the cart: the count cells added up.
     double itemsInCart() const
     {
         double n = 0;
-        for (double c : cart()->counters())
-            n += c;
+        for (const QStringList &row : shownLines())
+            n += row.value(invoice_panel::CartModel::CountColumn).toDouble();
         return n;
     }
     template <typename T>
@@ -268,11 +301,32 @@ public:
     static inline const QString darkBackground = QStringLiteral("#1d2230");
     static inline const QString lightBackground = QStringLiteral("#f6f3f3");
 
+    // The catalogue is in: the grid shows tiles and the loading bar (loaded
+    // and total counts) has gone.
+    bool catalogueShown() const
+    {
+        const Products *p = pane();
+        return p && p->isVisible() && p->grid()->isVisible() && p->grid()->model()->rowCount() > 0 && !p->loader()->isVisible();
+    }
+    // The catalogue grid shows a tile of that name.
+    bool tileShown(const QString &name) const
+    {
+        const Products *p = pane();
+        if (!p || !p->grid()->isVisible())
+            return false;
+        const QAbstractItemModel *model = p->grid()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, 0).data().toString() == name)
+                return true;
+        return false;
+    }
     // The name the cart's customer row shows.
     QString shownCustomer() const
     {
         const invoice_panel::Invoice *p = panel();
-        return p && p->customerSelector()->isVisible() ? p->customerSelector()->list()->customerDropdown()->label() : QString();
+        return p && p->customerSelector()->isVisible() && !p->customerSelector()->showsLoading()
+                   ? p->customerSelector()->list()->customerDropdown()->label()
+                   : QString();
     }
     // A customer's name as the window shows it, from the back office's records.
     QString customerName(const QString &englishName) const
@@ -414,9 +468,8 @@ public:
         QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 60000);
         QVERIFY(openShiftAtBackOffice());
         QVERIFY(!asksForShift());
-        QTRY_VERIFY_WITH_TIMEOUT(payment()->initData().has_value(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!cart()->customers().isEmpty(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(catalogue()->catalogue().size() >= 199, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(catalogueShown(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shownCustomer().isEmpty(), 60000);
     }
 
     // Turns a switch of the settings screen (its title's locale key) to `on`

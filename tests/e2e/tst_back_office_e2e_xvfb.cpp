@@ -61,8 +61,6 @@ class TestBackOfficeE2E : public QObject
     void signInAndOpenShift()
     {
         s->signIn(true);
-        // The payment holder has set itself up for the first sale.
-        QTRY_VERIFY_WITH_TIMEOUT(!s->payment()->paymentMethods().isEmpty(), 60000);
     }
 
     // One sale of the new shift, scanned and paid in cash without printing; its number.
@@ -70,14 +68,16 @@ class TestBackOfficeE2E : public QObject
     {
         const qsizetype before = fx->server().requestsTo(InvoiceRepository::invoicePath).size();
         ACT(s->scan(QStringLiteral("6280000010023")));
-        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        QTRY_COMPARE(s->shownLineCount(), 1);
         ACT(s->pressToPay(Qt::Key_F7));
         QTRY_VERIFY(s->openDialog<QuickPayBody>());
         ACT(s->click(s->tr("finish_wo_printing"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(fx->server().requestsTo(InvoiceRepository::invoicePath).size(), before + 1, 60000);
         QTRY_VERIFY(!s->openDialog<DialogFrame>());
-        QVERIFY(s->payment()->lastSale());
-        number = s->payment()->lastSale()->invoiceNo.value_or(QString());
+        // Its number as the back office stored it.
+        const Json sale = fx->server().requestsTo(InvoiceRepository::invoicePath).last().json;
+        QVERIFY(sale.contains("invoice_no") && sale["invoice_no"].is_string());
+        number = QString::fromStdString(sale["invoice_no"].get<std::string>());
     }
 
 private Q_SLOTS:

@@ -135,20 +135,18 @@ class TestBackOfficeFormsE2E : public QObject
         ACT(s->click(s->tr("save"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(screen->cubit()->state(), QStringLiteral("AddCustomerSuccess"), 15000);
 
-        // The new customer is selectable on the selling screen at once.
-        std::optional<Customer> added;
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
-            for (const Customer &c : s->cart()->customers())
-                if (c.phone == QStringLiteral("0544332211"))
-                    added = c;
-            return added.has_value();
-        }(), 15000);
-        const qint64 customerId = added->id.value_or(-1);
+        // The back office holds her, by the phone in Latin digits; she is
+        // selectable on the selling screen at once.
+        qint64 customerId = -1;
+        for (const Json &c : fx->server().data(QStringLiteral("customers")))
+            if (c.value("phone", std::string()) == "0544332211" && c.value("en_name", std::string()) == "Hind")
+                customerId = c.value("id", qint64(-1));
+        QVERIFY(customerId >= 0);
         ACT(s->click(s->tr("cancel"), QAccessible::Button));
         QTRY_VERIFY(onSalesScreen());
         s->chooseCustomer(QStringLiteral("Hind"));
         ACT(s->scan(QStringLiteral("6280000010023")));
-        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        QTRY_COMPARE(s->shownLineCount(), 1);
 
         // Paid in cash through the quick pay dialog; the sale names the customer.
         const size_t before = fx->server().data(QStringLiteral("invoices")).size();
@@ -157,7 +155,7 @@ class TestBackOfficeFormsE2E : public QObject
         ACT(s->click(s->tr("finish_wo_printing"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(fx->server().data(QStringLiteral("invoices")).size(), before + 1, 60000);
         QCOMPARE(dumped(fx->server().data(QStringLiteral("invoices")).back()["customer_id"]), dumped(Json(customerId)));
-        QTRY_VERIFY_WITH_TIMEOUT(s->cart()->selectedProducts().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 15000);
     }
 
     void addProductAndScanIt()
@@ -181,12 +179,23 @@ class TestBackOfficeFormsE2E : public QObject
                                                                         s->unusable(s->find(s->tr("cancel"), QAccessible::Button)))),
                                   20000);
 
-        QTRY_VERIFY_WITH_TIMEOUT(s->catalogue()->findByBarcode(QStringLiteral("6299990077")), 15000);
+        // The grid offers it once the catalogue has taken it; then the scanner finds it.
+        const QString mango = s->shownLanguage == QLatin1String("ar") ? texts[0] : texts[1];
+        QElapsedTimer searching;
+        searching.start();
+        do
+            ACT(s->fill(s->tr("search"), QStringLiteral("Mango")));
+        while (!QTest::qWaitFor([&] { return s->tileShown(mango); }, 1000) && searching.elapsed() < 15000);
+        QVERIFY2(s->tileShown(mango), "the new product is not in the grid");
+        ACT(s->fill(s->tr("search"), QString()));
         ACT(s->scan(QStringLiteral("6299990077")));
-        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
-        QCOMPARE(s->cart()->selectedProducts().first().barcode, std::optional<QString>(QStringLiteral("6299990077")));
+        QTRY_COMPARE(s->shownLineCount(), 1);
+        using Col = invoice_panel::CartModel::Column;
+        QCOMPARE(s->newestLine(Col::BarcodeColumn), QStringLiteral("6299990077"));
+        QCOMPARE(s->newestLine(Col::NameColumn), mango);
+        QCOMPARE(s->newestLine(Col::PriceColumn).toDouble(), 9.0);
         ACT(s->press(Qt::Key_F10)); // the cart cleared
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
     }
 
     void recordAnExpense()
@@ -198,9 +207,8 @@ class TestBackOfficeFormsE2E : public QObject
         ACT(s->fill(s->tr("supplier_invoice_no"), QStringLiteral("SUP-881")));
 
         // A catalogue product found by its barcode, 2 at 115, VAT included.
-        const Product *juice = s->catalogue()->findByBarcode(QStringLiteral("6280000010023"));
-        QVERIFY(juice && juice->enName);
-        const QString product = AppName::translate(juice->arName, juice->enName, s->shownLanguage); // as the picker shows it
+        const QString product = s->shownLanguage == QLatin1String("ar") ? QStringLiteral("عصير برتقال وسط")
+                                                                          : QStringLiteral("Orange Juice Medium");
         pickExpenseItem(QStringLiteral("6280000010023"), product);
         QTRY_VERIFY(screen->productSelection()->selectedProduct().has_value());
         ACT(s->fill(s->tr("count"), QStringLiteral("2")));

@@ -2,6 +2,7 @@
 
 #include "core/repository/init_data_repository.h"
 #include "ui/screens/auth/change_password.h"
+#include "ui/screens/home/drawer_screens/add_product/add_product.h"
 #include "ui/screens/home/body/invoice/cart_model.h"
 #include "ui/screens/home/drawer_screens/invoices/invoice_list_model.h"
 
@@ -79,7 +80,11 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(initRequests(), asked + 1, 20000);
         QTRY_VERIFY(!s->openDialog<DialogFrame>());
         QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("data_updated")), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(s->payment()->initData() && s->payment()->initData()->userSettings.canAddNewProduct, 20000);
+        s->drawerEntry(QStringLiteral("addProduct"));
+        QTRY_VERIFY(qobject_cast<AddProduct *>(s->home()->currentBody()) && s->home()->currentBody()->isVisible());
+        QVERIFY(!dialogOpen());
+        s->drawerEntry(QStringLiteral("homePage"));
+        QTRY_VERIFY(s->panel()->isVisible());
 
         // A price typed into the cart is refused; "Update data" reloads.
         ACT(s->press(Qt::Key_Escape));
@@ -108,7 +113,9 @@ private Q_SLOTS:
         asked = initRequests();
         ACT(s->click(s->tr("tryAgain"), QAccessible::Button));
         QTRY_VERIFY_WITH_TIMEOUT(initRequests() > asked, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("GetInitSuccess"), 20000);
+        // The error dialog has gone and does not come back with the answer.
+        QTRY_VERIFY(!s->openDialog<DialogFrame>());
+        QVERIFY(!QTest::qWaitFor([&] { return s->sees(s->tr("tryAgain")); }, 3000));
     }
 
     // Quick pay with donations on: the cashier points at "Finish without

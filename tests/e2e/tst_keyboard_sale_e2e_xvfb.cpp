@@ -22,7 +22,8 @@ class TestKeyboardSaleE2E : public PayingTest
     Q_OBJECT
 
     PrintersCubit *printing() const { return BlocProvider::of<PrintersCubit>(s->fx->navigator()); }
-    double lastCount() const { return s->cart()->counters().isEmpty() ? 0 : s->cart()->counters().last(); }
+    // The count the cart's newest row shows.
+    double lastCount() const { return s->newestLine(invoice_panel::CartModel::CountColumn).toDouble(); }
     // The keyboard is in the open dialog's body of that kind.
     template <typename T>
     bool focusIn() const
@@ -66,14 +67,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(s->openShiftAtBackOffice(), 60000);
         QTRY_VERIFY(!s->asksForShift());
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->routes(), QStringList{"/HomeScreen"}, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(s->payment()->initData().has_value(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(s->catalogue()->catalogue().size() >= 199, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->catalogueShown(), 60000);
 
         // Scanned products; plus and minus change the last line.
         ACT(s->scan(QStringLiteral("6280000010023")));
-        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        QTRY_COMPARE(s->shownLineCount(), 1);
         ACT(s->scan(QStringLiteral("6280000011235")));
-        QTRY_COMPARE(s->cart()->selectedProducts().size(), 2);
+        QTRY_COMPARE(s->shownLineCount(), 2);
         ACT(s->press(Qt::Key_Plus));
         QTRY_COMPARE(lastCount(), 2.0);
         ACT(s->press(Qt::Key_Plus, Qt::KeypadModifier));
@@ -105,7 +105,7 @@ private Q_SLOTS:
         ACT(s->pressToPay(Qt::Key_F7));
         QTRY_VERIFY(focusIn<QuickPayBody>());
         ACT(s->type(QStringLiteral("100")));
-        QTRY_COMPARE(h(s->payment()->amountTexts().value(2)), 10000);
+        QTRY_COMPARE(h(s->field("receivedField")->text()), 10000);
         ACT(s->press(Qt::Key_Return));
         ACT(s->press(Qt::Key_Return));
         s->awaitSaved(1);
@@ -125,7 +125,7 @@ private Q_SLOTS:
         // charges the terminal and prints on the chosen printer.
         s->setSwitch(QStringLiteral("gedieaOption"), true);
         ACT(s->scan(QStringLiteral("6280000011235")));
-        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        QTRY_COMPARE(s->shownLineCount(), 1);
         QTRY_COMPARE(s->shownSummary(), (QStringList{"26.67", "0.00", "5.33", "32.00"}));
         const qsizetype commands = terminal.commands().size();
         const qsizetype printed = till.received.size();
@@ -140,9 +140,9 @@ private Q_SLOTS:
 
         // F10 empties the cart; F9 opens the printers and Escape closes them.
         ACT(s->scan(QStringLiteral("6280000010023")));
-        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        QTRY_COMPARE(s->shownLineCount(), 1);
         ACT(s->press(Qt::Key_F10));
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
         QSignalSpy scans(printing(), &Cubit::stateChanged);
         ACT(s->press(Qt::Key_F9));
         QTRY_VERIFY(s->openDialog<Printers>());

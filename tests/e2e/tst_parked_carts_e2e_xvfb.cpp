@@ -39,7 +39,6 @@ class TestParkedCartsE2E : public QObject
     Q_OBJECT
     std::unique_ptr<PosSession> s;
 
-    InvoiceCubit *cart() const { return s->cart(); }
     void saveShot(const QString &name)
     {
         s->saveShot(name);
@@ -54,16 +53,16 @@ class TestParkedCartsE2E : public QObject
         reckoner::Cart expected;
         expected.customerRate(reckoner::customerRate(customer));
         for (const QString &code : barcodes) {
-            const qsizetype before = cart()->selectedProducts().size();
+            const qsizetype before = s->shownLineCount();
             expected.add(code);
             [&] { ACT(s->scan(code)); }();
-            [&] { QTRY_COMPARE(cart()->selectedProducts().size(), before + 1); }();
+            [&] { QTRY_COMPARE(s->shownLineCount(), before + 1); }();
         }
         [&] { QTRY_COMPARE(s->shownSummary(), PosSession::summaryOf(expected.figures())); }();
         const QString shown = s->shownSummary().value(3);
         [&] { ACT(s->click(s->tr("suspendInvoice"), QAccessible::Button)); }();
         [&] { ACT(s->click(s->tr("yes"), QAccessible::Button)); }();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(cart()->selectedProducts().isEmpty(), 10000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 10000); }();
         return shown;
     }
 
@@ -84,7 +83,6 @@ class TestParkedCartsE2E : public QObject
     {
         s->start("/LoginScreen", language, QSize(1100, 600));
         s->signIn(openShift);
-        QTRY_VERIFY_WITH_TIMEOUT(cart()->customers().size() >= 3, 60000);
     }
 
 private Q_SLOTS:
@@ -130,7 +128,11 @@ private Q_SLOTS:
         // Restore the first and pay it.
         clickZone(popUp, 0, PendingInvoiceDelegate::Zone::Restore);
         QTRY_VERIFY_WITH_TIMEOUT(!s->openDialog<PendingInvoicesPopUp>(), 10000);
-        QTRY_COMPARE(cart()->selectedProducts().size(), 3);
+        QTRY_COMPARE(s->shownLineCount(), 3);
+        QStringList codes;
+        for (const QStringList &row : s->shownLines())
+            codes << row.value(invoice_panel::CartModel::BarcodeColumn);
+        QCOMPARE(codes, (QStringList{"6280000010030", "6280000010023", "6280000010016"}));
         QTRY_COMPARE(s->shownSummary(), (QStringList{"24.53", "0.00", "3.85", "28.38"}));
         QCOMPARE(s->shownCustomer(), s->customerName(QStringLiteral("Mohammed Alotaibi")));
 
@@ -143,7 +145,7 @@ private Q_SLOTS:
         const Json &sale = sales.back();
         QCOMPARE(Money::text2(sale["total"].get<double>()), QStringLiteral("28.38"));
         QCOMPARE(Money::text2(sale["tax"].get<double>()), QStringLiteral("3.85"));
-        QTRY_VERIFY(cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
         // No printer is chosen on this till: the sale asks for one; the cashier prints nothing.
         QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<Printers>(), 10000);
         ACT(s->click(s->tr("cancel"), QAccessible::Button));
@@ -155,7 +157,7 @@ private Q_SLOTS:
         clickZone(popUp, 0, PendingInvoiceDelegate::Zone::Remove);
         QTRY_VERIFY(s->toastShown(QStringLiteral("invoiceDeleted")));
         QTRY_VERIFY(!s->openDialog<PendingInvoicesPopUp>());
-        QVERIFY(cart()->selectedProducts().isEmpty());
+        QVERIFY(s->cartShownEmpty());
         // Nothing is parked any more, and the one sale is at the back office.
         s->signOut(0, 0);
         QCOMPARE(fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 1);

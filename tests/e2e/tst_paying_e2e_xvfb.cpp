@@ -48,9 +48,7 @@ private Q_SLOTS:
         QCOMPARE(s->sellOne(juice), 417);
         QCOMPARE(s->shownSummary(), (QStringList{"3.48", "0.00", "0.69", "4.17"}));
         s->quickPayCash();
-        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
-        QCOMPARE(s->posts().size(), 1);
+        s->awaitSaved(1);
         BackOffice::Json sale = s->posts().last().json;
         QCOMPARE(h(sale["total"]), 417);
         QCOMPARE(h(sale["tax"]), 69);
@@ -69,7 +67,7 @@ private Q_SLOTS:
         s->saveShot(QStringLiteral("paying-split-") + language);
         s->checkout();
         QTRY_COMPARE(s->posts().size(), 2);
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
         s->cancelPrinters();
         sale = s->posts().last().json;
         QCOMPARE(h(sale["total"]), 3200);
@@ -91,7 +89,7 @@ private Q_SLOTS:
         sale = s->posts().last().json;
         QCOMPARE(h(sale["total"]), 417);
         QCOMPARE(QString::fromStdString(sale["approve_code"].get<std::string>()), terminal.lastAuthCode());
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
 
         // Cash and card in one sale: 2.00 in cash, the rest charged by the terminal.
         QCOMPARE(s->sellOne(oranges), 3200);
@@ -111,13 +109,14 @@ private Q_SLOTS:
         // A declined card: nothing posted, the cart kept, the terminal's text shown.
         terminal.setMode(TerminalSimulator::Mode::Decline);
         QCOMPARE(s->sellOne(oranges), 3200);
-        const qsizetype lines = s->cart()->selectedProducts().size();
+        const qsizetype lines = s->shownLineCount();
         s->openQuickPay(false);
         s->finishQuickPay();
         QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 3, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceError"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("Do not honor")), 60000);
         QCOMPARE(s->posts().size(), 4);
-        QCOMPARE(s->cart()->selectedProducts().size(), lines);
+        QCOMPARE(s->shownLineCount(), lines);
+        QCOMPARE(s->shownSummary().value(3), QStringLiteral("32.00"));
     }
 
     // While the terminal charges the card the window refuses to close (the
@@ -137,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(!window->close());
         QVERIFY(window->isVisible());
         QTRY_VERIFY(s->toastShown(QStringLiteral("paymentInProgress")));
-        QTRY_COMPARE_WITH_TIMEOUT(s->payment()->state(), QStringLiteral("SaveInvoiceError"), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("cardAnswerUnknownNow")), 60000);
         QVERIFY(!s->home()->holders()->checkoutRunning()); // a close now goes through
     }
 
@@ -163,7 +162,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("cardAnswerUnknownNow")), 60000);
         QCOMPARE(terminal.commands().size(), commands + 1);
         QVERIFY(s->posts().isEmpty());
-        QCOMPARE(s->cart()->selectedProducts().size(), 1);
+        QCOMPARE(s->shownLineCount(), 1);
         s->saveShot(QStringLiteral("card-answer-unknown-") + language);
         // The dialog's one button says what it does: nothing is charged again.
         QVERIFY(!s->find(s->tr("tryAgain"), QAccessible::Button));
@@ -267,7 +266,7 @@ private Q_SLOTS:
         s->openQuickPay(true);
         s->scan(oranges);
         QTRY_VERIFY(s->toastShown(QStringLiteral("closePaymentFirst")));
-        QCOMPARE(s->cart()->selectedProducts().size(), 1);
+        QCOMPARE(s->shownLineCount(), 1);
         QCOMPARE(s->field("cashField")->text(), QStringLiteral("4.17"));
         s->finishQuickPay();
         paidEqualsTotal(1, 417);
@@ -277,7 +276,7 @@ private Q_SLOTS:
         s->openPayDialog();
         s->scan(juice);
         QTRY_VERIFY(s->toastShown(QStringLiteral("closePaymentFirst")));
-        QCOMPARE(s->cart()->selectedProducts().size(), 1);
+        QCOMPARE(s->shownLineCount(), 1);
         CheckoutButton *pay = s->payDialog()->checkoutButton();
         QVERIFY(pay->isVisible() && pay->isEnabled());
         ACT(s->clickAt(pay, pay->rect().center()));
@@ -346,7 +345,9 @@ private Q_SLOTS:
         const qint64 due = 3040;
         s->openPayDialog();
         ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
-        QTRY_COMPARE(h(s->payment()->loyaltyValue()), 600);
+        QTRY_COMPARE(s->field("pointsField")->text(), QStringLiteral("120"));
+        QTRY_COMPARE(s->rowAmount("paymentRow0"), QStringLiteral("6.00"));
+        QTRY_COMPARE(s->rowAmount("paymentRow1"), QStringLiteral("24.40"));
         s->saveShot(QStringLiteral("paying-loyalty-") + language);
         s->checkout();
         s->awaitSaved(4);

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "core/pricing/money.h"
+#include "core/pricing/price_formatter.h"
 #include "base/app_settings.h"
 #include "terminal_simulator.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
@@ -53,7 +54,7 @@ class TestPayingOfflineE2E : public PayingTest
     void awaitQueued(Shown &sale, qsizetype n, const QList<Shown> &before) const
     {
         QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QString::number(n), 60000);
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
         s->expected = reckoner::Cart();
         QStringList known;
         for (const Shown &b : before)
@@ -144,7 +145,7 @@ private Q_SLOTS:
         ACT(s->press(Qt::Key_Return));
         QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(InvoiceRepository::couponNeedsConnection), 60000);
         QVERIFY(s->payDialog());
-        QCOMPARE(s->cart()->selectedProducts().size(), 1);
+        QCOMPARE(s->shownLineCount(), 1);
         QCOMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), QStringLiteral("32.00"));
         sale = stated(QStringLiteral("coupon not checkable"), 3200, 533, 0, {{"2", 3200}});
         s->checkout();
@@ -161,7 +162,9 @@ private Q_SLOTS:
         QCOMPARE(s->sellOne(QStringLiteral("6280000011235")), 3040);
         s->openPayDialog();
         ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
-        QTRY_COMPARE(h(s->payment()->loyaltyValue()), 600);
+        QTRY_COMPARE(s->field("pointsField")->text(), QStringLiteral("120"));
+        QTRY_COMPARE(s->rowAmount("paymentRow0"), QStringLiteral("6.00"));
+        QTRY_COMPARE(s->rowAmount("paymentRow1"), QStringLiteral("24.40"));
         sale = stated(QStringLiteral("loyalty points"), 3040, 507, 134, {{"16", 600}, {"3", 2440}});
         sale.points = 120;
         s->checkout();
@@ -172,9 +175,18 @@ private Q_SLOTS:
         sale.authCode = terminal.lastAuthCode();
         sale.rrn = terminal.lastRrn();
         sales << sale;
-        for (const Customer &c : s->cart()->customers())
-            if (c.id == std::optional<qint64>(3))
-                QCOMPARE(c.points.value(), 0.0);
+        // The pay dialog offers her no points any more; the cart is then
+        // emptied (F10) and goes back to the cash customer.
+        s->chooseCustomer(QStringLiteral("Sara Alqahtani"));
+        s->sellOne(QStringLiteral("6280000010023"));
+        s->openPayDialog();
+        QTRY_VERIFY(s->sees(PriceFormatter::format(0) + QStringLiteral(" 🌟")));
+        QVERIFY(!s->sees(PriceFormatter::format(120) + QStringLiteral(" 🌟")));
+        ACT(s->press(Qt::Key_Escape));
+        QTRY_VERIFY(!s->payDialog());
+        ACT(s->press(Qt::Key_F10));
+        QTRY_VERIFY(s->cartShownEmpty());
+        s->chooseCustomer(QStringLiteral("Cash Customer"));
 
         // Quick pay by card: charged through the terminal.
         QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
@@ -259,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
         s->quickPayCash();
         QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QStringLiteral("1"), 60000);
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
         const QString number = onlyWaiting(QStringLiteral("4.17"));
         QVERIFY(!number.isEmpty());
         QCOMPARE(s->storedWith(number), 0);
@@ -294,7 +306,7 @@ private Q_SLOTS:
         s->quickPayCash();
         QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("invoiceKeptWillUpload")), 60000);
         QVERIFY(!s->toastShown(QStringLiteral("Server Error")));
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
         MyAppBar *bar = s->find<MyAppBar>();
         QTRY_COMPARE(s->queueCount(), QStringLiteral("1"));
         const QString number = onlyWaiting(QStringLiteral("4.17"));

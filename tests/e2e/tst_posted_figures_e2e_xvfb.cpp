@@ -102,12 +102,7 @@ class TestPostedFiguresE2E : public PayingTest
         return s->clickItem(entry);
     }
     static QString shownIn(const PayDropdown *d) { return d ? d->combo()->currentText() : QString(); }
-    QString amountIn(const QString &row) const
-    {
-        QWidget *w = s->dialogNamed(row);
-        auto *f = w ? w->findChild<PayFormField *>(QStringLiteral("amountField")) : nullptr;
-        return f ? f->lineEdit()->text() : QString();
-    }
+    QString amountIn(const QString &row) const { return s->rowAmount(row); }
     // A posted payment line: amount in halalas, method id, account id.
     static std::tuple<qint64, QString, QString> line(const BackOffice::Json &p)
     {

@@ -36,9 +36,9 @@ class TestPrintingE2E : public QObject
     PrintersCubit *printing() const { return BlocProvider::of<PrintersCubit>(s->fx->navigator()); }
     void sell(const QString &barcode)
     {
-        const qsizetype before = s->cart()->selectedProducts().size();
+        const qsizetype before = s->shownLineCount();
         ACT(s->scan(barcode));
-        QTRY_COMPARE(s->cart()->selectedProducts().size(), before + 1);
+        QTRY_COMPARE(s->shownLineCount(), before + 1);
     }
     // F7 (cash first), then "finish" with printing.
     void payCashAndPrint(qsizetype salesBefore)
@@ -47,7 +47,7 @@ class TestPrintingE2E : public QObject
         QTRY_VERIFY(s->openDialog<QuickPayBody>());
         ACT(s->click(s->tr("finishPay"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), salesBefore + 1, 60000);
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
     }
     // Every job handed over has ended.
     void awaitPrinted()
@@ -283,7 +283,7 @@ private Q_SLOTS:
         // Every connection has closed; the window still takes a scan.
         QVERIFY(s->fx->app->window()->isVisible());
         sell(QStringLiteral("6280000010023"));
-        QCOMPARE(s->cart()->selectedProducts().size(), 1);
+        QCOMPARE(s->shownLineCount(), 1);
     }
 };
 

@@ -40,15 +40,15 @@ class TestProfileAndShiftE2E : public QObject
     // `qr` is the receipt's QR as zbarimg reads it from what reached the printer.
     void sellAndPrint(const QString &barcode, qsizetype salesBefore, LoopbackPrinter &till, const QString &scan, QString &qr)
     {
-        const qsizetype lines = s->cart()->selectedProducts().size();
+        const qsizetype lines = s->shownLineCount();
         ACT(s->scan(barcode));
-        QTRY_COMPARE(s->cart()->selectedProducts().size(), lines + 1);
+        QTRY_COMPARE(s->shownLineCount(), lines + 1);
         till.received.clear();
         ACT(s->pressToPay(Qt::Key_F7));
         QTRY_VERIFY(s->openDialog<QuickPayBody>());
         ACT(s->click(s->tr("finishPay"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), salesBefore + 1, 60000);
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
         PrintersCubit *printing = BlocProvider::of<PrintersCubit>(s->fx->navigator());
         QVERIFY(printing);
         // The first receipt of a session asks for its printer.

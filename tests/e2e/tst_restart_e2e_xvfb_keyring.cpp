@@ -64,14 +64,25 @@ class TestRestartE2E : public PayingTest
     void signedInAndStored() const
     {
         s->startAndSignIn(false);
-        QTRY_COMPARE_WITH_TIMEOUT(s->catalogue()->catalogueStatus(), ProductsCubit::CatalogueStatus::Updated, 60000);
+        // The app bar says so (for a few seconds) once the catalogue is stored.
+        QTRY_VERIFY_WITH_TIMEOUT(shown(tr(QStringLiteral("catalogueUpdated"))), 60000);
+    }
+    // The last product of the demo catalogue (Billiard Table) scanned into
+    // the cart and the cart emptied again (F10).
+    void lastDemoProductSells() const
+    {
+        ACT(s->scan(QStringLiteral("6280000011983")));
+        QTRY_COMPARE(s->shownLineCount(), 1);
+        QCOMPARE(s->newestLine(invoice_panel::CartModel::NameColumn), QStringLiteral("Billiard Table"));
+        ACT(s->press(Qt::Key_F10));
+        QTRY_VERIFY(s->cartShownEmpty());
     }
     void sellQueued(qsizetype n) const
     {
         s->sellOne(QStringLiteral("6280000010023"));
         s->quickPayCash();
         QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QString::number(n), 60000);
-        QTRY_VERIFY(s->cart()->selectedProducts().isEmpty());
+        QTRY_VERIFY(s->cartShownEmpty());
     }
 
 private Q_SLOTS:
@@ -82,16 +93,18 @@ private Q_SLOTS:
     void restartWithTheBackOfficeDown()
     {
         signedInAndStored();
-        const qsizetype products = s->catalogue()->catalogue().size();
-        const qsizetype customers = s->cart()->customers().size();
         s->server().goDown();
         restartKept();
 
-        // The store is read a slice at a time between the window's work.
-        QTRY_COMPARE(s->catalogue()->catalogue().size(), products);
-        QCOMPARE(s->cart()->customers().size(), customers);
-        QVERIFY(s->payment()->initData() && s->payment()->initData()->paymentMethods
-                && !s->payment()->initData()->paymentMethods->isEmpty());
+        // The store is read a slice at a time between the window's work:
+        // the loading bar goes once every stored product is in, the last
+        // one sells, and the last stored customer can be chosen (the
+        // payment methods pay the sales below).
+        QTRY_VERIFY_WITH_TIMEOUT(s->catalogueShown(), 60000);
+        lastDemoProductSells();
+        QTRY_VERIFY_WITH_TIMEOUT(!s->shownCustomer().isEmpty(), 60000);
+        s->chooseCustomer(QStringLiteral("Lama Alsubaie"));
+        s->chooseCustomer(QStringLiteral("Cash Customer"));
         // It tries the back office behind the screen, finds it down and says so.
         QTRY_COMPARE_WITH_TIMEOUT(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("workingOffline")), 60000);
         QVERIFY(bar()->catalogueStatus()->isVisible());
@@ -126,7 +139,6 @@ private Q_SLOTS:
     void restartWithTheBackOfficeUp()
     {
         signedInAndStored();
-        const qsizetype stored = s->catalogue()->catalogue().size();
         // The back office now lists 2500 products (three pages), the demo ones first.
         BackOffice::Json list = s->server().data(QStringLiteral("products"));
         const BackOffice::Json model = list[0];
@@ -144,25 +156,37 @@ private Q_SLOTS:
         s->server().clearRequests();
 
         restartKept();
-        QTRY_COMPARE(s->catalogue()->catalogue().size(), stored);
+        QTRY_VERIFY(s->tileShown(QStringLiteral("Green Tea Economy")));
         QTRY_COMPARE_WITH_TIMEOUT(s->server().requestsTo(QStringLiteral("/app/v2/products")).size(), 2, 60000);
-        QCOMPARE(s->catalogue()->catalogueStatus(), ProductsCubit::CatalogueStatus::Updating);
-        QCOMPARE(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("catalogueUpdating")));
+        QVERIFY(shown(tr(QStringLiteral("catalogueUpdating"))));
         s->sellOne(QStringLiteral("6280000010023")); // scanned from the stored catalogue
         s->scan(QStringLiteral("7700000000005"));
         QTRY_VERIFY(s->toastShown(QStringLiteral("noProductsFound"))); // not in the store yet
 
-        // Closed in the middle of the refresh: the stored catalogue is whole.
+        // Closed in the middle of the refresh: the stored catalogue is whole
+        // (its last product sells) and holds nothing of the cut refresh's
+        // first page (opened again with the refresh held at its second page).
+        s->server().clearFaults();
+        s->server().failNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"),
+                             BackOffice::Fault{.kind = BackOffice::Fault::Kind::Stall}, 1, 1);
+        s->server().clearRequests();
+        restartKept();
+        QTRY_COMPARE_WITH_TIMEOUT(s->server().requestsTo(QStringLiteral("/app/v2/products")).size(), 2, 60000);
+        QVERIFY(shown(tr(QStringLiteral("catalogueUpdating"))));
+        ACT(s->press(Qt::Key_F10));
+        QTRY_VERIFY(s->cartShownEmpty());
+        s->expected = reckoner::Cart();
+        lastDemoProductSells();
+        s->scan(QStringLiteral("7700000000005"));
+        QTRY_VERIFY(s->toastShown(QStringLiteral("noProductsFound")));
+
+        // This time the refresh completes and takes the place of the stored
+        // one: the app bar says so and the loading bar has gone with all
+        // 2500 products in.
         s->server().clearFaults();
         restartKept();
-        QTRY_COMPARE(s->catalogue()->catalogue().size(), stored);
-        QVERIFY(s->catalogue()->findByBarcode(QStringLiteral("6280000010023")));
-
-        // This time the refresh completes and takes the place of the stored one.
-        QTRY_COMPARE_WITH_TIMEOUT(s->catalogue()->catalogueStatus(), ProductsCubit::CatalogueStatus::Updated, 60000);
-        QTRY_VERIFY(bar()->catalogueStatus()->isVisible());
-        QCOMPARE(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("catalogueUpdated")));
-        QCOMPARE(s->catalogue()->catalogue().size(), 2500);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(tr(QStringLiteral("catalogueUpdated"))), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->catalogueShown(), 60000);
         reckoner::Tag fresh = reckoner::tag(QString::fromStdString(model["barcode"].get<std::string>()));
         fresh.barcode = QStringLiteral("7700000000005");
         fresh.id = 900005;

@@ -157,15 +157,18 @@ class TestRestaurantE2E : public QObject
         const QList<AppText *> texts = segment ? segment->findChildren<AppText *>() : QList<AppText *>();
         return texts.size() == 2 ? texts[1]->displayedText() : QString();
     }
+    // The products/tables switch's caption ("Table 4" while a table's order is in the cart).
+    QString tablesCaption() const
+    {
+        AppButton *button = s->pane() ? s->pane()->tablesButton() : nullptr;
+        return button && button->isVisible() ? button->caption()->displayedText() : QString();
+    }
     // Every cell the cart's list shows, row after row.
     QStringList cartCells() const
     {
         QStringList cells;
-        for (QAbstractItemView *view : s->fx->app->window()->findChildren<QAbstractItemView *>())
-            if (view->isVisible() && qobject_cast<invoice_panel::CartModel *>(view->model()))
-                for (int r = 0; r < view->model()->rowCount(); ++r)
-                    for (int c = 0; c < view->model()->columnCount(); ++c)
-                        cells << view->model()->index(r, c).data().toString();
+        for (const QStringList &row : s->shownLines())
+            cells << row;
         return cells;
     }
     // What the card of a table shows as its order's total.
@@ -311,18 +314,16 @@ private Q_SLOTS:
 
         // The cashier opens table 4: the order fills the cart.
         tapCard(4, TableCardDelegate::Action::Select);
-        InvoiceCubit *cart = home()->holders()->invoiceCubit();
-        QTRY_COMPARE(cart->selectedProducts().size(), 1);
-        QCOMPARE(cart->counters(), QList<double>{2});
-        QCOMPARE(home()->holders()->productsCubit()->selectedTable()->id, std::optional<qint64>(4));
+        QTRY_COMPARE(s->shownLineCount(), 1);
+        QCOMPARE(s->newestLine(invoice_panel::CartModel::CountColumn).toDouble(), 2.0);
+        QCOMPARE(tablesCaption(), s->tr(QStringLiteral("table")) + QStringLiteral("4"));
 
         // Paid through the normal checkout.
         const auto postsBefore = bo.requestsTo("/app/invoice").size();
         ACT(s->press(Qt::Key_F8));
         ACT(click("pay"));
-        QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(cart->selectedProducts().isEmpty(), 60000);
-        QCOMPARE(bo.requestsTo("/app/invoice").size(), postsBefore + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(bo.requestsTo("/app/invoice").size(), postsBefore + 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 60000);
         int landed = 0;
         for (const Json &inv : bo.data("invoices"))
             if (inv.value("table_id", Json()) == Json(4) && inv.value("order_id", Json()) == Json(950))
@@ -331,7 +332,7 @@ private Q_SLOTS:
         // The order is closed: its table is free, here and on the back office.
         QVERIFY(!busy(4));
         QVERIFY(!tables()->tableById(4)->order);
-        QVERIFY(!home()->holders()->productsCubit()->selectedTable());
+        QTRY_VERIFY((QStringList{s->tr(QStringLiteral("tables")), s->tr(QStringLiteral("products"))}.contains(tablesCaption())));
         QTRY_COMPARE(bo.data("tables")[3].value("availability", -1), 0);
     }
 
@@ -378,9 +379,8 @@ private Q_SLOTS:
         QTRY_COMPARE(dialogTotal("total"), QStringLiteral("18.52"));
 
         ACT(click("update_order")); // "Open in cart"
-        InvoiceCubit *cart = home()->holders()->invoiceCubit();
-        QTRY_COMPARE(cart->selectedProducts().size(), 1);
-        QCOMPARE(cart->counters(), QList<double>{3});
+        QTRY_COMPARE(s->shownLineCount(), 1);
+        QCOMPARE(s->newestLine(invoice_panel::CartModel::CountColumn).toDouble(), 3.0);
         QCOMPARE(s->shownCustomer(), s->customerName(QStringLiteral("Sara Alqahtani")));
         QTRY_COMPARE(s->shownSummary(), PosSession::summaryOf(expected));
 
@@ -388,9 +388,8 @@ private Q_SLOTS:
         ACT(s->press(Qt::Key_F7));
         QTRY_VERIFY(visible<QuickPayBody>());
         ACT(click("finish_wo_printing"));
-        QTRY_COMPARE_WITH_TIMEOUT(home()->holders()->payCubit()->state(), QStringLiteral("SaveInvoiceSuccess"), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(cart->selectedProducts().isEmpty(), 60000);
-        QCOMPARE(salesOfOrder(970), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(salesOfOrder(970), 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 60000);
         Json sale;
         for (const Json &inv : bo.data("invoices"))
             if (inv.value("order_id", Json()) == Json(970))
@@ -426,7 +425,7 @@ private Q_SLOTS:
         QVERIFY(busy(4));
         ACT(click("exit"));
         QTRY_VERIFY(!visible<MenuOrder>());
-        QVERIFY(home()->holders()->invoiceCubit()->selectedProducts().isEmpty());
+        QVERIFY(s->cartShownEmpty());
         QCOMPARE(salesOfOrder(970), 1);
     }
 
@@ -506,7 +505,7 @@ private Q_SLOTS:
             ACT(s->press(Qt::Key_F7));
             QTRY_VERIFY(visible<QuickPayBody>());
             ACT(click("finishPay"));
-            QTRY_VERIFY_WITH_TIMEOUT(home()->holders()->invoiceCubit()->selectedProducts().isEmpty(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 60000);
             if (!printerChosen) { // the first printout asks for the receipt printer
                 ACT(s->choosePrinter(till.port()));
                 printerChosen = true;
@@ -514,7 +513,7 @@ private Q_SLOTS:
         };
         // The cart's line shows exactly these of the offered options (English names), in either language.
         const auto cartShows = [&](const QStringList &chosen) {
-            QTRY_COMPARE(home()->holders()->invoiceCubit()->selectedProducts().size(), 1);
+            QTRY_COMPARE(s->shownLineCount(), 1);
             const QString cells = cartCells().join(QLatin1Char('|'));
             QVERIFY(!cells.isEmpty());
             for (const auto &[en, ar] : offered)

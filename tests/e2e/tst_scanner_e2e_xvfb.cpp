@@ -65,7 +65,7 @@ private Q_SLOTS:
         const QPointer<QLineEdit> search = qobject_cast<QLineEdit *>(s->focused());
         QVERIFY(search->text().isEmpty());
         ACT(s->scan(croissant));
-        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        QTRY_COMPARE(s->shownLineCount(), 1);
         QCOMPARE(search->text(), QString());
         QCOMPARE(s->focused(), search);
         ACT(s->press(Qt::Key_Escape));

@@ -11,7 +11,6 @@
 #include "ui/screens/home/body/invoice/pop_ups/price_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/radio_group.h"
 #include "ui/screens/home/body/invoice/total.h"
-#include "ui/screens/home/body/products/product_grid_model.h"
 #include "ui/screens/home/body/products/products_item.h"
 #include "ui/widgets/form_field.h"
 
@@ -25,7 +24,6 @@ class TestSellingE2E : public QObject
     std::unique_ptr<PosSession> s;
 
     InvoiceCubit *cart() const { return s->cart(); }
-    ProductsCubit *catalogue() const { return s->catalogue(); }
     HomeScreen *home() const { return s->home(); }
     Products *pane() const { return s->pane(); }
     invoice_panel::Invoice *panel() const { return s->panel(); }
@@ -73,30 +71,32 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(MultiWindowService::hasDisplayWindow(), 60000);
         QApplication::setActiveWindow(s->fx->app->window());
 
-        // By a tap on a tile of the grid: the first tile shown.
+        // By a tap on a tile of the grid: the first tile shown, Green Tea
+        // Economy (pinned products lead).
+        using Col = invoice_panel::CartModel::Column;
         ProductsItem *grid = pane()->grid();
         QTRY_VERIFY(grid->model()->rowCount() > 0);
-        const Product *first = grid->gridModel()->productAt(0);
-        QVERIFY(first);
-        const qint64 tapped = first->id.value_or(-1);
-        ACT(s->clickItem(grid->model()->index(0, 0).data().toString()));
-        QTRY_COMPARE(cart()->selectedProducts().size(), 1);
-        QCOMPARE(cart()->selectedProducts().first().id.value_or(-2), tapped);
+        const QString firstTile = grid->model()->index(0, 0).data().toString();
+        QCOMPARE(firstTile, arabic ? QStringLiteral("شاي أخضر اقتصادي") : QStringLiteral("Green Tea Economy"));
+        ACT(s->clickItem(firstTile));
+        QTRY_COMPARE(s->shownLineCount(), 1);
+        QCOMPARE(s->newestLine(Col::NameColumn), firstTile);
+        QCOMPARE(s->newestLine(Col::BarcodeColumn), QStringLiteral("6280000010054"));
 
         // By search (Latin letters on an Arabic screen too): the hit, shown
         // in the window's language, is among the first tiles (pinned
         // products stay at the head).
         ACT(s->fill(s->tr("search"), QStringLiteral("Fresh Tomatoes")));
         ACT(s->clickItem(arabic ? QStringLiteral("طماطم طازجة") : QStringLiteral("Fresh Tomatoes")));
-        QTRY_COMPARE(cart()->selectedProducts().size(), 2);
-        QCOMPARE(cart()->selectedProducts().last().id.value_or(-1), 1200);
+        QTRY_COMPARE(s->shownLineCount(), 2);
+        QCOMPARE(s->newestLine(Col::BarcodeColumn), QStringLiteral("20001"));
         ACT(s->fill(s->tr("search"), QString()));
 
         // By a keyboard-wedge burst, the search field still holding the keyboard.
         ACT(s->scan("6280000010023"));
-        QTRY_COMPARE(cart()->selectedProducts().size(), 3);
+        QTRY_COMPARE(s->shownLineCount(), 3);
 
-        const qsizetype lines = cart()->selectedProducts().size();
+        const qsizetype lines = s->shownLineCount();
 
         // A product with options: the pop-up asks, the cashier picks the third size.
         ACT(s->scan("6280000011778"));
@@ -106,19 +106,19 @@ private Q_SLOTS:
         QVERIFY(sizes);
         ACT(s->click(sizes->tiles()[2]->text(), QAccessible::RadioButton));
         ACT(s->click(s->tr("add_options"), QAccessible::Button));
-        QTRY_COMPARE(cart()->selectedProducts().size(), lines + 1);
+        QTRY_COMPARE(s->shownLineCount(), lines + 1);
 
         // An unknown code adds nothing and says so.
         ACT(s->scan("9999999999999"));
         QTRY_VERIFY(toastShown(QStringLiteral("noProductsFound")));
-        QCOMPARE(cart()->selectedProducts().size(), lines + 1);
+        QCOMPARE(s->shownLineCount(), lines + 1);
 
         // A weighing-scale price label: prefix 27, item 20001, 9.75 riyals, check
         // digit. The tomatoes already in the cart cost 6.50, so this is a line of its own.
         ACT(s->scan(QStringLiteral("27200010009757")));
-        QTRY_COMPARE(cart()->selectedProducts().size(), lines + 2);
-        QCOMPARE(cart()->selectedProducts().last().id.value_or(-1), 1200);
-        QCOMPARE(cart()->selectedProducts().last().price(), 9.75);
+        QTRY_COMPARE(s->shownLineCount(), lines + 2);
+        QCOMPARE(s->newestLine(Col::BarcodeColumn), QStringLiteral("20001"));
+        QCOMPARE(s->newestLine(Col::PriceColumn).toDouble(), 9.75);
 
         // A product sold at a price the cashier types: the price pop-up asks
         // with the keyboard on its field.
@@ -127,9 +127,9 @@ private Q_SLOTS:
         QTRY_VERIFY(s->focused() && openDialog<PricePopUp>()->isAncestorOf(s->focused()));
         ACT(s->type(QStringLiteral("12.5")));
         ACT(s->press(Qt::Key_Return));
-        QTRY_COMPARE(cart()->selectedProducts().size(), lines + 3);
-        QCOMPARE(cart()->selectedProducts().last().id.value_or(-1), 1199);
-        QCOMPARE(cart()->selectedProducts().last().price(), 12.5);
+        QTRY_COMPARE(s->shownLineCount(), lines + 3);
+        QCOMPARE(s->newestLine(Col::BarcodeColumn), QStringLiteral("6280000011990"));
+        QCOMPARE(s->newestLine(Col::PriceColumn).toDouble(), 12.5);
 
         // The scanner keeps working with the network gone: the catalogue is local.
         s->fx->setOnline(false);
@@ -140,24 +140,24 @@ private Q_SLOTS:
 
         // Counts and prices typed into the cart's row under the cashier's
         // rights (this cashier may change prices).
-        const qsizetype line = cart()->selectedProducts().size() - 1;
-        const Product &priced = cart()->selectedProducts().at(line);
-        const QString name = (arabic ? priced.arName : priced.enName).value_or(QString());
+        // The newest row: Open Service.
+        const QString name = s->newestLine(Col::NameColumn);
+        QCOMPARE(name, arabic ? QStringLiteral("خدمة متنوعة") : QStringLiteral("Open Service"));
         ACT(s->clickCell(name, invoice_panel::CartModel::CountColumn));
         ACT(s->type(QStringLiteral("3")));
         ACT(s->press(Qt::Key_Return));
-        QTRY_COMPARE(cart()->counters().at(line), 3.0);
+        QTRY_COMPARE(s->newestLine(Col::CountColumn).toDouble(), 3.0);
         ACT(s->clickCell(name, invoice_panel::CartModel::PriceColumn));
         ACT(s->type(QStringLiteral("20")));
         ACT(s->press(Qt::Key_Return));
-        QTRY_COMPARE(cart()->selectedProducts().at(line).price(), 20.0);
+        QTRY_COMPARE(s->newestLine(Col::PriceColumn).toDouble(), 20.0);
+        QCOMPARE(s->newestLine(Col::BarcodeColumn), QStringLiteral("6280000011990"));
 
         // The panel shows what the price tags make of the cart: the first
         // tile (Green Tea Economy, 10.00 with 15 % in it), Fresh Tomatoes
         // 6.50 and by the scale's label 9.75 (15 % in them), two Orange
         // Juice Medium at 4.17, the Large Arabic Coffee at 12.00 + 3.50
         // (15 % in it), and three Open Service at 20.00 + 15 %.
-        QCOMPARE(tapped, 1005);
         reckoner::Cart expected;
         expected.add(QStringLiteral("6280000010054"))
             .add(QStringLiteral("20001"))

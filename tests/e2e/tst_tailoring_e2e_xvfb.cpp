@@ -82,7 +82,7 @@ private Q_SLOTS:
         ACT(s->scan(thobe));
         QTRY_VERIFY(s->openDialog<CustomerSizes>());
         QTRY_VERIFY_WITH_TIMEOUT(s->sees(QStringLiteral("Summer thobe")), 20000);
-        QCOMPARE(s->cart()->selectedProducts().size(), 0);
+        QVERIFY(s->cartShownEmpty());
 
         // A new set: its name and measurements on the first page.
         ACT(s->click(s->tr("add"), QAccessible::Button));
@@ -151,7 +151,7 @@ private Q_SLOTS:
         s->saveShot(QStringLiteral("tailoring-walk-sets-") + language);
         ACT(onSetRow(setName, QStringLiteral("select")));
         QTRY_VERIFY(!s->openDialog<CustomerSizes>());
-        QTRY_COMPARE(s->cart()->selectedProducts().size(), 1);
+        QTRY_COMPARE(s->shownLineCount(), 1);
         qint64 setId = -1;
         for (const auto &set : s->server().data("tailoring_sizes"))
             if (text(set["name"]) == setName)
