@@ -62,6 +62,19 @@ QString BackOffice::dataDir()
     return ownFile(QLatin1StringView("data"));
 }
 
+BackOffice::Response BackOffice::invalid(const Json &errors)
+{
+    return {422, Json{{"status", 0}, {"message", "The given data was invalid."}, {"errors", errors}}, {}};
+}
+
+std::string BackOffice::text(const Json &body, const char *key)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null())
+        return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
 void BackOffice::reset()
 {
     _data.clear();

@@ -102,6 +102,11 @@ public:
     std::optional<qint64> userOfToken(const QString &token) const;
 
     static QString dataDir();
+    // The reply to a form the back office refuses: 422 with the fields' errors.
+    static Response invalid(const Json &errors);
+    // A field of a request body as text: a string as it is, any other value
+    // as JSON, nothing when it is missing or null.
+    static std::string text(const Json &body, const char *key);
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

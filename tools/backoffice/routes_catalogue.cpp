@@ -11,19 +11,6 @@ namespace {
 
 using Json = BackOffice::Json;
 
-BackOffice::Response refused(const Json &errors)
-{
-    return {422, Json{{"status", 0}, {"message", "The given data was invalid."}, {"errors", errors}}, {}};
-}
-
-std::string text(const Json &body, const char *key)
-{
-    const auto it = body.find(key);
-    if (it == body.end() || it->is_null())
-        return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 bool positiveInteger(const QString &value, qint64 *out)
 {
     bool ok = false;
@@ -50,7 +37,7 @@ BackOffice::Response productPage(BackOffice &b, const BackOffice::Request &r)
     if (!positiveInteger(r.query.queryItemValue(QStringLiteral("page")), &page))
         errors["page"] = Json::array({"The page must be a positive integer."});
     if (!errors.empty())
-        return refused(errors);
+        return BackOffice::invalid(errors);
 
     // "limit" and "page" are all the list takes; anything else in the query
     // is ignored, as the real back office ignores it.
@@ -73,20 +60,20 @@ BackOffice::Response addProduct(BackOffice &b, const BackOffice::Request &r)
 {
     const Json &body = r.json;
     if (!body.is_object())
-        return refused({{"body", Json::array({"The request body must be a JSON object."})}});
+        return BackOffice::invalid({{"body", Json::array({"The request body must be a JSON object."})}});
     Json errors = Json::object();
-    const std::string arName = text(body, "ar_name");
-    const std::string enName = text(body, "en_name");
-    const std::string barcode = text(body, "barcode");
+    const std::string arName = BackOffice::text(body, "ar_name");
+    const std::string enName = BackOffice::text(body, "en_name");
+    const std::string barcode = BackOffice::text(body, "barcode");
     bool priceOk = false;
-    const double price = QString::fromStdString(text(body, "price")).toDouble(&priceOk);
+    const double price = QString::fromStdString(BackOffice::text(body, "price")).toDouble(&priceOk);
     if (arName.empty())
         errors["ar_name"] = Json::array({"The arabic name field is required."});
     if (enName.empty())
         errors["en_name"] = Json::array({"The english name field is required."});
     if (!priceOk || price < 0)
         errors["price"] = Json::array({"The price must be a number."});
-    const std::string taxId = text(body, "tax_id");
+    const std::string taxId = BackOffice::text(body, "tax_id");
     if (taxId != "1" && taxId != "2" && taxId != "3" && taxId != "4")
         errors["tax_id"] = Json::array({"The selected tax id is invalid."});
     Json &products = b.data(QStringLiteral("products"));
@@ -95,7 +82,7 @@ BackOffice::Response addProduct(BackOffice &b, const BackOffice::Request &r)
             if (p.is_object() && p.value("barcode", Json()) == barcode)
                 errors["barcode"] = Json::array({"The barcode has already been taken."});
     if (!errors.empty())
-        return refused(errors);
+        return BackOffice::invalid(errors);
 
     const bool taxed = taxId == "1" || taxId == "2";
     Json categories = Json::array();
@@ -110,7 +97,7 @@ BackOffice::Response addProduct(BackOffice &b, const BackOffice::Request &r)
             }
     }
     Json product = {{"id", id}, {"father_id", nullptr}, {"ar_name", arName}, {"en_name", enName}, {"price", price},
-                    {"cost", text(body, "cost")}, {"barcode", barcode.empty() ? Json(nullptr) : Json(barcode)},
+                    {"cost", BackOffice::text(body, "cost")}, {"barcode", barcode.empty() ? Json(nullptr) : Json(barcode)},
                     {"image", nullptr}, {"unit_id", body.contains("unit_id") ? body["unit_id"] : Json(nullptr)},
                     {"unit_name", nullptr}, {"en_unit_name", nullptr}, {"extra", Json::array()},
                     {"type_id", 1}, {"product_type", "simple"}, {"tax_type", taxId == "1" ? 1 : 2}, {"tax", 0},

@@ -10,19 +10,6 @@ namespace {
 
 using Json = BackOffice::Json;
 
-BackOffice::Response refused(const Json &errors)
-{
-    return {422, Json{{"status", 0}, {"message", "The given data was invalid."}, {"errors", errors}}, {}};
-}
-
-std::string text(const Json &body, const char *key)
-{
-    const auto it = body.find(key);
-    if (it == body.end() || it->is_null())
-        return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 Json *findCustomer(BackOffice &b, qint64 id)
 {
     for (Json &c : b.data(QStringLiteral("customers")))
@@ -32,12 +19,12 @@ Json *findCustomer(BackOffice &b, qint64 id)
 }
 
 // Field errors of an add or update body; `self` is the customer being changed.
-Json validate(BackOffice &b, const Json &body, std::optional<qint64> self)
+Json validateCustomer(BackOffice &b, const Json &body, std::optional<qint64> self)
 {
     Json errors = Json::object();
-    if (text(body, "ar_name").empty() && text(body, "en_name").empty())
+    if (BackOffice::text(body, "ar_name").empty() && BackOffice::text(body, "en_name").empty())
         errors["ar_name"] = Json::array({"The name field is required."});
-    const std::string phone = text(body, "phone");
+    const std::string phone = BackOffice::text(body, "phone");
     static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]{7,15}$"));
     if (phone.empty())
         errors["phone"] = Json::array({"The phone field is required."});
@@ -47,43 +34,43 @@ Json validate(BackOffice &b, const Json &body, std::optional<qint64> self)
         for (const Json &c : b.data(QStringLiteral("customers")))
             if (c.value("phone", Json()) == phone && (!self || c.value("id", Json()) != *self))
                 errors["phone"] = Json::array({"The phone has already been taken."});
-    const std::string taxNumber = text(body, "tax_number");
+    const std::string taxNumber = BackOffice::text(body, "tax_number");
     static const QRegularExpression vat(QStringLiteral("^3[0-9]{13}3$"));
     if (!taxNumber.empty() && !vat.match(QString::fromStdString(taxNumber)).hasMatch())
         errors["tax_number"] = Json::array({"The tax number must be 15 digits starting and ending with 3."});
-    const std::string email = text(body, "email");
+    const std::string email = BackOffice::text(body, "email");
     if (!email.empty() && email.find('@') == std::string::npos)
         errors["email"] = Json::array({"The email must be a valid email address."});
     return errors;
 }
 
 // Copies the body's fields into the stored customer.
-void apply(Json &customer, const Json &body)
+void applyCustomer(Json &customer, const Json &body)
 {
     for (const char *key : {"ar_name", "en_name", "phone", "ar_address", "en_address", "email"})
-        customer[key] = text(body, key);
-    const std::string taxNumber = text(body, "tax_number");
+        customer[key] = BackOffice::text(body, key);
+    const std::string taxNumber = BackOffice::text(body, "tax_number");
     customer["tax_number"] = taxNumber.empty() ? Json(nullptr) : Json(taxNumber);
-    const std::string country = text(body, "country_code");
+    const std::string country = BackOffice::text(body, "country_code");
     customer["country"] = country.empty() ? Json(nullptr) : Json{{"code", country}};
-    customer["gender"] = text(body, "gender").empty() ? "1" : text(body, "gender");
-    customer["text"] = text(body, "en_name").empty() ? text(body, "ar_name") : text(body, "en_name");
+    customer["gender"] = BackOffice::text(body, "gender").empty() ? "1" : BackOffice::text(body, "gender");
+    customer["text"] = BackOffice::text(body, "en_name").empty() ? BackOffice::text(body, "ar_name") : BackOffice::text(body, "en_name");
 }
 
 BackOffice::Response addCustomer(BackOffice &b, const BackOffice::Request &r)
 {
     if (!r.json.is_object())
-        return refused({{"body", Json::array({"The request body must be a JSON object."})}});
-    const Json errors = validate(b, r.json, std::nullopt);
+        return BackOffice::invalid({{"body", Json::array({"The request body must be a JSON object."})}});
+    const Json errors = validateCustomer(b, r.json, std::nullopt);
     if (!errors.empty())
-        return refused(errors);
+        return BackOffice::invalid(errors);
     Json &list = b.data(QStringLiteral("customers"));
     qint64 id = 0;
     for (const Json &c : list)
         id = std::max(id, c.value("id", Json(0)).get<qint64>());
     Json customer = {{"id", id + 1}, {"discount", 0}, {"points", 0}, {"not_allow_products", Json::array()},
                      {"not_allow_cats", Json::array()}, {"custom_price", "price"}, {"notes", Json::array()}};
-    apply(customer, r.json);
+    applyCustomer(customer, r.json);
     list.push_back(customer);
     return {200, Json{{"status", 1}, {"message", "Customer added successfully"}, {"data", customer}}, {}};
 }
@@ -96,19 +83,19 @@ BackOffice::Response updateCustomer(BackOffice &b, const BackOffice::Request &r)
     if (!customer)
         return {404, Json{{"status", 0}, {"message", "Customer not found"}}, {}};
     if (!r.json.is_object())
-        return refused({{"body", Json::array({"The request body must be a JSON object."})}});
-    const Json errors = validate(b, r.json, id);
+        return BackOffice::invalid({{"body", Json::array({"The request body must be a JSON object."})}});
+    const Json errors = validateCustomer(b, r.json, id);
     if (!errors.empty())
-        return refused(errors);
-    apply(*customer, r.json);
+        return BackOffice::invalid(errors);
+    applyCustomer(*customer, r.json);
     return {200, Json{{"status", 1}, {"message", "Customer updated successfully"}, {"data", *customer}}, {}};
 }
 
 BackOffice::Response checkCustomer(BackOffice &b, const BackOffice::Request &r)
 {
-    const std::string phone = r.json.is_object() ? text(r.json, "phone") : std::string();
+    const std::string phone = r.json.is_object() ? BackOffice::text(r.json, "phone") : std::string();
     if (phone.empty())
-        return refused({{"phone", Json::array({"The phone field is required."})}});
+        return BackOffice::invalid({{"phone", Json::array({"The phone field is required."})}});
     for (const Json &c : b.data(QStringLiteral("customers")))
         if (c.value("phone", Json()) == phone)
             return {200, Json{{"status", 1}, {"customer", c}}, {}};
@@ -124,13 +111,13 @@ BackOffice::Response addNote(BackOffice &b, const BackOffice::Request &r)
         errors["customer_id"] = Json::array({"The customer id field is required."});
     else if (!(customer = findCustomer(b, body["customer_id"].get<qint64>())))
         errors["customer_id"] = Json::array({"The selected customer id is invalid."});
-    const std::string note = body.is_object() ? text(body, "note") : std::string();
+    const std::string note = body.is_object() ? BackOffice::text(body, "note") : std::string();
     if (note.empty())
         errors["note"] = Json::array({"The note field is required."});
     else if (QString::fromStdString(note).size() > 255)
         errors["note"] = Json::array({"The note may not be greater than 255 characters."});
     if (!errors.empty())
-        return refused(errors);
+        return BackOffice::invalid(errors);
     (*customer)["notes"].push_back(note);
     return {200, Json{{"status", 1}, {"message", "Note added successfully"}}, {}};
 }

@@ -13,7 +13,7 @@ namespace {
 using Json = BackOffice::Json;
 
 // Amounts arrive as numbers or as two-decimal texts; none when neither.
-std::optional<qint64> halalas(const Json &value)
+std::optional<qint64> expenseHalalas(const Json &value)
 {
     double amount = 0;
     if (value.is_number()) {
@@ -47,7 +47,7 @@ bool knownSupplier(BackOffice &b, const Json &id)
     return false;
 }
 
-Json validate(BackOffice &b, const Json &body)
+Json validateExpense(BackOffice &b, const Json &body)
 {
     Json errors = Json::object();
     const Json items = field(body, "items");
@@ -56,16 +56,16 @@ Json validate(BackOffice &b, const Json &body)
     } else {
         for (size_t i = 0; i < items.size(); ++i) {
             const Json &line = items[i];
-            const auto count = line.is_object() ? halalas(field(line, "count")) : std::nullopt;
+            const auto count = line.is_object() ? expenseHalalas(field(line, "count")) : std::nullopt;
             if (!count || *count <= 0)
                 errors["items." + std::to_string(i) + ".count"] = Json::array({"The count must be greater than 0."});
-            const auto price = line.is_object() ? halalas(field(line, "price")) : std::nullopt;
+            const auto price = line.is_object() ? expenseHalalas(field(line, "price")) : std::nullopt;
             if (!price || *price < 0)
                 errors["items." + std::to_string(i) + ".price"] = Json::array({"The price must be at least 0."});
         }
     }
     const Json payments = field(body, "payments");
-    const auto total = halalas(field(body, "total"));
+    const auto total = expenseHalalas(field(body, "total"));
     if (!total) {
         errors["total"] = Json::array({"The total field is required."});
     } else if (!payments.is_array() || payments.empty()) {
@@ -74,7 +74,7 @@ Json validate(BackOffice &b, const Json &body)
         qint64 paid = 0;
         bool valid = true;
         for (const Json &p : payments) {
-            const auto amount = p.is_object() ? halalas(field(p, "amount")) : std::nullopt;
+            const auto amount = p.is_object() ? expenseHalalas(field(p, "amount")) : std::nullopt;
             if (!amount || *amount < 0)
                 valid = false;
             else
@@ -102,7 +102,7 @@ BackOffice::Response addExpenses(BackOffice &b, const BackOffice::Request &r)
     if (!r.json.is_object())
         return {422, Json{{"status", 0}, {"message", "The given data was invalid."},
                           {"errors", {{"body", Json::array({"The request body must be a JSON object."})}}}}, {}};
-    const Json errors = validate(b, r.json);
+    const Json errors = validateExpense(b, r.json);
     if (!errors.empty())
         return {422, Json{{"status", 0}, {"message", "The given data was invalid."}, {"errors", errors}}, {}};
     Json &kept = b.data(QStringLiteral("expenses"));

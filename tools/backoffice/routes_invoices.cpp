@@ -49,7 +49,7 @@ void addError(Json &errors, const std::string &field, const std::string &message
 }
 
 // The field errors of one sale, as the back office's validator words them.
-Json validate(const Json &sale, const std::string &prefix = {})
+Json validateSale(const Json &sale, const std::string &prefix = {})
 {
     Json errors = Json::object();
     if (!sale.is_object()) {
@@ -342,7 +342,7 @@ void refuseListed(BackOffice &b, const Json &sale, const std::string &prefix, Js
 
 BackOffice::Response postInvoice(BackOffice &b, const BackOffice::Request &r)
 {
-    Json errors = validate(r.json);
+    Json errors = validateSale(r.json);
     refuseListed(b, r.json, {}, errors);
     if (!errors.empty())
         return {422, refusal(errors), {}};
@@ -376,7 +376,7 @@ BackOffice::Response syncInvoices(BackOffice &b, const BackOffice::Request &r)
     const Json &sales = r.json["invoices"];
     Json errors = Json::object();
     for (size_t i = 0; i < sales.size(); ++i) {
-        errors.update(validate(sales[i], "invoices." + std::to_string(i) + "."));
+        errors.update(validateSale(sales[i], "invoices." + std::to_string(i) + "."));
         refuseListed(b, sales[i], "invoices." + std::to_string(i) + ".", errors);
     }
     if (!errors.empty())

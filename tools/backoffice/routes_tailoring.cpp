@@ -20,11 +20,6 @@ constexpr const char *measurementKeys[] = {
     "Back_slit", "Front_neck", "Chest", "com_gionese", "com1", "comLong", "middle",
     "Buttocks", "Tail_length_back", "Front_length"};
 
-BackOffice::Response refused(const Json &errors)
-{
-    return {422, Json{{"status", 0}, {"message", "The given data was invalid."}, {"errors", errors}}, {}};
-}
-
 BackOffice::Response notFound()
 {
     return {404, Json{{"status", 0}, {"message", "Size not found"}}, {}};
@@ -68,7 +63,7 @@ std::optional<int> genderOf(const Json &body)
     return std::nullopt;
 }
 
-Json validate(BackOffice &b, const Json &body)
+Json validateSizes(BackOffice &b, const Json &body)
 {
     Json errors = Json::object();
     const Json name = body.value("name", Json());
@@ -96,7 +91,7 @@ Json validate(BackOffice &b, const Json &body)
 
 // Copies a valid body into a stored set: empty inputs are kept as null, and
 // only the garment parts that carry a choice.
-void apply(Json &set, const Json &body)
+void applySizes(Json &set, const Json &body)
 {
     set["customer_id"] = body["customer_id"];
     set["name"] = body["name"];
@@ -115,7 +110,7 @@ void apply(Json &set, const Json &body)
     set["updated_at"] = now();
 }
 
-Json sellerOf(BackOffice &b, const BackOffice::Request &r)
+Json sizeSellerOf(BackOffice &b, const BackOffice::Request &r)
 {
     const qint64 userId = b.userOfToken(r.token).value_or(0);
     for (const Json &u : b.data(QStringLiteral("users")))
@@ -129,7 +124,7 @@ BackOffice::Response listSets(BackOffice &b, const BackOffice::Request &r)
     bool ok = false;
     const qint64 customerId = r.query.queryItemValue(QStringLiteral("customer_id")).toLongLong(&ok);
     if (!ok)
-        return refused({{"customer_id", Json::array({"The customer id field is required."})}});
+        return BackOffice::invalid({{"customer_id", Json::array({"The customer id field is required."})}});
     Json data = Json::array();
     for (const Json &s : b.data(collection))
         if (s.value("customer_id", Json()) == customerId)
@@ -140,19 +135,19 @@ BackOffice::Response listSets(BackOffice &b, const BackOffice::Request &r)
 BackOffice::Response addSet(BackOffice &b, const BackOffice::Request &r)
 {
     if (!r.json.is_object())
-        return refused({{"body", Json::array({"The request body must be a JSON object."})}});
-    const Json errors = validate(b, r.json);
+        return BackOffice::invalid({{"body", Json::array({"The request body must be a JSON object."})}});
+    const Json errors = validateSizes(b, r.json);
     if (!errors.empty())
-        return refused(errors);
+        return BackOffice::invalid(errors);
     Json &list = b.data(collection);
     qint64 id = 0;
     for (const Json &s : list)
         id = std::max(id, s.value("id", Json(0)).get<qint64>());
-    const Json seller = sellerOf(b, r);
+    const Json seller = sizeSellerOf(b, r);
     Json set = {{"id", id + 1}, {"site_id", seller["site_id"]}, {"store_id", seller["store_id"]}, {"customer_id", nullptr},
                 {"name", nullptr}, {"sizes", nullptr}, {"types", nullptr}, {"gender", nullptr},
                 {"created_at", now()}, {"updated_at", nullptr}};
-    apply(set, r.json);
+    applySizes(set, r.json);
     list.push_back(set);
     return {200, Json{{"status", 1}, {"message", "Size added successfully"}, {"data", set}}, {}};
 }
@@ -163,11 +158,11 @@ BackOffice::Response updateSet(BackOffice &b, const BackOffice::Request &r)
     if (!set)
         return notFound();
     if (!r.json.is_object())
-        return refused({{"body", Json::array({"The request body must be a JSON object."})}});
-    const Json errors = validate(b, r.json);
+        return BackOffice::invalid({{"body", Json::array({"The request body must be a JSON object."})}});
+    const Json errors = validateSizes(b, r.json);
     if (!errors.empty())
-        return refused(errors);
-    apply(*set, r.json);
+        return BackOffice::invalid(errors);
+    applySizes(*set, r.json);
     return {200, Json{{"status", 1}, {"message", "Size updated successfully"}, {"data", *set}}, {}};
 }
 
