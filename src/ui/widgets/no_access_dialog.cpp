@@ -1,4 +1,5 @@
 #include "ui/widgets/no_access_dialog.h"
+#include "base/future_anchor.h"
 
 #include <QPointer>
 
@@ -31,12 +32,12 @@ DialogFrame *noAccessDialog(const QWidget *context)
                                                   qCWarning(lcApp) << "no holder to reload the start-up data";
                                                   return;
                                               }
-                                              pay->getInitData().then(pay, [pay, caller] {
+                                              pay->getInitData().then(futureAnchor(), whileAlive(pay, [pay, caller] {
                                                   // A failed reload is told like any failure.
                                                   if (pay->state() == QLatin1String("GetInitFailed"))
                                                       AppDialogs::showErrorDialog(
                                                           caller.data(),
                                                           ErrorDialogOptions{.error = pay->errorMessage()});
-                                              });
+                                              }));
                                           }});
 }
