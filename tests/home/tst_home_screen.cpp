@@ -25,6 +25,8 @@
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/alert_dialog.h"
 #include "ui/widgets/dialog/dialog_message.h"
+#include "ui/widgets/no_access_dialog.h"
+#include "../feedback/feedback_fixture.h"
 #include "core/session/session.h"
 
 // The home screen as the signed-in cashier meets it (offscreen, against the
@@ -118,6 +120,28 @@ private Q_SLOTS:
         QVERIFY(!drawer->changeScreen(DrawerCubit::addProductScreen, 6));
         QVERIFY(!drawer->changeScreen(DrawerCubit::addExpensesScreen, 7));
         QCOMPARE(drawer->screenIndex(), int(DrawerCubit::homeBodyScreen));
+    }
+
+    // "Update data" from the no-access dialog of a screen without the drawer
+    // reloads through the payment holder: a holder gone before the start-up
+    // data's reply (signed out meanwhile) is neither read nor reported on.
+    void noAccessUpdateOutlivedByItsHolder()
+    {
+        fx->startApp();
+        QVERIFY(await(login()->login(fx->navigator()->currentPage(),
+                                     LoginDTO{SignInFixture::demoEmail, SignInFixture::demoPassword})));
+        auto pay = std::make_unique<PayCubit>(fx->session);
+        auto *screen = new ProviderPage({pay.get()});
+        fx->navigator()->push(std::make_unique<Route>(RouteSettings{}, [screen] { return screen; }));
+        fx->server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"),
+                              BackOffice::Fault{.kind = BackOffice::Fault::Kind::Stall, .status = 0, .body = {}});
+        noAccessDialog(screen)->confirmButton()->tap();
+        QTest::qWait(300);
+        pay.reset();
+        fx->shown.clear();
+        fx->server().goDown(); // the stalled request fails now
+        QTest::qWait(2000);
+        QVERIFY(fx->shown.isEmpty());
     }
 
     void uploadButtonShowsAndEmptiesTheQueue()
