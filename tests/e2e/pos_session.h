@@ -416,6 +416,17 @@ public:
                         return u["shift_id"].get<qint64>();
         return std::nullopt;
     }
+    // The home screen is the one page open; what stands over it are dialogs.
+    bool homeIsThePage() const
+    {
+        const QStringList routes = fx->routes();
+        if (routes.value(0) != QLatin1String("/HomeScreen"))
+            return false;
+        for (qsizetype i = 1; i < routes.size(); ++i)
+            if (!routes[i].isEmpty())
+                return false;
+        return true;
+    }
     // The home screen asks for a shift (none is open for the cashier).
     bool asksForShift() const
     {
@@ -465,7 +476,10 @@ public:
             ACT(click(tr("open"), QAccessible::Button));
             QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 60000);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/HomeScreen"}, 60000);
+        // Home is the page. A notice the till gives as it opens (refused
+        // records found at start) may already stand over it, sooner or later
+        // than this check looks: the test that expects one reads it.
+        QTRY_VERIFY2_WITH_TIMEOUT(homeIsThePage(), qPrintable(fx->routes().join(", ") + " | " + openDialogs()), 60000);
         QVERIFY(openShiftAtBackOffice());
         QVERIFY(!asksForShift());
         QTRY_VERIFY_WITH_TIMEOUT(catalogueShown(), 60000);

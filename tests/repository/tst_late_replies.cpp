@@ -3,10 +3,13 @@
 #include <memory>
 
 #include "base/future_anchor.h"
+#include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
+#include "core/repository/init_data_repository.h"
 #include "core/repository/products_repository.h"
+#include "core/repository/user_repository.h"
 #include "core/session/session.h"
 #include "repository_fixture.h"
 
@@ -52,6 +55,35 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return page.isFinished(); }, 20000));
         QCOMPARE(failureOf(page), QString::fromUtf8(OwnerGone().what()));
         QVERIFY(!ProductsRepository(bo.session).getCachedCatalogue());
+    }
+
+    // The drawer closed (signed out) while the shift's close is on its way:
+    // the back office closed the shift, so this machine forgets it all the
+    // same, in memory and in the stored session; a kept one would send the
+    // next sales into a closed shift.
+    void shiftClosedAfterItsDrawerWent()
+    {
+        bo.session.setInit(Init::fromJson(bo.backOffice().data(QStringLiteral("init_data"))));
+        UserModel cashier; // the demo cashier's open shift on the back office
+        cashier.storeId = 7;
+        cashier.user = User{};
+        cashier.user->id = 1;
+        cashier.user->shiftId = 31;
+        bo.session.user = cashier;
+        UserRepository(bo.session.store()).setUser(cashier);
+        auto *drawer = new DrawerCubit(bo.session);
+        drawer->setCloseCashText(QStringLiteral("100"));
+        const QFuture<bool> closing = drawer->closeShift(nullptr);
+        QVERIFY(!closing.isFinished());
+        delete drawer;
+        QVERIFY(QTest::qWaitFor([&] { return closing.isFinished(); }, 20000));
+        QCOMPARE(bo.backOffice().requestsTo(QStringLiteral("/app/close-shift")).size(), 1);
+        QTRY_VERIFY(!bo.session.user->user->shiftId);
+        const std::optional<UserModel> stored = UserRepository(bo.session.store()).getUser();
+        QVERIFY(stored && stored->user);
+        QVERIFY(!stored->user->shiftId);
+        bo.session.user.reset();
+        bo.session.setInit(std::nullopt);
     }
 
     // A chain whose holder went ends there: a failure handler further on,

@@ -1,4 +1,5 @@
 #include "core/repository/shifts_repository.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -248,5 +249,20 @@ QFuture<bool> ShiftsRepository::closeShift(const QWidget *context, const CloseSh
             }
             closingShift = false;
             return closed;
-        });
+        })
+        .then(QtFuture::Launch::Sync, whileAlive(_session->context(), [session = _session](bool closed) {
+            // The shift is over for the back office: this machine forgets it
+            // before anything else can fail, whatever became of the screen
+            // that asked (a kept one would send the next sales into it).
+            auto &user = session->user;
+            if (closed && user && user->user) {
+                user->user->shiftId.reset();
+                try {
+                    UserRepository(session->store()).setUser(*user);
+                } catch (const std::exception &e) {
+                    qCWarning(lcStore) << "user record not stored after closing the shift:" << e.what();
+                }
+            }
+            return closed;
+        }));
 }

@@ -56,7 +56,8 @@ public:
     // once (a request already on its way: "openingShift"; a negative amount)
     // or when the back office did not open the shift.
     QFuture<bool> openShift(const QWidget *context, const OpenShiftDTO &dto, std::function<void()> onOpened = {}) const;
-    // POST "/app/close-shift"; true when the back office closed the shift.
+    // POST "/app/close-shift"; true when the back office closed the shift,
+    // which the signed-in session and its stored record then no longer hold.
     QFuture<bool> closeShift(const QWidget *context, const CloseShiftDTO &dto) const;
 
 private:

@@ -41,10 +41,9 @@ ChangePassword::~ChangePassword() { _cubit->close(); }
 
 void ChangePassword::save()
 {
-    QPointer<ChangePassword> self(this);
-    // Continued on the application: this page may be gone by the time the reply comes.
-    _cubit->changePassword(this).then(futureAnchor(), [self](bool changed) {
-        if (changed && self)
-            Q_EMIT self->returnToSales();
-    });
+    // This page may be gone by the time the reply comes.
+    _cubit->changePassword(this).then(futureAnchor(), whileAlive(this, [this](bool changed) {
+        if (changed)
+            Q_EMIT returnToSales();
+    }));
 }

@@ -177,70 +177,56 @@ QFuture<void> HomeScreen::reloadStoreData()
     // Each step tells its own failure and the reload goes on to its end;
     // only a reload whose every step succeeded is reported as done. The
     // steps stop when the screen has gone (signed out meanwhile).
-    QPointer<HomeScreen> self(this);
     auto failed = std::make_shared<bool>(false);
     return _holders->payCubit()->getInitData()
-        .then(futureAnchor(),
-              [self, failed]() -> QFuture<void> {
-                  if (!self)
-                      throw ReloadStepFailed();
-                  *failed = self->_holders->payCubit()->state() == QStringLiteral("GetInitFailed");
-                  return self->_holders->payCubit()->getCharities();
-              })
+        .then(futureAnchor(), whileAlive(this, [this, failed]() -> QFuture<void> {
+                  *failed = _holders->payCubit()->state() == QStringLiteral("GetInitFailed");
+                  return _holders->payCubit()->getCharities();
+              }))
         .unwrap()
-        .then(futureAnchor(),
-              [self]() -> QFuture<void> {
-                  if (!self)
-                      throw ReloadStepFailed();
+        .then(futureAnchor(), whileAlive(this, [this]() -> QFuture<void> {
                   // The payment set-up is rebuilt from the start-up data just stored.
-                  self->_holders->payCubit()->init(self, true, true);
-                  return self->_holders->invoiceCubit()->getCustomers(self);
-              })
+                  _holders->payCubit()->init(this, true, true);
+                  return _holders->invoiceCubit()->getCustomers(this);
+              }))
         .unwrap()
-        .then(futureAnchor(), [self, failed] {
-            if (!self)
-                throw ReloadStepFailed();
-            if (self->_holders->invoiceCubit()->state() == QStringLiteral("GetCustomersFailed"))
+        .then(futureAnchor(), whileAlive(this, [this, failed] {
+            if (_holders->invoiceCubit()->state() == QStringLiteral("GetCustomersFailed"))
                 *failed = true;
-            self->_holders->drawerCubit()->getInvoiceSettings();
+            _holders->drawerCubit()->getInvoiceSettings();
             if (*failed)
                 throw ReloadStepFailed();
-        });
+        }));
 }
 
 QFuture<void> HomeScreen::reloadCatalogue()
 {
-    QPointer<HomeScreen> self(this);
     return _holders->productsCubit()->refresh()
-        .then(futureAnchor(),
-              [self]() -> QFuture<void> {
-                  if (!self)
-                      throw ReloadStepFailed();
-                  return self->_holders->productsCubit()->getCategories();
-              })
+        .then(futureAnchor(), whileAlive(this, [this]() -> QFuture<void> {
+                  return _holders->productsCubit()->getCategories();
+              }))
         .unwrap()
-        .then(futureAnchor(),
-              [self]() -> QFuture<void> {
-                  if (!self)
-                      throw ReloadStepFailed();
-                  return self->_holders->tablesCubit()->init(false);
-              })
+        .then(futureAnchor(), whileAlive(this, [this]() -> QFuture<void> {
+                  return _holders->tablesCubit()->init(false);
+              }))
         .unwrap()
-        .then(futureAnchor(), [self](QFuture<void> done) {
+        .then(futureAnchor(), whileAlive(this, [this](QFuture<void> done) {
             try {
                 done.waitForFinished();
             } catch (const ReloadStepFailed &) {
                 throw;
+            } catch (const OwnerGone &) {
+                throw; // a holder went with its work: nobody is told
             } catch (...) {
                 // The refresh tells nobody itself: the cashier learns why here.
                 const QString text = FailureMessage::of(std::current_exception(), "refreshing the catalogue");
-                if (self && text != FailureMessage::key(FailureMessage::Kind::SessionEnded))
-                    Feedback::errorDialog(self, text);
+                if (text != FailureMessage::key(FailureMessage::Kind::SessionEnded))
+                    Feedback::errorDialog(this, text);
                 throw ReloadStepFailed();
             }
-            if (!self || self->_holders->productsCubit()->state() == QStringLiteral("GetCategoriesFailed"))
+            if (_holders->productsCubit()->state() == QStringLiteral("GetCategoriesFailed"))
                 throw ReloadStepFailed();
-        });
+        }));
 }
 
 QWidget *HomeScreen::bodyScreen(int index)

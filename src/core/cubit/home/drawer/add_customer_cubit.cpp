@@ -102,9 +102,8 @@ QFuture<void> AddCustomerCubit::checkCustomer()
     }
     emitState(QStringLiteral("CheckCustomerLoading"));
     const QString phone = this->phone();
-    const QPointer<AddCustomerCubit> self(this);
-    return _customersRepository.isRegistered(phone).then(futureAnchor(), [self](QFuture<std::optional<Customer>> done) {
-        if (!self || self->isClosed())
+    return _customersRepository.isRegistered(phone).then(futureAnchor(), whileAlive(this, [this](QFuture<std::optional<Customer>> done) {
+        if (isClosed())
             return;
         std::optional<Customer> found;
         try {
@@ -113,13 +112,13 @@ QFuture<void> AddCustomerCubit::checkCustomer()
             // The cashier is told and can check again; the form stays as it was.
             qCWarning(lcNetwork) << "the customer look-up failed:" << errorText(std::current_exception());
             Feedback::toast(QStringLiteral("checkCustomerFailed"));
-            self->emitState(QStringLiteral("CheckCustomerFailed"));
+            emitState(QStringLiteral("CheckCustomerFailed"));
             return;
         }
         if (found) {
-            const auto put = [self](int field, const std::optional<QString> &value) {
+            const auto put = [this](int field, const std::optional<QString> &value) {
                 if (value)
-                    self->_controllers[size_t(field)]->setText(*value);
+                    _controllers[size_t(field)]->setText(*value);
             };
             put(enNameField, found->enName);
             put(arNameField, found->arName);
@@ -130,11 +129,11 @@ QFuture<void> AddCustomerCubit::checkCustomer()
                 put(taxNumberField, QString::number(*found->taxNumber));
             put(emailField, found->email);
             if (found->countryCode)
-                self->changeISO(found->countryCode);
+                changeISO(found->countryCode);
         }
-        self->_checkDone = true;
-        self->emitState(QStringLiteral("CheckCustomerDone"));
-    });
+        _checkDone = true;
+        emitState(QStringLiteral("CheckCustomerDone"));
+    }));
 }
 
 void AddCustomerCubit::changeISO(const std::optional<QString> &code)
@@ -190,7 +189,6 @@ QFuture<void> AddCustomerCubit::addCustomer(const QWidget *context)
         return QtFuture::makeReadyFuture(); // one save at a time
     emitState(QStringLiteral("AddCustomerLoading"));
     const CustomerDTO body = request();
-    const QPointer<AddCustomerCubit> self(this);
     const QPointer<const QWidget> screen(context);
 
     if (!connectivity().isOnline()) {
@@ -216,13 +214,13 @@ QFuture<void> AddCustomerCubit::addCustomer(const QWidget *context)
             return known ? repository.update(body, known->id.value_or(0)) : repository.addCustomer(body);
         })
         .unwrap()
-        .then(futureAnchor(), [self, screen](QFuture<ApiReply> done) {
-            if (!self || self->isClosed())
+        .then(futureAnchor(), whileAlive(this, [this, screen](QFuture<ApiReply> done) {
+            if (isClosed())
                 return;
             if (!EntryForm::accepted(done, screen)) {
-                self->emitState(QStringLiteral("AddCustomerError"));
+                emitState(QStringLiteral("AddCustomerError"));
                 return;
             }
-            self->saved(screen);
-        });
+            saved(screen);
+        }));
 }

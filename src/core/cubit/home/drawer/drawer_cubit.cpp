@@ -230,18 +230,15 @@ QFuture<void> DrawerCubit::refreshSales(const QWidget *context)
         return QtFuture::makeReadyFuture();
     return _shifts
         .getSales(context, *session->user->id, *session->user->shiftId)
-        .then(QtFuture::Launch::Sync, [self = QPointer<DrawerCubit>(this)](QFuture<std::optional<Sales>> f) {
+        .then(QtFuture::Launch::Sync, whileAlive(this, [this](QFuture<std::optional<Sales>> f) {
             try {
-                const std::optional<Sales> sales = f.result();
-                if (!self)
-                    return;
-                self->_sales = sales;
-                self->emitState(QStringLiteral("TodaySales"));
+                _sales = f.result();
+                emitState(QStringLiteral("TodaySales"));
             } catch (const std::exception &e) {
                 // The totals held stay; the cashier still sees the last report.
                 qCWarning(lcNetwork) << "day's sales not refreshed:" << e.what();
             }
-        });
+        }));
 }
 
 QFuture<bool> DrawerCubit::closeShift(const QWidget *context)
@@ -286,15 +283,12 @@ QFuture<bool> DrawerCubit::closeShift(const QWidget *context)
     QPointer<const QWidget> where(context);
     _closing = true;
     return _hooks.confirmQueuedClose(queued)
-        .then(QtFuture::Launch::Sync,
-              [self = QPointer<DrawerCubit>(this), where, cash](QFuture<bool> answer) -> QFuture<bool> {
-                  if (!self)
-                      return QtFuture::makeReadyFuture(false);
-                  self->_closing = false;
+        .then(QtFuture::Launch::Sync, whileAlive(this, [this, where, cash](QFuture<bool> answer) -> QFuture<bool> {
+                  _closing = false;
                   if (!answer.result())
                       return QtFuture::makeReadyFuture(false);
-                  return self->sendClose(where, cash);
-              })
+                  return sendClose(where, cash);
+              }))
         .unwrap();
 }
 
@@ -313,21 +307,15 @@ QFuture<bool> DrawerCubit::sendClose(const QWidget *context, double cash)
     emitState(QStringLiteral("CloseShiftLoading"));
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    _shifts.closeShift(context, dto).then(QtFuture::Launch::Sync, [self = QPointer<DrawerCubit>(this), promise](QFuture<bool> reply) {
+    _shifts.closeShift(context, dto).then(QtFuture::Launch::Sync, whileAlive(this, [this, promise](QFuture<bool> reply) {
         bool closed = false;
         try {
             closed = reply.result();
         } catch (const std::exception &e) {
             qCWarning(lcNetwork) << "shift close failed:" << e.what();
         }
-        if (!self) {
-            promise->addResult(closed);
-            promise->finish();
-            return;
-        }
-        DrawerCubit *const cubit = self;
-        cubit->closedShift(closed, promise);
-    });
+        closedShift(closed, promise);
+    }));
     return promise->future();
 }
 
@@ -341,17 +329,7 @@ void DrawerCubit::closedShift(bool closed, const std::shared_ptr<QPromise<bool>>
             promise->finish();
             return;
         }
-        // The shift is over for the back office: this machine forgets it
-        // before anything else can fail.
-        auto &user = _session.user;
-        if (user && user->user) {
-            user->user->shiftId.reset();
-            try {
-                UserRepository(_session.store()).setUser(*user);
-            } catch (const std::exception &e) {
-                qCWarning(lcStore) << "user record not stored after closing the shift:" << e.what();
-            }
-        }
+        // The repository has forgotten the shift on this machine.
         emitState(QStringLiteral("CloseShiftDone"));
         const auto finish = [self = QPointer<DrawerCubit>(this), promise] {
             if (self && self->_hooks.shiftClosed)
@@ -392,17 +370,15 @@ QFuture<void> DrawerCubit::reload(const QString &loading, const QString &complet
         emitState(complete);
         return QtFuture::makeReadyFuture();
     }
-    return work().then(futureAnchor(), [self = QPointer<DrawerCubit>(this), toast, doneKey, complete](QFuture<void> done) {
+    return work().then(futureAnchor(), whileAlive(this, [this, toast, doneKey, complete](QFuture<void> done) {
         bool failed = false;
         try {
             done.waitForFinished();
         } catch (...) {
             failed = true;
         }
-        if (!self)
-            return;
         if (toast && !failed)
             toast(doneKey);
-        self->emitState(complete);
-    });
+        emitState(complete);
+    }));
 }

@@ -59,24 +59,18 @@ QFuture<void> CartCustomers::init(const QWidget *context, bool offline, bool sam
             return std::optional<QList<Customer>>();
         })
         .then(futureAnchor(),
-              [self = QPointer<InvoiceCubit>(&_cart), parts = this, finish, same,
-               guard](const std::optional<QList<Customer>> &cached) -> QFuture<void> {
-                  if (!self)
-                      return QtFuture::makeReadyFuture();
+              whileAlive(&_cart, [this, finish, same, guard](const std::optional<QList<Customer>> &cached) -> QFuture<void> {
                   // Another site's customers are never offered: they are loaded afresh.
                   if (!cached || !same) {
-                      if (!connectivity().isOnline() && self->feedback())
-                          self->feedback()->showNetworkError(guard.data());
+                      if (!connectivity().isOnline() && _cart.feedback())
+                          _cart.feedback()->showNetworkError(guard.data());
                       // Tried even offline: its failure is reported like any other.
-                      return self->getCustomers(guard.data()).then(futureAnchor(), [self, finish] {
-                          if (self)
-                              finish();
-                      });
+                      return _cart.getCustomers(guard.data()).then(futureAnchor(), whileAlive(&_cart, [finish] { finish(); }));
                   }
-                  parts->_customers = *cached;
+                  _customers = *cached;
                   finish();
                   return QtFuture::makeReadyFuture();
-              })
+              }))
         .unwrap();
 }
 
@@ -86,7 +80,6 @@ QFuture<void> CartCustomers::load(const QWidget *context)
     // The dialog falls back to the main window when the context is gone meanwhile.
     const QPointer<const QWidget> guard(context);
     const CustomersRepository repository = _repository;
-    const QPointer<InvoiceCubit> alive(&_cart);
     const auto took = [this](const QList<Customer> &customers) {
         _customers = customers;
         take(_customers.isEmpty() ? Customer{} : _customers.constFirst());
@@ -98,9 +91,7 @@ QFuture<void> CartCustomers::load(const QWidget *context)
             _host.errorDialog(guard.data(), text);
         _host.announce(QStringLiteral("GetCustomersFailed"));
     };
-    return repository.getCustomers().then(futureAnchor(), [this, alive, repository, took, failed](QFuture<CustomersReply> done) {
-        if (!alive)
-            return QtFuture::makeReadyFuture(); // the cart closed while the list was on its way
+    return repository.getCustomers().then(futureAnchor(), whileAlive(&_cart, [this, repository, took, failed](QFuture<CustomersReply> done) {
         try {
             const CustomersReply reply = done.result();
             // Customers made offline that the back office refused: the
@@ -114,20 +105,18 @@ QFuture<void> CartCustomers::load(const QWidget *context)
                 return QtFuture::makeReadyFuture();
             }
             // Another 2xx reply: its body must be the list all the same.
-            return repository.readReply(reply.reply).then(futureAnchor(), [alive, took, failed](QFuture<QList<Customer>> read) {
-                if (!alive)
-                    return;
+            return repository.readReply(reply.reply).then(futureAnchor(), whileAlive(&_cart, [took, failed](QFuture<QList<Customer>> read) {
                 try {
                     took(read.result());
                 } catch (...) {
                     failed(std::current_exception());
                 }
-            });
+            }));
         } catch (...) {
             failed(std::current_exception());
             return QtFuture::makeReadyFuture();
         }
-    }).unwrap();
+    })).unwrap();
 }
 
 Customer CartCustomers::select(const std::optional<Customer> &customer, bool withNotes)

@@ -50,13 +50,9 @@ QFuture<void> PayStartup::fetchInitData(std::optional<Init> fallback)
         promise->finish();
     };
 
-    // Continued on the application with a guard: the holder may close before the reply.
-    InitDataRepository(_session).getInit().then(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay), finish, promise,
+    // The holder may close before the reply: its future is then cancelled.
+    InitDataRepository(_session).getInit().then(futureAnchor(), whileAlive(&_pay, [this, finish,
                                                fallback = std::move(fallback)](QFuture<ApiReply> reply) {
-        if (!alive) {
-            promise->finish();
-            return;
-        }
         std::optional<QString> logoAddress;
         try {
             const Init init = InitDataRepository::readReply(reply.result());
@@ -78,19 +74,15 @@ QFuture<void> PayStartup::fetchInitData(std::optional<Init> fallback)
         }
         // A logo that cannot be fetched keeps the earlier one; it does not
         // undo the start-up data.
-        UserRepository(_session.store()).saveUserLogo(logoAddress).then(futureAnchor(), [alive, finish, promise](QFuture<void> logo) {
-            if (!alive) {
-                promise->finish();
-                return;
-            }
+        UserRepository(_session.store()).saveUserLogo(logoAddress).then(futureAnchor(), whileAlive(&_pay, [finish](QFuture<void> logo) {
             try {
                 logo.waitForFinished();
             } catch (const std::exception &e) {
                 qCWarning(lcNetwork) << "start-up data loaded without a new logo:" << e.what();
             }
             finish(std::nullopt);
-        });
-    });
+        }));
+    }));
     return promise->future();
 }
 
@@ -166,11 +158,7 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
     if (!connectivity().isOnline() && !cachedInitData(same) && _host.feedback())
         _host.feedback()->showNetworkError(context);
     QFuture<void> load = this->loadInitData(same);
-    load.then(futureAnchor(), [this, alive = QPointer<PayCubit>(&_pay), promise, same] {
-        if (!alive) {
-            promise->finish();
-            return;
-        }
+    load.then(futureAnchor(), whileAlive(&_pay, [this, promise, same] {
         storeSlider();
         // The display opens on the store's pictures with an empty cart.
         QTimer::singleShot(0, &_pay, [session = &_session] {
@@ -199,7 +187,7 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
             getCharities();
         _host.prepareCheckout();
         promise->finish();
-    });
+    }));
     return promise->future();
 }
 

@@ -157,10 +157,7 @@ QFuture<void> ProductsCubit::init(bool same)
             _categories = *cached;
             // A link per product: read on the thread pool beside the catalogue.
             categories = _categoriesRepository.readCachedProductsCategories().then(
-                qApp, [self](const QList<CategoryProducts> &links) {
-                    if (self)
-                        self->_productsCategories = links;
-                });
+                futureAnchor(), whileAlive(this, [this](const QList<CategoryProducts> &links) { _productsCategories = links; }));
         } else {
             _totalCount.reset();
             if (connectivity().isOnline()) {

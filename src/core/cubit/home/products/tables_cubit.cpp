@@ -3,6 +3,7 @@
 #include <QPromise>
 #include <memory>
 
+#include "base/future_anchor.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/helpers/app_name.h"
 #include "core/helpers/web_socket_helper/web_socket_helper.h"
@@ -121,42 +122,32 @@ QFuture<void> TablesCubit::init(bool same)
 QFuture<void> TablesCubit::getTables(QWidget *context)
 {
     emitState(QStringLiteral("GetTablesLoading"));
-    QPointer<TablesCubit> self(this);
     return _repository.loadTables(context)
-        .then(QtFuture::Launch::Sync,
-              [self](const std::optional<QList<Table>> &tables) {
-                  if (!self)
-                      return;
+        .then(QtFuture::Launch::Sync, whileAlive(this, [this](const std::optional<QList<Table>> &tables) {
                   // A failed load keeps what the pane shows: the tables carry
                   // the orders parked on them.
                   if (tables)
-                      self->_tables = *tables;
-                  self->emitState(QStringLiteral("GetTablesDone"));
-              })
-        .onFailed([self](const std::exception &e) {
+                      _tables = *tables;
+                  emitState(QStringLiteral("GetTablesDone"));
+              }))
+        .onFailed(whileAlive(this, [this](const std::exception &e) {
             qCWarning(lcState) << "tables could not be read:" << e.what();
-            if (self)
-                self->emitState(QStringLiteral("GetTablesDone"));
-        });
+            emitState(QStringLiteral("GetTablesDone"));
+        }));
 }
 
 QFuture<void> TablesCubit::getTablesCategories()
 {
     emitState(QStringLiteral("GetTablesCategoriesLoading"));
-    QPointer<TablesCubit> self(this);
     return TablesCategoriesRepository::getTablesCategories(_session)
-        .then(QtFuture::Launch::Sync,
-              [self](const QList<Section> &sections) {
-                  if (!self)
-                      return;
-                  self->_sections = sections;
-                  self->emitState(QStringLiteral("GetTablesCategoriesDone"));
-              })
-        .onFailed([self](const std::exception &e) {
+        .then(QtFuture::Launch::Sync, whileAlive(this, [this](const QList<Section> &sections) {
+                  _sections = sections;
+                  emitState(QStringLiteral("GetTablesCategoriesDone"));
+              }))
+        .onFailed(whileAlive(this, [this](const std::exception &e) {
             qCWarning(lcState) << "table sections could not be read:" << e.what();
-            if (self)
-                self->emitState(QStringLiteral("GetTablesCategoriesDone"));
-        });
+            emitState(QStringLiteral("GetTablesCategoriesDone"));
+        }));
 }
 
 QFuture<void> TablesCubit::reload()
@@ -236,20 +227,18 @@ QFuture<void> TablesCubit::selectTable(const std::optional<Table> &table, const 
             taken = QtFuture::makeReadyFuture(false);
         }
     }
-    QPointer<TablesCubit> self(this);
     return taken
-        .then(QtFuture::Launch::Sync,
-              [self, table](bool isTaken) {
-                  if (!self)
+        .then(QtFuture::Launch::Sync, whileAlive(this, [this, table](bool isTaken) {
+                  emitState(QStringLiteral("SelectTable"));
+                  if (!isTaken || !_products)
                       return;
-                  self->emitState(QStringLiteral("SelectTable"));
-                  if (!isTaken || !self->_products)
-                      return;
-                  self->_products->setSelectedTable(table);
-                  self->_products->toggleTables(table.has_value());
-                  self->emitState(QStringLiteral("SelectTable"));
-              })
-        .onFailed([](const std::exception &e) { qCWarning(lcState) << "the table was not taken:" << e.what(); });
+                  _products->setSelectedTable(table);
+                  _products->toggleTables(table.has_value());
+                  emitState(QStringLiteral("SelectTable"));
+              }))
+        .onFailed(whileAlive(this, [](const std::exception &e) {
+            qCWarning(lcState) << "the table was not taken:" << e.what();
+        }));
 }
 
 QFuture<void> TablesCubit::updateTable(std::optional<Order> order, bool suspend)
@@ -309,20 +298,18 @@ QFuture<void> TablesCubit::transferTable(const QWidget *context, const Table &ta
             free.append(t);
     QFuture<std::optional<Table>> chosen = _feedback ? _feedback->chooseTable(context, free, _tables)
                                                      : QtFuture::makeReadyFuture(std::optional<Table>());
-    QPointer<TablesCubit> self(this);
     return chosen
-        .then(QtFuture::Launch::Sync,
-              [self, table](const std::optional<Table> &choice) {
-                  if (!self || !choice)
+        .then(QtFuture::Launch::Sync, whileAlive(this, [this, table](const std::optional<Table> &choice) {
+                  if (!choice)
                       return;
-                  Table *from = self->find(table);
-                  Table *to = self->find(*choice);
+                  Table *from = find(table);
+                  Table *to = find(*choice);
                   if (!from || !to)
                       return;
                   // Moving onto itself or onto a table that holds an order
                   // would lose an order: refused.
                   if (to == from || hasLines(to->order)) {
-                      self->toast(QStringLiteral("tableNotFree"));
+                      toast(QStringLiteral("tableNotFree"));
                       return;
                   }
                   const Table old = *from;
@@ -337,14 +324,16 @@ QFuture<void> TablesCubit::transferTable(const QWidget *context, const Table &ta
                       qCWarning(lcNetwork) << "the table move could not be sent:" << e.what();
                   });
                   // The cart serving the moved order serves it at its new table.
-                  const bool followed = self->_products && self->_products->selectedTable()
-                                        && *self->_products->selectedTable() == old;
+                  const bool followed = _products && _products->selectedTable()
+                                        && *_products->selectedTable() == old;
                   const Table moved = *to;
-                  self->deleteTable(old);
+                  deleteTable(old);
                   if (followed)
-                      self->_products->setSelectedTable(moved);
-              })
-        .onFailed([](const std::exception &e) { qCWarning(lcState) << "the table move failed:" << e.what(); });
+                      _products->setSelectedTable(moved);
+              }))
+        .onFailed(whileAlive(this, [](const std::exception &e) {
+            qCWarning(lcState) << "the table move failed:" << e.what();
+        }));
 }
 
 QFuture<bool> TablesCubit::takeOrder(const Order &order, const QWidget *context)
@@ -381,14 +370,13 @@ QFuture<bool> TablesCubit::takeOrder(const Order &order, const QWidget *context)
     if (!table && order.tableId)
         if (const Table *named = tableById(*order.tableId))
             table = *named;
-    QPointer<TablesCubit> self(this);
-    return _cart.selectPending(pending, context).then(QtFuture::Launch::Sync, [self, table](bool taken) {
-        if (taken && table && self && self->_products) {
-            self->_products->setSelectedTable(table);
-            self->emitState(QStringLiteral("SelectTable"));
+    return _cart.selectPending(pending, context).then(QtFuture::Launch::Sync, whileAlive(this, [this, table](bool taken) {
+        if (taken && table && _products) {
+            _products->setSelectedTable(table);
+            emitState(QStringLiteral("SelectTable"));
         }
         return taken;
-    });
+    }));
 }
 
 std::optional<Invoice> TablesCubit::chargedAs(const Order &order) const

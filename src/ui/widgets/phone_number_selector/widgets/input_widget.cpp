@@ -203,28 +203,24 @@ void PhoneNumberField::initialiseWidget()
     const PhoneNumber initial = _options.initialNumber;
     if (!initial.phoneNumber || initial.phoneNumber->isEmpty() || !initial.isoCode)
         return;
-    // Continuations run in the application's context and check the field is
-    // still there: a check may outlive the field.
-    QPointer<PhoneNumberField> self(this);
-    PhoneNumberUtil::isValidNumber(*initial.phoneNumber, *initial.isoCode).then(futureAnchor(), [self](bool valid) {
-        if (!self || !valid)
+    // A check may outlive the field.
+    PhoneNumberUtil::isValidNumber(*initial.phoneNumber, *initial.isoCode).then(futureAnchor(), whileAlive(this, [this](bool valid) {
+        if (!valid)
             return;
         // The caller may have handed a new initial number meanwhile.
-        PhoneNumber::getParsableNumber(self->_options.initialNumber)
-            .then(futureAnchor(), [self](const QString &parsable) {
-                if (!self)
-                    return;
+        PhoneNumber::getParsableNumber(_options.initialNumber)
+            .then(futureAnchor(), whileAlive(this, [this](const QString &parsable) {
                 const QString text = keepDigitsAndPlus(parsable);
-                if (self->_controller) {
-                    self->_settingText = true;
-                    self->_controller->setText(text);
-                    self->_settingText = false;
+                if (_controller) {
+                    _settingText = true;
+                    _controller->setText(text);
+                    _settingText = false;
                 }
-                self->showText(text);
-                self->phoneNumberControllerListener();
-            })
-            .onFailed(futureAnchor(), [] {}); // the field keeps its text; later edits are checked as usual
-    });
+                showText(text);
+                phoneNumberControllerListener();
+            }))
+            .onFailed(futureAnchor(), whileAlive(this, [] {})); // the field keeps its text; later edits are checked as usual
+    }));
 }
 
 void PhoneNumberField::phoneNumberControllerListener()
@@ -232,18 +228,18 @@ void PhoneNumberField::phoneNumberControllerListener()
     if (!_selectedCountry)
         return;
     const QString digits = keepDigitsAndPlus(_controller ? _controller->text() : _field->text());
-    QPointer<PhoneNumberField> self(this);
     getParsedPhoneNumber(digits, _selectedCountry->alpha2Code)
-        .then(futureAnchor(), [self, digits](const std::optional<QString> &normalised) {
-            if (!self || !self->_selectedCountry)
+        .then(futureAnchor(), whileAlive(this, [this, digits](const std::optional<QString> &normalised) {
+            if (!_selectedCountry)
                 return;
-            const Country country = *self->_selectedCountry; // as chosen now, not when the check started
+            const Country country = *_selectedCountry; // as chosen now, not when the check started
             const QString number = normalised ? *normalised : country.dialCode + digits;
-            if (self->_options.onNumberChanged)
-                self->_options.onNumberChanged(PhoneNumber(country.alpha2Code, number, country.dialCode));
-            if (self && self->_options.onNumberValidated)
-                self->_options.onNumberValidated(normalised.has_value());
-        });
+            const QPointer<PhoneNumberField> self(this); // the caller may close the form on the number
+            if (_options.onNumberChanged)
+                _options.onNumberChanged(PhoneNumber(country.alpha2Code, number, country.dialCode));
+            if (self && _options.onNumberValidated)
+                _options.onNumberValidated(normalised.has_value());
+        }));
 }
 
 QFuture<std::optional<QString>> PhoneNumberField::getParsedPhoneNumber(const QString &text, const QString &isoCode)
@@ -257,13 +253,12 @@ QFuture<std::optional<QString>> PhoneNumberField::getParsedPhoneNumber(const QSt
         promise->addResult(result);
         promise->finish();
     };
-    QObject *loop = QCoreApplication::instance();
-    PhoneNumberUtil::isValidNumber(text, isoCode).then(loop, [=](bool valid) {
+    PhoneNumberUtil::isValidNumber(text, isoCode).then(futureAnchor(), [=](bool valid) {
         if (!valid)
             return done(Result());
         PhoneNumberUtil::normalizePhoneNumber(text, isoCode)
-            .then(loop, [=](const Result &normalised) { done(normalised); })
-            .onFailed(loop, [=] { done(Result()); });
+            .then(futureAnchor(), [=](const Result &normalised) { done(normalised); })
+            .onFailed(futureAnchor(), [=] { done(Result()); });
     });
     return promise->future();
 }

@@ -1,5 +1,6 @@
 #include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
 #include "core/session/session.h"
+#include "base/future_anchor.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -86,21 +87,20 @@ QFuture<void> AddExpensesCubit::init(const QWidget *context)
     Q_UNUSED(context)
     _payments = {newRow(*this, _session.init(), QString())};
 
-    const QPointer<AddExpensesCubit> self(this);
-    return ExpensesRepo().getSuppliers().then([self](QFuture<QList<Supplier>> done) {
-        if (!self || self->isClosed())
+    return ExpensesRepo().getSuppliers().then(futureAnchor(), whileAlive(this, [this](QFuture<QList<Supplier>> done) {
+        if (isClosed())
             return;
         try {
             const QList<Supplier> suppliers = done.result();
-            self->_suppliers = suppliers;
-            self->_selectedSupplier = firstOf(suppliers);
+            _suppliers = suppliers;
+            _selectedSupplier = firstOf(suppliers);
         } catch (...) {
             // The voucher can still be posted without a supplier.
             qCWarning(lcNetwork) << "the suppliers could not be loaded:" << errorText(std::current_exception());
             return;
         }
-        self->emitState(QStringLiteral("GetSuppliers"));
-    });
+        emitState(QStringLiteral("GetSuppliers"));
+    }));
 }
 
 bool AddExpensesCubit::addProd(const Items &line)
@@ -370,22 +370,21 @@ QFuture<bool> AddExpensesCubit::addExpenses(const QWidget *context)
     const AddExpenses voucher = request();
     emitState(QStringLiteral("AddExpensesLoading"));
 
-    const QPointer<AddExpensesCubit> self(this);
     const QPointer<QWidget> screen(const_cast<QWidget *>(context));
     const bool hadScreen = context != nullptr;
-    return ExpensesRepo().addExpenses(context, voucher).then([self, screen, hadScreen](bool added) {
-        if (!self || self->isClosed())
+    return ExpensesRepo().addExpenses(context, voucher).then(futureAnchor(), whileAlive(this, [this, screen, hadScreen](bool added) {
+        if (isClosed())
             return added;
-        self->_saving = false;
-        self->emitState(QStringLiteral("AddExpensesDone"));
+        _saving = false;
+        emitState(QStringLiteral("AddExpensesDone"));
         if (!added)
             return added;
-        self->_invoiceNo.clear();
-        self->_selectedDate = self->_session.clock().today();
-        self->_items.clear();
-        self->getTotal();
+        _invoiceNo.clear();
+        _selectedDate = _session.clock().today();
+        _items.clear();
+        getTotal();
         if (!hadScreen || screen)
-            self->init(screen.data());
+            init(screen.data());
         return added;
-    });
+    }));
 }

@@ -73,8 +73,7 @@ QFuture<void> AddProductCubit::init()
         _categories.clear();
     }
     emitState(QStringLiteral("GetCategories"));
-    const QPointer<AddProductCubit> self(this);
-    return _productsRepository.getUnits().then(futureAnchor(), [self](QFuture<QList<Unit>> done) {
+    return _productsRepository.getUnits().then(futureAnchor(), whileAlive(this, [this](QFuture<QList<Unit>> done) {
         QList<Unit> units;
         try {
             units = done.result();
@@ -83,11 +82,11 @@ QFuture<void> AddProductCubit::init()
             qCWarning(lcNetwork) << "the units could not be loaded:" << errorText(std::current_exception());
             return;
         }
-        if (!self || self->isClosed())
+        if (isClosed())
             return;
-        self->_units = units;
-        self->emitState(QStringLiteral("GetUnits"));
-    });
+        _units = units;
+        emitState(QStringLiteral("GetUnits"));
+    }));
 }
 
 void AddProductCubit::setCategories(const QList<Category> &categories)
@@ -192,14 +191,13 @@ QFuture<void> AddProductCubit::addProduct(ProductsCubit *products, const QWidget
         return QtFuture::makeReadyFuture();
     }
 
-    const QPointer<AddProductCubit> self(this);
     const QPointer<const QWidget> screen(context);
     const QPointer<ProductsCubit> catalogue(products);
-    return _productsRepository.addProduct(body).then(futureAnchor(), [self, screen, catalogue](QFuture<ApiReply> done) {
-        if (!self || self->isClosed())
+    return _productsRepository.addProduct(body).then(futureAnchor(), whileAlive(this, [this, screen, catalogue](QFuture<ApiReply> done) {
+        if (isClosed())
             return;
         if (!EntryForm::accepted(done, screen)) {
-            self->emitState(QStringLiteral("AddProductError"));
+            emitState(QStringLiteral("AddProductError"));
             return;
         }
         const ApiReply reply = done.result();
@@ -212,6 +210,6 @@ QFuture<void> AddProductCubit::addProduct(ProductsCubit *products, const QWidget
                 qCWarning(lcNetwork) << "the added product's record cannot be read:" << e.what();
             }
         }
-        self->saved(catalogue.data(), screen, false);
-    });
+        saved(catalogue.data(), screen, false);
+    }));
 }

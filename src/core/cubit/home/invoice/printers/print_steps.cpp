@@ -78,12 +78,9 @@ QString reasonOf(const std::exception_ptr &error)
 QFuture<void> drawThen(QObject *holder, std::function<QByteArray()> draw, std::function<QFuture<void>(QByteArray)> use,
                        std::function<void(const QString &)> fail)
 {
-    const QPointer<QObject> alive(holder);
     return PrintThread::run(std::move(draw))
         .then(futureAnchor(),
-              [alive, use = std::move(use), fail = std::move(fail)](QFuture<QByteArray> drawn) -> QFuture<void> {
-                  if (!alive)
-                      return QtFuture::makeReadyFuture();
+              whileAlive(holder, [use = std::move(use), fail = std::move(fail)](QFuture<QByteArray> drawn) -> QFuture<void> {
                   QByteArray bytes;
                   try {
                       bytes = drawn.takeResult(); // moved out: the bytes are not copied
@@ -92,7 +89,7 @@ QFuture<void> drawThen(QObject *holder, std::function<QByteArray()> draw, std::f
                       return QtFuture::makeReadyFuture();
                   }
                   return use(std::move(bytes));
-              })
+              }))
         .unwrap();
 }
 

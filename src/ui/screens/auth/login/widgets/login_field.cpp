@@ -1,4 +1,5 @@
 #include "ui/screens/auth/login/widgets/login_field.h"
+#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -103,13 +104,13 @@ void LoginFields::submit()
     QPointer<LoginFormField> password(_password);
     // The texts go as typed, without trimming.
     _cubit->login(screen.data(), LoginDTO{_email->edit()->text(), _password->edit()->text()})
-        .then(QtFuture::Launch::Sync, [screen, password](bool signedIn) {
+        .then(QtFuture::Launch::Sync, whileAlive(screen.data(), [screen, password](bool signedIn) {
             // The form keeps no password once the attempt has ended.
             if (password)
                 password->edit()->clear();
-            if (signedIn && screen)
+            if (signedIn)
                 pushNameReplacement(screen.data(), QStringLiteral("/HomeScreen"));
-        });
+        }));
 }
 
 void LoginFields::launchForgetPass() const

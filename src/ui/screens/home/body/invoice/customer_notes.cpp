@@ -114,18 +114,18 @@ QFuture<bool> CustomerNotes::postNote(const QString &text)
     if (note.isEmpty() || !_cart || !_cart->selectedCustomer().id)
         return QtFuture::makeReadyFuture(false);
     const qint64 customerId = *_cart->selectedCustomer().id;
-    QPointer<InvoiceCubit> cart = _cart;
-    return CustomersRepository(_session).addNote(customerId, note).then(futureAnchor(), [cart, customerId, note](const AddNoteResult &result) {
+    InvoiceCubit *cart = _cart;
+    return CustomersRepository(_session).addNote(customerId, note).then(futureAnchor(), whileAlive(cart, [cart, customerId, note](const AddNoteResult &result) {
         if (!result.added) {
             // The back office's words, when it gave some.
             AppToast::toast(result.notice.value_or(QStringLiteral("thereWasAnError")));
             return false;
         }
         // The customer may have changed while the note was on its way.
-        if (cart && cart->selectedCustomer().id == customerId)
+        if (cart->selectedCustomer().id == customerId)
             cart->appendCustomerNote(note);
         return true;
-    });
+    }));
 }
 
 } // namespace invoice_panel

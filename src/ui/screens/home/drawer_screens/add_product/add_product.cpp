@@ -122,18 +122,15 @@ void AddProduct::save()
 
 void AddProduct::pickImage()
 {
-    const QPointer<AddProduct> self(this);
-    ::pickImage(this).then(futureAnchor(), [self](const std::optional<QString> &path) {
-        if (!self)
-            return;
+    ::pickImage(this).then(futureAnchor(), whileAlive(this, [this](const std::optional<QString> &path) {
         std::optional<PickedImage> picked;
         if (path) {
             QFile file(*path);
             if (file.open(QIODevice::ReadOnly))
                 picked = PickedImage{file.readAll(), QFileInfo(*path).fileName()};
         }
-        self->_cubit->setImage(picked);
-    });
+        _cubit->setImage(picked);
+    }));
 }
 
 void AddProduct::stateChanged(const QString &state)

@@ -60,11 +60,7 @@ AppAlertDialogOptions payOptions(PayCubit *pay, QWidget *body)
 QFuture<void> heldWhileOpen(PayCubit *pay, QFuture<void> closed)
 {
     pay->setPaymentOpen(true);
-    QPointer<PayCubit> holder(pay);
-    return closed.then(futureAnchor(), [holder] {
-        if (holder)
-            holder->setPaymentOpen(false);
-    });
+    return closed.then(futureAnchor(), whileAlive(pay, [pay] { pay->setPaymentOpen(false); }));
 }
 
 } // namespace

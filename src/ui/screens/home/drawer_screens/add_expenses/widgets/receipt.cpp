@@ -49,24 +49,21 @@ Receipt::Receipt(AddExpensesCubit *cubit, QWidget *parent) : BuildableWidget(par
 
 void Receipt::pick(bool receipt)
 {
-    const QPointer<Receipt> self(this);
-    pickImage(this).then(futureAnchor(), [self, receipt](const std::optional<QString> &path) {
-        if (!self)
-            return;
+    pickImage(this).then(futureAnchor(), whileAlive(this, [this, receipt](const std::optional<QString> &path) {
         std::optional<QByteArray> bytes;
         if (path) {
             QFile file(*path);
             if (file.open(QIODevice::ReadOnly)) {
                 bytes = file.readAll();
-                (receipt ? self->_receiptName : self->_invoiceName) = QFileInfo(*path).fileName();
+                (receipt ? _receiptName : _invoiceName) = QFileInfo(*path).fileName();
             }
         }
         if (receipt)
-            self->_cubit->setReceipt(bytes);
+            _cubit->setReceipt(bytes);
         else
-            self->_cubit->setInvoice(bytes);
-        self->refresh();
-    });
+            _cubit->setInvoice(bytes);
+        refresh();
+    }));
 }
 
 void Receipt::refresh()
