@@ -2,7 +2,6 @@
 
 #include <QLabel>
 
-#include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/repository/init_data_repository.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
 #include "ui/screens/home/app_bar/my_app_bar.h"
@@ -209,16 +208,22 @@ private Q_SLOTS:
         s->startAndSignIn(false);
         s->server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"),
                              BackOffice::Fault{.kind = BackOffice::Fault::Kind::Status, .status = 500, .body = {{"message", "boom"}}});
-        DrawerCubit *drawer = s->home()->holders()->drawerCubit();
         clickText(QStringLiteral("update_data"));
-        QTRY_COMPARE_WITH_TIMEOUT(drawer->state(), QStringLiteral("UpdateDataComplete"), 60000);
-        QTRY_VERIFY(shown(tr(QStringLiteral("failureServer"))));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(tr(QStringLiteral("failureServer"))), 60000);
         QVERIFY(!s->toastShown(QStringLiteral("data_updated")));
-        QVERIFY(s->payment()->initData().has_value()); // the data held before stays
-
-        // Tried again once the back office answers: done, and said so.
         clickText(QStringLiteral("tryAgain"));
         QTRY_VERIFY(!shown(tr(QStringLiteral("failureServer"))));
+        QVERIFY(!s->toastShown(QStringLiteral("data_updated")));
+
+        // The data held before stays: a juice (4.17: 4.00 with its VAT and a
+        // 5 % municipal fee on its net) is sold and paid in cash as before,
+        // and the back office has it.
+        QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
+        s->quickPayCash();
+        s->awaitSaved(1);
+        QCOMPARE(std::llround(s->posts().last().json["total"].get<double>() * 100), 417);
+
+        // Tried again once the back office answers: done, and said so.
         clickText(QStringLiteral("update_data"));
         QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("data_updated")), 60000);
     }
