@@ -156,6 +156,8 @@ private Q_SLOTS:
         QCOMPARE(till1.rasters[1].width(), 576);
         const QImage receipt = till1.image.copy(0, till1.rasters[0].height(), 576, till1.rasters[1].height());
         receiptCarries(receipt, first, paidFrom);
+        if (QTest::currentTestFailed())
+            return;
         const QString logo = printed::logoOnTopDiffers(receipt);
         QVERIFY2(logo.isEmpty(), qPrintable(logo));
         QCOMPARE(till.statusRequests, 2); // each write confirmed by the printer
@@ -191,6 +193,8 @@ private Q_SLOTS:
         QVERIFY2(kitchen1.error.isEmpty(), qPrintable(kitchen1.error));
         QCOMPARE(marks(kitchen1), (QStringList{raster(ticket.size()), "cut partial"}));
         comparePrinted(kitchen1.image, ticket);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(kitchen.connections, 1);
 
         // A second sale, a drink only, with the drawer switch now off: the
@@ -214,6 +218,8 @@ private Q_SLOTS:
         QCOMPARE(till2.rasters.size(), 1);
         QCOMPARE(marks(till2), (QStringList{raster(till2.rasters[0]), "cut full"}));
         receiptCarries(till2.image, second, paidFrom);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(kitchen.received.isEmpty());
         QCOMPARE(kitchen.connections, 1);
         QTRY_VERIFY(!s->openDialog<DialogFrame>());
@@ -281,6 +287,8 @@ private Q_SLOTS:
                                             "pulse pin2 51 48"}));
         receiptCarries(first.image.copy(0, first.rasters[0].height(), 576, first.rasters[1].height()),
                        reckoner::Cart{"6280000010023", "6280000010092"}, paidFrom);
+        if (QTest::currentTestFailed())
+            return;
         DecodedPrint ticket = decodeEscPos(kitchen.received);
         QVERIFY2(ticket.error.isEmpty(), qPrintable(ticket.error));
         QCOMPARE(ticket.rasters.size(), 1);
@@ -316,6 +324,8 @@ private Q_SLOTS:
         QCOMPARE(second.rasters.size(), 1);
         QCOMPARE(marks(second), (QStringList{raster(second.rasters[0]), "cut full", "pulse pin2 51 48"}));
         receiptCarries(second.image, reckoner::Cart{"6280000010115", "6280000010030"}, paidFrom);
+        if (QTest::currentTestFailed())
+            return;
         ticket = decodeEscPos(kitchen.received);
         QVERIFY2(ticket.error.isEmpty(), qPrintable(ticket.error));
         QCOMPARE(ticket.rasters.size(), 1);
