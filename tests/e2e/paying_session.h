@@ -11,14 +11,12 @@
 #include "terminal_simulator.h"
 
 #include "core/repository/invoice_repository.h"
-#include "core/repository/settings_repository.h"
 #include "base/app_settings.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/drawer_screens/printers/printers.h"
 #include "ui/widgets/dialog/checkout_button.h"
 #include "ui/widgets/dialog/dialog_frame.h"
-#include "core/session/session.h"
 
 namespace paying {
 // Money in halalas.
@@ -161,8 +159,8 @@ public:
 };
 
 // The paying tests' common frame: the terminal simulator open for the whole
-// run, a fresh selling window for each test on a till set up with the card
-// option off (an earlier test may have turned it on in the settings).
+// run, a fresh selling window for each test on a till of its own (a fresh
+// data folder: the card option off until a test turns it on in the settings).
 // (A test's file includes "moc_paying_session.cpp".)
 class PayingTest : public QObject
 {
@@ -176,7 +174,6 @@ private Q_SLOTS:
     void init()
     {
         s = std::make_unique<PayingSession>();
-        QVERIFY(SettingsRepository(Session::process().store()).saveGeideaOption(false)); // before the program starts
         terminal.use();
     }
     void cleanup() { s.reset(); }

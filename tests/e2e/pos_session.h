@@ -13,6 +13,7 @@
 
 #include "../signin/signin_fixture.h"
 #include "person.h"
+#include "printed_receipt.h"
 #include "reckoner.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"

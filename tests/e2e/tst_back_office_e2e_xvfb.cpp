@@ -5,11 +5,13 @@
 #include <QTest>
 
 #include "../layout/layout_faults.h"
+#include "../printing/escpos_test_decoder.h"
+#include "../printing/loopback_printer.h"
 #include "pos_session.h"
+#include "printed_receipt.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
-#include "core/cubit/home/invoice/print_request.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
@@ -100,8 +102,18 @@ private Q_SLOTS:
     void walkTheDrawer()
     {
         QFETCH(QString, language);
+        // The receipt printer on the loopback network, set up on the
+        // printers screen; the back office's receipts print once, with the
+        // sale's number as a barcode.
+        LoopbackPrinter till;
+        QTemporaryDir scans;
+        BackOffice::Json &config = fx->server().data(QStringLiteral("init_data"))["invoice_config"];
+        config["print_times"] = 1;
+        config["show_barcode_simple"] = true;
         s->start("/LoginScreen", language, QSize(1280, 720));
         signInAndOpenShift();
+        s->choosePaper(QStringLiteral("80 mm"));
+        s->addNetworkPrinter(QStringLiteral("127.0.0.1"), till.port());
 
         // A setting changed in the drawer's app settings shows on the selling screen.
         const double before = panelShare();
@@ -116,18 +128,17 @@ private Q_SLOTS:
         QTRY_VERIFY(panelShare() > before + 0.2);
         // (The receipt settings have no control that opens them: nothing to walk.)
 
-        // A sale of the shift, found by search in the list and reprinted.
+        // A sale of the shift (Orange Juice Medium, 4.17: 4.00 with its VAT,
+        // and a 5 % municipal fee on its 3.48 net), found by search in the
+        // list and reprinted.
         QString number;
+        const QDateTime paidFrom = QDateTime::currentDateTime();
         sellOne(number);
+        const QDateTime paidTo = QDateTime::currentDateTime();
         QVERIFY(!number.isEmpty());
-        auto printed = std::make_shared<QList<PrintRequest>>();
-        PayPrinting printing; // a stand-in for the printer
-        printing.hasSelectedPrinter = [] { return true; };
-        printing.printInvoice = [printed](const QWidget *, const PrintRequest &r) {
-            *printed << r;
-            return QtFuture::makeReadyFuture();
-        };
-        s->payment()->setPrinting(printing);
+        const reckoner::Cart juice{"6280000010023"};
+        QCOMPARE(juice.total(), 417);
+        QCOMPARE(juice.tax(), 69);
         s->drawerEntry(QStringLiteral("offlineInvoices")); // online: the shift's invoices
         InvoiceScreen *list = nullptr;
         QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
@@ -137,8 +148,17 @@ private Q_SLOTS:
         QCOMPARE(list->model()->rowAt(0).invoiceNo, std::optional<QString>(number));
         saveShot("back-office-invoice-list-" + language);
         ACT(s->clickCell(number, InvoiceListModel::Print));
-        QTRY_COMPARE(printed->size(), 1);
-        QCOMPARE((*printed)[0].invData->invoiceNo, std::optional<QString>(number));
+        // No printer chosen yet: the printers dialog lists the one set up.
+        ACT(s->choosePrinter(till.port()));
+        // The connection receipt, then the sale's receipt, each cut; its
+        // QR carries the juice's figures, its barcode the sale's number.
+        DecodedPrint print;
+        QTRY_VERIFY_WITH_TIMEOUT((print = decodeEscPos(till.received)).commands.count(QStringLiteral("cut full")) == 2, 60000);
+        QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
+        QCOMPARE(print.rasters.size(), 2);
+        const QString differ = printed::receiptCodesDiffer(print.image.copy(0, print.rasters[0].height(), 576, print.rasters[1].height()),
+                                                           number, juice.total(), juice.tax(), paidFrom, paidTo, scans.path());
+        QVERIFY2(differ.isEmpty(), qPrintable(differ));
         QTRY_VERIFY(!s->openDialog<InvoiceScreen>());
 
         // Part of a customer's credit invoice.

@@ -137,7 +137,9 @@ private Q_SLOTS:
         QVERIFY(window->isVisible());
         QTRY_VERIFY(s->toastShown(QStringLiteral("paymentInProgress")));
         QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("cardAnswerUnknownNow")), 60000);
-        QVERIFY(!s->home()->holders()->checkoutRunning()); // a close now goes through
+        // The charge has answered: a close now goes through.
+        QVERIFY(window->close());
+        QTRY_VERIFY(!window->isVisible());
     }
 
     // The terminal takes the command for the juice (4.17) and never answers:

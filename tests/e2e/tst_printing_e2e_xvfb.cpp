@@ -1,31 +1,29 @@
 #include "pos_session.h"
 
 #include <QListView>
+#include <QTemporaryDir>
 
 #include "../printing/escpos_test_decoder.h"
 #include "../printing/loopback_printer.h"
 #include "../printing/printed_dots.h"
+#include "printed_receipt.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "printing/esc_printer_service.h"
-#include "core/helpers/invoice/invoice_helper.h"
 #include "core/helpers/invoice/mini_invoice_generator.h"
-#include "core/helpers/invoice/receipt_builder.h"
-#include "core/model/init/invoice_settings.h"
-#include "core/repository/user_repository.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
-#include "ui/screens/home/widgets/print_routing.h"
 #include "ui/widgets/dialog/dialog_frame.h"
-#include "core/session/session.h"
 
 // Printing from the real window: the cashier's stored printer settings name
 // a receipt printer (a manual network printer, drawer pulse on) and a kitchen
 // printer mapped to the bakery category. Paid sales print through the
 // program's own jobs onto two capture printers on the loopback network, and
-// what reached each is decoded and compared with the rendered printouts.
+// what reached each is decoded: the receipt's QR and barcode carry the
+// sale's figures as the test works them out, and the kitchen ticket is the
+// one drawn from the lines and the back office's settings.
 class TestPrintingE2E : public QObject
 {
     Q_OBJECT
@@ -63,20 +61,26 @@ class TestPrintingE2E : public QObject
                 out << c;
         return out;
     }
-    static QString raster(const QImage &image) { return QStringLiteral("raster %1x%2").arg(image.width()).arg(image.height()); }
+    static QString raster(QSize size) { return QStringLiteral("raster %1x%2").arg(size.width()).arg(size.height()); }
     static void comparePrinted(const QImage &printed, const QImage &rendered)
     {
         const QString differ = printedDotsDiffer(printed, rendered);
         QVERIFY2(differ.isEmpty(), qPrintable(differ));
     }
-    // The receipt of the last sale as the program draws it.
-    QImage renderedReceipt() const
+    // The number of the last sale the back office received.
+    QString lastNumber() const
     {
-        const Invoice *sale = s->payment()->lastSale();
-        return sale ? InvoiceHelper::generateInvoiceImage(*sale, PrinterPaper::mm80, InvoiceRepository(Session::process()).getInvoiceSettings(),
-                                                          receiptDataFrom(s->panel(), Session::process()))
-                    : QImage();
+        return QString::fromStdString(s->fx->server().requestsTo(InvoiceRepository::invoicePath).last().json.value("invoice_no", std::string()));
     }
+    // A receipt's codes: its QR carries `cart`'s total and VAT and a time
+    // from `from` to now, its barcode the number the back office stored.
+    void receiptCarries(const QImage &receipt, const reckoner::Cart &cart, const QDateTime &from)
+    {
+        const QString differ = printed::receiptCodesDiffer(receipt, lastNumber(), cart.total(), cart.tax(), from,
+                                                           QDateTime::currentDateTime(), scans.path());
+        QVERIFY2(differ.isEmpty(), qPrintable(differ));
+    }
+    QTemporaryDir scans;
 
 private Q_SLOTS:
     void init()
@@ -104,6 +108,7 @@ private Q_SLOTS:
         BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
         config["print_times"] = 1;
         config["print_cats"] = false;
+        config["show_barcode_simple"] = true; // the sale's number as a barcode under the QR
         QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId, QStringLiteral(R"({"127.0.0.2": %1})").arg(bakery)));
 
         s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 800));
@@ -114,15 +119,23 @@ private Q_SLOTS:
         s->choosePaper(QStringLiteral("80 mm"));
         s->setSwitch(QStringLiteral("openDrawer"), true);
         s->addNetworkPrinter(QStringLiteral("127.0.0.1"), till.port());
-        // The store's logo arrives a moment after the start-up data; the
-        // receipts compared below carry it.
-        QTRY_VERIFY_WITH_TIMEOUT(UserRepository(Session::process().store()).getUserLogo().has_value(), 60000);
+        // The store's logo is fetched a moment after the start-up data; the
+        // receipts below carry it (a second or two of the cashier's work
+        // after it was asked for).
+        QTRY_VERIFY_WITH_TIMEOUT(!s->fx->server().requestsTo(QStringLiteral("/storage/logo_black.png")).isEmpty(), 60000);
 
         // A drink and two bakery products, paid in cash with printing. No
         // printer is chosen yet: the printers dialog lists the stored one.
+        // Orange Juice Medium 4.17 (4.00 with its VAT, and a 5 % municipal
+        // fee on its 3.48 net), White Bread Family 55.97 and Croissant
+        // Small 5.00, 15 % on each of these two.
+        const reckoner::Cart first{"6280000010023", "6280000010092", "6280000010115"};
+        QCOMPARE(first.total(), 7429);
+        QCOMPARE(first.tax(), 984);
         sell(QStringLiteral("6280000010023"));
         sell(QStringLiteral("6280000010092"));
         sell(QStringLiteral("6280000010115"));
+        QDateTime paidFrom = QDateTime::currentDateTime();
         payCashAndPrint(0);
         QVERIFY(!s->printerRow(till.port()).isEmpty());
         s->saveShot(QStringLiteral("printing-choose-printer-en"));
@@ -132,36 +145,56 @@ private Q_SLOTS:
         QTRY_VERIFY(!s->openDialog<DialogFrame>()); // no failure to reprint
 
         // The receipt printer: the connection receipt of the first job, then
-        // the receipt once, cut, and the drawer pulse after it (cash was paid).
-        const Invoice sale = *s->payment()->lastSale();
-        const QImage receipt = renderedReceipt();
+        // the receipt once, cut, and the drawer pulse after it (cash was
+        // paid). The receipt opens with the store's logo; its QR carries the
+        // store and the sale's figures, its barcode the sale's number.
         DecodedPrint till1 = decodeEscPos(till.received);
         QVERIFY2(till1.error.isEmpty(), qPrintable(till1.error));
         QCOMPARE(till1.rasters.size(), 2);
-        QCOMPARE(marks(till1), (QStringList{QStringLiteral("raster 576x%1").arg(till1.rasters[0].height()), "cut full",
-                                            raster(receipt), "cut full", "pulse pin2 51 48"}));
-        comparePrinted(till1.image.copy(0, till1.rasters[0].height(), 576, receipt.height()), receipt);
+        QCOMPARE(marks(till1), (QStringList{raster(till1.rasters[0]), "cut full", raster(till1.rasters[1]), "cut full",
+                                            "pulse pin2 51 48"}));
+        QCOMPARE(till1.rasters[1].width(), 576);
+        const QImage receipt = till1.image.copy(0, till1.rasters[0].height(), 576, till1.rasters[1].height());
+        receiptCarries(receipt, first, paidFrom);
+        if (QTest::currentTestFailed())
+            return;
+        const QString logo = printed::logoOnTopDiffers(receipt);
+        QVERIFY2(logo.isEmpty(), qPrintable(logo));
         QCOMPARE(till.statusRequests, 2); // each write confirmed by the printer
 
-        // The kitchen printer: one ticket, of the bakery lines only, partly cut, no pulse.
+        // The kitchen printer: one ticket, of the bakery lines only (the
+        // bread and the croissant, one each), partly cut, no pulse. It is
+        // drawn here from the sale's head (number, date, customer, order
+        // number and type) as the back office received it, the bakery
+        // category and the back office's settings.
+        BackOffice::Json &catalogue = s->fx->server().data(QStringLiteral("products"));
         Category category;
-        QList<Product> bakeryLines;
-        for (const Product &p : sale.products.value_or(QList<Product>{}))
-            for (const Category &c : p.categories)
-                if (c.id == std::optional<qint64>(bakery)) {
-                    category = c;
-                    bakeryLines << p;
-                }
-        QCOMPARE(bakeryLines.size(), 2);
-        QCOMPARE(sale.products->size(), 3);
+        for (const auto &p : catalogue)
+            if (p.value("barcode", std::string()) == "6280000010115")
+                category = Category::fromJson(p["categories"][0]);
+        QCOMPARE(category.id, std::optional<qint64>(bakery));
+        const BackOffice::Json post = s->fx->server().requestsTo(InvoiceRepository::invoicePath).last().json;
+        Invoice sale;
+        sale.invoiceNo = QString::fromStdString(post.value("invoice_no", std::string()));
+        sale.invoiceDate = QString::fromStdString(post.value("invoice_date", std::string()));
+        if (post.contains("customer_id") && post["customer_id"].is_number_integer())
+            sale.customerId = post["customer_id"].get<qint64>();
+        if (post.contains("order_no") && post["order_no"].is_number_integer())
+            sale.orderNo = post["order_no"].get<qint64>();
+        if (post.contains("order_type") && post["order_type"].is_string())
+            sale.orderType = OrderTypeEx::fromString(QString::fromStdString(post["order_type"].get<std::string>()));
+        const QList<Product> bakeryLines{printed::catalogueProduct(s->fx->server(), QStringLiteral("6280000010092")),
+                                         printed::catalogueProduct(s->fx->server(), QStringLiteral("6280000010115"))};
         const QImage ticket = ESCPrinterService::decodeReceipt(
             MiniInvoiceGenerator::generateMiniInvoice(category, sale, PrinterPaper::mm80, bakeryLines,
-                                                      InvoiceRepository(Session::process()).getInvoiceSettings(), receiptDataFrom(s->panel(), Session::process())),
+                                                      printed::receiptSwitches(s->fx->server()), printed::ticketData(s->fx->server())),
             576);
         const DecodedPrint kitchen1 = decodeEscPos(kitchen.received);
         QVERIFY2(kitchen1.error.isEmpty(), qPrintable(kitchen1.error));
-        QCOMPARE(marks(kitchen1), (QStringList{raster(ticket), "cut partial"}));
+        QCOMPARE(marks(kitchen1), (QStringList{raster(ticket.size()), "cut partial"}));
         comparePrinted(kitchen1.image, ticket);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(kitchen.connections, 1);
 
         // A second sale, a drink only, with the drawer switch now off: the
@@ -171,16 +204,22 @@ private Q_SLOTS:
         s->setSwitch(QStringLiteral("openDrawer"), false);
         till.received.clear();
         kitchen.received.clear();
+        // Apple Juice Large, 4.52 and 15 % on it.
+        const reckoner::Cart second{"6280000010030"};
+        QCOMPARE(second.total(), 520);
         sell(QStringLiteral("6280000010030"));
+        paidFrom = QDateTime::currentDateTime();
         payCashAndPrint(1);
         QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
         awaitPrinted();
         QVERIFY(!s->openDialog<Printers>());
-        const QImage second = renderedReceipt();
         const DecodedPrint till2 = decodeEscPos(till.received);
         QVERIFY2(till2.error.isEmpty(), qPrintable(till2.error));
-        QCOMPARE(marks(till2), (QStringList{raster(second), "cut full"}));
-        comparePrinted(till2.image, second);
+        QCOMPARE(till2.rasters.size(), 1);
+        QCOMPARE(marks(till2), (QStringList{raster(till2.rasters[0]), "cut full"}));
+        receiptCarries(till2.image, second, paidFrom);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(kitchen.received.isEmpty());
         QCOMPARE(kitchen.connections, 1);
         QTRY_VERIFY(!s->openDialog<DialogFrame>());
@@ -195,13 +234,15 @@ private Q_SLOTS:
         ACT(s->press(Qt::Key_Escape));
         QTRY_VERIFY(!s->openDialog<Printers>());
         sell(QStringLiteral("6280000010030"));
+        paidFrom = QDateTime::currentDateTime();
         payCashAndPrint(2);
         QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
         awaitPrinted();
-        const QImage third = renderedReceipt();
         const DecodedPrint till3 = decodeEscPos(till.received);
         QVERIFY2(till3.error.isEmpty(), qPrintable(till3.error));
-        QCOMPARE(marks(till3), (QStringList{raster(third), "cut full", "pulse pin2 51 48"}));
+        QCOMPARE(till3.rasters.size(), 1);
+        QCOMPARE(marks(till3), (QStringList{raster(till3.rasters[0]), "cut full", "pulse pin2 51 48"}));
+        receiptCarries(till3.image, second, paidFrom);
     }
 
     // A receipt printer and a kitchen printer on a port of its own, as the
@@ -220,6 +261,7 @@ private Q_SLOTS:
         BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
         config["print_times"] = 1;
         config["print_cats"] = false;
+        config["show_barcode_simple"] = true;
         QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId,
                                           QStringLiteral(R"({"127.0.0.2:%1": %2})").arg(kitchen.port()).arg(bakery)));
         s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 800));
@@ -231,6 +273,7 @@ private Q_SLOTS:
         // Cash: the printers dialog offers the stored printer; the cashier picks it.
         sell(QStringLiteral("6280000010023"));
         sell(QStringLiteral("6280000010092"));
+        QDateTime paidFrom = QDateTime::currentDateTime();
         ACT(s->pressToPay(Qt::Key_F7));
         ACT(s->click(s->tr(QStringLiteral("finishPay")), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 1, 60000);
@@ -239,8 +282,13 @@ private Q_SLOTS:
         awaitPrinted();
         const DecodedPrint first = decodeEscPos(till.received);
         QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
-        QCOMPARE(marks(first), (QStringList{QStringLiteral("raster 576x%1").arg(first.rasters[0].height()), "cut full",
-                                            raster(renderedReceipt()), "cut full", "pulse pin2 51 48"}));
+        QCOMPARE(first.rasters.size(), 2);
+        QCOMPARE(marks(first), (QStringList{raster(first.rasters[0]), "cut full", raster(first.rasters[1]), "cut full",
+                                            "pulse pin2 51 48"}));
+        receiptCarries(first.image.copy(0, first.rasters[0].height(), 576, first.rasters[1].height()),
+                       reckoner::Cart{"6280000010023", "6280000010092"}, paidFrom);
+        if (QTest::currentTestFailed())
+            return;
         DecodedPrint ticket = decodeEscPos(kitchen.received);
         QVERIFY2(ticket.error.isEmpty(), qPrintable(ticket.error));
         QCOMPARE(ticket.rasters.size(), 1);
@@ -258,6 +306,7 @@ private Q_SLOTS:
         ACT(s->fill(s->tr("cash"), QStringLiteral("2")));
         // Without a card terminal the cashier types the card slip's approval code.
         ACT(s->fill(s->tr("approval_code"), QStringLiteral("123456")));
+        paidFrom = QDateTime::currentDateTime();
         ACT(s->click(s->tr(QStringLiteral("finishPay")), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 2, 60000);
         const BackOffice::Json split = s->fx->server().requestsTo(InvoiceRepository::invoicePath).last().json;
@@ -272,7 +321,11 @@ private Q_SLOTS:
         awaitPrinted();
         const DecodedPrint second = decodeEscPos(till.received);
         QVERIFY2(second.error.isEmpty(), qPrintable(second.error));
-        QCOMPARE(marks(second), (QStringList{raster(renderedReceipt()), "cut full", "pulse pin2 51 48"}));
+        QCOMPARE(second.rasters.size(), 1);
+        QCOMPARE(marks(second), (QStringList{raster(second.rasters[0]), "cut full", "pulse pin2 51 48"}));
+        receiptCarries(second.image, reckoner::Cart{"6280000010115", "6280000010030"}, paidFrom);
+        if (QTest::currentTestFailed())
+            return;
         ticket = decodeEscPos(kitchen.received);
         QVERIFY2(ticket.error.isEmpty(), qPrintable(ticket.error));
         QCOMPARE(ticket.rasters.size(), 1);

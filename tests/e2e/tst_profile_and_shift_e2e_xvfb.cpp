@@ -6,7 +6,6 @@
 
 #include "../printing/escpos_test_decoder.h"
 #include "../printing/loopback_printer.h"
-#include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/helpers/invoice/todays_sales.h"
 #include "html_snapshot/html_snapshot.h"
@@ -15,7 +14,6 @@
 #include "ui/helper/bloc_provider.h"
 #include "ui/screens/auth/change_password.h"
 #include "ui/screens/home/drawer_screens/todays_sales/todays_sales.h"
-#include "ui/screens/home/widgets/print_routing.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/drawer_screens/printers/printers.h"
@@ -37,7 +35,8 @@ class TestProfileAndShiftE2E : public QObject
     }
 
     // One product by the scanner, F7 (cash first), "finish" with printing;
-    // `qr` is the receipt's QR as zbarimg reads it from what reached the printer.
+    // `qr` is the receipt's QR as zbarimg reads it from what reached the
+    // printer (`scan`: a folder for the picture).
     void sellAndPrint(const QString &barcode, qsizetype salesBefore, LoopbackPrinter &till, const QString &scan, QString &qr)
     {
         const qsizetype lines = s->shownLineCount();
@@ -58,11 +57,7 @@ class TestProfileAndShiftE2E : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(!printing->isPrinting() && printing->waitingJobs() == 0 && !till.received.isEmpty(), 60000);
         const DecodedPrint print = decodeEscPos(till.received);
         QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
-        QVERIFY(print.image.save(scan));
-        QProcess zbar;
-        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), scan});
-        QVERIFY(zbar.waitForFinished(30000));
-        qr = QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+        qr = decodeCodes(print.image, scan).join(QLatin1Char('\n'));
     }
 
     static void languages_data()
@@ -131,20 +126,14 @@ private Q_SLOTS:
     void signOutAndInOnAnOpenShiftSellsTwice()
     {
         QFETCH(QString, language);
-        QVERIFY2(QFileInfo::exists(QStringLiteral("/usr/bin/zbarimg")), "zbarimg (zbar-tools) is needed to read codes back");
+        QVERIFY2(zbarimgInstalled(), "zbarimg (zbar-tools) is needed to read codes back");
         LoopbackPrinter till;
         BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
         config["print_times"] = 1;
         config["print_cats"] = false;
         QTemporaryDir scans;
         // The total written in a QR (its tag 4).
-        const auto qrTotal = [](const QString &qr) {
-            const QByteArray tlv = QByteArray::fromBase64(qr.toLatin1());
-            for (qsizetype i = 0; i + 1 < tlv.size(); i += 2 + quint8(tlv[i + 1]))
-                if (tlv[i] == 4)
-                    return QString::fromUtf8(tlv.mid(i + 2, quint8(tlv[i + 1])));
-            return QStringLiteral("<no total>");
-        };
+        const auto qrTotal = [](const QString &qr) { return zatcaFields(qr).value(3); };
         // The QR the back office made for the sale of that number.
         const auto storedQr = [&](const QString &number) {
             for (const auto &sale : s->fx->server().data("invoices"))
@@ -160,14 +149,14 @@ private Q_SLOTS:
         s->choosePaper(QStringLiteral("80 mm"));
         s->addNetworkPrinter(QStringLiteral("127.0.0.1"), till.port());
         QString first;
-        sellAndPrint(QStringLiteral("6280000010023"), 0, till, scans.filePath(QStringLiteral("first.png")), first);
+        sellAndPrint(QStringLiteral("6280000010023"), 0, till, scans.path(), first);
         if (QTest::currentTestFailed())
             return;
 
         s->signOut(0, 0);
         s->signIn(false);
         QString second;
-        sellAndPrint(QStringLiteral("6280000011235"), 1, till, scans.filePath(QStringLiteral("second.png")), second);
+        sellAndPrint(QStringLiteral("6280000011235"), 1, till, scans.path(), second);
         if (QTest::currentTestFailed())
             return;
 
@@ -207,13 +196,33 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
         PrintersCubit *printing = BlocProvider::of<PrintersCubit>(s->fx->navigator());
         QTRY_VERIFY_WITH_TIMEOUT(!printing->isPrinting() && printing->waitingJobs() == 0, 60000);
-        // What reached the paper last is the report of these sales as the
-        // browser draws it (the connection receipt came before it).
-        const DrawerCubit *drawer = s->home()->holders()->drawerCubit();
-        QVERIFY(drawer && drawer->sales());
-        const ReceiptData data = receiptDataFrom(s->panel(), Session::process());
-        QFuture<QByteArray> page =
-            HtmlSnapshot::instance().contentToImage(getTodaysSales(*drawer->sales(), data.init, data.logoBase64, QDate::currentDate()), 576);
+        // What reached the paper last is the report of the cashier's open
+        // shift as the back office holds it (open cash 500.00, 240.00 in
+        // cash and 175.50 by Mada, 20.00 of cash expenses), with the back
+        // office's start-up data and logo, as the browser draws it (the
+        // connection receipt came before it).
+        const std::optional<qint64> shiftId = s->openShiftAtBackOffice();
+        QVERIFY(shiftId);
+        BackOffice::Json totals;
+        for (const auto &shift : s->fx->server().data(QStringLiteral("shifts")))
+            if (shift.value("id", qint64(-1)) == *shiftId)
+                totals = BackOffice::Json{{"open_cash", shift["open_cash"]},
+                                          {"cashSales", shift["cashSales"]},
+                                          {"totalSales", shift["totalSales"]},
+                                          {"returnTotalSales", shift["returnTotalSales"]},
+                                          {"totalCashBox", 500.0 + 240.0 - 20.0},
+                                          {"salesFutures", shift["salesFutures"]},
+                                          {"cashExpenses", shift["cashExpenses"]},
+                                          {"methods", shift["methods"]}};
+        QCOMPARE(totals.value("open_cash", 0.0), 500.0);
+        QCOMPARE(totals.value("cashSales", 0.0), 240.0);
+        QCOMPARE(totals.value("cashExpenses", 0.0), 20.0);
+        QFile logo(BackOffice::dataDir() + QStringLiteral("/logo_black.png"));
+        QVERIFY(logo.open(QIODevice::ReadOnly));
+        QFuture<QByteArray> page = HtmlSnapshot::instance().contentToImage(
+            getTodaysSales(Sales::fromJson(totals), Init::fromJson(s->fx->server().data(QStringLiteral("init_data"))),
+                           QString::fromLatin1(logo.readAll().toBase64()), QDate::currentDate()),
+            576);
         QTRY_VERIFY_WITH_TIMEOUT(page.isFinished(), 60000);
         const DecodedPrint expected = decodeEscPos(ESCPrinterService(page.result()).bytes(PrinterPaper::mm80));
         const DecodedPrint printed = decodeEscPos(till.received);

@@ -2,7 +2,6 @@
 
 #include <QLabel>
 
-#include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/repository/init_data_repository.h"
 #include "ui/screens/home/app_bar/app_bar_icon.h"
 #include "ui/screens/home/app_bar/my_app_bar.h"
@@ -202,23 +201,41 @@ private Q_SLOTS:
         QVERIFY(s->server().comeBack());
     }
 
-    // The start-up data fails with a 500 on "Update data": the error dialog
-    // says the back office has trouble, and no "Data updated" follows.
+    // The start-up data fails with a 500 on "Update data" (its fetch, and
+    // the reload of the payment set-up after it): the error dialog says the
+    // back office has trouble, and no "Data updated" follows. Its "Try
+    // again" asks the back office once more (still failing here); once the
+    // notice is closed the till sells with the data it held before.
     void failedStartUpDataIsToldNotDone()
     {
         s->startAndSignIn(false);
+        const auto asked = [this] { return s->server().requestsTo(QStringLiteral("/app/init-data")).size(); };
+        const qsizetype before = asked();
         s->server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"),
-                             BackOffice::Fault{.kind = BackOffice::Fault::Kind::Status, .status = 500, .body = {{"message", "boom"}}});
-        DrawerCubit *drawer = s->home()->holders()->drawerCubit();
+                             BackOffice::Fault{.kind = BackOffice::Fault::Kind::Status, .status = 500, .body = {{"message", "boom"}}}, 3);
         clickText(QStringLiteral("update_data"));
-        QTRY_COMPARE_WITH_TIMEOUT(drawer->state(), QStringLiteral("UpdateDataComplete"), 60000);
-        QTRY_VERIFY(shown(tr(QStringLiteral("failureServer"))));
-        QVERIFY(!s->toastShown(QStringLiteral("data_updated")));
-        QVERIFY(s->payment()->initData().has_value()); // the data held before stays
-
-        // Tried again once the back office answers: done, and said so.
+        QTRY_VERIFY_WITH_TIMEOUT(shown(tr(QStringLiteral("failureServer"))), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(asked(), before + 2, 60000);
         clickText(QStringLiteral("tryAgain"));
+        QTRY_COMPARE_WITH_TIMEOUT(asked(), before + 3, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(tr(QStringLiteral("failureServer"))), 60000);
+        ACT(s->press(Qt::Key_Escape));
         QTRY_VERIFY(!shown(tr(QStringLiteral("failureServer"))));
+        QVERIFY(!s->toastShown(QStringLiteral("data_updated")));
+
+        // The data held before stays: a juice (4.17: 4.00 with its VAT and a
+        // 5 % municipal fee on its net) is sold; the pay dialog offers the
+        // store's payment methods (Mada among them), and the sale paid in
+        // cash reaches the back office.
+        QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
+        s->openPayDialog();
+        QTRY_VERIFY(s->sees(QStringLiteral("Mada")));
+        s->checkout();
+        s->cancelPrinters();
+        s->awaitSaved(1);
+        QCOMPARE(std::llround(s->posts().last().json["total"].get<double>() * 100), 417);
+
+        // Updated again once the back office answers: done, and said so.
         clickText(QStringLiteral("update_data"));
         QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("data_updated")), 60000);
     }

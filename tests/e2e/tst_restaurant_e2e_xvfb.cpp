@@ -547,8 +547,8 @@ private Q_SLOTS:
             }
             const QImage ticket = ESCPrinterService::decodeReceipt(
                 MiniInvoiceGenerator::generateMiniInvoice(Category::fromJson(cappuccino["categories"][0]), sale, PrinterPaper::mm80,
-                                                          {Product::fromJson(line)}, InvoiceRepository(Session::process()).getInvoiceSettings(),
-                                                          receiptDataFrom(s->panel(), Session::process())),
+                                                          {Product::fromJson(line)}, printed::receiptSwitches(bo),
+                                                          printed::ticketData(bo)),
                 576);
             const DecodedPrint printed = decodeEscPos(kitchen.received);
             QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));

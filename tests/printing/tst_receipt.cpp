@@ -22,35 +22,11 @@
 #include "core/helpers/invoice/receipt_section_text.h"
 #include "core/model/init/invoice_settings.h"
 #include "core/repository/app_local_storage.h"
+#include "printed_codes.h"
 #include "receipt_samples.h"
 #include "test_support.h"
 
 namespace {
-
-// The tag-length-value fields of a ZATCA QR text.
-QMap<int, QByteArray> readTlv(const QByteArray &base64)
-{
-    QMap<int, QByteArray> fields;
-    const QByteArray bytes = QByteArray::fromBase64(base64);
-    for (qsizetype i = 0; i + 2 <= bytes.size();) {
-        const int tag = uchar(bytes[i]);
-        const int length = uchar(bytes[i + 1]);
-        fields.insert(tag, bytes.mid(i + 2, length));
-        i += 2 + length;
-    }
-    return fields;
-}
-
-// What zbarimg reads from the picture (its own QR decoder, not ours).
-QStringList decodeCodes(const QImage &image, const QString &dir)
-{
-    const QString file = QDir(dir).filePath(QStringLiteral("scan.png"));
-    image.save(file);
-    QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), file});
-    zbar.waitForFinished(30000);
-    return QString::fromUtf8(zbar.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 bool darkInColumns(const QImage &source, int from, int to)
 {

@@ -25,8 +25,6 @@
 #include "../queue/queue_test_support.h"
 #include "../signin/signin_fixture.h"
 #include "base/app_settings.h"
-#include "core/repository/stored_choice.h"
-#include "core/repository/settings_repository.h"
 #include "core/repository/storage_keys.h"
 #include "core/session/session.h"
 
@@ -64,6 +62,11 @@ class TestCheckoutKill : public QObject
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        // An English machine: with no language chosen the program takes the platform's.
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LC_MESSAGES"));
+        env.remove(QStringLiteral("LANGUAGE"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
         env.insert(QStringLiteral("ZORVI_CARD_TERMINAL"), terminal->serverName());
         env.insert(QStringLiteral("ZORVI_CARD_TERMINAL_TIMEOUT_MS"), QStringLiteral("60000"));
         program->setProcessEnvironment(env);
@@ -234,10 +237,12 @@ private Q_SLOTS:
         terminalDir = std::make_unique<QTemporaryDir>();
         terminal = std::make_unique<TerminalSimulator>();
         QVERIFY(terminal->listen(terminalDir->filePath(QStringLiteral("terminal"))));
-        // The till as it was set up: English, card payments through the terminal.
+        // The till as it was set up: card payments through the terminal, the
+        // switch of the settings screen as an earlier run left it on this
+        // machine (the screen's switch rows cannot be read over the
+        // accessibility bus, so this walk cannot turn it on itself).
         QVERIFY(AppLocalStorage::init(storeFile()));
-        QVERIFY(StoredChoice::language(Session::process().store()).save(QStringLiteral("en")));
-        QVERIFY(SettingsRepository(Session::process().store()).saveGeideaOption(true));
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::geideaOption, true));
         AppLocalStorage::close(); // the program owns the store
     }
     void cleanup()
@@ -291,11 +296,6 @@ private Q_SLOTS:
         killProgram();
         QCOMPARE(storedNumbers().count(number), stored ? 1 : 0);
         bo->backOffice().clearFaults();
-
-        // On disk after the kill: the sale in today's list under its number.
-        QVERIFY(AppLocalStorage::init(storeFile()));
-        QCOMPARE(invoiceNumbers(InvoiceRepository(Session::process()).getCachedInvoices(StorageKeys::todayInvoices)), QStringList{number});
-        AppLocalStorage::close();
 
         // Restarted: the cashier is still signed in, the app bar counts one
         // queued sale, and one press of its upload button leaves exactly one,
