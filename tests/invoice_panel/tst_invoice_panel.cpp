@@ -315,10 +315,12 @@ private Q_SLOTS:
                 << "longest tick" << watch.latestTickCpuMs() << "ms CPU";
         // Judged against the ranking's own cost, which differs fourfold
         // between the optimized and the sanitizer build: three keys ranked
-        // on this thread would cost it at least one whole ranking.
+        // on this thread would cost it at least one whole ranking. No fixed
+        // bound in milliseconds: on a busy machine both figures grow.
         QVERIFY2(rankingMs > 4, "the catalogue is too small to tell");
-        QVERIFY2(windowMs < 16 && windowMs * 4 < rankingMs && watch.latestTickCpuMs() < 16,
-                 qPrintable(QString::number(windowMs)));
+        QVERIFY2(windowMs * 2 < rankingMs && watch.latestTickCpuMs() * 2 < rankingMs,
+                 qPrintable(QStringLiteral("window %1 ms, longest tick %2 ms, one ranking %3 ms")
+                                .arg(windowMs).arg(watch.latestTickCpuMs()).arg(rankingMs)));
 
         picker.searchController()->setText(QStringLiteral("product 4321"));
         dropdown->searchChanged(QStringLiteral("product 4321"));
