@@ -5,9 +5,6 @@
 
 #include "pos_session.h"
 
-#include "core/cubit/home/drawer/add_customer_cubit.h"
-#include "core/cubit/home/drawer/add_expenses/add_expenses_cubit.h"
-#include "core/cubit/home/drawer/add_product/add_product_cubit.h"
 #include "core/enums/tax_type.h"
 #include "core/helpers/app_name.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_dropdown.h"
@@ -17,6 +14,7 @@
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/expense_lines_model.h"
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/product_selection.h"
 #include "ui/screens/home/drawer_screens/add_expenses/widgets/product_list/selected_products_list.h"
+#include "ui/screens/home/drawer_screens/add_expenses/widgets/total_item.h"
 #include "ui/screens/home/drawer_screens/add_product/add_product.h"
 #include "ui/widgets/floating_bar.h"
 
@@ -81,6 +79,20 @@ class TestBackOfficeFormsE2E : public QObject
         ACT(s->type(search));
         ACT(s->clickItem(hit));
     }
+    // How many lines the expense's lines table shows.
+    int shownExpenseLines() const
+    {
+        auto *screen = qobject_cast<expenses::AddExpenses *>(s->home()->currentBody());
+        QTableView *table = screen ? screen->lines()->table() : nullptr;
+        return table && table->isVisible() ? table->model()->rowCount() : -1;
+    }
+    // What the expense's totals row shows under a title ("tax", "total").
+    QString shownExpenseTotal(const QString &title) const
+    {
+        auto *screen = qobject_cast<expenses::AddExpenses *>(s->home()->currentBody());
+        auto *item = screen ? screen->findChild<expenses::TotalItem *>(QStringLiteral("expenseTotal_") + title) : nullptr;
+        return item && item->isVisible() ? item->value() : QString();
+    }
     // The tax kind the lines table shows on a line.
     QString lineTax(const QString &line) const
     {
@@ -128,12 +140,16 @@ class TestBackOfficeFormsE2E : public QObject
         QTRY_VERIFY((screen = body<AddCustomer>()));
         ACT(s->fill(s->tr("Phone Number"), QStringLiteral("٠٥٤٤٣٣٢٢١١")));
         ACT(s->press(Qt::Key_Return)); // the check
-        QTRY_VERIFY_WITH_TIMEOUT(screen->cubit()->checkDone(), 15000);
+        // Checked: the form's button turns from "check" to "save".
+        QTRY_VERIFY_WITH_TIMEOUT(s->find(s->tr("save"), QAccessible::Button), 15000);
+        QVERIFY(!s->find(s->tr("check_customer"), QAccessible::Button));
         ACT(s->fill(s->tr("الاسم باللغه العربية"), QStringLiteral("هند")));
         ACT(s->fill(s->tr("Name in English"), QStringLiteral("Hind")));
         shootBothLanguages(QStringLiteral("add-customer"));
         ACT(s->click(s->tr("save"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->cubit()->state(), QStringLiteral("AddCustomerSuccess"), 15000);
+        // Saved: the notice says so and the form is empty for the next one.
+        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("customerAdded")), 15000);
+        QTRY_VERIFY(s->find(s->tr("check_customer"), QAccessible::Button));
 
         // The back office holds her, by the phone in Latin digits; she is
         // selectable on the selling screen at once.
@@ -172,7 +188,12 @@ class TestBackOfficeFormsE2E : public QObject
         QTRY_VERIFY(screen->unitDropdown()->isVisibleTo(screen));
         shootBothLanguages(QStringLiteral("add-product"));
         ACT(s->click(s->tr("save"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->cubit()->state(), QStringLiteral("AddProductSuccess"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("product_added")), 15000);
+        // The back office holds it as typed.
+        bool stored = false;
+        for (const Json &p : fx->server().data(QStringLiteral("products")))
+            stored = stored || (p.value("barcode", std::string()) == "6299990077" && p.value("en_name", std::string()) == "Mango juice");
+        QVERIFY2(stored, "the new product is not on the back office");
         ACT(s->click(s->tr("cancel"), QAccessible::Button));
         QTRY_VERIFY2_WITH_TIMEOUT(onSalesScreen(), qPrintable(QStringLiteral("still on %1; Cancel: %2")
                                                                    .arg(s->home()->currentBody()->metaObject()->className(),
@@ -214,20 +235,25 @@ class TestBackOfficeFormsE2E : public QObject
         ACT(s->fill(s->tr("count"), QStringLiteral("2")));
         ACT(s->fill(s->tr("thePrice"), QStringLiteral("115")));
         ACT(s->click(s->tr("add"), QAccessible::Button));
-        QTRY_COMPARE(screen->cubit()->items().size(), 1);
+        QTRY_COMPARE(shownExpenseLines(), 1);
 
         // A free-text item, 100 with VAT added.
         const QString service = QStringLiteral("Cleaning service");
         pickExpenseItem(service, service);
         ACT(s->fill(s->tr("thePrice"), QStringLiteral("100")));
         ACT(s->click(s->tr("add"), QAccessible::Button));
-        QTRY_COMPARE(screen->cubit()->items().size(), 2);
+        QTRY_COMPARE(shownExpenseLines(), 2);
 
-        // The line shows the product under its own name.
-        chooseLineTaxByKeyboard(screen->cubit()->items().at(0).text.value_or(product), TaxType::vatIncluded);
+        // The line shows the product under the name the expense records (its
+        // Arabic name, in either language).
+        auto *table = screen->lines()->table();
+        const QString firstLine = table->model()->index(0, expenses::ExpenseLinesModel::name).data().toString();
+        QVERIFY2(!firstLine.isEmpty() && firstLine != service, qPrintable(firstLine));
+        chooseLineTaxByKeyboard(firstLine, TaxType::vatIncluded);
         chooseLineTaxByMouse(service, TaxType::vatNotIncluded);
-        QTRY_COMPARE(screen->cubit()->taxText(), QStringLiteral("45.00"));
-        QCOMPARE(screen->cubit()->totalText(), QStringLiteral("345.00"));
+        // 230 with VAT in it holds 30.00; 100 plus VAT adds 15.00.
+        QTRY_COMPARE(shownExpenseTotal(QStringLiteral("tax")), QStringLiteral("45.00"));
+        QCOMPARE(shownExpenseTotal(QStringLiteral("total")), QStringLiteral("345.00"));
         shootBothLanguages(QStringLiteral("add-expenses"));
 
         ACT(s->click(s->tr("save"), QAccessible::Button));
@@ -236,7 +262,7 @@ class TestBackOfficeFormsE2E : public QObject
         QCOMPARE(voucher["items"].size(), size_t(2));
         QCOMPARE(dumped(voucher["tax_val"]), dumped(Json("45.00")));
         QCOMPARE(dumped(voucher["invoice_no"]), dumped(Json("SUP-881")));
-        QTRY_VERIFY(screen->cubit()->items().isEmpty());
+        QTRY_COMPARE(shownExpenseLines(), 0);
     }
 
 private Q_SLOTS:

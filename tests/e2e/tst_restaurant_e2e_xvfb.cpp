@@ -27,6 +27,8 @@
 #include "core/utils/desktop_notifications.h"
 #include "realtime_server.h"
 #include "ui/helper/file_opener.h"
+#include "ui/screens/home/app_bar/app_bar_icon.h"
+#include "ui/screens/home/app_bar/my_app_bar.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
 #include "ui/screens/home/body/products/products.h"
 #include "ui/screens/home/body/tables/table_card_delegate.h"
@@ -95,20 +97,77 @@ class TestRestaurantE2E : public QObject
     QProcess bus;
     RecordingNotifications notifications;
 
-    HomeScreen *home() const { return s->home(); }
-    TablesCubit *tables() const { return home()->holders()->tablesCubit(); }
     TablesGrid *grid() const { return s->pane()->tablesPane()->grid(); }
-    bool busy(qint64 id) const
+    // A table's card as the tables pane shows it: its number, its colour
+    // (taken: red, free: green) and the total in its middle.
+    struct Card
     {
-        const Table *t = tables()->tableById(id);
-        return t && TableGridModel::occupied(*t);
+        enum Look { Unseen, Taken, Free } look = Unseen;
+        QString total;
+    };
+    Card card(qint64 number) const
+    {
+        if (!grid()->isVisible())
+            return {};
+        // The window as the screen shows it: a dialog over the card hides it.
+        QWidget *window = s->fx->app->window();
+        const QImage shot = window->grab().toImage();
+        for (int r = 0; r < grid()->model()->rowCount(); ++r) {
+            const QModelIndex index = grid()->model()->index(r, 0);
+            if (index.data(Qt::DisplayRole).toString() != QString::number(number))
+                continue;
+            const QRect cell = grid()->visualRect(index);
+            if (!grid()->viewport()->rect().contains(cell))
+                return {};
+            // The card's own colour, beside its middle panel.
+            const QPoint at = grid()->viewport()->mapTo(window, QPoint(cell.left() + 8, cell.center().y()));
+            const QRgb shown = shot.pixel(at * shot.devicePixelRatio()) & 0xFFFFFF;
+            Card c;
+            c.look = shown == 0x3B2D3A ? Card::Taken : shown == 0x223D3F ? Card::Free : Card::Unseen;
+            c.total = index.data(TableGridModel::TotalRole).toString();
+            return c;
+        }
+        return {};
+    }
+    bool busy(qint64 number) const { return card(number).look == Card::Taken; }
+    bool free(qint64 number) const { return card(number).look == Card::Free; }
+    int cardsShown() const { return grid()->isVisible() ? grid()->model()->rowCount() : 0; }
+    // The tables pane, opened by its button when the products show.
+    void showTables()
+    {
+        if (!grid()->isVisible())
+            ACT(click("tables"));
+        QTRY_VERIFY(grid()->isVisible());
+    }
+    // Back to the products by the same button, now captioned "products".
+    void showProducts()
+    {
+        if (grid()->isVisible()) {
+            AppButton *button = s->pane()->tablesButton();
+            QCOMPARE(tablesCaption(), s->tr(QStringLiteral("products")));
+            ACT(s->clickAt(button, button->rect().center()));
+        }
+        QTRY_VERIFY(!grid()->isVisible());
+    }
+    // The table the back office stores under this id.
+    Json storedTable(qint64 id) const
+    {
+        for (const Json &t : s->fx->server().data("tables"))
+            if (t.value("id", qint64(-1)) == id)
+                return t;
+        return Json();
+    }
+    bool storedTaken(qint64 id) const
+    {
+        const Json t = storedTable(id);
+        return t.value("availability", 0) == 1 || (t.contains("order") && t["order"].is_object());
     }
     // Taps the card of a table where the action sits.
     void tapCard(qint64 id, TableCardDelegate::Action action)
     {
         int row = -1;
         for (int r = 0; r < grid()->model()->rowCount(); ++r)
-            if (grid()->gridModel()->tableAt(r)->id == id)
+            if (grid()->model()->index(r, 0).data(Qt::DisplayRole).toString() == QString::number(id))
                 row = r;
         QVERIFY(row >= 0);
         const QRect cell = grid()->visualRect(grid()->model()->index(row, 0));
@@ -133,7 +192,9 @@ class TestRestaurantE2E : public QObject
         s->start("/LoginScreen", language, QSize(1366, 768));
         s->signIn(false);
         s->setSwitch(QStringLiteral("tables"), true);
-        QTRY_COMPARE_WITH_TIMEOUT(tables()->tables().size(), 4, 60000);
+        showTables();
+        QTRY_COMPARE_WITH_TIMEOUT(cardsShown(), 4, 60000);
+        showProducts();
         QTRY_VERIFY_WITH_TIMEOUT(s->fx->server().realtime()->subscriptions().contains("pos-channel-10"), 60000);
     }
     void addFourthTable()
@@ -263,7 +324,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((dialog = visible<MenuOrder>()), 15000);
         QCOMPARE(dialog->order().id, std::optional<qint64>(950));
         QTRY_VERIFY_WITH_TIMEOUT(notifications.summaries.contains(arabic ? "طلب جديد" : "New menu order"), 15000);
-        QTRY_VERIFY(busy(1));
         s->saveShot(QStringLiteral("restaurant-menu-order-%1-1366x768").arg(language));
 
         // Confirmed on the back office; the dialog closes.
@@ -275,6 +335,8 @@ private Q_SLOTS:
         // The tables pane shows it; the order moves to table 4.
         ACT(click("tables"));
         QTRY_VERIFY(grid()->isVisible());
+        QTRY_VERIFY(busy(1));
+        QVERIFY(free(4));
         s->saveShot(QStringLiteral("restaurant-tables-%1-1366x768").arg(language));
         tapCard(1, TableCardDelegate::Action::Transfer);
         SearchableDropdownState *choose = nullptr;
@@ -286,7 +348,7 @@ private Q_SLOTS:
         }()));
         ACT(s->clickAt(choose, choose->rect().center()));
         ACT(s->type(QStringLiteral("4")));
-        ACT(s->clickItem(TablesCubit::translation(*tables()->tableById(4))));
+        ACT(s->clickItem(s->tr(QStringLiteral("table")) + QStringLiteral("4")));
         QTRY_VERIFY(busy(4));
         QVERIFY(!busy(1));
         QTRY_COMPARE(bo.requestsTo("/api/change-order-table").size(), 1);
@@ -330,10 +392,15 @@ private Q_SLOTS:
                 ++landed;
         QCOMPARE(landed, 1);
         // The order is closed: its table is free, here and on the back office.
-        QVERIFY(!busy(4));
-        QVERIFY(!tables()->tableById(4)->order);
         QTRY_VERIFY((QStringList{s->tr(QStringLiteral("tables")), s->tr(QStringLiteral("products"))}.contains(tablesCaption())));
-        QTRY_COMPARE(bo.data("tables")[3].value("availability", -1), 0);
+        // The receipt asks for a printer; the till has none: cancelled.
+        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr(QStringLiteral("thereAreNoPrinters"))), 15000);
+        ACT(click("cancel"));
+        QTRY_VERIFY(!s->sees(s->tr(QStringLiteral("thereAreNoPrinters"))));
+        showTables();
+        QTRY_VERIFY(free(4));
+        QCOMPARE(card(4).total, QStringLiteral("0.00"));
+        QTRY_VERIFY(!storedTaken(4));
     }
 
     // A guest orders at table 1 from the online menu; the back office puts
@@ -350,7 +417,8 @@ private Q_SLOTS:
         newEvening();
         BackOffice &bo = s->fx->server();
         startAndSignIn(language);
-        QVERIFY(!busy(1));
+        showTables();
+        QTRY_VERIFY(free(1));
 
         Json product;
         for (const Json &p : bo.data("products"))
@@ -371,12 +439,18 @@ private Q_SLOTS:
                                           Json{{"ar_title", "طلب جديد"}, {"en_title", "New menu order"}, {"order", order}}),
                  1);
         QTRY_VERIFY_WITH_TIMEOUT(visible<MenuOrder>(), 15000);
-        QTRY_VERIFY(busy(1)); // the pane follows the push
         // Three Fresh Tomatoes at 6.50 (15 % in the price) less Sara's 5 %:
         // 19.50 - 0.98 = 18.52, of which tax 2.42.
         const reckoner::Figures expected = reckoner::Cart().customerRate(5).add(QStringLiteral("20001"), 3).figures();
         QCOMPARE(expected.total, 1852);
         QTRY_COMPARE(dialogTotal("total"), QStringLiteral("18.52"));
+        // Behind it the pane follows the push: the card charges the same.
+        ACT(click("exit"));
+        QTRY_VERIFY(!visible<MenuOrder>());
+        QTRY_VERIFY(busy(1));
+        QCOMPARE(card(1).total, QStringLiteral("18.52"));
+        tapCard(1, TableCardDelegate::Action::View);
+        QTRY_VERIFY_WITH_TIMEOUT(visible<MenuOrder>(), 15000);
 
         ACT(click("update_order")); // "Open in cart"
         QTRY_COMPARE(s->shownLineCount(), 1);
@@ -397,16 +471,18 @@ private Q_SLOTS:
         QCOMPARE(sale.value("table_id", qint64(0)), qint64(1));
         QCOMPARE(std::llround(sale["total"].get<double>() * 100), 1852);
         QCOMPARE(bo.requestsTo("/app/invoice").last().json.value("order_type", std::string()), std::string("localOrder"));
-        QVERIFY(!busy(1));
-        QTRY_COMPARE(bo.data("tables")[0].value("availability", -1), 0);
+        showTables();
+        QTRY_VERIFY(free(1));
+        QTRY_VERIFY(!storedTaken(1));
 
         // A back office that keeps the paid order on its table, and pushes it again.
         bo.data("tables")[0]["order"] = order;
         bo.data("tables")[0]["availability"] = 1;
         s->fx->endProgram();
         startAndSignIn(language);
-        QVERIFY(!busy(1));
-        QVERIFY(!tables()->tableById(1)->order);
+        showTables();
+        QTRY_VERIFY(free(1));
+        QCOMPARE(card(1).total, QStringLiteral("0.00"));
         QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "reloadPosTable-7", Json{{"table", bo.data("tables")[0]}}), 1);
         QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "newMenuOrder-7",
                                           Json{{"ar_title", "طلب جديد"}, {"en_title", "New menu order"}, {"order", order}}),
@@ -421,12 +497,108 @@ private Q_SLOTS:
                  1);
         QTRY_VERIFY_WITH_TIMEOUT(visible<MenuOrder>(), 15000);
         QCOMPARE(visible<MenuOrder>()->order().id, std::optional<qint64>(971));
-        QVERIFY(!busy(1));
-        QVERIFY(busy(4));
         ACT(click("exit"));
         QTRY_VERIFY(!visible<MenuOrder>());
+        QTRY_VERIFY(busy(4));
+        QVERIFY(free(1));
         QVERIFY(s->cartShownEmpty());
         QCOMPARE(salesOfOrder(970), 1);
+    }
+
+    // A table's order is paid while the back office is slow to answer: the
+    // cashier closes the pay dialog and signs out before the answer comes.
+    // The sale is the order's payment whatever became of the window: once
+    // the answer comes (the sale stored), or the connection is cut with no
+    // answer (the sale stays queued), the next sign-in finds the table
+    // free and its card opens an empty cart, so the order cannot be charged
+    // again; the back office ends with one sale of it and the table free.
+    void tableSaleAnsweredAfterTheCashierLeft_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("answered") << true;
+        QTest::newRow("cut unanswered") << false;
+    }
+    void tableSaleAnsweredAfterTheCashierLeft()
+    {
+        QFETCH(bool, answered);
+        newEvening();
+        BackOffice &bo = s->fx->server();
+        startAndSignIn(QStringLiteral("en"));
+        Json product;
+        for (const Json &p : bo.data("products"))
+            if (p.value("id", 0) == 1200)
+                product = p;
+        product["count"] = 2;
+        const Json order{{"id", 990},         {"status", 0},           {"coming_from", "menu"},
+                         {"table_id", 1},     {"invoice_id", "M-990"}, {"date", "2026-03-01 22:00:00"},
+                         {"order_status", "new"}, {"order_payment_status", "unpaid"},
+                         {"customer", {{"id", 1}, {"ar_name", "عميل نقدي"}, {"en_name", "Cash customer"}}},
+                         {"products", Json::array({product})}};
+        Json table1 = storedTable(1);
+        table1["order"] = order;
+        table1["availability"] = 1;
+        bo.data("tables")[0] = table1;
+        QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "reloadPosTable-7", Json{{"table", table1}}), 1);
+        showTables();
+        QTRY_VERIFY(busy(1));
+        // Two Fresh Tomatoes at 6.50.
+        QCOMPARE(card(1).total, QStringLiteral("13.00"));
+        tapCard(1, TableCardDelegate::Action::Select);
+        QTRY_COMPARE(s->shownLineCount(), 1);
+
+        // Paid in cash; the back office holds the post.
+        bo.failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, BackOffice::Fault{.kind = BackOffice::Fault::Kind::Hold});
+        ACT(s->press(Qt::Key_F7));
+        QTRY_VERIFY(visible<QuickPayBody>());
+        ACT(click("finish_wo_printing"));
+        QTRY_COMPARE_WITH_TIMEOUT(bo.heldCount(), 1, 20000);
+        ACT(s->press(Qt::Key_Escape));
+        QTRY_VERIFY(!visible<QuickPayBody>());
+        // Signed out with the sale still queued: the sign-in screen says it is kept.
+        s->openProfileMenu(s->shownLanguage);
+        ACT(s->click(s->tr("logout")));
+        QTRY_VERIFY(s->sees(s->tr("signOutConfirm").arg(QString::number(0), QString::number(1))));
+        ACT(s->click(s->tr("yes"), QAccessible::Button));
+        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("offline_invoices_kept").arg(1)), 15000);
+        ACT(s->click(s->tr("ok"), QAccessible::Button));
+        QTRY_COMPARE(s->fx->routes(), QStringList{"/LoginScreen"});
+        QCOMPARE(bo.releaseHeld(answered), 1);
+        if (answered)
+            QTRY_COMPARE_WITH_TIMEOUT(salesOfOrder(990), 1, 20000);
+        QTest::qWait(500); // the answer, or the cut, reaches the till
+
+        // The next sign-in. The back office pushes the table as it had it,
+        // and a new order at table 4 after it: once that shows, table 1 is
+        // still free and its card opens an empty cart.
+        s->signIn(false);
+        showTables();
+        QTRY_VERIFY_WITH_TIMEOUT(bo.realtime()->subscriptions().contains("pos-channel-10"), 60000);
+        QVERIFY(bo.realtime()->broadcast("pos-channel-10", "reloadPosTable-7", Json{{"table", table1}}) >= 1);
+        Json table4 = storedTable(4);
+        Json next = order;
+        next["id"] = 991;
+        next["table_id"] = 4;
+        next["invoice_id"] = "M-991";
+        table4["order"] = next;
+        table4["availability"] = 1;
+        QVERIFY(bo.realtime()->broadcast("pos-channel-10", "reloadPosTable-7", Json{{"table", table4}}) >= 1);
+        QTRY_VERIFY(busy(4));
+        QVERIFY(free(1));
+        QCOMPARE(card(1).total, QStringLiteral("0.00"));
+        tapCard(1, TableCardDelegate::Action::Select);
+        QTRY_COMPARE(tablesCaption(), s->tr(QStringLiteral("table")) + QStringLiteral("1"));
+        QVERIFY(s->cartShownEmpty());
+        if (!answered) {
+            // The queued sale goes up with the upload button.
+            QCOMPARE(salesOfOrder(990), 0);
+            QCOMPARE(s->queueCount(), QStringLiteral("1"));
+            AppBarIcon *sync = s->home()->appBar()->syncButton();
+            ACT(s->clickAt(sync, sync->rect().center()));
+            QTRY_COMPARE_WITH_TIMEOUT(salesOfOrder(990), 1, 20000);
+        }
+        QCOMPARE(paying_h(saleOf(990)["total"]), 1300);
+        QTRY_VERIFY(!storedTaken(1));
+        QCOMPARE(salesOfOrder(990), 1);
     }
 
     // A guest orders a Cappuccino (the seed's product 1179: 15.00, tax

@@ -1,15 +1,12 @@
 #include <QDir>
 #include <QLabel>
-#include <QMainWindow>
 #include <QScreen>
 #include <QTest>
 
-#include "core/model/user_model.h"
-#include "core/session/session.h"
 #include <functional>
 #include <memory>
 
-#include "../shell/shell_fixture.h"
+#include "../e2e/pos_session.h"
 #include "app/app_main_bloc_provider.h"
 #include "app/pos.h"
 #include "ui/helper/app_snack_bar.h"
@@ -26,22 +23,16 @@ using Show = std::function<void(QWidget *context)>;
 Q_DECLARE_METATYPE(Show)
 
 // Each dialog kind and the notices over the real main window on an X
-// server, in both languages: they sit inside the window and no text is cut.
+// server, in both languages, once the cashier has signed in against the
+// local back office: they sit inside the window and no text is cut.
 // With ZORVI_SCREENSHOT_DIR set, each is saved there as PNG.
 class TestFeedbackScreens : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<ShellFixture> fx;
+    std::unique_ptr<PosSession> s;
 
 private Q_SLOTS:
-    void init()
-    {
-        fx = std::make_unique<ShellFixture>();
-        // As the program does before its window: the home screen's calls go
-        // out (and fail, with no back office) as they would there.
-        startRestClient();
-    }
-    void cleanup() { fx.reset(); }
+    void cleanup() { s.reset(); }
 
     void shown_data()
     {
@@ -80,28 +71,26 @@ private Q_SLOTS:
         QFETCH(QString, theme);
         QFETCH(Show, show);
         QFETCH(int, settleMs);
-        AppLocalStorage::saveData("language", language);
+        // The theme and the sounds as an earlier run left them; the demo
+        // cashier signs in on a shift the back office holds open, so the
+        // sales screen asks for none.
+        s = std::make_unique<PosSession>();
         AppLocalStorage::saveData("app_theme", theme);
         AppLocalStorage::saveData("sounds", false);
-
-        // A cashier with an open shift, so the home page asks for none.
-        User cashier;
-        cashier.shiftId = 31;
-        UserModel session;
-        session.user = cashier;
-        fx->session.user = session;
-        AppLocalStorage::saveMap(session.toJson());
-
-        QMainWindow window;
-        window.setMinimumSize(1100, 600);
-        auto *root = new AppMainBlocProvider(fx->session, &window);
-        window.setCentralWidget(root);
-        window.resize(1100, 600);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        Navigator *navigator = root->pos()->navigator();
-        navigator->pushReplacementNamed("/HomeScreen");
-        QTRY_COMPARE(ScreenUtil::windowSize(), QSizeF(window.centralWidget()->size()));
+        s->start("/LoginScreen", language, QSize(1100, 600));
+        s->signIn(false);
+        QWidget &window = *s->fx->app;
+        Navigator *navigator = s->fx->navigator();
+        QTRY_COMPARE(ScreenUtil::windowSize(), QSizeF(window.size()));
+        const auto shownBars = [&window] {
+            QList<FloatingBar *> shown;
+            for (FloatingBar *bar : window.findChildren<FloatingBar *>())
+                if (bar->isVisible())
+                    shown << bar;
+            return shown;
+        };
+        // The sign-in's own notices have gone.
+        QTRY_VERIFY_WITH_TIMEOUT(shownBars().isEmpty(), 15000);
 
         show(navigator->currentPage());
         QTest::qWait(settleMs);
@@ -112,7 +101,7 @@ private Q_SLOTS:
             shownWidget = dialog->card();
             QTRY_COMPARE_WITH_TIMEOUT(dialog->card()->geometry(), dialog->cardGeometry(), 10000); // slid all the way in
         } else {
-            const auto bars = window.findChildren<FloatingBar *>();
+            const auto bars = shownBars();
             QCOMPARE(bars.size(), 1);
             shownWidget = bars.first();
             QTRY_COMPARE_WITH_TIMEOUT(bars.first()->geometry(), bars.first()->restingGeometry(), 10000);

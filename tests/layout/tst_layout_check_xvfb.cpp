@@ -61,6 +61,10 @@
 #include "ui/screens/home/body/invoice/cart_model.h"
 #include "ui/screens/home/body/invoice/cart_table_header.h"
 #include "ui/screens/home/body/invoice/mini_invoice.h"
+#include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
+#include "ui/screens/home/body/products/products.h"
+#include "ui/screens/home/body/tables/tables_grid.h"
+#include "ui/screens/home/body/tables/tables_pane.h"
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/widgets/shortcut_host.h"
 #include "ui/screens/home/widgets/show_shortcuts.h"
@@ -355,10 +359,15 @@ class TestLayoutCheck : public QObject
             keys->toggleHelp();
         if (s->home()->drawer() && s->home()->drawer()->isOpen())
             s->home()->drawer()->close();
-        if (s->catalogue()->showTables())
-            s->catalogue()->toggleTables(true);
-        if (drawer()->screenIndex() != DrawerCubit::homeBodyScreen)
-            drawer()->changeScreen(DrawerCubit::homeBodyScreen, MyDrawer::homePage);
+        // Back to the products by the tables button, to the sales screen by the drawer.
+        if (TablesGrid *grid = s->pane()->tablesPane()->grid(); grid->isVisible()) {
+            AppButton *button = s->pane()->tablesButton();
+            ACT(s->clickAt(button, button->rect().center()));
+            QTRY_VERIFY(!grid->isVisible());
+        }
+        if (s->home()->currentBody() != s->home()->homeBody())
+            s->drawerEntry(QStringLiteral("homePage"));
+        QTRY_VERIFY(s->home()->currentBody() == s->home()->homeBody());
         // A notice of the last page (a sale saved) stays longer on a busy
         // machine and lies over the next page's fields; each page is looked
         // at by itself, notices together at the end.
@@ -400,22 +409,22 @@ class TestLayoutCheck : public QObject
             {QStringLiteral("selling"), [] {}, [this] { return logoFaults() + cartHeaderFaults(); }},
             {QStringLiteral("tables"),
              [this] {
-                 s->catalogue()->toggleTables(true);
-                 QTRY_VERIFY(s->catalogue()->showTables());
+                 ACT(s->click(s->tr(QStringLiteral("tables")), QAccessible::Button));
+                 QTRY_VERIFY(s->pane()->tablesPane()->grid()->isVisible());
              }},
             {QStringLiteral("drawer"), [this] { s->home()->openDrawer(); QTRY_VERIFY(s->home()->drawer()->isOpen()); }},
-            {QStringLiteral("app-settings"), [this] { drawer()->changeScreen(DrawerCubit::appSettingsScreen, MyDrawer::appSettings); }},
+            {QStringLiteral("app-settings"), [this] { s->drawerEntry(QStringLiteral("appSettings")); }},
             {QStringLiteral("invoice-settings"), [this] { drawer()->changeScreen(DrawerCubit::invoiceSettingsScreen, 5); }},
-            {QStringLiteral("add-customer"), [this] { drawer()->changeScreen(DrawerCubit::addCustomerScreen, MyDrawer::addCustomer); }},
+            {QStringLiteral("add-customer"), [this] { s->drawerEntry(QStringLiteral("addCustomer")); }},
             {QStringLiteral("printers"),
              [this] {
-                 drawer()->changeScreen(DrawerCubit::printersScreen, MyDrawer::printers);
+                 s->drawerEntry(QStringLiteral("printers"));
                  QTRY_VERIFY_WITH_TIMEOUT(shownPrinters(), 30000);
              },
              [this] { return printerRowFaults(); }},
             {QStringLiteral("change-password"), [this] { drawer()->changeScreen(DrawerCubit::changePasswordScreen, 0); }},
-            {QStringLiteral("add-product"), [this] { drawer()->changeScreen(DrawerCubit::addProductScreen, MyDrawer::addProduct); }},
-            {QStringLiteral("add-expenses"), [this] { drawer()->changeScreen(DrawerCubit::addExpensesScreen, MyDrawer::addExpenses); }},
+            {QStringLiteral("add-product"), [this] { s->drawerEntry(QStringLiteral("addProduct")); }},
+            {QStringLiteral("add-expenses"), [this] { s->drawerEntry(QStringLiteral("add_expenses")); }},
             {QStringLiteral("profile-menu"),
              [this] {
                  // Clicked on the user chip, as often as the looks come round.
@@ -555,7 +564,6 @@ private Q_SLOTS:
         // The sign-in starts from the first look.
         setLook(sizes[1], QStringLiteral("en"), true);
         s->signIn(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!s->payment()->paymentMethods().isEmpty(), 60000);
         // Right after sign-in, the cart still empty: its header and buttons whole at every size.
         QStringList faults;
         for (QSize size : sizes) {
@@ -568,15 +576,23 @@ private Q_SLOTS:
         }
         setLook(sizes[1], QStringLiteral("en"), true);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-        // One sale of the shift (the day's list has a row), then a cart with a few lines.
-        const ProductCatalogue &all = s->catalogue()->catalogue();
-        await(s->cart()->selectProduct(all.at(1)));
-        await(s->payment()->init(s->home()->holders(), false));
-        await(s->payment()->finishPayment(s->home()->holders(), false));
-        QTRY_VERIFY_WITH_TIMEOUT(s->payment()->lastSale(), 60000);
+        // One sale of the shift (the day's list has a row), paid in cash by
+        // quick pay, then a cart with a few lines, all scanned.
+        const size_t before = fx->server().data(QStringLiteral("invoices")).size();
+        ACT(s->scan(QStringLiteral("6280000010023")));
+        QTRY_COMPARE(s->shownLineCount(), 1);
+        ACT(s->pressToPay(Qt::Key_F7));
+        QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<QuickPayBody>(), 15000);
+        ACT(s->click(s->tr(QStringLiteral("finish_wo_printing")), QAccessible::Button));
+        QTRY_COMPARE_WITH_TIMEOUT(fx->server().data(QStringLiteral("invoices")).size(), before + 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 60000);
         closeEverything();
-        for (int i = 0; i < 3; ++i)
-            await(s->cart()->selectProduct(all.at(10 * i + 1)));
+        // The tables switch on, so the sales screen offers the tables pane.
+        s->setSwitch(QStringLiteral("tables"), true);
+        closeEverything();
+        for (const char *code : {"6280000010023", "6280000010122", "6280000010221"})
+            ACT(s->scan(QString::fromLatin1(code)));
+        QTRY_COMPARE(s->shownLineCount(), 3);
         // A printer typed in by hand, which the printers screen lists.
         QVERIFY(AppLocalStorage::saveData(StorageKeys::networkPrinters, QStringLiteral(R"(["192.0.2.10:9100"])")));
     }

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "../queue/queue_test_support.h"
+#include "core/repository/tables_repository.h"
 #include "core/session/session.h"
 
 using namespace queue_test;
@@ -216,6 +217,39 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getPendingInvoices());
         QVERIFY(!repo.savePendingInvoices(cart(23)));
         QCOMPARE(AppLocalStorage::getText(StorageKeys::pendingInvoice), broken);
+    }
+
+    // A sale paying for a table's order closes the order where it is sent,
+    // whatever became of the window that paid: posted or queued, the order
+    // is remembered as paid, its stored table is free and is freed on the
+    // back office; a sale the back office refused leaves the order open.
+    void aSaleForAnOrderClosesIt_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("posted") << 200 << true;
+        QTest::newRow("queued after a 503") << 503 << true;
+        QTest::newRow("refused") << 422 << false;
+    }
+    void aSaleForAnOrderClosesIt()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, closed);
+        const TablesRepository tables(fx->session.store());
+        // Table 2 holds order 501, as the till stored the list.
+        tables.saveTables({Table::fromJson(fx->bo->data(QStringLiteral("tables"))[1])});
+        QVERIFY(tables.getCachedTables()->at(0).order);
+        if (status != 200)
+            fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath,
+                             BackOffice::Fault{.status = status, .body = Json{{"message", "The sale is refused."}}});
+        Invoice paid = sale(1);
+        paid.orderId = 501;
+        paid.tableId = 2;
+        (void)await(InvoiceRepository(fx->session).sendInvoice(paid));
+        QCOMPARE(tables.isOrderPaid(501), closed);
+        QCOMPARE(!tables.getCachedTables()->at(0).order, closed);
+        QTest::qWait(200);
+        QTRY_COMPARE(fx->bo->requestsTo(QStringLiteral("/api/menu-tables/empty-table/2")).size(), closed ? 1 : 0);
     }
 
     void signOutKeepsQueuedSales()

@@ -12,6 +12,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
+#include <utility>
 
 #include "realtime_server.h"
 
@@ -175,6 +176,29 @@ void BackOffice::clearFaults()
     _faults.clear();
 }
 
+int BackOffice::releaseHeld(bool answer)
+{
+    const QList<HeldReply> held = std::exchange(_held, {});
+    for (HeldReply h : held) {
+        if (!answer) {
+            if (h.socket)
+                h.socket->abort();
+            continue;
+        }
+        const Response response = h.response ? *h.response : handle(h.request).value_or(Response{404, Json{{"message", "Not Found"}}, {}});
+        if (!h.socket || h.socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        // Its request was parsed long ago: the reply is written as it goes on
+        // the wire, and the connection ends with it.
+        const QByteArray body = response.raw.isEmpty() ? QByteArray::fromStdString(response.body.dump()) : response.raw;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Answer\r\n";
+        head += "Content-Type: application/json\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+        h.socket->write(head + body);
+        h.socket->flush();
+    }
+    return int(held.size());
+}
+
 QList<BackOffice::Request> BackOffice::requestsTo(const QString &path) const
 {
     QList<Request> out;
@@ -244,8 +268,9 @@ bool BackOffice::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         const Fault fault = f.fault;
         if (--f.count <= 0)
             _faults.removeAt(i);
+        std::optional<Response> stored;
         if (fault.afterStoring)
-            handle(r);
+            stored = handle(r);
         switch (fault.kind) {
         case Fault::Kind::Status:
             send(request, socket, {fault.status, fault.body, fault.raw});
@@ -259,6 +284,9 @@ bool BackOffice::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         case Fault::Kind::Stall:
             // Accept and never answer: the socket stays open until the client gives up.
             _stalled.append(socket);
+            return true;
+        case Fault::Kind::Hold:
+            _held.append({QPointer<QTcpSocket>(socket), r, stored});
             return true;
         case Fault::Kind::Drop: {
             // The request was read whole; the connection goes away unanswered.

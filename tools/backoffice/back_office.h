@@ -48,7 +48,8 @@ public:
 
     struct Fault
     {
-        enum class Kind { Status, Stall, Malformed, Drop, Ok2xxGarbage };
+        // Hold: the reply waits for releaseHeld(), as a slow back office's does.
+        enum class Kind { Status, Stall, Malformed, Drop, Ok2xxGarbage, Hold };
         Kind kind = Kind::Status;
         int status = 500;
         Json body = Json::object();
@@ -86,6 +87,14 @@ public:
     // matching ones pass) fail in the given way. An empty method matches any.
     void failNext(const QString &method, const QString &path, const Fault &fault, int count = 1, int skip = 0);
     void clearFaults();
+    // Answers the requests a Hold fault kept waiting, in order: the endpoint
+    // does its work now (unless it did it on arrival, afterStoring) and its
+    // reply goes out; a client that left meanwhile gets nothing, the work is
+    // still done. Unanswered (answer false): their connections are cut and
+    // no work is done, as by a back office that never got to them. Gives
+    // how many were waiting.
+    int releaseHeld(bool answer = true);
+    int heldCount() const { return int(_held.size()); }
 
     // Every request received, in order (tests read headers and bodies).
     const QList<Request> &requests() const { return _requests; }
@@ -145,6 +154,13 @@ private:
     QHash<QString, Json> _data;
     QHash<QString, qint64> _tokens;
     QList<QPointer<QTcpSocket>> _stalled;
+    struct HeldReply
+    {
+        QPointer<QTcpSocket> socket;
+        Request request;
+        std::optional<Response> response; // the reply made on arrival (afterStoring)
+    };
+    QList<HeldReply> _held;
     std::unique_ptr<RealtimeServer> _realtime;
 };
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QHash>
+#include <QPointer>
 #include <QPromise>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "core/network/my_connectivity.h"
 #include "core/repository/invoice_numbers.h"
 #include "core/repository/sale_lists.h"
+#include "core/repository/tables_repository.h"
 #include "core/session/session.h"
 
 namespace {
@@ -184,7 +186,11 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
     qCDebug(lcNetwork) << "invoice:" << json.size() << "fields"; // never its content: customer and card data
     if (!number.isEmpty())
         sendsInFlight().insert(number, {});
-    const auto finish = [promise, number](SentInvoice out) {
+    const auto finish = [promise, number, ctx = QPointer<QObject>(_session.context()), session = &_session](SentInvoice out) {
+        // Posted or queued, the sale paid for its order: the order is closed
+        // here, not by the window that paid, which may be gone by now.
+        if (ctx && out.outcome != SentInvoice::Outcome::Refused && out.sale.orderId)
+            TablesRepository(session->store()).closePaidOrder(*out.sale.orderId, out.sale.tableId);
         promise->addResult(std::move(out));
         promise->finish();
         settleFollowers(number, promise->future());

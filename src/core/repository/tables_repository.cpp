@@ -130,3 +130,34 @@ bool TablesRepository::dropPaidOrders(QList<Table> &tables) const
     }
     return dropped;
 }
+
+void TablesRepository::closePaidOrder(qint64 orderId, std::optional<qint64> tableId) const
+{
+    if (!markOrderPaid(orderId))
+        qCWarning(lcStore) << "the paid order could not be remembered";
+    QList<qint64> freed;
+    if (tableId)
+        freed.append(*tableId);
+    std::optional<QList<Table>> stored;
+    try {
+        stored = getCachedTables();
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "the stored tables cannot be read:" << e.what();
+    }
+    if (stored) {
+        for (const Table &t : std::as_const(*stored))
+            if (t.id && t.order && t.order->id == orderId && !freed.contains(*t.id))
+                freed.append(*t.id);
+        for (Table &t : *stored) {
+            if (t.id && freed.contains(*t.id)) {
+                t.order.reset();
+                t.availability = JsonNumber::integer(0);
+            }
+        }
+        saveTables(*stored);
+    }
+    for (const qint64 id : std::as_const(freed))
+        deleteTable(id).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
+            qCWarning(lcNetwork) << "the table could not be freed on the back office:" << e.what();
+        });
+}

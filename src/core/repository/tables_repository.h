@@ -47,6 +47,11 @@ public:
     // Takes paid orders off the tables (the table becomes free); true when
     // one was taken off.
     bool dropPaidOrders(QList<Table> &tables) const;
+    // A sale paid for the order (posted or queued): the order is remembered
+    // as paid, taken off the stored tables, and the sale's table and every
+    // stored table holding the order are freed on the back office. Runs
+    // with the sale's posting, whatever became of the window that paid.
+    void closePaidOrder(qint64 orderId, std::optional<qint64> tableId) const;
 
 private:
     LocalStore *_store;

@@ -245,11 +245,14 @@ QFuture<void> TablesCubit::updateTable(std::optional<Order> order, bool suspend)
 {
     if (!suspend && order && order->id) {
         // The sale paid for a table's or a menu order: the order is closed
-        // here for good and its table is free again, here and on the back office.
-        if (!_repository.markOrderPaid(*order->id))
+        // here for good and its table is free again, here and on the back
+        // office. The sale's posting closed it already (and freed its
+        // tables there); the tables shown follow.
+        const bool closed = _repository.isOrderPaid(*order->id);
+        if (!closed && !_repository.markOrderPaid(*order->id))
             qCWarning(lcStore) << "the paid order could not be remembered";
         const std::optional<Table> selected = _products ? _products->selectedTable() : std::nullopt;
-        freeTablesOf(*order->id, selected ? selected->id : order->tableId);
+        freeTablesOf(*order->id, selected ? selected->id : order->tableId, !closed);
         return selected ? selectTable(std::nullopt) : QtFuture::makeReadyFuture();
     }
     if (!_products || !_products->selectedTable())
@@ -393,7 +396,7 @@ std::optional<Invoice> TablesCubit::chargedAs(const Order &order) const
     }
 }
 
-void TablesCubit::freeTablesOf(qint64 orderId, std::optional<qint64> tableId)
+void TablesCubit::freeTablesOf(qint64 orderId, std::optional<qint64> tableId, bool onBackOffice)
 {
     bool changed = false;
     for (Table &t : _tables) {
@@ -403,7 +406,7 @@ void TablesCubit::freeTablesOf(qint64 orderId, std::optional<qint64> tableId)
         t.order.reset();
         t.availability = JsonNumber::integer(0);
         changed = true;
-        if (t.id) {
+        if (t.id && onBackOffice) {
             TablesRepository::deleteTable(*t.id).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
                 qCWarning(lcNetwork) << "the table could not be freed on the back office:" << e.what();
             });

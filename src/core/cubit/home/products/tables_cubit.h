@@ -96,8 +96,9 @@ public:
 private:
     Table *find(const Table &table);
     // The order was paid: every table holding it, and the table it was
-    // served at, is free (stored, and freed on the back office).
-    void freeTablesOf(qint64 orderId, std::optional<qint64> tableId);
+    // served at, is free (stored, and freed on the back office unless the
+    // sale's posting did that).
+    void freeTablesOf(qint64 orderId, std::optional<qint64> tableId, bool onBackOffice = true);
     void onWaiterRequest(const Json &event);
     void onMenuOrder(const Json &event);
     void notify(const QString &title, const QString &body);
