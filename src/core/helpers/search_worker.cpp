@@ -21,7 +21,7 @@ struct SearchWorker::Job
 
 namespace {
 
-QThreadPool *makePool()
+QThreadPool *makeSearchPool()
 {
     auto *pool = new QThreadPool;
     // One for the drop-down's search, one for the products pane's.
@@ -43,7 +43,7 @@ SearchWorker::~SearchWorker()
 
 QThreadPool *SearchWorker::pool()
 {
-    static QThreadPool *const pool = makePool();
+    static QThreadPool *const pool = makeSearchPool();
     return pool;
 }
 

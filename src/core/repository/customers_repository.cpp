@@ -27,23 +27,9 @@ bool g_uploading = false;
 
 QString customersUrl() { return ApiPaths::url(QStringLiteral("/app/customers")); }
 
-bool isStatusOne(const Json &body)
-{
-    if (!body.is_object())
-        return false;
-    const auto it = body.find("status");
-    return it != body.end() && it->is_number_integer() && it->get<qint64>() == 1;
-}
-
-// What became of one customer kept offline at an upload.
-enum class Upload { Done, Refused, Stop };
-
-// A 4xx that judges the record, not the session or the moment.
-bool refusesRecord(const ApiReply &reply)
-{
-    return reply.status >= 400 && reply.status < 500 && reply.status != 401 && reply.status != 403
-           && reply.status != 408 && reply.status != 429;
-}
+using RefusedRecords::isStatusOne;
+using RefusedRecords::refusesRecord;
+using RefusedRecords::Upload;
 
 // Whether the customer the back office holds under the body's phone is the
 // one kept here (a repeat of a post whose reply was lost, or made by a

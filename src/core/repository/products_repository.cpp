@@ -25,13 +25,9 @@ using namespace JsonRead;
 
 namespace {
 
-bool isStatusOne(const Json &body)
-{
-    if (!body.is_object())
-        return false;
-    const auto it = body.find("status");
-    return it != body.end() && it->is_number_integer() && it->get<qint64>() == 1;
-}
+using RefusedRecords::isStatusOne;
+using RefusedRecords::refusesRecord;
+using RefusedRecords::Upload;
 
 template <typename T>
 QList<T> readListUnder(const Json &body, const char *key)
@@ -43,15 +39,6 @@ QList<T> readListUnder(const Json &body, const char *key)
             out.append(T::fromJson(e));
     }
     return out;
-}
-
-// What became of one product kept offline at an upload.
-enum class Upload { Done, Refused, Stop };
-
-bool refusesRecord(const ApiReply &reply)
-{
-    return reply.status >= 400 && reply.status < 500 && reply.status != 401 && reply.status != 403
-           && reply.status != 408 && reply.status != 429;
 }
 
 QString textOf(const Json &record, const char *key)

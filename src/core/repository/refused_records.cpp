@@ -1,6 +1,7 @@
 #include "core/repository/refused_records.h"
 
 #include "core/repository/local_store.h"
+#include "core/network/api_reply.h"
 #include <QDateTime>
 
 #include "core/repository/app_local_storage.h"
@@ -91,3 +92,17 @@ bool discard(LocalStore &store, const QString &refusedKey, const Json &entry)
 }
 
 } // namespace RefusedRecords
+
+bool RefusedRecords::refusesRecord(const ApiReply &reply)
+{
+    return reply.status >= 400 && reply.status < 500 && reply.status != 401 && reply.status != 403
+           && reply.status != 408 && reply.status != 429;
+}
+
+bool RefusedRecords::isStatusOne(const Json &body)
+{
+    if (!body.is_object())
+        return false;
+    const auto it = body.find("status");
+    return it != body.end() && it->is_number_integer() && it->get<qint64>() == 1;
+}

@@ -8,6 +8,7 @@
 
 class LocalStore;
 class QDateTime;
+struct ApiReply;
 
 // Records made offline (customers, products) that the back office refused.
 // Each is kept under its own key as {"message", "status", "refused_at",
@@ -24,6 +25,14 @@ struct RefusedRecord
 };
 
 namespace RefusedRecords {
+
+// What became of one record kept offline at an upload.
+enum class Upload { Done, Refused, Stop };
+
+// A 4xx that judges the record, not the session or the moment.
+bool refusesRecord(const ApiReply &reply);
+// The back office's {"status": 1} of a record it took.
+bool isStatusOne(const Json &body);
 
 // Moves the first body of the upload list under pendingKey that `isIt`
 // picks to the list under refusedKey, with the reply's status and reason and

@@ -7,7 +7,7 @@
 
 namespace {
 
-QThreadPool *makePool()
+QThreadPool *makePrintPool()
 {
     auto *pool = new QThreadPool;
     pool->setMaxThreadCount(1);
@@ -24,7 +24,7 @@ QThreadPool *makePool()
 QThreadPool *PrintThread::pool()
 {
     // Never deleted: a printout asked for during shutdown still finds it.
-    static QThreadPool *const pool = makePool();
+    static QThreadPool *const pool = makePrintPool();
     return pool;
 }
 

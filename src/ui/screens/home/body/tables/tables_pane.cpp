@@ -20,7 +20,7 @@ enum TablesPaneShows { ShowGrid, ShowLoading, ShowEmpty };
 
 TablesPane::TablesPane(Session &session, TablesCubit *tables, InvoiceCubit *invoice, PayCubit *pay,
                        QWidget *barParent, QWidget *bodyParent)
-    : QObject(bodyParent), _tables(tables), _invoice(invoice)
+    : QObject(bodyParent), _tables(tables)
 {
     _bar = new QWidget(barParent);
     auto *row = new QHBoxLayout(_bar);

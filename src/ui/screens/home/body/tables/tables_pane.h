@@ -35,7 +35,6 @@ private:
     void tablesChanged(const QString &state);
 
     TablesCubit *_tables;
-    InvoiceCubit *_invoice;
     QWidget *_bar = nullptr;
     SectionBar *_sections = nullptr;
     AppFormField *_search = nullptr;

@@ -9,7 +9,7 @@
 #include "ui/screens/home/body/invoice/pop_ups/option_label.h"
 
 namespace {
-constexpr int columns = 3;
+constexpr int checkboxColumns = 3;
 }
 
 CheckboxGroup::CheckboxGroup(QList<SupOptions> options, std::optional<QList<SupOptions>> initialOptions,
@@ -28,11 +28,11 @@ CheckboxGroup::CheckboxGroup(QList<SupOptions> options, std::optional<QList<SupO
         auto *tile = new OptionTile<QCheckBox>(this);
         tile->setObjectName(QStringLiteral("checkboxTile"));
         tile->setChecked(_selectedOptions.contains(_options[i]));
-        grid->addWidget(tile, int(i / columns), int(i % columns));
+        grid->addWidget(tile, int(i / checkboxColumns), int(i % checkboxColumns));
         connect(tile, &QCheckBox::clicked, this, [this, i](bool ticked) { toggle(i, ticked); });
         _tiles.append(tile);
     }
-    for (int c = 0; c < columns; ++c)
+    for (int c = 0; c < checkboxColumns; ++c)
         grid->setColumnStretch(c, 1);
     build();
 }

@@ -10,7 +10,7 @@
 #include "ui/screens/home/body/invoice/pop_ups/option_label.h"
 
 namespace {
-constexpr int columns = 3;
+constexpr int radioColumns = 3;
 }
 
 RadioGroup::RadioGroup(QList<SupOptions> options, std::optional<SupOptions> initialOption, qsizetype groupIndex,
@@ -34,10 +34,10 @@ RadioGroup::RadioGroup(QList<SupOptions> options, std::optional<SupOptions> init
         tile->setObjectName(QStringLiteral("radioTile"));
         tile->setChecked(_selectedOption && *_selectedOption == _options[i]);
         _group->addButton(tile, int(i));
-        grid->addWidget(tile, int(i / columns), int(i % columns));
+        grid->addWidget(tile, int(i / radioColumns), int(i % radioColumns));
         _tiles.append(tile);
     }
-    for (int c = 0; c < columns; ++c)
+    for (int c = 0; c < radioColumns; ++c)
         grid->setColumnStretch(c, 1);
     connect(_group, &QButtonGroup::idClicked, this, [this](int id) { choose(id); });
 
