@@ -568,8 +568,10 @@ private Q_SLOTS:
         QStringList faults;
         for (QSize size : sizes) {
             setLook(size, QStringLiteral("en"), true);
-            // The screens follow a new window size once it has settled.
-            (void)QTest::qWaitFor([this] { return LayoutFaults(window(), window()).find().isEmpty(); }, 3000);
+            // The screens follow a new window size once it has settled; on
+            // two busy cores the app bar took more than 3 s after the first
+            // sign-in (the cashier's name was still cut at 3 s).
+            (void)QTest::qWaitFor([this] { return LayoutFaults(window(), window()).find().isEmpty(); }, 15000);
             for (const QString &f : LayoutFaults(window(), window()).find())
                 faults << QStringLiteral("empty cart %1: %2").arg(sizeName(size), f);
             faults += logoFaults() + cartHeaderFaults();
