@@ -336,6 +336,24 @@ private Q_SLOTS:
     }
 
     // Texts typed by the cashier travel as typed.
+    // Started again on one session (as a test starts it per function), the
+    // client holds one handler for that session's going, and none once it
+    // is started on another.
+    void startingAgainOnOneSessionConnectsOnce()
+    {
+        struct Handlers : QObject
+        {
+            static int of(const QObject *o) { return (o->*(&Handlers::receivers))(SIGNAL(destroyed(QObject *))); }
+        };
+        Session mine;
+        const int none = Handlers::of(mine.context());
+        for (int i = 0; i < 5; ++i)
+            ApiService::init(&auth, mine);
+        QCOMPARE(Handlers::of(mine.context()), none + 1);
+        ApiService::init(&auth, session);
+        QCOMPARE(Handlers::of(mine.context()), none);
+    }
+
     void queryTextsAreSentLiterally()
     {
         QUrlQuery q;

@@ -38,6 +38,7 @@ struct ClientState
     QList<QSslCertificate> anchors;
     ApiService::TokenProvider tokens;
     Session *session = nullptr;              // the "lang" header's language
+    QMetaObject::Connection sessionGone;     // forgets `session` when it goes
     std::function<void()> sessionRefused;
 };
 
@@ -294,13 +295,17 @@ void ApiService::start(TokenProvider tokens, Session *session)
 {
     auto &c = client();
     c.tokens = std::move(tokens);
-    c.session = session;
-    // A session that goes first (a test's) is forgotten, not read after.
-    if (session)
-        QObject::connect(session->context(), &QObject::destroyed, [session] {
+    // A session that goes first (a test's) is forgotten, not read after; one
+    // handler for it however often the client is started on it.
+    if (session != c.session || !c.sessionGone) {
+        QObject::disconnect(c.sessionGone);
+        c.sessionGone = session ? QObject::connect(session->context(), &QObject::destroyed, [session] {
             if (client().session == session)
                 client().session = nullptr;
-        });
+        })
+                                : QMetaObject::Connection();
+    }
+    c.session = session;
     // The managers must go before the application object does, or their
     // teardown runs against a dead event loop.
     static const bool teardownRegistered = [] {
