@@ -75,10 +75,9 @@ class TestInvoiceCubitCustomers : public QObject
 private Q_SLOTS:
     void init()
     {
-        bo.start();
+        bo.startOnline();
         bo.session.setInit(std::nullopt);
         CurrentPriceList::reset();
-        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
     }
     void cleanup()
     {

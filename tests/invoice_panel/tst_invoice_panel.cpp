@@ -18,7 +18,6 @@
 #include "core/pricing/money.h"
 #include "core/model/product_search.h"
 #include "core/model/current_price_list.h"
-#include "core/network/my_connectivity.h"
 #include "core/repository/init_data_repository.h"
 #include "ui/screens/home/body/invoice/barcode_scanner_listener.h"
 #include "ui/screens/home/body/invoice/cart_model.h"
@@ -163,10 +162,9 @@ private Q_SLOTS:
     void init()
     {
         shell = std::make_unique<ShellFixture>();
-        bo.start();
+        bo.startOnline();
         bo.session.setInit(std::nullopt);
         CurrentPriceList::reset();
-        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
         ScreenUtil::setWindowSize(QSizeF(1100, 600));
         AppLocalStorage::saveData(QStringLiteral("sounds"), false);
         useLook(bo.session, QStringLiteral("en"), true);

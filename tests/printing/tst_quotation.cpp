@@ -19,7 +19,6 @@
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/model/init/invoice_settings.h"
 #include "core/model/invoice.h"
-#include "core/network/my_connectivity.h"
 #include "core/repository/invoice_repository.h"
 #include "core/utils/app_localizations.h"
 #include "escpos_test_decoder.h"
@@ -134,8 +133,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        bo.start();
-        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
+        bo.startOnline();
         ScreenUtil::setWindowSize(QSizeF(1100, 600));
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("en")));
         QApplication::setLayoutDirection(Qt::LeftToRight);

@@ -61,8 +61,7 @@ class TestProductsCubit : public QObject
 private Q_SLOTS:
     void init()
     {
-        bo.start();
-        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
+        bo.startOnline();
     }
     void cleanup() { bo.stop(); }
 

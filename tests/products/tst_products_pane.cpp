@@ -61,8 +61,7 @@ private Q_SLOTS:
     void initTestCase() { AppFonts::load(); }
     void init()
     {
-        bo.start();
-        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
+        bo.startOnline();
         ScreenUtil::setWindowSize(QSizeF(1100, 600));
         useLook(bo.session, QStringLiteral("en"), false);
     }

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "core/network/api_service.h"
+#include "core/network/my_connectivity.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/session/session.h"
@@ -21,6 +22,13 @@ public:
         await(auth.setToken(bo->backOffice().issueToken(1)));
         ApiService::init(&auth, session);
         AppLocalStorage::init(storeFile());
+    }
+    // As start(), with the till's connection up (wired), for the holders
+    // and screens that act only when online.
+    void startOnline()
+    {
+        start();
+        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
     }
     void stop()
     {

@@ -24,8 +24,7 @@ class TestLateReplies : public QObject
 private Q_SLOTS:
     void init()
     {
-        bo.start();
-        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
+        bo.startOnline();
     }
     void cleanup() { bo.stop(); }
 

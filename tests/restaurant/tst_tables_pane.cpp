@@ -14,7 +14,6 @@
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/home/products/tables_cubit.h"
 #include "core/helpers/rent_clock.h"
-#include "core/network/my_connectivity.h"
 #include "core/repository/settings_repository.h"
 #include "core/utils/app_localizations.h"
 #include "ui/helper/screen_util.h"
@@ -96,8 +95,7 @@ private Q_SLOTS:
     void initTestCase() { AppFonts::load(); }
     void init()
     {
-        bo.start();
-        connectivity().handleChange(MyConnectivity::Kind::Ethernet);
+        bo.startOnline();
         ScreenUtil::setWindowSize(QSizeF(1100, 600));
         useLook(bo.session, QStringLiteral("en"), false);
     }
