@@ -49,6 +49,7 @@ class TestFeedbackNotifications : public QObject
     Q_OBJECT
     QProcess bus;
     QString address;
+    Session session; // the test's own (unset)
 
     QDBusConnection connect(const QString &name) { return QDBusConnection::connectToBus(address, name); }
 
@@ -146,7 +147,7 @@ private Q_SLOTS:
             auto &notifications = DesktopNotifications::instance();
             QVERIFY(await(notifications.initialize("Zorvi POS", "Zorvi POS", "zorvi", connect("client"))));
             QCOMPARE(notifications.bodyIsMarkup(), markup);
-            AppTablesFeedback(Session::process())
+            AppTablesFeedback(session)
                 .notification(QStringLiteral("Waiter requests"), QStringLiteral("Note: ") + note);
             QTRY_COMPARE(server.shown.size(), 1);
             QCOMPARE(server.shown[0].body, QStringLiteral("Note: ") + (markup ? escaped : note));

@@ -117,7 +117,8 @@ QString failureOf(QFuture<ApiReply> call)
 int runVersionCheckThenClose(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    startRestClient();
+    Session session;
+    startRestClient(session);
     QWidget window;
     window.show();
     VersionCheck::checkVersion(&window, true);
@@ -143,6 +144,7 @@ class TestHostileReplies : public QObject
 {
     Q_OBJECT
     std::unique_ptr<BackOfficeFixture> bo;
+    Session session; // the client's, once the test starts it again
 
 private Q_SLOTS:
     void init() { bo = std::make_unique<BackOfficeFixture>(); }
@@ -438,7 +440,7 @@ private Q_SLOTS:
         // What the program holds of the reply, once the back office's side of
         // the connection (its TLS buffer grew to the reply's size) is gone:
         // the parsed value alone, not its text beside it.
-        startRestClient();
+        startRestClient(session);
         qint64 held = 0;
         for (int i = 0; i < 20; ++i) {
             QTest::qWait(100);

@@ -15,9 +15,9 @@
 #include "core/session/session.h"
 #include "base/app_settings.h"
 
-void startRestClient()
+void startRestClient(Session &session)
 {
-    ApiService::init([] { return AuthRepository().getToken(); }, Session::process());
+    ApiService::init([] { return AuthRepository().getToken(); }, session);
 }
 
 void useFreshDataDir(const QString &path)
@@ -49,7 +49,7 @@ BackOfficeFixture::BackOfficeFixture(int realtimePort)
         qputenv("ZORVI_REALTIME_PORT", QByteArray::number(_closedPort->localPort()));
     }
     useFreshDataDir(_dataPath);
-    startRestClient();
+    startRestClient(_session);
 }
 
 BackOfficeFixture::~BackOfficeFixture() = default;

@@ -9,6 +9,7 @@
 class QTcpSocket;
 
 #include "back_office.h"
+#include "core/session/session.h"
 
 // Waits on the event loop until the future is finished (or the limit passes)
 // and returns its result; a failed future rethrows its exception.
@@ -37,6 +38,7 @@ public:
     const QString &dataDir() const { return _dataPath; }
 
 private:
+    Session _session; // the one the client it starts speaks for, until a test starts it with its own
     std::unique_ptr<BackOffice> _backOffice;
     std::unique_ptr<QTcpSocket> _closedPort; // the realtime port when there is no realtime server
     QTemporaryDir _dataDir;
@@ -48,8 +50,8 @@ void useFreshDataDir(const QString &path);
 
 // Starts the REST client with the settings as they are now (its trust
 // anchor, read from the certificate file they name), the process's token
-// and the process's session. Again after changing the settings.
-void startRestClient();
+// and the caller's session. Again after changing the settings.
+void startRestClient(Session &session);
 
 // The picture as a PNG file's bytes.
 QByteArray pngBytes(const QImage &image);
