@@ -6,7 +6,6 @@
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/network/api_service.h"
-#include "core/network/my_connectivity.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/products_repository.h"
 #include "core/repository/user_repository.h"
