@@ -5,6 +5,8 @@
 #include <QTest>
 
 #include "../queue/queue_test_support.h"
+#include "core/repository/customers_repository.h"
+#include "core/repository/shifts_repository.h"
 #include "core/repository/tables_repository.h"
 #include "core/session/session.h"
 
@@ -219,37 +221,80 @@ private Q_SLOTS:
         QCOMPARE(AppLocalStorage::getText(StorageKeys::pendingInvoice), broken);
     }
 
-    // A sale paying for a table's order closes the order where it is sent,
-    // whatever became of the window that paid: posted or queued, the order
-    // is remembered as paid, its stored table is free and is freed on the
-    // back office; a sale the back office refused leaves the order open.
-    void aSaleForAnOrderClosesIt_data()
+    // What a paid sale books on the till is booked where the sale is sent,
+    // with no window left to do it: posted or queued, its table's order is
+    // remembered as paid, its stored table is free and is freed on the back
+    // office, the points it spent leave the stored customer, and it joins
+    // the stored shift totals once (a queued sale uploaded later adds
+    // nothing more), unless another shift is signed in by then. A sale the
+    // back office refused books nothing.
+    void aPaidSaleIsBookedWhereItIsSent_data()
     {
         QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("closed");
-        QTest::newRow("posted") << 200 << true;
-        QTest::newRow("queued after a 503") << 503 << true;
-        QTest::newRow("refused") << 422 << false;
+        QTest::addColumn<qint64>("signedInShift"); // 0: the cashier signed out
+        QTest::addColumn<bool>("booked");
+        QTest::addColumn<bool>("tallied");
+        QTest::newRow("posted") << 200 << qint64(44) << true << true;
+        QTest::newRow("queued after a 503, uploaded later") << 503 << qint64(44) << true << true;
+        QTest::newRow("refused") << 422 << qint64(44) << false << false;
+        QTest::newRow("posted after the cashier signed out") << 200 << qint64(0) << true << true;
+        QTest::newRow("posted after another shift opened") << 200 << qint64(45) << true << false;
     }
-    void aSaleForAnOrderClosesIt()
+    void aPaidSaleIsBookedWhereItIsSent()
     {
         QFETCH(int, status);
-        QFETCH(bool, closed);
+        QFETCH(qint64, signedInShift);
+        QFETCH(bool, booked);
+        QFETCH(bool, tallied);
+        if (signedInShift) {
+            UserModel cashier;
+            cashier.storeId = 7;
+            cashier.user = User{};
+            cashier.user->id = 1;
+            cashier.user->shiftId = signedInShift;
+            fx->session.user = cashier;
+        }
         const TablesRepository tables(fx->session.store());
         // Table 2 holds order 501, as the till stored the list.
         tables.saveTables({Table::fromJson(fx->bo->data(QStringLiteral("tables"))[1])});
         QVERIFY(tables.getCachedTables()->at(0).order);
+        // The shift so far: 100.00 opening cash, 80.00 sold, 50.00 of it cash.
+        const ShiftsRepository shifts(fx->session);
+        shifts.saveSales(Sales{.openCash = 100, .cashSales = 50, .totalSales = 80, .totalCashBox = 150});
+        const CustomersRepository customers(fx->session);
+        QVERIFY(customers.saveCustomers({Customer::fromJson(Json{{"id", 3}, {"points", 40}}),
+                                         Customer::fromJson(Json{{"id", 4}, {"points", 40}})}));
         if (status != 200)
             fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath,
                              BackOffice::Fault{.status = status, .body = Json{{"message", "The sale is refused."}}});
+        // 23.00 of shift 44 paid with 8.00 cash and 15 of customer 3's points.
         Invoice paid = sale(1);
         paid.orderId = 501;
         paid.tableId = 2;
+        paid.points = 15;
+        paid.payments = QList<Payments>{Payments{8.0, QStringLiteral("2"), QStringLiteral("7")},
+                                        Payments{15.0, QStringLiteral("16"), QStringLiteral("9")}};
         (void)await(InvoiceRepository(fx->session).sendInvoice(paid));
-        QCOMPARE(tables.isOrderPaid(501), closed);
-        QCOMPARE(!tables.getCachedTables()->at(0).order, closed);
+        if (status == 503) {
+            await(InvoiceRepository(fx->session).syncInvoices());
+            QCOMPARE(fx->storedNumbers(), QStringList{saleNo(1)});
+        }
+        const Sales tally = shifts.getCachedSales().value_or(Sales{});
+        QCOMPARE(tally.totalSales, tallied ? 103.0 : 80.0);
+        QCOMPARE(tally.cashSales, tallied ? 58.0 : 50.0);
+        QCOMPARE(tally.totalCashBox, tallied ? 158.0 : 150.0);
+        QCOMPARE(tables.isOrderPaid(501), booked);
+        QCOMPARE(!tables.getCachedTables()->at(0).order, booked);
         QTest::qWait(200);
-        QTRY_COMPARE(fx->bo->requestsTo(QStringLiteral("/api/menu-tables/empty-table/2")).size(), closed ? 1 : 0);
+        QTRY_COMPARE(fx->bo->requestsTo(QStringLiteral("/api/menu-tables/empty-table/2")).size(), booked ? 1 : 0);
+        const auto pointsOf = [&customers](qint64 id) {
+            for (const Customer &c : customers.getCachedCustomers().value_or(QList<Customer>{}))
+                if (c.id == id)
+                    return c.points.value();
+            return -1.0;
+        };
+        QTRY_COMPARE(pointsOf(3), booked ? 25.0 : 40.0);
+        QCOMPARE(pointsOf(4), 40.0);
     }
 
     void signOutKeepsQueuedSales()

@@ -8,6 +8,7 @@
 #include "core/dto/credit_payment_dto.h"
 #include "core/model/credit_invoice.h"
 #include "core/model/invoice.h"
+#include "core/repository/shifts_repository.h"
 #include "core/cubit/home/invoice/terminal_purchase.h"
 #include "core/helpers/geidea/geidea_helper.h"
 #include "core/helpers/geidea/local_socket_card_terminal.h"
@@ -877,21 +878,55 @@ private Q_SLOTS:
     }
 
     // The window closes while the sale is on its way: the holder is gone when
-    // the post fails; the sale is queued once and the run still ends.
+    // the post fails or is answered late; the sale is queued or posted once,
+    // the run still ends, and what it spent is booked all the same: the
+    // customer's points leave the stored customer, and the sale joins the
+    // shift's stored totals.
+    void saleOnItsWayWhenTheHolderGoes_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("the post fails: queued") << false;
+        QTest::newRow("the post is answered late: posted") << true;
+    }
     void saleOnItsWayWhenTheHolderGoes()
     {
-        fx->add(product(1, 10, true));
+        QFETCH(bool, answered);
+        // The shift so far: 100.00 opening cash, 80.00 sold, 50.00 of it cash.
+        const ShiftsRepository shifts(fx->session);
+        shifts.saveSales(Sales{.openCash = 100, .cashSales = 50, .totalSales = 80, .totalCashBox = 150});
+        fx->useCustomers({customer(1), customer(9, 100)}); // 100 points x 0.05 = 5.00
+        fx->cart.selectCustomer(fx->cart.customers().at(1), false);
+        fx->add(product(1, 10, true)); // 10.00
         auto pay = std::make_unique<PayCubit>(fx->session);
         pay->setCart(&fx->cart);
         await(pay->getInitData());
         await(pay->init(nullptr, false));
-        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{.kind = Fault::Kind::Stall});
+        pay->setPointsText("40");
+        pay->loyaltyDiscount();
+        QCOMPARE(pay->amountTexts(), (QList<QString>{"2.00", "8.00"}));
+        pay->setPaymentMethod(*pay->offeredMethod(PayCubit::cashMethodId), 1);
+        fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath,
+                         Fault{.kind = answered ? Fault::Kind::Hold : Fault::Kind::Stall});
         const QFuture<void> run = pay->finishPayment(nullptr, false);
         QTRY_COMPARE_WITH_TIMEOUT(fx->posts().size(), 1, 20000);
         pay.reset();
-        fx->bo->goDown(); // the stalled post fails
+        if (answered)
+            QCOMPARE(fx->bo->releaseHeld(), 1);
+        else
+            fx->bo->goDown(); // the stalled post fails
         QTRY_VERIFY_WITH_TIMEOUT(run.isFinished(), 20000);
-        QCOMPARE(fx->queuedNumbers().size(), 1);
+        QCOMPARE(fx->queuedNumbers().size(), answered ? 0 : 1);
+        QCOMPARE(fx->storedNumbers().size(), answered ? 1 : 0);
+        // 10.00 sold, 8.00 of it in cash; 40 points spent of 100.
+        const Sales tally = shifts.getCachedSales().value_or(Sales{});
+        QCOMPARE(tally.totalSales, 90.0);
+        QCOMPARE(tally.cashSales, 58.0);
+        QCOMPARE(tally.totalCashBox, 158.0);
+        const auto storedPoints = [this] {
+            const auto stored = CustomersRepository(fx->session).getCachedCustomers();
+            return stored && stored->size() == 2 ? stored->at(1).points.value() : -1.0;
+        };
+        QTRY_COMPARE(storedPoints(), 60.0);
     }
 
     // A payment on a credit invoice: a discount above what is left changes

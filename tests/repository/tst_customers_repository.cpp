@@ -356,6 +356,27 @@ private Q_SLOTS:
         QCOMPARE(cached->first().id, loader.customers()->first().id);
     }
 
+    // Sales close together spend points of the same customer: each
+    // deduction reads what the one before stored, none is lost; a balance
+    // never goes below 0 and a customer not stored changes nothing.
+    void pointDeductionsCloseTogetherAllLand()
+    {
+        const CustomersRepository repo{bo.session};
+        QVERIFY(repo.saveCustomers({Customer::fromJson(Json{{"id", 3}, {"points", 100}}),
+                                    Customer::fromJson(Json{{"id", 4}, {"points", 10}})}));
+        repo.deductPoints(3, 15);
+        CustomersRepository(bo.session).deductPoints(3, 25);
+        repo.deductPoints(4, 30);
+        repo.deductPoints(5, 1);
+        const auto points = [this] {
+            QList<double> out;
+            for (const Customer &c : CustomersRepository(bo.session).getCachedCustomers().value_or(QList<Customer>{}))
+                out << c.points.value();
+            return out;
+        };
+        QTRY_COMPARE(points(), (QList<double>{60, 0}));
+    }
+
     void joinedErrorMessages_data()
     {
         QTest::addColumn<QString>("errors");

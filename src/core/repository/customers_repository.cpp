@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -339,6 +341,69 @@ QFuture<bool> CustomersRepository::storeCustomers(const QList<Customer> &custome
                 return false;
             }
         }));
+}
+
+namespace {
+
+// Point deductions waiting for their turn: two sales close together must
+// not both read the list before either stored it.
+std::deque<std::function<void(std::shared_ptr<void>)>> &pointsWaiting()
+{
+    static std::deque<std::function<void(std::shared_ptr<void>)>> waiting;
+    return waiting;
+}
+bool g_deducting = false;
+
+void nextDeduction()
+{
+    if (g_deducting || pointsWaiting().empty())
+        return;
+    g_deducting = true;
+    auto job = std::move(pointsWaiting().front());
+    pointsWaiting().pop_front();
+    // The turn ends when the last step holding it lets it go, however the
+    // deduction ended (stored, failed, or dropped with a closed session).
+    job(std::shared_ptr<void>(nullptr, [](void *) {
+        g_deducting = false;
+        nextDeduction();
+    }));
+}
+
+} // namespace
+
+void CustomersRepository::deductPoints(qint64 customerId, double spent) const
+{
+    if (!(spent > 0))
+        return;
+    const CustomersRepository self = *this;
+    pointsWaiting().push_back([self, customerId, spent](std::shared_ptr<void> turn) {
+        self.readCachedCustomers().then(futureAnchor(), [self, customerId, spent, turn](QFuture<std::optional<QList<Customer>>> read) {
+            try {
+                read.waitForFinished();
+            } catch (const std::exception &e) {
+                qCWarning(lcStore) << "the customer's points were not deducted:" << e.what();
+                return;
+            }
+            if (read.resultCount() == 0 || !read.result())
+                return;
+            QList<Customer> customers = *read.result();
+            for (Customer &c : customers) {
+                if (c.id != customerId)
+                    continue;
+                c.points = JsonNumber(std::max(0.0, c.points.value() - spent));
+                self.storeCustomers(customers).then(futureAnchor(), [turn](QFuture<bool> stored) {
+                    try {
+                        if (stored.resultCount() > 0 && stored.result())
+                            return;
+                    } catch (const std::exception &) {
+                    }
+                    qCWarning(lcStore) << "the customer's points could not be stored";
+                });
+                return;
+            }
+        });
+    });
+    nextDeduction();
 }
 
 QFuture<std::optional<QList<Customer>>> CustomersRepository::readCachedCustomers() const

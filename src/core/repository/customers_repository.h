@@ -77,6 +77,11 @@ public:
     QFuture<bool> storeCustomers(const QList<Customer> &customers) const;
     // The same, written on the calling thread.
     bool saveCustomers(const QList<Customer> &customers) const;
+    // A sale paid `spent` points of the customer's balance: the stored list
+    // keeps what is left (never below 0). Deductions run one after the
+    // other, each on the list the one before stored; a customer not stored
+    // changes nothing.
+    void deductPoints(qint64 customerId, double spent) const;
     // None when nothing or an empty list is stored; a stored value that
     // cannot be read throws DataFormatError.
     std::optional<QList<Customer>> getCachedCustomers() const;

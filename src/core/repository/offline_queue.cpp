@@ -13,8 +13,10 @@
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
+#include "core/repository/customers_repository.h"
 #include "core/repository/invoice_numbers.h"
 #include "core/repository/sale_lists.h"
+#include "core/repository/shifts_repository.h"
 #include "core/repository/tables_repository.h"
 #include "core/session/session.h"
 
@@ -127,6 +129,38 @@ std::optional<QString> qrOfReply(const ApiReply &reply)
     return Invoice::lastQrPart(toQString(invoice["new_qr"]));
 }
 
+// What a paid sale changes on this till, booked once, where the sale is
+// posted or queued and not by the window that paid, which may be gone by
+// now: its order is closed, the points it spent leave the customer, and it
+// joins its shift's running totals. A queued sale counts here; its upload
+// later books nothing again.
+void bookPaidSale(Session &session, const SentInvoice &out)
+{
+    const Invoice &sale = out.sale;
+    if (sale.orderId)
+        TablesRepository(session.store()).closePaidOrder(*sale.orderId, sale.tableId);
+    if (sale.customerId && sale.points)
+        CustomersRepository(session).deductPoints(*sale.customerId, *sale.points);
+    // The stored totals are the last signed-in shift's: a sale is not added
+    // to another shift's that was opened meanwhile (with its cashier signed
+    // out, they are still the sale's shift's).
+    const std::optional<qint64> shift = session.shiftId();
+    if (sale.shiftId && shift && *sale.shiftId != *shift)
+        return;
+    const ShiftsRepository shifts(session);
+    shifts.updateSales(sale.payments.value_or(QList<Payments>{}), sale.total.value_or(0));
+    const std::optional<qint64> user = session.userId();
+    if (out.accepted() && user && shift)
+        shifts.getSales(nullptr, *user, *shift).then(futureAnchor(), [](QFuture<std::optional<Sales>> report) {
+            // Only the failure matters here; the report stores itself.
+            try {
+                report.waitForFinished();
+            } catch (const std::exception &e) {
+                qCWarning(lcNetwork) << "shift sales not refreshed:" << e.what();
+            }
+        });
+}
+
 } // namespace
 
 QString SentInvoice::refusalMessage() const
@@ -187,10 +221,8 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
     if (!number.isEmpty())
         sendsInFlight().insert(number, {});
     const auto finish = [promise, number, ctx = QPointer<QObject>(_session.context()), session = &_session](SentInvoice out) {
-        // Posted or queued, the sale paid for its order: the order is closed
-        // here, not by the window that paid, which may be gone by now.
-        if (ctx && out.outcome != SentInvoice::Outcome::Refused && out.sale.orderId)
-            TablesRepository(session->store()).closePaidOrder(*out.sale.orderId, out.sale.tableId);
+        if (ctx && !out.refused())
+            bookPaidSale(*session, out);
         promise->addResult(std::move(out));
         promise->finish();
         settleFollowers(number, promise->future());

@@ -16,10 +16,8 @@
 #include "core/pricing/sale_figures.h"
 #include "core/model/coupon.h"
 #include "core/network/api_exception.h"
-#include "core/repository/customers_repository.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/settings_repository.h"
-#include "core/repository/shifts_repository.h"
 #include "core/repository/storage_keys.h"
 #include "core/utils/app_localizations.h"
 #include "core/session/session.h"
@@ -508,21 +506,7 @@ void PayCheckout::checkoutDone(const std::shared_ptr<Run> &run)
     _saving = false;
     if (_pay.cart() && !_pay.cart()->selectedProducts().isEmpty())
         _pay.cart()->deleteData();
-    ShiftsRepository shifts(_session);
-    if (run->sent->accepted()) {
-        const auto user = PaySupport::signedInUserId(_session);
-        const auto shift = PaySupport::signedInShiftId(_session);
-        if (user && shift)
-            shifts.getSales(nullptr, *user, *shift).then(futureAnchor(), [](QFuture<std::optional<Sales>> report) {
-                // Only the failure matters here; the report stores itself.
-                try {
-                    report.waitForFinished();
-                } catch (const std::exception &e) {
-                    qCWarning(lcNetwork) << "shift sales not refreshed:" << e.what();
-                }
-            });
-    }
-    shifts.updateSales(run->sale.payments.value_or(QList<Payments>{}), run->sale.total.value_or(0));
+    // The sending step booked the sale (shift totals, points, order).
     _saving = false;
     _host.announce(QStringLiteral("SaveInvoiceSuccess"));
     run->promise->finish();
@@ -532,25 +516,17 @@ void PayCheckout::deductFromBalance()
 {
     if (!_pay.cart())
         return;
-    // The points posted with the sale leave the customer here too.
+    // The sending step took the points off the stored customer; the cart's
+    // copy follows for this session.
     const double spent = _pay.pointsPaid();
     if (!(spent > 0))
         return;
     const std::optional<qint64> id = _pay.cart()->selectedCustomer().id;
     if (!id)
         return;
-    QList<Customer> customers = _pay.cart()->customers();
-    for (Customer &c : customers) {
+    for (const Customer &c : _pay.cart()->customers()) {
         if (c.id == id) {
-            const double left = std::max(0.0, c.points.value() - spent);
-            c.points = JsonNumber(left);
-            // The whole list is written into its text on a worker.
-            CustomersRepository(_session).storeCustomers(customers).then([](bool stored) {
-                if (!stored)
-                    qCWarning(lcStore) << "the customers' points could not be stored";
-            });
-            // The cart's own copy too: the points spent are gone for this session.
-            _pay.cart()->setCustomerPoints(*id, left);
+            _pay.cart()->setCustomerPoints(*id, std::max(0.0, c.points.value() - spent));
             return;
         }
     }

@@ -146,7 +146,8 @@ public:
     // were; a retry of the cart keeps its numbers and card approval).
     QFuture<void> finishPayment(const QWidget *context, bool printing = true);
     bool isSaving() const { return _checkout.isSaving(); }
-    // After a recorded sale: the balance spent leaves the customer's points.
+    // After a recorded sale: the balance spent leaves the cart's copy of the
+    // customer's points (the sending step stored the deduction).
     void deductFromBalance();
     // Hands a sale, an earlier invoice or the day's sales to printing.
     QFuture<void> selectPrinter(const QWidget *context, const PrintRequest &request);
