@@ -149,6 +149,22 @@ class TestRestaurantE2E : public QObject
         }
         QTRY_VERIFY(!grid()->isVisible());
     }
+    // An unpaid menu order for table 1 of two of the back office's product
+    // 1200, for the cash customer, as the back office pushes it.
+    static Json menuOrderOfTwo(BackOffice &bo, int id, int status, const char *date)
+    {
+        Json product;
+        for (const Json &p : bo.data("products"))
+            if (p.value("id", 0) == 1200)
+                product = p;
+        product["count"] = 2;
+        const std::string number = "M-" + std::to_string(id);
+        return Json{{"id", id},          {"status", status},       {"coming_from", "menu"},
+                    {"table_id", 1},     {"invoice_id", number},   {"date", date},
+                    {"order_status", "new"}, {"order_payment_status", "unpaid"},
+                    {"customer", {{"id", 1}, {"ar_name", "عميل نقدي"}, {"en_name", "Cash customer"}}},
+                    {"products", Json::array({product})}};
+    }
     // The table the back office stores under this id.
     Json storedTable(qint64 id) const
     {
@@ -300,16 +316,7 @@ private Q_SLOTS:
         QTRY_VERIFY(s->find(s->tr(QStringLiteral("tables")), QAccessible::Button));
 
         // The back office announces a new menu order for table 1.
-        Json product;
-        for (const Json &p : bo.data("products"))
-            if (p.value("id", 0) == 1200)
-                product = p;
-        product["count"] = 2;
-        const Json order{{"id", 950},         {"status", 11},          {"coming_from", "menu"},
-                         {"table_id", 1},     {"invoice_id", "M-950"}, {"date", "2026-03-01 19:30:00"},
-                         {"order_status", "new"}, {"order_payment_status", "unpaid"},
-                         {"customer", {{"id", 1}, {"ar_name", "عميل نقدي"}, {"en_name", "Cash customer"}}},
-                         {"products", Json::array({product})}};
+        const Json order = menuOrderOfTwo(bo, 950, 11, "2026-03-01 19:30:00");
         Json table1 = bo.data("tables")[0];
         table1["order"] = order;
         table1["availability"] = 1;
@@ -524,16 +531,7 @@ private Q_SLOTS:
         newEvening();
         BackOffice &bo = s->fx->server();
         startAndSignIn(QStringLiteral("en"));
-        Json product;
-        for (const Json &p : bo.data("products"))
-            if (p.value("id", 0) == 1200)
-                product = p;
-        product["count"] = 2;
-        const Json order{{"id", 990},         {"status", 0},           {"coming_from", "menu"},
-                         {"table_id", 1},     {"invoice_id", "M-990"}, {"date", "2026-03-01 22:00:00"},
-                         {"order_status", "new"}, {"order_payment_status", "unpaid"},
-                         {"customer", {{"id", 1}, {"ar_name", "عميل نقدي"}, {"en_name", "Cash customer"}}},
-                         {"products", Json::array({product})}};
+        const Json order = menuOrderOfTwo(bo, 990, 0, "2026-03-01 22:00:00");
         Json table1 = storedTable(1);
         table1["order"] = order;
         table1["availability"] = 1;

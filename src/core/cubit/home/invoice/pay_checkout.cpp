@@ -507,7 +507,6 @@ void PayCheckout::checkoutDone(const std::shared_ptr<Run> &run)
     if (_pay.cart() && !_pay.cart()->selectedProducts().isEmpty())
         _pay.cart()->deleteData();
     // The sending step booked the sale (shift totals, points, order).
-    _saving = false;
     _host.announce(QStringLiteral("SaveInvoiceSuccess"));
     run->promise->finish();
 }
