@@ -13,9 +13,11 @@
 #include "../printing/printed_codes.h"
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/helpers/invoice/receipt_data.h"
+#include "core/enums/order_type.h"
 #include "core/model/category.h"
 #include "core/model/customer.h"
 #include "core/model/init/invoice_settings.h"
+#include "core/model/invoice.h"
 #include "core/model/product.h"
 #include "reckoner.h"
 #include "test_support.h"
@@ -44,6 +46,22 @@ inline ReceiptData ticketData(BackOffice &bo)
         return AppDateFormatter::getDate(date, pattern, withTime);
     };
     return data;
+}
+
+// A kitchen ticket's head (number, date, customer, order number and type)
+// as the back office received the sale's post.
+inline Invoice saleHeadOf(const BackOffice::Json &post)
+{
+    Invoice sale;
+    sale.invoiceNo = QString::fromStdString(post.value("invoice_no", std::string()));
+    sale.invoiceDate = QString::fromStdString(post.value("invoice_date", std::string()));
+    if (post.contains("customer_id") && post["customer_id"].is_number_integer())
+        sale.customerId = post["customer_id"].get<qint64>();
+    if (post.contains("order_no") && post["order_no"].is_number_integer())
+        sale.orderNo = post["order_no"].get<qint64>();
+    if (post.contains("order_type") && post["order_type"].is_string())
+        sale.orderType = OrderTypeEx::fromString(QString::fromStdString(post["order_type"].get<std::string>()));
+    return sale;
 }
 
 // The back office's catalogue product of that barcode, `count` of it.

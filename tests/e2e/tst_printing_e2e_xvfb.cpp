@@ -174,15 +174,7 @@ private Q_SLOTS:
                 category = Category::fromJson(p["categories"][0]);
         QCOMPARE(category.id, std::optional<qint64>(bakery));
         const BackOffice::Json post = s->fx->server().requestsTo(InvoiceRepository::invoicePath).last().json;
-        Invoice sale;
-        sale.invoiceNo = QString::fromStdString(post.value("invoice_no", std::string()));
-        sale.invoiceDate = QString::fromStdString(post.value("invoice_date", std::string()));
-        if (post.contains("customer_id") && post["customer_id"].is_number_integer())
-            sale.customerId = post["customer_id"].get<qint64>();
-        if (post.contains("order_no") && post["order_no"].is_number_integer())
-            sale.orderNo = post["order_no"].get<qint64>();
-        if (post.contains("order_type") && post["order_type"].is_string())
-            sale.orderType = OrderTypeEx::fromString(QString::fromStdString(post["order_type"].get<std::string>()));
+        const Invoice sale = printed::saleHeadOf(post);
         const QList<Product> bakeryLines{printed::catalogueProduct(s->fx->server(), QStringLiteral("6280000010092")),
                                          printed::catalogueProduct(s->fx->server(), QStringLiteral("6280000010115"))};
         const QImage ticket = ESCPrinterService::decodeReceipt(

@@ -699,13 +699,7 @@ private Q_SLOTS:
             for (const auto &post : bo.requestsTo(InvoiceRepository::invoicePath))
                 if (post.json.value("order_id", Json()) == Json(orderId))
                     stored = post.json;
-            Invoice sale;
-            sale.invoiceNo = QString::fromStdString(stored.value("invoice_no", std::string()));
-            sale.invoiceDate = QString::fromStdString(stored.value("invoice_date", std::string()));
-            if (stored.contains("order_no") && stored["order_no"].is_number_integer())
-                sale.orderNo = stored["order_no"].get<qint64>();
-            if (stored.contains("order_type") && stored["order_type"].is_string())
-                sale.orderType = OrderTypeEx::fromString(QString::fromStdString(stored["order_type"].get<std::string>()));
+            Invoice sale = printed::saleHeadOf(stored);
             sale.customerId = 5;
             Json line = cappuccino;
             for (Json &group : line["extra"])
