@@ -42,6 +42,61 @@ class TestInvoiceBookkeeping : public QObject
     Q_OBJECT
     std::unique_ptr<QueueFixture> fx;
 
+    void signInShift(qint64 shift)
+    {
+        UserModel cashier;
+        cashier.storeId = 7;
+        cashier.user = User{};
+        cashier.user->id = 1;
+        cashier.user->shiftId = shift;
+        fx->session.user = cashier;
+    }
+
+    // Stores table 2 holding order 501, the shift so far (100.00 opening
+    // cash, 80.00 sold, 50.00 of it cash) and customers 3 and 4 with 40
+    // points each; returns the sale that pays order 501: 23.00 of shift 44,
+    // 8.00 cash and 15 of customer 3's points.
+    Invoice tableSaleOfShift44()
+    {
+        TablesRepository(fx->session.store()).saveTables({Table::fromJson(fx->bo->data(QStringLiteral("tables"))[1])});
+        ShiftsRepository(fx->session).saveSales(Sales{.openCash = 100, .cashSales = 50, .totalSales = 80, .totalCashBox = 150});
+        if (!CustomersRepository(fx->session)
+                 .saveCustomers({Customer::fromJson(Json{{"id", 3}, {"points", 40}}), Customer::fromJson(Json{{"id", 4}, {"points", 40}})}))
+            qFatal("the customers could not be stored");
+        Invoice paid = sale(1);
+        paid.orderId = 501;
+        paid.tableId = 2;
+        paid.points = 15;
+        paid.payments = QList<Payments>{Payments{8.0, QStringLiteral("2"), QStringLiteral("7")},
+                                        Payments{15.0, QStringLiteral("16"), QStringLiteral("9")}};
+        return paid;
+    }
+
+    // What the till stored of tableSaleOfShift44()'s sale: booked (order 501
+    // paid, table 2 free here and at the back office, customer 3 at 25
+    // points) or not, and in the shift's totals or not; never twice.
+    void expectBooked(bool booked, bool tallied)
+    {
+        const Sales tally = ShiftsRepository(fx->session).getCachedSales().value_or(Sales{});
+        QCOMPARE(tally.totalSales, tallied ? 103.0 : 80.0);
+        QCOMPARE(tally.cashSales, tallied ? 58.0 : 50.0);
+        QCOMPARE(tally.totalCashBox, tallied ? 158.0 : 150.0);
+        const TablesRepository tables(fx->session.store());
+        QCOMPARE(tables.isOrderPaid(501), booked);
+        QCOMPARE(!tables.getCachedTables()->at(0).order, booked);
+        QTest::qWait(200);
+        QTRY_COMPARE(fx->bo->requestsTo(QStringLiteral("/api/menu-tables/empty-table/2")).size(), booked ? 1 : 0);
+        const CustomersRepository customers(fx->session);
+        const auto pointsOf = [&customers](qint64 id) {
+            for (const Customer &c : customers.getCachedCustomers().value_or(QList<Customer>{}))
+                if (c.id == id)
+                    return c.points.value();
+            return -1.0;
+        };
+        QTRY_COMPARE(pointsOf(3), booked ? 25.0 : 40.0);
+        QCOMPARE(pointsOf(4), 40.0);
+    }
+
 private Q_SLOTS:
     void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("zorvi.network.debug=false")); }
     void init() { fx = std::make_unique<QueueFixture>(); }
@@ -246,55 +301,53 @@ private Q_SLOTS:
         QFETCH(qint64, signedInShift);
         QFETCH(bool, booked);
         QFETCH(bool, tallied);
-        if (signedInShift) {
-            UserModel cashier;
-            cashier.storeId = 7;
-            cashier.user = User{};
-            cashier.user->id = 1;
-            cashier.user->shiftId = signedInShift;
-            fx->session.user = cashier;
-        }
-        const TablesRepository tables(fx->session.store());
-        // Table 2 holds order 501, as the till stored the list.
-        tables.saveTables({Table::fromJson(fx->bo->data(QStringLiteral("tables"))[1])});
-        QVERIFY(tables.getCachedTables()->at(0).order);
-        // The shift so far: 100.00 opening cash, 80.00 sold, 50.00 of it cash.
-        const ShiftsRepository shifts(fx->session);
-        shifts.saveSales(Sales{.openCash = 100, .cashSales = 50, .totalSales = 80, .totalCashBox = 150});
-        const CustomersRepository customers(fx->session);
-        QVERIFY(customers.saveCustomers({Customer::fromJson(Json{{"id", 3}, {"points", 40}}),
-                                         Customer::fromJson(Json{{"id", 4}, {"points", 40}})}));
+        if (signedInShift)
+            signInShift(signedInShift);
+        const Invoice paid = tableSaleOfShift44();
         if (status != 200)
             fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath,
                              BackOffice::Fault{.status = status, .body = Json{{"message", "The sale is refused."}}});
-        // 23.00 of shift 44 paid with 8.00 cash and 15 of customer 3's points.
-        Invoice paid = sale(1);
-        paid.orderId = 501;
-        paid.tableId = 2;
-        paid.points = 15;
-        paid.payments = QList<Payments>{Payments{8.0, QStringLiteral("2"), QStringLiteral("7")},
-                                        Payments{15.0, QStringLiteral("16"), QStringLiteral("9")}};
         (void)await(InvoiceRepository(fx->session).sendInvoice(paid));
         if (status == 503) {
             await(InvoiceRepository(fx->session).syncInvoices());
             QCOMPARE(fx->storedNumbers(), QStringList{saleNo(1)});
         }
-        const Sales tally = shifts.getCachedSales().value_or(Sales{});
-        QCOMPARE(tally.totalSales, tallied ? 103.0 : 80.0);
-        QCOMPARE(tally.cashSales, tallied ? 58.0 : 50.0);
-        QCOMPARE(tally.totalCashBox, tallied ? 158.0 : 150.0);
-        QCOMPARE(tables.isOrderPaid(501), booked);
-        QCOMPARE(!tables.getCachedTables()->at(0).order, booked);
-        QTest::qWait(200);
-        QTRY_COMPARE(fx->bo->requestsTo(QStringLiteral("/api/menu-tables/empty-table/2")).size(), booked ? 1 : 0);
-        const auto pointsOf = [&customers](qint64 id) {
-            for (const Customer &c : customers.getCachedCustomers().value_or(QList<Customer>{}))
-                if (c.id == id)
-                    return c.points.value();
-            return -1.0;
-        };
-        QTRY_COMPARE(pointsOf(3), booked ? 25.0 : 40.0);
-        QCOMPARE(pointsOf(4), 40.0);
+        expectBooked(booked, tallied);
+    }
+
+    // A sale waiting among the refused sales and sent again from there is
+    // booked once: a card sale the back office refused at its checkout was
+    // never booked, and is when it goes again; a queued sale the sync
+    // refused was booked when it was queued, and is not booked twice.
+    void aRefusedSaleSentAgainIsBookedOnce_data()
+    {
+        QTest::addColumn<bool>("refusedAtCheckout");
+        QTest::newRow("card sale refused at its checkout") << true;
+        QTest::newRow("queued sale refused by the sync") << false;
+    }
+    void aRefusedSaleSentAgainIsBookedOnce()
+    {
+        QFETCH(bool, refusedAtCheckout);
+        signInShift(44);
+        Invoice paid = tableSaleOfShift44();
+        paid.approvalCode = QStringLiteral("A7731"); // its card is charged
+        fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array({saleNo(1).toStdString()});
+        if (!refusedAtCheckout)
+            fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, BackOffice::Fault{.status = 503});
+        (void)await(InvoiceRepository(fx->session).sendInvoice(paid));
+        if (!refusedAtCheckout)
+            await(InvoiceRepository(fx->session).syncInvoices());
+        const QList<RefusedInvoice> refused = InvoiceRepository(fx->session).getRefusedInvoices();
+        QCOMPARE(refused.size(), 1);
+        expectBooked(!refusedAtCheckout, !refusedAtCheckout);
+        if (QTest::currentTestFailed())
+            return;
+
+        fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array();
+        QVERIFY(await(InvoiceRepository(fx->session).retryRefusedInvoice(refused[0].id)));
+        QCOMPARE(fx->storedNumbers(), QStringList{saleNo(1)});
+        QVERIFY(InvoiceRepository(fx->session).getRefusedInvoices().isEmpty());
+        expectBooked(true, true);
     }
 
     void signOutKeepsQueuedSales()

@@ -14,7 +14,6 @@
 #include "core/repository/storage_keys.h"
 #include "core/session/session.h"
 #include "core/utils/app_localizations.h"
-#include "core/session/session.h"
 
 namespace {
 
@@ -195,7 +194,8 @@ private:
         const QString number = w->sale.contains("invoice_no") && w->sale["invoice_no"].is_string()
                                    ? toQString(w->sale["invoice_no"])
                                    : QString();
-        const Json entry = SaleLists::refusedEntryOf(w->sale, message, status, _session.clock().now());
+        // Queued before, so booked on the till then.
+        const Json entry = SaleLists::refusedEntryOf(w->sale, message, status, _session.clock().now(), SaleLists::TillBooking::Booked);
         if (!_session.store().moveListElement(StorageKeys::invoice, id, StorageKeys::refusedInvoices,
                                               SaleLists::dumpOf(entry), w->tag)) {
             qCCritical(lcStore) << "a refused sale could not be set aside; it stays queued";
@@ -273,9 +273,11 @@ private:
 };
 
 // Puts refused sales back into the offline queue, each in one write; the
-// ids of those moved.
-QList<qint64> requeueRefused(LocalStore &store, const QList<qint64> &ids)
+// ids of those moved. A sale refused or set aside at its checkout was never
+// booked on the till: queued now, it is, as any queued sale.
+QList<qint64> requeueRefused(Session &session, const QList<qint64> &ids)
 {
+    LocalStore &store = session.store();
     QList<qint64> moved;
     QList<LocalStore::ListElement> refused;
     try {
@@ -295,9 +297,14 @@ QList<qint64> requeueRefused(LocalStore &store, const QList<qint64> &ids)
             // person says it was charged, never with all the others.
             if (ids.isEmpty() && entry.contains("message") && entry["message"] == OfflineQueue::cardAnswerUnknown.toStdString())
                 continue;
-            if (store.moveListElement(StorageKeys::refusedInvoices, element.id, StorageKeys::invoice,
-                                      SaleLists::dumpOf(entry["invoice"]), element.tag))
-                moved.append(element.id);
+            const std::optional<Invoice> unbooked =
+                SaleLists::waitsForBooking(entry) ? std::optional(Invoice::fromJson(entry["invoice"])) : std::nullopt;
+            if (!store.moveListElement(StorageKeys::refusedInvoices, element.id, StorageKeys::invoice,
+                                       SaleLists::dumpOf(entry["invoice"]), element.tag))
+                continue;
+            moved.append(element.id);
+            if (unbooked)
+                OfflineQueue::bookPaidSale(session, *unbooked, false);
         } catch (const std::exception &e) {
             qCWarning(lcStore) << "a refused sale could not be put back in the queue:" << e.what();
         }
@@ -351,14 +358,14 @@ QList<RefusedInvoice> InvoiceSync::getRefusedInvoices() const
 
 QFuture<bool> InvoiceSync::retryRefusedInvoice(qint64 id)
 {
-    if (requeueRefused(_session.store(), {id}).isEmpty())
+    if (requeueRefused(_session, {id}).isEmpty())
         return QtFuture::makeReadyFuture(false);
     return syncInvoices().then([] { return true; });
 }
 
 QFuture<bool> InvoiceSync::retryRefusedInvoices()
 {
-    if (requeueRefused(_session.store(), {}).isEmpty())
+    if (requeueRefused(_session, {}).isEmpty())
         return QtFuture::makeReadyFuture(false);
     return syncInvoices().then([] { return true; });
 }

@@ -129,38 +129,6 @@ std::optional<QString> qrOfReply(const ApiReply &reply)
     return Invoice::lastQrPart(toQString(invoice["new_qr"]));
 }
 
-// What a paid sale changes on this till, booked once, where the sale is
-// posted or queued and not by the window that paid, which may be gone by
-// now: its order is closed, the points it spent leave the customer, and it
-// joins its shift's running totals. A queued sale counts here; its upload
-// later books nothing again.
-void bookPaidSale(Session &session, const SentInvoice &out)
-{
-    const Invoice &sale = out.sale;
-    if (sale.orderId)
-        TablesRepository(session.store()).closePaidOrder(*sale.orderId, sale.tableId);
-    if (sale.customerId && sale.points)
-        CustomersRepository(session).deductPoints(*sale.customerId, *sale.points);
-    // The stored totals are the last signed-in shift's: a sale is not added
-    // to another shift's that was opened meanwhile (with its cashier signed
-    // out, they are still the sale's shift's).
-    const std::optional<qint64> shift = session.shiftId();
-    if (sale.shiftId && shift && *sale.shiftId != *shift)
-        return;
-    const ShiftsRepository shifts(session);
-    shifts.updateSales(sale.payments.value_or(QList<Payments>{}), sale.total.value_or(0));
-    const std::optional<qint64> user = session.userId();
-    if (out.accepted() && user && shift)
-        shifts.getSales(nullptr, *user, *shift).then(futureAnchor(), [](QFuture<std::optional<Sales>> report) {
-            // Only the failure matters here; the report stores itself.
-            try {
-                report.waitForFinished();
-            } catch (const std::exception &e) {
-                qCWarning(lcNetwork) << "shift sales not refreshed:" << e.what();
-            }
-        });
-}
-
 } // namespace
 
 QString SentInvoice::refusalMessage() const
@@ -174,6 +142,37 @@ QString SentInvoice::refusalMessage() const
 bool OfflineQueue::isBeingSent(const QString &invoiceNo)
 {
     return !invoiceNo.isEmpty() && sendsInFlight().contains(invoiceNo);
+}
+
+// What a paid sale changes on this till, booked once, where the sale is
+// posted or queued and not by the window that paid, which may be gone by
+// now: its order is closed, the points it spent leave the customer, and it
+// joins its shift's running totals. A queued sale counts here; its upload
+// later books nothing again.
+void OfflineQueue::bookPaidSale(Session &session, const Invoice &sale, bool posted)
+{
+    if (sale.orderId)
+        TablesRepository(session.store()).closePaidOrder(*sale.orderId, sale.tableId);
+    if (sale.customerId && sale.points)
+        CustomersRepository(session).deductPoints(*sale.customerId, *sale.points);
+    // The stored totals are the last signed-in shift's: a sale is not added
+    // to another shift's that was opened meanwhile (with its cashier signed
+    // out, they are still the sale's shift's).
+    const std::optional<qint64> shift = session.shiftId();
+    if (sale.shiftId && shift && *sale.shiftId != *shift)
+        return;
+    const ShiftsRepository shifts(session);
+    shifts.updateSales(sale.payments.value_or(QList<Payments>{}), sale.total.value_or(0));
+    const std::optional<qint64> user = session.userId();
+    if (posted && user && shift)
+        shifts.getSales(nullptr, *user, *shift).then(futureAnchor(), [](QFuture<std::optional<Sales>> report) {
+            // Only the failure matters here; the report stores itself.
+            try {
+                report.waitForFinished();
+            } catch (const std::exception &e) {
+                qCWarning(lcNetwork) << "shift sales not refreshed:" << e.what();
+            }
+        });
 }
 
 OfflineQueue::OfflineQueue(Session &session, InvoiceFeedback feedback) : _session(session), _feedback(std::move(feedback)) {}
@@ -222,7 +221,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
         sendsInFlight().insert(number, {});
     const auto finish = [promise, number, ctx = QPointer<QObject>(_session.context()), session = &_session](SentInvoice out) {
         if (ctx && !out.refused())
-            bookPaidSale(*session, out);
+            bookPaidSale(*session, out.sale, out.accepted());
         promise->addResult(std::move(out));
         promise->finish();
         settleFollowers(number, promise->future());
@@ -283,7 +282,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
                               const auto entry = store.changeLists(
                                   {{StorageKeys::refusedInvoices,
                                     SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(session->language), *refusal, reply.status,
-                                                                                session->clock().now())),
+                                                                                session->clock().now(), SaleLists::TillBooking::NotBooked)),
                                     SaleLists::storeTag(store)}},
                                   gone);
                               if (!entry) {
@@ -357,7 +356,8 @@ bool OfflineQueue::setAsideCharged(const Invoice &sale, const JournaledSale &jou
         LocalStore &store = _session.store();
         return store
             .moveListElement(journaled.list, journaled.id, StorageKeys::refusedInvoices,
-                             SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(_session.language), message, 0, _session.clock().now())),
+                             SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(_session.language), message, 0, _session.clock().now(),
+                                                                         SaleLists::TillBooking::NotBooked)),
                              SaleLists::storeTag(store))
             .has_value();
     } catch (const std::exception &e) {
@@ -382,7 +382,8 @@ qsizetype OfflineQueue::recoverCharging()
         try {
             const Json sale = SaleLists::parseElement(element);
             if (store.moveListElement(StorageKeys::chargingInvoices, element.id, StorageKeys::refusedInvoices,
-                                      SaleLists::dumpOf(SaleLists::refusedEntryOf(sale, cardAnswerUnknown, 0, _session.clock().now())),
+                                      SaleLists::dumpOf(SaleLists::refusedEntryOf(sale, cardAnswerUnknown, 0, _session.clock().now(),
+                                                                                  SaleLists::TillBooking::NotBooked)),
                                       element.tag))
                 ++moved;
             else

@@ -127,6 +127,12 @@ public:
     // so a charged card always stays on record.
     QFuture<SentInvoice> sendInvoice(const Invoice &sale, const std::optional<JournaledSale> &journaled = std::nullopt);
 
+    // Books a paid sale on this till (its order closed, its points spent, its
+    // shift's totals), once: sendInvoice does it for every sale posted or
+    // queued, the refused sales' list for a sale it queues that was never
+    // booked. A posted sale's shift totals are then reloaded.
+    static void bookPaidSale(Session &session, const Invoice &sale, bool posted);
+
     // A card sale, journaled under its number before the terminal is asked
     // (a restart finds it there). Throws QueueWriteError when the write did
     // not land: then the terminal must not be asked.

@@ -121,12 +121,20 @@ std::optional<qint64> appendToQueue(LocalStore &store, const Json &sale)
     }
 }
 
-Json refusedEntryOf(const Json &sale, const QString &message, int status, const QDateTime &at)
+Json refusedEntryOf(const Json &sale, const QString &message, int status, const QDateTime &at, TillBooking booking)
 {
-    return Json{{"message", message.toStdString()},
-                {"status", status},
-                {"refused_at", at.toString(Qt::ISODate).toStdString()},
-                {"invoice", sale}};
+    Json entry{{"message", message.toStdString()},
+               {"status", status},
+               {"refused_at", at.toString(Qt::ISODate).toStdString()},
+               {"invoice", sale}};
+    if (booking == TillBooking::NotBooked)
+        entry["booked"] = false;
+    return entry;
+}
+
+bool waitsForBooking(const Json &entry)
+{
+    return entry.is_object() && entry.contains("booked") && entry["booked"].is_boolean() && !entry["booked"].get<bool>();
 }
 
 std::optional<QString> saleRefusal(const ApiReply &reply)

@@ -43,8 +43,17 @@ QString storeTag(const LocalStore &store);
 // Queues the sale under the signed-in store; none when the store refused.
 std::optional<qint64> appendToQueue(LocalStore &store, const Json &sale);
 
-// An entry of the list of refused sales, refused at `at` (local time).
-Json refusedEntryOf(const Json &sale, const QString &message, int status, const QDateTime &at);
+// Whether a sale set aside among the refused sales was already booked on
+// this till (its order closed, its points spent, its shift's totals): a
+// queued sale was, a card sale refused or set aside at its checkout was not.
+enum class TillBooking { Booked, NotBooked };
+
+// An entry of the list of refused sales, refused at `at` (local time). An
+// entry not booked on the till says so ("booked": false), so that sending
+// it again books it then; entries without the mark are booked.
+Json refusedEntryOf(const Json &sale, const QString &message, int status, const QDateTime &at, TillBooking booking);
+// Whether the refused entry's sale still has to be booked on the till.
+bool waitsForBooking(const Json &entry);
 
 // A reply that refuses a sale rather than the request as a whole: a 4xx
 // with a message. 401/403 (the session), 408 and 429 (the moment) are no
