@@ -615,6 +615,7 @@ private Q_SLOTS:
         QTest::newRow("cart changed, by card") << "changed";
         QTest::newRow("same cart, paid in cash") << "cash";
         QTest::newRow("same cart, by card again") << "retried";
+        QTest::newRow("sent from the refused sales, then the same cart by card again") << "resent";
     }
     void refusedCardSaleKeepsItsApproval()
     {
@@ -640,6 +641,17 @@ private Q_SLOTS:
         };
         onRecord();
         QVERIFY(fx->queuedNumbers().isEmpty());
+        // The shift so far: 80.00 sold, 50.00 of it cash; the refused sale is not in it.
+        const ShiftsRepository shifts(fx->session);
+        shifts.saveSales(Sales{.openCash = 100, .cashSales = 50, .totalSales = 80, .totalCashBox = 150});
+        const auto sold = [&shifts] { return shifts.getCachedSales().value_or(Sales{}).totalSales; };
+        if (next == "resent") {
+            // Sent from the list of refused sales: stored and booked now, once.
+            fx->bo->clearFaults();
+            QVERIFY(await(InvoiceRepository(fx->session).retryRefusedInvoice(InvoiceRepository(fx->session).getRefusedInvoices()[0].id)));
+            QCOMPARE(fx->storedNumbers(), QStringList{refusedNo});
+            QCOMPARE(sold(), 91.5);
+        }
 
         terminal.authCode = QStringLiteral("D4E5F6");
         if (next == "cleared") {
@@ -652,20 +664,22 @@ private Q_SLOTS:
         fx->openPay(true, cash);
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
-        const Json sold = fx->lastPosted();
+        const Json posted = fx->lastPosted();
         QCOMPARE(fx->storedNumbers().size(), 1);
-        if (next == "retried") {
-            // The same cart: its number and its approval, charged once.
+        if (next == "retried" || next == "resent") {
+            // The same cart: its number and its approval, charged once, in
+            // the shift's totals once.
             QCOMPARE(terminal.charged, QList<double>{11.5});
             QCOMPARE(fx->storedNumbers(), QStringList{refusedNo});
-            QVERIFY(sold["approve_code"] == Json("A1B2C3"));
+            QVERIFY(posted["approve_code"] == Json("A1B2C3"));
             QVERIFY(InvoiceRepository(fx->session).getRefusedInvoices().isEmpty());
+            QCOMPARE(sold(), 91.5);
             return;
         }
         // Another sale: a number of its own, charged on its own (or in cash).
         QVERIFY(fx->storedNumbers().constFirst() != refusedNo);
         QCOMPARE(terminal.charged.size(), cash ? 1 : 2);
-        QVERIFY(sold["approve_code"] != Json("A1B2C3"));
+        QVERIFY(posted["approve_code"] != Json("A1B2C3"));
         QCOMPARE(fx->storedApprovals(), cash ? QStringList{} : QStringList{"D4E5F6"});
         onRecord();
         QCOMPARE(fx->reuses(), 0);

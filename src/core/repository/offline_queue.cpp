@@ -1,5 +1,6 @@
 #include "core/repository/offline_queue.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDate>
 #include <QHash>
@@ -109,6 +110,19 @@ Journal journal(Session &session, const Json &json, const std::optional<Journale
     return Journal{ids->at(0), ids->size() > 1 ? std::optional<qint64>(ids->at(1)) : std::nullopt};
 }
 
+// Whether the journaled record is still in its list (true when the list
+// cannot be read: the send then books as usual).
+bool stillJournaled(LocalStore &store, const JournaledSale &record)
+{
+    try {
+        const QList<LocalStore::ListElement> list = store.getList(record.list);
+        return std::any_of(list.cbegin(), list.cend(), [&](const LocalStore::ListElement &e) { return e.id == record.id; });
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "a journaled sale's list cannot be read:" << e.what();
+        return true;
+    }
+}
+
 // Whether the sale carries a card approval: its card was charged.
 bool cardCharged(const Invoice &sale)
 {
@@ -202,6 +216,10 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
     promise->start();
     Json json;
     Journal written;
+    // A refused sale whose record has left the refused sales went its way
+    // from there (sent again, and booked then, or thrown away): the same
+    // cart sent again here goes up under the same number, booked no more.
+    const bool bookHere = !journaled || stillJournaled(_session.store(), *journaled);
     try {
         json = sale.toJson(_session.language);
         // Journaled before anything leaves: a crash from here on leaves the
@@ -219,8 +237,8 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
     qCDebug(lcNetwork) << "invoice:" << json.size() << "fields"; // never its content: customer and card data
     if (!number.isEmpty())
         sendsInFlight().insert(number, {});
-    const auto finish = [promise, number, ctx = QPointer<QObject>(_session.context()), session = &_session](SentInvoice out) {
-        if (ctx && !out.refused())
+    const auto finish = [promise, number, bookHere, ctx = QPointer<QObject>(_session.context()), session = &_session](SentInvoice out) {
+        if (ctx && bookHere && !out.refused())
             bookPaidSale(*session, out.sale, out.accepted());
         promise->addResult(std::move(out));
         promise->finish();
