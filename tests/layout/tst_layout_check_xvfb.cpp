@@ -1,7 +1,9 @@
 // The layout of every screen, dialog and pop-up of the cashier's window, in
 // English and Arabic, dark and light, at 1100x600, 1280x720 and 1920x1080,
 // on a real X server against the local back office. One process signs in
-// once and opens the screens in turn; each is checked by LayoutFaults: a
+// once and opens the screens in turn, by the cashier's own controls where a
+// page has one (the app bar's switches and buttons, the drawer, the profile
+// menu, the keys), else by the call behind it; each is checked by LayoutFaults: a
 // field lower than its text, a text or caption cut, a control outside the
 // window, cut by its container or covered, too small to aim at, a caption
 // much smaller than the texts beside it, a field that cannot be told from its
@@ -29,7 +31,6 @@
 #include "core/repository/app_local_storage.h"
 #include "core/utils/app_localizations.h"
 #include "core/repository/storage_keys.h"
-#include "core/cubit/language/language_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
 #include "core/model/tables/order.h"
 #include "layout_faults.h"
@@ -38,7 +39,6 @@
 #include "ui/screens/home/app_bar/my_app_bar.h"
 #include "ui/screens/home/app_bar/profile_popup.h"
 #include "ui/screens/home/app_bar/user_icon.h"
-#include "ui/screens/home/body/invoice/pay/pay_dialogs.h"
 #include "ui/screens/home/body/invoice/pop_ups/cart_pop_ups.h"
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/customer_sizes.h"
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/size_chart.h"
@@ -57,7 +57,6 @@
 #include "ui/screens/home/drawer_screens/todays_sales/todays_sales.h"
 #include "ui/screens/home/drawer_screens/widgets/pay_credit.h"
 #include "ui/screens/home/menu_order/menu_order.h"
-#include "ui/screens/home/refused_invoices/refused_invoices_dialog.h"
 #include "ui/screens/home/body/invoice/cart_model.h"
 #include "ui/screens/home/body/invoice/cart_table_header.h"
 #include "ui/screens/home/body/invoice/mini_invoice.h"
@@ -67,7 +66,6 @@
 #include "ui/screens/home/body/tables/tables_pane.h"
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/widgets/shortcut_host.h"
-#include "ui/screens/home/widgets/show_shortcuts.h"
 #include "ui/screens/home/widgets/sign_out.h"
 #include "ui/widgets/app_image.h"
 #include "ui/widgets/custom_popup/anchored_popup_menu.h"
@@ -297,12 +295,23 @@ class TestLayoutCheck : public QObject
             (void)QTest::qWaitFor([&] { return window()->size() == size; }, 500);
         }
         QCOMPARE(window()->size(), size);
+        // The cashier's own switches: the app bar's flag and theme buttons,
+        // and the language under the sign-in form.
+        const bool signedIn = s->home() && s->home()->isVisible();
         if (language() != wanted) {
-            BlocProvider::of<LanguageCubit>(fx->navigator())->changeLanguage();
+            if (signedIn)
+                ACT(s->click(s->tr(QStringLiteral("switchLanguage"))));
+            else
+                ACT(s->click(language() == QLatin1String("ar") ? QStringLiteral("العربية") : QStringLiteral("English")));
             QTRY_COMPARE(language(), wanted);
         }
         if (dark() != wantDark) {
-            BlocProvider::of<ThemeCubit>(fx->navigator())->toggleTheme();
+            // The sign-in screen has no theme switch: there the theme is
+            // the one the last cashier chose, set here as that choice.
+            if (signedIn)
+                ACT(s->click(s->tr(QStringLiteral("switchTheme"))));
+            else
+                BlocProvider::of<ThemeCubit>(fx->navigator())->toggleTheme();
             QTRY_COMPARE(dark(), wantDark);
         }
         // The old look fades out over the new one first.
@@ -412,8 +421,14 @@ class TestLayoutCheck : public QObject
                  ACT(s->click(s->tr(QStringLiteral("tables")), QAccessible::Button));
                  QTRY_VERIFY(s->pane()->tablesPane()->grid()->isVisible());
              }},
-            {QStringLiteral("drawer"), [this] { s->home()->openDrawer(); QTRY_VERIFY(s->home()->drawer()->isOpen()); }},
+            {QStringLiteral("drawer"),
+             [this] {
+                 ACT(s->click(s->tr(QStringLiteral("openMenu"))));
+                 QTRY_VERIFY(s->home()->drawer()->isOpen());
+             }},
             {QStringLiteral("app-settings"), [this] { s->drawerEntry(QStringLiteral("appSettings")); }},
+            // No control leads here (the screen is kept for the back office's
+            // switches); it is opened as the program would.
             {QStringLiteral("invoice-settings"), [this] { drawer()->changeScreen(DrawerCubit::invoiceSettingsScreen, 5); }},
             {QStringLiteral("add-customer"), [this] { s->drawerEntry(QStringLiteral("addCustomer")); }},
             {QStringLiteral("printers"),
@@ -422,7 +437,12 @@ class TestLayoutCheck : public QObject
                  QTRY_VERIFY_WITH_TIMEOUT(shownPrinters(), 30000);
              },
              [this] { return printerRowFaults(); }},
-            {QStringLiteral("change-password"), [this] { drawer()->changeScreen(DrawerCubit::changePasswordScreen, 0); }},
+            {QStringLiteral("change-password"),
+             [this] {
+                 s->openProfileMenu(language());
+                 ACT(s->click(s->tr(QStringLiteral("change_password"))));
+                 QTRY_VERIFY(s->home()->currentBody() != s->home()->homeBody());
+             }},
             {QStringLiteral("add-product"), [this] { s->drawerEntry(QStringLiteral("addProduct")); }},
             {QStringLiteral("add-expenses"), [this] { s->drawerEntry(QStringLiteral("add_expenses")); }},
             {QStringLiteral("profile-menu"),
@@ -435,18 +455,14 @@ class TestLayoutCheck : public QObject
              }},
             {QStringLiteral("invoice-list"),
              [this] {
-                 s->home()->openDrawer();
-                 QTRY_VERIFY(s->home()->drawer()->isOpen());
-                 QTest::mouseClick(s->home()->drawer()->item(MyDrawer::offlineInvoices), Qt::LeftButton);
+                 s->drawerEntry(QStringLiteral("offlineInvoices"));
                  InvoiceScreen *list = nullptr;
                  QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
                  QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 20000);
              }},
             {QStringLiteral("customer-credit"),
              [this] {
-                 s->home()->openDrawer();
-                 QTRY_VERIFY(s->home()->drawer()->isOpen());
-                 QTest::mouseClick(s->home()->drawer()->item(MyDrawer::customerCredit), Qt::LeftButton);
+                 s->drawerEntry(QStringLiteral("customerCredit"));
                  InvoiceScreen *list = nullptr;
                  QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
                  QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 20000);
@@ -463,23 +479,21 @@ class TestLayoutCheck : public QObject
              }},
             {QStringLiteral("todays-sales"),
              [this] {
-                 drawer()->todaysSales();
+                 ACT(s->click(s->tr(QStringLiteral("todaySales")), QAccessible::Button));
                  QTRY_VERIFY(s->openDialog<TodaysSales>());
              }},
             {QStringLiteral("close-shift"),
              [this] {
-                 drawer()->todaysSales();
+                 ACT(s->click(s->tr(QStringLiteral("todaySales")), QAccessible::Button));
                  QTRY_VERIFY(s->openDialog<TodaysSales>());
-                 AppButton *close = window()->findChild<AppButton *>(QStringLiteral("closeShiftButton"));
-                 QVERIFY(close);
-                 close->tap();
-                 QTRY_VERIFY(window()->findChild<QWidget *>(QStringLiteral("closeCashField")));
+                 ACT(s->click(s->tr(QStringLiteral("close_today_sales")), QAccessible::Button));
+                 QTRY_VERIFY(s->input(s->tr(QStringLiteral("totalCash"))));
              }},
             // What F9, the first sale and the day's report open: the list of
             // printers to print on, each row whole.
             {QStringLiteral("printers-dialog"),
              [this] {
-                 QTest::keyClick(s->home()->homeBody()->shortcutHost(), Qt::Key_F9);
+                 ACT(s->press(Qt::Key_F9));
                  QTRY_VERIFY(s->openDialog<DialogFrame>());
                  QTRY_VERIFY_WITH_TIMEOUT(shownPrinters(), 30000);
              },
@@ -487,7 +501,7 @@ class TestLayoutCheck : public QObject
             // F1: the list of keys over the sales screen.
             {QStringLiteral("key-help"),
              [this] {
-                 QTest::keyClick(s->home()->homeBody()->shortcutHost(), Qt::Key_F1);
+                 ACT(s->press(Qt::Key_F1));
                  QTRY_VERIFY(s->home()->homeBody()->shortcutHost()->helpShown());
              }},
             // The sale just made, as the cashier can open it again.
@@ -497,9 +511,14 @@ class TestLayoutCheck : public QObject
                  options.startupData = s->payment()->initData() ? &*s->payment()->initData() : nullptr;
                  invoice_panel::showMiniInvoice(context(), *s->payment()->lastSale(), options);
              }},
-            {QStringLiteral("sign-out"), [this] { confirmSignOut(fx->session, context()); }},
-            {QStringLiteral("pay"), [this] { pay(fx->session, context()); }},
-            {QStringLiteral("quick-pay"), [this] { quickPay(fx->session, context(), true); }},
+            {QStringLiteral("sign-out"),
+             [this] {
+                 s->openProfileMenu(language());
+                 ACT(s->click(s->tr(QStringLiteral("logout"))));
+                 QTRY_VERIFY(s->openDialog<DialogFrame>());
+             }},
+            {QStringLiteral("pay"), [this] { ACT(s->pressToPay(Qt::Key_F8)); }},
+            {QStringLiteral("quick-pay"), [this] { ACT(s->pressToPay(Qt::Key_F7)); }},
             {QStringLiteral("options"),
              [this, plain] { chooseOptions(fx->session, context(), productWithOptions(plain(3))); }},
             {QStringLiteral("unit"),
@@ -516,8 +535,17 @@ class TestLayoutCheck : public QObject
             {QStringLiteral("customer-sizes"), [this] { customerSizes(fx->session, context()); }},
             {QStringLiteral("sizes-and-parts"), [this] { clothSizesParts(fx->session, context()); },
              [this] { return chartFaults(); }},
-            {QStringLiteral("shortcuts"), [this] { showShortcuts(context()); }},
-            {QStringLiteral("refused-sales"), [this] { showRefusedInvoices(context(), fx->session); }},
+            {QStringLiteral("shortcuts"),
+             [this] {
+                 ACT(s->click(s->tr(QStringLiteral("shortcuts")), QAccessible::Button));
+                 QTRY_VERIFY(s->openDialog<DialogFrame>());
+             }},
+            {QStringLiteral("refused-sales"),
+             [this] {
+                 s->openProfileMenu(language());
+                 ACT(s->click(s->tr(QStringLiteral("refusedInvoices"))));
+                 QTRY_VERIFY(s->openDialog<DialogFrame>());
+             }},
             {QStringLiteral("open-shift"), [this] { openShift(fx->session, context()); }},
             {QStringLiteral("menu-order"), [this] { MenuOrder::showOrder(fx->session, context(), menuOrder()); }},
             {QStringLiteral("error-dialog"), [this] { AppDialogs::showErrorDialog(context(), {.cancel = true}); }},
