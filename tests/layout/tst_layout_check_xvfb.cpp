@@ -28,11 +28,10 @@
 #include "../e2e/pos_session.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/sizes_cubit.h"
-#include "core/repository/app_local_storage.h"
 #include "core/utils/app_localizations.h"
-#include "core/repository/storage_keys.h"
 #include "core/cubit/theme/theme_cubit.h"
 #include "core/model/tables/order.h"
+#include "../printing/loopback_printer.h"
 #include "layout_faults.h"
 #include "ui/helper/app_snack_bar.h"
 #include "ui/helper/app_toast.h"
@@ -148,6 +147,7 @@ class TestLayoutCheck : public QObject
 {
     Q_OBJECT
     std::unique_ptr<PosSession> s;
+    std::unique_ptr<LoopbackPrinter> printer; // the printer the cashier adds
     SignInFixture *fx = nullptr;
 
     QWidget *window() const { return fx->app->window(); }
@@ -623,8 +623,10 @@ private Q_SLOTS:
         for (const char *code : {"6280000010023", "6280000010122", "6280000010221"})
             ACT(s->scan(QString::fromLatin1(code)));
         QTRY_COMPARE(s->shownLineCount(), 3);
-        // A printer typed in by hand, which the printers screen lists.
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::networkPrinters, QStringLiteral(R"(["192.0.2.10:9100"])")));
+        // A printer typed in by hand on the printers screen, which lists it
+        // from then on.
+        printer = std::make_unique<LoopbackPrinter>();
+        s->addNetworkPrinter(QStringLiteral("127.0.0.1"), printer->port());
     }
 
     void everyScreen_data()
