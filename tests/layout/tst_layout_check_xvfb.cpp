@@ -43,7 +43,6 @@
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/size_chart.h"
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/sizes_and_parts.h"
 #include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
-#include "ui/screens/home/body/invoice/pop_ups/pending_invoices_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/price_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/product_info_pop_up.h"
 #include "ui/screens/home/body/invoice/pop_ups/unit_pop_up.h"
@@ -526,7 +525,12 @@ class TestLayoutCheck : public QObject
             {QStringLiteral("price"), [this] { addPrice(context()); }},
             {QStringLiteral("product-info"),
              [this] { onProdNameTap(fx->session, context(), s->cart()->selectedProducts().at(0), 0); }},
-            {QStringLiteral("pending"), [this] { showPendingInvoices(fx->session, context(), s->cart()); }},
+            // The pay bar's parked carts (none parked: the dialog says so).
+            {QStringLiteral("pending"),
+             [this] {
+                 ACT(s->click(s->tr(QStringLiteral("pendingInvoice")), QAccessible::Button));
+                 QTRY_VERIFY(s->openDialog<DialogFrame>());
+             }},
             {QStringLiteral("suspend-question"),
              [this] {
                  confirmDialog(context(), QStringLiteral("ensure_suspend"),
