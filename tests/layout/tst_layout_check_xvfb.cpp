@@ -404,6 +404,20 @@ class TestLayoutCheck : public QObject
     // Faults found while opening a page (a pop-up that does not open).
     QStringList openFaults;
 
+    // Clicks the caption of that locale key, and waits for the dialog it opens.
+    template <typename Dialog = DialogFrame>
+    void openDialogBy(const QString &key, QAccessible::Role role = QAccessible::NoRole)
+    {
+        ACT(s->click(s->tr(key), role));
+        QTRY_VERIFY(s->openDialog<Dialog>());
+    }
+    // The same from the profile menu, opened by the cashier's name.
+    void openFromProfileMenu(const QString &key)
+    {
+        s->openProfileMenu(language());
+        openDialogBy(key);
+    }
+
     QList<Page> pages()
     {
         const ProductCatalogue &all = s->catalogue()->catalogue();
@@ -476,15 +490,10 @@ class TestLayoutCheck : public QObject
                  row.paymentStatus = 0;
                  payCredit(fx->session, context(), row);
              }},
-            {QStringLiteral("todays-sales"),
-             [this] {
-                 ACT(s->click(s->tr(QStringLiteral("todaySales")), QAccessible::Button));
-                 QTRY_VERIFY(s->openDialog<TodaysSales>());
-             }},
+            {QStringLiteral("todays-sales"), [this] { openDialogBy<TodaysSales>(QStringLiteral("todaySales"), QAccessible::Button); }},
             {QStringLiteral("close-shift"),
              [this] {
-                 ACT(s->click(s->tr(QStringLiteral("todaySales")), QAccessible::Button));
-                 QTRY_VERIFY(s->openDialog<TodaysSales>());
+                 openDialogBy<TodaysSales>(QStringLiteral("todaySales"), QAccessible::Button);
                  ACT(s->click(s->tr(QStringLiteral("close_today_sales")), QAccessible::Button));
                  QTRY_VERIFY(s->input(s->tr(QStringLiteral("totalCash"))));
              }},
@@ -510,12 +519,7 @@ class TestLayoutCheck : public QObject
                  options.startupData = s->payment()->initData() ? &*s->payment()->initData() : nullptr;
                  invoice_panel::showMiniInvoice(context(), *s->payment()->lastSale(), options);
              }},
-            {QStringLiteral("sign-out"),
-             [this] {
-                 s->openProfileMenu(language());
-                 ACT(s->click(s->tr(QStringLiteral("logout"))));
-                 QTRY_VERIFY(s->openDialog<DialogFrame>());
-             }},
+            {QStringLiteral("sign-out"), [this] { openFromProfileMenu(QStringLiteral("logout")); }},
             {QStringLiteral("pay"), [this] { ACT(s->pressToPay(Qt::Key_F8)); }},
             {QStringLiteral("quick-pay"), [this] { ACT(s->pressToPay(Qt::Key_F7)); }},
             {QStringLiteral("options"),
@@ -526,11 +530,7 @@ class TestLayoutCheck : public QObject
             {QStringLiteral("product-info"),
              [this] { onProdNameTap(fx->session, context(), s->cart()->selectedProducts().at(0), 0); }},
             // The pay bar's parked carts (none parked: the dialog says so).
-            {QStringLiteral("pending"),
-             [this] {
-                 ACT(s->click(s->tr(QStringLiteral("pendingInvoice")), QAccessible::Button));
-                 QTRY_VERIFY(s->openDialog<DialogFrame>());
-             }},
+            {QStringLiteral("pending"), [this] { openDialogBy(QStringLiteral("pendingInvoice"), QAccessible::Button); }},
             {QStringLiteral("suspend-question"),
              [this] {
                  confirmDialog(context(), QStringLiteral("ensure_suspend"),
@@ -539,17 +539,8 @@ class TestLayoutCheck : public QObject
             {QStringLiteral("customer-sizes"), [this] { customerSizes(fx->session, context()); }},
             {QStringLiteral("sizes-and-parts"), [this] { clothSizesParts(fx->session, context()); },
              [this] { return chartFaults(); }},
-            {QStringLiteral("shortcuts"),
-             [this] {
-                 ACT(s->click(s->tr(QStringLiteral("shortcuts")), QAccessible::Button));
-                 QTRY_VERIFY(s->openDialog<DialogFrame>());
-             }},
-            {QStringLiteral("refused-sales"),
-             [this] {
-                 s->openProfileMenu(language());
-                 ACT(s->click(s->tr(QStringLiteral("refusedInvoices"))));
-                 QTRY_VERIFY(s->openDialog<DialogFrame>());
-             }},
+            {QStringLiteral("shortcuts"), [this] { openDialogBy(QStringLiteral("shortcuts"), QAccessible::Button); }},
+            {QStringLiteral("refused-sales"), [this] { openFromProfileMenu(QStringLiteral("refusedInvoices")); }},
             {QStringLiteral("open-shift"), [this] { openShift(fx->session, context()); }},
             {QStringLiteral("menu-order"), [this] { MenuOrder::showOrder(fx->session, context(), menuOrder()); }},
             {QStringLiteral("error-dialog"), [this] { AppDialogs::showErrorDialog(context(), {.cancel = true}); }},
