@@ -37,7 +37,9 @@ namespace {
 int runCustomerDisplay(QApplication &app)
 {
     // The display owns nothing of the main window: no store, no REST client,
-    // no connectivity monitor, no process-wide values.
+    // no connectivity monitor, no process-wide values. It only trusts the
+    // back office's certificate, for the slide pictures it fetches itself.
+    ApiService::installTrust();
     AppFonts::load();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const auto spec = MultiWindowService::windowSpec(QApplication::arguments().mid(2));

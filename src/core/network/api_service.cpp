@@ -36,6 +36,7 @@ struct ClientState
     QSet<QNetworkAccessManager *> retired;
     QSslConfiguration ssl;
     QList<QSslCertificate> anchors;
+    bool trustInstalled = false;         // `ssl` holds the configured anchors
     ApiService::TokenProvider tokens;
     Session *session = nullptr;              // the "lang" header's language
     QMetaObject::Connection sessionGone;     // forgets `session` when it goes
@@ -330,9 +331,15 @@ void ApiService::start(TokenProvider tokens, Session *session)
     Q_UNUSED(teardownRegistered);
     newManager();
 
-    // The trust anchor is installed before any request exists. A missing or
-    // unreadable file leaves an empty list: every call then fails the
-    // handshake; nothing falls back to the system's roots.
+    // The trust anchor is installed before any request exists.
+    installTrust();
+}
+
+void ApiService::installTrust()
+{
+    // A missing or unreadable file leaves an empty list: every call then
+    // fails the handshake; nothing falls back to the system's roots.
+    auto &c = client();
     c.anchors.clear();
     QFile pem(AppSettings::current().certificatePath());
     if (pem.open(QIODevice::ReadOnly))
@@ -346,6 +353,7 @@ void ApiService::start(TokenProvider tokens, Session *session)
     c.ssl = QSslConfiguration::defaultConfiguration();
     c.ssl.setCaCertificates(c.anchors); // also turns off on-demand loading of system roots
     c.ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    c.trustInstalled = true;
 }
 
 bool ApiService::isInitialised()
@@ -398,7 +406,7 @@ QSslConfiguration ApiService::sslConfigurationFor(const QUrl &url)
     const QString host = url.host().toLower();
     const AppSettings &settings = AppSettings::current();
     if (host == hostOf(settings.apiServer) || host == hostOf(settings.webBase)) {
-        if (isInitialised())
+        if (client().trustInstalled)
             return client().ssl;
         // No anchor is installed yet: nothing is trusted, never the system's roots.
         QSslConfiguration none = QSslConfiguration::defaultConfiguration();

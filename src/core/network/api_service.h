@@ -46,6 +46,10 @@ public:
     // Tokens from the given AuthRepository.
     static void init(AuthRepository *authRepository, Session &session);
     static bool isInitialised();
+    // Loads the trust anchor from the settings' certificate file without
+    // starting the client (init does it too): the customer display fetches
+    // the back office's pictures but sends no call.
+    static void installTrust();
 
     static QFuture<ApiReply> getApi(const QString &url, const QUrlQuery &params = {});
     static QFuture<ApiReply> postApi(const QString &url, const Json &body);
