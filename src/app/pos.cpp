@@ -17,7 +17,6 @@
 #include "ui/helper/rebuild.h"
 #include "ui/helper/route_generator.h"
 #include "core/utils/app_localizations.h"
-#include "ui/resources/app_text_styles.h"
 #include "ui/resources/app_theme.h"
 
 POS::POS(Session &session, QWidget *parent) : QWidget(parent), _session(session)
@@ -92,9 +91,6 @@ void POS::applyTheme()
     const AppTheme theme = _theme && _theme->themeName() ? themeNamed(*_theme->themeName()) : darkTheme();
     AppTheme::setCurrent(theme);
     QApplication::setPalette(theme.palette());
-    QFont font = AppTextStyles::regular_12().font();
-    if (QApplication::font() != font)
-        QApplication::setFont(font);
 }
 
 void POS::fadeFromPreviousLook(const QPixmap &previous)

@@ -1,4 +1,6 @@
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTest>
 #include <memory>
@@ -9,6 +11,7 @@
 #include "shell_fixture.h"
 #include "ui/helper/navigator.h"
 #include "ui/widgets/app_button.h"
+#include "ui/resources/app_text_styles.h"
 #include "ui/widgets/app_text.h"
 
 // The main window on a real X server, in both looks and at the smallest and
@@ -76,6 +79,35 @@ private Q_SLOTS:
             const QPixmap shot = window.screen()->grabWindow(window.winId());
             QVERIFY(shot.save(QString::fromLocal8Bit(dir) + "/main-window-" + QTest::currentDataTag() + ".png"));
         }
+    }
+
+    void nativeControlsMatchTheTexts_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("pixels"); // 12 design units at the window's width
+        QTest::newRow("1280x720") << QSize(1280, 720) << 20;
+        QTest::newRow("1100x600") << QSize(1100, 600) << 17;
+    }
+    void nativeControlsMatchTheTexts()
+    {
+        // A control without a font of its own (a message box, a plain input)
+        // shows the program's text size for the window from the first screen
+        // on: built before the window had its size it was 11 px, and 20 px
+        // only once a sign-in had rebuilt the screens.
+        QFETCH(QSize, size);
+        QFETCH(int, pixels);
+        QMainWindow window;
+        auto *root = new AppMainBlocProvider(fx->session, &window);
+        window.setCentralWidget(root);
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(ScreenUtil::windowSize(), QSizeF(window.centralWidget()->size()));
+        QCOMPARE(AppTextStyles::regular_12().font().pixelSize(), pixels);
+        QLineEdit input(&window);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Zorvi POS"), QStringLiteral("Saved"), QMessageBox::Ok, &window);
+        for (const QWidget *native : {static_cast<QWidget *>(&input), static_cast<QWidget *>(&box)})
+            QCOMPARE(QFontInfo(native->font()).pixelSize(), pixels);
     }
 };
 

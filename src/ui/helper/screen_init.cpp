@@ -1,10 +1,12 @@
 #include "ui/helper/screen_init.h"
 
+#include <QApplication>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "ui/helper/rebuild.h"
 #include "ui/helper/screen_util.h"
+#include "ui/resources/app_text_styles.h"
 
 ScreenInit::ScreenInit(const Builder &builder, QWidget *parent) : QWidget(parent)
 {
@@ -25,5 +27,11 @@ void ScreenInit::resizeEvent(QResizeEvent *event)
     if (event->size() == event->oldSize())
         return;
     ScreenUtil::setWindowSize(QSizeF(event->size()));
+    // Controls without a font of their own (message boxes, menus, plain
+    // inputs) read the application's: it follows the window with the
+    // program's own texts, whenever the screens were built.
+    const QFont font = AppTextStyles::regular_12().font();
+    if (QApplication::font() != font)
+        QApplication::setFont(font);
     _rebuild.start();
 }

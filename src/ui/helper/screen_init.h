@@ -6,7 +6,9 @@
 
 // Wraps a subtree in the screen-size adapter: the subtree is built once by
 // the builder; whenever this widget's size changes the adapter's factors
-// follow it and the subtree is drawn again (RebuildEvent).
+// follow it, the application's font (that of controls without one of their
+// own) is set to the program's text size for it, and the subtree is drawn
+// again (RebuildEvent).
 class ScreenInit : public QWidget
 {
     Q_OBJECT
