@@ -147,6 +147,22 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(second->geometry().bottom(), low.bottom(), 1000);
     }
 
+    void manyNoticesStayBelowTheTopQuarter()
+    {
+        // Unknown barcodes scanned in a row: each says so, and the pile of
+        // notices climbed over the cart and out of the window at the top.
+        // The oldest give way instead; the newest is always shown.
+        const int quarter = w->window->height() / 4;
+        for (int i = 1; i <= 15; ++i) {
+            FloatingBar *newest = AppToast::showBar(QStringLiteral("Barcode %1 not found").arg(i), w->page);
+            for (FloatingBar *bar : w->bars())
+                QVERIFY2(bar->restingGeometry().top() >= quarter && bar->restingGeometry().bottom() < w->window->height(),
+                         qPrintable(bar->text()));
+            QVERIFY(newest->isVisible());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(w->bars().size() < 15, 5000);
+    }
+
     void aNoticeDrawsItsWholeText_data()
     {
         QTest::addColumn<QString>("language");

@@ -1,5 +1,7 @@
 #include "ui/widgets/floating_bar.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -128,8 +130,18 @@ void FloatingBar::leave()
 
 void FloatingBar::present()
 {
-    // Bars already shown keep their places; this one rests above them.
-    restack(staying());
+    // Bars already shown keep their places; this one rests above them. The
+    // pile never climbs into the top quarter of the window (let alone out of
+    // it): the oldest bars give way to the newest.
+    for (QList<FloatingBar *> below = staying();; below = staying()) {
+        restack(below);
+        const auto oldest = std::find_if(below.cbegin(), below.cend(), [this](const FloatingBar *bar) {
+            return bar->_options.place == _options.place;
+        });
+        if (oldest == below.cend() || !_host || restingGeometry().top() >= _host->height() / 4)
+            break;
+        (*oldest)->swipeAway(_host->layoutDirection() == Qt::RightToLeft ? 1 : -1);
+    }
     const QRect rest = restingGeometry();
     resize(rest.size());
     move(hiddenPosition());

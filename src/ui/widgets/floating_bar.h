@@ -38,7 +38,8 @@ struct FloatingBarOptions
 
 // A bar floating over the bottom of a window: it slides in, stays for a
 // while, slides out and deletes itself. Dragged sideways far enough it is
-// swiped away at once. Each bar is independent of the others.
+// swiped away at once. A bar rests above the bars shown before it, up to the
+// top quarter of the window; past it the oldest bars go.
 class FloatingBar : public QWidget
 {
     Q_OBJECT
