@@ -3,7 +3,10 @@
 #include <QPainter>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -451,6 +454,56 @@ private Q_SLOTS:
         const QString shots = qEnvironmentVariable("ZORVI_SCREENSHOT_DIR");
         if (!shots.isEmpty())
             A4Invoice::image(receipt_samples::sale(), receipt_samples::data()).save(QDir(shots).filePath(QStringLiteral("a4_invoice.png")));
+    }
+
+    // The A4 page prints at a normal size in black, whatever the screens'
+    // theme: it was 2.6 pt pale grey (the dark theme's text colour).
+    void a4TextsAreReadableOnPaper()
+    {
+        const QPalette before = QGuiApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Text, QColor(0xd0, 0xd0, 0xd0));
+        dark.setColor(QPalette::WindowText, QColor(0xd0, 0xd0, 0xd0));
+        QGuiApplication::setPalette(dark);
+        const QString path = A4Invoice::pdf(receipt_samples::sale(), receipt_samples::data());
+        QGuiApplication::setPalette(before);
+
+        // Each word's box on the page, in points.
+        QProcess boxes;
+        boxes.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+        QVERIFY(boxes.waitForFinished(30000));
+        const QString listing = QString::fromUtf8(boxes.readAllStandardOutput());
+        static const QRegularExpression word(QStringLiteral(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+        QHash<QString, QRectF> found;
+        for (const QRegularExpressionMatch &m : word.globalMatch(listing))
+            found.insert(m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+        for (const QString &text : {QStringLiteral("Amount"), QStringLiteral("VAT")}) {
+            QVERIFY2(found.contains(text), qPrintable(listing.left(2000)));
+            const QRectF box = found.value(text);
+            QVERIFY2(box.height() >= 9, qPrintable(QStringLiteral("%1 is %2 pt high").arg(text).arg(box.height())));
+
+            // Its darkest dot, drawn at 150 dpi.
+            const qreal dpi = 150;
+            const QString prefix = dir.filePath(QStringLiteral("word"));
+            QProcess draw;
+            draw.start(QStringLiteral("pdftoppm"),
+                       {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+                        QStringLiteral("-png"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                        QStringLiteral("-x"), QString::number(int(box.x() * dpi / 72)), QStringLiteral("-y"),
+                        QString::number(int(box.y() * dpi / 72)), QStringLiteral("-W"), QString::number(int(box.width() * dpi / 72)),
+                        QStringLiteral("-H"), QString::number(int(box.height() * dpi / 72)), path, prefix});
+            QVERIFY(draw.waitForFinished(30000));
+            const QImage ink(prefix + QStringLiteral(".png"));
+            QVERIFY(!ink.isNull());
+            int darkest = 255;
+            for (int y = 0; y < ink.height(); ++y)
+                for (int x = 0; x < ink.width(); ++x)
+                    darkest = std::min(darkest, qGray(ink.pixel(x, y)));
+            QVERIFY2(darkest < 80, qPrintable(QStringLiteral("%1 is drawn no darker than %2").arg(text).arg(darkest)));
+        }
+        QVERIFY(QDir(QFileInfo(path).path()).removeRecursively());
     }
 
     // The back office's "qr" on the A4 page is a QR's content; only a small

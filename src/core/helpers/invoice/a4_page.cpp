@@ -87,11 +87,26 @@ QString table(const QList<Column> &columns, const QList<QList<Cell>> &rows, int 
 
 namespace {
 
+// The page's text size on paper, whatever the device's resolution.
+constexpr qreal textPoints = 10;
+
 void fill(QTextDocument &doc, const Content &content)
 {
     ReceiptFonts::ensureLoaded();
-    doc.setDefaultFont(ReceiptFonts::font(11));
+    QFont font = ReceiptFonts::font(11);
+    font.setPointSizeF(textPoints);
+    doc.setDefaultFont(font);
     doc.setHtml(content(doc));
+}
+
+// Black ink on paper: the document would otherwise take its text colour
+// from the application's palette (pale in the dark theme).
+void drawInk(QTextDocument &doc, QPainter &painter)
+{
+    QAbstractTextDocumentLayout::PaintContext ink;
+    ink.palette.setColor(QPalette::Text, Qt::black);
+    ink.palette.setColor(QPalette::WindowText, Qt::black);
+    doc.documentLayout()->draw(&painter, ink);
 }
 
 } // namespace
@@ -105,14 +120,23 @@ QString html(const Content &content)
 
 QImage image(const Content &content, int width)
 {
+    // Drawn at the resolution that makes `width` an A4 page's width, so the
+    // picture looks as the page prints.
+    const int dotsPerMeter = int(std::lround(width / QPageSize(QPageSize::A4).size(QPageSize::Millimeter).width() * 1000));
+    QImage measure(1, 1, QImage::Format_RGB32);
+    measure.setDotsPerMeterX(dotsPerMeter);
+    measure.setDotsPerMeterY(dotsPerMeter);
     QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&measure);
     fill(doc, content);
     doc.setTextWidth(width - 40);
     QImage out(width, int(std::ceil(doc.size().height())) + 40, QImage::Format_RGB32);
+    out.setDotsPerMeterX(dotsPerMeter);
+    out.setDotsPerMeterY(dotsPerMeter);
     out.fill(Qt::white);
     QPainter painter(&out);
     painter.translate(20, 20);
-    doc.drawContents(&painter);
+    drawInk(doc, painter);
     return out;
 }
 
@@ -135,7 +159,7 @@ QString pdf(const Content &content, const QString &fileName)
         // One page: a long page is scaled down to fit.
         const qreal scale = std::min(1.0, page.height() / doc.size().height());
         painter.scale(scale, scale);
-        doc.drawContents(&painter);
+        drawInk(doc, painter);
         painter.end();
     }
     finishPrivatePdf(path);
