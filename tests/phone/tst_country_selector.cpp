@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "../shell/shell_fixture.h"
@@ -46,6 +48,36 @@ private slots:
         // Entries are built afresh each time the menu opens.
         emit selector.menu()->aboutToShow();
         QCOMPARE(selector.menu()->actions().size(), 13);
+    }
+
+    void aClickAnywhereOnTheSelectorOpensTheMenu_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("flag") << "flag";
+        QTest::newRow("dial code") << "dial code";
+        QTest::newRow("arrow") << "arrow";
+    }
+    void aClickAnywhereOnTheSelectorOpensTheMenu()
+    {
+        // The whole control opens the country menu, not only its 10 px arrow.
+        QFETCH(QString, where);
+        const QList<Country> offered = CountryProvider::getCountriesData(kCustomerCountries);
+        SelectorButton selector(offered, offered.at(9), SelectorConfig{}, [](const Country &) {});
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        const auto *face = selector.findChild<Item *>();
+        QWidget *target = where == QLatin1String("arrow") ? static_cast<QWidget *>(selector.menuButton())
+                          : where == QLatin1String("flag") ? static_cast<QWidget *>(face->findChild<QLabel *>())
+                                                           : static_cast<QWidget *>(const_cast<Item *>(face));
+        const QPoint at = target->mapTo(&selector, target->rect().center());
+        QVERIFY(selector.childAt(at) != selector.menuButton() || where == QLatin1String("arrow"));
+        bool opened = false;
+        QTimer::singleShot(0, this, [&] {
+            opened = QApplication::activePopupWidget() == selector.menu();
+            selector.menu()->close();
+        });
+        QTest::mouseClick(selector.childAt(at), Qt::LeftButton, {}, selector.childAt(at)->mapFrom(&selector, at));
+        QTRY_VERIFY(opened);
     }
 
     void singleCountryIsNotAChoice()

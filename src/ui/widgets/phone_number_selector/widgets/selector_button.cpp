@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 
 #include "ui/resources/app_theme.h"
@@ -28,6 +29,9 @@ SelectorButton::SelectorButton(QList<Country> countries, std::optional<Country> 
         connect(_menu, &QMenu::aboutToShow, this, &SelectorButton::fillMenu);
         _button->setMenu(_menu);
 
+        // The whole control opens the menu (clicks on the flag and the
+        // dial code come up to mousePressEvent), not only the arrow.
+        setCursor(Qt::PointingHandCursor);
         auto *face = new QWidget(this);
         auto *row = new QHBoxLayout(face);
         row->setContentsMargins(0, 0, 0, 0);
@@ -51,6 +55,16 @@ void SelectorButton::build()
         palette.setColor(QPalette::ButtonText, AppTheme::current().primaryColor);
         _button->setPalette(palette);
     }
+}
+
+void SelectorButton::mousePressEvent(QMouseEvent *event)
+{
+    if (_button && event->button() == Qt::LeftButton) {
+        event->accept();
+        _button->showMenu();
+        return;
+    }
+    BuildableWidget::mousePressEvent(event);
 }
 
 void SelectorButton::fillMenu()

@@ -10,10 +10,12 @@
 
 class QAction;
 class QMenu;
+class QMouseEvent;
 class QToolButton;
 
 // The country selector in front of the phone field: the chosen flag and a
-// menu of the offered countries (flag and dial code) when there is a choice;
+// menu of the offered countries (flag and dial code) when there is a choice,
+// opened by a click anywhere on it;
 // flag and dial code alone otherwise. It keeps no state: the field rebuilds
 // it with the list and the choice.
 class SelectorButton : public BuildableWidget
@@ -34,6 +36,7 @@ public:
 
 protected:
     void build() override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void fillMenu();
