@@ -499,6 +499,59 @@ private Q_SLOTS:
         office.stop();
     }
 
+    // The measurements are typed by keyboard alone: the editor opens in the
+    // name box, Tab goes through the boxes in the order they are shown, and
+    // a click on a box's label types into that box.
+    void sizesFormByKeyboard()
+    {
+        RepositoryFixture office;
+        office.start();
+        Home home(office.session);
+        home.provider.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&home.provider));
+        InvoiceCubit *cart = home.provider.invoiceCubit();
+        Customer customer;
+        customer.id = 2;
+        customer.gender = QStringLiteral("1");
+        cart->selectCustomer(customer, false);
+        Product tailored = unitOf(30, 250, "T1", "Thobe", "ثوب");
+        tailored.typeId = Product::madeToMeasureType;
+        QFuture<void> selected = cart->selectProduct(tailored);
+        CustomerSizes *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = home.open<CustomerSizes>()) && !list->isLoading(), 10000);
+        QTest::mouseClick(list->addButton()->box(), Qt::LeftButton);
+        SizesAndParts *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = home.open<SizesAndParts>()), 10000);
+        SizesStep *page = editor->sizesStep();
+
+        QTRY_COMPARE(QApplication::focusWidget(), page->nameField()->form()->lineEdit());
+        QTest::keyClicks(QApplication::focusWidget(), "Eid");
+        QStringList typed;
+        for (int i = 0; i < page->measurementFields().size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            typed << QString::number(40 + i);
+            QTest::keyClicks(QApplication::focusWidget(), typed.last());
+        }
+        QCOMPARE(page->nameField()->text(), QStringLiteral("Eid"));
+        QStringList shown;
+        for (const SizeField *field : page->measurementFields())
+            shown << field->text();
+        QCOMPARE(shown, typed);
+
+        SizeField *waist = page->measurementFields()[5];
+        QWidget *label = waist->findChild<AppText *>();
+        QVERIFY(label && !label->isAncestorOf(waist->form()));
+        QTest::mouseClick(label, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), waist->form()->lineEdit());
+
+        DialogFrame::of(editor)->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!home.open<SizesAndParts>(), 10000);
+        if ((list = home.open<CustomerSizes>()))
+            DialogFrame::of(list)->close();
+        await(selected, 10000);
+        office.stop();
+    }
+
     void unitPopUpReplacesTheLine_data()
     {
         QTest::addColumn<QString>("language");

@@ -108,8 +108,10 @@ AppFormField::~AppFormField()
 
 void AppFormField::focusOnClickIn(QWidget *area) const
 {
-    area->setFocusProxy(editor());
+    // The policy first: set on a widget with a proxy, Qt gives it to the
+    // proxy too, and the box itself would no longer take the focus by Tab.
     area->setFocusPolicy(Qt::ClickFocus);
+    area->setFocusProxy(editor());
 }
 
 QWidget *AppFormField::editor() const { return _line ? static_cast<QWidget *>(_line) : static_cast<QWidget *>(_multi); }

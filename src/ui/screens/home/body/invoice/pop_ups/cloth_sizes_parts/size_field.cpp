@@ -29,7 +29,7 @@ SizeField::SizeField(Options options, QWidget *parent) : BuildableWidget(parent)
     column->addWidget(_label);
 
     FormFieldOptions field;
-    field.autofocus = true;
+    field.autofocus = _options.autofocus;
     field.key = _options.formKey;
     field.text = _options.text;
     field.contentPadding = QMargins((4_w).rounded(), 0, (4_w).rounded(), 0);
@@ -44,6 +44,7 @@ SizeField::SizeField(Options options, QWidget *parent) : BuildableWidget(parent)
     field.boxHeight = std::max(22.0, (20_h).px());
     _form = new AppFormField(std::move(field), this);
     column->addWidget(_form);
+    _form->focusOnClickIn(this); // a click on the label types into the box
     if (QLineEdit *line = _form->lineEdit())
         line->selectAll();
 }

@@ -22,7 +22,8 @@ public:
 
 // One labelled input of the tailoring editor: the translated label (9 units)
 // above a small outlined field. The number keyboard brings the measurement
-// filter. The whole text is selected when the field is made.
+// filter. The whole text is selected when the field is made; a click on the
+// label focuses the box.
 class SizeField : public BuildableWidget
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
         QString label;                 // locale key
         QString text;
         bool number = true;            // measurement (filtered) or plain text
+        bool autofocus = false;        // takes the keyboard when made
         FormKey *formKey = nullptr;    // the name field's form
         std::function<void(const QString &)> onChanged;
         std::function<std::optional<QString>(const QString &)> validate;

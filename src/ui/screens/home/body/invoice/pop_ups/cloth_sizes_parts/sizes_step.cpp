@@ -29,6 +29,7 @@ SizesStep::SizesStep(SizesCubit *sizes, QWidget *parent) : QWidget(parent)
     _name = new SizeField(SizeField::Options{.label = QStringLiteral("size_name"),
                                              .text = sizes->name(),
                                              .number = false,
+                                             .autofocus = true,
                                              .formKey = &sizes->nameFormKey(),
                                              .onChanged = [holder](const QString &text) {
                                                  if (holder)
@@ -59,6 +60,12 @@ SizesStep::SizesStep(SizesCubit *sizes, QWidget *parent) : QWidget(parent)
     }
     left->addLayout(grid);
     left->addStretch(1);
+    // Tab goes from the name through the boxes row by row, as they are read.
+    QWidget *previous = _name->form()->editor();
+    for (SizeField *field : std::as_const(_fields)) {
+        setTabOrder(previous, field->form()->editor());
+        previous = field->form()->editor();
+    }
 
     _chart = new SizeChart(sizes, this);
     row->addWidget(_chart, 1);
