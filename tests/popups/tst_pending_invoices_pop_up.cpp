@@ -216,6 +216,53 @@ private Q_SLOTS:
         QVERIFY(home.provider.invoiceCubit()->selectedProducts().isEmpty());
     }
 
+    // At every window size the header reads whole over its columns, and the
+    // delete icon is as wide as the others (it was squeezed at 1280x720).
+    void headerStandsOverItsColumns_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char *language : {"en", "ar"})
+            for (const QSize size : {QSize(1100, 600), QSize(1280, 720), QSize(1920, 1080)})
+                QTest::addRow("%s-%dx%d", language, size.width(), size.height()) << QString::fromLatin1(language) << size;
+    }
+    void headerStandsOverItsColumns()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        useLanguage(*session, language);
+        QVERIFY(InvoiceRepository{*session}.savePendingInvoices(parked(100, QStringLiteral("Customer 0"), 10, 0)));
+        Home home(*session);
+        ScreenUtil::setWindowSize(QSizeF(size));
+        home.provider.resize(size);
+        PendingInvoicesPopUp *popUp = home.openPending();
+        QTRY_VERIFY(popUp->isVisible() && popUp->view()->width() > 0);
+
+        const auto across = [popUp](const QRect &zone) {
+            const QRect r(popUp->view()->viewport()->mapTo(popUp, zone.topLeft()), zone.size());
+            return std::pair{r.left(), r.right()};
+        };
+        const QRect remove = popUp->zoneRect(0, Zone::Remove);
+        const QRect print = popUp->zoneRect(0, Zone::Print);
+        QVERIFY2(remove.width() >= print.width() && remove.height() == print.height(),
+                 qPrintable(QStringLiteral("delete %1x%2, print %3x%4").arg(remove.width()).arg(remove.height())
+                                .arg(print.width()).arg(print.height())));
+        const auto [iconsLeft, iconsRight] = across(popUp->zoneRect(0, Zone::Pdf).united(remove));
+        const auto [textsLeft, textsRight] = across(popUp->zoneRect(0, Zone::Restore));
+        for (AppText *cell : popUp->findChildren<AppText *>()) {
+            const QString key = cell->options().translation;
+            const QStringList lines = cell->visibleLines();
+            QVERIFY2(!lines.isEmpty() && !lines.join(QString()).contains(QChar(0x2026)), qPrintable(key + " is cut"));
+            const int middle = cell->geometry().center().x();
+            if (key == QLatin1String("options"))
+                QVERIFY2(middle > iconsLeft && middle < iconsRight, qPrintable(key));
+            else
+                QVERIFY2(middle > textsLeft && middle < textsRight, qPrintable(key));
+        }
+        if (size == QSize(1280, 720))
+            home.screenshot(QStringLiteral("pending-invoices-1280x720"));
+    }
+
     // A row tapped while the cart has lines asks first; "cancel" leaves the
     // pop-up open and everything as it was.
     void restoringAsksWhenTheCartHasLines()

@@ -27,23 +27,26 @@ QFont rowFont()
 
 int iconSize() { return std::max(10, (14_r).rounded()); }
 
+int rowPad() { return std::max(4, (6_w).rounded()); }
+int iconGap() { return std::max(3, (5_w).rounded()); }
+
 // Left-to-right geometry; mirrored afterwards for right to left.
 QRect ltrZone(PendingInvoiceDelegate::Zone zone, const QRect &row)
 {
     const int icon = iconSize();
-    const int pad = std::max(4, (6_w).rounded());
-    const int removeWidth = std::max(8, (5_w).rounded());
+    const int pad = rowPad();
+    // The delete icon is drawn square like the others (it was 8 px wide).
+    const int removeWidth = icon;
     const int top = row.top() + (row.height() - icon) / 2;
     const int removeLeft = row.right() - pad - removeWidth;
     const int printLeft = removeLeft - std::max(6, (10_w).rounded()) - icon;
-    const int pdfLeft = printLeft - std::max(3, (5_w).rounded()) - icon;
+    const int pdfLeft = printLeft - iconGap() - icon;
     switch (zone) {
     case PendingInvoiceDelegate::Zone::Remove: return QRect(removeLeft, top, removeWidth, icon);
     case PendingInvoiceDelegate::Zone::Print: return QRect(printLeft, top, icon, icon);
     case PendingInvoiceDelegate::Zone::Pdf: return QRect(pdfLeft, top, icon, icon);
     case PendingInvoiceDelegate::Zone::Restore:
-        return QRect(row.left() + pad, row.top(), pdfLeft - std::max(3, (5_w).rounded()) - row.left() - pad,
-                     row.height());
+        return QRect(row.left() + pad, row.top(), pdfLeft - iconGap() - row.left() - pad, row.height());
     case PendingInvoiceDelegate::Zone::None: break;
     }
     return {};
@@ -64,6 +67,12 @@ PendingInvoiceDelegate::~PendingInvoiceDelegate() = default;
 QRect PendingInvoiceDelegate::zoneRect(Zone zone, const QRect &row, Qt::LayoutDirection direction)
 {
     return QStyle::visualRect(direction, row, ltrZone(zone, row));
+}
+
+int PendingInvoiceDelegate::iconsWidth()
+{
+    const QRect row(0, 0, 1000, 10);
+    return row.right() - ltrZone(Zone::Restore, row).right();
 }
 
 PendingInvoiceDelegate::Zone PendingInvoiceDelegate::zoneAt(const QPoint &point, const QRect &row,

@@ -27,6 +27,8 @@ public:
     // Where each part of a row lies inside the row's rectangle.
     static QRect zoneRect(Zone zone, const QRect &row, Qt::LayoutDirection direction);
     static Zone zoneAt(const QPoint &point, const QRect &row, Qt::LayoutDirection direction);
+    // How much of a row's end the icons take (the header's "options" column).
+    static int iconsWidth();
 
 Q_SIGNALS:
     void activated(int row, PendingInvoiceDelegate::Zone zone);

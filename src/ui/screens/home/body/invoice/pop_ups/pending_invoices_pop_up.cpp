@@ -47,13 +47,18 @@ PendingInvoicesPopUp::PendingInvoicesPopUp(const Session &session, QList<Pending
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(std::max(2, (4_h).rounded()));
 
+    // The header's columns stand over the rows' own: the three texts share
+    // the width before the icons 3 : 3 : 4, "options" heads the icons.
     auto *header = new QHBoxLayout;
     const int pad = std::max(4, (6_w).rounded());
-    header->setContentsMargins(pad, 0, pad, 0);
+    header->setContentsMargins(pad, 0, 0, 0);
+    header->setSpacing(0);
     header->addWidget(headerCell(this, QStringLiteral("customer"), Qt::AlignLeading), 3);
     header->addWidget(headerCell(this, QStringLiteral("total")), 3);
     header->addWidget(headerCell(this, QStringLiteral("date")), 4);
-    header->addWidget(headerCell(this, QStringLiteral("options")), 1);
+    AppText *options = headerCell(this, QStringLiteral("options"));
+    options->setFixedWidth(PendingInvoiceDelegate::iconsWidth());
+    header->addWidget(options, 0);
     column->addLayout(header);
 
     _model = new PendingInvoicesModel(session, std::move(carts), this);
