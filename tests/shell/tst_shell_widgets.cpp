@@ -202,6 +202,21 @@ private Q_SLOTS:
         delete button;
     }
 
+    void loadingKeepsTheSizeItsOwnerGave()
+    {
+        // An entry form's Save button is a fifth of the window wide; a save
+        // (loading, then done) left it at its caption's width.
+        auto *button = shown(new AppButton(AppColors::green(), AppButtonOptions{.translation = "save", .height = Length(40)}));
+        button->setFixedWidth(250);
+        QTRY_COMPARE(button->width(), 250);
+        button->setLoading(true);
+        button->setLoading(false);
+        QCOMPARE(button->minimumWidth(), 250);
+        QCOMPARE(button->maximumWidth(), 250);
+        QTRY_COMPARE(button->width(), 250);
+        delete button;
+    }
+
     void hoverChangesBackgroundNotBorder()
     {
         auto *button = shown(new AppButton(AppColors::primaryColorLight(),

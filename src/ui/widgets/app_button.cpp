@@ -68,8 +68,8 @@ void AppButton::build()
     _box->setVisible(!_options.isLoading);
     _spinner->setVisible(_options.isLoading);
     if (_options.isLoading) {
-        setMinimumSize(0, 0);
-        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        // The size its owner gave the button stays: the form's Save button
+        // came back from a save narrower than before.
         updateGeometry();
         return;
     }
