@@ -106,8 +106,9 @@ private Q_SLOTS:
         QCOMPARE(AppTextStyles::regular_12().font().pixelSize(), pixels);
         QLineEdit input(&window);
         QMessageBox box(QMessageBox::Information, QStringLiteral("Zorvi POS"), QStringLiteral("Saved"), QMessageBox::Ok, &window);
+        // The screens are drawn again for the size on the next turn of the loop, the font with them.
         for (const QWidget *native : {static_cast<QWidget *>(&input), static_cast<QWidget *>(&box)})
-            QCOMPARE(QFontInfo(native->font()).pixelSize(), pixels);
+            QTRY_COMPARE(QFontInfo(native->font()).pixelSize(), pixels);
     }
 };
 

@@ -18,7 +18,15 @@ ScreenInit::ScreenInit(const Builder &builder, QWidget *parent) : QWidget(parent
     // A drag of the window edge sends many sizes: draw once for the last.
     _rebuild.setSingleShot(true);
     _rebuild.setInterval(0);
-    connect(&_rebuild, &QTimer::timeout, this, [this] { rebuildTree(_child); });
+    connect(&_rebuild, &QTimer::timeout, this, [this] {
+        // Controls without a font of their own (message boxes, menus, plain
+        // inputs) read the application's: it follows the window with the
+        // program's own texts, whenever the screens were built.
+        const QFont font = AppTextStyles::regular_12().font();
+        if (QApplication::font() != font)
+            QApplication::setFont(font);
+        rebuildTree(_child);
+    });
 }
 
 void ScreenInit::resizeEvent(QResizeEvent *event)
@@ -27,11 +35,5 @@ void ScreenInit::resizeEvent(QResizeEvent *event)
     if (event->size() == event->oldSize())
         return;
     ScreenUtil::setWindowSize(QSizeF(event->size()));
-    // Controls without a font of their own (message boxes, menus, plain
-    // inputs) read the application's: it follows the window with the
-    // program's own texts, whenever the screens were built.
-    const QFont font = AppTextStyles::regular_12().font();
-    if (QApplication::font() != font)
-        QApplication::setFont(font);
     _rebuild.start();
 }
