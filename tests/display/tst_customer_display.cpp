@@ -264,10 +264,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         const bool english = screen.language() == QLatin1String("en");
         const QString items = english ? QStringLiteral("Items") : QStringLiteral("قطعة");
+        const QString sar = english ? QStringLiteral(" SAR") : QStringLiteral(" ر.س");
         // Before the first message: the empty cart, zero totals, the slider's own pictures.
         QVERIFY(screen.lineTexts().isEmpty());
         QVERIFY(screen.lines()->showsEmptyPicture());
-        QCOMPARE(screen.totalText(QStringLiteral("total")), QStringLiteral("0.00 SAR"));
+        QCOMPARE(screen.totalText(QStringLiteral("total")), QStringLiteral("0.00") + sar);
         QCOMPARE(screen.totalText(QStringLiteral("count")), QStringLiteral("0 ") + items);
         QCOMPARE(screen.lines()->headerTexts(),
                  english ? QStringList({"Product", "Price", "Quantity", "Total"})
@@ -287,10 +288,10 @@ private Q_SLOTS:
                                   QStringLiteral(" | 12.50 | 1.50 | 18.75")}));
         QVERIFY(!screen.lines()->showsEmptyPicture());
         QCOMPARE(screen.lines()->view()->model()->rowCount(), 2);
-        QCOMPARE(screen.totalText(QStringLiteral("total")), QStringLiteral("57.50 SAR"));
-        QCOMPARE(screen.totalText(QStringLiteral("subTotal")), QStringLiteral("52.17 SAR"));
-        QCOMPARE(screen.totalText(QStringLiteral("discount")), QStringLiteral("2.50 SAR"));
-        QCOMPARE(screen.totalText(QStringLiteral("tax")), QStringLiteral("7.83 SAR"));
+        QCOMPARE(screen.totalText(QStringLiteral("total")), QStringLiteral("57.50") + sar);
+        QCOMPARE(screen.totalText(QStringLiteral("subTotal")), QStringLiteral("52.17") + sar);
+        QCOMPARE(screen.totalText(QStringLiteral("discount")), QStringLiteral("2.50") + sar);
+        QCOMPARE(screen.totalText(QStringLiteral("tax")), QStringLiteral("7.83") + sar);
         QCOMPARE(screen.totalText(QStringLiteral("count")), QStringLiteral("3.50 ") + items);
         QCOMPARE(screen.slider()->autoPlay()->interval(), 4000);
         QCOMPARE(screen.slider()->pageCount(), english ? 2 : 1);
@@ -313,13 +314,13 @@ private Q_SLOTS:
                      CustomerWindow::frame(MultiWindowService::productsMethod, R"({"total":{"total":1}})").trimmed(), show),
                  MultiWindowService::errorReply);
         QCOMPARE(screen.lineTexts().size(), 2);
-        QCOMPARE(screen.totalText(QStringLiteral("total")), QStringLiteral("57.50 SAR"));
+        QCOMPARE(screen.totalText(QStringLiteral("total")), QStringLiteral("57.50") + sar);
 
         // An opening message empties the cart and brings the slider's own pictures back.
         screen.showMessage(CustomerPOVModel{}.toJsonText());
         QVERIFY(screen.lineTexts().isEmpty());
         QVERIFY(screen.lines()->showsEmptyPicture());
-        QCOMPARE(screen.totalText(QStringLiteral("total")), QStringLiteral("0.00 SAR"));
+        QCOMPARE(screen.totalText(QStringLiteral("total")), QStringLiteral("0.00") + sar);
         QCOMPARE(screen.slider()->pageCount(), 7);
     }
 

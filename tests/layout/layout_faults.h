@@ -339,8 +339,8 @@ private:
     }
 
     // An Arabic screen speaks Arabic: a text of words in Latin letters and
-    // none in Arabic ones was left untranslated. Names of the program and
-    // figures with a currency code are the same in both.
+    // none in Arabic ones was left untranslated, and so was a currency code
+    // in Latin letters. Names of the program are the same in both.
     void checkLanguage(QWidget *w)
     {
         if (_window->layoutDirection() != Qt::RightToLeft || inside<QLineEdit>(w))
@@ -357,9 +357,13 @@ private:
         if (untranslated(text))
             fault(w, QStringLiteral("English on an Arabic screen: \"%1\"").arg(text.left(60).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     }
-    // Words in Latin letters and none in Arabic ones.
+    // Words in Latin letters and none in Arabic ones, or the store's
+    // currency code in Latin letters ("12.00 SAR").
     static bool untranslated(const QString &text)
     {
+        static const QRegularExpression currencyCode(QStringLiteral("\\bSAR\\b"));
+        if (text.contains(currencyCode))
+            return true;
         static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
         static const QRegularExpression word(QStringLiteral("\\b[A-Za-z]{4,}\\b"));
         if (text.isEmpty() || text.contains(QLatin1Char('@')) || text.contains(QLatin1Char('<')) || text.contains(arabic))

@@ -54,6 +54,15 @@ QString AppText::translate(const QWidget *context, const QString &key)
     return AppLocalizations::of(context)->translate(key);
 }
 
+QString AppText::currency(const std::optional<QString> &code)
+{
+    if (!code)
+        return {};
+    const QString key = QStringLiteral("currency_") + code->trimmed().toUpper();
+    const QString shown = AppLocalizations::of()->translate(key);
+    return shown == key ? *code : shown;
+}
+
 QString AppText::buildText() const
 {
     QString shown = !_options.translation.isEmpty() ? translate(this, _options.translation) : _options.text;

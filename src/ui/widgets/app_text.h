@@ -51,6 +51,9 @@ public:
 
     // The text of a key in the current locale, or the key itself.
     static QString translate(const QWidget *context, const QString &key);
+    // The store's currency text as the screens show it: a code the locale
+    // knows ("SAR") in the screen's language, any other text as it came.
+    static QString currency(const std::optional<QString> &code);
 
     // The displayed string: the translation (or the text) and the suffix.
     QString buildText() const;

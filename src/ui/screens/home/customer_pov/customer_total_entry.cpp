@@ -47,7 +47,7 @@ void CustomerTotalEntry::setValue(const std::optional<QString> &text)
 {
     const QString shown = text.value_or(_sar ? QStringLiteral("0.00") : QStringLiteral("0"));
     // The suffix reads after the amount in both languages.
-    _value->setText(shown + QLatin1Char(' ') + (_sar ? QStringLiteral("SAR") : AppText::translate(this, "Items")));
+    _value->setText(shown + QLatin1Char(' ') + (_sar ? AppText::currency(QStringLiteral("SAR")) : AppText::translate(this, "Items")));
 }
 
 QString CustomerTotalEntry::valueText() const { return _value->displayedText(); }

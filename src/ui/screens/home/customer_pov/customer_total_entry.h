@@ -8,7 +8,8 @@ class AppText;
 
 // One amount of the customer display's totals: a block of its colour with
 // the translated label at the start and the value at the end, followed by
-// "SAR" (fixed, whatever the store's currency) or, for the count, "Items".
+// "SAR" (fixed, whatever the store's currency; in Arabic letters on an Arabic
+// display) or, for the count, "Items".
 class CustomerTotalEntry : public BuildableWidget
 {
     Q_OBJECT

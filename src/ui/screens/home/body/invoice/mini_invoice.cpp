@@ -90,7 +90,7 @@ QFuture<std::optional<bool>> showMiniInvoice(const QWidget *context, const ::Inv
                                                  .textAlign = Qt::AlignHCenter, .mainAxisAlignment = Qt::AlignCenter},
                                   body));
     column->addSpacing((20_h).rounded());
-    const QString currency = options.startupData ? options.startupData->currency.value_or(QString()) : QString();
+    const QString currency = options.startupData ? AppText::currency(options.startupData->currency) : QString();
     column->addWidget(new AppText(AppTextOptions{.text = Money::text2(sale.total.value_or(0.0)) + QLatin1Char(' ') + currency,
                                                  .color = AppColors::primaryColorLight(), .size = 24_sp,
                                                  .fontWeight = 700, .textAlign = Qt::AlignHCenter,

@@ -13,6 +13,7 @@
 #include "core/session/session.h"
 #include "ui/screens/home/body/products/product_grid_model.h"
 #include "ui/screens/home/body/products/product_tile_delegate.h"
+#include "ui/widgets/app_text.h"
 
 ProductsItem::ProductsItem(Session &session, ProductsCubit *products, InvoiceCubit *invoice, PayCubit *pay, QWidget *parent)
     : CellGrid(&ProductsItem::columnsFor, [s = &session] { return SettingsRepository(s->store()).fullPayMode(); }, 1.4, parent), _products(products), _invoice(invoice)
@@ -23,7 +24,8 @@ ProductsItem::ProductsItem(Session &session, ProductsCubit *products, InvoiceCub
         [payRef] {
             ProductTileDelegate::Look look;
             if (payRef && payRef->initData()) {
-                look.currency = payRef->initData()->currency;
+                if (payRef->initData()->currency)
+                    look.currency = AppText::currency(payRef->initData()->currency);
                 look.showStock = payRef->initData()->userSettings.cannotAllowSell;
             }
             return look;

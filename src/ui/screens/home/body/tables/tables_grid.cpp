@@ -12,6 +12,7 @@
 #include "ui/screens/home/menu_order/menu_order.h"
 #include "core/repository/settings_repository.h"
 #include "core/session/session.h"
+#include "ui/widgets/app_text.h"
 
 TablesGrid::TablesGrid(Session &session, TablesCubit *tables, PayCubit *pay, QWidget *parent)
     : CellGrid(&TablesGrid::columnsFor, [s = &session] { return SettingsRepository(s->store()).fullPayMode(); }, 1.0, parent)
@@ -26,7 +27,8 @@ TablesGrid::TablesGrid(Session &session, TablesCubit *tables, PayCubit *pay, QWi
             TableCardDelegate::Look look;
             look.language = s->language;
             if (payRef && payRef->initData())
-                look.currency = payRef->initData()->currency;
+                if (payRef->initData()->currency)
+                    look.currency = AppText::currency(payRef->initData()->currency);
             return look;
         },
         this);

@@ -79,7 +79,7 @@ QWidget *TodaysSales::todaysSalesItem(const QString &label, double amount, const
 {
     const auto *pay = BlocProvider::of<PayCubit>(_context);
     const auto &init = pay ? pay->initData() : std::optional<Init>{};
-    const QString currency = init && init->currency ? *init->currency : QString();
+    const QString currency = init ? AppText::currency(init->currency) : QString();
     // Without the right to close shifts the amounts are not shown.
     const bool allowed = init && init->userSettings.allowCloseShift;
     const QString amountText = allowed ? Money::text2(amount) + QLatin1Char(' ') + currency : QString();

@@ -180,7 +180,7 @@ void PayCredit::build()
         }
     }
     const auto &init = _pay->initData();
-    const QString currency = init && init->currency ? *init->currency : QStringLiteral(" ");
+    const QString currency = init && init->currency ? AppText::currency(init->currency) : QStringLiteral(" ");
     _due->setText(Money::text2(_pay->totalAfterDiscount()) + QLatin1Char(' ') + currency);
     _cash->showText(_pay->amountTexts().value(0));
     _discount->setHint(QStringLiteral("0.00"));

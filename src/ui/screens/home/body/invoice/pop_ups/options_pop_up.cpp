@@ -153,7 +153,7 @@ QFuture<std::optional<Product>> chooseOptions(Session &session, QWidget *context
 
     QString currency;
     if (const PayCubit *pay = BlocProvider::of<PayCubit>(context); pay && pay->initData())
-        currency = pay->initData()->currency.value_or(QString());
+        currency = AppText::currency(pay->initData()->currency);
 
     auto *content = new OptionsPopUp(product, productWithOptions, unit, currency, session);
     auto result = std::make_shared<std::optional<Product>>();

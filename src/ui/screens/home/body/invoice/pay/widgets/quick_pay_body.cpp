@@ -61,7 +61,7 @@ QuickPayBody::QuickPayBody(Session &session, PayCubit *pay, InvoiceCubit *cart, 
     const bool charity = SettingsRepository(session.store()).charity();
     Q_UNUSED(cart)
     const auto &init = pay->initData();
-    _currency = QStringLiteral(" ") + (init && init->currency ? *init->currency : QStringLiteral(" "));
+    _currency = QStringLiteral(" ") + (init && init->currency ? AppText::currency(init->currency) : QStringLiteral(" "));
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(Length::h(5).rounded());
 
