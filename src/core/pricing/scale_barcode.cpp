@@ -2,7 +2,19 @@
 
 namespace {
 constexpr int kItemCodeLength = 5;
+// A scale prints an EAN-13: the prefix, the item code and the value share
+// its thirteen digits, so a longer text is no label of this store's scale
+// (and its value could be any size).
+constexpr int kLabelLength = 13;
+
+bool allDigits(QStringView text)
+{
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
 }
+} // namespace
 
 bool ScaleBarcode::hasPrefix(const QString &barcode, qint64 startWith)
 {
@@ -14,17 +26,14 @@ std::optional<ScaleBarcode> ScaleBarcode::parse(const QString &barcode, qint64 s
     const QString prefix = QString::number(startWith);
     if (!barcode.startsWith(prefix))
         return std::nullopt;
+    if (barcode.size() > kLabelLength || !allDigits(barcode))
+        return std::nullopt;
     const qsizetype valueStart = prefix.size() + kItemCodeLength;
     const qsizetype valueLength = barcode.size() - 1 - valueStart; // the last character is the check
     if (valueLength < 1)
         return std::nullopt;
-    const QStringView value = QStringView(barcode).mid(valueStart, valueLength);
-    for (const QChar c : value) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
     bool ok = false;
-    const double number = value.toDouble(&ok);
+    const double number = QStringView(barcode).mid(valueStart, valueLength).toDouble(&ok);
     if (!ok)
         return std::nullopt;
     ScaleBarcode out;
