@@ -9,6 +9,7 @@
 #include "core/model/product_catalogue.h"
 #include "core/model/current_price_list.h"
 #include "core/repository/init_data_repository.h"
+#include "core/utils/app_localizations.h"
 #include "ui/screens/home/body/invoice/cart_model.h"
 
 using namespace invoice_panel;
@@ -262,6 +263,19 @@ private Q_SLOTS:
         QCOMPARE(cart.model.rowCount(), 1);
         QCOMPARE(cart.cubit.counters().at(0), countCell.toDouble());
         QCOMPARE(cart.feedback.toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
+    }
+
+    // What the cashier reads when a typed figure is refused, in both
+    // languages: the bound it went past.
+    void refusalsNameTheBound()
+    {
+        for (const char *language : {"en", "ar"}) {
+            AppLocalizations texts(QString::fromLatin1(language));
+            QVERIFY(texts.load());
+            QVERIFY(texts.translate(QStringLiteral("amountTooLarge")).contains(QStringLiteral("1,000,000,000")));
+            QVERIFY(texts.translate(QStringLiteral("countTooLarge")).contains(QStringLiteral("1,000,000")));
+            QVERIFY(texts.translate(QStringLiteral("invalidAmount")).contains(QStringLiteral("1,000,000,000")));
+        }
     }
 
     void onlyCountAndPriceAreEditable()
