@@ -373,11 +373,13 @@ private Q_SLOTS:
         QTest::newRow("no prefix: whole barcode, last match") << 0 << "P7" << qint64(8) << 0.0 << 3.0;
         QTest::newRow("no settings: whole barcode") << -1 << "2101234007507" << qint64(0) << 0.0 << 0.0;
         QTest::newRow("empty") << 0 << "" << qint64(0) << 0.0 << 0.0;
-        // A scale prints an EAN-13: a longer text of the prefix is no label
-        // (29 characters priced 10^19 riyals), nor one with other characters.
+        // A label's value has at most seven digits: a longer text of the
+        // prefix is no label (29 characters priced 10^19 riyals), nor one
+        // with other characters.
+        QTest::newRow("value of seven digits") << 0 << "210123400075007" << qint64(1) << 7.5 << 10.0;
+        QTest::newRow("value of eight digits") << 0 << "2101234000750707" << qint64(0) << 0.0 << 0.0;
         QTest::newRow("29 characters, price") << 1 << "21012341000000000000000000000" << qint64(0) << 0.0 << 0.0;
         QTest::newRow("29 characters, weight") << 0 << "21012341000000000000000000000" << qint64(0) << 0.0 << 0.0;
-        QTest::newRow("14 digits") << 0 << "21012340075070" << qint64(0) << 0.0 << 0.0;
         QTest::newRow("check not a digit") << 0 << "210123400750x" << qint64(0) << 0.0 << 0.0;
     }
     void scaleBarcodes()
