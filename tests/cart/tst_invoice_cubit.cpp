@@ -373,6 +373,14 @@ private Q_SLOTS:
         QTest::newRow("no prefix: whole barcode, last match") << 0 << "P7" << qint64(8) << 0.0 << 3.0;
         QTest::newRow("no settings: whole barcode") << -1 << "2101234007507" << qint64(0) << 0.0 << 0.0;
         QTest::newRow("empty") << 0 << "" << qint64(0) << 0.0 << 0.0;
+        // A label's value has at most seven digits: a longer text of the
+        // prefix is no label (29 characters priced 10^19 riyals), nor one
+        // with other characters.
+        QTest::newRow("value of seven digits") << 0 << "210123400075007" << qint64(1) << 7.5 << 10.0;
+        QTest::newRow("value of eight digits") << 0 << "2101234000750707" << qint64(0) << 0.0 << 0.0;
+        QTest::newRow("29 characters, price") << 1 << "21012341000000000000000000000" << qint64(0) << 0.0 << 0.0;
+        QTest::newRow("29 characters, weight") << 0 << "21012341000000000000000000000" << qint64(0) << 0.0 << 0.0;
+        QTest::newRow("check not a digit") << 0 << "210123400750x" << qint64(0) << 0.0 << 0.0;
     }
     void scaleBarcodes()
     {
@@ -497,6 +505,44 @@ private Q_SLOTS:
         QCOMPARE(cart.cubit.selectedProducts()[0].id, std::optional<qint64>(1));
         QCOMPARE(cart.cubit.selectedProducts()[1].id, std::optional<qint64>(2));
         QVERIFY(cart.feedback.toasts.isEmpty());
+    }
+
+    // The store's prefix on a text longer than a label: nothing goes into
+    // the cart and the cashier hears and reads that the scan found nothing;
+    // the next true label sells as before.
+    void overlongScaleLabelsAddNothing()
+    {
+        Cart cart;
+        Product weighed = makeProduct(1, 40);
+        weighed.barcode = QStringLiteral("00012");
+        cart.catalogue = ProductCatalogue(QList<Product>{weighed});
+        PosSettings pos;
+        pos.scaleSettings = ScaleSettings{ScaleType::price, true, 27};
+        Store store;
+        store.posSettings = pos;
+        cart.init->store = store;
+        await(cart.cubit.scanBarcode(QStringLiteral("27000121000000000000000000000")));
+        QVERIFY(cart.cubit.selectedProducts().isEmpty());
+        QCOMPARE(cart.cubit.total(), QStringLiteral("0.00"));
+        QCOMPARE(cart.feedback.toasts, QStringList{"noProductsFound"});
+        await(cart.cubit.scanBarcode(QStringLiteral("2700012012509"))); // 12.50
+        QCOMPARE(cart.cubit.total(), QStringLiteral("12.50"));
+    }
+
+    // A price typed for a product the catalogue sells at 0, beyond what a
+    // till takes, adds no line and says why.
+    void askedPriceBeyondATillIsRefused()
+    {
+        Cart cart;
+        cart.typedPrice = 1e17;
+        cart.select(makeProduct(1, 0));
+        QCOMPARE(cart.priceAsked, 1);
+        QVERIFY(cart.cubit.selectedProducts().isEmpty());
+        QCOMPARE(cart.cubit.total(), QStringLiteral("0.00"));
+        QCOMPARE(cart.feedback.toasts, QStringList{"amountTooLarge"});
+        cart.typedPrice = 1e9; // the largest a till takes
+        cart.select(makeProduct(1, 0));
+        QCOMPARE(cart.cubit.total(), QStringLiteral("1000000000.00"));
     }
 
     void priceLabelsOfOtherPricesStayApart()

@@ -55,6 +55,8 @@ private Q_SLOTS:
         QTest::newRow("price") << "شاي|Tea||2|" << int(AddProductCubit::priceField) << LocaleEx::tr("thePrice") + required;
         QTest::newRow("negative price") << "شاي|Tea||2|-3" << int(AddProductCubit::priceField) << LocaleEx::tr("invalid_amount");
         QTest::newRow("price not a number") << "شاي|Tea||2|3x" << int(AddProductCubit::priceField) << LocaleEx::tr("invalid_amount");
+        QTest::newRow("price beyond a till") << "شاي|Tea||2|1e17" << int(AddProductCubit::priceField) << LocaleEx::tr("invalid_amount");
+        QTest::newRow("cost beyond a till") << "شاي|Tea||1000000001|3" << int(AddProductCubit::costField) << LocaleEx::tr("invalid_amount");
     }
     void refusals()
     {

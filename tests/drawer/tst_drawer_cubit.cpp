@@ -94,6 +94,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notice");
         QTest::newRow("negative") << "-5" << "closeBoxInvalid";
         QTest::newRow("text") << "abc" << "closeBoxInvalid";
+        QTest::newRow("beyond a till") << "1e17" << "closeBoxInvalid";
         QTest::newRow("empty") << " " << "closeBoxEmpty";
     }
     void closingCashMustBeAnAmount()

@@ -9,6 +9,7 @@
 #include "core/model/product_catalogue.h"
 #include "core/model/current_price_list.h"
 #include "core/repository/init_data_repository.h"
+#include "core/utils/app_localizations.h"
 #include "ui/screens/home/body/invoice/cart_model.h"
 
 using namespace invoice_panel;
@@ -189,6 +190,14 @@ private Q_SLOTS:
         QTest::newRow("not a number") << true << true << false << qint64(1) << "abc" << "20.00" << "1" << "" << 0;
         QTest::newRow("negative") << true << true << false << qint64(1) << "-25" << "20.00" << "1" << "" << 0;
         QTest::newRow("sold by amount without the right") << true << false << false << qint64(12) << "50" << "*" << "2.50" << "" << 0;
+        // Beyond what a till takes: refused with a message, never priced
+        // (10^17 showed a total due of -92,233,720,368,547,760.00).
+        QTest::newRow("10^17") << true << true << false << qint64(1) << "100000000000000000" << "20.00" << "1" << "amountTooLarge" << 0;
+        QTest::newRow("1e17") << true << true << false << qint64(1) << "1e17" << "20.00" << "1" << "amountTooLarge" << 0;
+        QTest::newRow("a riyal above a billion") << true << true << false << qint64(1) << "1000000001" << "20.00" << "1" << "amountTooLarge" << 0;
+        QTest::newRow("a billion") << true << true << false << qint64(1) << "1000000000" << "1000000000.00" << "1" << "" << 0;
+        QTest::newRow("infinite") << true << true << false << qint64(1) << "inf" << "20.00" << "1" << "" << 0;
+        QTest::newRow("amount of 10^17") << true << true << false << qint64(12) << "1e17" << "20.00" << "1" << "amountTooLarge" << 0;
     }
     void typedPrices()
     {
@@ -215,6 +224,8 @@ private Q_SLOTS:
         QCOMPARE(cart.cell(0, CartModel::CountColumn), countCell);
         QCOMPARE(cart.feedback.toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
         QCOMPARE(cart.feedback.noAccessShown, noAccess);
+        if (!toast.isEmpty() && priceCell == QLatin1String("20.00"))
+            QCOMPARE(cart.cubit.total(), QStringLiteral("23.00")); // the line as it was: 20 + 15 %
         if (priceCell == QLatin1String("25.50")) {
             QCOMPARE(cart.cubit.selectedProducts().at(0).oPrice, 25.5);
             QCOMPARE(cart.cubit.selectedProducts().at(0).customPrice, std::optional<double>(25.5));
@@ -222,28 +233,49 @@ private Q_SLOTS:
         }
     }
 
-    // A typed count of 0 or below is refused: the cell shows the line's count again.
+    // A typed count of 0 or below, or above what a till counts, is refused:
+    // the cell shows the line's count again.
     void typedCounts_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("countCell");
-        QTest::newRow("a count") << "3" << "3";
-        QTest::newRow("a weight") << "1.25" << "1.25";
-        QTest::newRow("zero") << "0" << "2";
-        QTest::newRow("negative") << "-4" << "2";
-        QTest::newRow("letters add one") << "abc" << "3";
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("a count") << "3" << "3" << "";
+        QTest::newRow("a weight") << "1.25" << "1.25" << "";
+        QTest::newRow("zero") << "0" << "2" << "";
+        QTest::newRow("negative") << "-4" << "2" << "";
+        QTest::newRow("letters add one") << "abc" << "3" << "";
+        QTest::newRow("a million") << "1000000" << "1000000" << "";
+        QTest::newRow("a million and one") << "1000001" << "2" << "countTooLarge";
+        QTest::newRow("10^17") << "100000000000000000" << "2" << "countTooLarge";
+        QTest::newRow("-10^17") << "-100000000000000000" << "2" << "";
     }
     void typedCounts()
     {
         QFETCH(QString, typed);
         QFETCH(QString, countCell);
+        QFETCH(QString, toast);
         Cart cart(fx->session);
         cart.add(product(1, 20));
         cart.add(product(1, 20));
         QVERIFY(cart.model.setData(cart.model.index(0, CartModel::CountColumn), typed));
         QCOMPARE(cart.cell(0, CartModel::CountColumn), countCell);
         QCOMPARE(cart.model.rowCount(), 1);
-        QCOMPARE(QString::number(cart.cubit.counters().at(0)), countCell);
+        QCOMPARE(cart.cubit.counters().at(0), countCell.toDouble());
+        QCOMPARE(cart.feedback.toasts, toast.isEmpty() ? QStringList() : QStringList{toast});
+    }
+
+    // What the cashier reads when a typed figure is refused, in both
+    // languages: the bound it went past.
+    void refusalsNameTheBound()
+    {
+        for (const char *language : {"en", "ar"}) {
+            AppLocalizations texts(QString::fromLatin1(language));
+            QVERIFY(texts.load());
+            QVERIFY(texts.translate(QStringLiteral("amountTooLarge")).contains(QStringLiteral("1,000,000,000")));
+            QVERIFY(texts.translate(QStringLiteral("countTooLarge")).contains(QStringLiteral("1,000,000")));
+            QVERIFY(texts.translate(QStringLiteral("invalidAmount")).contains(QStringLiteral("1,000,000,000")));
+        }
     }
 
     void onlyCountAndPriceAreEditable()

@@ -4,6 +4,7 @@
 
 #include "core/model/current_price_list.h"
 #include "core/model/product.h"
+#include "core/model/product_record_reader.h"
 
 namespace {
 
@@ -181,16 +182,63 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DataFormatError, Product::fromJson(patched(patch)));
     }
 
+    // What a till cannot hold is no product: a price of 10^17 from the back
+    // office totalled -92,233,720,368,547,760.00 and a tax rate of -100
+    // divided by zero. Both readers refuse the same records (the fast one
+    // builds a product where the stored catalogue is read); values at the
+    // bounds are read as sent.
+    void amountsBeyondATillFailTheWholeProduct_data()
+    {
+        QTest::addColumn<QString>("patch");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("price 1e17") << R"({"price": 1e17})" << true;
+        QTest::newRow("price -1e17") << R"({"price": -1e17})" << true;
+        QTest::newRow("price as a huge integer") << R"({"price": 100000000000000000})" << true;
+        QTest::newRow("price list 1e17") << R"({"prices": {"price": 12, "site_price": 1e17}})" << true;
+        QTest::newRow("flat wholesale price 1e17") << R"({"wholesale_price": 1e17})" << true;
+        QTest::newRow("least tax 1e17") << R"({"tax_minimum_1": 1e17})" << true;
+        QTest::newRow("second least tax 1e17") << R"({"tax_minimum_2": 1e17})" << true;
+        QTest::newRow("tax amount 1e17") << R"({"tax": 1e17})" << true;
+        QTest::newRow("tax rate -100") << R"({"tax_rate": -100})" << true;
+        QTest::newRow("tax rate 101") << R"({"tax_rate": 101})" << true;
+        QTest::newRow("second tax rate -100") << R"({"tax_rate_2": -100})" << true;
+        QTest::newRow("count 1e17") << R"({"count": 1e17})" << true;
+        QTest::newRow("price at the bound") << R"({"price": 1000000000})" << false;
+        QTest::newRow("a credit line's price") << R"({"price": -12.5})" << false;
+        QTest::newRow("tax rates 0 and 100") << R"({"tax_rate": 0, "tax_rate_2": 100})" << false;
+        QTest::newRow("a returned line's count") << R"({"count": -2})" << false;
+    }
+    void amountsBeyondATillFailTheWholeProduct()
+    {
+        QFETCH(QString, patch);
+        QFETCH(bool, refused);
+        const Json j = patched(patch);
+        QByteArray text = QByteArray::fromStdString(j.dump());
+        const qsizetype length = text.size();
+        text.append(QByteArray(qsizetype(simdjson::SIMDJSON_PADDING), '\0'));
+        const std::optional<Product> fast = ProductRecordReader::readOne(text.constData(), size_t(length));
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(DataFormatError, Product::fromJson(j));
+            QVERIFY(!fast);
+        } else {
+            const Product p = Product::fromJson(j);
+            QVERIFY(fast);
+            QCOMPARE(fast->toJson().dump(), p.toJson().dump());
+        }
+    }
+
     void optionPriceNeverFails()
     {
         // A bad option price is no price, not a failure.
         const Product p = Product::fromJson(patched(R"({"extra": [{"sup_options": [
-            {"price": "7.5"}, {"price": 7.5}, {"price": 7}, {"price": ""}, {"price": "abc"}, {}, {"price": true}]}]})"));
+            {"price": "7.5"}, {"price": 7.5}, {"price": 7}, {"price": ""}, {"price": "abc"}, {}, {"price": true},
+            {"price": 1e17}, {"price": "-1e17"}]}]})"));
         const QList<SupOptions> &o = p.extras[0].supOptions;
         QCOMPARE(o[0].price, std::optional<double>(7.5));
         QCOMPARE(o[1].price, std::optional<double>(7.5));
         QCOMPARE(o[2].price, std::optional<double>(7.0));
         QVERIFY(!o[3].price && !o[4].price && !o[5].price && !o[6].price);
+        QVERIFY(!o[7].price && !o[8].price); // beyond what a till takes
         QCOMPARE(o[3].priceEffect(), 0.0);
     }
 

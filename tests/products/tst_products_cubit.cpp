@@ -217,19 +217,31 @@ private Q_SLOTS:
 
     // A refresh that fails at its first page, or half-way, leaves the stored
     // catalogue whole in memory and in the store, scannable; one tried again
-    // replaces it.
+    // replaces it. A page with a product priced beyond what a till takes
+    // (10^17 totalled -92,233,720,368,547,760.00) is unreadable like any
+    // malformed page.
     void refreshCutShortKeepsTheCatalogue_data()
     {
         QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
         QTest::addColumn<int>("skip");
         QTest::addColumn<int>("told");
-        QTest::newRow("server error") << 500 << 0 << int(ProductsCubit::CatalogueStatus::Offline);
-        QTest::newRow("unreadable page") << 200 << 0 << int(ProductsCubit::CatalogueStatus::Stored);
-        QTest::newRow("server error half-way") << 500 << 1 << int(ProductsCubit::CatalogueStatus::Offline);
+        const QString down = R"({"message": "down"})";
+        QTest::newRow("server error") << 500 << down << 0 << int(ProductsCubit::CatalogueStatus::Offline);
+        QTest::newRow("unreadable page") << 200 << R"({"data": "not a list"})" << 0
+                                         << int(ProductsCubit::CatalogueStatus::Stored);
+        QTest::newRow("server error half-way") << 500 << down << 1 << int(ProductsCubit::CatalogueStatus::Offline);
+        QTest::newRow("a price beyond a till")
+            << 200 << R"({"data": [{"id": 1, "ar_name": "x", "price": 1e17}], "meta": {"total": 1}})" << 0
+            << int(ProductsCubit::CatalogueStatus::Stored);
+        QTest::newRow("a tax rate of -100")
+            << 200 << R"({"data": [{"id": 1, "ar_name": "x", "price": 5, "tax_rate": -100}], "meta": {"total": 1}})"
+            << 0 << int(ProductsCubit::CatalogueStatus::Stored);
     }
     void refreshCutShortKeepsTheCatalogue()
     {
         QFETCH(int, status);
+        QFETCH(QString, body);
         QFETCH(int, skip);
         QFETCH(int, told);
         const QList<Product> stored = records(catalogue(bo.backOffice(), 40));
@@ -241,7 +253,7 @@ private Q_SLOTS:
             await(again.init(true));
             QCOMPARE(again.catalogueStatus(), ProductsCubit::CatalogueStatus::Offline);
             bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"), status,
-                          status == 200 ? Json{{"data", "not a list"}} : Json{{"message", "down"}}, skip);
+                          Json::parse(body.toStdString()), skip);
         } // the connection returns: the refresh starts behind
         QVERIFY(!failureOf(again.refresh()).isEmpty());
         QCOMPARE(int(again.catalogueStatus()), told);

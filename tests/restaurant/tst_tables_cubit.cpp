@@ -122,6 +122,38 @@ private Q_SLOTS:
         QTRY_VERIFY(busy(1));
     }
 
+    // A menu order whose line counts -5 or 0, or is priced beyond what a
+    // till takes, is refused as malformed: no dialog, its table unchanged,
+    // nothing for the cart to take in. The next good order still shows.
+    void menuOrdersWithImpossibleLinesAreRefused_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("count -5") << R"({"count": -5})";
+        QTest::newRow("count 0") << R"({"count": 0})";
+        QTest::newRow("no count") << R"({"count": null})";
+        QTest::newRow("count 1e17") << R"({"count": 1e17})";
+        QTest::newRow("price 1e17") << R"({"price": 1e17})";
+        QTest::newRow("tax rate -100") << R"({"tax_rate": -100})";
+    }
+    void menuOrdersWithImpossibleLinesAreRefused()
+    {
+        QFETCH(QString, line);
+        fx->start();
+        const QString before = fx->tablesText();
+        Json order = RestaurantFixture::tableWithOrder(1, 1, 903)["order"];
+        order["products"][0].update(Json::parse(line.toStdString()));
+        push(QStringLiteral("newMenuOrder-7"), Json{{"en_title", "New menu order"}, {"order", order}});
+        settle();
+        QVERIFY(fx->feedback.shownOrders.isEmpty());
+        QVERIFY(fx->feedback.notifications.isEmpty());
+        QCOMPARE(fx->tablesText(), before);
+
+        push(QStringLiteral("newMenuOrder-7"),
+             Json{{"en_title", "New menu order"}, {"order", RestaurantFixture::tableWithOrder(1, 1, 904)["order"]}});
+        QTRY_COMPARE(fx->feedback.shownOrders.size(), 1);
+        QCOMPARE(fx->feedback.shownOrders[0].products.value(0).count, 3.0);
+    }
+
     void tableNamedAsNewAndOldEndsFree()
     {
         fx->start();

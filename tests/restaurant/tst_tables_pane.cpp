@@ -180,12 +180,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("lines");
         QTest::addColumn<int>("actions");
         const QString order = R"("order":{"id":1,"status":%1,"products":%2})";
-        QTest::newRow("free with lines") << "{\"id\":1,\"availability\":0," + order.arg(0).arg("[{\"id\":1,\"price\":1}]") + "}"
+        QTest::newRow("free with lines") << "{\"id\":1,\"availability\":0," + order.arg(0).arg("[{\"id\":1,\"price\":1,\"count\":1}]") + "}"
                                          << false << true << 0;
         QTest::newRow("after a sale") << "{\"id\":1,\"availability\":1," + order.arg(0).arg("[]") + "}" << true << false << 3;
-        QTest::newRow("food cooking") << "{\"id\":1,\"availability\":1," + order.arg(3).arg("[{\"id\":1,\"price\":1}]") + "}"
+        QTest::newRow("food cooking") << "{\"id\":1,\"availability\":1," + order.arg(3).arg("[{\"id\":1,\"price\":1,\"count\":1}]") + "}"
                                       << true << true << 4;
-        QTest::newRow("no availability, lines") << "{\"id\":1," + order.arg(0).arg("[{\"id\":1,\"price\":1}]") + "}" << true << true << 3;
+        QTest::newRow("no availability, lines") << "{\"id\":1," + order.arg(0).arg("[{\"id\":1,\"price\":1,\"count\":1}]") + "}" << true << true << 3;
         QTest::newRow("no availability, empty") << "{\"id\":1," + order.arg(0).arg("[]") + "}" << false << false << 0;
     }
     void cardLooks()

@@ -13,7 +13,8 @@ class ProductCatalogue;
 // that starts with their prefix, the barcode is a scale label: the product
 // whose barcode equals the label's item code, as a copy that carries the
 // label's price (price scale) or weight as its count (weight scale); a label
-// too short for its layout or with a non-numeric value names nothing.
+// too short for its layout, with a value of more than seven digits or not
+// all digits names nothing.
 // Otherwise the product whose barcode equals the whole text. The last match
 // in catalogue order wins.
 std::optional<Product> getScaleProduct(const ProductCatalogue &catalogue, const QString &barcode,

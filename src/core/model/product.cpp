@@ -2,6 +2,7 @@
 
 #include "core/model/current_price_list.h"
 #include "core/model/json_fields.h"
+#include "core/pricing/input_bounds.h"
 
 using namespace JsonRead;
 
@@ -149,9 +150,39 @@ static_assert(JsonFields::distinct(kProductFields));
 Product Product::fromJson(const Json &j)
 {
     Product p = JsonFields::read<Product>(j, kProductFields, "a product");
+    p.requireBounds();
     std::tie(p.enType, p.arType) = typeLabel(p.typeId);
     p.sellingPrice = p.oPrice;
     return p;
+}
+
+void Product::requireBounds() const
+{
+    const auto refuse = [](const std::string &what) {
+        throw DataFormatError("data format error: " + what + " is beyond what a till takes");
+    };
+    const auto amount = [&refuse](double value, const char *key) {
+        if (!InputBounds::amount(value))
+            refuse(std::string("\"") + key + "\"");
+    };
+    amount(oPrice, "price");
+    for (const PriceList::Entry &e : prices.entries())
+        if (!InputBounds::amount(e.amount))
+            refuse("the price list \"" + e.key.toStdString() + "\"");
+    amount(tax, "tax");
+    amount(tax2, "tax_2");
+    if (minTax)
+        amount(*minTax, "tax_minimum_1");
+    if (minTax2)
+        amount(*minTax2, "tax_minimum_2");
+    if (calcTax)
+        amount(*calcTax, "calc_tax");
+    if (taxRate && !InputBounds::taxRate(*taxRate))
+        refuse("\"tax_rate\"");
+    if (taxRate2 && !InputBounds::taxRate(*taxRate2))
+        refuse("\"tax_rate_2\"");
+    if (!InputBounds::countMagnitude(count))
+        refuse("\"count\"");
 }
 
 Json Product::toJson() const

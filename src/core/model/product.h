@@ -109,6 +109,10 @@ struct Product
     std::optional<Size> size;
 
     static Product fromJson(const Json &j);
+    // Throws DataFormatError when a price, price list, tax amount or count is
+    // beyond what a till takes, or a tax rate is outside 0..100
+    // (input_bounds.h): such a record is malformed, never priced.
+    void requireBounds() const;
     Json toJson() const;
 
     // Unit price: the line's custom price, else the entry of the given price

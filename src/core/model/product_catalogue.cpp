@@ -11,6 +11,7 @@
 
 #include "core/model/json_reader.h"
 #include "core/model/product_record_reader.h"
+#include "core/pricing/input_bounds.h"
 #include "core/model/simdjson_take.h"
 #include "base/log.h"
 
@@ -259,6 +260,8 @@ ProductCatalogue ProductCatalogue::readPadded(QByteArray padded, qint64 length)
                 case 'p':
                     if (name.unsafe_is_equal("price") && once(5) && !v.is_null()) {
                         entry.price = take(v.get_double());
+                        if (!InputBounds::amount(entry.price))
+                            throw NotTaken{}; // the record reader refuses it too
                         hasPrice = true;
                     }
                     break;

@@ -221,6 +221,7 @@ Product fromObject(const dom::object &object)
             if (flat[size_t(i)])
                 p.prices.insert(flatPriceKey(i), *flat[size_t(i)]);
     }
+    p.requireBounds();
     std::tie(p.enType, p.arType) = Product::typeLabel(p.typeId);
     p.sellingPrice = p.oPrice;
     if (!p.calcTax)

@@ -1,5 +1,7 @@
 #include "core/model/sup_options.h"
 
+#include "core/pricing/input_bounds.h"
+
 #include <QHashFunctions>
 
 #include "core/model/json_number.h"
@@ -13,8 +15,11 @@ SupOptions SupOptions::fromJson(const Json &j)
     o.arText = optString(j, "ar_text");
     o.enText = optString(j, "en_text");
     o.priceType = optString(j, "price_type");
-    // A price that is no number (empty text, "null", "abc") is no price, never an error.
+    // A price that is no number (empty text, "null", "abc") is no price, never
+    // an error; nor is one beyond what a till takes.
     o.price = lenientDecimal(j, "price");
+    if (o.price && !InputBounds::amount(*o.price))
+        o.price.reset();
     o.priceCalcType = optNumber(j, "price_calc_type");
     return o;
 }

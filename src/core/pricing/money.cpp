@@ -1,6 +1,9 @@
 #include "core/pricing/money.h"
 
+#include "base/log.h"
+
 #include <array>
+#include <limits>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +15,9 @@ namespace {
 // Beyond this magnitude a double has no hundredths left to round, and the
 // halala count would no longer fit comfortably in 64 bits.
 constexpr double kLargestRounded = 1e15;
+
+// 2^63 halalas: the first count a qint64 cannot hold.
+constexpr double kHalalaBound = 9223372036854775808.0;
 
 // Below this magnitude the binary product amount * 100 is within 1e-6 of
 // the decimal value times 100, so away from a half the two round alike.
@@ -119,11 +125,23 @@ double Money::percentOf(double rate, double amount)
     return double(product) / kPowersOfTen[size_t(scale)];
 }
 
+qint64 Money::overflowed(bool up)
+{
+    qCWarning(lcApp) << "an amount beyond what the till holds stopped at its bound";
+    return up ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+}
+
 qint64 Money::halalas(double amount)
 {
     if (const auto cents = decimalHalalas(amount))
         return *cents;
-    return std::isfinite(amount) ? std::llround(amount * 100) : 0;
+    if (!std::isfinite(amount))
+        return 0;
+    const double scaled = amount * 100;
+    // 2^63 is exact as a double; llround beyond it has no defined result.
+    if (std::fabs(scaled) >= kHalalaBound)
+        return overflowed(scaled > 0);
+    return std::llround(scaled);
 }
 
 double Money::round2(double amount)

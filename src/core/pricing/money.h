@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <compare>
+#include <limits>
 #include <optional>
 
 // An amount of money in whole halalas (hundredths). Pricing computes in it;
@@ -24,7 +25,9 @@ public:
         m._halalas = halalas;
         return m;
     }
-    // The amount rounded to the halala, half away from zero on its decimal value.
+    // The amount rounded to the halala, half away from zero on its decimal
+    // value; an amount beyond 64 bits of halalas stops at the nearest bound
+    // (logged), one not finite is 0.
     static Money of(double amount) { return fromHalalas(halalas(amount)); }
 
     constexpr qint64 inHalalas() const { return _halalas; }
@@ -32,17 +35,21 @@ public:
     constexpr double toDouble() const { return double(_halalas) / 100.0; }
     QString text() const { return text2(toDouble()); }
 
-    constexpr Money operator+(Money other) const { return fromHalalas(_halalas + other._halalas); }
-    constexpr Money operator-(Money other) const { return fromHalalas(_halalas - other._halalas); }
-    constexpr Money operator-() const { return fromHalalas(-_halalas); }
+    // Checked: a sum beyond what 64 bits of halalas hold stops at the
+    // nearest bound and is logged, never wraps round to the other sign.
+    // Inputs are bounded where they enter (input_bounds.h), so no cart
+    // comes near it.
+    constexpr Money operator+(Money other) const { return fromHalalas(add(_halalas, other._halalas)); }
+    constexpr Money operator-(Money other) const { return fromHalalas(subtract(_halalas, other._halalas)); }
+    constexpr Money operator-() const { return fromHalalas(subtract(0, _halalas)); }
     constexpr Money &operator+=(Money other)
     {
-        _halalas += other._halalas;
+        _halalas = add(_halalas, other._halalas);
         return *this;
     }
     constexpr Money &operator-=(Money other)
     {
-        _halalas -= other._halalas;
+        _halalas = subtract(_halalas, other._halalas);
         return *this;
     }
     constexpr auto operator<=>(const Money &) const = default;
@@ -50,12 +57,16 @@ public:
     // part/whole of the amount, rounded towards zero (whole > 0).
     Money share(qint64 part, qint64 whole) const
     {
-        return fromHalalas(qint64((__int128(_halalas) * part) / whole));
+        const __int128 result = (__int128(_halalas) * part) / whole;
+        if (result > std::numeric_limits<qint64>::max() || result < std::numeric_limits<qint64>::min())
+            return fromHalalas(overflowed(result > 0));
+        return fromHalalas(qint64(result));
     }
 
     // The amount in whole halalas, rounded half away from zero on the decimal
     // value: 1.005 -> 101, 0.125 -> 13, -0.125 -> -13. Every comparison of
-    // money goes through it, so 50.10 + 50.20 equals 100.30.
+    // money goes through it, so 50.10 + 50.20 equals 100.30. Beyond what
+    // 64 bits hold it gives the nearest bound (logged); not finite gives 0.
     static qint64 halalas(double amount);
 
     // The amount rounded to two decimals, half away from zero on the decimal value.
@@ -76,5 +87,19 @@ public:
     static bool isZero(double a) { return halalas(a) == 0; }
 
 private:
+    static constexpr qint64 add(qint64 a, qint64 b)
+    {
+        qint64 sum = 0;
+        return __builtin_add_overflow(a, b, &sum) ? overflowed(b > 0) : sum;
+    }
+    static constexpr qint64 subtract(qint64 a, qint64 b)
+    {
+        qint64 difference = 0;
+        return __builtin_sub_overflow(a, b, &difference) ? overflowed(b < 0) : difference;
+    }
+    // The bound an overflowing result stops at (the largest amount when it
+    // went up), logged.
+    static qint64 overflowed(bool up);
+
     qint64 _halalas = 0;
 };

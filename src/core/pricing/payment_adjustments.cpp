@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/pricing/input_bounds.h"
 #include "core/pricing/money.h"
 
 std::optional<double> PaymentAdjustments::amountOf(const QString &text)
@@ -12,7 +13,7 @@ std::optional<double> PaymentAdjustments::amountOf(const QString &text)
         return std::nullopt;
     bool ok = false;
     const double value = trimmed.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || Money::less(value, 0))
+    if (!ok || !InputBounds::amount(value) || Money::less(value, 0))
         return std::nullopt;
     return value;
 }

@@ -25,7 +25,8 @@ public:
     QString points;
     double loyaltyValue = 0;
 
-    // Reads a money text: none when it is empty, not a number or negative.
+    // Reads a money text: none when it is empty, not a number, negative or
+    // beyond what a till takes.
     static std::optional<double> amountOf(const QString &text);
 
     // The discount typed in the field of discountType, against `gross` (the

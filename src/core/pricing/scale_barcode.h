@@ -5,9 +5,9 @@
 #include <QString>
 #include <optional>
 
-// A label printed by a weighing scale: the store's prefix, a five-character
-// item code, the price or weight digits, and one check character (not
-// verified).
+// A label printed by a weighing scale, all digits: the store's prefix, a
+// five-digit item code, up to seven digits of price or weight, and one
+// check digit (not verified).
 struct ScaleBarcode
 {
     QString itemCode;
@@ -16,6 +16,7 @@ struct ScaleBarcode
     // Whether the barcode carries the scale prefix (the decimal text of startWith).
     static bool hasPrefix(const QString &barcode, qint64 startWith);
     // Reads a barcode that carries the prefix. None when it is too short for
-    // the layout or its value part is not made of digits.
+    // the layout, its value has more than seven digits, or it is not made of
+    // digits.
     static std::optional<ScaleBarcode> parse(const QString &barcode, qint64 startWith, ScaleType type);
 };

@@ -6,6 +6,7 @@
 #include "core/model/invoice.h"
 #include "core/model/invoice/pending_invoice.h"
 #include "core/model/json_fields.h"
+#include "core/pricing/input_bounds.h"
 
 using namespace JsonRead;
 
@@ -108,6 +109,11 @@ void readLines(Order &o, const Json &j, const char *key)
         o.products.reserve(qsizetype(lines->size()));
         for (const Json &line : *lines) {
             Product p = Product::fromJson(line);
+            // A line goes into the cart with its count: none, or one below
+            // zero, is no line a guest ordered.
+            if (!InputBounds::lineCount(p.count))
+                throw DataFormatError("data format error: an order line's \"count\" should be above 0 and at most "
+                                      + std::to_string(qint64(InputBounds::maxCount)));
             p.extras = chosenOptions(p.extras, line);
             // Priced as the options pop-up prices a line: its unit price with
             // what its options add, so the cart charges what the guest chose.

@@ -1,6 +1,7 @@
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "base/future_anchor.h"
 #include "core/session/session.h"
+#include "core/pricing/input_bounds.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -261,7 +262,7 @@ QFuture<bool> DrawerCubit::closeShift(const QWidget *context)
     }
     bool ok = false;
     const double cash = _closeCash.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(cash) || cash < 0) {
+    if (!ok || !InputBounds::amount(cash) || cash < 0) {
         toast(QStringLiteral("closeBoxInvalid"));
         return QtFuture::makeReadyFuture(false);
     }

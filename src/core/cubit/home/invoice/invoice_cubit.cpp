@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "core/pricing/cart_pricing.h"
+#include "core/pricing/input_bounds.h"
 #include "core/pricing/money.h"
 #include "core/pricing/price_formatter.h"
 #include "core/pricing/scale_barcode.h"
@@ -245,7 +246,11 @@ void InvoiceCubit::increaseCounter(qsizetype index, std::optional<double> amount
             toast(QStringLiteral("exceededProductsCount"));
         else
             setCount(index, _counters[index] + 1);
-    } else if (!std::isfinite(*amount) || thousandths(*amount) <= 0) {
+    } else if (std::isfinite(*amount) && *amount > InputBounds::maxCount) {
+        // More than a till counts: the field shows the line's count again.
+        toast(QStringLiteral("countTooLarge"));
+        setCount(index, _counters[index]);
+    } else if (!std::isfinite(*amount) || *amount <= 0 || thousandths(*amount) <= 0) {
         // A count of zero or below is no count: the field shows the line's count again.
         setCount(index, _counters[index]);
     } else if (*amount > stock && stockRuleRefuses()) {
@@ -439,6 +444,12 @@ InvoiceCubit::PriceEdit InvoiceCubit::submitPrice(qsizetype index, const QString
     }
     if (Money::less(*typed, 0)) {
         resetPrice(index);
+        sound(CartSounds::addToCartFailed);
+        return PriceEdit::refused;
+    }
+    if (!InputBounds::amount(*typed)) {
+        resetPrice(index);
+        toast(QStringLiteral("amountTooLarge"));
         sound(CartSounds::addToCartFailed);
         return PriceEdit::refused;
     }

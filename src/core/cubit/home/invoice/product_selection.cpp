@@ -5,6 +5,7 @@
 
 #include "base/future_anchor.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/pricing/input_bounds.h"
 #include "core/pricing/money.h"
 
 // One selection in progress: a copy of the product that the pop-ups complete.
@@ -99,6 +100,10 @@ void ProductSelection::countOrAskPrice(const std::shared_ptr<Run> &run)
         return run->done.finish();
     _host.prompts().addPrice()
         .then(futureAnchor(), whileAlive(&_cart, [this, run](std::optional<double> price) {
+            if (price && !InputBounds::amount(*price)) {
+                _host.toast(QStringLiteral("amountTooLarge"));
+                return run->done.finish();
+            }
             if (!price || !Money::greater(*price, 0))
                 return run->done.finish();
             run->copy.oPrice = *price;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/utils/feedback_bridge.h"
+#include "core/pricing/input_bounds.h"
 #include "core/pricing/money.h"
 #include "core/helpers/payment_accounts_rule.h"
 #include "core/pricing/price_formatter.h"
@@ -18,12 +19,12 @@
 
 namespace {
 
-// A typed number; none when the text is not a finite number.
+// A typed number; none when the text is not a number a till takes.
 std::optional<double> parsed(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    if (!ok || !InputBounds::amount(value))
         return std::nullopt;
     return value;
 }
@@ -106,7 +107,7 @@ QFuture<void> AddExpensesCubit::init(const QWidget *context)
 bool AddExpensesCubit::addProd(const Items &line)
 {
     const std::optional<double> price = parsed(line.currentPrice);
-    if (!(line.count > 0) || !std::isfinite(line.count) || (!line.currentPrice.trimmed().isEmpty() && !price) ||
+    if (!InputBounds::lineCount(line.count) || (!line.currentPrice.trimmed().isEmpty() && !price) ||
         (price && Money::less(*price, 0))) {
         Feedback::toast(QStringLiteral("expense_invalid_line"));
         return false;
@@ -128,7 +129,7 @@ bool AddExpensesCubit::increaseCounter(qsizetype index, const std::optional<QStr
         return false;
     if (amount) {
         const std::optional<double> count = parsed(*amount);
-        if (!count || !(*count > 0))
+        if (!count || !InputBounds::lineCount(*count))
             return false;
         _items[index].count = *count;
     } else {

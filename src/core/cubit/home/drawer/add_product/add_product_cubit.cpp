@@ -1,6 +1,7 @@
 #include "core/cubit/home/drawer/add_product/add_product_cubit.h"
 #include "base/future_anchor.h"
 #include "core/session/session.h"
+#include "core/pricing/input_bounds.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -129,7 +130,7 @@ std::optional<QString> AddProductCubit::validateField(int index, const QString &
         // Money fields take no negative or unreadable amount.
         bool ok = false;
         const double amount = text.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(amount) || amount < 0)
+        if (!ok || !InputBounds::amount(amount) || amount < 0)
             return LocaleEx::tr(QStringLiteral("invalid_amount"));
     }
     return std::nullopt;
