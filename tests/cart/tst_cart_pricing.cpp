@@ -139,6 +139,51 @@ private Q_SLOTS:
         QCOMPARE(Money::text2(line.total), QStringLiteral("11.58"));
     }
 
+    // A customer's discount lowers the price as sold (the gross where the tax
+    // is in the price, the net where it is added) and the lowered price is
+    // rounded once, half away from zero; the tax is that of the lowered price.
+    // Sara Alqahtani, 5 % in the seed's customers.
+    void customerDiscountLowersThePriceAsSold_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<bool>("included");
+        QTest::addColumn<double>("count");
+        QTest::addColumn<QString>("subTotal");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("total");
+        // 2.50 x 0.95 = 2.375, sold at 2.38 (not 2.50 - 0.13 = 2.37). Net
+        // 2.50 - 0.33 = 2.17; sold 2.38 - 0.31 (2.38 x 15 / 115 = 0.3104) = 2.07.
+        QTest::newRow("2.50, tax in") << 2.50 << true << 1.0 << "2.17" << "0.10" << "0.31" << "2.38";
+        // Four of them: 10.00 x 0.95 = 9.50; 9.50 x 15 / 115 = 1.239 -> 1.24.
+        QTest::newRow("2.50, tax in, x 4") << 2.50 << true << 4.0 << "8.68" << "0.42" << "1.24" << "9.50";
+        // The seed's Fresh Tomatoes, 6.50 x 3 = 19.50 x 0.95 = 18.525 -> 18.53;
+        // tax 18.53 x 15 / 115 = 2.417 -> 2.42, net 16.11. Undiscounted: tax
+        // 0.85 a unit (6.50 x 15 / 115 = 0.848), net 19.50 - 2.55 = 16.95.
+        QTest::newRow("6.50, tax in, x 3") << 6.50 << true << 3.0 << "16.95" << "0.84" << "2.42" << "18.53";
+        // Tax on top: 2.50 x 0.95 = 2.375 -> 2.38 net, tax 0.357 -> 0.36.
+        QTest::newRow("2.50, tax added") << 2.50 << false << 1.0 << "2.50" << "0.12" << "0.36" << "2.74";
+    }
+    void customerDiscountLowersThePriceAsSold()
+    {
+        QFETCH(double, price);
+        QFETCH(bool, included);
+        QFETCH(double, count);
+        Init init;
+        init.zatcaPhase2 = true;
+        Customer sara;
+        sara.id = 3;
+        sara.discount = 5;
+        Product item = product(1, price, 9);
+        item.taxType = included;
+        const QList<LinePricing> lines = CartPricing::ofStore(init, sara).price({item}, {count});
+        QCOMPARE(lines.size(), 1);
+        QTEST(Money::text2(lines[0].net), "subTotal");
+        QTEST(Money::text2(lines[0].discount), "discount");
+        QTEST(Money::text2(lines[0].tax), "tax");
+        QTEST(Money::text2(lines[0].total), "total");
+    }
+
     // 10 % typed is stored as 10 % whatever the taxes; 4.50 off 45.00 is 10 %.
     void discountRateIsTheShareOfTheValue()
     {

@@ -3,7 +3,8 @@
 // random lines (prices, counts and weights, both rates in or on top, least
 // taxes, offers and invoice discounts) priced both ways give the same
 // doubles, bit for bit, line by line and summed. The reference below is that
-// computation as it stood, kept here unchanged.
+// computation as it stood, kept unchanged but for the rounding of a line's
+// own discount, which changed since (marked there).
 #include <rapidcheck.h>
 
 #include <QTest>
@@ -142,8 +143,15 @@ LinePricing priceLine(const LineInput &line, bool phase2)
     const Amounts list = listAmounts(line.rates, unit, unitPrice, q, phase2);
     const qint64 asSold = list.net + list.included;
 
-    // The line's discount, rounded once: never negative, never above the line.
-    qint64 off = std::isfinite(line.discountPerUnit) ? Money::halalas(line.discountPerUnit * q) : 0;
+    // The line's discount lowers its price as sold, and the lowered price is
+    // rounded once, half away from zero, the discount taken to the millionth:
+    // never negative, never above the line. (Changed since: the discount
+    // itself was rounded, which took 0.13 off 2.50 at 5 %.)
+    qint64 off = 0;
+    if (std::isfinite(line.discountPerUnit)) {
+        const qint64 lowered = asSold * 10000 - std::llround(line.discountPerUnit * q * 1e6);
+        off = asSold - (lowered >= 0 ? (lowered + 5000) / 10000 : -((-lowered + 5000) / 10000));
+    }
     off = std::clamp<qint64>(off, 0, std::max<qint64>(0, asSold));
     const Amounts sold = off == 0 ? list : amountsAsSold(line.rates, q, asSold - off);
     return assemble(line.rates, unitPrice, q, unit, list, sold);

@@ -447,15 +447,15 @@ private Q_SLOTS:
                  1);
         QTRY_VERIFY_WITH_TIMEOUT(visible<MenuOrder>(), 15000);
         // Three Fresh Tomatoes at 6.50 (15 % in the price) less Sara's 5 %:
-        // 19.50 - 0.98 = 18.52, of which tax 2.42.
+        // 19.50 x 0.95 = 18.525, sold at 18.53, of which tax 2.42.
         const reckoner::Figures expected = reckoner::Cart().customerRate(5).add(QStringLiteral("20001"), 3).figures();
-        QCOMPARE(expected.total, 1852);
-        QTRY_COMPARE(dialogTotal("total"), QStringLiteral("18.52"));
+        QCOMPARE(expected.total, 1853);
+        QTRY_COMPARE(dialogTotal("total"), QStringLiteral("18.53"));
         // Behind it the pane follows the push: the card charges the same.
         ACT(click("exit"));
         QTRY_VERIFY(!visible<MenuOrder>());
         QTRY_VERIFY(busy(1));
-        QCOMPARE(card(1).total, QStringLiteral("18.52"));
+        QCOMPARE(card(1).total, QStringLiteral("18.53"));
         tapCard(1, TableCardDelegate::Action::View);
         QTRY_VERIFY_WITH_TIMEOUT(visible<MenuOrder>(), 15000);
 
@@ -476,7 +476,7 @@ private Q_SLOTS:
             if (inv.value("order_id", Json()) == Json(970))
                 sale = inv;
         QCOMPARE(sale.value("table_id", qint64(0)), qint64(1));
-        QCOMPARE(std::llround(sale["total"].get<double>() * 100), 1852);
+        QCOMPARE(std::llround(sale["total"].get<double>() * 100), expected.total);
         QCOMPARE(bo.requestsTo("/app/invoice").last().json.value("order_type", std::string()), std::string("localOrder"));
         showTables();
         QTRY_VERIFY(free(1));

@@ -1,6 +1,12 @@
 #include "paying_session.h"
 
-#include "ui/widgets/searchable_dropdown.h"
+#include "outside_person.h"
+#include "ui/screens/home/drawer_screens/invoices/invoice_list_model.h"
+#include "ui/screens/home/drawer_screens/invoices/invoice_screen.h"
+#include "ui/screens/home/drawer_screens/todays_sales/todays_sales.h"
+#include "ui/screens/home/drawer_screens/widgets/pay_credit.h"
+#include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/customer_sizes.h"
+#include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/sizes_and_parts.h"
 
 using paying::h;
 
@@ -12,46 +18,167 @@ constexpr qint64 croissantPrice = 900;
 constexpr qint64 croissantVat = 117; // 9.00 - 9.00 / 1.15
 // Another product's label: its first digits are a 62 % rate.
 const QString juice = QStringLiteral("6280000010023");
+// The thobe that asks for the customer's measurements.
+const QString thobe = QStringLiteral("6280000011914");
+
+// Where a field is typed into.
+enum class Road { CloseShift, PayDiscountRate, PayDiscountAmount, Coupon, SplitRow, QuickPayPaid, CreditCash, CreditDiscount, Measurement };
+
+// The pauses before each key of a text typed at a pace: "60", "120" and
+// "200" ms a key, or "bunched": the X server stamps two keys 5 ms apart,
+// then a pause, as a loaded one does.
+QList<int> pausesFor(const QString &pace, qsizetype keys)
+{
+    QList<int> out;
+    for (qsizetype i = 0; i < keys; ++i)
+        out << (pace == QLatin1String("bunched") ? (i % 2 ? 5 : 180) : pace.toInt());
+    return out;
+}
 
 } // namespace
 
-// A keyboard-wedge scanner used where the keyboard happens to be: its keys
-// never land in a field. Its Enter may come late or not at all (a loaded
-// machine, a scanner set up without Enter); a rate, an amount or a search box
-// is left as it was, and the sale posted has the figures the cashier saw.
+Q_DECLARE_METATYPE(Road)
+
+// A keyboard-wedge scanner used where the keyboard happens to be, and a
+// person typing into the same fields. The keys go through the X server
+// (XTEST), which stamps them as it sends them on: the scanner's 0 ms apart
+// with Enter right after, a person's 60 ms apart and more, or two together
+// then a pause. The scan never changes a field; every key a person types
+// stays in it.
 class TestScannerE2E : public PayingTest
 {
     Q_OBJECT
 
-    // The scanner's keys at machine speed into the focused window, then its
-    // Enter `enterAfterMs` later (-1: none). The listener hears them as the
-    // X server stamps a scanner's keys, 10 ms apart, whatever the load of
-    // this machine (a stall here must not split the burst).
-    void burst(const QString &code, int enterAfterMs)
-    {
-        QWindow *window = QGuiApplication::focusWindow();
-        QVERIFY(window);
-        qint64 at = 1'000'000'000;
-        s->panel()->scanner()->setClock([&at](const QKeyEvent *event) {
-            return at += event->key() == Qt::Key_Return ? 0 : 10;
-        });
-        for (const QChar c : code)
-            QTest::sendKeyEvent(QTest::Click, window, Qt::Key(Qt::Key_0 + c.digitValue()), QString(c), Qt::NoModifier);
-        if (enterAfterMs >= 0) {
-            // The delay is the scanner's, not a wait for the program.
-            QTest::qWait(enterAfterMs);
-            at += enterAfterMs;
-            QTest::keyClick(window, Qt::Key_Return);
-        }
-        s->panel()->scanner()->setClock({});
-    }
+    XInput keys;
+
     QString shownTotal() const
     {
         auto *total = qobject_cast<AppText *>(s->dialogNamed(QStringLiteral("totalValue")));
         return total ? total->displayedText() : QString();
     }
+    bool payingOpen() const
+    {
+        return s->payDialog() || s->openDialog<QuickPayBody>() || s->openDialog<PayCredit>();
+    }
+
+    // Opens the field the road leads to, as the cashier does; its label.
+    QString open(Road road)
+    {
+        switch (road) {
+        case Road::CloseShift:
+            [&] {
+                ACT(s->click(s->tr("todaySales"), QAccessible::Button));
+                QTRY_VERIFY(s->openDialog<TodaysSales>());
+                ACT(s->click(s->tr("close_today_sales"), QAccessible::Button));
+            }();
+            return s->tr("totalCash");
+        case Road::PayDiscountRate:
+        case Road::PayDiscountAmount:
+        case Road::Coupon:
+        case Road::SplitRow:
+            s->sellOne(juice);
+            s->openPayDialog();
+            if (road == Road::PayDiscountAmount)
+                [&] { ACT(s->click(s->tr("discountAmount"), QAccessible::RadioButton)); }();
+            if (road == Road::SplitRow)
+                [&] {
+                    ACT(s->click(s->tr("multipayment"), QAccessible::Button));
+                    QTRY_VERIFY(s->dialogNamed("paymentRow0"));
+                }();
+            return s->tr(road == Road::PayDiscountRate     ? "discountRate"
+                         : road == Road::PayDiscountAmount ? "discountAmount"
+                         : road == Road::Coupon            ? "discountCoupon"
+                                                           : "theAmount");
+        case Road::QuickPayPaid:
+            s->sellOne(juice);
+            s->openQuickPay(true);
+            return s->tr("paid");
+        case Road::CreditCash:
+        case Road::CreditDiscount:
+            [&] {
+                s->drawerEntry(QStringLiteral("customerCredit"));
+                InvoiceScreen *list = nullptr;
+                QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
+                ACT(s->fill(s->tr("search"), QStringLiteral("INV-C-0044")));
+                QTRY_COMPARE(list->model()->shownCount(), 1);
+                ACT(s->clickCell(QStringLiteral("INV-C-0044"), InvoiceListModel::Pay));
+                QTRY_VERIFY(s->openDialog<PayCredit>());
+            }();
+            return s->tr(road == Road::CreditCash ? "cash" : "discountAmount");
+        case Road::Measurement:
+            [&] {
+                s->chooseCustomer(QStringLiteral("Mohammed Alotaibi"));
+                ACT(s->scan(thobe));
+                QTRY_VERIFY(s->openDialog<CustomerSizes>());
+                ACT(s->click(s->tr("add"), QAccessible::Button));
+                QTRY_VERIFY(s->openDialog<SizesAndParts>());
+            }();
+            return s->tr("wide_hand");
+        }
+        return {};
+    }
 
 private Q_SLOTS:
+    // Every money, count, rate and coupon field, typed at 60, 120 and 200
+    // ms a key and with keys stamped together: the field holds what was
+    // typed. Then a scan over it: refused while paying, sold into the cart
+    // otherwise, and the field is left as it was.
+    void typedKeysStayAndScansLeaveTheField_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter");
+        QTest::newRow("close-shift cash") << Road::CloseShift << "393.90" << false;
+        QTest::newRow("pay discount rate") << Road::PayDiscountRate << "12.5" << false;
+        QTest::newRow("pay discount amount") << Road::PayDiscountAmount << "0.40" << false;
+        QTest::newRow("coupon") << Road::Coupon << "WELCOME10" << true;
+        QTest::newRow("split row amount") << Road::SplitRow << "1.50" << false;
+        QTest::newRow("quick pay received") << Road::QuickPayPaid << "393.90" << false;
+        QTest::newRow("credit payment amount") << Road::CreditCash << "3.90" << false;
+        QTest::newRow("credit payment discount") << Road::CreditDiscount << "0.40" << false;
+        QTest::newRow("tailoring measurement") << Road::Measurement << "9.5" << false;
+    }
+    void typedKeysStayAndScansLeaveTheField()
+    {
+        QFETCH(Road, road);
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QVERIFY2(keys.fault().isEmpty(), qPrintable(keys.fault()));
+        if (road == Road::CreditCash || road == Road::CreditDiscount)
+            s->server().data("credit_invoices").push_back(BackOffice::Json{
+                {"id", 544}, {"store_id", 7}, {"invoice_no", "INV-C-0044"}, {"total", 4.40}, {"wanted_amount", 4.40},
+                {"full_total", 4.40}, {"payment_status", 0}, {"customer_id", 6}, {"ar_customer_name", "عبدالله الحربي"},
+                {"en_customer_name", "Abdullah Alharbi"}, {"invoice_date", "2026-12-01 10:00:00.000"},
+                {"products", BackOffice::Json::array()}, {"payments", BackOffice::Json::array()}});
+        s->startAndSignIn(false);
+        const QString label = open(road);
+        if (QTest::currentTestFailed())
+            return;
+
+        QLineEdit *field = nullptr;
+        for (const QString &pace : QStringList{"60", "120", "200", "bunched"}) {
+            ACT(s->fill(label, QString()));
+            field = qobject_cast<QLineEdit *>(s->focused());
+            QVERIFY2(field, qPrintable(label + " has no text field"));
+            QCOMPARE(field->text(), QString());
+            keys.sendPaced(typed, pausesFor(pace, typed.size()), enter ? pausesFor(pace, 1).first() : -1);
+            QVERIFY2(keys.fault().isEmpty(), qPrintable(keys.fault()));
+            // Each key comes in as the X server sends it; the field shows them all.
+            QTRY_COMPARE_WITH_TIMEOUT(field->text(), typed, 20000);
+            QCOMPARE(s->focused(), field);
+        }
+
+        // The scanner: its keys and Enter at machine speed.
+        const qsizetype lines = s->shownLineCount();
+        const bool paying = payingOpen();
+        keys.sendPaced(juice, {0}, 0);
+        QVERIFY2(QTest::qWaitFor([&] { return s->toastShown(QStringLiteral("closePaymentFirst")) || s->shownLineCount() > lines; },
+                                 20000),
+                 qPrintable(QStringLiteral("the scan did nothing; the field shows \"%1\"").arg(field->text())));
+        QCOMPARE(field->text(), typed);
+        QCOMPARE(s->shownLineCount(), paying ? lines : lines + 1);
+    }
+
     void scansWhereverTheKeyboardIs_data() { bothLanguages(); }
     void scansWhereverTheKeyboardIs()
     {
@@ -71,23 +198,14 @@ private Q_SLOTS:
         ACT(s->press(Qt::Key_Escape));
         QTRY_VERIFY(!search || !search->isVisible());
 
-        // The pay dialog, the keyboard in the discount rate.
+        // The pay dialog, the keyboard in the discount rate: the scan is
+        // refused while paying, the rate is untouched, Pay is not pressed.
         s->openPayDialog();
         QTRY_COMPARE(shownTotal(), QStringLiteral("9.00"));
         ACT(s->fill(s->tr("discountRate"), QString()));
         auto *rate = qobject_cast<QLineEdit *>(s->focused());
         QVERIFY(rate);
-
-        // No Enter: the burst is kept out of the rate, and said.
-        burst(juice, -1);
-        QVERIFY2(QTest::qWaitFor([&] { return s->toastShown(QStringLiteral("scanKeptOut")); }),
-                 qPrintable(QStringLiteral("not said; the rate shows \"%1\", the total %2").arg(rate->text(), shownTotal())));
-        QCOMPARE(rate->text(), QString());
-        QCOMPARE(shownTotal(), QStringLiteral("9.00"));
-
-        // An Enter 250 ms late: still the scanner's. The scan is refused
-        // while paying, the rate is untouched, Pay is not pressed.
-        burst(juice, 250);
+        keys.sendPaced(juice, {0}, 0);
         QVERIFY2(QTest::qWaitFor([&] { return s->toastShown(QStringLiteral("closePaymentFirst")); }),
                  qPrintable(QStringLiteral("not refused; the rate shows \"%1\", the total %2, %3 sales posted")
                                 .arg(rate->text(), shownTotal())

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 #include <optional>
+#include <rapidcheck.h>
 
 #include "ui/screens/home/body/invoice/barcode_scanner_listener.h"
 
@@ -26,7 +27,6 @@ struct Scene
     QPushButton *button;
     BarcodeScannerListener listener;
     QSignalSpy scans{&listener, &BarcodeScannerListener::scanned};
-    QSignalSpy keptOut{&listener, &BarcodeScannerListener::keptOut};
     qint64 now = 1000;
     std::optional<qint64> alarm;
 
@@ -72,6 +72,14 @@ struct Scene
             QTest::keyClick(window.windowHandle(), c.toLatin1(), modifiers);
         }
     }
+    // Each character after its own gap.
+    void typeAt(const QString &text, const QList<qint64> &gaps)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            pass(gaps.value(i));
+            QTest::keyClick(window.windowHandle(), text.at(i).toLatin1());
+        }
+    }
     void key(Qt::Key key, qint64 gap, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         pass(gap);
@@ -93,8 +101,8 @@ class TestBarcodeScannerListener : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // Scanner bursts are told apart from typing by the gap between keys; an
-    // Enter up to lateEnterMs after a burst still ends it.
+    // A scan is a run of characters at the wedge's pace (1-30 ms) ended by
+    // an Enter at that pace; anything slower, shorter or later is typing.
     void burstsAndTyping_data()
     {
         QTest::addColumn<QString>("text");
@@ -102,12 +110,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("enterGap");
         QTest::addColumn<QStringList>("scanned");
         QTest::newRow("scanner burst") << code << 8 << 8 << QStringList{code};
-        QTest::newRow("at the 100 ms limit") << "12345" << 100 << 100 << QStringList{"12345"};
-        QTest::newRow("typing") << "12345" << 150 << 150 << QStringList{};
-        QTest::newRow("a late Enter") << code << 8 << 400 << QStringList{code};
-        QTest::newRow("an Enter long after") << code << 8 << 700 << QStringList{};
-        QTest::newRow("too short for a barcode") << "12" << 8 << 8 << QStringList{};
+        QTest::newRow("the wedge's slowest") << code << 30 << 30 << QStringList{code};
+        QTest::newRow("a short code") << "1234" << 5 << 5 << QStringList{"1234"};
         QTest::newRow("letters and digits") << "AB-1234x" << 5 << 5 << QStringList{"AB-1234x"};
+        QTest::newRow("typing at 60 ms") << "12345" << 60 << 60 << QStringList{};
+        QTest::newRow("typing at 100 ms") << "WELCOME10" << 100 << 100 << QStringList{};
+        QTest::newRow("an Enter 250 ms late") << code << 8 << 250 << QStringList{};
+        QTest::newRow("an Enter 60 ms late") << code << 8 << 60 << QStringList{};
+        QTest::newRow("too short for a barcode") << "0.4" << 0 << 0 << QStringList{};
     }
     void burstsAndTyping()
     {
@@ -147,7 +157,8 @@ private Q_SLOTS:
         QCOMPARE(s.scanned(), QStringList{code});
     }
 
-    // Keypad keys (digits and Enter) and function keys are not scanner input.
+    // Keypad keys (digits and Enter) and function keys are not scanner
+    // input; a wedge sends none, so one in the middle is a person's.
     void keypadAndFunctionKeysAreIgnored()
     {
         Scene s;
@@ -155,157 +166,146 @@ private Q_SLOTS:
         s.key(Qt::Key_Enter, 5, Qt::KeypadModifier);
         QCOMPARE(s.scanned(), QStringList());
         s.type(QStringLiteral("1234"), 5);
-        s.key(Qt::Key_F2, 5); // ignored: it neither adds nor breaks the burst
+        s.key(Qt::Key_F2, 5);
         s.type(QStringLiteral("56"), 5);
+        s.key(Qt::Key_Return, 5);
+        QCOMPARE(s.scanned(), QStringList());
+        s.pass(1000);
+        s.type(QStringLiteral("123456"), 5);
         s.key(Qt::Key_Return, 5);
         QCOMPARE(s.scanned(), QStringList{"123456"});
     }
 
-    // A burst never reaches a text field (a search box does not search per
-    // key); typing does, held at most for the short wait, in its order.
-    void textFieldNeverSeesAScan()
+    // A scan never reaches a text field or an amount (a search box does not
+    // search per key, an amount never takes a scanner's digits), and its
+    // Enter is not the field's.
+    void aScanNeverReachesAField_data()
+    {
+        QTest::addColumn<bool>("amount");
+        QTest::newRow("text") << false;
+        QTest::newRow("amount") << true;
+    }
+    void aScanNeverReachesAField()
+    {
+        QFETCH(bool, amount);
+        Scene s;
+        QLineEdit *field = amount ? s.amount : s.field;
+        field->setText(QStringLiteral("5"));
+        s.focus(field);
+        QSignalSpy returns(field, &QLineEdit::returnPressed);
+        QSignalSpy edits(field, &QLineEdit::textEdited);
+        s.type(code, 6);
+        QCOMPARE(field->text(), QStringLiteral("5"));
+        s.key(Qt::Key_Return, 6);
+        s.pass(2000);
+        QCOMPARE(s.scanned(), QStringList{code});
+        QCOMPARE(field->text(), QStringLiteral("5"));
+        QCOMPARE(edits.size(), 0);
+        QCOMPARE(returns.size(), 0);
+
+        // A person's Enter after all that is the field's.
+        s.key(Qt::Key_Return, 500);
+        QCOMPARE(returns.size(), 1);
+    }
+
+    // A burst with no Enter (a scanner set up without one, or a person's
+    // keys that a loaded X server stamped together) is the person's: it
+    // lands whole in whatever field has the keyboard, an amount too.
+    void aBurstWithoutEnterIsTyping_data()
+    {
+        QTest::addColumn<bool>("amount");
+        QTest::newRow("text") << false;
+        QTest::newRow("amount") << true;
+    }
+    void aBurstWithoutEnterIsTyping()
+    {
+        QFETCH(bool, amount);
+        Scene s;
+        QLineEdit *field = amount ? s.amount : s.field;
+        s.focus(field);
+        s.type(QStringLiteral("393.90"), 0);
+        s.pass(BarcodeScannerListener::wedgeGapMs);
+        QCOMPARE(field->text(), QStringLiteral("393.90"));
+        s.key(Qt::Key_Return, 150);
+        QCOMPARE(field->text(), QStringLiteral("393.90"));
+        QCOMPARE(s.scanned(), QStringList());
+    }
+
+    // A person types at any pace from 60 ms a key, and the X server may
+    // stamp a few of their keys together: every key lands in the field, in
+    // order, the Enter is the field's, and nothing is taken for a scan.
+    void aPersonsKeysAllLand()
+    {
+        const bool ok = rc::check("a person's keys all land", [] {
+            const bool amount = *rc::gen::arbitrary<bool>();
+            const auto length = *rc::gen::inRange(1, 14);
+            const std::string chars = amount ? "0123456789." : "0123456789.ABCELMOW-";
+            QString text;
+            QList<qint64> gaps;
+            int together = 0; // keys stamped with the one before, in a row
+            for (int i = 0; i <= length; ++i) {
+                // At most three keys stamped together, then the person's pace.
+                const bool bunched = i > 0 && together < 2 && *rc::gen::arbitrary<bool>();
+                together = bunched ? together + 1 : 0;
+                gaps << (bunched ? *rc::gen::inRange(0, 6) : *rc::gen::inRange(60, 400));
+                if (i < length)
+                    text += QChar(chars[size_t(*rc::gen::inRange<size_t>(0, chars.size()))]);
+            }
+            const bool enter = *rc::gen::arbitrary<bool>();
+            Scene s;
+            QLineEdit *field = amount ? s.amount : s.field;
+            s.focus(field);
+            QSignalSpy returns(field, &QLineEdit::returnPressed);
+            s.typeAt(text, gaps);
+            if (enter)
+                s.key(Qt::Key_Return, gaps.last());
+            s.pass(1000);
+            RC_ASSERT(field->text() == text);
+            RC_ASSERT(s.scanned().isEmpty());
+            RC_ASSERT(returns.size() == (enter ? 1 : 0));
+        });
+        QVERIFY(ok);
+    }
+
+    // Held keys land before the next other key and before a click.
+    void heldKeysGoFirst()
     {
         Scene s;
         s.field->setText(QStringLiteral("abc"));
         s.focus(s.field);
-        QSignalSpy returns(s.field, &QLineEdit::returnPressed);
-        QSignalSpy edits(s.field, &QLineEdit::textEdited);
-        s.type(code, 6);
-        QCOMPARE(s.field->text(), QStringLiteral("abc"));
-        s.key(Qt::Key_Return, 6);
-        QCOMPARE(s.scanned(), QStringList{code});
-        QCOMPARE(s.field->text(), QStringLiteral("abc"));
-        QCOMPARE(returns.size(), 0);
-        QCOMPARE(edits.size(), 0);
-
-        // Typing: each key shows once the short wait has passed; Enter is the field's.
-        s.pass(1000);
-        s.type(QStringLiteral("1"), 300);
-        QCOMPARE(s.field->text(), QStringLiteral("abc"));
-        s.pass(BarcodeScannerListener::typingHoldMs);
-        QCOMPARE(s.field->text(), QStringLiteral("abc1"));
-        s.type(QStringLiteral("2"), 300);
-        s.key(Qt::Key_Return, 300);
-        QCOMPARE(s.field->text(), QStringLiteral("abc12"));
-        QCOMPARE(returns.size(), 1);
-        QCOMPARE(s.scanned().size(), 1);
-
-        // Fast typing is held only until the gap: then it lands whole, before
-        // the next key (Backspace) and before a click.
-        s.pass(1000);
         s.type(QStringLiteral("xy"), 20);
-        s.key(Qt::Key_Backspace, 20);
-        QCOMPARE(s.field->text(), QStringLiteral("abc12x"));
+        s.key(Qt::Key_Backspace, 5);
+        QCOMPARE(s.field->text(), QStringLiteral("abcx"));
         s.pass(1000);
         s.type(QStringLiteral("zw"), 20);
         QTest::mouseClick(s.window.windowHandle(), Qt::LeftButton, {}, s.button->geometry().center());
-        QCOMPARE(s.field->text(), QStringLiteral("abc12xzw"));
+        QCOMPARE(s.field->text(), QStringLiteral("abcxzw"));
     }
 
-    // A burst with no Enter in a text field (a scanner set up without Enter)
-    // lands there whole once the gap has passed; an Enter that still comes
-    // within lateEnterMs makes it a scan and takes it out again.
-    void burstWithoutEnterInATextField()
+    // The machine was slow after a burst's first keys, which reached the
+    // field before the rest came: the scan's Enter takes them back out.
+    void keysThatSlippedInAreTakenBack_data()
     {
+        QTest::addColumn<bool>("amount");
+        QTest::newRow("text") << false;
+        QTest::newRow("amount") << true;
+    }
+    void keysThatSlippedInAreTakenBack()
+    {
+        QFETCH(bool, amount);
         Scene s;
-        s.focus(s.field);
-        QSignalSpy returns(s.field, &QLineEdit::returnPressed);
-        s.type(code, 10);
-        s.pass(BarcodeScannerListener::keyGapMs);
-        QCOMPARE(s.field->text(), code);
-        s.key(Qt::Key_Return, 200);
-        QCOMPARE(s.scanned(), QStringList{code});
-        QCOMPARE(s.field->text(), QString());
-        QCOMPARE(returns.size(), 0);
-
-        s.pass(1000);
-        s.type(code, 10);
-        s.pass(BarcodeScannerListener::lateEnterMs + 100);
-        s.key(Qt::Key_Return, 0);
-        QCOMPARE(s.field->text(), code);
-        QCOMPARE(returns.size(), 1);
-        QCOMPARE(s.scanned().size(), 1);
-        QCOMPARE(s.keptOut.size(), 0);
-    }
-
-    // A field that takes only numbers never takes a scanner's keys, however
-    // its Enter comes: at once and late it is a scan, without Enter it is
-    // dropped and said; the field's own Enter is never pressed.
-    void amountFieldNeverTakesABurst_data()
-    {
-        QTest::addColumn<int>("enterGap"); // -1: no Enter
-        QTest::addColumn<QStringList>("scanned");
-        QTest::newRow("Enter at once") << 8 << QStringList{code};
-        QTest::newRow("Enter late") << 250 << QStringList{code};
-        QTest::newRow("no Enter") << -1 << QStringList{};
-    }
-    void amountFieldNeverTakesABurst()
-    {
-        QFETCH(int, enterGap);
-        QFETCH(QStringList, scanned);
-        Scene s;
-        s.amount->setText(QStringLiteral("5"));
-        s.focus(s.amount);
-        QSignalSpy returns(s.amount, &QLineEdit::returnPressed);
-        QSignalSpy edits(s.amount, &QLineEdit::textEdited);
-        s.type(code, 8);
-        if (enterGap >= 0)
-            s.key(Qt::Key_Return, enterGap);
-        s.pass(2000);
-        QCOMPARE(s.amount->text(), QStringLiteral("5"));
-        QCOMPARE(edits.size(), 0);
-        QCOMPARE(returns.size(), 0);
-        QCOMPARE(s.scanned(), scanned);
-        QCOMPARE(s.keptOut.size(), enterGap < 0 ? 1 : 0);
-
-        // A person's Enter after all that is the field's.
-        s.key(Qt::Key_Return, 0);
-        QCOMPARE(returns.size(), 1);
-    }
-
-    // Typing an amount: slow keys and a short fast pair land as typed.
-    void amountFieldTakesTyping()
-    {
-        Scene s;
-        s.focus(s.amount);
-        s.type(QStringLiteral("12"), 30);
-        s.pass(BarcodeScannerListener::keyGapMs);
-        QCOMPARE(s.amount->text(), QStringLiteral("12"));
-        s.type(QStringLiteral(".50"), 150);
-        s.pass(BarcodeScannerListener::keyGapMs);
-        QCOMPARE(s.amount->text(), QStringLiteral("12.50"));
-        QCOMPARE(s.keptOut.size(), 0);
-    }
-
-    // The machine stalled after a burst's first key, which reached the
-    // field before the rest came: the field gets its text back all the same.
-    void aKeyThatSlippedInIsTakenBack()
-    {
-        Scene s;
-        s.field->setText(QStringLiteral("abc"));
-        s.focus(s.field);
-        s.type(code.left(1), 0);
-        s.pass(60); // the short wait is over: the key was given on
-        QCOMPARE(s.field->text(), QStringLiteral("abc6"));
-        s.type(code.mid(1), 10);
+        QLineEdit *field = amount ? s.amount : s.field;
+        field->setText(QStringLiteral("7"));
+        s.focus(field);
+        QSignalSpy edits(field, &QLineEdit::textEdited);
+        s.type(code.left(3), 10);
+        s.listener.wake(); // the wait ran out before the next keys were read
+        QCOMPARE(field->text(), QStringLiteral("7") + code.left(3));
+        s.type(code.mid(3), 10);
         s.key(Qt::Key_Return, 10);
         QCOMPARE(s.scanned(), QStringList{code});
-        QCOMPARE(s.field->text(), QStringLiteral("abc"));
-
-        // In an amount the first key is held for the whole gap; past it, it
-        // slips in and is taken out again with the burst.
-        s.amount->setText(QStringLiteral("7"));
-        s.focus(s.amount);
-        s.pass(1000);
-        s.type(code.left(1), 0);
-        s.pass(BarcodeScannerListener::keyGapMs - 1);
-        QCOMPARE(s.amount->text(), QStringLiteral("7"));
-        s.pass(1);
-        QCOMPARE(s.amount->text(), QStringLiteral("76"));
-        s.type(code.mid(1), 0);
-        s.pass(2000);
-        QCOMPARE(s.amount->text(), QStringLiteral("7"));
-        QCOMPARE(s.keptOut.size(), 1);
+        QCOMPARE(field->text(), QStringLiteral("7"));
+        QCOMPARE(edits.last().at(0).toString(), QStringLiteral("7"));
     }
 
     void stoppedListenerHearsNothing()
@@ -324,18 +324,6 @@ private Q_SLOTS:
         s.key(Qt::Key_Return, 5);
         QCOMPARE(s.scanned(), QStringList{code});
         QCOMPARE(s.field->text(), QString());
-    }
-
-    // What counts as a field of numbers.
-    void numbersOnlyFields()
-    {
-        QLineEdit plain, hinted, validated;
-        hinted.setInputMethodHints(Qt::ImhDigitsOnly);
-        validated.setValidator(new QIntValidator(0, 9, &validated));
-        QVERIFY(!BarcodeScannerListener::takesOnlyNumbers(&plain));
-        QVERIFY(BarcodeScannerListener::takesOnlyNumbers(&hinted));
-        QVERIFY(BarcodeScannerListener::takesOnlyNumbers(&validated));
-        QVERIFY(!BarcodeScannerListener::takesOnlyNumbers(nullptr));
     }
 };
 

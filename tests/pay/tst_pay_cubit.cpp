@@ -134,6 +134,31 @@ private Q_SLOTS:
         QCOMPARE(row(rows[1]), (std::tuple{qint64(9530), std::string("3"), std::string("12")}));
     }
 
+    // A row added to a split takes the account of its own method, not the
+    // one the first row holds: the first row on Mada (the bank account),
+    // the new row comes on Cash and is posted to the till as it stands.
+    void anAddedSplitRowTakesItsOwnMethodsAccount()
+    {
+        fx->add(product(1, 100.30, true));
+        fx->openPay();
+        fx->pay.selectPaymentMethod(PaymentMethod::multipayment);
+        fx->pay.setAmountText(0, "5.00");
+        fx->pay.getRemaining();
+        fx->pay.addPayment();
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        const Json rows = fx->lastPosted()["payments"];
+        QCOMPARE(rows.size(), size_t(2));
+        const auto row = [](const Json &p) {
+            return QStringLiteral("%1 by %2 to %3")
+                .arg(h(p["amount"]))
+                .arg(QString::fromStdString(p["method_id"].get<std::string>()),
+                     QString::fromStdString(p["account_id"].get<std::string>()));
+        };
+        QCOMPARE(row(rows[0]), QStringLiteral("500 by 3 to 12"));
+        QCOMPARE(row(rows[1]), QStringLiteral("9530 by 2 to 11"));
+    }
+
     // Points are paid only by a balance row: another method chosen, or the
     // balance row taken away, takes the points with it, and the customer
     // keeps them; the points posted are those the balance row pays.

@@ -39,6 +39,23 @@ private Q_SLOTS:
         QVERIFY(adj.points.isEmpty());
     }
 
+    // The pay dialog's discount field shows what was typed, keystroke by
+    // keystroke ("", "0", "0.", "0.4", "0.40"): it never fills itself in.
+    void typedDiscountIsNeverRewritten()
+    {
+        for (const DiscountType type : {DiscountType::rate, DiscountType::amount}) {
+            const int typed = type == DiscountType::rate ? 0 : 1;
+            PaymentAdjustments adj;
+            adj.discountType = type;
+            for (const QString &text : {QString(), QStringLiteral("0"), QStringLiteral("0."), QStringLiteral("0.4"),
+                                        QStringLiteral("0.40"), QString()}) {
+                adj.discountTexts[typed] = text;
+                adj.applyTypedDiscount(80.00);
+                QCOMPARE(adj.discountTexts[typed], text);
+            }
+        }
+    }
+
     // A credit invoice takes its discount in money from the amount field,
     // whatever the rate field says, and never more than is owed.
     void creditDiscountIsMoney_data()
@@ -73,6 +90,7 @@ private Q_SLOTS:
         }
         QCOMPARE(Money::halalas(*left), Money::halalas(due));
         QCOMPARE(adj.discountTexts[0], rateShown);
+        QCOMPARE(adj.discountTexts[1], amount); // the field typed into is never rewritten
     }
 
     // Whatever is typed (a rate above 100 %, an amount above the sale), the

@@ -12,6 +12,7 @@
 #include <QDBusVariant>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <dlfcn.h>
 
 // ---- XTEST ------------------------------------------------------------------
@@ -28,6 +29,7 @@ struct XInput::Api
     unsigned long (*keycodeToKeysym)(Display *, unsigned char, int) = nullptr;
     unsigned long (*stringToKeysym)(const char *) = nullptr;
     int (*sync)(Display *, int) = nullptr;
+    int (*flush)(Display *) = nullptr;
     int (*fakeKey)(Display *, unsigned int, int, unsigned long) = nullptr;
     int (*fakeButton)(Display *, unsigned int, int, unsigned long) = nullptr;
     int (*fakeMotion)(Display *, int, int, int, unsigned long) = nullptr;
@@ -54,7 +56,7 @@ XInput::XInput() : _x(new Api)
                      && _x->take(_x->x11, "XKeysymToKeycode", _x->keysymToKeycode)
                      && _x->take(_x->x11, "XKeycodeToKeysym", _x->keycodeToKeysym)
                      && _x->take(_x->x11, "XStringToKeysym", _x->stringToKeysym)
-                     && _x->take(_x->x11, "XSync", _x->sync)
+                     && _x->take(_x->x11, "XSync", _x->sync) && _x->take(_x->x11, "XFlush", _x->flush)
                      && _x->take(_x->xtst, "XTestFakeKeyEvent", _x->fakeKey)
                      && _x->take(_x->xtst, "XTestFakeButtonEvent", _x->fakeButton)
                      && _x->take(_x->xtst, "XTestFakeMotionEvent", _x->fakeMotion)
@@ -84,7 +86,7 @@ XInput::~XInput()
 
 // The pause is the X server's own (XTEST's delay): the key's time stamp is
 // at least that much after the previous key's, however loaded the machine.
-void XInput::key(unsigned long keysym, unsigned long pauseMs)
+void XInput::key(unsigned long keysym, unsigned long pauseMs, bool wait)
 {
     if (!_fault.isEmpty())
         return;
@@ -103,7 +105,11 @@ void XInput::key(unsigned long keysym, unsigned long pauseMs)
     _x->fakeKey(_x->display, code, 0, 0);
     if (shifted)
         _x->fakeKey(_x->display, shift, 0, 0);
-    _x->sync(_x->display, 0);
+    // Without waiting, the requests go and the server paces them on its own.
+    if (wait)
+        _x->sync(_x->display, 0);
+    else
+        _x->flush(_x->display);
 }
 
 void XInput::type(const QString &text)
@@ -129,6 +135,14 @@ void XInput::scan(const QString &code)
     }
     if (_fault.isEmpty())
         key(_x->stringToKeysym("Return"), 0);
+}
+
+void XInput::sendPaced(const QString &text, const QList<int> &pausesMs, int returnPauseMs)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        key(text.at(i).unicode(), ulong(std::max(0, pausesMs.isEmpty() ? 0 : pausesMs.value(i, pausesMs.last()))), false);
+    if (returnPauseMs >= 0 && _fault.isEmpty())
+        key(_x->stringToKeysym("Return"), ulong(returnPauseMs), false);
 }
 
 void XInput::click(QPoint at)

@@ -38,11 +38,18 @@ public:
     void press(const char *keyName);
     // A keyboard-wedge scanner: the code at machine speed, then Return.
     void scan(const QString &code);
+    // Keys the X server itself sends on while this process goes on: each
+    // character `pausesMs[i]` after the key before it (the last pause
+    // repeats), then Return `returnPauseMs` after the last when that is 0 or
+    // more. The server stamps each key as it sends it, so the stamps keep
+    // the pace however busy this process is; the program sees them as they
+    // come. Printable ASCII.
+    void sendPaced(const QString &text, const QList<int> &pausesMs, int returnPauseMs = -1);
     // Moves the pointer there (screen coordinates) and clicks the first button.
     void click(QPoint at);
 
 private:
-    void key(unsigned long keysym, unsigned long pauseMs);
+    void key(unsigned long keysym, unsigned long pauseMs, bool wait = true);
     struct Api;
     Api *_x = nullptr;
     QString _fault;

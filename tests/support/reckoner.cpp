@@ -206,7 +206,9 @@ QList<Figures> Cart::lineFigures() const
     for (qsizetype i = 0; i < _lines.size(); ++i) {
         const Line &l = _lines[i];
         const qint64 sold = asSold(l, lists[i]);
-        const qint64 lineOff = std::min(sold, roundDiv(sold * qint64(_customerRate * 10 + 0.5), 1000));
+        // The rate lowers the price as sold, and the lowered price is rounded.
+        const qint64 perMille = qint64(_customerRate * 10 + 0.5);
+        const qint64 lineOff = std::clamp<qint64>(sold - roundDiv(sold * (1000 - perMille), 1000), 0, sold);
         out.append(figuresOf(lists[i], lineOff ? splitAsSold(l.tag, sold - lineOff) : lists[i]));
     }
     return out;

@@ -86,6 +86,23 @@ Amounts amountsDue(const TaxRates &rates, double q, Money due)
     return a;
 }
 
+// How much a discount takes off a line as sold. The discount lowers the
+// price as sold (the net where taxes are added on top, the gross where they
+// are in the price) and the lowered amount is what is rounded, once, half
+// away from zero: 5 % off 2.50 is 2.375, sold at 2.38 (0.12 off), not 2.50
+// less a discount rounded on its own to 0.13. The discount is taken to the
+// millionth first, so binary leftovers of the rate never tip a half.
+Money loweredBy(Money asSold, double discount)
+{
+    if (!std::isfinite(discount) || std::fabs(discount) >= 1e12)
+        return std::isfinite(discount) && discount > 0 ? asSold : Money();
+    constexpr qint64 microsPerHalala = 10'000;
+    const __int128 lowered = __int128(asSold.inHalalas()) * microsPerHalala - qint64(std::llround(discount * 1e6));
+    const __int128 half = microsPerHalala / 2;
+    const __int128 rounded = lowered >= 0 ? (lowered + half) / microsPerHalala : -((-lowered + half) / microsPerHalala);
+    return asSold - Money::fromHalalas(qint64(rounded));
+}
+
 LinePricing assemble(double unitPrice, double q, const TaxBreakdown &unit, const Amounts &list, const Amounts &sold)
 {
     LinePricing out;
@@ -126,9 +143,8 @@ LinePricing priceLine(const LineInput &line, bool phase2)
     const Amounts list = listAmounts(line.rates, unit, unitPrice, q, phase2);
     const Money asSold = list.net + list.included;
 
-    // The line's discount, rounded once: never negative, never above the line.
-    Money off = std::isfinite(line.discountPerUnit) ? Money::of(line.discountPerUnit * q) : Money();
-    off = std::clamp(off, Money(), std::max(Money(), asSold));
+    // The line's discount, never negative, never above the line.
+    const Money off = std::clamp(loweredBy(asSold, line.discountPerUnit * q), Money(), std::max(Money(), asSold));
     const Amounts sold = off.isZero() ? list : amountsAsSold(line.rates, q, asSold - off);
     return assemble(unitPrice, q, unit, list, sold);
 }

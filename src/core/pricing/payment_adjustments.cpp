@@ -24,10 +24,10 @@ void PaymentAdjustments::applyTypedDiscount(double gross)
     const auto value = amountOf(discountTexts[typed]);
     if (discountTexts[typed].trimmed().isEmpty() || !value) {
         invoiceDiscount = 0;
-        if (discountTexts[typed].trimmed().isEmpty()) {
-            discountTexts[0] = QStringLiteral("0");
-            discountTexts[1] = QStringLiteral("0");
-        }
+        // The field typed into keeps what the cashier typed (an emptied
+        // field stays empty while they type on); the other reads none.
+        if (discountTexts[typed].trimmed().isEmpty())
+            discountTexts[1 - typed] = QStringLiteral("0");
     } else if (discountType == DiscountType::rate) {
         const double rate = std::min(*value, 100.0);
         invoiceDiscount = Money::round2(rate / 100.0 * gross);
@@ -88,8 +88,8 @@ std::optional<double> PaymentAdjustments::creditDue(double left)
     const QString typed = discountTexts[1].trimmed();
     double discount = 0;
     if (typed.isEmpty()) {
+        // The amount field stays as typed: empty while the cashier types on.
         discountTexts[0] = QStringLiteral("0");
-        discountTexts[1] = QStringLiteral("0");
     } else {
         const auto value = amountOf(typed);
         if (!value || Money::greater(*value, left))

@@ -12,7 +12,7 @@ public:
     // The text to keep, given the text before the edit and the edited text.
     virtual QString format(const QString &oldText, const QString &newText) const = 0;
     // The field keeps numbers only (an amount, a count, a rate): it says so
-    // to the platform and to the barcode scanner, which keeps its keys out.
+    // to the platform.
     virtual bool numbersOnly() const { return false; }
 };
 

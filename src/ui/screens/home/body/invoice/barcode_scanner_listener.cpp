@@ -1,6 +1,5 @@
 #include "ui/screens/home/body/invoice/barcode_scanner_listener.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -109,26 +108,11 @@ void BarcodeScannerListener::arm(qint64 ms)
         _timer.start(int(ms));
 }
 
-bool BarcodeScannerListener::takesOnlyNumbers(const QWidget *widget)
-{
-    if (!widget)
-        return false;
-    if (qobject_cast<const QAbstractSpinBox *>(widget))
-        return true;
-    if (widget->inputMethodHints() & (Qt::ImhDigitsOnly | Qt::ImhFormattedNumbersOnly | Qt::ImhPreferNumbers))
-        return true;
-    const auto *line = qobject_cast<const QLineEdit *>(widget);
-    return line && line->validator();
-}
-
 void BarcodeScannerListener::reset()
 {
     _timer.stop();
     _gathered.clear();
     _held.clear();
-    _numbersOnly = false;
-    _awaitingEnter = false;
-    _settled = false;
     _field.clear();
     _fieldText.clear();
     _fieldCursor = 0;
@@ -136,9 +120,7 @@ void BarcodeScannerListener::reset()
 
 void BarcodeScannerListener::startRun()
 {
-    QWidget *focus = QApplication::focusWidget();
-    _numbersOnly = takesOnlyNumbers(focus);
-    if (auto *field = qobject_cast<QLineEdit *>(focus)) {
+    if (auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
         _field = field;
         _fieldText = field->text();
         _fieldCursor = field->cursorPosition();
@@ -154,11 +136,6 @@ void BarcodeScannerListener::release()
             QCoreApplication::sendEvent(key->window, key->event.get());
 }
 
-void BarcodeScannerListener::dropHeld()
-{
-    _held.clear();
-}
-
 void BarcodeScannerListener::takeBack()
 {
     // Given back as an edit, so that whoever follows the field's edits (a
@@ -172,37 +149,11 @@ void BarcodeScannerListener::takeBack()
     _field->setCursorPosition(std::min<int>(_fieldCursor, int(_fieldText.size())));
 }
 
-void BarcodeScannerListener::endWithoutEnter()
-{
-    if (_settled)
-        return;
-    _settled = true;
-    _timer.stop();
-    if (_gathered.size() >= minLength && _numbersOnly) {
-        dropHeld();
-        takeBack();
-        Q_EMIT keptOut();
-    } else {
-        release();
-    }
-}
-
 void BarcodeScannerListener::wake()
 {
-    if (_settled || _gathered.isEmpty())
-        return;
-    // Typing, or a burst given on to a text field (an Enter that still
-    // comes takes it back out).
-    if (_gathered.size() < minLength || !_numbersOnly) {
-        release();
-        return;
-    }
-    if (!_awaitingEnter) {
-        _awaitingEnter = true;
-        arm(lateEnterMs - keyGapMs);
-        return;
-    }
-    endWithoutEnter();
+    // No key came within the wedge's gap: the run is not a scan (unless the
+    // machine held back its next keys, which then take the keys back out).
+    release();
 }
 
 bool BarcodeScannerListener::eventFilter(QObject *watched, QEvent *event)
@@ -214,9 +165,8 @@ bool BarcodeScannerListener::eventFilter(QObject *watched, QEvent *event)
             return handleKeyPress(static_cast<QWindow *>(watched), static_cast<QKeyEvent *>(event));
         // Held keys were typed before the press: they go first, to the
         // widget that has the focus now.
-        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-            && !_gathered.isEmpty() && !_settled)
-            (_gathered.size() >= minLength && _numbersOnly) ? endWithoutEnter() : release();
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            release();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -233,19 +183,18 @@ bool BarcodeScannerListener::handleKeyPress(QWindow *window, const QKeyEvent *ev
     // A gap below zero (the clock changed source or wrapped) starts a new
     // run: a key heard long ago must never join the next scan.
     const qint64 gap = now - _lastKeyMs;
-    const bool after = !_gathered.isEmpty() && gap >= 0;
+    const bool atWedgePace = !_gathered.isEmpty() && gap >= 0 && gap <= wedgeGapMs;
 
     if (isEnter(event)) {
-        if (after && _gathered.size() >= minLength && gap <= lateEnterMs) {
+        if (atWedgePace && _gathered.size() >= minLength) {
             const QString text = _gathered;
-            dropHeld();
+            _held.clear();
             takeBack();
             reset();
             Q_EMIT scanned(text);
             return true;
         }
-        if (!_gathered.isEmpty())
-            endWithoutEnter();
+        release();
         reset();
         return false;
     }
@@ -254,29 +203,25 @@ bool BarcodeScannerListener::handleKeyPress(QWindow *window, const QKeyEvent *ev
     if (character.isEmpty()) {
         // Modifiers (the scanner's Shift) change nothing. Any other key
         // (keypad, function, editing keys) is the person's: what was held
-        // goes before it; a run keeps gathering across it.
-        if (!isModifierKey(event) && !_gathered.isEmpty() && !_settled)
-            (_gathered.size() >= minLength && _numbersOnly) ? endWithoutEnter() : release();
+        // goes before it, and no scan goes on across it.
+        if (!isModifierKey(event)) {
+            release();
+            reset();
+        }
         return false;
     }
-    if (!(after && gap <= keyGapMs)) {
-        if (!_gathered.isEmpty())
-            endWithoutEnter();
+    if (!atWedgePace) {
+        release();
         reset();
         startRun();
-    } else if (_settled) {
-        // Within the gap of a run already judged (the machine stalled):
-        // the run goes on, judged again at its end.
-        _settled = false;
     }
     _gathered += character;
     _lastKeyMs = now;
-    _awaitingEnter = false;
     auto held = std::make_shared<Held>();
     held->window = window;
     held->event.reset(static_cast<QKeyEvent *>(event->clone()));
     _held.append(held);
-    arm(_gathered.size() == 1 && !_numbersOnly ? typingHoldMs : keyGapMs);
+    arm(wedgeGapMs);
     return true;
 }
 

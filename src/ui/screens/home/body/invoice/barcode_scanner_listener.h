@@ -10,33 +10,32 @@
 
 class QKeyEvent;
 class QLineEdit;
-class QWidget;
 class QWindow;
 
 namespace invoice_panel {
 
 // Hears the keyboard-wedge scanner wherever the keyboard focus is, and keeps
-// its keys out of the fields. Characters that follow each other within
-// keyGapMs gather into one run; a run of at least minLength characters is a
-// burst, and a burst ended by Enter is a scan. Keypad keys, function keys
-// and the keypad's Enter are not scanner input.
+// its keys out of the fields. A wedge sends its keys 1-30 ms apart and Enter
+// right after; a person never types that fast for long, though a loaded X
+// server may stamp two or three of their keys together. So the one thing
+// taken for a scan is a run of at least minLength characters, each within
+// wedgeGapMs of the one before, ended by an Enter within wedgeGapMs of the
+// last: that run is delivered as a scan and its Enter is swallowed. Anything
+// else is the person's, and every key of it reaches the focused widget, in
+// order.
 //
-// A character is held back (not given to the focused widget) until the
-// listener can tell typing from a burst: a lone key is given on when no
-// second key follows within typingHoldMs (keyGapMs in a field that takes
-// only numbers), a short run when the gap after it has passed. A burst never
-// reaches the field: a search box does not search once per key, and a money,
-// count or rate field never takes a scanner's digits.
-// - A burst ended by Enter, at once or within lateEnterMs of its last key,
-//   is delivered as a scan and its Enter is swallowed (a late Enter never
-//   presses the dialog's default button).
-// - A burst with no Enter is given on to a text field (a scanner set up
-//   without Enter, or very fast typing) once the gap has passed; a field
-//   that takes only numbers never gets it: once lateEnterMs have passed it
-//   is dropped and keptOut() is told.
-// Whatever went into a field before the burst was recognised (the machine
-// stalled between two keys) is taken out again: the field gets back, as an
-// edit, the text it had before the burst.
+// While a run could still become a scan its characters are held back (not
+// yet given to the focused widget): a scan never reaches a field, and a
+// search box does not search once per key. They are handed on as soon as
+// the run can no longer be a scan: no key within wedgeGapMs, a key after a
+// longer gap, an Enter too late or after too short a run, any other key, a
+// press of the pointer. Keypad keys, function keys and the keypad's Enter are
+// not scanner input.
+//
+// Whatever went into a field before the scan was recognised (the machine was
+// slow and let the keys through before the rest of the burst came) is taken
+// out again only then: the field gets back, as an edit, the text it had
+// before the run.
 //
 // It filters the application's events (start() installs it, stop() removes
 // it) and looks at key presses as each window receives them, so it hears a
@@ -46,14 +45,11 @@ class BarcodeScannerListener : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qint64 keyGapMs = 100;
-    // A wedge sends its keys 1-30 ms apart: a lone key in a text field is
-    // given on sooner than the gap, so typing shows without a lag.
-    static constexpr qint64 typingHoldMs = 40;
-    // An Enter this soon after a burst's last key still ends the burst.
-    static constexpr qint64 lateEnterMs = 600;
-    // Shorter bursts are taken for fast typing.
-    static constexpr int minLength = 3;
+    // The widest gap between a wedge's keys, and between its last key and
+    // its Enter; a person's keys come 60 ms apart and more.
+    static constexpr qint64 wedgeGapMs = 40;
+    // Shorter runs are a person's, however fast.
+    static constexpr int minLength = 4;
 
     explicit BarcodeScannerListener(QObject *parent = nullptr);
     ~BarcodeScannerListener() override;
@@ -69,8 +65,7 @@ public:
     // timer. Tests set their own and wake the listener when their clock has
     // moved on.
     void setAlarm(std::function<void(qint64 ms)> alarm);
-    // The wait asked for is over: held keys are given on, or a burst with
-    // no Enter is dropped.
+    // The wait asked for is over: no key came, held keys are handed on.
     void wake();
 
     // What the listener does with one key press; true when it swallowed it
@@ -78,13 +73,8 @@ public:
     // window receives.
     bool handleKeyPress(QWindow *window, const QKeyEvent *event);
 
-    // A widget that takes only numbers (an amount, a count, a rate).
-    static bool takesOnlyNumbers(const QWidget *widget);
-
 Q_SIGNALS:
     void scanned(const QString &text);
-    // A burst without Enter was kept out of a field that takes only numbers.
-    void keptOut();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -95,11 +85,8 @@ private:
     void startRun();
     // Hands the held keys to their window, in order.
     void release();
-    void dropHeld();
-    // The field the burst began in gets back its text from before it.
+    // The field the run began in gets back its text from before it.
     void takeBack();
-    // The run is over without Enter (a key after the gap, or the wait after a burst).
-    void endWithoutEnter();
     void arm(qint64 ms);
 
     std::function<qint64(const QKeyEvent *)> _clock;
@@ -108,13 +95,10 @@ private:
     bool _listening = false;
     bool _replaying = false;
 
-    // The run of characters.
+    // The run of characters, each within the wedge's gap of the one before.
     QString _gathered;
     qint64 _lastKeyMs = 0;
     QList<std::shared_ptr<Held>> _held;
-    bool _numbersOnly = false; // the focus, when the run began, takes only numbers
-    bool _awaitingEnter = false; // a burst whose gap has passed, in a numbers-only field
-    bool _settled = false; // the run was judged without Enter: held keys given on or dropped
     // The text field that had the focus when the run began, and its text then.
     QPointer<QLineEdit> _field;
     QString _fieldText;

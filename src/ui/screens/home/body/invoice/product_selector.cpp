@@ -8,7 +8,6 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/session/session.h"
 #include "core/cubit/home/products/products_cubit.h"
-#include "ui/helper/app_toast.h"
 #include "ui/screens/home/body/invoice/add_button.h"
 #include "ui/screens/home/body/invoice/barcode_scanner_listener.h"
 #include "ui/screens/home/body/invoice/item_selector.h"
@@ -53,9 +52,6 @@ ProductSelector::ProductSelector(Session &session, InvoiceCubit *cart, ProductsC
     row->addWidget(_add, 0, Qt::AlignVCenter);
 
     connect(_scanner, &BarcodeScannerListener::scanned, this, &ProductSelector::onScanned);
-    // Said, so that the cashier knows why the field did not change.
-    connect(_scanner, &BarcodeScannerListener::keptOut, this,
-            [] { AppToast::toast(QStringLiteral("scanKeptOut")); });
     if (products)
         connect(products, &Cubit::stateChanged, this, &ProductSelector::followCatalogue);
     followCatalogue();

@@ -1,6 +1,8 @@
 #include "ui/screens/home/drawer_screens/widgets/pay_credit.h"
 
 #include <QHBoxLayout>
+
+#include "base/future_anchor.h"
 #include <algorithm>
 #include <QVBoxLayout>
 
@@ -220,10 +222,14 @@ QFuture<void> payCredit(const Session &session, QWidget *openerContext, const Cr
     pay->init(openerContext, false);
     pay->prepareCreditPayment(row);
     auto *form = new PayCredit(session, openerContext, row);
+    // The cart refuses changes (a scan) while the payment is open: its
+    // holder is the one this payment's figures are in.
+    pay->setPaymentOpen(true);
     return AppDialogs::showAlertDialog(openerContext, AppAlertDialogOptions{.title = QStringLiteral("addPay"),
                                                                            .children = {form},
                                                                            .cancelText = std::nullopt,
                                                                            .hasActions = false,
                                                                            .isPay = true,
-                                                                           .payCubit = pay});
+                                                                           .payCubit = pay})
+        .then(futureAnchor(), whileAlive(pay, [pay] { pay->setPaymentOpen(false); }));
 }
