@@ -128,13 +128,12 @@ void XInput::press(const char *keyName)
 void XInput::scan(const QString &code)
 {
     // A pause before the burst keeps it apart from keys pressed just before.
-    bool first = true;
-    for (const QChar c : code) {
-        key(c.unicode(), first ? keyPauseMs : 0);
-        first = false;
-    }
+    // The rest go in one request stream that the server sends on at once: the
+    // keys carry its stamps, at a wedge's pace, however long this process
+    // waits for a core between two of them.
+    sendPaced(code, {keyPauseMs, 0}, 0);
     if (_fault.isEmpty())
-        key(_x->stringToKeysym("Return"), 0);
+        _x->sync(_x->display, 0);
 }
 
 void XInput::sendPaced(const QString &text, const QList<int> &pausesMs, int returnPauseMs)

@@ -549,8 +549,24 @@ Act Person::scan(const QString &code)
         window = handleOf(screen());
     if (!window)
         return Act::failed(QStringLiteral("there is no window to scan into"));
-    for (const QChar c : code)
-        QTest::sendKeyEvent(QTest::Click, window, keyFor(c), QString(c), Qt::NoModifier);
-    QTest::keyClick(window, Qt::Key_Return);
+    // A wedge stamps its keys a millisecond or so apart. Sent one by one from
+    // this process, each stamped with the time it is handled, a busy machine
+    // (or the events handled between two keys) can space them wider than any
+    // scanner would, so each key carries the stamp the wedge would give it.
+    // Each scan starts far from the one before and from any typed key.
+    static ulong stamp = ulong(1) << 40;
+    stamp += 100000;
+    const auto send = [&](QEvent::Type type, Qt::Key key, const QString &text) {
+        QKeyEvent event(type, key, Qt::NoModifier, text);
+        event.setTimestamp(stamp++);
+        QCoreApplication::sendEvent(window, &event);
+    };
+    for (const QChar c : code) {
+        send(QEvent::KeyPress, keyFor(c), QString(c));
+        send(QEvent::KeyRelease, keyFor(c), QString(c));
+    }
+    send(QEvent::KeyPress, Qt::Key_Return, QStringLiteral("\r"));
+    send(QEvent::KeyRelease, Qt::Key_Return, QStringLiteral("\r"));
+    QCoreApplication::processEvents();
     return {};
 }
