@@ -2,6 +2,8 @@
 #include "core/repository/app_local_storage.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,8 +17,10 @@
 #include <QSqlError>
 #include <QSet>
 #include <QSqlQuery>
+#include <fcntl.h>
 #include <limits>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "core/repository/storage_keys.h"
 #include "base/app_settings.h"
@@ -44,6 +48,8 @@ struct StoreState
     QHash<QByteArray, sqlite3_stmt *> statements;
     // The file the store was opened on (a read-back opens it again).
     QString path;
+    // The record kept beside the file (AppLocalStorage::mark), as last written.
+    nlohmann::ordered_json mark = nlohmann::ordered_json::object();
 };
 
 // The SQLite result code of the last statement that failed while opening:
@@ -186,6 +192,43 @@ bool keepPinsApart(QSqlDatabase &db)
     return true;
 }
 
+// A check of a list row as written (its key, tag and text), kept beside it:
+// a row whose bytes change on the disk where the file format does not look
+// (the text of a cell, an overflow page) no longer matches it. FNV-1a:
+// stable across versions, and fast enough to check every row at opening.
+qint64 rowCheck(const QString &key, const QString &tag, const QString &item)
+{
+    quint64 h = 14695981039346656037ull;
+    const auto add = [&h](const QByteArray &bytes) {
+        for (const char c : bytes) {
+            h ^= quint8(c);
+            h *= 1099511628211ull;
+        }
+        h ^= 0xff; // keeps "ab" + "c" apart from "a" + "bc"
+        h *= 1099511628211ull;
+    };
+    add(key.toUtf8());
+    add(tag.toUtf8());
+    add(item.toUtf8());
+    return qint64(h);
+}
+
+// A store made before rows carried their check gets the column; its rows
+// stay unchecked (NULL).
+bool checkListRows(QSqlDatabase &db)
+{
+    QSqlQuery columns(db);
+    if (!columns.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('kv_list') WHERE name = 'sum'"))) {
+        qCWarning(lcStore) << "store statement failed:" << sqlError(columns);
+        g_openError = SQLITE_ERROR;
+        return false;
+    }
+    if (columns.next())
+        return true;
+    columns.finish();
+    return exec(db, QStringLiteral("ALTER TABLE kv_list ADD COLUMN sum INTEGER"));
+}
+
 bool openDatabase(const QString &path)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
@@ -220,6 +263,7 @@ bool openDatabase(const QString &path)
                                    " tag TEXT,"
                                    " item TEXT NOT NULL)"))
         && exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS kv_list_key ON kv_list (key, id)"))
+        && checkListRows(db)
         // The catalogue, one row per product in catalogue order: what a till
         // needs of every product at start-up is read from the narrow table;
         // the whole record only when the product is used. AUTOINCREMENT: a
@@ -305,7 +349,7 @@ bool loadLists(QHash<QString, QList<AppLocalStorage::ListElement>> &lists)
 {
     sqlite3 *db = sqliteOf(connection());
     sqlite3_stmt *q = nullptr;
-    if (!db || sqlite3_prepare_v2(db, "SELECT key, id, tag, item FROM kv_list ORDER BY id", -1, &q, nullptr) != SQLITE_OK) {
+    if (!db || sqlite3_prepare_v2(db, "SELECT key, id, tag, item, sum FROM kv_list ORDER BY id", -1, &q, nullptr) != SQLITE_OK) {
         qCCritical(lcStore) << "cannot read the local store's lists" << (db ? sqlite3_errmsg(db) : "no connection");
         g_openError = db ? sqlite3_errcode(db) : SQLITE_ERROR;
         sqlite3_finalize(q);
@@ -315,7 +359,14 @@ bool loadLists(QHash<QString, QList<AppLocalStorage::ListElement>> &lists)
     int rc;
     while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
         ++rows;
-        lists[textColumn(q, 0)].append({sqlite3_column_int64(q, 1), textColumn(q, 3), textColumn(q, 2)});
+        AppLocalStorage::ListElement element{sqlite3_column_int64(q, 1), textColumn(q, 3), textColumn(q, 2)};
+        const QString key = textColumn(q, 0);
+        if (sqlite3_column_type(q, 4) != SQLITE_NULL
+            && sqlite3_column_int64(q, 4) != rowCheck(key, element.tag, element.item)) {
+            qCCritical(lcStore) << "a row of the list" << key << "was changed on the disk:" << element.id;
+            element.damaged = true;
+        }
+        lists[key].append(std::move(element));
     }
     sqlite3_finalize(q);
     if (rc != SQLITE_DONE) {
@@ -373,10 +424,11 @@ Written inTransaction(const char *what, const QString &key, Work &&work)
 bool insertListRow(QSqlDatabase &db, const QString &key, const QString &item, const QString &tag, qint64 *id)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO kv_list (key, tag, item) VALUES (?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO kv_list (key, tag, item, sum) VALUES (?, ?, ?, ?)"));
     q.addBindValue(key);
     q.addBindValue(tag.isEmpty() ? QVariant() : QVariant(tag));
     q.addBindValue(item);
+    q.addBindValue(rowCheck(key, tag, item));
     if (!q.exec()) {
         qCWarning(lcStore) << "list append failed for key" << key << sqlError(q);
         return false;
@@ -410,6 +462,7 @@ QStringList splitListText(const QString &key, const QVariant &value)
 }
 
 bool readBack();
+void reserveListIds(qsizetype count);
 template <typename Write>
 auto writeAgainAfterDamage(Write &&write) -> decltype(write());
 
@@ -423,6 +476,7 @@ bool ensureRows(const QString &key)
     if (it == s.values.constEnd())
         return true;
     const QStringList items = splitListText(key, *it);
+    reserveListIds(items.size());
     QList<AppLocalStorage::ListElement> elements;
     const Written written = inTransaction("list conversion", key, [&](QSqlDatabase &db) {
         for (const QString &item : items) {
@@ -445,6 +499,123 @@ bool ensureRows(const QString &key)
     return true;
 }
 
+// ---- The mark beside the store ---------------------------------------------
+
+// Every list id handed out is below the mark's "list_ids_below"; it is
+// raised by this many at a time, so the mark is rewritten once per so many
+// appends, and a store that lost its last rows (a salvage, a cut log) goes
+// on above every id it ever gave.
+constexpr qint64 kListIdReserve = 1024;
+const char *const kListIdsBelow = "list_ids_below";
+
+QString markPath(const QString &store)
+{
+    return store + QStringLiteral("-mark");
+}
+
+nlohmann::ordered_json readMark(const QString &store)
+{
+    QFile file(markPath(store));
+    if (!file.exists())
+        return nlohmann::ordered_json::object();
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCCritical(lcStore) << "the store's mark cannot be read:" << file.errorString();
+        return nlohmann::ordered_json::object();
+    }
+    auto mark = SafeJson::parse(QString::fromUtf8(file.readAll()));
+    if (mark.is_discarded() || !mark.is_object()) {
+        qCCritical(lcStore) << "the store's mark is not readable; it is written anew";
+        return nlohmann::ordered_json::object();
+    }
+    return mark;
+}
+
+// Replaces the mark file whole: a new file synced, renamed over the old one,
+// the folder synced. A crash leaves the old or the new mark, never a torn one.
+bool writeMark(const QString &store, const nlohmann::ordered_json &mark)
+{
+    const QByteArray path = QFile::encodeName(markPath(store));
+    const QByteArray fresh = path + ".new";
+    const std::string text = mark.dump();
+    const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        qCCritical(lcStore) << "the store's mark cannot be written:" << strerror(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    const bool written = done == text.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(fresh.constData(), path.constData()) != 0) {
+        qCCritical(lcStore) << "the store's mark cannot be written:" << strerror(errno);
+        ::unlink(fresh.constData());
+        return false;
+    }
+    const QByteArray folder = QFile::encodeName(QFileInfo(store).absolutePath());
+    if (const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+// The last list id SQLite handed out (it never gives one at or below it).
+qint64 listSequence(sqlite3 *db)
+{
+    sqlite3_stmt *q = nullptr;
+    qint64 seq = 0;
+    if (db && sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence WHERE name = 'kv_list'", -1, &q, nullptr) == SQLITE_OK
+        && sqlite3_step(q) == SQLITE_ROW)
+        seq = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+    return seq;
+}
+
+// At opening: the next list id goes above every id the mark says was handed
+// out, whatever the file lost. False when that could not be written.
+bool continueListIds(const nlohmann::ordered_json &mark)
+{
+    if (!mark.contains(kListIdsBelow) || !mark[kListIdsBelow].is_number_integer())
+        return true;
+    const qint64 below = mark[kListIdsBelow].get<qint64>();
+    sqlite3 *db = sqliteOf(connection());
+    if (!db || listSequence(db) >= below - 1)
+        return true;
+    const QByteArray sql = QByteArrayLiteral("BEGIN; DELETE FROM sqlite_sequence WHERE name = 'kv_list';"
+                                             " INSERT INTO sqlite_sequence (name, seq) VALUES ('kv_list', ")
+        + QByteArray::number(below - 1) + QByteArrayLiteral("); COMMIT;");
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        qCCritical(lcStore) << "the list ids could not be carried on:" << error;
+        sqlite3_free(error);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        g_openError = rc;
+        return false;
+    }
+    return true;
+}
+
+// Before `count` list rows are appended: the mark is raised first when they
+// would reach it, so no id is handed out that the mark does not cover.
+void reserveListIds(qsizetype count)
+{
+    auto &s = state();
+    const qint64 seq = listSequence(sqliteOf(connection()));
+    const auto below = s.mark.find(kListIdsBelow);
+    if (below != s.mark.end() && below->is_number_integer() && seq + count < below->get<qint64>())
+        return;
+    if (!AppLocalStorage::saveMark(kListIdsBelow, seq + count + kListIdReserve))
+        qCCritical(lcStore) << "the list ids handed out could not be marked beside the store";
+}
+
 // ---- Opening, a damaged store, reading back --------------------------------
 
 // What could be read of a damaged store: every row before and after the
@@ -458,6 +629,7 @@ struct Salvage
     };
     QMap<QString, Value> values;
     QMap<qint64, std::pair<QString, AppLocalStorage::ListElement>> listRows; // id -> key, element
+    QMap<qint64, QVariant> listChecks; // id -> the row's check as found (kept: a changed row stays known)
     bool whole = true;
 };
 
@@ -503,15 +675,22 @@ Salvage salvageFrom(const QString &aside)
         };
         const auto element = [&out](sqlite3_stmt *q) {
             const qint64 id = sqlite3_column_int64(q, 0);
-            if (!out.listRows.contains(id))
+            if (!out.listRows.contains(id)) {
                 out.listRows.insert(id, {textColumn(q, 1), {id, textColumn(q, 3), textColumn(q, 2)}});
+                out.listChecks.insert(id, column(q, 4));
+            }
         };
         const bool valuesWhole = scan(db, "SELECT key, kind, value FROM kv ORDER BY rowid", value);
         if (!valuesWhole)
             scan(db, "SELECT key, kind, value FROM kv ORDER BY rowid DESC", value);
-        const bool listsWhole = scan(db, "SELECT id, key, tag, item FROM kv_list ORDER BY id", element);
+        // A store made before rows carried their check has no such column.
+        sqlite3_stmt *probe = nullptr;
+        const bool checked = sqlite3_prepare_v2(db, "SELECT sum FROM kv_list LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+        const bool listsWhole =
+            scan(db, checked ? "SELECT id, key, tag, item, sum FROM kv_list ORDER BY id" : "SELECT id, key, tag, item, NULL FROM kv_list ORDER BY id", element);
         if (!listsWhole)
-            scan(db, "SELECT id, key, tag, item FROM kv_list ORDER BY id DESC", element);
+            scan(db, checked ? "SELECT id, key, tag, item, sum FROM kv_list ORDER BY id DESC" : "SELECT id, key, tag, item, NULL FROM kv_list ORDER BY id DESC", element);
         out.whole = valuesWhole && listsWhole;
     } else {
         out.whole = false;
@@ -576,12 +755,13 @@ bool restore(const Salvage &salvage)
                 return false;
         }
         QSqlQuery row(db);
-        row.prepare(QStringLiteral("INSERT INTO kv_list (id, key, tag, item) VALUES (?, ?, ?, ?)"));
+        row.prepare(QStringLiteral("INSERT INTO kv_list (id, key, tag, item, sum) VALUES (?, ?, ?, ?, ?)"));
         for (const auto &[key, element] : salvage.listRows) {
             row.bindValue(0, element.id);
             row.bindValue(1, key);
             row.bindValue(2, element.tag.isEmpty() ? QVariant() : QVariant(element.tag));
             row.bindValue(3, element.item);
+            row.bindValue(4, salvage.listChecks.value(element.id));
             if (!row.exec())
                 return false;
         }
@@ -597,12 +777,15 @@ bool load(const QString &path, const Salvage *salvage = nullptr)
     g_openError = SQLITE_OK;
     QHash<QString, QVariant> values;
     QHash<QString, QList<AppLocalStorage::ListElement>> lists;
-    const bool ok = openDatabase(path) && (!salvage || restore(*salvage)) && loadValues(values) && loadLists(lists);
+    nlohmann::ordered_json mark = readMark(path);
+    const bool ok = openDatabase(path) && (!salvage || restore(*salvage)) && loadValues(values) && loadLists(lists)
+                    && continueListIds(mark);
     if (!ok) {
         AppLocalStorage::close();
         return false;
     }
     auto &s = state();
+    s.mark = std::move(mark);
     s.values = std::move(values);
     s.lists = std::move(lists);
     s.path = path;
@@ -956,6 +1139,8 @@ std::optional<QList<qint64>> AppLocalStorage::changeLists(const QList<ListAppend
         if (!ensureRows(r.key))
             return std::nullopt;
     const QString what = appends.isEmpty() ? (removals.isEmpty() ? QString() : removals.first().key) : appends.first().key;
+    if (!appends.isEmpty())
+        reserveListIds(appends.size());
     const qint64 before = highestListId();
     QList<qint64> ids;
     const Written written = inTransaction("list change", what, [&](QSqlDatabase &db) {
@@ -1076,6 +1261,25 @@ std::optional<nlohmann::ordered_json> AppLocalStorage::getMap()
     if (map.is_discarded() || !map.is_object())
         throw StorageError("the stored user is not a JSON map");
     return map;
+}
+
+nlohmann::ordered_json AppLocalStorage::mark(const std::string &field)
+{
+    const auto &mark = state().mark;
+    return state().open && mark.contains(field) ? mark[field] : nlohmann::ordered_json();
+}
+
+bool AppLocalStorage::saveMark(const std::string &field, const nlohmann::ordered_json &value)
+{
+    auto &s = state();
+    if (!s.open)
+        return false;
+    nlohmann::ordered_json next = s.mark;
+    next[field] = value;
+    if (!writeMark(s.path, next))
+        return false;
+    s.mark = std::move(next);
+    return true;
 }
 
 bool AppLocalStorage::saveMap(const nlohmann::ordered_json &map)
