@@ -50,6 +50,9 @@ struct StoreState
     QString path;
     // The record kept beside the file (AppLocalStorage::mark), as last written.
     nlohmann::ordered_json mark = nlohmann::ordered_json::object();
+    // Every list id handed out before this opening is below it (the mark's
+    // "list_ids_below" as found); appends go on above it.
+    qint64 idsBelowAtOpening = 0;
 };
 
 // The SQLite result code of the last statement that failed while opening:
@@ -463,6 +466,7 @@ QStringList splitListText(const QString &key, const QVariant &value)
 
 bool readBack();
 void reserveListIds(qsizetype count);
+bool carryListIdsOn(QSqlDatabase &db);
 template <typename Write>
 auto writeAgainAfterDamage(Write &&write) -> decltype(write());
 
@@ -479,6 +483,8 @@ bool ensureRows(const QString &key)
     reserveListIds(items.size());
     QList<AppLocalStorage::ListElement> elements;
     const Written written = inTransaction("list conversion", key, [&](QSqlDatabase &db) {
+        if (!carryListIdsOn(db))
+            return false;
         for (const QString &item : items) {
             qint64 id = 0;
             if (!insertListRow(db, key, item, {}, &id))
@@ -578,29 +584,24 @@ qint64 listSequence(sqlite3 *db)
     return seq;
 }
 
-// At opening: the next list id goes above every id the mark says was handed
-// out, whatever the file lost. False when that could not be written.
-bool continueListIds(const nlohmann::ordered_json &mark)
+// Inside a write that appends list rows: the next id goes above every id
+// the mark said at opening was handed out, whatever the file lost since
+// (done with the append, so opening never needs a write that a full disk
+// could refuse).
+bool carryListIdsOn(QSqlDatabase &db)
 {
-    if (!mark.contains(kListIdsBelow) || !mark[kListIdsBelow].is_number_integer())
+    const qint64 floor = state().idsBelowAtOpening - 1;
+    if (floor <= 0 || listSequence(sqliteOf(db)) >= floor)
         return true;
-    const qint64 below = mark[kListIdsBelow].get<qint64>();
-    sqlite3 *db = sqliteOf(connection());
-    if (!db || listSequence(db) >= below - 1)
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'kv_list'"));
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('kv_list', ?)"));
+    insert.addBindValue(floor);
+    if (q.exec() && insert.exec())
         return true;
-    const QByteArray sql = QByteArrayLiteral("BEGIN; DELETE FROM sqlite_sequence WHERE name = 'kv_list';"
-                                             " INSERT INTO sqlite_sequence (name, seq) VALUES ('kv_list', ")
-        + QByteArray::number(below - 1) + QByteArrayLiteral("); COMMIT;");
-    char *error = nullptr;
-    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        qCCritical(lcStore) << "the list ids could not be carried on:" << error;
-        sqlite3_free(error);
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        g_openError = rc;
-        return false;
-    }
-    return true;
+    qCWarning(lcStore) << "the list ids could not be carried on:" << sqlError(insert);
+    return false;
 }
 
 // Before `count` list rows are appended: the mark is raised first when they
@@ -608,7 +609,7 @@ bool continueListIds(const nlohmann::ordered_json &mark)
 void reserveListIds(qsizetype count)
 {
     auto &s = state();
-    const qint64 seq = listSequence(sqliteOf(connection()));
+    const qint64 seq = std::max(listSequence(sqliteOf(connection())), s.idsBelowAtOpening - 1);
     const auto below = s.mark.find(kListIdsBelow);
     if (below != s.mark.end() && below->is_number_integer() && seq + count < below->get<qint64>())
         return;
@@ -778,13 +779,15 @@ bool load(const QString &path, const Salvage *salvage = nullptr)
     QHash<QString, QVariant> values;
     QHash<QString, QList<AppLocalStorage::ListElement>> lists;
     nlohmann::ordered_json mark = readMark(path);
-    const bool ok = openDatabase(path) && (!salvage || restore(*salvage)) && loadValues(values) && loadLists(lists)
-                    && continueListIds(mark);
+    const bool ok = openDatabase(path) && (!salvage || restore(*salvage)) && loadValues(values) && loadLists(lists);
     if (!ok) {
         AppLocalStorage::close();
         return false;
     }
     auto &s = state();
+    s.idsBelowAtOpening = mark.contains(kListIdsBelow) && mark[kListIdsBelow].is_number_integer()
+                              ? mark[kListIdsBelow].get<qint64>()
+                              : 0;
     s.mark = std::move(mark);
     s.values = std::move(values);
     s.lists = std::move(lists);
@@ -1154,6 +1157,8 @@ std::optional<QList<qint64>> AppLocalStorage::changeLists(const QList<ListAppend
                 return false;
             }
         }
+        if (!appends.isEmpty() && !carryListIdsOn(db))
+            return false;
         for (const ListAppend &a : appends) {
             qint64 id = 0;
             if (!insertListRow(db, a.key, a.item, a.tag, &id))
