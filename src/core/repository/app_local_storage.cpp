@@ -50,6 +50,7 @@ struct StoreState
     QString path;
     // The record kept beside the file (AppLocalStorage::mark), as last written.
     nlohmann::ordered_json mark = nlohmann::ordered_json::object();
+    quint64 markSeq = 0; // the number of the mark's newest slot
     // Every list id handed out before this opening is below it (the mark's
     // "list_ids_below" as found); appends go on above it.
     qint64 idsBelowAtOpening = 0;
@@ -519,57 +520,121 @@ QString markPath(const QString &store)
     return store + QStringLiteral("-mark");
 }
 
-nlohmann::ordered_json readMark(const QString &store)
+// The mark file holds two slots written in turn, each with a sequence
+// number and a check of its text: a write torn by a power cut leaves the
+// other slot whole, and the newest whole slot is the mark. Writing one slot
+// in place costs one data sync (no rename, no folder sync).
+constexpr qsizetype kMarkSlot = 16384;
+constexpr qsizetype kMarkHead = 24; // "ZMK1", sequence (8), length (4), check (8)
+
+quint64 markCheck(const QByteArray &text)
+{
+    quint64 h = 14695981039346656037ull;
+    for (const char c : text) {
+        h ^= quint8(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+template <typename T>
+T fromLittleEndian(const char *at)
+{
+    T value = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        value |= T(quint8(at[i])) << (8 * i);
+    return value;
+}
+
+template <typename T>
+void toLittleEndian(char *at, T value)
+{
+    for (size_t i = 0; i < sizeof(T); ++i)
+        at[i] = char((value >> (8 * i)) & 0xff);
+}
+
+// The newest whole slot of the mark file: its text and sequence number.
+std::optional<std::pair<QByteArray, quint64>> newestMarkSlot(const QByteArray &file)
+{
+    std::optional<std::pair<QByteArray, quint64>> newest;
+    for (qsizetype slot = 0; slot + kMarkHead <= file.size() && slot < 2 * kMarkSlot; slot += kMarkSlot) {
+        const char *head = file.constData() + slot;
+        if (std::memcmp(head, "ZMK1", 4) != 0)
+            continue;
+        const auto seq = fromLittleEndian<quint64>(head + 4);
+        const auto length = qsizetype(fromLittleEndian<quint32>(head + 12));
+        if (length > kMarkSlot - kMarkHead || slot + kMarkHead + length > file.size())
+            continue;
+        const QByteArray text = file.mid(slot + kMarkHead, length);
+        if (markCheck(text) != fromLittleEndian<quint64>(head + 16))
+            continue;
+        if (!newest || seq > newest->second)
+            newest = std::pair{text, seq};
+    }
+    return newest;
+}
+
+// The mark and its sequence number (0: none yet).
+std::pair<nlohmann::ordered_json, quint64> readMark(const QString &store)
 {
     QFile file(markPath(store));
     if (!file.exists())
-        return nlohmann::ordered_json::object();
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCCritical(lcStore) << "the store's mark cannot be read:" << file.errorString();
-        return nlohmann::ordered_json::object();
-    }
-    auto mark = SafeJson::parse(QString::fromUtf8(file.readAll()));
+        return {nlohmann::ordered_json::object(), 0};
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(2 * kMarkSlot) : QByteArray();
+    const auto newest = newestMarkSlot(bytes);
+    auto mark = newest ? SafeJson::parse(newest->first) : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
     if (mark.is_discarded() || !mark.is_object()) {
-        qCCritical(lcStore) << "the store's mark is not readable; it is written anew";
-        return nlohmann::ordered_json::object();
+        // Lost: the store goes on from what it holds itself.
+        qCCritical(lcStore) << "the store's mark is not readable:" << markPath(store);
+        return {nlohmann::ordered_json::object(), newest ? newest->second : 0};
     }
-    return mark;
+    return {mark, newest->second};
 }
 
-// Replaces the mark file whole: a new file synced, renamed over the old one,
-// the folder synced. A crash leaves the old or the new mark, never a torn one.
-bool writeMark(const QString &store, const nlohmann::ordered_json &mark)
+// Writes the mark as number `seq` into its slot and syncs it.
+bool writeMark(const QString &store, const nlohmann::ordered_json &mark, quint64 seq)
 {
+    const QByteArray text = QByteArray::fromStdString(mark.dump());
+    if (text.size() > kMarkSlot - kMarkHead) {
+        qCCritical(lcStore) << "the store's mark has grown too large to be kept";
+        return false;
+    }
+    QByteArray slot(kMarkHead, '\0');
+    std::memcpy(slot.data(), "ZMK1", 4);
+    toLittleEndian<quint64>(slot.data() + 4, seq);
+    toLittleEndian<quint32>(slot.data() + 12, quint32(text.size()));
+    toLittleEndian<quint64>(slot.data() + 16, markCheck(text));
+    slot += text;
     const QByteArray path = QFile::encodeName(markPath(store));
-    const QByteArray fresh = path + ".new";
-    const std::string text = mark.dump();
-    const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool fresh = !QFileInfo::exists(markPath(store));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         qCCritical(lcStore) << "the store's mark cannot be written:" << strerror(errno);
         return false;
     }
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    const off_t at = off_t(seq % 2) * kMarkSlot;
+    qsizetype done = 0;
+    while (done < slot.size()) {
+        const ssize_t n = ::pwrite(fd, slot.constData() + done, size_t(slot.size() - done), at + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        done += size_t(n);
+        done += n;
     }
-    const bool written = done == text.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || ::rename(fresh.constData(), path.constData()) != 0) {
+    const bool written = done == slot.size() && ::fdatasync(fd) == 0;
+    if (!written)
         qCCritical(lcStore) << "the store's mark cannot be written:" << strerror(errno);
-        ::unlink(fresh.constData());
-        return false;
+    ::close(fd);
+    if (written && fresh) {
+        // A new file's name reaches the disk with its folder.
+        const QByteArray folder = QFile::encodeName(QFileInfo(store).absolutePath());
+        if (const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
     }
-    const QByteArray folder = QFile::encodeName(QFileInfo(store).absolutePath());
-    if (const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return written;
 }
 
 // The last list id SQLite handed out (it never gives one at or below it).
@@ -778,7 +843,7 @@ bool load(const QString &path, const Salvage *salvage = nullptr)
     g_openError = SQLITE_OK;
     QHash<QString, QVariant> values;
     QHash<QString, QList<AppLocalStorage::ListElement>> lists;
-    nlohmann::ordered_json mark = readMark(path);
+    auto [mark, markSeq] = readMark(path);
     const bool ok = openDatabase(path) && (!salvage || restore(*salvage)) && loadValues(values) && loadLists(lists);
     if (!ok) {
         AppLocalStorage::close();
@@ -789,6 +854,7 @@ bool load(const QString &path, const Salvage *salvage = nullptr)
                               ? mark[kListIdsBelow].get<qint64>()
                               : 0;
     s.mark = std::move(mark);
+    s.markSeq = markSeq;
     s.values = std::move(values);
     s.lists = std::move(lists);
     s.path = path;
@@ -1281,9 +1347,10 @@ bool AppLocalStorage::saveMark(const std::string &field, const nlohmann::ordered
         return false;
     nlohmann::ordered_json next = s.mark;
     next[field] = value;
-    if (!writeMark(s.path, next))
+    if (!writeMark(s.path, next, s.markSeq + 1))
         return false;
     s.mark = std::move(next);
+    ++s.markSeq;
     return true;
 }
 

@@ -140,7 +140,8 @@ public:
                                                  const QString &item, const QString &tag = {});
 
     // A small record beside the store file (its path + "-mark"), outside
-    // SQLite and its log: replaced whole and synced at each change, so a
+    // SQLite and its log: synced at each change (two slots written in turn,
+    // so a torn write leaves the mark before it whole), so a
     // damaged or cut log, or a salvage that lost pages, cannot take it back.
     // It says how far the store got: the list ids handed out (kept here),
     // the invoice numbers given out (kept by their owner). mark() is null

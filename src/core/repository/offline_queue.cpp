@@ -439,11 +439,18 @@ JournalCheck OfflineQueue::checkJournal()
             continue;
         const QString number = numberIn(element.item);
         check.damaged << number;
-        const Json aside{{"invoice_no", number.isEmpty() ? Json() : Json(number.toStdString())},
-                         {"text", element.item.toStdString()},
-                         {"found_at", _session.clock().now().toString(Qt::ISODateWithMs).toStdString()}};
-        if (!store.moveListElement(StorageKeys::invoice, element.id, StorageKeys::damagedInvoices, SaleLists::dumpOf(aside),
-                                   element.tag))
+        bool setAside = false;
+        try {
+            const Json aside{{"invoice_no", number.isEmpty() ? Json() : Json(number.toStdString())},
+                             {"text", element.item.toStdString()},
+                             {"found_at", _session.clock().now().toString(Qt::ISODateWithMs).toStdString()}};
+            setAside = store.moveListElement(StorageKeys::invoice, element.id, StorageKeys::damagedInvoices,
+                                             SaleLists::dumpOf(aside), element.tag)
+                           .has_value();
+        } catch (const std::exception &e) {
+            qCCritical(lcStore) << "a damaged queued sale cannot be written aside:" << e.what();
+        }
+        if (!setAside)
             qCCritical(lcStore) << "a damaged queued sale could not be set aside; it stays in the queue";
     }
     InvoiceNumberStore numbers(store);
