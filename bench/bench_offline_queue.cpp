@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 #include "core/model/invoice.h"
 #include "core/network/my_connectivity.h"
@@ -141,8 +142,49 @@ void BM_WholeListRewrite(benchmark::State &state)
     }
 }
 
+// What a power cut with a damaged log may take back is kept in two ways
+// one could choose between: the mark beside the store (what a queued sale
+// pays now: one small file replaced and synced), or folding the log into
+// the store file after each journal write. One sale journaled through
+// sendInvoice with the mark, each way's own cost alone, and a sale with a
+// full checkpoint after it.
+void BM_JournalOneSale(benchmark::State &state)
+{
+    connectivity().handleChange(MyConnectivity::Kind::None);
+    FreshStore store;
+    int n = 0;
+    for (auto _ : state)
+        if (!InvoiceRepository(store.session).sendInvoice(sale(++n)).result().queued())
+            state.SkipWithError("the sale was not queued");
+}
+
+void BM_MarkBesideTheStore(benchmark::State &state)
+{
+    FreshStore store;
+    int n = 0;
+    for (auto _ : state)
+        if (!AppLocalStorage::saveMark("invoice_numbers", Json{{"INV-{n}", QStringLiteral("INV-%1").arg(++n).toStdString()}}))
+            state.SkipWithError("the mark was not written");
+}
+
+void BM_JournalOneSaleThenCheckpoint(benchmark::State &state)
+{
+    connectivity().handleChange(MyConnectivity::Kind::None);
+    FreshStore store;
+    int n = 0;
+    for (auto _ : state) {
+        if (!InvoiceRepository(store.session).sendInvoice(sale(++n)).result().queued())
+            state.SkipWithError("the sale was not queued");
+        if (sqlite3_exec(AppLocalStorage::nativeHandle(), "PRAGMA wal_checkpoint(FULL)", nullptr, nullptr, nullptr) != SQLITE_OK)
+            state.SkipWithError("the checkpoint failed");
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_JournalOneSale)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+BENCHMARK(BM_MarkBesideTheStore)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+BENCHMARK(BM_JournalOneSaleThenCheckpoint)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 BENCHMARK(BM_QueueTenThousandSales)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_QueueOneSaleBehindTenThousand)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WholeListRewrite)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

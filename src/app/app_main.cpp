@@ -136,6 +136,18 @@ int runMainWindow(QApplication &app)
         });
     });
     authRepository.loadToken();
+    // Queued sales the disk damaged, or numbers whose sales it lost, are
+    // told before the first sale: those numbers are never given out again.
+    const JournalCheck journal = InvoiceRepository(session).checkJournal();
+    if (!journal.clean()) {
+        QStringList texts;
+        for (const char *code : {"en", "ar"}) {
+            AppLocalizations locale{QString::fromLatin1(code)};
+            locale.load();
+            texts << OfflineQueue::journalCheckText(journal, [&locale](const QString &key) { return locale.translate(key); });
+        }
+        QMessageBox::warning(nullptr, QStringLiteral("Zorvi POS"), texts.join(QStringLiteral("\n\n")));
+    }
     // Card sales whose terminal answer this machine never received (it
     // stopped while the terminal was asked) go before the cashier.
     InvoiceRepository(session).recoverCharging();

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QTest>
 
 #include "../queue/queue_test_support.h"
@@ -161,6 +162,20 @@ private Q_SLOTS:
         bar->syncButton()->tap();
         QTest::qWait(200);
         QCOMPARE(fx->server().requestsTo(InvoiceRepository::syncPath).size(), 1);
+    }
+
+    // A queue that cannot be read is never shown as empty: sales may wait in it.
+    void unreadableQueueIsNeverCountedAsEmpty()
+    {
+        openHome();
+        MyAppBar *bar = home()->appBar();
+        auto *shown = bar->findChild<QLabel *>(QStringLiteral("queueCount"));
+        QVERIFY(shown);
+        QVERIFY(InvoiceRepository(fx->session).saveInvoices(queue_test::sale(901)));
+        // A row that is no sale (its bytes changed on the disk since).
+        QVERIFY(AppLocalStorage::appendToList(StorageKeys::invoice, QStringLiteral("\"Z\\u0001ZZZ\"")));
+        bar->refreshQueueCount();
+        QCOMPARE(shown->text(), QStringLiteral("?"));
     }
 
     // Sign-out asks first, saying how many parked carts it deletes and how

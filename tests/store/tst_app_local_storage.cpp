@@ -451,6 +451,40 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("zorvi_store.damaged-*")}, QDir::Files).size(), 2);
     }
 
+    // The mark beside the store: a write torn by a power cut leaves the one
+    // before it, never nothing and never a torn one; it outlives the store.
+    void markSurvivesATornWrite()
+    {
+        QVERIFY(AppLocalStorage::saveMark("reached", 1));
+        QVERIFY(AppLocalStorage::saveMark("reached", 2));
+        AppLocalStorage::close();
+        const QString mark = storeFile() + QStringLiteral("-mark");
+        QByteArray bytes;
+        {
+            QFile file(mark);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes = file.readAll();
+        }
+        const qsizetype newest = bytes.indexOf("\"reached\":2");
+        QVERIFY(newest > 0);
+        {
+            QFile file(mark);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(newest + 2));
+            QVERIFY(file.write("\x7f") == 1);
+        }
+        reopen();
+        QCOMPARE(AppLocalStorage::mark("reached").dump(), std::string("1"));
+        QVERIFY(AppLocalStorage::saveMark("reached", 3));
+        reopen();
+        QCOMPARE(AppLocalStorage::mark("reached").dump(), std::string("3"));
+        // A new store in its place (a damaged one set aside) goes on from it.
+        AppLocalStorage::close();
+        QVERIFY(QFile::remove(storeFile()));
+        reopen();
+        QCOMPARE(AppLocalStorage::mark("reached").dump(), std::string("3"));
+    }
+
     // Damage found while the program runs, when a write of unknown outcome
     // is read back: the damaged file is kept aside as at start, what can be
     // read goes into a new store, and the program hears of it (the cashier

@@ -2,6 +2,8 @@
 #include "core/repository/app_local_storage.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,8 +17,10 @@
 #include <QSqlError>
 #include <QSet>
 #include <QSqlQuery>
+#include <fcntl.h>
 #include <limits>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "core/repository/storage_keys.h"
 #include "base/app_settings.h"
@@ -44,6 +48,12 @@ struct StoreState
     QHash<QByteArray, sqlite3_stmt *> statements;
     // The file the store was opened on (a read-back opens it again).
     QString path;
+    // The record kept beside the file (AppLocalStorage::mark), as last written.
+    nlohmann::ordered_json mark = nlohmann::ordered_json::object();
+    quint64 markSeq = 0; // the number of the mark's newest slot
+    // Every list id handed out before this opening is below it (the mark's
+    // "list_ids_below" as found); appends go on above it.
+    qint64 idsBelowAtOpening = 0;
 };
 
 // The SQLite result code of the last statement that failed while opening:
@@ -186,6 +196,43 @@ bool keepPinsApart(QSqlDatabase &db)
     return true;
 }
 
+// A check of a list row as written (its key, tag and text), kept beside it:
+// a row whose bytes change on the disk where the file format does not look
+// (the text of a cell, an overflow page) no longer matches it. FNV-1a:
+// stable across versions, and fast enough to check every row at opening.
+qint64 rowCheck(const QString &key, const QString &tag, const QString &item)
+{
+    quint64 h = 14695981039346656037ull;
+    const auto add = [&h](const QByteArray &bytes) {
+        for (const char c : bytes) {
+            h ^= quint8(c);
+            h *= 1099511628211ull;
+        }
+        h ^= 0xff; // keeps "ab" + "c" apart from "a" + "bc"
+        h *= 1099511628211ull;
+    };
+    add(key.toUtf8());
+    add(tag.toUtf8());
+    add(item.toUtf8());
+    return qint64(h);
+}
+
+// A store made before rows carried their check gets the column; its rows
+// stay unchecked (NULL).
+bool checkListRows(QSqlDatabase &db)
+{
+    QSqlQuery columns(db);
+    if (!columns.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('kv_list') WHERE name = 'sum'"))) {
+        qCWarning(lcStore) << "store statement failed:" << sqlError(columns);
+        g_openError = SQLITE_ERROR;
+        return false;
+    }
+    if (columns.next())
+        return true;
+    columns.finish();
+    return exec(db, QStringLiteral("ALTER TABLE kv_list ADD COLUMN sum INTEGER"));
+}
+
 bool openDatabase(const QString &path)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
@@ -220,6 +267,7 @@ bool openDatabase(const QString &path)
                                    " tag TEXT,"
                                    " item TEXT NOT NULL)"))
         && exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS kv_list_key ON kv_list (key, id)"))
+        && checkListRows(db)
         // The catalogue, one row per product in catalogue order: what a till
         // needs of every product at start-up is read from the narrow table;
         // the whole record only when the product is used. AUTOINCREMENT: a
@@ -305,7 +353,7 @@ bool loadLists(QHash<QString, QList<AppLocalStorage::ListElement>> &lists)
 {
     sqlite3 *db = sqliteOf(connection());
     sqlite3_stmt *q = nullptr;
-    if (!db || sqlite3_prepare_v2(db, "SELECT key, id, tag, item FROM kv_list ORDER BY id", -1, &q, nullptr) != SQLITE_OK) {
+    if (!db || sqlite3_prepare_v2(db, "SELECT key, id, tag, item, sum FROM kv_list ORDER BY id", -1, &q, nullptr) != SQLITE_OK) {
         qCCritical(lcStore) << "cannot read the local store's lists" << (db ? sqlite3_errmsg(db) : "no connection");
         g_openError = db ? sqlite3_errcode(db) : SQLITE_ERROR;
         sqlite3_finalize(q);
@@ -315,7 +363,14 @@ bool loadLists(QHash<QString, QList<AppLocalStorage::ListElement>> &lists)
     int rc;
     while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
         ++rows;
-        lists[textColumn(q, 0)].append({sqlite3_column_int64(q, 1), textColumn(q, 3), textColumn(q, 2)});
+        AppLocalStorage::ListElement element{sqlite3_column_int64(q, 1), textColumn(q, 3), textColumn(q, 2)};
+        const QString key = textColumn(q, 0);
+        if (sqlite3_column_type(q, 4) != SQLITE_NULL
+            && sqlite3_column_int64(q, 4) != rowCheck(key, element.tag, element.item)) {
+            qCCritical(lcStore) << "a row of the list" << key << "was changed on the disk:" << element.id;
+            element.damaged = true;
+        }
+        lists[key].append(std::move(element));
     }
     sqlite3_finalize(q);
     if (rc != SQLITE_DONE) {
@@ -373,10 +428,11 @@ Written inTransaction(const char *what, const QString &key, Work &&work)
 bool insertListRow(QSqlDatabase &db, const QString &key, const QString &item, const QString &tag, qint64 *id)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO kv_list (key, tag, item) VALUES (?, ?, ?)"));
+    q.prepare(QStringLiteral("INSERT INTO kv_list (key, tag, item, sum) VALUES (?, ?, ?, ?)"));
     q.addBindValue(key);
     q.addBindValue(tag.isEmpty() ? QVariant() : QVariant(tag));
     q.addBindValue(item);
+    q.addBindValue(rowCheck(key, tag, item));
     if (!q.exec()) {
         qCWarning(lcStore) << "list append failed for key" << key << sqlError(q);
         return false;
@@ -410,6 +466,8 @@ QStringList splitListText(const QString &key, const QVariant &value)
 }
 
 bool readBack();
+void reserveListIds(qsizetype count);
+bool carryListIdsOn(QSqlDatabase &db);
 template <typename Write>
 auto writeAgainAfterDamage(Write &&write) -> decltype(write());
 
@@ -423,8 +481,11 @@ bool ensureRows(const QString &key)
     if (it == s.values.constEnd())
         return true;
     const QStringList items = splitListText(key, *it);
+    reserveListIds(items.size());
     QList<AppLocalStorage::ListElement> elements;
     const Written written = inTransaction("list conversion", key, [&](QSqlDatabase &db) {
+        if (!carryListIdsOn(db))
+            return false;
         for (const QString &item : items) {
             qint64 id = 0;
             if (!insertListRow(db, key, item, {}, &id))
@@ -445,6 +506,182 @@ bool ensureRows(const QString &key)
     return true;
 }
 
+// ---- The mark beside the store ---------------------------------------------
+
+// Every list id handed out is below the mark's "list_ids_below"; it is
+// raised by this many at a time, so the mark is rewritten once per so many
+// appends, and a store that lost its last rows (a salvage, a cut log) goes
+// on above every id it ever gave.
+constexpr qint64 kListIdReserve = 1024;
+const char *const kListIdsBelow = "list_ids_below";
+
+QString markPath(const QString &store)
+{
+    return store + QStringLiteral("-mark");
+}
+
+// The mark file holds two slots written in turn, each with a sequence
+// number and a check of its text: a write torn by a power cut leaves the
+// other slot whole, and the newest whole slot is the mark. Writing one slot
+// in place costs one data sync (no rename, no folder sync).
+constexpr qsizetype kMarkSlot = 16384;
+constexpr qsizetype kMarkHead = 24; // "ZMK1", sequence (8), length (4), check (8)
+
+quint64 markCheck(const QByteArray &text)
+{
+    quint64 h = 14695981039346656037ull;
+    for (const char c : text) {
+        h ^= quint8(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+template <typename T>
+T fromLittleEndian(const char *at)
+{
+    T value = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        value |= T(quint8(at[i])) << (8 * i);
+    return value;
+}
+
+template <typename T>
+void toLittleEndian(char *at, T value)
+{
+    for (size_t i = 0; i < sizeof(T); ++i)
+        at[i] = char((value >> (8 * i)) & 0xff);
+}
+
+// The newest whole slot of the mark file: its text and sequence number.
+std::optional<std::pair<QByteArray, quint64>> newestMarkSlot(const QByteArray &file)
+{
+    std::optional<std::pair<QByteArray, quint64>> newest;
+    for (qsizetype slot = 0; slot + kMarkHead <= file.size() && slot < 2 * kMarkSlot; slot += kMarkSlot) {
+        const char *head = file.constData() + slot;
+        if (std::memcmp(head, "ZMK1", 4) != 0)
+            continue;
+        const auto seq = fromLittleEndian<quint64>(head + 4);
+        const auto length = qsizetype(fromLittleEndian<quint32>(head + 12));
+        if (length > kMarkSlot - kMarkHead || slot + kMarkHead + length > file.size())
+            continue;
+        const QByteArray text = file.mid(slot + kMarkHead, length);
+        if (markCheck(text) != fromLittleEndian<quint64>(head + 16))
+            continue;
+        if (!newest || seq > newest->second)
+            newest = std::pair{text, seq};
+    }
+    return newest;
+}
+
+// The mark and its sequence number (0: none yet).
+std::pair<nlohmann::ordered_json, quint64> readMark(const QString &store)
+{
+    QFile file(markPath(store));
+    if (!file.exists())
+        return {nlohmann::ordered_json::object(), 0};
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(2 * kMarkSlot) : QByteArray();
+    const auto newest = newestMarkSlot(bytes);
+    auto mark = newest ? SafeJson::parse(newest->first) : nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
+    if (mark.is_discarded() || !mark.is_object()) {
+        // Lost: the store goes on from what it holds itself.
+        qCCritical(lcStore) << "the store's mark is not readable:" << markPath(store);
+        return {nlohmann::ordered_json::object(), newest ? newest->second : 0};
+    }
+    return {mark, newest->second};
+}
+
+// Writes the mark as number `seq` into its slot and syncs it.
+bool writeMark(const QString &store, const nlohmann::ordered_json &mark, quint64 seq)
+{
+    const QByteArray text = QByteArray::fromStdString(mark.dump());
+    if (text.size() > kMarkSlot - kMarkHead) {
+        qCCritical(lcStore) << "the store's mark has grown too large to be kept";
+        return false;
+    }
+    QByteArray slot(kMarkHead, '\0');
+    std::memcpy(slot.data(), "ZMK1", 4);
+    toLittleEndian<quint64>(slot.data() + 4, seq);
+    toLittleEndian<quint32>(slot.data() + 12, quint32(text.size()));
+    toLittleEndian<quint64>(slot.data() + 16, markCheck(text));
+    slot += text;
+    const QByteArray path = QFile::encodeName(markPath(store));
+    const bool fresh = !QFileInfo::exists(markPath(store));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        qCCritical(lcStore) << "the store's mark cannot be written:" << strerror(errno);
+        return false;
+    }
+    const off_t at = off_t(seq % 2) * kMarkSlot;
+    qsizetype done = 0;
+    while (done < slot.size()) {
+        const ssize_t n = ::pwrite(fd, slot.constData() + done, size_t(slot.size() - done), at + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool written = done == slot.size() && ::fdatasync(fd) == 0;
+    if (!written)
+        qCCritical(lcStore) << "the store's mark cannot be written:" << strerror(errno);
+    ::close(fd);
+    if (written && fresh) {
+        // A new file's name reaches the disk with its folder.
+        const QByteArray folder = QFile::encodeName(QFileInfo(store).absolutePath());
+        if (const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return written;
+}
+
+// The last list id SQLite handed out (it never gives one at or below it).
+qint64 listSequence(sqlite3 *db)
+{
+    sqlite3_stmt *q = nullptr;
+    qint64 seq = 0;
+    if (db && sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence WHERE name = 'kv_list'", -1, &q, nullptr) == SQLITE_OK
+        && sqlite3_step(q) == SQLITE_ROW)
+        seq = sqlite3_column_int64(q, 0);
+    sqlite3_finalize(q);
+    return seq;
+}
+
+// Inside a write that appends list rows: the next id goes above every id
+// the mark said at opening was handed out, whatever the file lost since
+// (done with the append, so opening never needs a write that a full disk
+// could refuse).
+bool carryListIdsOn(QSqlDatabase &db)
+{
+    const qint64 floor = state().idsBelowAtOpening - 1;
+    if (floor <= 0 || listSequence(sqliteOf(db)) >= floor)
+        return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'kv_list'"));
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES ('kv_list', ?)"));
+    insert.addBindValue(floor);
+    if (q.exec() && insert.exec())
+        return true;
+    qCWarning(lcStore) << "the list ids could not be carried on:" << sqlError(insert);
+    return false;
+}
+
+// Before `count` list rows are appended: the mark is raised first when they
+// would reach it, so no id is handed out that the mark does not cover.
+void reserveListIds(qsizetype count)
+{
+    auto &s = state();
+    const qint64 seq = std::max(listSequence(sqliteOf(connection())), s.idsBelowAtOpening - 1);
+    const auto below = s.mark.find(kListIdsBelow);
+    if (below != s.mark.end() && below->is_number_integer() && seq + count < below->get<qint64>())
+        return;
+    if (!AppLocalStorage::saveMark(kListIdsBelow, seq + count + kListIdReserve))
+        qCCritical(lcStore) << "the list ids handed out could not be marked beside the store";
+}
+
 // ---- Opening, a damaged store, reading back --------------------------------
 
 // What could be read of a damaged store: every row before and after the
@@ -458,6 +695,7 @@ struct Salvage
     };
     QMap<QString, Value> values;
     QMap<qint64, std::pair<QString, AppLocalStorage::ListElement>> listRows; // id -> key, element
+    QMap<qint64, QVariant> listChecks; // id -> the row's check as found (kept: a changed row stays known)
     bool whole = true;
 };
 
@@ -503,15 +741,22 @@ Salvage salvageFrom(const QString &aside)
         };
         const auto element = [&out](sqlite3_stmt *q) {
             const qint64 id = sqlite3_column_int64(q, 0);
-            if (!out.listRows.contains(id))
+            if (!out.listRows.contains(id)) {
                 out.listRows.insert(id, {textColumn(q, 1), {id, textColumn(q, 3), textColumn(q, 2)}});
+                out.listChecks.insert(id, column(q, 4));
+            }
         };
         const bool valuesWhole = scan(db, "SELECT key, kind, value FROM kv ORDER BY rowid", value);
         if (!valuesWhole)
             scan(db, "SELECT key, kind, value FROM kv ORDER BY rowid DESC", value);
-        const bool listsWhole = scan(db, "SELECT id, key, tag, item FROM kv_list ORDER BY id", element);
+        // A store made before rows carried their check has no such column.
+        sqlite3_stmt *probe = nullptr;
+        const bool checked = sqlite3_prepare_v2(db, "SELECT sum FROM kv_list LIMIT 0", -1, &probe, nullptr) == SQLITE_OK;
+        sqlite3_finalize(probe);
+        const bool listsWhole =
+            scan(db, checked ? "SELECT id, key, tag, item, sum FROM kv_list ORDER BY id" : "SELECT id, key, tag, item, NULL FROM kv_list ORDER BY id", element);
         if (!listsWhole)
-            scan(db, "SELECT id, key, tag, item FROM kv_list ORDER BY id DESC", element);
+            scan(db, checked ? "SELECT id, key, tag, item, sum FROM kv_list ORDER BY id DESC" : "SELECT id, key, tag, item, NULL FROM kv_list ORDER BY id DESC", element);
         out.whole = valuesWhole && listsWhole;
     } else {
         out.whole = false;
@@ -576,12 +821,13 @@ bool restore(const Salvage &salvage)
                 return false;
         }
         QSqlQuery row(db);
-        row.prepare(QStringLiteral("INSERT INTO kv_list (id, key, tag, item) VALUES (?, ?, ?, ?)"));
+        row.prepare(QStringLiteral("INSERT INTO kv_list (id, key, tag, item, sum) VALUES (?, ?, ?, ?, ?)"));
         for (const auto &[key, element] : salvage.listRows) {
             row.bindValue(0, element.id);
             row.bindValue(1, key);
             row.bindValue(2, element.tag.isEmpty() ? QVariant() : QVariant(element.tag));
             row.bindValue(3, element.item);
+            row.bindValue(4, salvage.listChecks.value(element.id));
             if (!row.exec())
                 return false;
         }
@@ -597,12 +843,18 @@ bool load(const QString &path, const Salvage *salvage = nullptr)
     g_openError = SQLITE_OK;
     QHash<QString, QVariant> values;
     QHash<QString, QList<AppLocalStorage::ListElement>> lists;
+    auto [mark, markSeq] = readMark(path);
     const bool ok = openDatabase(path) && (!salvage || restore(*salvage)) && loadValues(values) && loadLists(lists);
     if (!ok) {
         AppLocalStorage::close();
         return false;
     }
     auto &s = state();
+    s.idsBelowAtOpening = mark.contains(kListIdsBelow) && mark[kListIdsBelow].is_number_integer()
+                              ? mark[kListIdsBelow].get<qint64>()
+                              : 0;
+    s.mark = std::move(mark);
+    s.markSeq = markSeq;
     s.values = std::move(values);
     s.lists = std::move(lists);
     s.path = path;
@@ -956,6 +1208,8 @@ std::optional<QList<qint64>> AppLocalStorage::changeLists(const QList<ListAppend
         if (!ensureRows(r.key))
             return std::nullopt;
     const QString what = appends.isEmpty() ? (removals.isEmpty() ? QString() : removals.first().key) : appends.first().key;
+    if (!appends.isEmpty())
+        reserveListIds(appends.size());
     const qint64 before = highestListId();
     QList<qint64> ids;
     const Written written = inTransaction("list change", what, [&](QSqlDatabase &db) {
@@ -969,6 +1223,8 @@ std::optional<QList<qint64>> AppLocalStorage::changeLists(const QList<ListAppend
                 return false;
             }
         }
+        if (!appends.isEmpty() && !carryListIdsOn(db))
+            return false;
         for (const ListAppend &a : appends) {
             qint64 id = 0;
             if (!insertListRow(db, a.key, a.item, a.tag, &id))
@@ -1076,6 +1332,26 @@ std::optional<nlohmann::ordered_json> AppLocalStorage::getMap()
     if (map.is_discarded() || !map.is_object())
         throw StorageError("the stored user is not a JSON map");
     return map;
+}
+
+nlohmann::ordered_json AppLocalStorage::mark(const std::string &field)
+{
+    const auto &mark = state().mark;
+    return state().open && mark.contains(field) ? mark[field] : nlohmann::ordered_json();
+}
+
+bool AppLocalStorage::saveMark(const std::string &field, const nlohmann::ordered_json &value)
+{
+    auto &s = state();
+    if (!s.open)
+        return false;
+    nlohmann::ordered_json next = s.mark;
+    next[field] = value;
+    if (!writeMark(s.path, next, s.markSeq + 1))
+        return false;
+    s.mark = std::move(next);
+    ++s.markSeq;
+    return true;
 }
 
 bool AppLocalStorage::saveMap(const nlohmann::ordered_json &map)

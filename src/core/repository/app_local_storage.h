@@ -100,6 +100,9 @@ public:
         qint64 id = 0;  // unique for the life of the store, rising with each append
         QString item;   // the element's JSON text
         QString tag;    // what the appender noted beside the element (not part of the list's JSON)
+        // The row no longer matches the check written with it: its bytes were
+        // changed on the disk (damage the file format does not notice).
+        bool damaged = false;
     };
     // The elements of the list under key, oldest first (empty when absent).
     // A key still holding the list as one JSON text is first split into
@@ -136,8 +139,20 @@ public:
     static std::optional<qint64> moveListElement(const QString &fromKey, qint64 id, const QString &toKey,
                                                  const QString &item, const QString &tag = {});
 
+    // A small record beside the store file (its path + "-mark"), outside
+    // SQLite and its log: synced at each change (two slots written in turn,
+    // so a torn write leaves the mark before it whole), so a
+    // damaged or cut log, or a salvage that lost pages, cannot take it back.
+    // It says how far the store got: the list ids handed out (kept here),
+    // the invoice numbers given out (kept by their owner). mark() is null
+    // when the field is absent; saveMark is false when the file could not
+    // be replaced (the old one stays whole).
+    static nlohmann::ordered_json mark(const std::string &field);
+    static bool saveMark(const std::string &field, const nlohmann::ordered_json &value);
+
     // The JSON map stored under "user", or none. A stored text that is not a
     // JSON object throws StorageError (the value stays stored).
     static std::optional<nlohmann::ordered_json> getMap();
+
     static bool saveMap(const nlohmann::ordered_json &map);
 };

@@ -51,13 +51,71 @@ Json withUsed(Json used, const QString &number)
 
 } // namespace
 
+namespace {
+
+// The highest numbers given out as marked beside the store, by series: what
+// the store itself holds may be older (a damaged or cut log loses commits).
+const char *const kMarkField = "invoice_numbers";
+
+Json markedNumbers(const LocalStore &store)
+{
+    const Json marked = store.mark(kMarkField);
+    return marked.is_object() ? marked : Json::object();
+}
+
+// Marks the number as given out beside the store (when it is ahead there).
+void markGivenOut(LocalStore &store, const Json &numbers)
+{
+    const Json marked = markedNumbers(store);
+    Json noted = marked;
+    for (const auto &[series, number] : numbers.items())
+        if (number.is_string())
+            noted = withUsed(noted, toQString(number));
+    if (noted != marked && !store.saveMark(kMarkField, noted))
+        qCCritical(lcStore) << "the invoice numbers given out could not be marked beside the store";
+}
+
+std::optional<QString> highestOf(const Json &numbers, const QString &number)
+{
+    const std::string key = InvoiceNumbering::series(number).toStdString();
+    if (key.empty() || !numbers.contains(key) || !numbers[key].is_string())
+        return std::nullopt;
+    return toQString(numbers[key]);
+}
+
+} // namespace
+
 std::optional<QString> InvoiceNumberStore::highestUsedInvoiceNo(const QString &number) const
 {
+    const std::optional<QString> stored = highestOf(readUsedNumbers(_store), number);
+    const std::optional<QString> marked = highestOf(markedNumbers(_store), number);
+    if (!stored || (marked && InvoiceNumbering::isAhead(*marked, *stored)))
+        return marked;
+    return stored;
+}
+
+QList<InvoiceNumberStore::Gap> InvoiceNumberStore::numbersMissingFromStore()
+{
+    QList<Gap> gaps;
+    const Json marked = markedNumbers(_store);
     const Json used = readUsedNumbers(_store);
-    const std::string key = InvoiceNumbering::series(number).toStdString();
-    if (key.empty() || !used.contains(key) || !used[key].is_string())
-        return std::nullopt;
-    return toQString(used[key]);
+    Json raised = used;
+    for (const auto &[series, number] : marked.items()) {
+        if (!number.is_string())
+            continue;
+        const QString highest = toQString(number);
+        const std::optional<QString> stored = highestOf(used, highest);
+        if (stored && !InvoiceNumbering::isAhead(highest, *stored))
+            continue;
+        gaps.append({stored ? std::optional(InvoiceNumbering::next(*stored)) : std::nullopt, highest});
+        raised = withUsed(raised, highest);
+    }
+    // The store learns them: they are never given out again.
+    if (raised != used && !_store.saveData(StorageKeys::usedInvoiceNumbers, QString::fromStdString(raised.dump())))
+        qCWarning(lcStore) << "the invoice numbers missing from the store could not be noted in it";
+    // A mark older than the store (first start with one) catches up.
+    markGivenOut(_store, used);
+    return gaps;
 }
 
 namespace {
@@ -100,6 +158,8 @@ bool InvoiceNumberStore::noteGivenOut(const QString &number, std::optional<qint6
         values.append({StorageKeys::usedInvoiceNumbers, QString::fromStdString(noted.dump())});
     if (orderNo && *orderNo > getOrderNo())
         values.append({StorageKeys::orderNumber, QVariant::fromValue<qint64>(*orderNo)});
+    // Beside the store first: a receipt may carry the number from here on.
+    markGivenOut(_store, Json::object({{InvoiceNumbering::series(number).toStdString(), number.toStdString()}}));
     if (values.isEmpty())
         return true;
     if (!_store.saveDataWith(values, [] { return true; })) {
@@ -126,7 +186,7 @@ void InvoiceNumberStore::noteJournaledNumbers()
             used = withUsed(used, toQString(sale["invoice_no"]));
     };
     for (const QString &key : {StorageKeys::invoice, StorageKeys::chargingInvoices, StorageKeys::todayInvoices,
-                               StorageKeys::refusedInvoices}) {
+                               StorageKeys::refusedInvoices, StorageKeys::damagedInvoices}) {
         try {
             for (const auto &element : _store.getList(key)) {
                 const Json json = SafeJson::parse(element.item);
@@ -138,6 +198,7 @@ void InvoiceNumberStore::noteJournaledNumbers()
     }
     if (used != before && !_store.saveData(StorageKeys::usedInvoiceNumbers, QString::fromStdString(used.dump())))
         qCWarning(lcStore) << "the invoice numbers of journaled sales could not be noted";
+    markGivenOut(_store, used);
 }
 
 qint64 InvoiceNumberStore::getOrderNo() const
@@ -166,6 +227,7 @@ bool InvoiceNumberStore::keepLastAsUsed()
         return true;
     const Json used = readUsedNumbers(_store);
     const Json noted = withUsed(used, *last);
+    markGivenOut(_store, noted);
     return noted == used
            || _store.saveData(StorageKeys::usedInvoiceNumbers, QString::fromStdString(noted.dump()));
 }

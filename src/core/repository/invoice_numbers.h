@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -42,8 +43,18 @@ public:
     // At start: the numbers of every journaled sale (queued, being charged,
     // of today, refused) count as given out, whatever was noted before a crash.
     void noteJournaledNumbers();
+    // Numbers given out on this machine whose sales its store no longer
+    // holds (a damaged or cut log lost them): the highest of each series is
+    // marked beside the store at each sale and compared with what the store
+    // holds. They are noted in the store, so never given out again.
+    struct Gap
+    {
+        std::optional<QString> from; // none: the store knows nothing of the series
+        QString to;
+    };
+    QList<Gap> numbersMissingFromStore();
     // The highest number of that number's series given out on this machine
-    // (kept through sign-out); none when none.
+    // (kept through sign-out, and beside the store); none when none.
     std::optional<QString> highestUsedInvoiceNo(const QString &number) const;
 
     // "order_number": the shift's last order number, 0 when absent.

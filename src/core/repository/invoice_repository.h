@@ -82,6 +82,7 @@ public:
         return OfflineQueue(*_session).setAsideCharged(sale, journaled, message);
     }
     qsizetype recoverCharging() { return OfflineQueue(*_session).recoverCharging(); }
+    JournalCheck checkJournal() { return OfflineQueue(*_session).checkJournal(); }
     bool saveInvoices(const Invoice &sale, const QString &key = StorageKeys::invoice)
     {
         return OfflineQueue(*_session, _feedback).saveInvoices(sale, key);

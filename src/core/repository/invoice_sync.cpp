@@ -45,7 +45,13 @@ public:
         const auto store = SaleLists::signedInStore(_session.store());
         const QString mine = store ? QString::number(*store) : QString();
         int kept = 0;
+        QStringList damaged; // their numbers, as far as they can be read
         for (const auto &element : std::as_const(queue)) {
+            // Changed on the disk since written: never sent, never taken for another store's.
+            if (element.damaged) {
+                damaged << OfflineQueue::numberIn(element.item);
+                continue;
+            }
             // Another store's sales wait for that store. Sales queued with no
             // store known (or kept in the plain list form) go with this
             // signed-in session: the back office judges them by their shift.
@@ -61,11 +67,17 @@ public:
                 _waiting.append({element.id, sale.toJson(_session.language), element.tag});
             } catch (const std::exception &e) {
                 qCWarning(lcStore) << "a queued sale cannot be read and stays queued:" << e.what();
-                ++kept;
+                damaged << OfflineQueue::numberIn(element.item);
             }
         }
         if (kept > 0)
             toast(tr(InvoiceSync::offlineInvoicesKept) + QString::number(kept));
+        if (!damaged.isEmpty()) {
+            const qsizetype count = damaged.size();
+            damaged.removeAll(QString());
+            toast(tr(InvoiceSync::offlineInvoicesDamaged) + QString::number(count)
+                  + (damaged.isEmpty() ? QString() : QStringLiteral(" (") + damaged.join(QStringLiteral(", ")) + QLatin1Char(')')));
+        }
         if (_waiting.isEmpty())
             return finish();
         next();

@@ -38,8 +38,11 @@ public:
     static inline const QString tryAgainLater = QStringLiteral("tryAgainLater");
     static inline const QString invoicesUploaded = QStringLiteral("invoicesUploaded");
     // Followed by the count of queued sales that this session does not upload
-    // (another store's, or unreadable); they stay queued.
+    // (another store's); they stay queued.
     static inline const QString offlineInvoicesKept = QStringLiteral("offlineInvoicesKept");
+    // Followed by the count of queued sales that cannot be read as sales
+    // (damaged on the disk) and their numbers where readable; they stay.
+    static inline const QString offlineInvoicesDamaged = QStringLiteral("offlineInvoicesDamaged");
     // Followed by the count of sales the back office refused at this
     // synchronisation and each one's number and message; they wait in the
     // list of refused sales.

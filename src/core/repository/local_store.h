@@ -45,6 +45,11 @@ public:
     {
         return AppLocalStorage::moveListElement(fromKey, id, toKey, item, tag);
     }
+    nlohmann::ordered_json mark(const std::string &field) const { return AppLocalStorage::mark(field); }
+    bool saveMark(const std::string &field, const nlohmann::ordered_json &value)
+    {
+        return AppLocalStorage::saveMark(field, value);
+    }
     std::optional<nlohmann::ordered_json> getMap() const { return AppLocalStorage::getMap(); }
     bool saveMap(const nlohmann::ordered_json &map) { return AppLocalStorage::saveMap(map); }
 };

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QPromise>
+#include <QRegularExpression>
 #include <memory>
 
 #include "base/future_anchor.h"
@@ -382,6 +383,83 @@ bool OfflineQueue::setAsideCharged(const Invoice &sale, const JournaledSale &jou
         qCWarning(lcStore) << "a charged sale could not be set aside:" << e.what();
         return false;
     }
+}
+
+QString OfflineQueue::numberIn(const QString &damagedText)
+{
+    static const QRegularExpression number(QStringLiteral(R"re("invoice_no"\s*:\s*"([^"\\]{1,64})")re"));
+    const QRegularExpressionMatch found = number.match(damagedText);
+    return found.hasMatch() ? found.captured(1) : QString();
+}
+
+QString OfflineQueue::journalCheckText(const JournalCheck &check, const std::function<QString(const QString &)> &translate)
+{
+    QStringList parts;
+    if (!check.missing.isEmpty()) {
+        QStringList ranges;
+        for (const InvoiceNumberStore::Gap &gap : check.missing) {
+            if (!gap.from)
+                ranges << translate(QStringLiteral("numbersUpTo")).arg(gap.to);
+            else if (*gap.from == gap.to)
+                ranges << gap.to;
+            else
+                ranges << translate(QStringLiteral("numbersFromTo")).arg(*gap.from, gap.to);
+        }
+        parts << translate(QStringLiteral("salesMissingFromStore")).arg(ranges.join(QStringLiteral(", ")));
+    }
+    if (!check.damaged.isEmpty()) {
+        QStringList numbers;
+        for (const QString &number : check.damaged)
+            numbers << (number.isEmpty() ? translate(QStringLiteral("numberUnreadable")) : number);
+        parts << translate(QStringLiteral("salesDamagedInStore")).arg(QString::number(check.damaged.size()), numbers.join(QStringLiteral(", ")));
+    }
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+JournalCheck OfflineQueue::checkJournal()
+{
+    LocalStore &store = _session.store();
+    JournalCheck check;
+    QList<LocalStore::ListElement> queue;
+    try {
+        queue = store.getList(StorageKeys::invoice);
+    } catch (const std::exception &e) {
+        qCCritical(lcStore) << "the offline queue cannot be read at start:" << e.what();
+    }
+    for (const auto &element : std::as_const(queue)) {
+        bool readable = !element.damaged;
+        try {
+            if (readable)
+                Invoice::fromJson(SaleLists::parseElement(element));
+        } catch (const std::exception &e) {
+            qCCritical(lcStore) << "a queued sale is no readable sale:" << e.what();
+            readable = false;
+        }
+        if (readable)
+            continue;
+        const QString number = numberIn(element.item);
+        check.damaged << number;
+        bool setAside = false;
+        try {
+            const Json aside{{"invoice_no", number.isEmpty() ? Json() : Json(number.toStdString())},
+                             {"text", element.item.toStdString()},
+                             {"found_at", _session.clock().now().toString(Qt::ISODateWithMs).toStdString()}};
+            setAside = store.moveListElement(StorageKeys::invoice, element.id, StorageKeys::damagedInvoices,
+                                             SaleLists::dumpOf(aside), element.tag)
+                           .has_value();
+        } catch (const std::exception &e) {
+            qCCritical(lcStore) << "a damaged queued sale cannot be written aside:" << e.what();
+        }
+        if (!setAside)
+            qCCritical(lcStore) << "a damaged queued sale could not be set aside; it stays in the queue";
+    }
+    InvoiceNumberStore numbers(store);
+    numbers.noteJournaledNumbers();
+    check.missing = numbers.numbersMissingFromStore();
+    if (!check.clean())
+        qCCritical(lcStore) << "the journal at start:" << check.damaged.size() << "damaged sales set aside,"
+                            << check.missing.size() << "series with numbers missing";
+    return check;
 }
 
 qsizetype OfflineQueue::recoverCharging()

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "core/model/invoice.h"
@@ -10,6 +11,7 @@
 #include "core/network/api_reply.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_feedback.h"
+#include "core/repository/invoice_numbers.h"
 #include "core/repository/storage_keys.h"
 
 // A paid sale that is neither accepted by the back office nor in the offline
@@ -32,6 +34,18 @@ public:
 };
 
 class Session;
+
+// What the start-up check of the journal found, for the cashier to hear.
+struct JournalCheck
+{
+    // Numbers given out on this machine whose sales its store no longer holds.
+    QList<InvoiceNumberStore::Gap> missing;
+    // Queued sales found damaged and set aside: their numbers, an empty text
+    // where the number itself cannot be read.
+    QStringList damaged;
+
+    bool clean() const { return missing.isEmpty() && damaged.isEmpty(); }
+};
 
 // Where a sale was journaled before its send: an element of one of the
 // lists (the card sales being charged, or the refused sales), which the send
@@ -144,6 +158,17 @@ public:
     // of refused sales with `message`, for the cashier to refund or re-attach.
     // False when the write did not land.
     bool setAsideCharged(const Invoice &sale, const JournaledSale &journaled, const QString &message);
+    // At start, before anything reads the queue: every queued row is
+    // checked; one that is no readable sale, or was changed on the disk, is
+    // set aside (StorageKeys::damagedInvoices, kept as read, never removed)
+    // so it is never counted or uploaded as a sale; then the numbers the
+    // store holds are compared with those marked beside it at each sale.
+    JournalCheck checkJournal();
+    // The number a damaged sale's text still shows, or an empty text.
+    static QString numberIn(const QString &damagedText);
+    // What the cashier reads of a check in one language (`translate` gives
+    // its texts): the numbers missing and the damaged sales. Empty when clean.
+    static QString journalCheckText(const JournalCheck &check, const std::function<QString(const QString &)> &translate);
     // At start: the journaled numbers are noted (noteJournaledNumbers), and
     // every card sale still being charged when the program stopped (the
     // terminal's answer never arrived) moves to the list of refused sales

@@ -71,6 +71,10 @@ inline const QString usedInvoiceNumbers = QStringLiteral("used_invoice_numbers")
 // Card sales journaled before the terminal is asked, one per row, each the
 // sale as it will be posted; an approval moves its sale to the queue.
 inline const QString chargingInvoices = QStringLiteral("charging_invoices");
+// Queued sales found damaged on the disk (no readable sale, or changed since
+// written), set aside at start for the support team, each as {"invoice_no":
+// its number or null, "text": the row as read, "found_at"}; never removed.
+inline const QString damagedInvoices = QStringLiteral("damaged_invoices");
 inline const QString orderNumber = QStringLiteral("order_number");       // int
 inline const QString invoiceSettings = QStringLiteral("invoice_settings"); // text: JSON list of 14 booleans
 inline const QString paperSize = QStringLiteral("paper_size");           // int: 0 = A4, 3 = 80 mm, 1 (or any other) = 58 mm

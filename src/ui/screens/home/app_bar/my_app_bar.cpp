@@ -16,6 +16,7 @@
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/network/network_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
+#include "base/log.h"
 #include "core/repository/invoice_repository.h"
 #include "core/session/session.h"
 #include "ui/helper/app_toast.h"
@@ -181,10 +182,13 @@ void MyAppBar::refreshQueueCount()
 {
     try {
         _queueCount = int(InvoiceRepository(_session).getCachedInvoices().size());
-    } catch (const std::exception &) {
-        _queueCount = 0; // an unreadable queue is reported by the upload itself
+        _count->setText(QString::number(_queueCount));
+    } catch (const std::exception &e) {
+        // Never 0: sales may be waiting in what cannot be read.
+        qCWarning(lcStore) << "the offline queue cannot be counted:" << e.what();
+        _queueCount = -1;
+        _count->setText(QStringLiteral("?"));
     }
-    _count->setText(QString::number(_queueCount));
 }
 
 namespace {

@@ -29,6 +29,7 @@ public:
 
     // Re-reads the number of sales in the offline queue.
     void refreshQueueCount();
+    // The sales waiting in the offline queue; -1 when it cannot be read.
     int queueCount() const { return _queueCount; }
     AppBarIcon *syncButton() const { return _sync; }
     AppBarAction *action(int index) const;

@@ -226,7 +226,7 @@ void MyDrawer::act(int index)
             queued = InvoiceRepository(_session).getCachedInvoices();
         } catch (const std::exception &e) {
             qCWarning(lcStore) << "offline queue unreadable:" << e.what();
-            Feedback::toast(QStringLiteral("thereWasAnError"), _home);
+            Feedback::toast(QStringLiteral("offlineQueueUnreadable"), _home);
             return;
         }
         showInvoices(_session, _home, queued, QStringLiteral("offlineInvoices"), false, true);
