@@ -109,6 +109,10 @@ struct Product
     std::optional<Size> size;
 
     static Product fromJson(const Json &j);
+    // A line of a sale record: as fromJson, with the unit price it was sold
+    // at ("inv_price") and its selling price kept, so the record prints and
+    // posts again as it was made.
+    static Product soldLineFromJson(const Json &j);
     Json toJson() const;
 
     // Unit price: the line's custom price, else the entry of the given price
