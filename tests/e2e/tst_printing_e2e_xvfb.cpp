@@ -1,6 +1,7 @@
 #include "pos_session.h"
 
 #include <QListView>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include "../printing/escpos_test_decoder.h"
@@ -15,6 +16,8 @@
 #include "core/repository/storage_keys.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
+#include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/radio_group.h"
 #include "ui/screens/home/drawer_screens/invoices/invoice_list_model.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 
@@ -239,10 +242,10 @@ private Q_SLOTS:
     }
 
     // A reprint is the original receipt: sales with the store's offer and a
-    // scale's price label, with an invoice discount, and paid in cash and by
-    // card are printed as they are paid; each printed again from the
-    // invoice list (the back office's rows of the shift) prints the very
-    // same dots, read back from what the printer received.
+    // scale's price label, with options and an invoice discount, and paid
+    // in cash and by card are printed as they are paid; each printed again
+    // from the invoice list (the back office's rows of the shift) prints
+    // the very same dots, read back from what the printer received.
     void reprintsAreTheOriginalReceipts_data() { bothLanguages(); }
     void reprintsAreTheOriginalReceipts()
     {
@@ -278,14 +281,24 @@ private Q_SLOTS:
         awaitPrinted();
         originals.insert(lastNumber(), lastReceipt());
 
-        // Apple Juice Large with 10 % off the invoice in the pay dialog.
+        // Apple Juice Large and an Arabic Coffee of the third size (its
+        // option raises the price), 10 % off the invoice in the pay dialog.
         till.received.clear();
         sell(QStringLiteral("6280000010030"));
+        ACT(s->scan(QStringLiteral("6280000011778")));
+        OptionsPopUp *options = nullptr;
+        QTRY_VERIFY((options = s->openDialog<OptionsPopUp>()));
+        auto *sizes = options->findChild<RadioGroup *>();
+        QVERIFY(sizes);
+        ACT(s->click(sizes->tiles()[2]->text(), QAccessible::RadioButton));
+        ACT(s->click(s->tr("add_options"), QAccessible::Button));
+        QTRY_COMPARE(s->shownLineCount(), 2);
         ACT(s->pressToPay(Qt::Key_F8));
         QTRY_VERIFY(s->dialogNamed(QStringLiteral("payDialogBody")));
         ACT(s->fill(s->tr("discountRate"), QStringLiteral("10")));
         ACT(s->click(s->tr("pay"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 2, 60000);
+        QVERIFY(s->fx->server().requestsTo(InvoiceRepository::invoicePath).last().json.value("discount", 0.0) > 0);
         QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
         awaitPrinted();
         originals.insert(lastNumber(), lastReceipt());
