@@ -10,6 +10,7 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/repository/customers_repository.h"
 #include "core/repository/init_data_repository.h"
+#include "core/model/tables/order.h"
 #include "core/repository/storage_keys.h"
 #include "core/session/session.h"
 
@@ -48,6 +49,8 @@ struct Cart
     CartRecorder feedback;
     std::optional<Init> init = Init{};
     std::optional<qint64> table;
+    std::optional<qint64> order;
+    QList<Order> leftOnTable; // what parking left on the table
     QStringList questions;
     bool answer = true;
     QStringList states;
@@ -58,7 +61,11 @@ struct Cart
         CartContext context;
         context.startupData = startupFrom(init);
         context.tableId = [this] { return table; };
-        context.orderId = [] { return std::optional<qint64>(); };
+        context.orderId = [this] { return order; };
+        context.parkOnTable = [this](const Order &o) {
+            leftOnTable << o;
+            return QtFuture::makeReadyFuture();
+        };
         cubit.setContext(context);
         CartPrompts prompts;
         prompts.confirm = [this](const QString &title, const QString &) {
@@ -193,6 +200,30 @@ private Q_SLOTS:
         cart.fill({{taxed(1), 1}});
         QVERIFY(await(cart.cubit.suspendInvoice()));
         QCOMPARE(InvoiceRepository(fx->session).getPendingInvoices().value(0).tableId, std::optional<qint64>(4));
+    }
+
+    // A table's order parked stays that order on its table; taken back from
+    // the table it is the cart of that order, and the parked copy is gone
+    // (it would be the same order sold twice).
+    void aParkedTableOrderKeepsItsOrder()
+    {
+        setOnline(false);
+        Cart cart(fx->session);
+        cart.table = 5;
+        cart.order = 9101;
+        cart.fill({{taxed(1), 1}, {taxed(2, 10), 2}});
+        QVERIFY(await(cart.cubit.suspendInvoice(nullptr, true)));
+        QCOMPARE(cart.leftOnTable.size(), 1);
+        QCOMPARE(cart.leftOnTable[0].id, std::optional<qint64>(9101));
+        QCOMPARE(cart.leftOnTable[0].tableId, std::optional<qint64>(5));
+        QCOMPARE(InvoiceRepository(fx->session).getPendingInvoices().size(), 1);
+
+        cart.order.reset();
+        const PendingInvoice fromTable = cart.leftOnTable[0].toPending();
+        QCOMPARE(fromTable.orderId, std::optional<qint64>(9101));
+        QVERIFY(await(cart.cubit.selectPending(fromTable)));
+        QCOMPARE(cart.cubit.selectedProducts().size(), 2);
+        QVERIFY(InvoiceRepository(fx->session).getPendingInvoices().isEmpty());
     }
 
     // A parked cart that cannot reach the disk is not parked: the cart stays.

@@ -1,6 +1,7 @@
 #include "pos_session.h"
 
 #include <QListView>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include "../printing/escpos_test_decoder.h"
@@ -15,6 +16,9 @@
 #include "core/repository/storage_keys.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/screens/home/body/invoice/pay/widgets/quick_pay_body.h"
+#include "ui/screens/home/body/invoice/pop_ups/options_pop_up.h"
+#include "ui/screens/home/body/invoice/pop_ups/radio_group.h"
+#include "ui/screens/home/drawer_screens/invoices/invoice_list_model.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 
 // Printing from the real window: the cashier's stored printer settings name
@@ -235,6 +239,103 @@ private Q_SLOTS:
         QCOMPARE(till3.rasters.size(), 1);
         QCOMPARE(marks(till3), (QStringList{raster(till3.rasters[0]), "cut full", "pulse pin2 51 48"}));
         receiptCarries(till3.image, second, paidFrom);
+    }
+
+    // A reprint is the original receipt: sales with the store's offer and a
+    // scale's price label, with options and an invoice discount, and paid
+    // in cash and by card are printed as they are paid; each printed again
+    // from the invoice list (the back office's rows of the shift) prints
+    // the very same dots, read back from what the printer received.
+    void reprintsAreTheOriginalReceipts_data() { bothLanguages(); }
+    void reprintsAreTheOriginalReceipts()
+    {
+        QFETCH(QString, language);
+        LoopbackPrinter till;
+        BackOffice::Json &config = s->fx->server().data(QStringLiteral("init_data"))["invoice_config"];
+        config["print_times"] = 1;
+        config["print_cats"] = false;
+        config["show_simple_sub_total"] = true;
+        s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 800));
+        s->signIn(true);
+        s->choosePaper(QStringLiteral("80 mm"));
+        s->addNetworkPrinter(QStringLiteral("127.0.0.1"), till.port());
+
+        // The receipt of the last job: its one raster (after the connection
+        // receipt of a first job).
+        const auto lastReceipt = [&]() -> QImage {
+            const DecodedPrint print = decodeEscPos(till.received);
+            if (!print.error.isEmpty() || print.rasters.isEmpty())
+                return QImage();
+            const QSize last = print.rasters.last();
+            return print.image.copy(0, print.image.height() - last.height(), last.width(), last.height());
+        };
+        QMap<QString, QImage> originals;
+
+        // Whole Chicken Small under the store's 5.00 offer on its category
+        // and a scale's price label of 9.75: cash, the printer chosen.
+        sell(QStringLiteral("6280000010313"));
+        sell(QStringLiteral("27200010009757"));
+        payCashAndPrint(0);
+        ACT(s->choosePrinter(till.port()));
+        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
+        awaitPrinted();
+        originals.insert(lastNumber(), lastReceipt());
+
+        // Apple Juice Large and an Arabic Coffee of the third size (its
+        // option raises the price), 10 % off the invoice in the pay dialog.
+        till.received.clear();
+        sell(QStringLiteral("6280000010030"));
+        ACT(s->scan(QStringLiteral("6280000011778")));
+        OptionsPopUp *options = nullptr;
+        QTRY_VERIFY((options = s->openDialog<OptionsPopUp>()));
+        auto *sizes = options->findChild<RadioGroup *>();
+        QVERIFY(sizes);
+        ACT(s->click(sizes->tiles()[2]->text(), QAccessible::RadioButton));
+        ACT(s->click(s->tr("add_options"), QAccessible::Button));
+        QTRY_COMPARE(s->shownLineCount(), 2);
+        ACT(s->pressToPay(Qt::Key_F8));
+        QTRY_VERIFY(s->dialogNamed(QStringLiteral("payDialogBody")));
+        ACT(s->fill(s->tr("discountRate"), QStringLiteral("10")));
+        ACT(s->click(s->tr("pay"), QAccessible::Button));
+        QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 2, 60000);
+        QVERIFY(s->fx->server().requestsTo(InvoiceRepository::invoicePath).last().json.value("discount", 0.0) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
+        awaitPrinted();
+        originals.insert(lastNumber(), lastReceipt());
+
+        // Croissant Small and Orange Juice Medium: 2.00 in cash, the rest by card.
+        till.received.clear();
+        sell(QStringLiteral("6280000010115"));
+        sell(QStringLiteral("6280000010023"));
+        ACT(s->pressToPay(Qt::Key_F7));
+        QTRY_VERIFY(s->openDialog<QuickPayBody>());
+        ACT(s->fill(s->tr("cash"), QStringLiteral("2")));
+        ACT(s->fill(s->tr("approval_code"), QStringLiteral("123456")));
+        ACT(s->click(s->tr(QStringLiteral("finishPay")), QAccessible::Button));
+        QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 3, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
+        awaitPrinted();
+        originals.insert(lastNumber(), lastReceipt());
+        QCOMPARE(originals.size(), 3);
+
+        // Each printed again from the shift's invoice list.
+        for (auto it = originals.cbegin(); it != originals.cend(); ++it) {
+            QVERIFY2(!it.value().isNull(), qPrintable(it.key()));
+            till.received.clear();
+            s->drawerEntry(QStringLiteral("offlineInvoices"));
+            QTRY_VERIFY_WITH_TIMEOUT(s->listedInvoices().size() == 3, 60000); // the back office's rows
+            ACT(s->clickCell(it.key(), InvoiceListModel::Print));
+            QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
+            awaitPrinted();
+            const QImage again = lastReceipt();
+            if (again != it.value()) {
+                again.save(scans.filePath(QStringLiteral("reprint-%1.png").arg(it.key())));
+                it.value().save(scans.filePath(QStringLiteral("original-%1.png").arg(it.key())));
+            }
+            QVERIFY2(again == it.value(), qPrintable(QStringLiteral("the reprint of %1 differs from its receipt (%2)")
+                                                        .arg(it.key(), scans.path())));
+            QTRY_VERIFY(!s->openDialog<DialogFrame>());
+        }
     }
 
     // A receipt printer and a kitchen printer on a port of its own, as the

@@ -23,7 +23,10 @@
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/helpers/invoice/receipt_fonts.h"
 #include "core/helpers/invoice/receipt_section_text.h"
+#include "core/helpers/invoice_list_rows.h"
+#include "core/model/credit_invoice.h"
 #include "core/model/init/invoice_settings.h"
+#include "core/model/init/offer.h"
 #include "core/repository/app_local_storage.h"
 #include "printed_codes.h"
 #include "receipt_samples.h"
@@ -132,6 +135,104 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("Payed")), QStringLiteral("SAR 63.5"));
         QCOMPARE(value(QStringLiteral("Wanted")), QStringLiteral("SAR 40.0"));
         QCOMPARE(value(QStringLiteral("Pay Method")), QStringLiteral("نقدي"));
+    }
+
+    // Each sale line lists its net before discounts (price and line sub
+    // total), so the lines add up to the printed sub total; and a reprint,
+    // from the till's record of the sale or from the back office's row of
+    // it (which carries no selling prices), prints the very same receipt.
+    // Carts priced by the cart's own rules: a coffee at 8.00 (15 % VAT in
+    // it) under the store's 10 % offer, the customer-discount sample, an
+    // invoice discount, a line whose options raise it to 9.20, a weighed
+    // line of 0.75 kg at 12.00 a kilo.
+    void linesAddUpAndReprintsMatchTheOriginal_data()
+    {
+        QTest::addColumn<QList<double>>("prices");
+        QTest::addColumn<QList<double>>("counts");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("subTotal");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("offer") << QList<double>{8.0} << QList<double>{1} << "offer" << QStringList{"1 | 6.96 | 6.96"}
+                               << "SAR 6.96" << "SAR 7.20";
+        QTest::newRow("customer discount") << QList<double>{34.5, 46} << QList<double>{2, 1} << "customer"
+                                           << QStringList{"2 | 30.00 | 60.00", "1 | 40.00 | 40.00"} << "SAR 100.00" << "SAR 103.50";
+        QTest::newRow("invoice discount") << QList<double>{34.5, 46} << QList<double>{2, 1} << "invoice 15.00"
+                                          << QStringList{"2 | 30.00 | 60.00", "1 | 40.00 | 40.00"} << "SAR 100.00" << "SAR 100.00";
+        QTest::newRow("options") << QList<double>{9.2} << QList<double>{1} << "options" << QStringList{"1 | 8.00 | 8.00"}
+                                 << "SAR 8.00" << "SAR 9.20";
+        QTest::newRow("weighed") << QList<double>{12} << QList<double>{0.75} << "none" << QStringList{"0.75 | 10.44 | 7.83"}
+                                 << "SAR 7.83" << "SAR 9.00";
+    }
+    void linesAddUpAndReprintsMatchTheOriginal()
+    {
+        QFETCH(QList<double>, prices);
+        QFETCH(QList<double>, counts);
+        QFETCH(QString, rule);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, subTotal);
+        QFETCH(QString, total);
+        QList<Product> lines;
+        for (qsizetype i = 0; i < prices.size(); ++i) {
+            Product p = receipt_samples::product(i + 1, QStringLiteral("صنف %1").arg(i + 1), QStringLiteral("Item %1").arg(i + 1),
+                                                 prices[i], {});
+            if (rule == QLatin1String("options")) { // an 8.00 coffee with a 1.20 option chosen
+                p.oPrice = 8.0;
+                p.customPrice = prices[i];
+            }
+            lines << p;
+        }
+        CartPricing rules;
+        rules.customer.id = 5;
+        double invoiceDiscount = 0;
+        if (rule == QLatin1String("offer"))
+            rules.offers << Offer::fromJson(Json::parse(
+                R"({"store_id": 7, "attribute": {"products": ["1"], "cats": []}, "discount": 10.0, "discount_type": "rate"})"));
+        else if (rule == QLatin1String("customer"))
+            rules.customer.discount = JsonNumber(10.0);
+        else if (rule.startsWith(QLatin1String("invoice")))
+            invoiceDiscount = rule.section(QLatin1Char(' '), 1).toDouble();
+        Invoice sale = receipt_samples::sale();
+        applyLines(sale, lines, rules.price(lines, counts, invoiceDiscount));
+
+        const QList<bool> settings = switches({InvoiceSettings::ShowSimpleSubTotal});
+        QList<std::pair<QString, QString>> printed;
+        const QImage original = InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm80, settings, receipt_samples::data(), &printed);
+        QStringList printedRows;
+        QString printedSub, printedTotal;
+        qint64 sum = 0;
+        for (const auto &[label, value] : std::as_const(printed)) {
+            if (label.startsWith(QStringLiteral("صنف"))) {
+                printedRows << value;
+                sum += std::llround(value.section(QStringLiteral(" | "), 2).toDouble() * 100);
+            } else if (label.contains(QLatin1String("Sub Total"))) {
+                printedSub = value;
+            } else if (label.contains(QLatin1String("Total (VAT Includes)"))) {
+                printedTotal = value;
+            }
+        }
+        QCOMPARE(printedRows, rows);
+        QCOMPARE(printedSub, subTotal);
+        QCOMPARE(printedTotal, total);
+        QCOMPARE(QStringLiteral("SAR %1").arg(QString::number(double(sum) / 100, 'f', 2)), printedSub);
+
+        // The till's record, as its lists keep it, and the back office's row
+        // of the same sale: lines with their names, catalogue price and count.
+        const Json record = sale.toJson(QStringLiteral("ar"));
+        const Invoice kept = Invoice::fromJson(record);
+        Json row = record;
+        for (Json &line : row["products"])
+            line = Json{{"id", line["id"]}, {"ar_name", line["ar_name"]}, {"en_name", line["en_name"]},
+                        {"price", line["price"]}, {"count", line["count"]}};
+        row["full_total"] = record["total"];
+        row["taxes_type"] = Json::array();
+        const CreditInvoice listed = CreditInvoice::fromJson(row);
+        for (const Invoice &again : {kept, reprintOf(listed, {Invoice(), kept})}) {
+            QList<std::pair<QString, QString>> reprinted;
+            const QImage image = InvoiceHelper::generateInvoiceImage(again, PrinterPaper::mm80, settings, receipt_samples::data(), &reprinted);
+            QCOMPARE(reprinted, printed);
+            QVERIFY(image == original);
+        }
     }
 
     // The QR's time is ISO 8601 local time whatever form the sale's date

@@ -10,6 +10,7 @@
 #include "screen_look.h"
 #include "../repository/repository_fixture.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/model/init/offer.h"
 #include "core/session/session.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/home/products/tables_cubit.h"
@@ -302,6 +303,52 @@ private Q_SLOTS:
                  qPrintable(shown.join(QLatin1Char('|'))));
         dialog->button("exit")->tap();
         await(closed);
+        useLook(bo.session, QStringLiteral("en"), false);
+    }
+
+    // The dialog shows the order as the guest placed it, its own figures,
+    // not the lines priced again by the store's offers (10 % off tea here),
+    // in both languages; absent figures show their labels only.
+    void menuOrderShowsItsOwnFigures_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("ar") << QStringLiteral("ar");
+    }
+    void menuOrderShowsItsOwnFigures()
+    {
+        QFETCH(QString, language);
+        Init init;
+        init.offersStore = QList<Offer>{Offer::fromJson(Json::parse(
+            R"({"store_id": 7, "attribute": {"products": ["1"], "cats": []}, "discount": 10.0, "discount_type": "rate"})"))};
+        bo.session.setInit(init);
+        useLook(bo.session, language, false);
+        Json frame = menuOrder(0, "menu").toJson();
+        frame["sub_total"] = 19.13;
+        frame["discount"] = 0;
+        frame["tax"] = 2.87;
+        frame["total"] = 22.0;
+        frame["full_total"] = 22.0;
+        HomeBlocProvider scope(bo.session, false);
+        scope.resize(1100, 600);
+        scope.show();
+        QFuture<void> closed = MenuOrder::showOrder(bo.session, &scope, Order::fromJson(frame));
+        MenuOrder *dialog = nullptr;
+        QTRY_VERIFY((dialog = scope.window()->findChild<MenuOrder *>()));
+        const auto shown = [dialog](const QString &key) {
+            const QWidget *segment = dialog->findChild<QWidget *>(QStringLiteral("total:") + key);
+            const QList<AppText *> texts = segment ? segment->findChildren<AppText *>() : QList<AppText *>();
+            return texts.size() == 2 ? texts[1]->displayedText() : QStringLiteral("(none)");
+        };
+        QCOMPARE(shown(QStringLiteral("subTotal")), QStringLiteral("19.13"));
+        QCOMPARE(shown(QStringLiteral("discount")), QStringLiteral("0.00"));
+        QCOMPARE(shown(QStringLiteral("tax")), QStringLiteral("2.87"));
+        QCOMPARE(shown(QStringLiteral("total")), QStringLiteral("22.00"));
+        QCOMPARE(shown(QStringLiteral("profit")), QStringLiteral("22.00"));
+        QCOMPARE(shown(QStringLiteral("cost")), QStringLiteral("(none)"));
+        dialog->button("exit")->tap();
+        await(closed);
+        bo.session.setInit(std::nullopt);
         useLook(bo.session, QStringLiteral("en"), false);
     }
 

@@ -94,3 +94,12 @@ Invoice toInvoice(const CreditInvoice &row)
     sale.points = row.points;
     return sale;
 }
+
+Invoice reprintOf(const CreditInvoice &row, const QList<Invoice> &tillSales)
+{
+    if (row.invoiceNo && !row.invoiceNo->isEmpty())
+        for (const Invoice &sale : tillSales)
+            if (sale.invoiceNo == row.invoiceNo)
+                return sale;
+    return toInvoice(row);
+}

@@ -21,3 +21,9 @@ CreditInvoice toCreditInvoice(const Invoice &sale, const QList<Customer> &custom
 // A row as a sale for printing or the PDF: the row's "full_total" is the
 // total and the origin is "pos".
 Invoice toInvoice(const CreditInvoice &row);
+
+// A row printed or exported again: the till's own record of that sale (by
+// its number, the first of `tillSales`) when it holds one, since the back
+// office's row lacks the figures its receipt printed (selling prices, line
+// taxes, tax entries); else the row as a sale.
+Invoice reprintOf(const CreditInvoice &row, const QList<Invoice> &tillSales);

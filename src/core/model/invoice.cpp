@@ -22,7 +22,19 @@ void readQr(Invoice &i, const Json &j, const char *key)
 }
 
 constexpr auto kInvoiceFields = std::make_tuple(
-    field<&Invoice::products>("products"),
+    // A sale's lines keep the prices they were sold at.
+    JsonFields::custom<Invoice>(
+        "products",
+        [](Invoice &i, const Json &j, const char *key) {
+            if (const Json *lines = optArray(j, key)) {
+                QList<Product> out;
+                out.reserve(qsizetype(lines->size()));
+                for (const Json &line : *lines)
+                    out.append(Product::soldLineFromJson(line));
+                i.products = std::move(out);
+            }
+        },
+        [](const Invoice &i) { return JsonWrite::list(i.products); }),
     field<&Invoice::payments>("payments"),
     // A sale without its own advance payments has them in its payment lines.
     JsonFields::custom<Invoice>(

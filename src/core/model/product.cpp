@@ -185,6 +185,16 @@ void Product::requireBounds() const
         refuse("\"count\"");
 }
 
+Product Product::soldLineFromJson(const Json &j)
+{
+    Product p = fromJson(j);
+    if (const auto sold = JsonRead::optNumber(j, "inv_price"))
+        p.customPrice = *sold;
+    if (const auto selling = JsonRead::optNumber(j, "selling_price"))
+        p.sellingPrice = *selling;
+    return p;
+}
+
 Json Product::toJson() const
 {
     return JsonFields::write(*this, kProductFields);

@@ -113,6 +113,10 @@ struct Product
     // beyond what a till takes, or a tax rate is outside 0..100
     // (input_bounds.h): such a record is malformed, never priced.
     void requireBounds() const;
+    // A line of a sale record: as fromJson, with the unit price it was sold
+    // at ("inv_price") and its selling price kept, so the record prints and
+    // posts again as it was made.
+    static Product soldLineFromJson(const Json &j);
     Json toJson() const;
 
     // Unit price: the line's custom price, else the entry of the given price

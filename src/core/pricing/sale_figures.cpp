@@ -31,6 +31,7 @@ void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing>
         Product &p = products[i];
         const LinePricing &line = lines[i];
         p.count = line.quantity;
+        p.customPrice = p.price(); // the record keeps the unit price it was sold at
         p.tax = JsonNumber(line.soldTaxes.tax1);
         p.tax2 = JsonNumber(line.soldTaxes.tax2);
         p.sellingPrice = line.soldTaxes.price;
@@ -48,4 +49,9 @@ void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing>
     sale.tax = tax.toDouble();
     sale.total = total.toDouble();
     sale.discountRate = JsonNumber(CartPricing::discountRate(lines.mid(0, n)));
+}
+
+LinePricing listedLine(const Product &line, bool phase2)
+{
+    return priceLine(LineInput{line.price(), line.count, taxRatesOf(line), 0}, phase2);
 }

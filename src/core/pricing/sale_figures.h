@@ -12,3 +12,9 @@
 // of the entries), and the sums: "sub_total", "discount", "tax", "total" and
 // "discount_rate". Lines and products pair by position.
 void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing> &lines);
+
+// A line of a sale record before any discount, priced by the cart's own
+// computation from the unit price it was sold at: its net is the line's
+// share of the sale's "sub_total", so the lines a receipt lists add up to
+// it.
+LinePricing listedLine(const Product &line, bool phase2);

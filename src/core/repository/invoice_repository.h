@@ -131,6 +131,7 @@ public:
     qsizetype unreadablePendingInvoices() const { return _parkedCarts.unreadablePendingInvoices(); }
     bool savePendingInvoices(const PendingInvoice &cart) { return _parkedCarts.savePendingInvoices(cart); }
     QList<PendingInvoice> removePendingInvoice(const PendingInvoice &cart) { return _parkedCarts.removePendingInvoice(cart); }
+    void removeParkedOrder(qint64 orderId) { _parkedCarts.removeParkedOrder(orderId); }
     void syncOrders(const PendingInvoice &cart) { _parkedCarts.syncOrders(cart); }
 
     // ---- Print settings (PrintSettings) ----

@@ -87,6 +87,23 @@ QList<PendingInvoice> ParkedCarts::removePendingInvoice(const PendingInvoice &ca
     return getPendingInvoices();
 }
 
+void ParkedCarts::removeParkedOrder(qint64 orderId)
+{
+    Json list = readPendingList(_session->store());
+    const auto before = list.size();
+    for (auto it = list.begin(); it != list.end();) {
+        std::optional<qint64> order;
+        try {
+            order = PendingInvoice::fromJson(*it).orderId;
+        } catch (const std::exception &) {
+            // An unreadable entry is never that order's.
+        }
+        it = order == orderId ? list.erase(it) : it + 1;
+    }
+    if (list.size() != before && !writePendingList(_session->store(), list))
+        throw StorageError("the suspended carts could not be stored");
+}
+
 void ParkedCarts::syncOrders(const PendingInvoice &cart)
 {
     if (!connectivity().isOnline())

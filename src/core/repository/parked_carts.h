@@ -33,6 +33,11 @@ public:
     // entry, is never removed in its place.
     // Throws like getPendingInvoices, or StorageError when the write failed.
     QList<PendingInvoice> removePendingInvoice(const PendingInvoice &cart);
+    // Removes every stored cart of this order (a table's or menu order
+    // parked, now back in the cart from wherever it was taken): one order is
+    // one cart and one sale. Unreadable entries stay. Throws like
+    // removePendingInvoice.
+    void removeParkedOrder(qint64 orderId);
     // Posts the cart in its sale form (priced with the session's start-up
     // data, in its language) to "/app/sync-orders" when online; the reply is
     // only logged, failures are logged and dropped.

@@ -14,6 +14,7 @@
 #include "core/helpers/invoice/size_chart.h"
 #include "core/pricing/money.h"
 #include "core/pricing/price_formatter.h"
+#include "core/pricing/sale_figures.h"
 #include "core/model/init/invoice_settings.h"
 
 namespace {
@@ -338,8 +339,11 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
 
     double count = 0;
     const QList<Product> products = sale.products.value_or(QList<Product>{});
+    const bool phase2 = data.init && data.init->zatcaPhase2;
     for (const Product &p : products) {
-        const double price = p.sellingPrice.value_or(p.price());
+        // Net of tax and before discounts, as the sub total sums the lines.
+        const LinePricing listed = listedLine(p, phase2);
+        const double price = Money::isZero(p.count) ? listed.listTaxes.price : listed.net / p.count;
         count += p.count;
         const QString second = on(S::ShowBarcode) ? p.barcode.value_or(QString()) : p.enName.value_or(QStringLiteral(" "));
         QList<ReceiptBuilder::Cell> row{{p.arName.value_or(QStringLiteral(" ")) + QLatin1Char('\n') + second, nameFlex, W5, Qt::AlignRight}};
@@ -348,8 +352,14 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
         row.append({PriceFormatter::format(p.count), 1, W7, Qt::AlignHCenter});
         row.append({Money::text2(price), 1, W7, Qt::AlignHCenter});
         if (lineTotal)
-            row.append({Money::text2(price * p.count), 1, W7, Qt::AlignHCenter});
+            row.append({Money::text2(listed.net), 1, W7, Qt::AlignHCenter});
         b.addRow(row);
+        if (printed) {
+            QStringList cells;
+            for (qsizetype i = 1; i < row.size(); ++i)
+                cells << row[i].text;
+            printed->append({p.arName.value_or(QString()), cells.join(QStringLiteral(" | "))});
+        }
         // A made-to-measure line: its measurement set as the size chart, half the paper wide.
         if (p.size)
             b.addImage(SizeChart::renderForPaper(*p.size, gender, D / 2), D / 2);

@@ -25,8 +25,10 @@ class InvoiceHelper
 {
 public:
     // The receipt drawn on the paper's dot width. printed: when given, every
-    // left/right line drawn as {label, value}, so the figures on the paper
-    // can be read back.
+    // left/right line drawn as {label, value} and every sale line as {its
+    // Arabic name, its cells after the name joined by " | "}, so the
+    // figures on the paper can be read back. A line lists its net before
+    // discounts, so the lines add up to the sub total.
     static QImage generateInvoiceImage(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
                                        const ReceiptData &data, QList<std::pair<QString, QString>> *printed = nullptr);
 

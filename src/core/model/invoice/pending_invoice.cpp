@@ -139,6 +139,9 @@ Order PendingInvoice::toOrder(const std::optional<Init> &init) const
     const DiscountTotals totals = totalsOf(*this, init);
     const double taxes = Money::round2(totals.tax1 + totals.tax2);
     Order o;
+    // A parked table's or menu order stays that order on its table.
+    o.id = orderId;
+    o.tableId = tableId;
     o.date = date;
     o.invoiceDate = date;
     o.orderDate = date;

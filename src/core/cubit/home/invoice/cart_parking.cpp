@@ -141,7 +141,11 @@ void CartParking::restore(const PendingInvoice &invoice, const std::function<voi
     // Exactly the stored entry that came back; an order that was never
     // stored removes nothing.
     try {
-        InvoiceRepository(_session).removePendingInvoice(invoice);
+        InvoiceRepository repository(_session);
+        repository.removePendingInvoice(invoice);
+        // The same order parked earlier is this cart now, not another one to sell.
+        if (invoice.orderId)
+            repository.removeParkedOrder(*invoice.orderId);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the restored cart could not be taken out of the parked carts:" << e.what();
     }

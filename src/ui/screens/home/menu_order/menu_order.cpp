@@ -113,24 +113,6 @@ QWidget *totalSegment(QWidget *parent, const QString &key, const std::optional<J
     return box;
 }
 
-std::optional<JsonNumber> amountOf(const std::optional<double> &value)
-{
-    return value ? std::optional<JsonNumber>(JsonNumber(*value)) : std::nullopt;
-}
-
-// The order as the cart will charge it (see TablesCubit::chargedAs).
-std::optional<Invoice> chargedAs(const Order &order, const QWidget *context, const Session &session)
-{
-    if (const TablesCubit *tables = context ? BlocProvider::of<TablesCubit>(context) : nullptr)
-        return tables->chargedAs(order);
-    try {
-        return order.toInvoice(session.init(), session.shiftId());
-    } catch (const std::exception &e) {
-        qCWarning(lcState) << "the order's figures cannot be computed:" << e.what();
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 MenuOrder::MenuOrder(Session &session, const Order &order, const QWidget *context, QWidget *parent)
@@ -247,18 +229,16 @@ QWidget *MenuOrder::totals()
     const int m = Length::w(40).rounded();
     column->setContentsMargins(m, 0, m, 0);
     column->setSpacing(Length::h(10).rounded());
-    // What the cashier will charge for the order, computed as the cart and
-    // the sale compute it; the back office's own figures only when the
-    // order cannot be priced.
-    const std::optional<Invoice> charged = chargedAs(_order, _context, _session);
+    // The order as the guest placed it: its own figures. The cart it is
+    // taken into prices it by the cart's rules.
     auto *first = new QHBoxLayout;
-    first->addWidget(totalSegment(box, QStringLiteral("subTotal"), charged ? amountOf(charged->subTotal) : _order.subTotal, std::nullopt));
+    first->addWidget(totalSegment(box, QStringLiteral("subTotal"), _order.subTotal, std::nullopt));
     first->addStretch(1);
-    first->addWidget(totalSegment(box, QStringLiteral("discount"), charged ? charged->discount : _order.discount, AppColors::red()));
+    first->addWidget(totalSegment(box, QStringLiteral("discount"), _order.discount, AppColors::red()));
     first->addStretch(1);
-    first->addWidget(totalSegment(box, QStringLiteral("tax"), charged ? amountOf(charged->tax) : _order.tax, std::nullopt));
+    first->addWidget(totalSegment(box, QStringLiteral("tax"), _order.tax, std::nullopt));
     first->addStretch(1);
-    first->addWidget(totalSegment(box, QStringLiteral("total"), charged ? amountOf(charged->total) : _order.total, std::nullopt));
+    first->addWidget(totalSegment(box, QStringLiteral("total"), _order.total, std::nullopt));
     column->addLayout(first);
     auto *second = new QHBoxLayout;
     second->addWidget(totalSegment(box, QStringLiteral("cost"), _order.serviceFee, AppColors::red()));

@@ -176,13 +176,27 @@ void InvoiceScreen::pay(int position)
     });
 }
 
+QList<Invoice> InvoiceScreen::tillSales() const
+{
+    QList<Invoice> out;
+    const InvoiceRepository repository(_session);
+    for (const QString &key : {StorageKeys::todayInvoices, StorageKeys::invoice}) {
+        try {
+            out += repository.getCachedInvoices(key);
+        } catch (const std::exception &e) {
+            qCWarning(lcPrinting) << "a list of this till's sales cannot be read for a reprint:" << e.what();
+        }
+    }
+    return out;
+}
+
 void InvoiceScreen::print(int position)
 {
     if (position < 0 || position >= _model->rowCount())
         return;
     PrintRequest request;
     request.fromSaved = true;
-    request.invData = toInvoice(_model->rowAt(position));
+    request.invData = reprintOf(_model->rowAt(position), tillSales());
     QPointer<QWidget> where = _context;
     closeDialog();
     if (auto *pay = BlocProvider::of<PayCubit>(where))
@@ -193,7 +207,7 @@ void InvoiceScreen::pdf(int position)
 {
     if (position < 0 || position >= _model->rowCount())
         return;
-    const Invoice sale = toInvoice(_model->rowAt(position));
+    const Invoice sale = reprintOf(_model->rowAt(position), tillSales());
     QPointer<QWidget> where = _context;
     closeDialog();
     if (auto *pay = BlocProvider::of<PayCubit>(where))

@@ -51,6 +51,9 @@ protected:
 private:
     Session &_session;
     void closeDialog();
+    // This till's records of today's and queued sales, which a reprint
+    // takes its lines and figures from.
+    QList<Invoice> tillSales() const;
     // Shares the view's width out among the columns (see the .cpp).
     void fitColumns();
 
