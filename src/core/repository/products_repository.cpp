@@ -268,21 +268,38 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
 
 void ProductsRepository::saveProducts(const ProductStore::Rows &page, int pageNumber, qint64 total) const
 {
+    storePage(pageNumber, total, [&](const ProductStore::Values &values) {
+        return ProductStore(_session->store()).write(page, pageNumber == 1, values);
+    });
+}
+
+bool ProductsRepository::saveProducts(const ProductStore::Rows &page, int pageNumber, qint64 total,
+                                      ProductCatalogue &into) const
+{
+    return storePage(pageNumber, total, [&](const ProductStore::Values &values) {
+        return ProductStore(_session->store()).write(page, pageNumber == 1, values, into);
+    });
+}
+
+bool ProductsRepository::storePage(int pageNumber, qint64 total,
+                                   const std::function<bool(const ProductStore::Values &)> &write) const
+{
     const bool replace = pageNumber == 1;
     try {
         // The page number goes with the rows: a page stored without its number
         // would be requested and appended again after a restart.
-        if (!ProductStore(_session->store()).write(page, replace, {{totalKey, total}, {pageKey, pageNumber}})) {
+        if (!write({{totalKey, total}, {pageKey, pageNumber}})) {
             qCWarning(lcStore) << "catalogue page" << pageNumber << "could not be stored; the earlier one stays";
-            return;
+            return false;
         }
         if (replace && _session->store().getData(productsKey).isValid())
             _session->store().removeData(productsKey);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "catalogue page" << pageNumber << "could not be stored:" << e.what();
-        return;
+        return false;
     }
-    qCDebug(lcStore) << "----------products were saved----------: page" << pageNumber << page.size();
+    qCDebug(lcStore) << "----------products were saved----------: page" << pageNumber;
+    return true;
 }
 
 namespace {

@@ -86,6 +86,9 @@ public:
     // rows, the total and the page number are one durable write. A failure
     // is logged, never thrown, and leaves the earlier rows and values.
     void saveProducts(const ProductStore::Rows &page, int pageNumber, qint64 total) const;
+    // The same, and once stored the page joins `into` as its rows
+    // (ProductStore::write): false, `into` unchanged, when it was not stored.
+    bool saveProducts(const ProductStore::Rows &page, int pageNumber, qint64 total, ProductCatalogue &into) const;
     // The stored catalogue (records are fetched from the store on first
     // use, on this thread); none when nothing is stored. Rows that cannot
     // be read are left out and counted (skipped()). A catalogue an older
@@ -149,5 +152,8 @@ public:
     QFuture<QList<Activity>> getActivities() const;
 
 private:
+    // Stores a page with its total and number by `write`: logged, never thrown.
+    bool storePage(int pageNumber, qint64 total, const std::function<bool(const ProductStore::Values &)> &write) const;
+
     Session *_session;
 };
