@@ -469,7 +469,8 @@ struct LoopGaps
 // The child of a refresh: a store of `products` products open and its
 // catalogue in use, then the back office's catalogue refreshed over it as
 // the products holder does it: each page (read into products and made
-// rows on a worker, as a reply is) stored beside the old rows on the UI thread, the new set
+// rows on a worker, as a reply is) stored beside the old rows on the UI
+// thread a part at a time (ProductsRepository::writeRefreshPage), the new set
 // put in place, read back, and the old rows emptied. Prints the UI thread's
 // longest CPU gap while the pages came in, while they were put in place,
 // while they were read back, the whole refresh's clock (to the read-back),
@@ -517,20 +518,22 @@ int refreshChild(const QString &file, int products)
         QtConcurrent::run([n, products] {
             return ProductStore::Rows(catalogue_fixture::page(n * ProductsRepository::pageSize, products));
         }).then(&context, [&, n](const ProductStore::Rows &page) {
-                if (!rows.writeRefresh(page))
-                    QCoreApplication::exit(3);
-                const qsizetype held = qsizetype(n + 1) * ProductsRepository::pageSize; // counted, as the refresh does
-                if (held < products) {
-                    nextPage(n + 1);
-                    return;
-                }
-                gaps.tock();
-                pagesWall = gaps.longest;
-                pagesCpu = gaps.takeCpu();
-                if (!rows.finishRefresh({{ProductsRepository::totalKey, qint64(products)},
-                                                  {ProductsRepository::pageKey, qint64(n + 1)}}))
-                    QCoreApplication::exit(4);
-                QTimer::singleShot(0, &context, readBack);
+                ProductsRepository(session).writeRefreshPage(page, [&, n](bool written) {
+                    if (!written)
+                        QCoreApplication::exit(3);
+                    const qsizetype held = qsizetype(n + 1) * ProductsRepository::pageSize; // counted, as the refresh does
+                    if (held < products) {
+                        nextPage(n + 1);
+                        return;
+                    }
+                    gaps.tock();
+                    pagesWall = gaps.longest;
+                    pagesCpu = gaps.takeCpu();
+                    if (!rows.finishRefresh({{ProductsRepository::totalKey, qint64(products)},
+                                             {ProductsRepository::pageKey, qint64(n + 1)}}))
+                        QCoreApplication::exit(4);
+                    QTimer::singleShot(0, &context, readBack);
+                });
             });
     };
     if (!rows.startRefresh())

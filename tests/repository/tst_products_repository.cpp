@@ -599,7 +599,8 @@ private Q_SLOTS:
         }
 
         ProductStore::Reader appended(store);
-        QVERIFY(appended.readFor(0));
+        QVERIFY(appended.readFor(0) && appended.readFor(0)); // part-way: its first rows read
+        QVERIFY(appended.done() > 0 && appended.done() < appended.total());
         Product made = products[0];
         made.id = 9;
         made.barcode = QStringLiteral("MADE-9");
@@ -610,7 +611,8 @@ private Q_SLOTS:
         QCOMPARE(withMade->findByBarcode(QStringLiteral("MADE-9"))->id, std::optional<qint64>(9));
 
         ProductStore::Reader replaced(store);
-        QVERIFY(replaced.readFor(0));
+        QVERIFY(replaced.readFor(0) && replaced.readFor(0)); // part-way: its first rows read
+        QVERIFY(replaced.done() > 0 && replaced.done() < replaced.total());
         repo.saveProducts(products.mid(4000, 3), 1, 3);
         readAll(replaced);
         QCOMPARE(idsOf(*replaced.take()), (QList<qint64>{104000, 104001, 104002}));
@@ -618,7 +620,8 @@ private Q_SLOTS:
         for (int page = 0; page < 5; ++page)
             repo.saveProducts(products.mid(page * 1000, 1000), page + 1, 5000);
         ProductStore::Reader refreshed(store);
-        QVERIFY(refreshed.readFor(0));
+        QVERIFY(refreshed.readFor(0) && refreshed.readFor(0)); // part-way: its first rows read
+        QVERIFY(refreshed.done() > 0 && refreshed.done() < refreshed.total());
         QVERIFY(rows.startRefresh());
         QVERIFY(rows.writeRefresh(products.mid(4100, 3)));
         QVERIFY(rows.finishRefresh({}));
@@ -687,6 +690,7 @@ private Q_SLOTS:
         repo.emptySetAside(&context, [&] { emptied = true; });
         QTRY_VERIFY_WITH_TIMEOUT(emptied, 120000);
         tick.stop();
+        mostBetweenTicks = std::max(mostBetweenTicks, sqlite3_total_changes(AppLocalStorage::nativeHandle()) - changes);
         QVERIFY(!rows.hasSetAside());
         QCOMPARE(repo.getCachedCatalogue()->size(), 3);
         QVERIFY2(mostBetweenTicks <= ProductStore::emptySliceRows, QByteArray::number(mostBetweenTicks));

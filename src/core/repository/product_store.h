@@ -68,6 +68,13 @@ public:
         Rows(std::initializer_list<Product> products) : Rows(QList<Product>(products)) {}
         qsizetype size() const { return _rows.size(); }
         const QList<Row> &rows() const { return _rows; }
+        // `n` rows from `from` (the rest when n is -1).
+        Rows mid(qsizetype from, qsizetype n = -1) const
+        {
+            Rows part;
+            part._rows = _rows.mid(from, n);
+            return part;
+        }
 
     private:
         QList<Row> _rows;
@@ -163,7 +170,7 @@ public:
     // emptySliceRows rows (a fast machine's slice stays as small), as one
     // transaction; true while some remain.
     bool emptySetAside(qint64 budgetMs);
-    static constexpr int emptySliceRows = 4000;
+    static constexpr int emptySliceRows = 2000;
 
 private:
     LocalStore *_store;

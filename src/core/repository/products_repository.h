@@ -98,10 +98,17 @@ public:
     // sliceMs each), so the window keeps answering while a large store
     // loads. `progress` hears after each slice how far it is; `done` gets
     // what getCachedCatalogue would. Nothing is called once `context` is gone.
-    static constexpr qint64 sliceMs = 20;
+    static constexpr qint64 sliceMs = 10;
     using LoadProgress = std::function<void(qsizetype done, qsizetype total)>;
     using Loaded = std::function<void(std::optional<ProductCatalogue> catalogue)>;
     void readCachedCatalogue(QObject *context, LoadProgress progress, Loaded done) const;
+    // Writes a page of the refresh under way (ProductStore::writeRefresh)
+    // refreshSliceRows rows at a time, each part its own turn of this
+    // thread's event loop: a page of 1,000 held the window 40-50 ms at
+    // 1,000,000 products. `done` says whether every part was written; it is
+    // not called once the session is gone.
+    static constexpr int refreshSliceRows = 250;
+    void writeRefreshPage(const ProductStore::Rows &page, std::function<void(bool written)> done) const;
     // Empties the rows a refresh put in place, a first page or a refresh
     // cut short set aside, a slice at a time on this thread's event loop
     // (about emptySliceMs each, every emptyEveryMs), so neither the window
