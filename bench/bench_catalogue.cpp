@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -287,6 +288,20 @@ qint64 residentBytes()
     return qint64(resident) * sysconf(_SC_PAGESIZE);
 }
 
+// The process's resident peak so far, in KB ("VmHWM").
+long peakResidentKb()
+{
+    long kb = 0;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld", &kb) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kb;
+}
+
 // A bare C++ reader of the same rows: the same query, every column kept in
 // plain structs (texts as std::string), nothing else.
 struct BareRow
@@ -333,7 +348,7 @@ std::vector<BareRow> bareRead(const QString &file)
 
 // The child: one measured read in a fresh process, written to stdout as
 // "milliseconds cpuMs heapBytes residentBytes longestBlockMs longestBlockCpuMs
-// firstScanUs products". The CPU figures are what the read costs a core of
+// firstScanUs products peakResidentKb". The CPU figures are what the read costs a core of
 // its own; a core shared with other work stretches the clock's.
 int freshChild(const QString &mode, const QString &file)
 {
@@ -408,8 +423,9 @@ int freshChild(const QString &mode, const QString &file)
             QCoreApplication::exec();
         products = catalogue ? catalogue->size() : 0;
     }
-    std::printf("%.2f %.2f %lld %lld %.2f %.2f %.2f %lld\n", ms, cpu, heapBytes() - heap0,
-                residentBytes() - resident0, longestBlock, longestBlockCpu, firstScanUs, qint64(products));
+    std::printf("%.2f %.2f %lld %lld %.2f %.2f %.2f %lld %ld\n", ms, cpu, heapBytes() - heap0,
+                residentBytes() - resident0, longestBlock, longestBlockCpu, firstScanUs, qint64(products),
+                peakResidentKb());
     std::fflush(stdout);
     std::_Exit(0); // letting go of it all is not part of a start
 }
@@ -453,7 +469,8 @@ struct LoopGaps
 // The child of a refresh: a store of `products` products open and its
 // catalogue in use, then the back office's catalogue refreshed over it as
 // the products holder does it: each page (read into products and made
-// rows on a worker, as a reply is) stored beside the old rows on the UI thread, the new set
+// rows on a worker, as a reply is) stored beside the old rows on the UI
+// thread a part at a time (ProductsRepository::writeRefreshPage), the new set
 // put in place, read back, and the old rows emptied. Prints the UI thread's
 // longest CPU gap while the pages came in, while they were put in place,
 // while they were read back, the whole refresh's clock (to the read-back),
@@ -501,20 +518,22 @@ int refreshChild(const QString &file, int products)
         QtConcurrent::run([n, products] {
             return ProductStore::Rows(catalogue_fixture::page(n * ProductsRepository::pageSize, products));
         }).then(&context, [&, n](const ProductStore::Rows &page) {
-                if (!rows.writeRefresh(page))
-                    QCoreApplication::exit(3);
-                const qsizetype held = qsizetype(n + 1) * ProductsRepository::pageSize; // counted, as the refresh does
-                if (held < products) {
-                    nextPage(n + 1);
-                    return;
-                }
-                gaps.tock();
-                pagesWall = gaps.longest;
-                pagesCpu = gaps.takeCpu();
-                if (!rows.finishRefresh({{ProductsRepository::totalKey, qint64(products)},
-                                                  {ProductsRepository::pageKey, qint64(n + 1)}}))
-                    QCoreApplication::exit(4);
-                QTimer::singleShot(0, &context, readBack);
+                ProductsRepository(session).writeRefreshPage(page, [&, n](bool written) {
+                    if (!written)
+                        QCoreApplication::exit(3);
+                    const qsizetype held = qsizetype(n + 1) * ProductsRepository::pageSize; // counted, as the refresh does
+                    if (held < products) {
+                        nextPage(n + 1);
+                        return;
+                    }
+                    gaps.tock();
+                    pagesWall = gaps.longest;
+                    pagesCpu = gaps.takeCpu();
+                    if (!rows.finishRefresh({{ProductsRepository::totalKey, qint64(products)},
+                                             {ProductsRepository::pageKey, qint64(n + 1)}}))
+                        QCoreApplication::exit(4);
+                    QTimer::singleShot(0, &context, readBack);
+                });
             });
     };
     if (!rows.startRefresh())
@@ -545,10 +564,11 @@ void BM_Fresh(benchmark::State &state, const char *mode, int products)
             break;
         }
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
-        if (f.size() != 8 || f[7].toInt() != products) {
+        if (f.size() != 9 || f[7].toInt() != products) {
             state.SkipWithError("the child did not read the whole catalogue");
             break;
         }
+        state.counters["peak_MiB"] = f[8].toDouble() / 1024;
         state.SetIterationTime(f[0].toDouble() / 1000);
         state.counters["cpu_ms"] = f[1].toDouble();
         state.counters["heap_B_per_product"] = f[2].toDouble() / products;
@@ -614,6 +634,75 @@ void BM_Refresh(benchmark::State &state, int products)
 BENCHMARK_CAPTURE(BM_Refresh, 1M, kMillion)
     ->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 
+// The child of a first sign-in: an empty store, the back office's
+// `products` come in page by page as the products holder takes them (each
+// page read into products and made rows on a worker, as a reply is; then
+// stored on the UI thread and joined to the catalogue as its rows). Prints
+// "peakResidentKb products cpuMs": the peak beside a restart's
+// (BM_Fresh/sliced of the same store, the same run).
+int firstLoadChild(const QString &file, int products)
+{
+    Session session;
+    AppLocalStorage::init(file);
+    ProductCatalogue catalogue;
+    QObject context;
+    const double cpu0 = first_call::cpuMs();
+    std::function<void(int)> nextPage;
+    nextPage = [&](int n) {
+        QtConcurrent::run([n, products] {
+            // What a reply's page holds once read: its products and their rows.
+            ProductsPage page;
+            page.products = catalogue_fixture::page(n * ProductsRepository::pageSize, products);
+            page.rows = ProductStore::Rows(page.products);
+            return page;
+        }).then(&context, [&, n](const ProductsPage &page) {
+            if (!ProductsRepository(session).saveProducts(page.rows, n + 1, products, catalogue))
+                QCoreApplication::exit(3);
+            if (qsizetype(n + 1) * ProductsRepository::pageSize < products)
+                nextPage(n + 1);
+            else
+                QCoreApplication::exit();
+        });
+    };
+    nextPage(0);
+    const int rc = QCoreApplication::exec();
+    if (rc != 0)
+        return rc;
+    // The first screen of tiles and a scan, as the selling screen asks.
+    for (qsizetype i = 0; i < 30 && i < catalogue.size(); ++i)
+        benchmark::DoNotOptimize(catalogue.at(i));
+    benchmark::DoNotOptimize(catalogue.findByBarcode(barcodeOf(products / 2)));
+    std::printf("%ld %lld %.1f\n", peakResidentKb(), qint64(catalogue.size()), first_call::cpuMs() - cpu0);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// A first sign-in's resident peak at 1,000,000 products, beside a restart
+// of the same till (BM_Fresh/sliced_1M's peak_MiB). Goal: within 1.5 x.
+void BM_FirstLoad(benchmark::State &state, int products)
+{
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--first-load"), dir.filePath(QStringLiteral("first.sqlite")), QString::number(products)});
+        if (!child.waitForFinished(1800000) || child.exitCode() != 0) {
+            state.SkipWithError("the child failed");
+            break;
+        }
+        const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split(' ');
+        if (f.size() != 3 || f[1].toInt() != products) {
+            state.SkipWithError("the child did not load the whole catalogue");
+            break;
+        }
+        state.SetIterationTime(f[2].toDouble() / 1000);
+        state.counters["peak_MiB"] = f[0].toDouble() / 1024;
+        state.counters["cpu_ms"] = f[2].toDouble();
+    }
+}
+BENCHMARK_CAPTURE(BM_FirstLoad, 100k, kProducts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstLoad, 1M, kMillion)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The bare reader warm, in this process, beside BM_ReadyToScan_Rows.
 void BM_BareSqliteRead(benchmark::State &state)
 {
@@ -652,6 +741,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--fresh") == 0)
         return freshChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && qstrcmp(argv[1], "--first-load") == 0)
+        return firstLoadChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
     if (argc == 4 && qstrcmp(argv[1], "--refresh") == 0)
         return refreshChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt());
     benchmark::Initialize(&argc, argv);

@@ -6,7 +6,8 @@
 // product's row to a list view, and a line edit whose keys show the names
 // that contain the text in a list view. Run it on an X server
 // (tools/with_xvfb.sh); ZORVI_BENCH_COUNTER_PRODUCTS=1000000 for the large
-// store, the floor included.
+// store, the floor included; ZORVI_BENCH_COUNTER_PINNED=1 for every product
+// pinned by the back office.
 //
 // Each benchmark starts the program (or the floor) as a child process on the
 // store. The child reports on its standard output, whenever its UI loop
@@ -32,7 +33,11 @@
 //   rows it shows are the hits); the UI thread's busy time for it and its
 //   longest stretch;
 // - internal: the program's own scan (InvoiceCubit::scanBarcode called in
-//   the child) to the same idle, the figure bench_invoice_panel reports.
+//   the child) to the same idle, the figure bench_invoice_panel reports;
+// - pane key: the same search keys typed into the products pane's search
+//   box (clicked with the X pointer), from the key to the first idle after
+//   the grid shows the hits (its changed tiles repainted; at once when the
+//   tiles it shows are the hits), beside the floor's bare list view's keys.
 // BM_Ranking_1M weighs the product list's ranking over 1,000,000 products
 // (the catalogue's search texts), which runs on the search worker.
 #include <QAbstractEventDispatcher>
@@ -67,6 +72,9 @@
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/model/product_search.h"
 #include "ui/helper/navigator.h"
+#include "ui/screens/home/body/products/products.h"
+#include "ui/screens/home/body/products/products_item.h"
+#include "ui/widgets/form_field.h"
 #include "ui/screens/home/body/invoice/cart_table_view.h"
 #include "ui/screens/home/body/invoice/item_selector.h"
 #include "ui/screens/home/home_bloc_provider.h"
@@ -107,6 +115,8 @@ protected:
     virtual bool isHitList(QWidget *widget) = 0;
     virtual void scanInside(const QString &code) = 0;
     virtual void onReady() {}
+    // Any other command of the parent's; false when unknown.
+    virtual bool otherCommand(const QString &) { return false; }
 
     void cartChanged() { _cartChanged = true; }
     // The list was given new rows: shown once its view has painted.
@@ -208,6 +218,8 @@ private:
             std::printf("start %lld\n", (long long)steadyUs());
             std::fflush(stdout);
             scanInside(text.mid(9));
+        } else {
+            otherCommand(text);
         }
     }
 
@@ -271,6 +283,28 @@ protected:
             if (state == QLatin1String("SelectProduct") || state == QLatin1String("IncreaseCounter"))
                 cartChanged();
         });
+        // The pane's search: its hits are in once the holder says "Search";
+        // the tiles that changed are repainted, tiles that show the hits
+        // already are shown at once.
+        ProductsCubit *products = _home->holders()->productsCubit();
+        _pane = _home->findChild<Products *>();
+        connect(products, &Cubit::stateChanged, this, [this](const QString &state) {
+            if (!_paneMode || state != QLatin1String("Search"))
+                return;
+            if (_rowsTouched)
+                listChanged();
+            else
+                listShown();
+            _rowsTouched = false;
+        });
+        if (_pane) {
+            const QAbstractItemModel *tiles = _pane->grid()->model();
+            const auto touched = [this] { _rowsTouched = true; };
+            connect(tiles, &QAbstractItemModel::dataChanged, this, touched);
+            connect(tiles, &QAbstractItemModel::rowsInserted, this, touched);
+            connect(tiles, &QAbstractItemModel::rowsRemoved, this, touched);
+            connect(tiles, &QAbstractItemModel::modelReset, this, touched);
+        }
         // A search's hits: the rows that changed are repainted; hits the
         // list shows already are shown at once.
         if (_selector)
@@ -294,6 +328,8 @@ protected:
     }
     bool isHitList(QWidget *widget) override
     {
+        if (_paneMode)
+            return _pane && widget == _pane->grid()->viewport();
         for (QWidget *w = widget; w; w = w->parentWidget())
             if (qobject_cast<SearchableDropdownMenu *>(w))
                 return true;
@@ -304,6 +340,19 @@ protected:
         if (_home)
             _home->holders()->invoiceCubit()->scanBarcode(code);
     }
+    // "pane": where the products pane's search box is on the screen (its
+    // middle) and whether it has the keyboard; its keys count from then.
+    bool otherCommand(const QString &text) override
+    {
+        if (text != QLatin1String("pane"))
+            return false;
+        QWidget *box = _pane && _pane->searchField() ? _pane->searchField()->lineEdit() : nullptr;
+        const QPoint middle = box ? box->mapToGlobal(box->rect().center()) : QPoint(-1, -1);
+        _paneMode = box != nullptr;
+        std::printf("pane %d %d %d\n", middle.x(), middle.y(), box && box->hasFocus() ? 1 : 0);
+        std::fflush(stdout);
+        return true;
+    }
 
 private:
     const int _expected;
@@ -312,6 +361,8 @@ private:
     bool _rowsTouched = false;
     HomeScreen *_home = nullptr;
     QPointer<invoice_panel::ItemSelector> _selector;
+    QPointer<Products> _pane;
+    bool _paneMode = false; // the keys go to the pane's search box
 };
 
 // The floor: a bare line edit whose Enter looks the scanned barcode up and
@@ -412,7 +463,9 @@ public:
         keysym = reinterpret_cast<decltype(keysym)>(dlsym(x11, "XStringToKeysym"));
         sync = reinterpret_cast<decltype(sync)>(dlsym(x11, "XSync"));
         fake = reinterpret_cast<decltype(fake)>(dlsym(xtst, "XTestFakeKeyEvent"));
-        if (open && keycode && keysym && sync && fake)
+        motion = reinterpret_cast<decltype(motion)>(dlsym(xtst, "XTestFakeMotionEvent"));
+        button = reinterpret_cast<decltype(button)>(dlsym(xtst, "XTestFakeButtonEvent"));
+        if (open && keycode && keysym && sync && fake && motion && button)
             _display = open(nullptr);
     }
     bool ok() const { return _display != nullptr; }
@@ -422,6 +475,16 @@ public:
         const unsigned code = keycode(_display, keysym(name));
         fake(_display, code, 1, 0);
         fake(_display, code, 0, 0);
+        sync(_display, 0);
+    }
+    // The pointer to a point of the screen, and a click of its left button.
+    void click(int x, int y)
+    {
+        motion(_display, -1, x, y, 0);
+        sync(_display, 0);
+        usleep(50000);
+        button(_display, 1, 1, 0);
+        button(_display, 1, 0, 0);
         sync(_display, 0);
     }
     void press(QChar c)
@@ -436,6 +499,8 @@ private:
     unsigned long (*keysym)(const char *) = nullptr;
     int (*sync)(void *, int) = nullptr;
     int (*fake)(void *, unsigned, int, unsigned long) = nullptr;
+    int (*motion)(void *, int, int, int, unsigned long) = nullptr;
+    int (*button)(void *, unsigned, int, unsigned long) = nullptr;
     void *_display = nullptr;
 };
 
@@ -524,6 +589,22 @@ public:
         }
         _longestSinceMark = 0;
     }
+    // Where the pane's search box is and whether it has the keyboard.
+    struct Pane
+    {
+        int x = -1, y = -1;
+        bool focused = false;
+    };
+    std::optional<Pane> pane()
+    {
+        drain();
+        send("pane");
+        const auto line = waitLine([](const QByteArray &l) { return l.startsWith("pane "); }, 10000);
+        if (!line)
+            return std::nullopt;
+        const QList<QByteArray> f = line->mid(5).split(' ');
+        return Pane{f.value(0).toInt(), f.value(1).toInt(), f.value(2).toInt() == 1};
+    }
     // What the UI thread spent from the report before the last mark to the
     // mark, and its longest turn then.
     struct Spent
@@ -577,10 +658,11 @@ int storeProducts()
     return n > 0 ? n : kProducts;
 }
 
+// ZORVI_BENCH_COUNTER_PINNED=1: every product pinned by the back office.
 struct Store
 {
     QTemporaryDir dir;
-    Store() { till_store::prepareStore(dir.path(), storeProducts()); }
+    Store() { till_store::prepareStore(dir.path(), storeProducts(), qEnvironmentVariableIntValue("ZORVI_BENCH_COUNTER_PINNED") > 0); }
 };
 
 Store &store()
@@ -767,30 +849,56 @@ void counterKeys(benchmark::State &state, const char *mode)
                 state.counters["scan_in_list_turn_max_ms"] = *std::max_element(inListTurn.begin(), inListTurn.end());
             }
         }
-        std::vector<double> keyLatency, keyUi, keyLongest;
-        for (const QString &word : {QStringLiteral("product 12"), QStringLiteral("628"), QStringLiteral("p")}) {
-            for (const QChar c : word) {
-                const auto f = searchKey(child, keyboard, c);
-                if (!f) {
-                    state.SkipWithError("a search key's hits were not shown");
-                    return;
+        const auto typeWords = [&](const char *prefix) {
+            std::vector<double> keyLatency, keyUi, keyLongest;
+            for (const QString &word : {QStringLiteral("product 12"), QStringLiteral("628"), QStringLiteral("p")}) {
+                for (const QChar c : word) {
+                    const auto f = searchKey(child, keyboard, c);
+                    if (!f)
+                        return false;
+                    keyLatency.push_back(f->latencyMs);
+                    keyUi.push_back(f->uiMs);
+                    keyLongest.push_back(f->longestMs);
                 }
-                keyLatency.push_back(f->latencyMs);
-                keyUi.push_back(f->uiMs);
-                keyLongest.push_back(f->longestMs);
+                // The word is removed as a person removes it.
+                for (int i = 0; i < word.size(); ++i) {
+                    keyboard.press("BackSpace");
+                    pauseMs(120);
+                }
+                pauseMs(300);
             }
-            // The word is removed as a person removes it.
-            for (int i = 0; i < word.size(); ++i) {
-                keyboard.press("BackSpace");
-                pauseMs(120);
-            }
-            pauseMs(300);
+            const std::string p(prefix);
+            state.counters[p + "_ms"] = median(keyLatency);
+            state.counters[p + "_max_ms"] = *std::max_element(keyLatency.begin(), keyLatency.end());
+            state.counters[p + "_ui_ms"] = median(keyUi);
+            state.counters[p + "_ui_max_ms"] = *std::max_element(keyUi.begin(), keyUi.end());
+            state.counters[p + "_turn_max_ms"] = *std::max_element(keyLongest.begin(), keyLongest.end());
+            return true;
+        };
+        if (!typeWords("search_key")) {
+            state.SkipWithError("a search key's hits were not shown");
+            return;
         }
-        state.counters["search_key_ms"] = median(keyLatency);
-        state.counters["search_key_max_ms"] = *std::max_element(keyLatency.begin(), keyLatency.end());
-        state.counters["search_key_ui_ms"] = median(keyUi);
-        state.counters["search_key_ui_max_ms"] = *std::max_element(keyUi.begin(), keyUi.end());
-        state.counters["search_key_turn_max_ms"] = *std::max_element(keyLongest.begin(), keyLongest.end());
+        // The products pane's search box, clicked as a person clicks it
+        // once the product list is closed; the floor has one list only.
+        if (program) {
+            keyboard.press("Escape");
+            pauseMs(300);
+            std::optional<Child::Pane> box = child.pane();
+            for (int i = 0; box && !box->focused && i < 3; ++i) {
+                keyboard.click(box->x, box->y);
+                pauseMs(400);
+                box = child.pane();
+            }
+            if (!box || !box->focused) {
+                state.SkipWithError("the products pane's search box did not take the keyboard");
+                return;
+            }
+            if (!typeWords("pane_key")) {
+                state.SkipWithError("a pane search key's hits were not shown");
+                return;
+            }
+        }
         state.SetIterationTime(1);
     }
 }

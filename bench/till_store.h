@@ -2,7 +2,8 @@
 // A data folder as the demo cashier's till keeps it, for the benchmarks that
 // start the real program on a stored catalogue: the session, the start-up
 // data, customers and categories of site 10, and `products` catalogue rows
-// (catalogue_fixture's products), each linked to a category. A benchmark
+// (catalogue_fixture's products, every one pinned by the back office when
+// asked), each linked to a category. A benchmark
 // using it gets zorviBackOfficeData() from CMake (zorvi_path_unit).
 #include <QApplication>
 #include <QFile>
@@ -44,7 +45,7 @@ inline Json demo(const char *file)
     return Json::parse(f.readAll().toStdString());
 }
 
-inline void prepareStore(const QString &dir, int products)
+inline void prepareStore(const QString &dir, int products, bool allPinned = false)
 {
     AppLocalStorage::init(dir + QStringLiteral("/zorvi_store.sqlite"));
     Json session = {{"token", nullptr}, {"site_id", 10}, {"store_id", 7},
@@ -62,8 +63,13 @@ inline void prepareStore(const QString &dir, int products)
             {{"id", i + 1}, {"category_id", *categories[i % categories.size()].id}, {"product_id", 1000 + i}}));
     CategoriesRepository(till.store()).saveCategories(categories, links);
     const ProductsRepository repo{till};
-    for (int n = 0; n * ProductsRepository::pageSize < products; ++n)
-        repo.saveProducts(catalogue_fixture::page(n * ProductsRepository::pageSize, products), n + 1, products);
+    for (int n = 0; n * ProductsRepository::pageSize < products; ++n) {
+        QList<Product> page = catalogue_fixture::page(n * ProductsRepository::pageSize, products);
+        if (allPinned)
+            for (Product &p : page)
+                p.pinned = true;
+        repo.saveProducts(page, n + 1, products);
+    }
     AppLocalStorage::close();
 }
 

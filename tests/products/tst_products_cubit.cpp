@@ -189,11 +189,16 @@ private Q_SLOTS:
     }
 
     // Another site: pages load one after the other in the background and
-    // the cache follows; the grid's end shows 30 more each time.
+    // the cache follows, each page held as its stored rows (no record kept
+    // whole while the rest comes in); the grid's end shows 30 more each time.
     void pagingInTheBackground()
     {
         bo->data(QStringLiteral("products")) = catalogue(bo.backOffice(), 2345);
         ProductsCubit cubit{bo.session};
+        qsizetype mostHeldWhole = 0;
+        connect(&cubit, &Cubit::stateChanged, this, [&] {
+            mostHeldWhole = std::max(mostHeldWhole, cubit.catalogue().builtCount());
+        });
         await(cubit.init(false));
         QVERIFY(cubit.catalogue().size() >= 1000);
         QVERIFY(QTest::qWaitFor([&] { return cubit.catalogue().size() == 2345 && !cubit.isLoadingPage(); }, 20000));
@@ -203,6 +208,9 @@ private Q_SLOTS:
         QCOMPARE(pages, (QList<int>{1, 2, 3}));
         QCOMPARE(cubit.totalCount(), std::optional<qint64>(2345));
         QCOMPARE(ProductsRepository(bo.session).getCachedCatalogue()->size(), 2345);
+        QCOMPARE(mostHeldWhole, 0);
+        QCOMPARE(cubit.catalogue().at(2344).enName, std::optional<QString>(QStringLiteral("Item 2344")));
+        QCOMPARE(cubit.findByBarcode(QStringLiteral("7000000001234"))->id, std::optional<qint64>(101234));
 
         QCOMPARE(cubit.shownCount(), 30);
         await(cubit.increaseProductsCount());

@@ -102,6 +102,60 @@ private Q_SLOTS:
         QVERIFY(cubit.catalogue().builtCount() <= 10 + 60 + 11);
     }
 
+    // Every product pinned by the back office: the grid shows them 30 at a
+    // time like the others, so a price change or a search redraws the tiles
+    // shown, never the whole catalogue.
+    void everyProductPinnedIsShownAPageAtATime()
+    {
+        storeCatalogue(5000, 1);
+        CategoriesRepository(bo.session.store()).saveCategories({}, {});
+        connectivity().handleChange(MyConnectivity::Kind::None);
+        ProductsCubit cubit{bo.session};
+        await(cubit.init(true), 60000);
+        QCOMPARE(cubit.pinnedProducts().size(), 5000);
+        ProductGridModel model(bo.session, &cubit);
+        QCOMPARE(model.rowCount(), 30);
+        QVERIFY(model.canFetchMore({}));
+        model.fetchMore({});
+        QCOMPARE(model.rowCount(), 60);
+        QCOMPARE(model.index(59).data().toString(), QStringLiteral("Product 59"));
+        QSignalSpy redrawn(&model, &QAbstractItemModel::dataChanged);
+        model.pricesChanged();
+        QCOMPARE(redrawn.size(), 1);
+        QCOMPARE(redrawn.first().at(1).value<QModelIndex>().row(), 59);
+        model.refresh(true); // a new search starts again at the first 30
+        QCOMPARE(model.rowCount(), 30);
+    }
+
+    // A search's answer changes the rows in place: only the tiles that show
+    // another product are redrawn, the pinned ones in front stay as they are.
+    void aSearchRedrawsOnlyTheTilesItChanges()
+    {
+        storeCatalogue(5000, 1000);
+        CategoriesRepository(bo.session.store()).saveCategories({}, {});
+        connectivity().handleChange(MyConnectivity::Kind::None);
+        ProductsCubit few{bo.session};
+        await(few.init(true), 60000);
+        ProductGridModel tiles(bo.session, &few);
+        QCOMPARE(tiles.rowCount(), 5 + 30);
+        QSignalSpy reset(&tiles, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(&tiles, &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(&tiles, &QAbstractItemModel::rowsRemoved);
+        few.search(QStringLiteral("product 4999"));
+        QTRY_VERIFY(!few.searching());
+        tiles.refresh(true);
+        QCOMPARE(tiles.rowCount(), 5 + 1);
+        QCOMPARE(tiles.index(5).data().toString(), QStringLiteral("Product 4999"));
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 5);
+        QCOMPARE(changed.first().at(1).value<QModelIndex>().row(), 5);
+        QCOMPARE(removed.size(), 1);
+        tiles.refresh(); // the same answer again: nothing to redraw
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(removed.size(), 1);
+    }
+
     void columns()
     {
         QCOMPARE(ProductsItem::columnsFor(1200, false), 5);

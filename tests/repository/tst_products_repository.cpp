@@ -478,6 +478,34 @@ private Q_SLOTS:
         QCOMPARE(pins, (QList<bool>{false, true, true, false}));
     }
 
+    // A first page replaces the whole catalogue (another site signed in):
+    // the cashier's pins were made in the one it replaces and go with it,
+    // even for an id the new catalogue holds too.
+    void pinsGoWithTheCatalogueAFirstPageReplaces()
+    {
+        const QString file = bo.storeFile();
+        const QList<Product> products = records(catalogue(bo.backOffice(), 4));
+        const ProductsRepository repo{bo.session};
+        repo.saveProducts(products, 1, 4);
+        for (const qsizetype at : {1, 2}) {
+            Product pinned = products[at];
+            pinned.pinned = true;
+            QVERIFY(repo.storeProduct(at, pinned));
+        }
+        QVERIFY(repo.getCachedCatalogue()->pinnedAt(1));
+
+        QList<Product> next = products.mid(1, 3); // 100001..100003
+        for (Product &p : next)
+            p.pinned = false; // as their back office sends them
+        repo.saveProducts(next, 1, 3);
+        for (const auto &read : {repo.getCachedCatalogue(), afterRestart(bo.session, file)}) {
+            QVERIFY(read);
+            QCOMPARE(idsOf(*read), (QList<qint64>{100001, 100002, 100003}));
+            const QList<bool> pins{read->pinnedAt(0), read->pinnedAt(1), read->pinnedAt(2), read->at(0).pinned};
+            QCOMPARE(pins, (QList<bool>{false, false, false, false}));
+        }
+    }
+
     // A row of the wrong kind is left out and counted; positions count the
     // readable rows, so a pin after it lands on the product shown there. A
     // record that is gone keeps the product with what its row says.
@@ -543,7 +571,8 @@ private Q_SLOTS:
 
     // Read a slice at a time, the catalogue is the one read whole; rows
     // appended between slices are in it, and when every row is replaced
-    // between slices the reading starts over with the new rows alone.
+    // between slices (a first page, a refresh put in place) the reading
+    // starts over with the new rows alone.
     void slicedReadingEqualsTheWholeRead()
     {
         const ProductsRepository repo{bo.session};
@@ -570,7 +599,8 @@ private Q_SLOTS:
         }
 
         ProductStore::Reader appended(store);
-        QVERIFY(appended.readFor(0));
+        QVERIFY(appended.readFor(0) && appended.readFor(0)); // part-way: its first rows read
+        QVERIFY(appended.done() > 0 && appended.done() < appended.total());
         Product made = products[0];
         made.id = 9;
         made.barcode = QStringLiteral("MADE-9");
@@ -581,10 +611,22 @@ private Q_SLOTS:
         QCOMPARE(withMade->findByBarcode(QStringLiteral("MADE-9"))->id, std::optional<qint64>(9));
 
         ProductStore::Reader replaced(store);
-        QVERIFY(replaced.readFor(0));
+        QVERIFY(replaced.readFor(0) && replaced.readFor(0)); // part-way: its first rows read
+        QVERIFY(replaced.done() > 0 && replaced.done() < replaced.total());
         repo.saveProducts(products.mid(4000, 3), 1, 3);
         readAll(replaced);
         QCOMPARE(idsOf(*replaced.take()), (QList<qint64>{104000, 104001, 104002}));
+
+        for (int page = 0; page < 5; ++page)
+            repo.saveProducts(products.mid(page * 1000, 1000), page + 1, 5000);
+        ProductStore::Reader refreshed(store);
+        QVERIFY(refreshed.readFor(0) && refreshed.readFor(0)); // part-way: its first rows read
+        QVERIFY(refreshed.done() > 0 && refreshed.done() < refreshed.total());
+        QVERIFY(rows.startRefresh());
+        QVERIFY(rows.writeRefresh(products.mid(4100, 3)));
+        QVERIFY(rows.finishRefresh({}));
+        readAll(refreshed);
+        QCOMPARE(idsOf(*refreshed.take()), (QList<qint64>{104100, 104101, 104102}));
     }
 
     // While the store is read on the event loop, a timer of the window runs
@@ -616,6 +658,43 @@ private Q_SLOTS:
         if (slices < 2)
             QSKIP("this machine read the rows in one slice");
         QCOMPARE(mostBetweenTicks, 1);
+    }
+
+    // The rows a first page set aside are emptied a slice at a time on the
+    // event loop: a window timer runs between any two slices, and no slice
+    // removes more than a slice's rows, however fast the machine.
+    void setAsideRowsAreEmptiedInSlicesTheWindowRunsBetween()
+    {
+        const ProductsRepository repo{bo.session};
+        const QList<Product> products = records(catalogue(bo.backOffice(), 20000));
+        for (int page = 0; page < 20; ++page)
+            repo.saveProducts(products.mid(page * 1000, 1000), page + 1, 20000);
+        repo.saveProducts(products.mid(0, 3), 1, 3); // 40,000 rows of two tables set aside
+        QVERIFY(rows.hasSetAside());
+        // Rows removed between two ticks of a window timer: at most one slice's.
+        int slicesSeen = 0;
+        int mostBetweenTicks = 0;
+        int changes = sqlite3_total_changes(AppLocalStorage::nativeHandle());
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            const int now = sqlite3_total_changes(AppLocalStorage::nativeHandle());
+            if (now > changes)
+                ++slicesSeen;
+            mostBetweenTicks = std::max(mostBetweenTicks, now - changes);
+            changes = now;
+        });
+        tick.start(1);
+        QObject context;
+        bool emptied = false;
+        repo.emptySetAside(&context, [&] { emptied = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(emptied, 120000);
+        tick.stop();
+        mostBetweenTicks = std::max(mostBetweenTicks, sqlite3_total_changes(AppLocalStorage::nativeHandle()) - changes);
+        QVERIFY(!rows.hasSetAside());
+        QCOMPARE(repo.getCachedCatalogue()->size(), 3);
+        QVERIFY2(mostBetweenTicks <= ProductStore::emptySliceRows, QByteArray::number(mostBetweenTicks));
+        QVERIFY2(slicesSeen >= 40000 / ProductStore::emptySliceRows, QByteArray::number(slicesSeen));
     }
 
     void unitsAndActivities()

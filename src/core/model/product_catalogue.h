@@ -58,6 +58,8 @@ public:
     static std::optional<qint64> parentIdOf(const Json &fatherId);
 
     qsizetype size() const { return qsizetype(_entries.size()); }
+    // Filled from rows whose records a source fetches (appendRow works).
+    bool fetchesRecords() const { return _source != nullptr; }
     bool isEmpty() const { return _entries.empty(); }
     // Products of the text that were left out as unreadable.
     qsizetype skipped() const { return _skipped; }

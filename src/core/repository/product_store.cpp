@@ -519,6 +519,54 @@ bool ProductStore::write(const Rows &products, bool replace, const Values &value
     });
 }
 
+bool ProductStore::write(const Rows &products, bool replace, const Values &values, ProductCatalogue &into)
+{
+    const QList<Row> &rows = products.rows();
+    std::vector<qint64> positions;
+    positions.reserve(size_t(rows.size()));
+    const bool written = _store->saveDataWith(values, [&] {
+        positions.clear(); // a write tried again starts over
+        sqlite3 *db = _store->nativeHandle();
+        if (replace && !removeAll(db))
+            return false;
+        Inserter inserter(db);
+        if (!inserter.ready())
+            return false;
+        for (const Row &row : rows) {
+            if (!inserter.insert(row))
+                return false;
+            positions.push_back(sqlite3_last_insert_rowid(db));
+        }
+        return true;
+    });
+    if (!written)
+        return false;
+    if (replace)
+        into = rowsCatalogue();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Row &row = rows.at(i);
+        ProductCatalogue::StoredRow stored;
+        stored.row = positions[size_t(i)];
+        stored.id = row.id;
+        stored.pinned = row.pinned;
+        stored.price = row.price;
+        stored.parent = row.parent;
+        if (row.barcode)
+            stored.barcode = QByteArrayView(*row.barcode);
+        stored.arKey = row.arKey;
+        stored.enKey = row.enKey;
+        if (row.barcodeKey)
+            stored.barcodeKey = QByteArrayView(*row.barcodeKey);
+        into.appendRow(stored);
+    }
+    return true;
+}
+
+ProductCatalogue ProductStore::rowsCatalogue() const
+{
+    return ProductCatalogue(std::make_shared<StoredRecords>(*_store));
+}
+
 bool ProductStore::replaceWith(const ProductCatalogue &catalogue)
 {
     return _store->saveDataWith({}, [&] {
@@ -697,6 +745,7 @@ bool ProductStore::emptySetAside(qint64 budgetMs)
         return false;
     QElapsedTimer clock;
     clock.start();
+    int removed = 0;
     bool more = true;
     RelaxedSync relaxed(*_store);
     const bool written = _store->saveDataWith({}, [&] {
@@ -713,9 +762,11 @@ bool ProductStore::emptySetAside(qint64 budgetMs)
                 for (;;) {
                     if (!batch.run())
                         return false;
-                    if (sqlite3_changes(db) == 0)
+                    const int changes = sqlite3_changes(db);
+                    if (changes == 0)
                         break;
-                    if (clock.elapsed() >= budgetMs)
+                    removed += changes;
+                    if (clock.elapsed() >= budgetMs || removed >= emptySliceRows)
                         return true;
                 }
             }

@@ -68,6 +68,13 @@ public:
         Rows(std::initializer_list<Product> products) : Rows(QList<Product>(products)) {}
         qsizetype size() const { return _rows.size(); }
         const QList<Row> &rows() const { return _rows; }
+        // `n` rows from `from` (the rest when n is -1).
+        Rows mid(qsizetype from, qsizetype n = -1) const
+        {
+            Rows part;
+            part._rows = _rows.mid(from, n);
+            return part;
+        }
 
     private:
         QList<Row> _rows;
@@ -125,6 +132,13 @@ public:
     // transaction. False (nothing changed) when the write did not land.
     // Removing every row also forgets the cashier's pins.
     bool write(const Rows &products, bool replace, const Values &values = {});
+    // The same, and once it landed the products join `into` as the rows
+    // written (into is emptied first when `replace`): their records are
+    // fetched from the store when used, so nothing of the page is held.
+    // `into` must be one rowsCatalogue() made (or read() read) of this store.
+    bool write(const Rows &products, bool replace, const Values &values, ProductCatalogue &into);
+    // An empty catalogue whose rows' records this store holds.
+    ProductCatalogue rowsCatalogue() const;
     // Replaces every row with the products of `catalogue`, each with its
     // stored text as it is (no record is built).
     bool replaceWith(const ProductCatalogue &catalogue);
@@ -152,9 +166,11 @@ public:
 
     // Whether rows set aside are still to be emptied.
     bool hasSetAside() const;
-    // Empties rows set aside for about `budgetMs`, as one transaction; true
-    // while some remain.
+    // Empties rows set aside for about `budgetMs` and at most
+    // emptySliceRows rows (a fast machine's slice stays as small), as one
+    // transaction; true while some remain.
     bool emptySetAside(qint64 budgetMs);
+    static constexpr int emptySliceRows = 2000;
 
 private:
     LocalStore *_store;

@@ -243,20 +243,28 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
                     throw RefusedReplyError(result.reply.status);
                 if (wanted && !wanted())
                     throw ApiException(QStringLiteral("Cancelled"));
-                if (!ProductStore(self._session->store()).writeRefresh(result.rows))
-                    throw StorageError("a page of the catalogue refresh could not be stored");
-                const qsizetype held = before + result.products.size();
-                if (hasNextPage(result.products.size(), held, result.total) && page < maxPages) {
-                    (*step)(page + 1, held);
-                    return;
-                }
-                if (!ProductStore(self._session->store()).finishRefresh({{totalKey, *result.total}, {pageKey, qint64(page)}}))
-                    throw StorageError("the refreshed catalogue could not be put in place");
-                if (self._session->store().getData(productsKey).isValid())
-                    self._session->store().removeData(productsKey);
-                qCInfo(lcNetwork) << "catalogue refreshed:" << held << "products in" << page << "pages";
-                promise->addResult(held);
-                promise->finish();
+                const qsizetype items = result.products.size();
+                const std::optional<qint64> total = result.total;
+                self.writeRefreshPage(result.rows, [self, promise, fail, step, page, before, items, total](bool written) {
+                    try {
+                        if (!written)
+                            throw StorageError("a page of the catalogue refresh could not be stored");
+                        const qsizetype held = before + items;
+                        if (hasNextPage(items, held, total) && page < maxPages) {
+                            (*step)(page + 1, held);
+                            return;
+                        }
+                        if (!ProductStore(self._session->store()).finishRefresh({{totalKey, *total}, {pageKey, qint64(page)}}))
+                            throw StorageError("the refreshed catalogue could not be put in place");
+                        if (self._session->store().getData(productsKey).isValid())
+                            self._session->store().removeData(productsKey);
+                        qCInfo(lcNetwork) << "catalogue refreshed:" << held << "products in" << page << "pages";
+                        promise->addResult(held);
+                        promise->finish();
+                    } catch (...) {
+                        fail(std::current_exception());
+                    }
+                });
             } catch (...) {
                 fail(std::current_exception());
             }
@@ -268,21 +276,38 @@ QFuture<qsizetype> ProductsRepository::refreshProducts(std::function<bool()> wan
 
 void ProductsRepository::saveProducts(const ProductStore::Rows &page, int pageNumber, qint64 total) const
 {
+    storePage(pageNumber, total, [&](const ProductStore::Values &values) {
+        return ProductStore(_session->store()).write(page, pageNumber == 1, values);
+    });
+}
+
+bool ProductsRepository::saveProducts(const ProductStore::Rows &page, int pageNumber, qint64 total,
+                                      ProductCatalogue &into) const
+{
+    return storePage(pageNumber, total, [&](const ProductStore::Values &values) {
+        return ProductStore(_session->store()).write(page, pageNumber == 1, values, into);
+    });
+}
+
+bool ProductsRepository::storePage(int pageNumber, qint64 total,
+                                   const std::function<bool(const ProductStore::Values &)> &write) const
+{
     const bool replace = pageNumber == 1;
     try {
         // The page number goes with the rows: a page stored without its number
         // would be requested and appended again after a restart.
-        if (!ProductStore(_session->store()).write(page, replace, {{totalKey, total}, {pageKey, pageNumber}})) {
+        if (!write({{totalKey, total}, {pageKey, pageNumber}})) {
             qCWarning(lcStore) << "catalogue page" << pageNumber << "could not be stored; the earlier one stays";
-            return;
+            return false;
         }
         if (replace && _session->store().getData(productsKey).isValid())
             _session->store().removeData(productsKey);
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "catalogue page" << pageNumber << "could not be stored:" << e.what();
-        return;
+        return false;
     }
-    qCDebug(lcStore) << "----------products were saved----------: page" << pageNumber << page.size();
+    qCDebug(lcStore) << "----------products were saved----------: page" << pageNumber;
+    return true;
 }
 
 namespace {
@@ -373,6 +398,24 @@ void ProductsRepository::readCachedCatalogue(QObject *context, LoadProgress prog
         load->done(std::move(catalogue));
     });
     slices->start();
+}
+
+void ProductsRepository::writeRefreshPage(const ProductStore::Rows &page, std::function<void(bool)> done) const
+{
+    const qsizetype n = std::min<qsizetype>(refreshSliceRows, page.size());
+    const bool whole = n == page.size();
+    if (!ProductStore(_session->store()).writeRefresh(whole ? page : page.mid(0, n))) {
+        done(false);
+        return;
+    }
+    if (whole) {
+        done(true);
+        return;
+    }
+    const ProductsRepository self = *this;
+    QTimer::singleShot(0, _session->context(), [self, rest = page.mid(n), done = std::move(done)]() mutable {
+        self.writeRefreshPage(rest, std::move(done));
+    });
 }
 
 void ProductsRepository::emptySetAside(QObject *context, std::function<void()> done) const

@@ -86,6 +86,9 @@ public:
     // rows, the total and the page number are one durable write. A failure
     // is logged, never thrown, and leaves the earlier rows and values.
     void saveProducts(const ProductStore::Rows &page, int pageNumber, qint64 total) const;
+    // The same, and once stored the page joins `into` as its rows
+    // (ProductStore::write): false, `into` unchanged, when it was not stored.
+    bool saveProducts(const ProductStore::Rows &page, int pageNumber, qint64 total, ProductCatalogue &into) const;
     // The stored catalogue (records are fetched from the store on first
     // use, on this thread); none when nothing is stored. Rows that cannot
     // be read are left out and counted (skipped()). A catalogue an older
@@ -95,10 +98,17 @@ public:
     // sliceMs each), so the window keeps answering while a large store
     // loads. `progress` hears after each slice how far it is; `done` gets
     // what getCachedCatalogue would. Nothing is called once `context` is gone.
-    static constexpr qint64 sliceMs = 20;
+    static constexpr qint64 sliceMs = 10;
     using LoadProgress = std::function<void(qsizetype done, qsizetype total)>;
     using Loaded = std::function<void(std::optional<ProductCatalogue> catalogue)>;
     void readCachedCatalogue(QObject *context, LoadProgress progress, Loaded done) const;
+    // Writes a page of the refresh under way (ProductStore::writeRefresh)
+    // refreshSliceRows rows at a time, each part its own turn of this
+    // thread's event loop: a page of 1,000 held the window 40-50 ms at
+    // 1,000,000 products. `done` says whether every part was written; it is
+    // not called once the session is gone.
+    static constexpr int refreshSliceRows = 250;
+    void writeRefreshPage(const ProductStore::Rows &page, std::function<void(bool written)> done) const;
     // Empties the rows a refresh put in place, a first page or a refresh
     // cut short set aside, a slice at a time on this thread's event loop
     // (about emptySliceMs each, every emptyEveryMs), so neither the window
@@ -149,5 +159,8 @@ public:
     QFuture<QList<Activity>> getActivities() const;
 
 private:
+    // Stores a page with its total and number by `write`: logged, never thrown.
+    bool storePage(int pageNumber, qint64 total, const std::function<bool(const ProductStore::Values &)> &write) const;
+
     Session *_session;
 };

@@ -387,7 +387,7 @@ QFuture<void> ProductsCubit::getProducts()
     const int page = _page;
     if (page == 1)
         emitState(QStringLiteral("GetProductsLoading"));
-    return _productsRepository.getProducts(page).then(futureAnchor(), whileAlive(this, [this, page](QFuture<ProductsPage> done) {
+    return _productsRepository.fetchProducts(page).then(futureAnchor(), whileAlive(this, [this, page](QFuture<ProductsPage> done) {
         _pageInFlight = false;
         if (isClosed())
             return;
@@ -407,7 +407,7 @@ QFuture<void> ProductsCubit::getProducts()
             return;
         }
         _totalCount = result.total;
-        appendPage(result.products, page == 1);
+        appendPage(result, page == 1);
         if (!_catalogue.isEmpty()
             && ProductsRepository::hasNextPage(result.products.size(), _catalogue.size(), _totalCount)
             && page < ProductsRepository::maxPages) {
@@ -417,8 +417,9 @@ QFuture<void> ProductsCubit::getProducts()
             getProducts();
             return;
         }
-        // Whole: the records arrived whole are let go for the stored rows.
-        settleFromStore();
+        // Whole: records held whole (a page the store refused) are let go for the stored rows.
+        if (std::exchange(_pagesHeldWhole, false))
+            settleFromStore();
         _productsRepository.emptySetAside(this); // the rows page 1 replaced
         _refreshed = true;
         emitState(QStringLiteral("GetProductsSuccess"));
@@ -444,11 +445,21 @@ void ProductsCubit::pageFailed(bool retry, const QString &message)
     emitState(QStringLiteral("GetProductsFailed"));
 }
 
-void ProductsCubit::appendPage(const QList<Product> &page, bool replace)
+void ProductsCubit::appendPage(const ProductsPage &page, bool replace)
 {
-    if (replace)
-        _catalogue.clear();
-    _catalogue.append(page);
+    // Stored, the page joins the catalogue as its rows, records fetched when
+    // used: a first download holds no more than a restart would.
+    bool asRows = false;
+    if (replace || _catalogue.fetchesRecords())
+        asRows = _productsRepository.saveProducts(page.rows, page.page, *page.total, _catalogue);
+    else
+        _productsRepository.saveProducts(page.rows, page.page, *page.total);
+    if (!asRows) {
+        if (replace)
+            _catalogue.clear();
+        _catalogue.append(page.products);
+        _pagesHeldWhole = true;
+    }
     _views.refreshViews();
 }
 

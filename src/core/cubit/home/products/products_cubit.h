@@ -135,7 +135,7 @@ private:
     // The catalogue as stored, in place of the records held whole (after a first load).
     void settleFromStore();
     void install(ProductCatalogue catalogue);
-    void appendPage(const QList<Product> &page, bool replace);
+    void appendPage(const ProductsPage &page, bool replace);
     void pageFailed(bool retry, const QString &message);
 
     ProductsRepository _productsRepository;
@@ -153,6 +153,7 @@ private:
     CatalogueStatus _status = CatalogueStatus::Stored;
     std::optional<QFuture<void>> _refreshing;
     bool _refreshed = false; // the back office's whole catalogue arrived in this run
+    bool _pagesHeldWhole = false; // a page's records are held whole (the store refused it)
     bool _refreshWhenRead = false; // the stored catalogue is in: a refresh follows
     QTimer *_retry = nullptr;
 

@@ -71,8 +71,11 @@ void ProductSelector::followCatalogue()
 {
     const bool loading = _products && _products->state() == QLatin1String("GetProductsLoading");
     _stack->setCurrentWidget(loading ? static_cast<QWidget *>(_shimmer) : _list);
-    if (_products)
-        _list->catalogueChanged();
+    // The pane's searches, categories and paging leave the catalogue as it is.
+    if (!_products || _products->catalogue().revision() == _listed)
+        return;
+    _listed = _products->catalogue().revision();
+    _list->catalogueChanged();
 }
 
 void ProductSelector::onScanned(const QString &text)

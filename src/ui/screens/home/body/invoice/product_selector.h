@@ -46,6 +46,7 @@ private:
 
     QPointer<InvoiceCubit> _cart;
     QPointer<ProductsCubit> _products;
+    quint64 _listed = 0; // the catalogue revision the list's first items came from
     QPointer<DrawerCubit> _drawer;
     BarcodeScannerListener *_scanner;
     QStackedLayout *_stack;

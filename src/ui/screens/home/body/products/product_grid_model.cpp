@@ -1,6 +1,7 @@
 #include "ui/screens/home/body/products/product_grid_model.h"
 
 #include <QSet>
+#include <utility>
 #include <QUrl>
 
 #include "core/cubit/home/products/products_cubit.h"
@@ -9,37 +10,88 @@
 #include "ui/widgets/network_image_cache.h"
 
 ProductGridModel::ProductGridModel(const Session &session, ProductsCubit *products, QObject *parent)
-    : QAbstractListModel(parent), _session(session), _products(products)
+    : QAbstractListModel(parent), _session(session), _products(products), _pinnedShown(ProductsCubit::shownStep)
 {
     refresh();
 }
 
-void ProductGridModel::refresh()
+QList<qsizetype> ProductGridModel::rowsOfViews(bool &more) const
 {
-    beginResetModel();
-    _rows.clear();
-    _more = false;
-    if (const ProductsCubit *c = _products) {
-        const ProductCatalogue &all = c->catalogue();
-        if (c->isAll()) {
-            _rows = c->pinnedProducts();
-            const QList<qsizetype> &searched = c->searchedProducts();
-            int shown = 0;
-            qsizetype i = 0;
-            for (; i < searched.size() && shown < c->shownCount(); ++i) {
-                if (all.pinnedAt(searched[i]))
-                    continue;
-                _rows.append(searched[i]);
-                ++shown;
-            }
-            // More tiles to show, or more pages to load.
-            _more = shown < searched.size() - c->pinnedProducts().size()
-                || (c->totalCount() && all.size() < *c->totalCount() && !c->isLoadingPage());
+    QList<qsizetype> rows;
+    more = false;
+    const ProductsCubit *c = _products;
+    if (!c)
+        return rows;
+    const ProductCatalogue &all = c->catalogue();
+    if (!c->isAll())
+        return c->searchedCategoryProducts();
+    const QList<qsizetype> &pinned = c->pinnedProducts();
+    if (pinned.size() > _pinnedShown) {
+        // Pinned ones are shown first, a page at a time like the others.
+        rows = pinned.first(_pinnedShown);
+        more = true;
+        return rows;
+    }
+    rows = pinned;
+    const QList<qsizetype> &searched = c->searchedProducts();
+    int shown = 0;
+    qsizetype i = 0;
+    for (; i < searched.size() && shown < c->shownCount(); ++i) {
+        if (all.pinnedAt(searched[i]))
+            continue;
+        rows.append(searched[i]);
+        ++shown;
+    }
+    // More tiles to show, or more pages to load.
+    more = shown < searched.size() - pinned.size()
+        || (c->totalCount() && all.size() < *c->totalCount() && !c->isLoadingPage());
+    return rows;
+}
+
+void ProductGridModel::refresh(bool fromTop)
+{
+    if (fromTop)
+        _pinnedShown = ProductsCubit::shownStep;
+    setRows(rowsOfViews(_more));
+}
+
+void ProductGridModel::setRows(QList<qsizetype> rows)
+{
+    // Another catalogue (a refresh, a page, a product added) may hold other
+    // products at the same positions, or a pin changed: every tile kept is
+    // drawn again; otherwise only those showing another product.
+    const quint64 revision = _products ? _products->catalogue().revision() : 0;
+    const qsizetype pins = _products ? _products->pinnedProducts().size() : 0;
+    const bool otherCatalogue = revision != std::exchange(_revision, revision);
+    const bool otherPins = pins != std::exchange(_pins, pins);
+    const bool redrawAll = otherCatalogue || otherPins;
+    const qsizetype before = _rows.size(), after = rows.size();
+    const qsizetype common = std::min(before, after);
+    qsizetype first = -1;
+    const auto flush = [this, &first](qsizetype end) {
+        if (first >= 0)
+            Q_EMIT dataChanged(index(int(first)), index(int(end - 1)));
+        first = -1;
+    };
+    for (qsizetype i = 0; i < common; ++i) {
+        if (redrawAll || _rows.at(i) != rows.at(i)) {
+            _rows[i] = rows.at(i);
+            if (first < 0)
+                first = i;
         } else {
-            _rows = c->searchedCategoryProducts();
+            flush(i);
         }
     }
-    endResetModel();
+    flush(common);
+    if (after > before) {
+        beginInsertRows({}, int(before), int(after - 1));
+        _rows = std::move(rows);
+        endInsertRows();
+    } else if (after < before) {
+        beginRemoveRows({}, int(after), int(before - 1));
+        _rows.resize(after);
+        endRemoveRows();
+    }
 }
 
 void ProductGridModel::pricesChanged()
@@ -104,5 +156,10 @@ void ProductGridModel::fetchMore(const QModelIndex &parent)
     if (parent.isValid() || !_products || !_more)
         return;
     _more = false; // the holder's next state refreshes the rows
+    if (_products->isAll() && _products->pinnedProducts().size() > _pinnedShown) {
+        _pinnedShown += ProductsCubit::shownStep;
+        refresh();
+        return;
+    }
     _products->increaseProductsCount();
 }

@@ -110,6 +110,32 @@ QPixmap ProductTileDelegate::defaultPicture(const QSize &size) const
     return pixmap;
 }
 
+const QPixmap &ProductTileDelegate::plainCard(const QSizeF &size, const QColor &color, double ratio) const
+{
+    const QString key = QStringLiteral("%1x%2@%3 %4").arg(size.width()).arg(size.height()).arg(ratio).arg(color.rgba());
+    auto it = _cards.find(key);
+    if (it != _cards.end())
+        return *it;
+    if (_cards.size() > 16) // sizes of the windows gone by
+        _cards.clear();
+    QPixmap pixmap((size * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF tile(QPointF(0, 0), size);
+        const double radius = Length::r(AppCorners::sm).px();
+        QPainterPath card;
+        card.addRoundedRect(tile, radius, radius);
+        p.fillPath(card, color);
+        p.setClipPath(card);
+        const QRectF picture(0, 0, size.width(), size.height() * 5 / 8);
+        p.drawPixmap(picture.topLeft(), defaultPicture(picture.size().toSize()));
+    }
+    return *_cards.insert(key, pixmap);
+}
+
 QSize ProductTileDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     if (const auto *view = qobject_cast<const QListView *>(option.widget); view && view->gridSize().isValid())
@@ -133,22 +159,23 @@ void ProductTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     p->setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
     card.addRoundedRect(tile, radius, radius);
-    p->fillPath(card, theme.primaryColor);
 
     // Picture: the upper five eighths.
     const QRectF picture(tile.left(), tile.top(), tile.width(), tile.height() * 5 / 8);
-    p->save();
-    p->setClipPath(card);
     const QImage image = index.data(ProductGridModel::ImageRole).value<QImage>();
     if (!image.isNull()) {
+        p->fillPath(card, theme.primaryColor);
+        p->save();
+        p->setClipPath(card);
         const QImage cover = image.scaled(picture.size().toSize(), Qt::KeepAspectRatioByExpanding,
                                           Qt::SmoothTransformation);
         const QPointF offset((cover.width() - picture.width()) / 2, (cover.height() - picture.height()) / 2);
         p->drawImage(picture, cover, QRectF(offset, picture.size()));
+        p->restore();
     } else {
-        p->drawPixmap(picture.topLeft(), defaultPicture(picture.size().toSize()));
+        const double ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+        p->drawPixmap(tile.topLeft(), plainCard(tile.size(), theme.primaryColor, ratio));
     }
-    p->restore();
 
     // Price badge at the picture's bottom end.
     const QString price = priceText(look.currency, index.data(ProductGridModel::PriceRole).toDouble());

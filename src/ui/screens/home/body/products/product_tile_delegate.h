@@ -34,7 +34,13 @@ public:
 
 private:
     QPixmap defaultPicture(const QSize &size) const;
+    // The card of a tile without a picture of its own, the default picture
+    // on it: drawn once per size and colour, then copied. A search's answer
+    // repaints up to 30 tiles; each filling and clipping its rounded card
+    // again cost most of the window's time for a keystroke.
+    const QPixmap &plainCard(const QSizeF &size, const QColor &color, double ratio) const;
 
     std::function<Look()> _look;
     mutable QHash<quint64, QPixmap> _defaults;
+    mutable QHash<QString, QPixmap> _cards;
 };

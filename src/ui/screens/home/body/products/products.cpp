@@ -139,8 +139,9 @@ void Products::productsChanged(const QString &state)
     if (state != QStringLiteral("GetCategoriesLoading") && state != QStringLiteral("Search")
         && state != QStringLiteral("ChooseCategory"))
         _loader->refresh();
-    _grid->gridModel()->refresh();
-    if (state == QStringLiteral("Search") || state == QStringLiteral("ChooseCategory"))
+    const bool fromTop = state == QStringLiteral("Search") || state == QStringLiteral("ChooseCategory");
+    _grid->gridModel()->refresh(fromTop);
+    if (fromTop)
         _grid->scrollToTop();
     // The search field shows the holder's query (a category resets it).
     if (_products && _search->text() != _products->query())

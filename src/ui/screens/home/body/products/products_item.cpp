@@ -33,7 +33,10 @@ ProductsItem::ProductsItem(Session &session, ProductsCubit *products, InvoiceCub
         this);
     setModel(_model);
     setItemDelegate(_delegate);
+    // Rows come and go in place (a search's hits): a short grid asks for more.
     connect(_model, &QAbstractItemModel::modelReset, this, [this] { askForMoreWhenShort(); });
+    connect(_model, &QAbstractItemModel::rowsRemoved, this, [this] { askForMoreWhenShort(); });
+    connect(_model, &QAbstractItemModel::rowsInserted, this, [this] { askForMoreWhenShort(); });
     relayout();
 }
 
