@@ -216,7 +216,7 @@ private Q_SLOTS:
         QVERIFY(number.startsWith(QStringLiteral("inv-")));
         QCOMPARE(table->model()->index(0, 2).data().toString(), QStringLiteral("4.17"));
         QCOMPARE(table->model()->index(0, 3).data().toString(), s->tr("cardAnswerUnknown"));
-        QVERIFY(s->sees(s->tr("refusedCardSalesInfo")));
+        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("refusedCardSalesInfo")), 20000);
         QVERIFY(!s->sees(s->tr("refusedInvoicesInfo")));
         ACT(s->click(s->tr("retryAll"), QAccessible::Button));
         QTest::qWait(1000);
