@@ -17,7 +17,9 @@
 #include "core/repository/products_repository.h"
 #include "core/utils/app_localizations.h"
 #include "test_support.h"
+#include "ui/screens/home/refused_invoices/refused_at_start.h"
 #include "ui/screens/home/refused_invoices/refused_invoices_dialog.h"
+#include "ui/screens/home/refused_invoices/refused_invoices_model.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/dialog_frame.h"
@@ -253,6 +255,76 @@ private Q_SLOTS:
         QCOMPARE(cart.selectedProducts()[0].id, std::optional<qint64>(1));
         QCOMPARE(fx.storedNumbers(), QStringList{queue_test::saleNo(1)});
         QVERIFY(InvoiceRepository(fx.session).getCachedInvoices().isEmpty());
+    }
+
+    // In a small window the cashier reads every word: the drop question, the
+    // start-up notice of waiting card sales (its count and what to do) and
+    // the card column (amount, approval, reference) are whole, wrapped,
+    // never cut mid-sentence.
+    void textsAreWholeInASmallWindow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char *language : {"en", "ar"})
+            for (const QSize size : {QSize(1100, 600), QSize(1280, 720)})
+                QTest::addRow("%s, %dx%d", language, size.width(), size.height()) << language << size;
+    }
+    void textsAreWholeInASmallWindow()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        useLook(*session, language, false);
+        Invoice sale = queue_test::sale(1);
+        sale.payments = QList<Payments>{Payments{23.0, QStringLiteral("3"), QStringLiteral("7")}};
+        sale.approvalCode = QStringLiteral("771204");
+        sale.transactionNo = QStringLiteral("240000000123");
+        InvoiceRepository repository(*session);
+        QVERIFY(repository.setAsideCharged(sale, repository.journalCharging(sale), InvoiceRepository::cardChargedCartChanged));
+        const Invoice unknown = queue_test::sale(2);
+        QVERIFY(repository.setAsideCharged(unknown, repository.journalCharging(unknown), InvoiceRepository::cardAnswerUnknown));
+        const auto whole = [](QLabel *text) {
+            return text && text->isVisible() && text->wordWrap() && text->height() >= text->heightForWidth(text->width());
+        };
+        QWidget window;
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        tellRefusedAtStart(*session, &window);
+        QString count;
+        QTRY_VERIFY([&] {
+            for (DialogMessage *line : window.findChildren<DialogMessage *>())
+                if (line->text().contains(AppText::translate(&window, QStringLiteral("refusedAtStartCards")).arg(0).left(12)))
+                    return whole(line) && (count = line->text(), true);
+            return false;
+        }());
+        for (DialogFrame *frame : window.findChildren<DialogFrame *>())
+            frame->close();
+
+        showRefusedInvoices(&window, *session);
+        QTableView *table = nullptr;
+        QTRY_VERIFY((table = window.findChild<QTableView *>(QStringLiteral("refusedInvoicesTable"))) && table->isVisible());
+        // The card column as wide as its widest line.
+        const QString card = table->model()->index(0, RefusedInvoicesModel::cardColumn).data().toString();
+        QVERIFY(card.contains(QStringLiteral("771204")) && card.contains(QStringLiteral("240000000123")));
+        int widest = 0;
+        for (const QString &line : card.split(QLatin1Char('\n')))
+            widest = std::max(widest, table->fontMetrics().horizontalAdvance(line));
+        QVERIFY2(table->columnWidth(RefusedInvoicesModel::cardColumn) >= widest,
+                 qPrintable(QStringLiteral("%1 < %2").arg(table->columnWidth(RefusedInvoicesModel::cardColumn)).arg(widest)));
+        QVERIFY(table->viewport()->rect().contains(table->visualRect(table->model()->index(0, RefusedInvoicesModel::cardColumn))));
+
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
+        auto *drop = window.findChild<AppButton *>(QStringLiteral("discardRefused"));
+        QTRY_VERIFY(drop && drop->isVisible());
+        QTest::mouseClick(drop->box(), Qt::LeftButton);
+        DialogFrame *question = nullptr;
+        QTRY_VERIFY((question = dialogWith(window, QStringLiteral("discardRefusedConfirm"))));
+        DialogMessage *asked = nullptr;
+        for (DialogMessage *text : question->findChildren<DialogMessage *>())
+            if (text->key() == QLatin1String("discardRefusedConfirm"))
+                asked = text;
+        QTRY_VERIFY(whole(asked));
     }
 
     // With nothing refused neither part is shown at all.
