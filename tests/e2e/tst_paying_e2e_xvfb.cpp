@@ -1,5 +1,6 @@
 #include "paying_session.h"
 
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -21,6 +22,11 @@ using paying::h;
 //   4.00 + 1.33, total 32.00. With 10 % off the invoice: 28.80, of which
 //   tax 4.80 (24.00 net); with Sara's 5 % customer discount: 30.40.
 namespace {
+QString textOf(const BackOffice::Json &sale, const char *key)
+{
+    const BackOffice::Json value = sale.is_object() ? sale.value(key, BackOffice::Json(nullptr)) : BackOffice::Json(nullptr);
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+}
 const QString juice = QStringLiteral("6280000010023");
 const QString oranges = QStringLiteral("6280000011235");
 } // namespace
@@ -143,48 +149,75 @@ private Q_SLOTS:
     }
 
     // The terminal takes the command for the juice (4.17) and never answers:
-    // the card may be charged. The cashier reads that the sale waits among
-    // the refused sales and the cart stays. There its row shows its number
-    // and 4.17 and offers only "charged" or "not charged"; "send all again"
-    // leaves it. The terminal's screen shows the card charged: "Card charged"
-    // sends it, and the back office holds that sale once, 4.17. The cart is
-    // then cleared by hand; nothing else was posted or charged.
+    // the card may be charged. The sale leaves the till at once: the cashier
+    // reads that it waits among the refused sales, the pay dialog is closed
+    // and the cart empty, so Pay charges nothing again. There its row shows
+    // its number and 4.17 and offers only "charged" (with a field for the
+    // approval code) or "not charged"; "send all again" leaves it.
+    // - Charged: the code typed from the terminal's slip goes up with the
+    //   sale, stored once, its lines those of the same juice paid in cash.
+    // - Not charged: the juice is back on the till under the same number;
+    //   paid by card again, the back office holds it once, with the
+    //   terminal's approval.
+    // - Answered late: the terminal's approval reaches the waiting sale, and
+    //   "charged" sends it with that approval.
+    // The terminal's own log: one charge per cart (and the cart charged again).
     void cardWithoutAnAnswerWaitsForTheCashier_data() { bothLanguages(); }
     void cardWithoutAnAnswerWaitsForTheCashier()
     {
         QFETCH(QString, language);
         s->startAndSignIn(false, language);
+        const auto storedSale = [this](const QString &number) {
+            for (const auto &sale : s->server().data("invoices"))
+                if (sale.value("invoice_no", std::string()) == number.toStdString())
+                    return sale;
+            return BackOffice::Json();
+        };
+        // The juice paid in cash: the lines every later road must store.
+        QCOMPARE(s->sellOne(juice), 417);
+        s->quickPayCash();
+        s->awaitSaved(1);
+        const std::string cashLines = storedSale(QString::fromStdString(s->posts().last().json["invoice_no"].get<std::string>()))["products"].dump();
+
         s->setSwitch(QStringLiteral("gedieaOption"), true);
         AppSettings::current().cardTerminalTimeoutMs = 3000;
-        terminal.setMode(TerminalSimulator::Mode::Timeout);
-        QCOMPARE(s->sellOne(juice), 417);
-        const qsizetype commands = terminal.commands().size();
-        s->openQuickPay(false);
-        s->finishQuickPay();
-        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("cardAnswerUnknownNow")), 60000);
-        QCOMPARE(terminal.commands().size(), commands + 1);
-        QVERIFY(s->posts().isEmpty());
-        QCOMPARE(s->shownLineCount(), 1);
-        s->saveShot(QStringLiteral("card-answer-unknown-") + language);
-        // The dialog's one button says what it does: nothing is charged again.
-        QVERIFY(!s->find(s->tr("tryAgain"), QAccessible::Button));
-        ACT(s->click(s->tr("ok"), QAccessible::Button));
-        QTRY_VERIFY(!s->sees(s->tr("cardAnswerUnknownNow")));
-        for (int tries = 0; tries < 6 && s->openDialog<DialogFrame>(); ++tries) {
-            ACT(s->press(Qt::Key_Escape));
-            QTest::qWait(400);
-        }
-        QVERIFY(!s->openDialog<DialogFrame>());
+        // Sells the juice by card with the terminal silent; the number it waits under.
+        const auto setAsideByCard = [&](const QString &shot, QTableView *&table) {
+            terminal.setMode(TerminalSimulator::Mode::Timeout);
+            QCOMPARE(s->sellOne(juice), 417);
+            const qsizetype commands = terminal.commands().size();
+            s->openQuickPay(false);
+            s->finishQuickPay();
+            QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("cardAnswerUnknownNow")), 60000);
+            QCOMPARE(terminal.commands().size(), commands + 1);
+            QCOMPARE(s->posts().size(), 1);
+            if (!shot.isEmpty())
+                s->saveShot(shot);
+            // The dialog's one button says what it does: nothing is charged again.
+            QVERIFY(!s->find(s->tr("tryAgain"), QAccessible::Button));
+            ACT(s->click(s->tr("ok"), QAccessible::Button));
+            QTRY_VERIFY(!s->sees(s->tr("cardAnswerUnknownNow")));
+            // Left the till: no pay dialog, an empty cart.
+            QTRY_COMPARE(s->shownLineCount(), 0);
+            QTRY_VERIFY(!s->openDialog<DialogFrame>());
+            QCOMPARE(terminal.commands().size(), commands + 1);
+            s->openProfileMenu(language);
+            ACT(s->click(s->tr("refusedInvoices")));
+            QTRY_VERIFY_WITH_TIMEOUT((table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))), 60000);
+        };
 
-        s->openProfileMenu(language);
-        ACT(s->click(s->tr("refusedInvoices")));
+        // Charged, the code typed from the slip.
         QTableView *table = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))), 60000);
+        setAsideByCard(QStringLiteral("card-answer-unknown-") + language, table);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(table->model()->rowCount(), 1);
-        const QString number = table->model()->index(0, 0).data().toString();
+        QString number = table->model()->index(0, 0).data().toString();
         QVERIFY(number.startsWith(QStringLiteral("inv-")));
         QCOMPARE(table->model()->index(0, 2).data().toString(), QStringLiteral("4.17"));
         QCOMPARE(table->model()->index(0, 3).data().toString(), s->tr("cardAnswerUnknown"));
+        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("refusedCardSalesInfo")), 20000);
+        QVERIFY(!s->sees(s->tr("refusedInvoicesInfo")));
         ACT(s->click(s->tr("retryAll"), QAccessible::Button));
         QTest::qWait(1000);
         QCOMPARE(s->storedWith(number), 0);
@@ -195,14 +228,64 @@ private Q_SLOTS:
         QVERIFY(!s->find(s->tr("retrySelected"), QAccessible::Button));
         QVERIFY(!s->find(s->tr("discardRefused"), QAccessible::Button));
         s->saveShot(QStringLiteral("card-answer-unknown-list-") + language);
+        ACT(s->fill(s->tr("approval_code"), QStringLiteral("771204")));
         ACT(s->click(s->tr("cardWasCharged"), QAccessible::Button));
         QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
         QTRY_VERIFY(s->dialogNamed("noRefusedInvoices"));
-        for (const auto &sale : s->server().data("invoices"))
-            if (sale.value("invoice_no", std::string()) == number.toStdString())
-                QCOMPARE(h(sale["total"]), 417);
-        QCOMPARE(s->server().data("invoices").size(), size_t(1));
+        QCOMPARE(h(storedSale(number)["total"]), 417);
+        QCOMPARE(textOf(storedSale(number), "approve_code"), QStringLiteral("771204"));
+        QCOMPARE(storedSale(number)["products"].dump(), cashLines);
+        ACT(s->click(s->tr("close"), QAccessible::Button));
+        QTRY_VERIFY(!s->dialogNamed("noRefusedInvoices"));
+
+        // Not charged: back on the till under its number, charged again.
+        table = nullptr;
+        setAsideByCard({}, table);
+        if (QTest::currentTestFailed())
+            return;
+        number = table->model()->index(0, 0).data().toString();
+        ACT(s->clickItem(number));
+        ACT(s->click(s->tr("cardWasNotCharged"), QAccessible::Button));
+        QTRY_VERIFY(s->sees(s->tr("cardWasNotChargedConfirm")));
+        ACT(s->click(s->tr("cardTakeBackConfirm"), QAccessible::Button));
+        QTRY_VERIFY(s->dialogNamed("noRefusedInvoices"));
+        ACT(s->click(s->tr("close"), QAccessible::Button));
+        QTRY_COMPARE(s->shownLineCount(), 1);
+        terminal.setMode(TerminalSimulator::Mode::Approve);
+        const qsizetype commands = terminal.commands().size();
+        s->openQuickPay(false);
+        s->finishQuickPay();
+        QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->shownLineCount(), 0, 60000);
         QCOMPARE(terminal.commands().size(), commands + 1);
+        QCOMPARE(textOf(storedSale(number), "approve_code"), terminal.lastAuthCode());
+        QCOMPARE(storedSale(number)["products"].dump(), cashLines);
+
+        // Answered late: the approval joins the waiting sale.
+        terminal.setDelay(5000);
+        terminal.setMode(TerminalSimulator::Mode::Approve);
+        QCOMPARE(s->sellOne(juice), 417);
+        QSignalSpy answered(&terminal, &TerminalSimulator::answered);
+        s->openQuickPay(false);
+        s->finishQuickPay();
+        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("cardAnswerUnknownNow")), 60000);
+        ACT(s->click(s->tr("ok"), QAccessible::Button));
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 60000);
+        terminal.setDelay(0);
+        s->openProfileMenu(language);
+        ACT(s->click(s->tr("refusedInvoices")));
+        QTRY_VERIFY_WITH_TIMEOUT((table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))), 60000);
+        number = table->model()->index(0, 0).data().toString();
+        QTRY_VERIFY(table->model()->index(0, 4).data().toString().contains(terminal.lastAuthCode()));
+        ACT(s->clickItem(number));
+        ACT(s->click(s->tr("cardWasCharged"), QAccessible::Button));
+        QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
+        QCOMPARE(textOf(storedSale(number), "approve_code"), terminal.lastAuthCode());
+        QCOMPARE(textOf(storedSale(number), "trans_no"), terminal.lastRrn());
+        QCOMPARE(storedSale(number)["products"].dump(), cashLines);
+        // One sale per cart: the cash one and the three by card.
+        QCOMPARE(s->server().data("invoices").size(), size_t(4));
+        QVERIFY(!s->server().data("invoice_duplicates").is_number() || s->server().data("invoice_duplicates") == 0);
     }
 
     // Refused records found at start are told once, in the cashier's
@@ -214,9 +297,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         const auto refused = [](const char *message, const char *number, double total) {
+            const BackOffice::Json line{{"id", 1}, {"en_name", "Juice"}, {"ar_name", "عصير"}, {"price", total}, {"count", 1}};
             return QString::fromStdString(
                 BackOffice::Json{{"message", message}, {"status", 0}, {"refused_at", "2026-03-01T09:00:00"},
-                                 {"invoice", {{"invoice_no", number}, {"total", total}, {"products", BackOffice::Json::array()}}}}
+                                 {"invoice", {{"invoice_no", number}, {"total", total}, {"products", BackOffice::Json::array({line})}}}}
                     .dump());
         };
         QVERIFY(AppLocalStorage::appendToList(StorageKeys::refusedInvoices, refused("cardAnswerUnknown", "inv-0901", 4.17)));
@@ -238,11 +322,13 @@ private Q_SLOTS:
         ACT(s->clickItem(QStringLiteral("inv-0901")));
         ACT(s->click(s->tr("cardWasNotCharged"), QAccessible::Button));
         QTRY_VERIFY(s->sees(s->tr("cardWasNotChargedConfirm")));
-        // The question's own button: the list's is behind it.
-        ACT(s->click(s->tr("cardWasNotCharged"), QAccessible::Button));
+        ACT(s->click(s->tr("cardTakeBackConfirm"), QAccessible::Button));
         QTRY_COMPARE(table->model()->rowCount(), 1);
         QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("inv-0902"));
         QVERIFY(s->posts().isEmpty());
+        // Its cart is back on the till, to be charged again.
+        ACT(s->click(s->tr("close"), QAccessible::Button));
+        QTRY_COMPARE(s->shownLineCount(), 1);
     }
 
     // A scan while quick pay or the pay dialog is open does not slip a line

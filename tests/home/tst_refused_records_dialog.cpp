@@ -6,16 +6,24 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../queue/queue_test_support.h"
 #include "screen_look.h"
+#include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/cubit/home/invoice/pay_cubit.h"
+#include "ui/helper/bloc_provider.h"
+#include "ui/widgets/form_field.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/customers_repository.h"
 #include "core/repository/products_repository.h"
 #include "core/utils/app_localizations.h"
 #include "test_support.h"
+#include "ui/screens/home/refused_invoices/refused_at_start.h"
 #include "ui/screens/home/refused_invoices/refused_invoices_dialog.h"
+#include "ui/screens/home/refused_invoices/refused_invoices_model.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/dialog_frame.h"
+#include "ui/widgets/dialog/dialog_message.h"
 #include "core/session/session.h"
 
 namespace {
@@ -39,6 +47,9 @@ DialogFrame *dialogWith(QWidget &window, const QString &key)
         for (AppText *text : frame->findChildren<AppText *>())
             if (text->options().translation == key)
                 return frame;
+        for (DialogMessage *text : frame->findChildren<DialogMessage *>())
+            if (text->key() == key)
+                return frame;
     }
     return nullptr;
 }
@@ -52,6 +63,25 @@ QStringList storedCodes(Session &session, const QString &kind)
         out << r.code;
     return out;
 }
+
+// A window that provides the till's holders, as the home screen does.
+class TillScope : public QWidget, public BlocProviderScope
+{
+public:
+    TillScope(PayCubit *pay, InvoiceCubit *cart) : _pay(pay), _cart(cart) {}
+    Cubit *provide(const QMetaObject &type) override
+    {
+        if (&type == &PayCubit::staticMetaObject)
+            return _pay;
+        if (&type == &InvoiceCubit::staticMetaObject)
+            return _cart;
+        return nullptr;
+    }
+
+private:
+    PayCubit *_pay;
+    InvoiceCubit *_cart;
+};
 
 } // namespace
 
@@ -139,6 +169,162 @@ private Q_SLOTS:
         QTRY_COMPARE(rows->rowCount(), 1);
         QCOMPARE(rows->index(0, 1).data().toString(), QStringLiteral("6299990013"));
         QCOMPARE(storedCodes(*session, kind), QStringList{QStringLiteral("6299990013")});
+    }
+
+    // The card buttons of a card sale set aside at the till: only they (and
+    // the field for the approval code) are offered for it; a code that is
+    // not printable is refused and sends nothing; "Card charged" sends the
+    // sale with the typed code; "Not charged" puts its cart back on the till
+    // after a question. The list says which kind of sale it holds.
+    void cardSaleButtonsSettleIt_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ar") << "ar";
+    }
+    void cardSaleButtonsSettleIt()
+    {
+        QFETCH(QString, language);
+        cleanup(); // the back office's own store and session
+        queue_test::QueueFixture fx;
+        useLook(fx.session, language, false);
+        const auto setAside = [&fx](int n) {
+            InvoiceRepository repository(fx.session);
+            const Invoice sale = queue_test::sale(n);
+            QVERIFY(repository.setAsideCharged(sale, repository.journalCharging(sale), InvoiceRepository::cardAnswerUnknown));
+        };
+        setAside(1);
+        setAside(2);
+        InvoiceCubit cart{fx.session};
+        PayCubit pay{fx.session};
+        pay.setCart(&cart);
+        TillScope window(&pay, &cart);
+        window.resize(1280, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        showRefusedInvoices(&window, fx.session);
+        QTableView *table = nullptr;
+        QTRY_VERIFY((table = window.findChild<QTableView *>(QStringLiteral("refusedInvoicesTable"))) && table->isVisible());
+        const auto shown = [&window](const char *name) {
+            QWidget *w = window.findChild<QWidget *>(QLatin1String(name));
+            return w && w->isVisible();
+        };
+        const auto infoShown = [&window](const char *key) {
+            for (DialogMessage *text : window.findChildren<DialogMessage *>())
+                if (text->key() == QLatin1String(key))
+                    return text->isVisible();
+            return false;
+        };
+        QVERIFY(infoShown("refusedCardSalesInfo"));
+        QVERIFY(!infoShown("refusedInvoicesInfo")); // the back office refused none of them
+        const auto select = [table](int row) {
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 0)).center());
+        };
+        select(0);
+        QTRY_VERIFY(shown("cardWasCharged"));
+        QVERIFY(shown("cardWasNotCharged"));
+        QVERIFY(shown("typedApprovalCode"));
+        QVERIFY(!shown("retrySelected"));
+        QVERIFY(!shown("discardRefused"));
+        auto *code = window.findChild<AppFormField *>(QStringLiteral("typedApprovalCode"));
+        auto *charged = window.findChild<AppButton *>(QStringLiteral("cardWasCharged"));
+
+        // A drawer kick typed (or pasted) into the code: refused, nothing sent.
+        code->setText(QStringLiteral("12") + QChar(0x1b) + QStringLiteral("p"));
+        QTest::mouseClick(charged->box(), Qt::LeftButton);
+        QTest::qWait(200);
+        QCOMPARE(table->model()->rowCount(), 2);
+        QVERIFY(fx.bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
+
+        code->setText(QStringLiteral("771204"));
+        QTest::mouseClick(charged->box(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.storedNumbers(), QStringList{queue_test::saleNo(1)}, 20000);
+        QVERIFY(fx.bo->data(QStringLiteral("invoices"))[0].value("approve_code", Json(nullptr)) == Json("771204"));
+        QTRY_COMPARE(table->model()->rowCount(), 1);
+
+        // Not charged: after the question, the cart is back on the till.
+        select(0);
+        auto *notCharged = window.findChild<AppButton *>(QStringLiteral("cardWasNotCharged"));
+        QTRY_VERIFY(notCharged->isVisible());
+        QTest::mouseClick(notCharged->box(), Qt::LeftButton);
+        DialogFrame *question = nullptr;
+        QTRY_VERIFY((question = dialogWith(window, QStringLiteral("cardWasNotChargedConfirm"))));
+        QTest::mouseClick(question->confirmButton()->box(), Qt::LeftButton);
+        QTRY_COMPARE(cart.selectedProducts().size(), 1);
+        QTRY_COMPARE(table->model()->rowCount(), 0);
+        QCOMPARE(cart.selectedProducts()[0].id, std::optional<qint64>(1));
+        QCOMPARE(fx.storedNumbers(), QStringList{queue_test::saleNo(1)});
+        QVERIFY(InvoiceRepository(fx.session).getCachedInvoices().isEmpty());
+    }
+
+    // In a small window the cashier reads every word: the drop question, the
+    // start-up notice of waiting card sales (its count and what to do) and
+    // the card column (amount, approval, reference) are whole, wrapped,
+    // never cut mid-sentence.
+    void textsAreWholeInASmallWindow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char *language : {"en", "ar"})
+            for (const QSize size : {QSize(1100, 600), QSize(1280, 720)})
+                QTest::addRow("%s, %dx%d", language, size.width(), size.height()) << language << size;
+    }
+    void textsAreWholeInASmallWindow()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        useLook(*session, language, false);
+        Invoice sale = queue_test::sale(1);
+        sale.payments = QList<Payments>{Payments{23.0, QStringLiteral("3"), QStringLiteral("7")}};
+        sale.approvalCode = QStringLiteral("771204");
+        sale.transactionNo = QStringLiteral("240000000123");
+        InvoiceRepository repository(*session);
+        QVERIFY(repository.setAsideCharged(sale, repository.journalCharging(sale), InvoiceRepository::cardChargedCartChanged));
+        const Invoice unknown = queue_test::sale(2);
+        QVERIFY(repository.setAsideCharged(unknown, repository.journalCharging(unknown), InvoiceRepository::cardAnswerUnknown));
+        const auto whole = [](QLabel *text) {
+            return text && text->isVisible() && text->wordWrap() && text->height() >= text->heightForWidth(text->width());
+        };
+        QWidget window;
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        tellRefusedAtStart(*session, &window);
+        QString count;
+        QTRY_VERIFY([&] {
+            for (DialogMessage *line : window.findChildren<DialogMessage *>())
+                if (line->text().contains(AppText::translate(&window, QStringLiteral("refusedAtStartCards")).arg(0).left(12)))
+                    return whole(line) && (count = line->text(), true);
+            return false;
+        }());
+        for (DialogFrame *frame : window.findChildren<DialogFrame *>())
+            frame->close();
+
+        showRefusedInvoices(&window, *session);
+        QTableView *table = nullptr;
+        QTRY_VERIFY((table = window.findChild<QTableView *>(QStringLiteral("refusedInvoicesTable"))) && table->isVisible());
+        // The card column as wide as its widest line.
+        const QString card = table->model()->index(0, RefusedInvoicesModel::cardColumn).data().toString();
+        QVERIFY(card.contains(QStringLiteral("771204")) && card.contains(QStringLiteral("240000000123")));
+        int widest = 0;
+        for (const QString &line : card.split(QLatin1Char('\n')))
+            widest = std::max(widest, table->fontMetrics().horizontalAdvance(line));
+        QVERIFY2(table->columnWidth(RefusedInvoicesModel::cardColumn) >= widest,
+                 qPrintable(QStringLiteral("%1 < %2").arg(table->columnWidth(RefusedInvoicesModel::cardColumn)).arg(widest)));
+        QVERIFY(table->viewport()->rect().contains(table->visualRect(table->model()->index(0, RefusedInvoicesModel::cardColumn))));
+
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
+        auto *drop = window.findChild<AppButton *>(QStringLiteral("discardRefused"));
+        QTRY_VERIFY(drop && drop->isVisible());
+        QTest::mouseClick(drop->box(), Qt::LeftButton);
+        DialogFrame *question = nullptr;
+        QTRY_VERIFY((question = dialogWith(window, QStringLiteral("discardRefusedConfirm"))));
+        DialogMessage *asked = nullptr;
+        for (DialogMessage *text : question->findChildren<DialogMessage *>())
+            if (text->key() == QLatin1String("discardRefusedConfirm"))
+                asked = text;
+        QTRY_VERIFY(whole(asked));
     }
 
     // With nothing refused neither part is shown at all.

@@ -46,18 +46,25 @@ struct Recorder : PayFeedback
 // A terminal stand-in: answers each purchase as told and counts them.
 struct Terminal
 {
-    enum class Answer { approve, decline, fail };
+    enum class Answer { approve, decline, fail, unknown };
     Answer answer = Answer::approve;
     QString authCode = QStringLiteral("A1B2C3"); // the approval code of the next approval
     QList<double> charged;
+    std::function<void()> whileCharging; // what happens meanwhile (a disk filling up)
 
     CardPurchase purchase()
     {
         return [this](double amount) {
             charged << amount;
+            if (whileCharging)
+                whileCharging();
             if (answer == Answer::fail)
                 return QtFuture::makeExceptionalFuture<CardTerminalReply>(std::make_exception_ptr(std::runtime_error("time-out")));
             CardTerminalReply r;
+            if (answer == Answer::unknown) {
+                r.answerUnknown = true; // charged perhaps, no answer read
+                return QtFuture::makeReadyFuture(r);
+            }
             r.approved = answer == Answer::approve;
             r.responseCode = r.approved ? QStringLiteral("000") : QStringLiteral("116");
             r.responseText = r.approved ? QStringLiteral("Approved") : QStringLiteral("Not sufficient funds");
@@ -134,6 +141,17 @@ public:
                 && post.json.contains("approve_code") && post.json["approve_code"].is_string())
                 out << QString::fromStdString(post.json["approve_code"].get<std::string>());
         return out;
+    }
+
+    // The approval code the back office keeps with the sale of that number, whatever road it came by.
+    QString storedApproval(const QString &number)
+    {
+        for (const Json &inv : bo->data(QStringLiteral("invoices")))
+            if (inv.value("invoice_no", std::string()) == number.toStdString())
+                return inv.contains("approve_code") && inv["approve_code"].is_string()
+                           ? QString::fromStdString(inv["approve_code"].get<std::string>())
+                           : QString();
+        return {};
     }
 
     InvoiceCubit cart{session};

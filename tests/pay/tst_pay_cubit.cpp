@@ -12,6 +12,7 @@
 #include "core/cubit/home/invoice/terminal_purchase.h"
 #include "core/helpers/geidea/geidea_helper.h"
 #include "core/helpers/geidea/local_socket_card_terminal.h"
+#include "faulty_disk.h"
 #include "pay_fixture.h"
 #include "terminal_simulator.h"
 #include <QTemporaryDir>
@@ -59,9 +60,11 @@ class TestPayCubit : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { FaultyDisk::install(); }
     void init() { fx = std::make_unique<PayFixture>(); }
     void cleanup()
     {
+        FaultyDisk::heal();
         SettingsRepository(fx->session.store()).saveGeideaOption(false);
         fx.reset();
     }
@@ -779,25 +782,33 @@ private Q_SLOTS:
 
     // The terminal took the command and no answer could be read (silent past
     // the time-out, the link dropped, a garbled answer): the card may be
-    // charged. The sale waits among the refused sales as one whose answer is
-    // unknown, under its number and amount, and the cashier is told where;
-    // "send all again" leaves it for a person's answer; the cart stays, and
-    // paying it again takes a new number. A terminal that cannot be reached
-    // charged nothing: no record, and the numbers wait for the next try.
+    // charged. The sale leaves the till at once (the dialog closes, the cart
+    // is cleared) and waits among the refused sales under its number and
+    // amount; "send all again" leaves it for a person's answer. The cashier
+    // settles it: "Card charged" posts it as journaled, with the approval
+    // code typed from the terminal; "Not charged" puts the cart back under
+    // the same number, charged once more. Either way one sale per cart, its
+    // lines those of the same cart paid at once. A terminal that cannot be
+    // reached charged nothing: no record, the cart and dialog stay.
     void terminalWithoutAnAnswer_data()
     {
         using Mode = TerminalSimulator::Mode;
         QTest::addColumn<TerminalSimulator::Mode>("mode");
         QTest::addColumn<bool>("reachable");
-        QTest::newRow("silent past the time-out") << Mode::Timeout << true;
-        QTest::newRow("link dropped") << Mode::Drop << true;
-        QTest::newRow("garbled answer") << Mode::Garbled << true;
-        QTest::newRow("nothing listening") << Mode::Approve << false;
+        QTest::addColumn<bool>("charged"); // what the terminal's screen shows
+        QTest::newRow("silent past the time-out, charged") << Mode::Timeout << true << true;
+        QTest::newRow("silent past the time-out, not charged") << Mode::Timeout << true << false;
+        QTest::newRow("link dropped, charged") << Mode::Drop << true << true;
+        QTest::newRow("link dropped, not charged") << Mode::Drop << true << false;
+        QTest::newRow("garbled answer, charged") << Mode::Garbled << true << true;
+        QTest::newRow("garbled answer, not charged") << Mode::Garbled << true << false;
+        QTest::newRow("nothing listening") << Mode::Approve << false << false;
     }
     void terminalWithoutAnAnswer()
     {
         QFETCH(TerminalSimulator::Mode, mode);
         QFETCH(bool, reachable);
+        QFETCH(bool, charged);
         SettingsRepository(fx->session.store()).saveGeideaOption(true);
         QTemporaryDir dir;
         TerminalSimulator simulator;
@@ -809,47 +820,232 @@ private Q_SLOTS:
             helpers.push_back(std::make_unique<GeideaHelper>(std::make_shared<LocalSocketCardTerminal>(address), 400));
             return helpers.back()->purchase(amount);
         }));
+        // The same cart paid at once in cash: the lines every road must store.
         fx->add(product(1, 10)); // 11.50 with its tax
+        fx->openPay();
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        const QString cash = fx->storedNumbers().constLast();
+        const auto linesOf = [this](const QString &number) {
+            for (const Json &inv : fx->bo->data(QStringLiteral("invoices")))
+                if (inv.value("invoice_no", std::string()) == number.toStdString())
+                    return inv["products"].dump();
+            return std::string("no sale ") + number.toStdString();
+        };
+        const int closed = fx->feedback.closed;
+
+        fx->add(product(1, 10));
         fx->openPay(true, false);
+        fx->pay.setPaymentOpen(true);
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
-        QVERIFY(fx->posts().isEmpty());
+        QCOMPARE(fx->posts().size(), 1);
         QVERIFY(AppLocalStorage::getList(StorageKeys::chargingInvoices).isEmpty());
-        QCOMPARE(fx->cart.selectedProducts().size(), 1);
         const QList<RefusedInvoice> refused = InvoiceRepository(fx->session).getRefusedInvoices();
         QCOMPARE(refused.size(), reachable ? 1 : 0);
         QCOMPARE(fx->feedback.dialogs.contains(QStringLiteral("cardAnswerUnknownNow")), reachable);
-
-        // Checked on the terminal (plugged in): nothing charged, the cart paid again.
+        // Left the till at once, or (nothing charged) still there to pay.
+        QCOMPARE(fx->feedback.closed, reachable ? closed + 1 : closed);
+        QCOMPARE(fx->cart.selectedProducts().size(), reachable ? 0 : 1);
+        QCOMPARE(fx->pay.isPaymentOpen(), !reachable);
+        // Pay pressed again: nothing on the till to charge.
+        fx->pay.setPaymentOpen(false);
         address = simulator.serverName();
         simulator.setMode(TerminalSimulator::Mode::Approve);
-        fx->openPay(true, false);
-        fx->finish();
-        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
-        QCOMPARE(fx->posts().size(), 1);
-        const QString sold = QString::fromStdString(fx->lastPosted()["invoice_no"].get<std::string>());
-        QVERIFY(fx->lastPosted()["approve_code"] == Json(simulator.lastAuthCode().toStdString()));
         if (!reachable) {
+            fx->openPay(true, false);
+            fx->finish();
+            QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
             QCOMPARE(simulator.commands().size(), 1);
+            QCOMPARE(fx->storedNumbers().size(), 2);
+            QCOMPARE(linesOf(fx->storedNumbers().constLast()), linesOf(cash));
             return;
         }
-        QCOMPARE(simulator.commands().size(), 2);
+        fx->openPay(true, false);
+        fx->finish();
+        QCOMPARE(simulator.commands().size(), 1);
+        QCOMPARE(fx->posts().size(), 1);
         QCOMPARE(refused[0].message, InvoiceRepository::cardAnswerUnknown);
         QCOMPARE(refused[0].sale.total, 11.5);
         const QString kept = refused[0].sale.invoiceNo.value_or(QString());
-        QVERIFY(!kept.isEmpty() && kept != sold);
-
+        QVERIFY(!kept.isEmpty() && kept != cash);
         QVERIFY(!await(InvoiceRepository(fx->session).retryRefusedInvoices()));
         QCOMPARE(InvoiceRepository(fx->session).getRefusedInvoices().size(), 1);
-        // The cashier says the first card was charged after all: it goes up under its own number.
-        QVERIFY(await(InvoiceRepository(fx->session).retryRefusedInvoice(refused[0].id)));
+
+        if (charged) {
+            // The code read off the terminal's slip goes up with the sale.
+            QVERIFY(await(InvoiceRepository(fx->session).settleCardCharged(refused[0].id, QStringLiteral(" 771204 "))));
+            QCOMPARE(simulator.commands().size(), 1);
+        } else {
+            QVERIFY(!fx->pay.takeBackUncharged(refused[0].id));
+            QCOMPARE(fx->cart.selectedProducts().size(), 1);
+            fx->openPay(true, false);
+            fx->finish();
+            QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+            QCOMPARE(simulator.commands().size(), 2);
+        }
         QVERIFY(InvoiceRepository(fx->session).getRefusedInvoices().isEmpty());
-        QStringList stored = fx->storedNumbers();
-        stored.sort();
-        QStringList expected{kept, sold};
-        expected.sort();
-        QCOMPARE(stored, expected);
+        QCOMPARE(fx->storedNumbers(), (QStringList{cash, kept}));
+        QCOMPARE(linesOf(kept), linesOf(cash));
+        QCOMPARE(fx->storedApproval(kept), charged ? QStringLiteral("771204") : simulator.lastAuthCode());
         QCOMPARE(fx->reuses(), 0);
+        QCOMPARE(fx->duplicates(), 0);
+    }
+
+    // The terminal answers after the time-out: its approval joins the sale
+    // waiting under its number, and "Card charged" posts it with the
+    // terminal's approval code and references (a code typed then does not
+    // replace the terminal's).
+    void lateApprovalJoinsTheWaitingSale()
+    {
+        SettingsRepository(fx->session.store()).saveGeideaOption(true);
+        QTemporaryDir dir;
+        TerminalSimulator simulator;
+        QVERIFY(simulator.listen(dir.filePath(QStringLiteral("terminal"))));
+        simulator.setDelay(1500);
+        QSignalSpy answered(&simulator, &TerminalSimulator::answered);
+        std::vector<std::unique_ptr<GeideaHelper>> helpers;
+        fx->pay.setCardTerminal(terminalPurchase([&](double amount) {
+            helpers.push_back(std::make_unique<GeideaHelper>(std::make_shared<LocalSocketCardTerminal>(simulator.serverName()), 300));
+            return helpers.back()->purchase(amount);
+        }));
+        fx->add(product(1, 10));
+        fx->openPay(true, false);
+        fx->finish();
+        QVERIFY(fx->feedback.dialogs.contains(QStringLiteral("cardAnswerUnknownNow")));
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 20000);
+        const auto waiting = [this] {
+            const QList<RefusedInvoice> refused = InvoiceRepository(fx->session).getRefusedInvoices();
+            return refused.size() == 1 ? refused[0] : RefusedInvoice{};
+        };
+        QTRY_COMPARE(waiting().sale.approvalCode, simulator.lastAuthCode());
+        QCOMPARE(waiting().sale.transactionNo, simulator.lastRrn());
+        QCOMPARE(waiting().sale.referenceNo, TerminalSimulator::terminalId);
+        QCOMPARE(waiting().message, InvoiceRepository::cardAnswerUnknown);
+        QVERIFY(await(InvoiceRepository(fx->session).settleCardCharged(waiting().id, QStringLiteral("999999"))));
+        QCOMPARE(fx->storedNumbers().size(), 1);
+        const Json stored = fx->bo->data(QStringLiteral("invoices"))[0];
+        QVERIFY(stored.value("approve_code", Json(nullptr)) == Json(simulator.lastAuthCode().toStdString()));
+        QVERIFY(stored.value("trans_no", Json(nullptr)) == Json(simulator.lastRrn().toStdString()));
+        QVERIFY(stored.value("terminal_reference_number", Json(nullptr)) == Json(TerminalSimulator::terminalId.toStdString()));
+        QCOMPARE(simulator.commands().size(), 1);
+    }
+
+    // Card references that are not printable or absurdly long, from the
+    // terminal or typed, are refused where they enter: never stored, never
+    // posted. Quotes and markup are printable and kept as typed.
+    void unprintableCardReferencesAreRefused_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<bool>("keepable");
+        QTest::newRow("drawer kick") << QString::fromLatin1("12\x1bp", 4) + QChar(0) << false;
+        QTest::newRow("NUL") << QString::fromLatin1("A1\0B2", 5) << false;
+        QTest::newRow("line break") << QStringLiteral("A1\nB2") << false;
+        QTest::newRow("41 characters") << QString(41, QLatin1Char('7')) << false;
+        QTest::newRow("quotes and markup") << QStringLiteral("A\"<b>1") << true;
+    }
+    void unprintableCardReferencesAreRefused()
+    {
+        QFETCH(QString, reference);
+        QFETCH(bool, keepable);
+        SettingsRepository(fx->session.store()).saveGeideaOption(true);
+        QTemporaryDir dir;
+        TerminalSimulator simulator;
+        QVERIFY(simulator.listen(dir.filePath(QStringLiteral("terminal"))));
+        simulator.setAuthCode(reference);
+        std::vector<std::unique_ptr<GeideaHelper>> helpers;
+        fx->pay.setCardTerminal(terminalPurchase([&](double amount) {
+            helpers.push_back(std::make_unique<GeideaHelper>(std::make_shared<LocalSocketCardTerminal>(simulator.serverName()), 2000));
+            return helpers.back()->purchase(amount);
+        }));
+        fx->add(product(1, 10));
+        fx->openPay(true, false);
+        fx->finish();
+        QCOMPARE(simulator.commands().size(), 1);
+        if (keepable) {
+            QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+            QCOMPARE(fx->storedApprovals(), QStringList{reference});
+            return;
+        }
+        // The answer cannot be kept: the card may be charged, the sale waits.
+        QVERIFY(fx->posts().isEmpty());
+        const QList<RefusedInvoice> refused = InvoiceRepository(fx->session).getRefusedInvoices();
+        QCOMPARE(refused.size(), 1);
+        QVERIFY(!refused[0].sale.approvalCode || refused[0].sale.approvalCode->isEmpty());
+        // Typed from the slip with the same bytes: refused, nothing sent.
+        QVERIFY(!await(InvoiceRepository(fx->session).settleCardCharged(refused[0].id, reference)));
+        QCOMPARE(InvoiceRepository(fx->session).getRefusedInvoices().size(), 1);
+        QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
+        // And in quick pay's own approval field.
+        fx->pay.setApprovalCode(reference);
+        QCOMPARE(fx->pay.approvalCodeError(), InvoiceRepository::approvalCodeUnreadable);
+    }
+
+    // A card sale set aside before the back office saw it was never booked
+    // on the till: its answer unknown at checkout, charged and then its cart
+    // changed after the queue write failed, or found being charged at a
+    // restart. Settled "Card charged", it is booked then, once: the shift's
+    // 80.00 becomes 103.00 with its 23.00. The charged sale whose cart
+    // changed is on record among the refused sales, with its approval.
+    void cardSaleSetAsideIsBookedWhenSettled_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("answer unknown at checkout") << "unknown";
+        QTest::newRow("charged, queue write failed, cart changed") << "changed";
+        QTest::newRow("being charged at a restart") << "restart";
+    }
+    void cardSaleSetAsideIsBookedWhenSettled()
+    {
+        QFETCH(QString, road);
+        SettingsRepository(fx->session.store()).saveGeideaOption(true);
+        Terminal terminal;
+        QPromise<CardTerminalReply> never;
+        never.start();
+        if (road == "restart") {
+            fx->pay.setCardTerminal([&](double) { return never.future(); });
+        } else {
+            fx->pay.setCardTerminal(terminal.purchase());
+            terminal.answer = road == "unknown" ? Terminal::Answer::unknown : Terminal::Answer::approve;
+            if (road == "changed")
+                terminal.whileCharging = [] { FaultyDisk::fillAfter(0); }; // the queue write fails
+        }
+        fx->add(product(1, 20)); // 23.00
+        fx->openPay(true, false);
+        QFuture<void> run = fx->pay.finishPayment(nullptr, false);
+        if (road == "restart") {
+            QTRY_COMPARE(AppLocalStorage::getList(StorageKeys::chargingInvoices).size(), 1);
+            QCOMPARE(InvoiceRepository(fx->session).recoverCharging(), 1);
+        } else {
+            await(run);
+            FaultyDisk::heal();
+        }
+        if (road == "changed") {
+            QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
+            QVERIFY(fx->posts().isEmpty());
+            // The cart changes and is paid in cash: the charged sale goes on record.
+            fx->add(product(2, 10));
+            fx->openPay(true, true);
+            fx->finish();
+            QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+            QCOMPARE(terminal.charged, QList<double>{23.0});
+        }
+        const QList<RefusedInvoice> aside = InvoiceRepository(fx->session).getRefusedInvoices();
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(aside[0].sale.total, 23.0);
+        QCOMPARE(aside[0].message, road == "changed" ? InvoiceRepository::cardChargedCartChanged : InvoiceRepository::cardAnswerUnknown);
+        QCOMPARE(aside[0].sale.approvalCode.value_or(QString()), road == "changed" ? QStringLiteral("A1B2C3") : QString());
+
+        const ShiftsRepository shifts(fx->session);
+        shifts.saveSales(Sales{.openCash = 100, .cashSales = 50, .totalSales = 80, .totalCashBox = 150});
+        QVERIFY(await(InvoiceRepository(fx->session).settleCardCharged(aside[0].id, QStringLiteral("445566"))));
+        QCOMPARE(fx->storedNumbers().size(), road == "changed" ? 2 : 1);
+        QCOMPARE(fx->storedApproval(aside[0].sale.invoiceNo.value_or(QString())), road == "changed" ? QStringLiteral("A1B2C3") : QStringLiteral("445566"));
+        QCOMPARE(shifts.getCachedSales().value_or(Sales{}).totalSales, 103.0);
+        if (road == "restart") {
+            never.setException(std::make_exception_ptr(std::runtime_error("time-out")));
+            never.finish();
+            QTRY_VERIFY(run.isFinished());
+        }
     }
 
     // The back office stores the card sale but answers 500 (a gateway after

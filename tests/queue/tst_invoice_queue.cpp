@@ -455,6 +455,73 @@ private Q_SLOTS:
         QCOMPARE(fx->storedNumbers(), range(1, 1));
     }
 
+    // Every road that posts a sale later carries the JSON the checkout
+    // journaled: the back office stores the same lines as for the same cart
+    // posted at once (a 1.00 water sold at its net 0.87, an 8.00 coffee
+    // under a 10 % offer at 6.26).
+    void laterRoadsPostTheJournaledLines_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("sync") << "sync";
+        QTest::newRow("send again") << "send again";
+        QTest::newRow("card charged") << "card charged";
+    }
+    void laterRoadsPostTheJournaledLines()
+    {
+        QFETCH(QString, road);
+        const auto cart = [](int n) {
+            Invoice s = sale(n);
+            Product water = Product::fromJson(Json::parse(R"({"id": 5, "en_name": "Water", "price": 1.0, "count": 1})"));
+            water.sellingPrice = 0.87;
+            water.tax = JsonNumber(0.13);
+            Product coffee = Product::fromJson(Json::parse(R"({"id": 6, "en_name": "Coffee", "price": 8.0, "count": 1})"));
+            coffee.sellingPrice = 6.26;
+            coffee.tax = JsonNumber(0.94);
+            s.products = QList<Product>{water, coffee};
+            s.subTotal = 7.13;
+            s.tax = 1.07;
+            s.total = 8.2;
+            s.payments = QList<Payments>{Payments{8.2, QStringLiteral("3"), QStringLiteral("7")}};
+            return s;
+        };
+        const auto linesOf = [this](const QString &number) {
+            for (const Json &inv : fx->bo->data(QStringLiteral("invoices")))
+                if (inv.value("invoice_no", std::string()) == number.toStdString())
+                    return inv["products"].dump();
+            return std::string("no sale ") + number.toStdString();
+        };
+        QVERIFY(send(cart(1)).accepted());
+        const std::string atOnce = linesOf(saleNo(1));
+        QVERIFY(atOnce.find("0.87") != std::string::npos);
+
+        if (road == "sync") {
+            setOnline(false);
+            QVERIFY(send(cart(2)).queued());
+            setOnline(true);
+            await(InvoiceRepository(fx->session).syncInvoices());
+        } else if (road == "send again") {
+            setOnline(false);
+            QVERIFY(send(cart(2)).queued());
+            setOnline(true);
+            fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array({saleNo(2).toStdString()});
+            await(InvoiceRepository(fx->session).syncInvoices());
+            const QList<RefusedInvoice> aside = InvoiceRepository(fx->session).getRefusedInvoices();
+            QCOMPARE(aside.size(), 1);
+            fx->bo->data(QStringLiteral("refused_invoice_nos")) = Json::array();
+            QVERIFY(await(InvoiceRepository(fx->session).retryRefusedInvoice(aside[0].id)));
+        } else {
+            InvoiceRepository repository(fx->session);
+            const Invoice s = cart(2);
+            const JournaledSale charging = repository.journalCharging(s);
+            QVERIFY(repository.setAsideCharged(s, charging, InvoiceRepository::cardAnswerUnknown));
+            const QList<RefusedInvoice> aside = repository.getRefusedInvoices();
+            QCOMPARE(aside.size(), 1);
+            QVERIFY(await(repository.retryRefusedInvoice(aside[0].id)));
+        }
+        QCOMPARE(fx->storedNumbers(), range(1, 2));
+        QCOMPARE(linesOf(saleNo(2)), atOnce);
+    }
+
     // The coupon code goes as typed, "%25" included.
     void couponCodeIsSentLiterally()
     {

@@ -118,10 +118,11 @@ private slots:
         }
     }
 
-    // An approval that comes after the time-out changes nothing: the
-    // purchase stays failed (the cashier was told to check the terminal), and
-    // the helper takes the next purchase. One exchange at a time.
-    void lateAnswerIgnored()
+    // An approval that comes after the time-out does not change the
+    // purchase (it stays unknown: the cashier was told to check the
+    // terminal); it is handed on as the purchase's late answer, without a
+    // notice, and the helper takes the next purchase. One exchange at a time.
+    void lateAnswerIsHandedOn()
     {
         _simulator.setMode(TerminalSimulator::Mode::Approve);
         _simulator.setDelay(timeoutMs + 400);
@@ -131,12 +132,17 @@ private slots:
         const QFuture<CardPurchaseResult> first = helper->purchase(5);
         QCOMPARE(await(helper->purchase(6)).errorKey, QStringLiteral("cardTerminalBusy"));
         QCOMPARE(await(first).errorKey, QStringLiteral("cardTerminalTimeout"));
-        QVERIFY(answered.wait(10000));
-        QCoreApplication::processEvents();
-        _simulator.setDelay(0);
-        QVERIFY(await(helper->purchase(7)).approved());
         QCOMPARE(first.resultCount(), 1);
         QVERIFY(first.result().answerUnknown());
+        QVERIFY(first.result().lateAnswer);
+        const QFuture<CardPurchaseResult> late = *first.result().lateAnswer;
+        QVERIFY(answered.wait(10000));
+        QTRY_VERIFY(late.isFinished());
+        _simulator.setDelay(0);
+        QVERIFY(await(helper->purchase(7)).approved());
+        QCOMPARE(late.resultCount(), 1);
+        QVERIFY(late.result().approved());
+        QVERIFY(!late.result().authCode.isEmpty());
         QCOMPARE(toasts, (QStringList{"cardTerminalBusy", "cardTerminalTimeout", "Approved"}));
     }
 

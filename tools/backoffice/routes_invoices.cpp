@@ -156,6 +156,8 @@ Json storedProducts(const Json &sale)
         copyIf(p, line, "ar_name", &Json::is_string);
         copyIf(p, line, "en_name", &Json::is_string);
         copyIf(p, line, "tax", &Json::is_number);
+        copyIf(p, line, "tax_2", &Json::is_number);
+        copyIf(p, line, "selling_price", &Json::is_number); // the net price the till charged
         line["price"] = p.contains("price") && p["price"].is_number() ? p["price"].get<double>() : 0.0;
         line["product_options"] = chosenOptions(p);
         lines.push_back(line);
@@ -213,6 +215,8 @@ Json storedInvoice(BackOffice &b, const Seller &seller, const Json &sale)
     copyIf(sale, inv, "invoice_date", &Json::is_string);
     copyIf(sale, inv, "invoice_no", &Json::is_string);
     copyIf(sale, inv, "approve_code", &Json::is_string); // the card approval, as a refund needs it
+    copyIf(sale, inv, "terminal_reference_number", &Json::is_string);
+    copyIf(sale, inv, "trans_no", &Json::is_string);
     copyIf(sale, inv, "table_id", &Json::is_number_integer);
     copyIf(sale, inv, "order_id", &Json::is_number_integer);
     copyIf(sale, inv, "use_point", &Json::is_number);

@@ -1,5 +1,7 @@
 // The card terminal simulator: zorvi_terminal_simulator --name SOCKET
-// [--mode approve|decline|timeout|garbled|malformed|drop] [--code 116] [--delay ms]
+// [--mode approve|decline|timeout|garbled|malformed|drop] [--code 116] [--delay ms] [--auth-code text]
+// (timeout: charges and stays silent; approve with a delay past the client's
+// time-out: answers late)
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
@@ -20,6 +22,8 @@ int main(int argc, char **argv)
                       QStringLiteral("code")});
     parser.addOption({QStringLiteral("delay"), QStringLiteral("Milliseconds to wait before answering."),
                       QStringLiteral("ms"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("auth-code"), QStringLiteral("Approval code of the approvals (default: a fresh one)."),
+                      QStringLiteral("text")});
     parser.process(app);
 
     const auto mode = TerminalSimulator::modeFromName(parser.value(QStringLiteral("mode")));
@@ -30,6 +34,7 @@ int main(int argc, char **argv)
     TerminalSimulator simulator;
     simulator.setMode(*mode, parser.value(QStringLiteral("code")));
     simulator.setDelay(parser.value(QStringLiteral("delay")).toInt());
+    simulator.setAuthCode(parser.value(QStringLiteral("auth-code")));
     if (!simulator.listen(parser.value(QStringLiteral("name")))) {
         std::fprintf(stderr, "cannot listen on %s\n", qPrintable(parser.value(QStringLiteral("name"))));
         return 1;

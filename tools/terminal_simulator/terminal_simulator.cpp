@@ -129,9 +129,9 @@ QByteArray TerminalSimulator::reply(const QString &command, bool purchase)
             code = QStringLiteral("904");
         ++_sequence;
         const QString rrn = QStringLiteral("%1").arg(240000000000LL + _sequence, 12, 10, QLatin1Char('0'));
-        const QString auth = _mode == Mode::Approve && readable
-                                 ? QStringLiteral("%1").arg(100000 + (_sequence * 7919) % 900000, 6, 10, QLatin1Char('0'))
-                                 : QString();
+        const QString auth = _mode != Mode::Approve || !readable ? QString()
+                             : !_authCode.isEmpty()                  ? _authCode
+                                 : QStringLiteral("%1").arg(100000 + (_sequence * 7919) % 900000, 6, 10, QLatin1Char('0'));
         if (!auth.isEmpty()) {
             _lastAuthCode = auth;
             _lastRrn = rrn;

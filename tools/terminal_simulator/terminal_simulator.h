@@ -37,6 +37,9 @@ public:
     void setMode(Mode mode, const QString &code = {});
     // Waits this long before answering (a customer slow with the PIN).
     void setDelay(int ms) { _delayMs = ms; }
+    // The approval code of the next approvals, as bytes (a faulty or hostile
+    // terminal: control bytes, markup); empty: a fresh six-digit code.
+    void setAuthCode(const QString &code) { _authCode = code; }
     Mode mode() const { return _mode; }
     static std::optional<Mode> modeFromName(const QString &name);
 
@@ -64,4 +67,5 @@ private:
     QString _lastRrn;
     int _sequence = 0;
     int _delayMs = 0;
+    QString _authCode;
 };

@@ -1,5 +1,7 @@
 #include "core/model/invoice.h"
 
+#include <algorithm>
+
 #include "core/model/json_fields.h"
 #include "core/model/tables/order.h"
 
@@ -96,6 +98,15 @@ Invoice Invoice::fromJson(const Json &j)
     Invoice i = JsonFields::read<Invoice>(j, kInvoiceFields, "a sale");
     i.taxRate = 15;
     return i;
+}
+
+bool Invoice::keepableCardReference(const QString &text)
+{
+    if (text.isEmpty() || text.size() > maxCardReference)
+        return false;
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.isPrint() && c.category() != QChar::Other_Format && !c.isSurrogate();
+    });
 }
 
 Json Invoice::toJson(const QString &language) const

@@ -68,6 +68,14 @@ struct Invoice
     // "lang" carries the language given, the session's at the moment of writing.
     Json toJson(const QString &language) const;
 
+    // Whether a card reference (approval code, terminal id, retrieval
+    // reference) from the terminal or typed can be kept: not empty, at most
+    // maxCardReference characters, none of them a control byte (a drawer
+    // kick, NUL, a line break). Quotes and markup are kept, and escaped
+    // wherever they are shown.
+    static constexpr qsizetype maxCardReference = 40;
+    static bool keepableCardReference(const QString &text);
+
     // The text after the last "," (the whole text when there is none).
     static QString lastQrPart(const QString &text);
 

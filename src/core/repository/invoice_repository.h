@@ -57,6 +57,7 @@ public:
     static inline const QString &orderNumberNotStored = InvoiceNumberStore::orderNumberNotStored;
     static inline const QString &cardAnswerUnknown = OfflineQueue::cardAnswerUnknown;
     static inline const QString &cardChargedCartChanged = OfflineQueue::cardChargedCartChanged;
+    static inline const QString &approvalCodeUnreadable = InvoiceSync::approvalCodeUnreadable;
     static inline const QString &syncOrdersPath = ParkedCarts::syncOrdersPath;
     static inline const QString &firstInvoiceBase = InvoiceNumberStore::firstInvoiceBase;
     static inline const QString &invoiceListPath = InvoiceLists::invoiceListPath;
@@ -83,6 +84,11 @@ public:
     }
     qsizetype recoverCharging() { return OfflineQueue(*_session).recoverCharging(); }
     JournalCheck checkJournal() { return OfflineQueue(*_session).checkJournal(); }
+    bool attachLateApproval(const QString &invoiceNo, const QString &authCode, const QString &terminalId,
+                            const QString &retrievalReference)
+    {
+        return OfflineQueue(*_session).attachLateApproval(invoiceNo, authCode, terminalId, retrievalReference);
+    }
     bool saveInvoices(const Invoice &sale, const QString &key = StorageKeys::invoice)
     {
         return OfflineQueue(*_session, _feedback).saveInvoices(sale, key);
@@ -100,6 +106,10 @@ public:
     QList<RefusedInvoice> getRefusedInvoices() const { return InvoiceSync(*_session).getRefusedInvoices(); }
     QFuture<bool> retryRefusedInvoice(qint64 id) { return InvoiceSync(*_session, _feedback).retryRefusedInvoice(id); }
     QFuture<bool> retryRefusedInvoices() { return InvoiceSync(*_session, _feedback).retryRefusedInvoices(); }
+    QFuture<bool> settleCardCharged(qint64 id, const QString &typedApprovalCode)
+    {
+        return InvoiceSync(*_session, _feedback).settleCardCharged(id, typedApprovalCode);
+    }
     bool discardRefusedInvoice(qint64 id) { return InvoiceSync(*_session).discardRefusedInvoice(id); }
 
     // ---- Numbers (InvoiceNumberStore) ----

@@ -60,11 +60,15 @@ public:
                 continue;
             }
             try {
-                const Invoice sale = Invoice::fromJson(SaleLists::parseElement(element));
+                // The very JSON the checkout journaled goes up: read back
+                // into a sale and written again it would lose what only the
+                // checkout knew (each line's net "selling_price").
+                const Json journaled = SaleLists::parseElement(element);
+                const Invoice sale = Invoice::fromJson(journaled); // refuses what is not a sale
                 // A checkout is posting this one right now; its own reply decides.
                 if (OfflineQueue::isBeingSent(sale.invoiceNo.value_or(QString())))
                     continue;
-                _waiting.append({element.id, sale.toJson(_session.language), element.tag});
+                _waiting.append({element.id, journaled, element.tag});
             } catch (const std::exception &e) {
                 qCWarning(lcStore) << "a queued sale cannot be read and stays queued:" << e.what();
                 damaged << OfflineQueue::numberIn(element.item);
@@ -287,7 +291,7 @@ private:
 // Puts refused sales back into the offline queue, each in one write; the
 // ids of those moved. A sale refused or set aside at its checkout was never
 // booked on the till: queued now, it is, as any queued sale.
-QList<qint64> requeueRefused(Session &session, const QList<qint64> &ids)
+QList<qint64> requeueRefused(Session &session, const QList<qint64> &ids, const QString &typedApprovalCode = {})
 {
     LocalStore &store = session.store();
     QList<qint64> moved;
@@ -309,10 +313,16 @@ QList<qint64> requeueRefused(Session &session, const QList<qint64> &ids)
             // person says it was charged, never with all the others.
             if (ids.isEmpty() && entry.contains("message") && entry["message"] == OfflineQueue::cardAnswerUnknown.toStdString())
                 continue;
+            // The journaled sale as it was, with only the approval the
+            // cashier read off the terminal added when it has none.
+            Json sale = entry["invoice"];
+            const Json code = sale.value("approve_code", Json(nullptr));
+            if (!typedApprovalCode.isEmpty() && (!code.is_string() || code.get<std::string>().empty()))
+                sale["approve_code"] = typedApprovalCode.toStdString();
             const std::optional<Invoice> unbooked =
-                SaleLists::waitsForBooking(entry) ? std::optional(Invoice::fromJson(entry["invoice"])) : std::nullopt;
+                SaleLists::waitsForBooking(entry) ? std::optional(Invoice::fromJson(sale)) : std::nullopt;
             if (!store.moveListElement(StorageKeys::refusedInvoices, element.id, StorageKeys::invoice,
-                                       SaleLists::dumpOf(entry["invoice"]), element.tag))
+                                       SaleLists::dumpOf(sale), element.tag))
                 continue;
             moved.append(element.id);
             if (unbooked)
@@ -371,6 +381,16 @@ QList<RefusedInvoice> InvoiceSync::getRefusedInvoices() const
 QFuture<bool> InvoiceSync::retryRefusedInvoice(qint64 id)
 {
     if (requeueRefused(_session, {id}).isEmpty())
+        return QtFuture::makeReadyFuture(false);
+    return syncInvoices().then([] { return true; });
+}
+
+QFuture<bool> InvoiceSync::settleCardCharged(qint64 id, const QString &typedApprovalCode)
+{
+    const QString code = typedApprovalCode.trimmed();
+    if (!code.isEmpty() && !Invoice::keepableCardReference(code))
+        return QtFuture::makeReadyFuture(false);
+    if (requeueRefused(_session, {id}, code).isEmpty())
         return QtFuture::makeReadyFuture(false);
     return syncInvoices().then([] { return true; });
 }

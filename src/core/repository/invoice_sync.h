@@ -78,6 +78,14 @@ public:
     // "Every one" leaves out the card sales whose terminal answer is unknown:
     // one goes up only when the cashier says its card was charged.
     QFuture<bool> retryRefusedInvoices();
+    // "Card charged" on a card sale set aside at its checkout: it goes up as
+    // retryRefusedInvoice does, with the approval code the cashier read off
+    // the terminal when the sale holds none of its own (empty: none typed).
+    // A typed code that cannot be kept (keepableCardReference) sends nothing
+    // and completes with false.
+    QFuture<bool> settleCardCharged(qint64 id, const QString &typedApprovalCode);
+    // The message key for a typed approval code that cannot be kept.
+    static inline const QString approvalCodeUnreadable = QStringLiteral("approvalCodeUnreadable");
     // A person's decision to drop a refused sale for good.
     bool discardRefusedInvoice(qint64 id);
 

@@ -462,6 +462,45 @@ JournalCheck OfflineQueue::checkJournal()
     return check;
 }
 
+bool OfflineQueue::attachLateApproval(const QString &invoiceNo, const QString &authCode, const QString &terminalId,
+                                      const QString &retrievalReference)
+{
+    if (invoiceNo.isEmpty())
+        return false;
+    const auto withApproval = [&](Json &sale) {
+        const auto set = [&sale](const char *key, const QString &value) {
+            if (Invoice::keepableCardReference(value))
+                sale[key] = value.toStdString();
+        };
+        set("approve_code", authCode);
+        set("terminal_reference_number", terminalId);
+        set("trans_no", retrievalReference);
+    };
+    const std::string number = invoiceNo.toStdString();
+    LocalStore &store = _session.store();
+    try {
+        for (const QString &list : {StorageKeys::refusedInvoices, StorageKeys::chargingInvoices}) {
+            const bool refused = list == StorageKeys::refusedInvoices;
+            for (const auto &element : store.getList(list)) {
+                Json entry = SaleLists::parseElement(element);
+                Json &sale = refused ? entry["invoice"] : entry;
+                if (!sale.is_object() || sale.value("invoice_no", Json(nullptr)) != Json(number))
+                    continue;
+                if (refused && entry.value("message", Json(nullptr)) != Json(cardAnswerUnknown.toStdString()))
+                    continue;
+                withApproval(sale);
+                // The entry is written again with the approval in it, in one write.
+                return store.changeLists({{list, SaleLists::dumpOf(entry), element.tag}}, {{list, element.id}}).has_value();
+            }
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcStore) << "a late card approval could not be attached:" << e.what();
+        return false;
+    }
+    qCWarning(lcStore) << "a late card approval found no sale waiting for it";
+    return false;
+}
+
 qsizetype OfflineQueue::recoverCharging()
 {
     LocalStore &store = _session.store();

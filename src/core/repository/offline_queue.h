@@ -175,6 +175,13 @@ public:
     // with the message of cardAnswerUnknown, for the cashier to check.
     // Returns how many moved.
     qsizetype recoverCharging();
+    // A terminal's approval that came after its time-out joins the sale that
+    // waits for it under its number (being charged, or set aside with its
+    // answer unknown), in one write; references that cannot be kept
+    // (Invoice::keepableCardReference) are not. False when no such sale
+    // waits or the write failed.
+    bool attachLateApproval(const QString &invoiceNo, const QString &authCode, const QString &terminalId,
+                            const QString &retrievalReference);
     // The messages of those entries (locale keys, shown translated).
     static inline const QString cardAnswerUnknown = QStringLiteral("cardAnswerUnknown");
     static inline const QString cardChargedCartChanged = QStringLiteral("cardChargedCartChanged");

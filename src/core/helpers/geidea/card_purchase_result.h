@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
+#include <memory>
 
 // What a card purchase came to. Only Approved means the card was charged;
 // Unknown means the command may have reached the terminal and no answer
@@ -20,6 +22,9 @@ struct CardPurchaseResult
     QString terminalId;         // the terminal's id
     QString retrievalReference; // retrieval reference number (trxRrn)
     QString errorKey;           // Failed and Unknown: locale key of what went wrong ("cardTerminalTimeout", ...)
+    // Unknown after a time-out: the terminal's answer should it still come
+    // (approved or declined); finished without a result when none comes.
+    std::shared_ptr<QFuture<CardPurchaseResult>> lateAnswer;
 
     bool approved() const { return outcome == Outcome::Approved; }
     bool declined() const { return outcome == Outcome::Declined; }

@@ -1,11 +1,13 @@
 #include "core/helpers/geidea/geidea_helper.h"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QPromise>
 #include <cmath>
 
 #include "core/helpers/geidea/card_terminal.h"
+#include "core/model/invoice.h"
 #include "core/pricing/money.h"
 #include "core/repository/settings_repository.h"
 #include "base/app_settings.h"
@@ -98,6 +100,12 @@ GeideaHelper::GeideaHelper(std::shared_ptr<CardTerminal> terminal, int timeoutMs
 {
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, [this] { fail(TerminalError::Kind::TimedOut); });
+    _lateTimer.setSingleShot(true);
+    connect(&_lateTimer, &QTimer::timeout, this, [this] {
+        endLateWait();
+        if (_terminal)
+            _terminal->abort();
+    });
 }
 
 GeideaHelper::~GeideaHelper()
@@ -106,6 +114,20 @@ GeideaHelper::~GeideaHelper()
         complete(CardPurchaseResult::unknown(TerminalError(TerminalError::Kind::Cancelled).messageKey()));
         if (_terminal)
             _terminal->abort();
+    }
+    if (_late) {
+        endLateWait();
+        if (_terminal)
+            _terminal->abort();
+    }
+}
+
+void GeideaHelper::endLateWait()
+{
+    _lateTimer.stop();
+    if (auto late = std::move(_late)) {
+        _late.reset();
+        late->finish();
     }
 }
 
@@ -165,12 +187,33 @@ QFuture<CardPurchaseResult> GeideaHelper::purchase(double amount)
         return future;
     }
 
+    if (_late) {
+        // A new purchase gives up waiting for the last one's late answer.
+        endLateWait();
+        if (_terminal)
+            _terminal->abort();
+    }
     _timer.start(_timeoutMs);
+    const quint64 exchange = ++_exchange;
     auto *watcher = new QFutureWatcher<QVariantMap>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, exchange] {
         watcher->deleteLater();
-        if (!_promise)
-            return; // timed out or dropped already; a late answer changes nothing
+        if (exchange != _exchange)
+            return; // an exchange given up for a newer one
+        if (!_promise) {
+            // Past the time-out: an answer still read goes to whoever waits
+            // for it (the sale set aside); nothing else changes.
+            if (!_late)
+                return;
+            try {
+                const CardPurchaseResult late = judge(watcher->result(), false);
+                _late->addResult(late);
+            } catch (...) {
+                qCWarning(lcApp) << "card terminal: the answer after the time-out cannot be read";
+            }
+            endLateWait();
+            return;
+        }
         try {
             complete(judge(watcher->result()));
         } catch (const TerminalError &error) {
@@ -183,15 +226,26 @@ QFuture<CardPurchaseResult> GeideaHelper::purchase(double amount)
     return future;
 }
 
-CardPurchaseResult GeideaHelper::judge(const QVariantMap &reply)
+CardPurchaseResult GeideaHelper::judge(const QVariantMap &reply, bool tell)
 {
     CardPurchaseResult result;
     if (!byteText(reply, "rspCode", result.responseCode) || !byteText(reply, "authCode", result.authCode)
         || !byteText(reply, "terminalId", result.terminalId)
         || !byteText(reply, "trxRrn", result.retrievalReference) || result.responseCode.isEmpty())
         throw TerminalError(TerminalError::Kind::Unreadable);
+    // A reference with control bytes (a drawer kick, NUL) or of no sane
+    // length is never stored nor posted: the answer reads as unreadable.
+    for (const QString *reference : {&result.authCode, &result.terminalId, &result.retrievalReference})
+        if (!reference->isEmpty() && !Invoice::keepableCardReference(*reference))
+            throw TerminalError(TerminalError::Kind::Unreadable);
 
-    getActionFromCode(result.responseCode);
+    if (tell) {
+        getActionFromCode(result.responseCode);
+    } else {
+        // A late answer is told by the sale it joins, not by a notice.
+        const ResponseCode response = responseFor(result.responseCode);
+        _declined = !(response.action == approved || response.action == approve || response.action == accepted);
+    }
     result.responseText = responseFor(result.responseCode).description;
     result.outcome = _declined ? CardPurchaseResult::Outcome::Declined : CardPurchaseResult::Outcome::Approved;
     return result;
@@ -204,9 +258,15 @@ void GeideaHelper::fail(TerminalError::Kind kind)
     const TerminalError error(kind);
     const QString key = error.messageKey();
     qCWarning(lcApp) << "card terminal: purchase failed:" << key << (error.answerUnknown() ? "(the card may be charged)" : "");
-    complete(error.answerUnknown() ? CardPurchaseResult::unknown(key) : CardPurchaseResult::failure(key));
-    if (kind == TerminalError::Kind::TimedOut && _terminal)
-        _terminal->abort();
+    CardPurchaseResult result = error.answerUnknown() ? CardPurchaseResult::unknown(key) : CardPurchaseResult::failure(key);
+    if (kind == TerminalError::Kind::TimedOut && _terminal) {
+        // The command is out and the link still open: an answer may yet come.
+        _late = std::make_shared<QPromise<CardPurchaseResult>>();
+        _late->start();
+        result.lateAnswer = std::make_shared<QFuture<CardPurchaseResult>>(_late->future());
+        _lateTimer.start(lateAnswerWindowMs());
+    }
+    complete(result);
     if (_toast)
         _toast(key);
 }
@@ -226,11 +286,22 @@ void GeideaHelper::complete(const CardPurchaseResult &result)
 
 QFuture<CardPurchaseResult> GeideaHelper::purchaseOnce(double amount, FeedbackSinks::NoticeSink toast)
 {
-    auto *helper = new GeideaHelper();
+    // Owned by the application: one still waiting for a late answer when the
+    // program ends goes with it.
+    auto *helper = new GeideaHelper(QCoreApplication::instance());
     helper->setNoticeSink(std::move(toast));
     const QFuture<CardPurchaseResult> future = helper->purchase(amount);
     auto *watcher = new QFutureWatcher<CardPurchaseResult>(helper);
-    connect(watcher, &QFutureWatcherBase::finished, helper, &QObject::deleteLater);
+    connect(watcher, &QFutureWatcherBase::finished, helper, [helper, watcher] {
+        const CardPurchaseResult result = watcher->future().resultCount() > 0 ? watcher->result() : CardPurchaseResult{};
+        if (!result.lateAnswer) {
+            helper->deleteLater();
+            return;
+        }
+        auto *late = new QFutureWatcher<CardPurchaseResult>(helper);
+        connect(late, &QFutureWatcherBase::finished, helper, &QObject::deleteLater);
+        late->setFuture(*result.lateAnswer);
+    });
     watcher->setFuture(future);
     return future;
 }

@@ -59,10 +59,14 @@ public:
     static ResponseCode responseFor(const QString &code);
     // One purchase on a helper of its own, made from the settings and
     // dropped when the purchase completes.
+    // It lives until the late answer is in, when it waits for one.
     static QFuture<CardPurchaseResult> purchaseOnce(double amount, FeedbackSinks::NoticeSink toast = {});
+    // How long an answer after the time-out is still taken (then the link is let go).
+    int lateAnswerWindowMs() const { return _timeoutMs * 10; }
 
 private:
-    CardPurchaseResult judge(const QVariantMap &reply);
+    // tell: the code's description is shown (not for a late answer).
+    CardPurchaseResult judge(const QVariantMap &reply, bool tell = true);
     void complete(const CardPurchaseResult &result);
     void fail(TerminalError::Kind kind);
 
@@ -71,5 +75,11 @@ private:
     FeedbackSinks::NoticeSink _toast;
     QTimer _timer;
     std::shared_ptr<QPromise<CardPurchaseResult>> _promise;
+    // After a time-out: the answer the terminal may still give, for as long
+    // as lateAnswerWindow() lasts.
+    std::shared_ptr<QPromise<CardPurchaseResult>> _late;
+    QTimer _lateTimer;
+    void endLateWait();
     bool _declined = false;
+    quint64 _exchange = 0; // the exchange in progress (its late answer included)
 };

@@ -246,16 +246,35 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
                 }
                 checkoutFailed(run, std::nullopt, true);
             };
-            const auto answerUnknown = [this, run, charging] {
-                // The card may be charged: the sale waits on record for the
-                // cashier to settle, and the cart asks again under new numbers.
+            const auto answerUnknown = [this, run, charging](const std::shared_ptr<QFuture<CardTerminalReply>> &late) {
+                // The card may be charged: the sale leaves the till at once
+                // and waits on record, under its number, for the cashier to
+                // settle; the terminal is never asked again for this cart.
                 const JournaledSale record{StorageKeys::chargingInvoices, charging};
                 if (!InvoiceRepository(_session).setAsideCharged(run->sale, record, InvoiceRepository::cardAnswerUnknown))
                     qCWarning(lcState) << "a card sale whose answer is unknown stays journaled until the next start";
                 if (_held && _held->record && _held->record->id == charging)
                     _held.reset();
-                // Nothing to try again here: the cashier checks the terminal first.
+                if (late) {
+                    // An approval after the time-out joins the waiting sale.
+                    QFuture<CardTerminalReply> answer = *late;
+                    answer.then(futureAnchor(), [session = &_session, number = run->sale.invoiceNo.value_or(QString()),
+                                                alive = QPointer<PayCubit>(&_pay)](QFuture<CardTerminalReply> answer) {
+                        if (!alive || answer.resultCount() == 0 || !answer.result().approved)
+                            return;
+                        const CardTerminalReply approval = answer.result();
+                        if (!InvoiceRepository(*session).attachLateApproval(number, approval.authCode, approval.terminalId,
+                                                                            approval.retrievalReference))
+                            qCWarning(lcState) << "a late card approval is not on record";
+                    });
+                }
                 _host.noticeDialog(run->context, QStringLiteral("cardAnswerUnknownNow"));
+                if (_host.feedback())
+                    _host.feedback()->closePayDialog(run->context);
+                _pay.setPaymentOpen(false);
+                _saving = false;
+                if (_pay.cart() && !_pay.cart()->selectedProducts().isEmpty())
+                    _pay.cart()->deleteData();
                 checkoutFailed(run, std::nullopt, true);
             };
             _cardPurchase(run->cardSum)
@@ -266,7 +285,7 @@ QFuture<void> PayCheckout::finishPayment(const QWidget *context, bool printing)
                               return;
                           // The terminal has told the cashier its answer already.
                           if (reply.answerUnknown)
-                              return answerUnknown();
+                              return answerUnknown(reply.lateAnswer);
                           if (!reply.approved)
                               return notCharged();
                           _held->approval = reply;
@@ -335,6 +354,17 @@ bool PayCheckout::letGoHeld()
         carried->orderNo = _held->orderNo;
     }
     _held = carried;
+    return true;
+}
+
+bool PayCheckout::resumeNumbers(const QString &invoiceNo, qint64 orderNo)
+{
+    if (_saving || !letGoHeld())
+        return false;
+    Held resumed;
+    resumed.invoiceNo = invoiceNo;
+    resumed.orderNo = orderNo;
+    _held = resumed;
     return true;
 }
 

@@ -46,6 +46,10 @@ public:
     // a charged card is set aside on record first. False when that write
     // failed; the sale then stays held for no cart.
     bool letGoHeld();
+    // A card sale the terminal did not charge is back in the cart: the next
+    // checkout takes its numbers, whatever the cart is then (they were never
+    // posted). False when the held sale could not be let go first.
+    bool resumeNumbers(const QString &invoiceNo, qint64 orderNo);
 
 private:
     // One run of finishPayment.

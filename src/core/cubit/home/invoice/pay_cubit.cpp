@@ -14,6 +14,7 @@
 #include "core/helpers/payment_accounts_rule.h"
 #include "core/model/coupon.h"
 #include "core/model/credit_invoice.h"
+#include "core/model/invoice/pending_invoice.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/settings_repository.h"
 #include "base/log.h"
@@ -389,6 +390,10 @@ void PayCubit::setCouponText(const QString &text)
 
 std::optional<QString> PayCubit::approvalCodeError() const
 {
+    // A code with control bytes or of no sane length is never stored nor posted.
+    const QString typed = _approvalCode.trimmed();
+    if (!typed.isEmpty() && !Invoice::keepableCardReference(typed))
+        return InvoiceRepository::approvalCodeUnreadable;
     // With the card terminal on, the terminal's own approval is the proof.
     if (SettingsRepository(_session.store()).geideaOption() && _checkout.hasCardTerminal())
         return std::nullopt;
@@ -527,6 +532,59 @@ QFuture<void> PayCubit::donate(const QWidget *context, bool whole)
 QFuture<void> PayCubit::finishPayment(const QWidget *context, bool printing)
 {
     return _checkout.finishPayment(context, printing);
+}
+
+std::optional<QString> PayCubit::takeBackUncharged(qint64 refusedId)
+{
+    if (!_cart)
+        return QStringLiteral("There was an error");
+    if (_checkout.isSaving() || _paymentOpen || _cart->heldForPayment())
+        return QStringLiteral("paying");
+    // The cart on the till is the cashier's work: it is finished or parked first.
+    if (!_cart->selectedProducts().isEmpty())
+        return QStringLiteral("cardTakeBackEmptyCartFirst");
+    std::optional<RefusedInvoice> entry;
+    try {
+        for (const RefusedInvoice &r : InvoiceRepository(_session).getRefusedInvoices())
+            if (r.id == refusedId && r.message == InvoiceRepository::cardAnswerUnknown)
+                entry = r;
+    } catch (const std::exception &e) {
+        qCWarning(lcState) << "the refused sales cannot be read:" << e.what();
+    }
+    if (!entry || !entry->sale.invoiceNo || entry->sale.invoiceNo->isEmpty() || !entry->sale.products
+        || entry->sale.products->isEmpty())
+        return QStringLiteral("There was an error");
+    const Invoice &sale = entry->sale;
+    PendingInvoice cart;
+    if (sale.customer) {
+        cart.customer = sale.customer;
+    } else {
+        Customer customer;
+        customer.id = sale.customerId;
+        cart.customer = customer;
+    }
+    cart.tableId = sale.tableId;
+    cart.orderId = sale.orderId;
+    cart.total = sale.total ? Json(*sale.total) : Json(nullptr);
+    for (const Product &line : *sale.products) {
+        cart.products.append(line);
+        cart.counters.append(line.count);
+    }
+    // Out of the list before it is in the cart: never both at once.
+    if (!InvoiceRepository(_session).discardRefusedInvoice(refusedId))
+        return QStringLiteral("tryAgain");
+    _cart->selectPending(cart);
+    qint64 orderNo = sale.orderNo.value_or(0);
+    if (orderNo <= 0) {
+        try {
+            orderNo = InvoiceRepository(_session).getOrderNo() + 1;
+        } catch (const std::exception &e) {
+            qCWarning(lcState) << "the order number cannot be read:" << e.what();
+        }
+    }
+    if (!_checkout.resumeNumbers(*sale.invoiceNo, orderNo))
+        qCWarning(lcState) << "the sale taken back goes under new numbers";
+    return std::nullopt;
 }
 
 void PayCubit::deductFromBalance()

@@ -146,6 +146,11 @@ public:
     // were; a retry of the cart keeps its numbers and card approval).
     QFuture<void> finishPayment(const QWidget *context, bool printing = true);
     bool isSaving() const { return _checkout.isSaving(); }
+    // "Not charged" on a card sale whose terminal answer never arrived: it
+    // leaves the refused sales and its cart comes back to the till's empty
+    // cart under the same numbers, to be charged again. The message key of
+    // why not (a cart on the till, a failed write, no such sale), or none.
+    std::optional<QString> takeBackUncharged(qint64 refusedId);
     // After a recorded sale: the balance spent leaves the cart's copy of the
     // customer's points (the sending step stored the deduction).
     void deductFromBalance();

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 
@@ -25,6 +26,9 @@ struct CardTerminalReply
     // Not approved, and the terminal may have charged all the same (the
     // command reached it and no answer could be read).
     bool answerUnknown = false;
+    // With an unknown answer: the terminal's answer should it come after all
+    // (finished without a result when none comes).
+    std::shared_ptr<QFuture<CardTerminalReply>> lateAnswer;
 };
 
 // Charges the card part of a sale (the amount in riyals). The future fails

@@ -10,6 +10,7 @@
 #include "core/session/session.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
+#include "ui/widgets/dialog/dialog_message.h"
 
 namespace {
 
@@ -56,8 +57,13 @@ void tellRefusedAtStart(Session &session, QWidget *home)
         line("refusedAtStartProducts", products.size());
         AppAlertDialogOptions options;
         options.title = QStringLiteral("refusedInvoices");
-        for (const QString &line : std::as_const(lines))
-            options.children.append(new AppText(AppTextOptions{.text = line, .maxLines = 4}));
+        // Wrapped onto as many lines as each needs: the counts and what to
+        // do are read whole in a small window too.
+        for (const QString &line : std::as_const(lines)) {
+            auto *text = new DialogMessage(line);
+            text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+            options.children.append(text);
+        }
         options.cancelText = QStringLiteral("close");
         options.modeless = true; // beside the work: the till opens as usual
         options.large = true; // its lines whole, wrapped

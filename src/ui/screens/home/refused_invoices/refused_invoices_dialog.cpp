@@ -9,11 +9,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/repository/customers_repository.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/products_repository.h"
 #include "core/session/session.h"
 #include "ui/helper/app_toast.h"
+#include "ui/helper/bloc_provider.h"
 #include "ui/helper/invoice_feedback_for.h"
 #include "ui/resources/app_colors.h"
 #include "ui/resources/app_corners.h"
@@ -23,8 +25,17 @@
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
+#include "ui/widgets/dialog/dialog_message.h"
+#include "ui/widgets/form_field.h"
 
 namespace {
+
+// A card sale set aside at the till, which the back office never saw.
+bool setAsideAtTheTill(const RefusedInvoice &entry)
+{
+    return entry.status == 0
+           && (entry.message == InvoiceRepository::cardAnswerUnknown || entry.message == InvoiceRepository::cardChargedCartChanged);
+}
 
 // A table of refused records; its column titles follow the language.
 template <typename Model>
@@ -41,9 +52,12 @@ public:
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setWordWrap(true);
         verticalHeader()->hide();
-        horizontalHeader()->setStretchLastSection(true);
+        // The reason takes the room left and wraps; every other column, the
+        // card's included, is as wide as its text, and rows as tall as theirs.
+        horizontalHeader()->setStretchLastSection(false);
         horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         horizontalHeader()->setSectionResizeMode(Model::messageColumn, QHeaderView::Stretch);
+        verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         setMinimumHeight(Length::h(150).rounded());
         setMinimumWidth(Length::w(420).rounded());
         retitle();
@@ -122,7 +136,7 @@ std::function<void()> addRefusedRecords(QVBoxLayout *column, const QPointer<QWid
             return;
         }
         const Json stored = entry->entry;
-        auto *question = new AppText(AppTextOptions{.translation = section.confirmKey, .maxLines = 4});
+        auto *question = new DialogMessage(section.confirmKey);
         AppDialogs::showWarningDialog(self, WarningDialogOptions{.body = question,
                                                                  .confirmText = section.dropKey,
                                                                  .onOkTap = [self, stored, section, refresh] {
@@ -145,8 +159,14 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(Length::h(6).rounded());
-    column->addWidget(new AppText(AppTextOptions{.translation = QStringLiteral("refusedInvoicesInfo"), .maxLines = 3},
-                                  content));
+    // Each kind of sale is introduced for what it is: the back office
+    // refused some; card sales set aside at the till it never saw.
+    auto *refusedInfo = new DialogMessage(QStringLiteral("refusedInvoicesInfo"), content);
+    auto *cardInfo = new DialogMessage(QStringLiteral("refusedCardSalesInfo"), content);
+    for (QLabel *info : {refusedInfo, cardInfo}) {
+        info->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        column->addWidget(info);
+    }
     auto *model = new RefusedInvoicesModel(session, content);
     model->reload();
     auto *table = new RefusedTable<RefusedInvoicesModel>(
@@ -161,12 +181,17 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
 
     auto *buttons = new QHBoxLayout;
     const QPointer<QWidget> self(content);
-    const auto refresh = [self, model, table, empty] {
+    const auto refresh = [self, model, table, empty, refusedInfo, cardInfo] {
         if (!self)
             return;
         model->reload();
         empty->setVisible(model->rowCount() == 0);
         table->setVisible(model->rowCount() > 0);
+        int cards = 0;
+        for (int row = 0; row < model->rowCount(); ++row)
+            cards += setAsideAtTheTill(*model->at(row)) ? 1 : 0;
+        cardInfo->setVisible(cards > 0);
+        refusedInfo->setVisible(model->rowCount() > cards);
     };
     // The chosen row, or none after asking the cashier to choose one.
     const auto selected = [self, model, table]() -> const RefusedInvoice * {
@@ -199,8 +224,7 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                                      if (!entry)
                                          return;
                                      const qint64 id = entry->id;
-                                     auto *question = new AppText(
-                                         AppTextOptions{.translation = QStringLiteral("discardRefusedConfirm"), .maxLines = 4});
+                                     auto *question = new DialogMessage(QStringLiteral("discardRefusedConfirm"));
                                      AppDialogs::showWarningDialog(
                                          self, WarningDialogOptions{.body = question,
                                                                     .confirmText = QStringLiteral("discardRefused"),
@@ -211,26 +235,55 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                                                                     }});
                                  });
     // A card sale whose terminal answer never arrived is settled by what the
-    // terminal shows: charged, the sale goes up; not charged, it goes.
-    auto *charged = actionButton(QStringLiteral("cardWasCharged"), AppColors::primaryColorAccentLight(), content, sendSelected);
+    // terminal shows: charged, the sale goes up, with the approval code read
+    // off the terminal's screen or slip when the sale has none; not charged,
+    // its cart goes back to the till under its number, to be charged again.
+    // In the row of the buttons: the dialog keeps its height, its buttons in sight.
+    const int across = Length::w(6).rounded();
+    const int down = Length::h(3).rounded();
+    auto *typedCode = new AppFormField(FormFieldOptions{.contentPadding = QMargins(across, down, across, down),
+                                                        .formatters = TextInputFormatters{},
+                                                        .hint = QStringLiteral("approval_code"),
+                                                        .size = 12},
+                                       content);
+    typedCode->setObjectName(QStringLiteral("typedApprovalCode"));
+    typedCode->setToolTip(AppText::translate(content, QStringLiteral("approvalCodeFromTerminal")));
+    auto *charged = actionButton(QStringLiteral("cardWasCharged"), AppColors::primaryColorAccentLight(), content,
+                                 [session = &session, self, selected, refresh, typedCode] {
+                                     const RefusedInvoice *entry = selected();
+                                     if (!entry)
+                                         return;
+                                     const QString code = typedCode->text().trimmed();
+                                     if (!code.isEmpty() && !Invoice::keepableCardReference(code)) {
+                                         AppToast::toast(AppText::translate(self, InvoiceRepository::approvalCodeUnreadable), self);
+                                         return;
+                                     }
+                                     typedCode->setText({});
+                                     InvoiceRepository(*session, invoiceFeedbackFor(self))
+                                         .settleCardCharged(entry->id, code)
+                                         .then(futureAnchor(), [refresh](bool) { refresh(); });
+                                 });
+    // The till's cart is read where the dialog was opened from.
+    const QPointer<PayCubit> pay(BlocProvider::of<PayCubit>(context));
     auto *notCharged = actionButton(QStringLiteral("cardWasNotCharged"), AppColors::deepRed(), content,
-                                    [session = &session, self, selected, refresh] {
+                                    [self, selected, refresh, pay] {
                                         const RefusedInvoice *entry = selected();
                                         if (!entry)
                                             return;
                                         const qint64 id = entry->id;
-                                        auto *question = new AppText(AppTextOptions{
-                                            .translation = QStringLiteral("cardWasNotChargedConfirm"), .maxLines = 4});
+                                        auto *question = new DialogMessage(QStringLiteral("cardWasNotChargedConfirm"));
                                         AppDialogs::showWarningDialog(
                                             self, WarningDialogOptions{.body = question,
-                                                                       .confirmText = QStringLiteral("cardWasNotCharged"),
-                                                                       .onOkTap = [session, self, id, refresh] {
-                                                                           if (!InvoiceRepository(*session).discardRefusedInvoice(id))
-                                                                               AppToast::toast(AppText::translate(self, QStringLiteral("tryAgain")), self);
+                                                                       .confirmText = QStringLiteral("cardTakeBackConfirm"),
+                                                                       .onOkTap = [self, id, refresh, pay] {
+                                                                           const std::optional<QString> refused =
+                                                                               pay ? pay->takeBackUncharged(id)
+                                                                                   : std::optional(QStringLiteral("There was an error"));
+                                                                           AppToast::toast(AppText::translate(self, refused.value_or(QStringLiteral("cardTakenBack"))), self);
                                                                            refresh();
                                                                        }});
                                     });
-    const auto showActions = [model, table, retry, discard, charged, notCharged] {
+    const auto showActions = [model, table, retry, discard, charged, notCharged, typedCode] {
         const QModelIndexList rows = table->selectionModel()->selectedRows();
         const RefusedInvoice *entry = rows.isEmpty() ? nullptr : model->at(rows.first().row());
         const bool unknown = entry && entry->message == InvoiceRepository::cardAnswerUnknown;
@@ -238,11 +291,13 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
         discard->setVisible(!unknown);
         charged->setVisible(unknown);
         notCharged->setVisible(unknown);
+        typedCode->setVisible(unknown);
     };
     QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, content, showActions);
     QObject::connect(model, &QAbstractItemModel::modelReset, content, showActions);
     showActions();
     buttons->addWidget(retry, 1);
+    buttons->addWidget(typedCode, 1);
     buttons->addWidget(charged, 1);
     buttons->addWidget(retryAll, 1);
     buttons->addWidget(discard, 1);

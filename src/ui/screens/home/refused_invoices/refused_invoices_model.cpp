@@ -29,7 +29,12 @@ QVariant RefusedInvoicesModel::cell(const RefusedInvoice &entry, int column) con
         for (const Payments &p : sale.payments.value_or(QList<Payments>{}))
             if (p.methodId == QString::number(PayCubit::madaMethodId)) // the card terminal's method
                 card += Money::halalas(p.amount.value_or(0));
-        return QStringLiteral("%1 · %2 · %3").arg(Money::text2(double(card) / 100.0), approval, reference);
+        // One item a line: the column stays narrow enough to be read whole.
+        QStringList lines{Money::text2(double(card) / 100.0)};
+        for (const QString &item : {approval, reference})
+            if (!item.isEmpty())
+                lines << item;
+        return lines.join(QLatin1Char('\n'));
     }
     case messageColumn:
         // The program's own messages are keys; the back office's show as written.
