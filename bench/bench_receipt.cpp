@@ -47,14 +47,16 @@ void awaitReady(const QFuture<void> &future)
 // this thread's events (a browser starting meanwhile is not timed with it).
 QByteArray onPrintThread(const std::function<QByteArray()> &work)
 {
+    // The future ends on this thread's event loop, which is not run here:
+    // the bytes are handed over directly.
     QSemaphore done;
-    QFuture<QByteArray> future = PrintThread::run([&] {
-        QByteArray out = work();
+    QByteArray out;
+    (void)PrintThread::run([&] {
+        out = work();
         done.release();
-        return out;
     });
-    done.acquire(); // it has started: waiting for the future cannot take it over
-    return future.takeResult();
+    done.acquire();
+    return out;
 }
 
 // The receipt as the print jobs draw it: on the print thread.

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QFuture>
+#include <QFutureInterface>
+#include <QMetaObject>
 #include <QPointer>
+#include <QThreadPool>
 
+#include <exception>
+#include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 // A context for future continuations that must run on the main thread and
@@ -58,4 +65,43 @@ template <typename F>
 auto whileAlive(QObject *owner, F f)
 {
     return future_anchor_detail::WhileAlive<F>{QPointer<QObject>(owner), std::move(f)};
+}
+
+// Runs `work` on `pool` and ends the future it returns on the anchor's
+// thread, never on the worker. Qt 6.4 runs a continuation a second time, on
+// the state its first run moved away (a crash in reportStarted), when the
+// continuation is attached on one thread just as another thread ends the
+// future. Continuations are attached on the UI thread, so a future that the
+// UI thread ends cannot be raced. The UI thread must therefore never block
+// on this future: it waits through continuations. The work's exception ends
+// the future as failed.
+template <typename F>
+auto runOffUiThread(QThreadPool *pool, F work)
+{
+    using R = std::invoke_result_t<F &>;
+    QFutureInterface<R> done;
+    done.reportStarted();
+    QFuture<R> future = done.future();
+    QObject *const anchor = futureAnchor();
+    // Shared: the pool takes a copyable function, the work may be move-only.
+    auto job = std::make_shared<F>(std::move(work));
+    pool->start([done, job, anchor]() mutable {
+        try {
+            if constexpr (std::is_void_v<R>)
+                (*job)();
+            else
+                done.reportAndMoveResult((*job)());
+        } catch (...) {
+            done.reportException(std::current_exception());
+        }
+        job.reset(); // its captures go here, on the worker
+        QMetaObject::invokeMethod(anchor, [done]() mutable { done.reportFinished(); }, Qt::QueuedConnection);
+    });
+    return future;
+}
+
+template <typename F>
+auto runOffUiThread(F work)
+{
+    return runOffUiThread(QThreadPool::globalInstance(), std::move(work));
 }

@@ -11,11 +11,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QThread>
-#include <QDateTime>
 #include <QProcessEnvironment>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/types.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
@@ -23,6 +20,7 @@
 #endif
 
 #include "base/app_settings.h"
+#include "base/folder_lock.h"
 #include "html_snapshot/devtools_pipe.h"
 
 Q_LOGGING_CATEGORY(lcHtmlSnapshot, "zorvi.html_snapshot", QtInfoMsg)
@@ -174,10 +172,7 @@ void HtmlSnapshot::start()
     _profile->setAutoRemove(false); // removeProfile() does it once the browser is gone
     // Held while the folder is in use: a later start takes it from a run
     // that was killed and removes what that run left.
-    _profileLock = ::open(QFile::encodeName(_profile->filePath(lockName())).constData(),
-                          O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (_profileLock >= 0)
-        ::flock(_profileLock, LOCK_EX | LOCK_NB);
+    _profileLock = FolderLock::hold(_profile->path());
     // The browser's own temporary files (its single-instance socket, ...)
     // go inside the folder too, so they go with it.
     QDir(_profile->path()).mkdir(QStringLiteral("tmp"));
@@ -515,10 +510,8 @@ void HtmlSnapshot::removeProfile()
         if (!removed)
             QThread::msleep(20);
     }
-    if (_profileLock >= 0) {
-        ::close(_profileLock);
-        _profileLock = -1;
-    }
+    FolderLock::release(_profileLock);
+    _profileLock = -1;
     if (!removed)
         qCWarning(lcHtmlSnapshot).noquote() << "the browser's temporary folder could not be removed:" << path;
 }
@@ -526,23 +519,15 @@ void HtmlSnapshot::removeProfile()
 int HtmlSnapshot::removeLeftovers()
 {
     int removed = 0;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     const QFileInfoList found = QDir::temp().entryInfoList({folderPattern() + QLatin1Char('*')},
                                                            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &info : found) {
         if (info.isSymLink() || info.ownerId() != ::geteuid())
             continue; // another account's, or not a folder we made
-        const QString path = info.absoluteFilePath();
-        const int lock = ::open(QFile::encodeName(path + QLatin1Char('/') + lockName()).constData(),
-                                O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        // A folder without its lock is one being made this moment, or one an
-        // older version left: the latter is old.
-        const bool leftOver = lock >= 0 ? ::flock(lock, LOCK_EX | LOCK_NB) == 0
-                                        : info.lastModified().toUTC().secsTo(now) > 60;
-        if (leftOver && QDir(path).removeRecursively())
+        int lock = -1;
+        if (FolderLock::takeIfOver(info, &lock) && QDir(info.absoluteFilePath()).removeRecursively())
             ++removed;
-        if (lock >= 0)
-            ::close(lock);
+        FolderLock::release(lock);
     }
     if (removed > 0)
         qCInfo(lcHtmlSnapshot) << "removed" << removed << "browser folders an earlier run left";

@@ -114,7 +114,6 @@ private:
     void endBrowserGroup(bool wait = true);
     // Removes the profile folder (the browser must be gone).
     void removeProfile();
-    static QString lockName() { return QStringLiteral("owner.lock"); }
 
     QString _browserPath;
     int _startTimeoutMs = 20000;

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QtConcurrent>
 #include <cups/cups.h>
 
 #include "base/log.h"
@@ -102,7 +101,7 @@ QString USBPrinterManager::queueName() const
 
 QFuture<ConnectionResponse> USBPrinterManager::connect()
 {
-    return QtConcurrent::run(openPrinter, queueName())
+    return runOffUiThread([queue = queueName()] { return openPrinter(queue); })
         .then(futureAnchor(), [this, alive = QPointer<USBPrinterManager>(this)](const JobOutcome &outcome) {
             if (alive)
                 setConnected(outcome.connected);
@@ -112,7 +111,9 @@ QFuture<ConnectionResponse> USBPrinterManager::connect()
 
 QFuture<ConnectionResponse> USBPrinterManager::writeBytes(const QByteArray &bytes, bool disconnectAfter)
 {
-    return QtConcurrent::run(writeJob, queueName(), bytes, isConnected(), disconnectAfter)
+    return runOffUiThread([queue = queueName(), bytes, connected = isConnected(), disconnectAfter] {
+               return writeJob(queue, bytes, connected, disconnectAfter);
+           })
         .then(futureAnchor(), [this, alive = QPointer<USBPrinterManager>(this)](const JobOutcome &outcome) {
             if (alive)
                 setConnected(outcome.connected);

@@ -1,6 +1,5 @@
 #include "printer_link/usb_service.h"
 
-#include <QtConcurrent>
 #include <cups/cups.h>
 
 #include "base/log.h"
@@ -58,7 +57,7 @@ SpoolerListing listDestinations()
 
 QFuture<QList<POSPrinterPtr>> USBService::findUSBPrinter()
 {
-    return QtConcurrent::run(listDestinations)
+    return runOffUiThread(listDestinations)
         // The anchor, not the application object: the spooler may answer
         // after the application object is gone, and a continuation whose
         // context has died crashes.

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/time.h>
 
 #include "core/helpers/invoice/convert_image_to_pdf.h"
 #include "core/helpers/invoice/private_pdf_folders.h"
@@ -26,6 +27,20 @@ std::unique_ptr<QProcess> view(const QString &path)
     return viewer;
 }
 
+// Another instance of the program, as far as a folder's lock goes: it holds
+// the folder's lock until it is told to quit.
+std::unique_ptr<QProcess> holdLock(const QString &folder)
+{
+    auto holder = std::make_unique<QProcess>();
+    holder->start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                         QStringLiteral("exec 9>>\"$1/owner.lock\"; flock -n 9 && echo held; read line"),
+                                         QStringLiteral("sh"), folder});
+    if (!holder->waitForStarted(10000) || !QTest::qWaitFor([&] { return holder->canReadLine(); }, 10000)
+        || holder->readLine() != "held\n")
+        return nullptr;
+    return holder;
+}
+
 void quit(QProcess &viewer)
 {
     viewer.write("done\n");
@@ -42,7 +57,10 @@ class TestPdfFolders : public QObject
 
     QStringList ours() const
     {
-        return QDir(tmp.path()).entryList({PrivatePdfFolders::pattern() + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden);
+        QStringList found =
+            QDir(tmp.path()).entryList({PrivatePdfFolders::pattern() + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden);
+        found.sort();
+        return found;
     }
 
 private Q_SLOTS:
@@ -73,28 +91,51 @@ private Q_SLOTS:
         QVERIFY(PrivatePdfFolders::instance().tracked().isEmpty());
     }
 
-    // At start, the folders an earlier run left go; one a viewer still shows
-    // goes when that viewer is done; another account's names are left alone.
+    // At start, the folders a run that is over left go (its lock free, or
+    // an older version's without a lock, an hour old); one a viewer still
+    // shows goes when that viewer is done. Those of a run still going stay:
+    // this run's quotation, its viewer done reading it, and another
+    // instance's, whose lock that instance holds. Another account's names
+    // are left alone.
     void leftoversGoAtTheNextStart()
     {
         QDir dir(tmp.path());
         for (const QString &name : {QStringLiteral("zorvi-pdf-AAAAAA"), QStringLiteral("zorvi-pdf-BBBBBB"),
+                                    QStringLiteral("zorvi-pdf-LIVE01"), QStringLiteral("zorvi-pdf-OLDOLD"),
                                     QStringLiteral("other-pdf-CCCCCC")}) {
             QVERIFY(dir.mkdir(name));
             QFile file(dir.filePath(name + QStringLiteral("/INV-1.pdf")));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("%PDF-1.4 customer name");
+            if (name != QStringLiteral("zorvi-pdf-OLDOLD")) {
+                QFile lock(dir.filePath(name + QStringLiteral("/owner.lock")));
+                QVERIFY(lock.open(QIODevice::WriteOnly));
+            }
         }
+        const timeval anHourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        QCOMPARE(::utimes(QFile::encodeName(dir.filePath(QStringLiteral("zorvi-pdf-OLDOLD"))).constData(), anHourAgo), 0);
         const auto viewer = view(dir.filePath(QStringLiteral("zorvi-pdf-BBBBBB/INV-1.pdf")));
         QVERIFY(viewer);
+        const auto otherInstance = holdLock(dir.filePath(QStringLiteral("zorvi-pdf-LIVE01")));
+        QVERIFY(otherInstance);
+        QImage quotation(200, 300, QImage::Format_Grayscale8);
+        quotation.fill(0x40);
+        const QString shown = convertImageToPdf(pngBytes(quotation), QStringLiteral("QUO-3.pdf"));
+        const QString shownFolder = QFileInfo(QFileInfo(shown).path()).fileName();
 
-        PrivatePdfFolders next; // as a new run has it
+        PrivatePdfFolders next; // as another start has it
         next.setTimings(50, 60 * 60 * 1000);
         next.adoptLeftovers();
-        QTRY_COMPARE_WITH_TIMEOUT(ours(), QStringList{QStringLiteral("zorvi-pdf-BBBBBB")}, 10000);
+        QStringList stay{QStringLiteral("zorvi-pdf-BBBBBB"), QStringLiteral("zorvi-pdf-LIVE01"), shownFolder};
+        stay.sort();
+        QTRY_COMPARE_WITH_TIMEOUT(ours(), stay, 10000);
         quit(*viewer);
-        QTRY_COMPARE_WITH_TIMEOUT(ours(), QStringList(), 10000);
+        stay.removeOne(QStringLiteral("zorvi-pdf-BBBBBB"));
+        QTRY_COMPARE_WITH_TIMEOUT(ours(), stay, 10000);
+        QVERIFY(QFile::exists(shown));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("zorvi-pdf-LIVE01/INV-1.pdf"))));
         QVERIFY(dir.exists(QStringLiteral("other-pdf-CCCCCC")));
+        quit(*otherInstance);
     }
 };
 

@@ -7,6 +7,7 @@
 // queued, and one press of its upload button leaves exactly one sale on the
 // back office; the card was charged once.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,8 +34,12 @@ using Fault = BackOffice::Fault;
 
 namespace {
 
-// Start-up, sign-in and a sale under the sanitizers on a loaded machine.
-constexpr int patienceMs = 180000;
+// How long a click that changed nothing is given before it is clicked
+// again, as a person would; no wait gives up on a clock (see until()).
+constexpr int clickAgainMs = 45000;
+// How often a long wait writes what the screen shows, for the log of a walk
+// that ctest's time-out ends.
+constexpr int noteEveryMs = 60000;
 const QString barcode = QStringLiteral("6280000011235");
 const QString product = QStringLiteral("Oranges Large"); // its name, on a tile of the first page
 
@@ -72,15 +77,15 @@ class TestCheckoutKill : public QObject
         program->setProcessEnvironment(env);
         program->setProcessChannelMode(QProcess::ForwardedChannels);
         program->start(qEnvironmentVariable("ZORVI_POS_EXE"), {});
-        QVERIFY2(program->waitForStarted(30000), qPrintable(program->errorString()));
+        QVERIFY2(program->waitForStarted(-1), qPrintable(program->errorString()));
         screen = std::make_unique<ScreenReader>(program->processId());
     }
     void killProgram()
     {
         const qint64 pid = program->processId();
         killChild(pid);
-        QTRY_VERIFY_WITH_TIMEOUT(isDead(pid), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(program->state() == QProcess::NotRunning, 30000);
+        waitOn([pid] { return isDead(pid); });
+        waitOn([this] { return program->state() == QProcess::NotRunning; });
         screen.reset();
         program.reset();
     }
@@ -96,6 +101,30 @@ class TestCheckoutKill : public QObject
         return screen->fault() + QStringLiteral(" | shown: ") + names.join(QStringLiteral(", "));
     }
     bool running() const { return program && program->state() == QProcess::Running; }
+    // Waits on the event loop until `done` holds, however long a busy
+    // machine makes it take: the walk as a whole is bounded by ctest's
+    // time-out, not each wait by a clock (a start under the sanitizers at a
+    // load of 30 took longer than any fixed patience). Now and then it notes
+    // what the screen shows, for the log of a walk that time-out ends.
+    void waitOn(const std::function<bool()> &done) const
+    {
+        QElapsedTimer sinceNote;
+        sinceNote.start();
+        while (!done()) {
+            QTest::qWait(50);
+            if (sinceNote.hasExpired(noteEveryMs)) {
+                qInfo().noquote() << "still waiting; the screen:" << seen();
+                sinceNote.restart();
+            }
+        }
+    }
+    // The same, bounded by the program: a program that has died shows
+    // nothing more. Whether `done` held.
+    bool until(const std::function<bool()> &done) const
+    {
+        waitOn([&] { return done() || !running(); });
+        return done();
+    }
     std::optional<Shown> focusedField() const { return running() ? screen->focusedField() : std::nullopt; }
     std::optional<Shown> named(const QString &name) const { return running() ? screen->named(name) : std::nullopt; }
     // The number the app bar shows over its upload button.
@@ -135,26 +164,26 @@ class TestCheckoutKill : public QObject
     {
         std::optional<Shown> last;
         std::optional<Shown> now;
-        (void)QTest::qWaitFor([&] {
+        (void)until([&] {
             last = now;
             now = running() ? find() : std::nullopt;
             if (now)
                 now = screen->place(*now);
             return now && last && now->path == last->path && now->extents == last->extents;
-        }, patienceMs);
+        });
         return now && last && now->extents == last->extents ? now : std::nullopt;
     }
     // Clicks the control until `done` holds, as a person clicks again when a
     // click changed nothing (long after: a second click must not be a second
-    // action that was merely slow).
+    // action that was merely slow). Ends when the program has.
     bool clickUntil(const Shown &control, const std::function<bool()> &done)
     {
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        while (running()) {
             keys.click(control.extents.center());
-            if (QTest::qWaitFor(done, patienceMs / 4))
-                return true;
+            if (QTest::qWaitFor([&] { return done() || !running(); }, clickAgainMs))
+                break;
         }
-        return false;
+        return done();
     }
 
     // F6 opens quick pay on the card (F7 in cash), whose approval field takes
@@ -169,9 +198,7 @@ class TestCheckoutKill : public QObject
             keys.press(key);
             std::optional<Shown> field;
             bool refused = false;
-            (void)QTest::qWaitFor([&] {
-                if (!running())
-                    return true;
+            (void)until([&] {
                 const QList<Shown> now = screen->showing();
                 for (const Shown &s : now) {
                     if (s.is(Shown::Focused) && s.is(Shown::Editable) && (!before || s.path != before->path))
@@ -182,12 +209,12 @@ class TestCheckoutKill : public QObject
                     refused = refused || s.name == loading;
                 }
                 return field || refused;
-            }, patienceMs);
+            });
             if (field)
                 return true;
             if (!refused)
                 return false;
-            (void)QTest::qWaitFor([&] { return !named(loading); }, patienceMs);
+            (void)until([&] { return !named(loading); });
         }
         return false;
     }
@@ -202,7 +229,7 @@ class TestCheckoutKill : public QObject
                  qPrintable(seen()));
         keys.type(SignInFixture::demoEmail);
         keys.press("Return");
-        QTRY_VERIFY2_WITH_TIMEOUT(focusedField() && focusedField()->path != email->path, qPrintable(seen()), patienceMs);
+        QVERIFY2(until([&] { return focusedField() && focusedField()->path != email->path; }), qPrintable(seen()));
         keys.type(SignInFixture::demoPassword);
         keys.press("Return");
         QVERIFY2(keys.fault().isEmpty(), qPrintable(keys.fault()));
@@ -211,13 +238,13 @@ class TestCheckoutKill : public QObject
     // The home screen, up with its catalogue, after a start.
     void homeShown()
     {
-        QTRY_VERIFY2_WITH_TIMEOUT(named(text("uploadInvoices")), qPrintable(seen()), patienceMs);
-        QTRY_VERIFY2_WITH_TIMEOUT(productShown(false), qPrintable(seen()), patienceMs);
+        QVERIFY2(until([this] { return named(text("uploadInvoices")).has_value(); }), qPrintable(seen()));
+        QVERIFY2(until([this] { return productShown(false); }), qPrintable(seen()));
     }
     // Waits for the program killed from a timer, then lets it go.
     void reapKilled(qint64 pid)
     {
-        QTRY_VERIFY2_WITH_TIMEOUT(isDead(pid), "the program was not killed", patienceMs);
+        waitOn([pid] { return isDead(pid); }); // the kill is armed on what the program does
         killProgram();
     }
 
@@ -270,17 +297,17 @@ private Q_SLOTS:
         startProgram();
         signIn();
         // The home screen is up once its app bar shows the upload button.
-        QTRY_VERIFY2_WITH_TIMEOUT(named(text("uploadInvoices")), qPrintable(seen()), patienceMs);
+        QVERIFY2(until([this] { return named(text("uploadInvoices")).has_value(); }), qPrintable(seen()));
 
         // The product grid shows the product: the catalogue is there to scan from.
-        QTRY_VERIFY2_WITH_TIMEOUT(productShown(false), qPrintable(seen()), patienceMs);
+        QVERIFY2(until([this] { return productShown(false); }), qPrintable(seen()));
 
         // One product by the scanner, then F6: quick pay by card, Enter charges it.
         keys.scan(barcode);
-        QTRY_VERIFY2_WITH_TIMEOUT(productShown(true), qPrintable(seen()), patienceMs);
+        QVERIFY2(until([this] { return productShown(true); }), qPrintable(seen()));
         QVERIFY2(openQuickPay(), qPrintable(seen()));
         keys.press("Return");
-        QTRY_VERIFY2_WITH_TIMEOUT(posts().size() == 1, qPrintable(seen()), patienceMs);
+        QVERIFY2(until([this] { return posts().size() == 1; }), qPrintable(seen()));
         // The terminal was asked once, for the sale's total in halalas.
         QCOMPARE(terminal->commands().size(), 1);
         const qint64 total = std::llround(posts().first().json.value("total", 0.0) * 100);
@@ -301,12 +328,12 @@ private Q_SLOTS:
         // queued sale, and one press of its upload button leaves exactly one,
         // with the approval the terminal gave.
         startProgram();
-        QTRY_COMPARE_WITH_TIMEOUT(queuedCount(), QStringLiteral("1"), patienceMs);
+        QVERIFY2(until([this] { return queuedCount() == QStringLiteral("1"); }), qPrintable(seen()));
         const std::optional<Shown> upload = settled([this] { return named(text("uploadInvoices")); });
         QVERIFY2(upload && upload->is(Shown::Sensitive) && !upload->extents.isEmpty(), qPrintable(seen()));
         QVERIFY2(clickUntil(*upload, [this] { return !bo->backOffice().requestsTo(InvoiceRepository::syncPath).isEmpty(); }),
                  qPrintable(seen()));
-        QTRY_COMPARE_WITH_TIMEOUT(queuedCount(), QStringLiteral("0"), patienceMs);
+        QVERIFY2(until([this] { return queuedCount() == QStringLiteral("0"); }), qPrintable(seen()));
         QCOMPARE(storedNumbers().count(number), 1);
         QCOMPARE(storedNumbers().size(), salesBefore + 1);
         for (const auto &sale : bo->backOffice().data(QStringLiteral("invoices")))
@@ -352,7 +379,7 @@ private Q_SLOTS:
                 startProgram();
             homeShown();
             keys.scan(barcode);
-            QTRY_VERIFY2_WITH_TIMEOUT(productShown(true), qPrintable(seen()), patienceMs);
+            QVERIFY2(until([this] { return productShown(true); }), qPrintable(seen()));
             terminal->setMode(m.terminalSilent ? TerminalSimulator::Mode::Timeout : TerminalSimulator::Mode::Approve);
             QVERIFY2(openQuickPay(m.card ? "F6" : "F7"), qPrintable(QStringLiteral("moment %1: ").arg(i) + seen()));
             const qint64 pid = program->processId();
@@ -377,7 +404,7 @@ private Q_SLOTS:
             QVERIFY2(upload && upload->is(Shown::Sensitive), qPrintable(seen()));
             QVERIFY2(clickUntil(*upload, [this] { return !bo->backOffice().requestsTo(InvoiceRepository::syncPath).isEmpty(); }),
                      qPrintable(seen()));
-            QTRY_COMPARE_WITH_TIMEOUT(queuedCount(), QStringLiteral("0"), patienceMs);
+            QVERIFY2(until([this] { return queuedCount() == QStringLiteral("0"); }), qPrintable(seen()));
         }
         killProgram();
 

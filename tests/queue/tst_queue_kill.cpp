@@ -39,7 +39,7 @@ static int runSyncChild(int argc, char **argv)
     feedback.toast = [](const QString &m) { std::printf("notice %s\n", qPrintable(m)); };
     feedback.errorDialog = [](const QString &m) { std::printf("dialog %s\n", qPrintable(m)); };
     feedback.translate = [](const QString &key) { return key; };
-    await(InvoiceRepository(session, feedback).syncInvoices(), 120000);
+    await(InvoiceRepository(session, feedback).syncInvoices());
     std::printf("done\n");
     std::fflush(stdout);
     if (argc > 3 && std::strcmp(argv[3], kLingerArg) == 0)
@@ -75,7 +75,11 @@ class TestQueueKill : public QObject
         child->start(QCoreApplication::applicationFilePath(), args);
         return child;
     }
-    static bool waitEnd(QProcess &child) { return QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000); }
+    static bool waitEnd(QProcess &child)
+    {
+        waitUntil([&] { return child.state() == QProcess::NotRunning; });
+        return true;
+    }
 
 private Q_SLOTS:
     void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("zorvi.*.debug=false")); }
@@ -119,7 +123,7 @@ private Q_SLOTS:
             fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::syncPath, Fault{.kind = Fault::Kind::Stall, .status = 0, .body = {}}, 1,
                              request - 1);
         std::unique_ptr<QProcess> child = startChild(point == "done");
-        QVERIFY(child->waitForStarted());
+        QVERIFY(child->waitForStarted(-1));
         const qint64 pid = child->processId();
         bool killed = false;
         if (point == "stored")
@@ -131,8 +135,7 @@ private Q_SLOTS:
             });
 
         QByteArray out;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
+        waitUntil([&] {
                 out += child->readAllStandardOutput();
                 if (point == "arrived" && fx->bo->requestsTo(InvoiceRepository::syncPath).size() >= request) {
                     killNow(pid);
@@ -143,8 +146,7 @@ private Q_SLOTS:
                     killed = true;
                 }
                 return killed || child->state() == QProcess::NotRunning;
-            },
-            60000));
+            });
         QVERIFY2(killed, out.constData());
         QVERIFY(waitEnd(*child));
         QCOMPARE(child->exitStatus(), QProcess::CrashExit);

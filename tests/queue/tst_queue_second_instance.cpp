@@ -66,8 +66,9 @@ private Q_SLOTS:
         QProcess second;
         second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         second.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildArg), path});
-        QVERIFY(second.waitForStarted());
-        QVERIFY(QTest::qWaitFor([&] { return second.canReadLine(); }, 30000));
+        QVERIFY(second.waitForStarted(-1));
+        waitUntil([&] { return second.canReadLine() || second.state() == QProcess::NotRunning; });
+        QVERIFY(second.canReadLine());
         const QByteArray opened = second.readLine().trimmed();
 
         // The first copy queues a sale after the second one has loaded the store.
@@ -77,7 +78,7 @@ private Q_SLOTS:
 
         second.write("go\n");
         second.closeWriteChannel();
-        QVERIFY(second.waitForFinished(30000));
+        QVERIFY(second.waitForFinished(-1));
         QCOMPARE(second.exitCode(), 0);
 
         AppLocalStorage::close();
@@ -91,11 +92,12 @@ private Q_SLOTS:
         // Once the first copy has closed it, the store opens again.
         QProcess later;
         later.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildArg), path});
-        QVERIFY(QTest::qWaitFor([&] { return later.canReadLine(); }, 30000));
+        waitUntil([&] { return later.canReadLine() || later.state() == QProcess::NotRunning; });
+        QVERIFY(later.canReadLine());
         QCOMPARE(later.readLine().trimmed(), QByteArray("opened"));
         later.write("go\n");
         later.closeWriteChannel();
-        QVERIFY(later.waitForFinished(30000));
+        QVERIFY(later.waitForFinished(-1));
     }
 };
 

@@ -1,5 +1,7 @@
 #include <QPromise>
 #include <QTest>
+#include <QThreadPool>
+#include <atomic>
 #include <memory>
 
 #include "base/future_anchor.h"
@@ -104,6 +106,50 @@ private Q_SLOTS:
         QVERIFY(!ran);
         QVERIFY(!handled);
         QCOMPARE(failureOf(chain), QString::fromUtf8(OwnerGone().what()));
+    }
+
+    // Work done on a worker (a stored list read, a picture decoded, a page
+    // drawn) ends its future on the UI thread, where continuations are
+    // attached: one attached just as the worker is done runs once. A worker
+    // that ended the future itself raced the attaching thread, and the
+    // continuation ran a second time on what its first run had moved away.
+    void workerResultEndsOnTheUiThread_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("result") << false;
+        QTest::newRow("failure") << true;
+    }
+    void workerResultEndsOnTheUiThread()
+    {
+        QFETCH(bool, failing);
+        QThreadPool pool;
+        const auto work = [failing] {
+            if (failing)
+                throw std::runtime_error("unreadable");
+            return 7;
+        };
+        QFuture<int> read = runOffUiThread(&pool, work);
+        pool.waitForDone(); // the worker is done with it, and gone
+        QVERIFY(!read.isFinished());
+        int runs = 0;
+        const QFuture<void> used = read.then(futureAnchor(), [&](int) { ++runs; }).onFailed([&] { ++runs; });
+        while (!used.isFinished())
+            QCoreApplication::processEvents();
+        QCOMPARE(runs, 1);
+
+        // Attached the moment the future is seen finished, many times over.
+        std::atomic<int> attachedRuns = 0;
+        const int times = 20000;
+        for (int i = 0; i < times; ++i) {
+            QFuture<int> next = runOffUiThread(&pool, work);
+            while (!next.isFinished())
+                QCoreApplication::processEvents();
+            const QFuture<void> after =
+                next.then(futureAnchor(), [&](int) { ++attachedRuns; }).onFailed([&] { ++attachedRuns; });
+            while (!after.isFinished())
+                QCoreApplication::processEvents();
+        }
+        QCOMPARE(attachedRuns.load(), times);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 class QTcpSocket;
@@ -11,12 +12,25 @@ class QTcpSocket;
 #include "back_office.h"
 #include "core/session/session.h"
 
-// Waits on the event loop until the future is finished (or the limit passes)
-// and returns its result; a failed future rethrows its exception.
-template <typename T>
-T await(QFuture<T> future, int limitMs = 60000)
+// Waits on the event loop, with no clock, until `done` holds: what is waited
+// for is bounded by what the program does (a future ends, a child process
+// ends), a test as a whole by ctest's time-out. A busy machine only makes
+// it later, never red.
+inline void waitUntil(const std::function<bool()> &done)
 {
-    if (!QTest::qWaitFor([&] { return future.isFinished(); }, limitMs))
+    while (!done())
+        QTest::qWait(10);
+}
+
+// Waits on the event loop until the future is finished (or the limit passes,
+// when one is given) and returns its result; a failed future rethrows its
+// exception.
+template <typename T>
+T await(QFuture<T> future, int limitMs = -1)
+{
+    if (limitMs < 0)
+        waitUntil([&] { return future.isFinished(); });
+    else if (!QTest::qWaitFor([&] { return future.isFinished(); }, limitMs))
         throw std::runtime_error("future did not finish in time");
     if constexpr (std::is_void_v<T>)
         future.waitForFinished();

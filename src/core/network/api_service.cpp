@@ -12,7 +12,6 @@
 #include <QSet>
 #include <QUrl>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cstring>
 #include <memory>
 
@@ -610,7 +609,7 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
             }
             // A big body is parsed on a worker; the result is handed over on
             // the UI loop, where every continuation of the call expects it.
-            QtConcurrent::run([raw] { return parseBody(raw); })
+            runOffUiThread([raw] { return parseBody(raw); })
                 .then(futureAnchor(), [complete, raw = std::move(raw)](ParsedBody parsed) mutable {
                     complete(std::move(raw), std::move(parsed));
                 });

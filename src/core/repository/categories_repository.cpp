@@ -2,7 +2,6 @@
 #include "base/future_anchor.h"
 
 #include <QCoreApplication>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
@@ -69,7 +68,7 @@ QFuture<QList<CategoryProducts>> CategoriesRepository::readCachedProductsCategor
 {
     const std::optional<QByteArray> text = JsonCache::readText(*_store, linksKey);
     const std::shared_ptr<State> state = _state;
-    return QtConcurrent::run([text] {
+    return runOffUiThread([text] {
                return text ? JsonCache::parseRecords<CategoryProducts>(*text, "the category links")
                            : QList<CategoryProducts>();
            })

@@ -3,7 +3,6 @@
 #include "core/session/session.h"
 #include <QCoreApplication>
 #include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <deque>
 #include <exception>
@@ -294,7 +293,7 @@ QFuture<QList<Customer>> CustomersRepository::readReply(const ApiReply &reply) c
     const CustomersRepository self = *this;
     // The worker may end after the window is gone (a sign-out, the program
     // closing): its continuations hang on the anchor, never on the application.
-    return QtConcurrent::run([body = reply.body, pending] {
+    return runOffUiThread([body = reply.body, pending] {
                ReadList read;
                try {
                    QList<Customer> customers = Customers::fromJson(body);
@@ -325,7 +324,7 @@ QFuture<bool> CustomersRepository::storeCustomers(const QList<Customer> &custome
     // Failures are caught inside each step rather than by a failure handler:
     // a step still queued when the program closes is dropped, and Qt 6.4 then
     // runs a failure handler on a future that holds no result.
-    return QtConcurrent::run([customers]() -> std::optional<QString> {
+    return runOffUiThread([customers]() -> std::optional<QString> {
                try {
                    return storedText(customers);
                } catch (...) {
@@ -410,7 +409,7 @@ QFuture<std::optional<QList<Customer>>> CustomersRepository::readCachedCustomers
 {
     const QVariant stored = _session->store().getData(customersKey); // shares the text
     const CustomersRepository self = *this;
-    return QtConcurrent::run([stored] {
+    return runOffUiThread([stored] {
                ReadList read;
                try {
                    if (!stored.isValid())

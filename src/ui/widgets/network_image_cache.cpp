@@ -10,7 +10,6 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 #include "core/utils/bounded_picture.h"
@@ -148,7 +147,7 @@ void NetworkImageCache::decodeThen(const QByteArray &bytes, std::function<void(c
     // holds the window up.
     PictureBounds bounds;
     bounds.maxBytes = AppSettings::current().maxPictureBytes;
-    QtConcurrent::run([bytes, bounds] {
+    runOffUiThread([bytes, bounds] {
         QString why;
         const QImage image = BoundedPicture::decode(bytes, bounds, &why);
         if (image.isNull())

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include "base/future_anchor.h"
 
 class QThreadPool;
 
@@ -22,11 +23,12 @@ QThreadPool *pool();
 void enter();
 
 // Runs the callable on the print thread; the future holds what it returns
-// (moved in, so a large QByteArray or QImage is handed back without a copy).
+// (moved in, so a large QByteArray or QImage is handed back without a copy)
+// and ends on the UI thread (runOffUiThread).
 template<typename Function>
 auto run(Function &&function)
 {
-    return QtConcurrent::run(pool(), [function = std::forward<Function>(function)]() mutable {
+    return runOffUiThread(pool(), [function = std::forward<Function>(function)]() mutable {
         enter();
         return function();
     });

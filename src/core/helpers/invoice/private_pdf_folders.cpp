@@ -10,17 +10,20 @@
 #include <QtConcurrent>
 #include <unistd.h>
 
+#include "base/folder_lock.h"
 #include "base/log.h"
 
 namespace {
 
-// The folders (of those given) some process has a file of open or mapped.
+// The folders (of those given) some process has a file of open or mapped;
+// the folder's lock, which its run holds open, is no viewer's.
 QSet<QString> heldFolders(const QStringList &folders)
 {
     QSet<QString> held;
+    const QString lockEnd = QLatin1Char('/') + FolderLock::fileName();
     auto inside = [&](const QString &path) {
         for (const QString &folder : folders)
-            if (path.startsWith(folder + QLatin1Char('/')))
+            if (path.startsWith(folder + QLatin1Char('/')) && path != folder + lockEnd)
                 held << folder;
     };
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -58,6 +61,13 @@ PrivatePdfFolders::PrivatePdfFolders(QObject *parent) : QObject(parent)
     connect(_timer, &QTimer::timeout, this, &PrivatePdfFolders::poll);
 }
 
+PrivatePdfFolders::~PrivatePdfFolders()
+{
+    // What is left is another run's to remove, once this one is over.
+    for (const Folder &folder : std::as_const(_folders))
+        FolderLock::release(folder.lock);
+}
+
 void PrivatePdfFolders::setTimings(int pollMs, int graceMs)
 {
     _timer->setInterval(pollMs);
@@ -68,7 +78,10 @@ void PrivatePdfFolders::track(const QString &folder)
 {
     // As the system names it in what a process holds open.
     const QString canonical = QFileInfo(folder).canonicalFilePath();
-    _folders.insert(canonical.isEmpty() ? QDir::cleanPath(folder) : canonical, Folder{QDateTime::currentDateTimeUtc(), false});
+    const QString key = canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+    if (_folders.contains(key))
+        return;
+    _folders.insert(key, Folder{QDateTime::currentDateTimeUtc(), false, FolderLock::hold(key)});
     if (!_timer->isActive())
         _timer->start();
 }
@@ -81,8 +94,14 @@ void PrivatePdfFolders::adoptLeftovers()
     for (const QFileInfo &info : found) {
         if (info.isSymLink() || info.ownerId() != ::geteuid())
             continue; // another account's, or not a folder we made
+        const QString key = info.canonicalFilePath();
+        if (_folders.contains(key))
+            continue; // this run's own
+        int lock = -1;
+        if (!FolderLock::takeIfOver(info, &lock))
+            continue; // a run still going shows it, or makes it this moment
         // Left by a run that is over: gone as soon as no viewer holds it.
-        _folders.insert(info.canonicalFilePath(), Folder{QDateTime(), false});
+        _folders.insert(key, Folder{QDateTime(), false, lock});
     }
     if (!_folders.isEmpty()) {
         _timer->start();
@@ -139,6 +158,7 @@ void PrivatePdfFolders::settle(const QSet<QString> &held)
             ++it;
             continue;
         }
+        FolderLock::release(folder.lock);
         it = _folders.erase(it);
     }
     if (_folders.isEmpty())

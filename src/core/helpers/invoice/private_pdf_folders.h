@@ -13,22 +13,25 @@ class QTimer;
 // opens them. They hold customer names, so none is kept longer than needed:
 // a folder goes once its viewer is done with it (a process had its file open
 // or mapped and none has any more), or after a grace time when no viewer
-// was ever seen with it. What a run left behind goes at the next start.
-// Which processes hold a file is read from /proc off the UI thread.
+// was ever seen with it. What a run left behind goes at the next start; a
+// folder of a run still going (another instance of the program) is told by
+// its lock (FolderLock) and left to that run. Which processes hold a file
+// is read from /proc off the UI thread.
 class PrivatePdfFolders : public QObject
 {
     Q_OBJECT
 public:
     static PrivatePdfFolders &instance();
     explicit PrivatePdfFolders(QObject *parent = nullptr);
+    ~PrivatePdfFolders() override;
 
     // The name pattern of our folders in the temporary folder.
     static QString pattern() { return QStringLiteral("zorvi-pdf-"); }
 
     // Watches a folder just made for a PDF.
     void track(const QString &folder);
-    // At start: every folder of ours left in the temporary folder by an
-    // earlier run is watched, so those no viewer holds go at once.
+    // At start: every folder of ours left in the temporary folder by a run
+    // that is over is watched, so those no viewer holds go at once.
     void adoptLeftovers();
     QStringList tracked() const;
     // Those a viewer was seen holding.
@@ -43,6 +46,7 @@ private:
     {
         QDateTime made;
         bool seenOpen = false;
+        int lock = -1; // held while the folder is ours (FolderLock)
     };
     void poll();
     void settle(const QSet<QString> &held);

@@ -95,4 +95,9 @@ QFuture<void> drawThen(QObject *holder, std::function<QByteArray()> draw, std::f
 
 QByteArray pngBytes(const QByteArray &png, PrinterPaper paper) { return ESCPrinterService(png).bytes(paper); }
 
+QFuture<QByteArray> printerBytes(const QByteArray &png, PrinterPaper paper)
+{
+    return PrintThread::run([png, paper] { return pngBytes(png, paper); });
+}
+
 } // namespace PrintSteps

@@ -34,8 +34,10 @@ QString reasonOf(const std::exception_ptr &error);
 QFuture<void> drawThen(QObject *holder, std::function<QByteArray()> draw, std::function<QFuture<void>(QByteArray)> use,
                        std::function<void(const QString &)> fail);
 
-// A printout the browser drew, as printer bytes (on the print thread).
+// A printout the browser drew, as printer bytes.
 QByteArray pngBytes(const QByteArray &png, PrinterPaper paper);
+// The same, drawn on the print thread.
+QFuture<QByteArray> printerBytes(const QByteArray &png, PrinterPaper paper);
 
 } // namespace PrintSteps
 
