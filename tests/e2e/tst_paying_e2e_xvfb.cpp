@@ -389,7 +389,7 @@ private Q_SLOTS:
         QCOMPARE(s->sellOne(juice), 417);
         s->openQuickPay(true);
         ACT(s->fill(s->tr("paid"), "100"));
-        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText(), QStringLiteral("95.83 SAR"));
+        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText(), reckoner::Cart::riyals(9583, language));
         s->finishQuickPay();
         s->awaitSaved(1);
         QCOMPARE(h(s->posts().last().json["payments"][0]["amount"]), 417);

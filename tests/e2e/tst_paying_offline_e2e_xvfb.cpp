@@ -88,7 +88,7 @@ private Q_SLOTS:
         s->openQuickPay(true);
         ACT(s->fill(s->tr("paid"), "100"));
         Shown sale = stated(QStringLiteral("quick pay in cash"), 417, 69, 0, {{"2", 417}, {"3", 0}});
-        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText(), QStringLiteral("95.83 SAR"));
+        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText(), reckoner::Cart::riyals(9583, language));
         s->finishQuickPay();
         awaitQueued(sale, 1, sales);
         sales << sale;

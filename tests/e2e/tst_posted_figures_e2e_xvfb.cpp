@@ -285,7 +285,7 @@ private Q_SLOTS:
         QTRY_VERIFY(s->openDialog<PayCredit>());
         ACT(s->fill(s->tr("discountAmount"), QStringLiteral("0.40")));
         QTRY_COMPARE(s->field("creditCash")->text(), QStringLiteral("4.00"));
-        QTRY_VERIFY(s->sees(QStringLiteral("4.00 SAR")));
+        QTRY_VERIFY(s->sees(reckoner::Cart::riyals(400, language)));
         // Paid by Mada: the account shown is Mada's.
         ACT(choose(s->openDialog<PayCredit>()->findChildren<PayDropdown *>().value(0), shown(mada)));
         QTRY_COMPARE(shownIn(s->openDialog<PayCredit>()->findChildren<PayDropdown *>().value(1)), shown(madaAccount));

@@ -233,4 +233,9 @@ QString Cart::text(qint64 halalas)
     return QStringLiteral("%1%2.%3").arg(halalas < 0 ? "-" : "").arg(a / 100).arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
+QString Cart::riyals(qint64 halalas, const QString &language)
+{
+    return text(halalas) + (language == QLatin1String("ar") ? QStringLiteral(" ر.س") : QStringLiteral(" SAR"));
+}
+
 } // namespace reckoner

@@ -85,6 +85,9 @@ public:
     qint64 tax() const { return figures().tax; }
     // Money text as the screens write it: "32.00".
     static QString text(qint64 halalas);
+    // An amount in riyals as the screens of a language write it: "4.00 SAR",
+    // on Arabic screens "4.00 ر.س".
+    static QString riyals(qint64 halalas, const QString &language);
 
 private:
     QList<Line> _lines;
