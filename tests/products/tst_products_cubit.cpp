@@ -137,14 +137,18 @@ private Q_SLOTS:
         QCOMPARE(states, QStringList{QStringLiteral("Search")});
         QCOMPARE(cubit.searchedProducts().size(), 11); // 9999 and 99990..99999
         QCOMPARE(*cubit.catalogue().at(cubit.searchedProducts()[0]).enName, QStringLiteral("Item 9999"));
-        QVERIFY2(longest < 16, qPrintable(QString::number(longest)));
 
-        // The same ranking here, to show the catalogue is large enough to tell.
+        // The same ranking on this thread: a search ranked on the window's
+        // thread would hold one tick for at least a whole ranking. Judged
+        // against it rather than a fixed figure, so neither a fast machine
+        // nor a busy one decides.
         QList<qsizetype> all(cubit.catalogue().size());
         std::iota(all.begin(), all.end(), qsizetype(0));
         const double here = UiWatch::threadCpuMs();
         ProductSearch::rank(cubit.catalogue().searchKeys(), all, QStringLiteral("item"));
-        QVERIFY(UiWatch::threadCpuMs() - here > 16);
+        const double ranking = UiWatch::threadCpuMs() - here;
+        QVERIFY2(longest < ranking / 2,
+                 qPrintable(QStringLiteral("the longest tick %1 ms CPU, one ranking %2 ms").arg(longest).arg(ranking)));
     }
 
     // While the store is read (a slice at a time, the window answering in
