@@ -289,13 +289,8 @@ protected:
         ProductsCubit *products = _home->holders()->productsCubit();
         _pane = _home->findChild<Products *>();
         connect(products, &Cubit::stateChanged, this, [this](const QString &state) {
-            if (!_paneMode || state != QLatin1String("Search"))
-                return;
-            if (_rowsTouched)
-                listChanged();
-            else
-                listShown();
-            _rowsTouched = false;
+            if (_paneMode && state == QLatin1String("Search"))
+                hitsIn();
         });
         if (_pane) {
             const QAbstractItemModel *tiles = _pane->grid()->model();
@@ -309,13 +304,8 @@ protected:
         // list shows already are shown at once.
         if (_selector)
             connect(_selector->productDropdown(), &SearchableDropdownState::hitsShown, this, [this] {
-                if (_selector->ranking())
-                    return;
-                if (_rowsTouched)
-                    listChanged();
-                else
-                    listShown();
-                _rowsTouched = false;
+                if (!_selector->ranking())
+                    hitsIn();
             });
         QWidget *window = _home->window();
         window->activateWindow();
@@ -358,6 +348,16 @@ private:
     const int _expected;
     const QString _lastBarcode;
     bool _homeOpened = false;
+    // A search's hits are in: the list waits for its repaint when rows
+    // changed, else they are shown already.
+    void hitsIn()
+    {
+        if (_rowsTouched)
+            listChanged();
+        else
+            listShown();
+        _rowsTouched = false;
+    }
     bool _rowsTouched = false;
     HomeScreen *_home = nullptr;
     QPointer<invoice_panel::ItemSelector> _selector;

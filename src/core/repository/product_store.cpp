@@ -502,30 +502,12 @@ ProductStore::Rows::Rows(const QList<Product> &products)
         _rows.append(Row::of(p));
 }
 
-bool ProductStore::write(const Rows &products, bool replace, const Values &values)
+bool ProductStore::insertRows(const QList<Row> &rows, bool replace, const Values &values,
+                              std::vector<qint64> *positions)
 {
-    const QList<Row> &rows = products.rows();
     return _store->saveDataWith(values, [&] {
-        sqlite3 *db = _store->nativeHandle();
-        if (replace && !removeAll(db))
-            return false;
-        Inserter inserter(db);
-        if (!inserter.ready())
-            return false;
-        for (const Row &row : rows)
-            if (!inserter.insert(row))
-                return false;
-        return true;
-    });
-}
-
-bool ProductStore::write(const Rows &products, bool replace, const Values &values, ProductCatalogue &into)
-{
-    const QList<Row> &rows = products.rows();
-    std::vector<qint64> positions;
-    positions.reserve(size_t(rows.size()));
-    const bool written = _store->saveDataWith(values, [&] {
-        positions.clear(); // a write tried again starts over
+        if (positions)
+            positions->clear(); // a write tried again starts over
         sqlite3 *db = _store->nativeHandle();
         if (replace && !removeAll(db))
             return false;
@@ -535,11 +517,24 @@ bool ProductStore::write(const Rows &products, bool replace, const Values &value
         for (const Row &row : rows) {
             if (!inserter.insert(row))
                 return false;
-            positions.push_back(sqlite3_last_insert_rowid(db));
+            if (positions)
+                positions->push_back(sqlite3_last_insert_rowid(db));
         }
         return true;
     });
-    if (!written)
+}
+
+bool ProductStore::write(const Rows &products, bool replace, const Values &values)
+{
+    return insertRows(products.rows(), replace, values, nullptr);
+}
+
+bool ProductStore::write(const Rows &products, bool replace, const Values &values, ProductCatalogue &into)
+{
+    const QList<Row> &rows = products.rows();
+    std::vector<qint64> positions;
+    positions.reserve(size_t(rows.size()));
+    if (!insertRows(rows, replace, values, &positions))
         return false;
     if (replace)
         into = rowsCatalogue();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vector>
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -173,5 +174,9 @@ public:
     static constexpr int emptySliceRows = 2000;
 
 private:
+    // One transaction: the old rows removed when `replace`, then the rows
+    // inserted; each row's position noted in `positions` when given.
+    bool insertRows(const QList<Row> &rows, bool replace, const Values &values, std::vector<qint64> *positions);
+
     LocalStore *_store;
 };
