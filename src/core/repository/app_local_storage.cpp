@@ -196,24 +196,31 @@ bool keepPinsApart(QSqlDatabase &db)
     return true;
 }
 
+// FNV-1a of the bytes, going on from `h`: the checks of the list rows and
+// of the mark's slots. Stable across versions, and fast enough to check
+// every row at opening.
+constexpr quint64 kFnvOffset = 14695981039346656037ull;
+constexpr quint64 kFnvPrime = 1099511628211ull;
+quint64 fnv1a(const QByteArray &bytes, quint64 h = kFnvOffset)
+{
+    for (const char c : bytes) {
+        h ^= quint8(c);
+        h *= kFnvPrime;
+    }
+    return h;
+}
+
 // A check of a list row as written (its key, tag and text), kept beside it:
 // a row whose bytes change on the disk where the file format does not look
-// (the text of a cell, an overflow page) no longer matches it. FNV-1a:
-// stable across versions, and fast enough to check every row at opening.
+// (the text of a cell, an overflow page) no longer matches it.
 qint64 rowCheck(const QString &key, const QString &tag, const QString &item)
 {
-    quint64 h = 14695981039346656037ull;
-    const auto add = [&h](const QByteArray &bytes) {
-        for (const char c : bytes) {
-            h ^= quint8(c);
-            h *= 1099511628211ull;
-        }
+    quint64 h = kFnvOffset;
+    for (const QString *part : {&key, &tag, &item}) {
+        h = fnv1a(part->toUtf8(), h);
         h ^= 0xff; // keeps "ab" + "c" apart from "a" + "bc"
-        h *= 1099511628211ull;
-    };
-    add(key.toUtf8());
-    add(tag.toUtf8());
-    add(item.toUtf8());
+        h *= kFnvPrime;
+    }
     return qint64(h);
 }
 
@@ -529,12 +536,7 @@ constexpr qsizetype kMarkHead = 24; // "ZMK1", sequence (8), length (4), check (
 
 quint64 markCheck(const QByteArray &text)
 {
-    quint64 h = 14695981039346656037ull;
-    for (const char c : text) {
-        h ^= quint8(c);
-        h *= 1099511628211ull;
-    }
-    return h;
+    return fnv1a(text);
 }
 
 template <typename T>
