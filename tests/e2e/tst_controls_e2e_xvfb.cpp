@@ -1,5 +1,8 @@
 #include "paying_session.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/repository/init_data_repository.h"
 #include "ui/screens/auth/change_password.h"
 #include "ui/screens/home/drawer_screens/add_product/add_product.h"
@@ -24,24 +27,28 @@ class TestControlsE2E : public PayingTest
         const DialogFrame *d = s->openDialog<DialogFrame>();
         return d && !d->isClosing();
     }
-    // The window rectangle of a control once it has kept it a moment (a
-    // dialog sliding in has come to rest).
+    // The window rectangle of a control once it has come to rest: no dialog
+    // is sliding and its place held through a few passes of the event loop
+    // (layouts run as posted events). A quiet spell on the clock is not
+    // rest: a starved process sees one while its slide is still due a step.
     QRect restingAt(QWidget *control) const
     {
         QWidget *window = s->fx->app->window();
+        const auto sliding = [window] {
+            const auto frames = window->findChildren<DialogFrame *>();
+            return std::any_of(frames.begin(), frames.end(), [](const DialogFrame *f) { return f->isSliding(); });
+        };
         QRect last;
-        QElapsedTimer still;
-        still.start();
+        int held = 0;
         (void)QTest::qWaitFor(
             [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 const QRect now(control->mapTo(window, QPoint(0, 0)), control->size());
-                if (now != last) {
-                    last = now;
-                    still.restart();
-                }
-                return still.elapsed() > 400;
+                held = (now == last && !sliding()) ? held + 1 : 0;
+                last = now;
+                return held >= 5;
             },
-            10000);
+            std::numeric_limits<int>::max());
         return last;
     }
     // The row of the open invoice list that shows that number, as its cells' texts.

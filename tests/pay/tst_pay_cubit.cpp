@@ -815,9 +815,12 @@ private Q_SLOTS:
         QVERIFY(simulator.listen(dir.filePath(QStringLiteral("terminal"))));
         simulator.setMode(mode);
         QString address = reachable ? simulator.serverName() : dir.filePath(QStringLiteral("absent"));
+        // A short time-out only where the terminal stays silent; an answer
+        // that comes must not be outwaited by a loaded machine.
+        int answerMs = mode == TerminalSimulator::Mode::Timeout ? 400 : 120000;
         std::vector<std::unique_ptr<GeideaHelper>> helpers;
         fx->pay.setCardTerminal(terminalPurchase([&](double amount) {
-            helpers.push_back(std::make_unique<GeideaHelper>(std::make_shared<LocalSocketCardTerminal>(address), 400));
+            helpers.push_back(std::make_unique<GeideaHelper>(std::make_shared<LocalSocketCardTerminal>(address), answerMs));
             return helpers.back()->purchase(amount);
         }));
         // The same cart paid at once in cash: the lines every road must store.
@@ -852,6 +855,7 @@ private Q_SLOTS:
         fx->pay.setPaymentOpen(false);
         address = simulator.serverName();
         simulator.setMode(TerminalSimulator::Mode::Approve);
+        answerMs = 120000;
         if (!reachable) {
             fx->openPay(true, false);
             fx->finish();

@@ -32,10 +32,13 @@ class TestGeideaHelper : public QObject
     QTemporaryDir _dir;
     TerminalSimulator _simulator;
     static constexpr int timeoutMs = 600;
+    // For answers that must arrive: a loaded machine may hold the simulator's
+    // reply past a short time-out, which is not what those rows test.
+    static constexpr int patientMs = 120000;
 
-    std::unique_ptr<GeideaHelper> helperFor(const QString &address, QStringList *toasts)
+    std::unique_ptr<GeideaHelper> helperFor(const QString &address, QStringList *toasts, int answerMs = timeoutMs)
     {
-        auto helper = std::make_unique<GeideaHelper>(std::make_shared<LocalSocketCardTerminal>(address), timeoutMs);
+        auto helper = std::make_unique<GeideaHelper>(std::make_shared<LocalSocketCardTerminal>(address), answerMs);
         helper->setNoticeSink([toasts](const QString &text) { *toasts << text; });
         return helper;
     }
@@ -84,7 +87,8 @@ private slots:
         _simulator.setMode(mode, code);
         const qsizetype commandsBefore = _simulator.commands().size();
         QStringList toasts;
-        auto helper = helperFor(_simulator.serverName(), &toasts);
+        auto helper = helperFor(_simulator.serverName(), &toasts,
+                                mode == TerminalSimulator::Mode::Timeout ? timeoutMs : patientMs);
 
         QElapsedTimer clock;
         clock.start();

@@ -79,6 +79,7 @@ public:
     AppButton *confirmButton() const { return _confirm; }
     AppButton *cancelButton() const { return _cancel; }
     bool isClosing() const { return _closing; }
+    bool isSliding() const { return _slide.state() == QAbstractAnimation::Running; }
     // Where the card rests once it has slid in.
     QRect cardGeometry() const;
     // The blurred picture of what lies behind the dialog (blurBehind); null without.
