@@ -6,6 +6,7 @@
 #include "core/utils/app_localizations.h"
 
 #include "core/dto/credit_payment_dto.h"
+#include "core/repository/coupon_check.h"
 #include "core/model/credit_invoice.h"
 #include "core/model/invoice.h"
 #include "core/repository/shifts_repository.h"
@@ -295,6 +296,42 @@ private Q_SLOTS:
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
         QCOMPARE(QString::fromStdString(fx->lastPosted()["coupon_id"].get<std::string>()), QString());
         QCOMPARE(h(fx->lastPosted()["total"]), 1800);
+    }
+
+    // A coupon whose discount is beyond what a till takes is refused as it
+    // is read, with a notice: the sale keeps its full price.
+    void couponBeyondATillIsRefused_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("discount");
+        QTest::newRow("rate of 150 %") << "rate" << 150.0;
+        QTest::newRow("rate of -10 %") << "rate" << -10.0;
+        QTest::newRow("amount of -5") << "amount" << -5.0;
+        QTest::newRow("amount of 10^10") << "amount" << 1e10;
+    }
+    void couponBeyondATillIsRefused()
+    {
+        QFETCH(QString, type);
+        QFETCH(double, discount);
+        Json coupon = fx->bo->data("coupons")[0]; // SAVE10, for store 7
+        coupon["code"] = "EDGE1";
+        coupon["discount_type"] = type.toStdString();
+        coupon["discount_rate"] = discount;
+        coupon["not_allow_cats"] = Json::array();
+        coupon["not_allow_products"] = Json::array();
+        fx->bo->data("coupons").push_back(coupon);
+        fx->add(product(1, 20, true));
+        fx->openPay();
+        fx->pay.setCouponText("EDGE1");
+        await(fx->pay.applyCoupon());
+        QCOMPARE(fx->pay.invoiceDiscount(), 0.0);
+        QCOMPARE(fx->pay.totalAfterDiscount(), 20.0);
+        QCOMPARE(fx->feedback.toasts, QStringList{CouponCheck::couponDiscountInvalid});
+        QVERIFY(fx->feedback.dialogs.isEmpty());
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QCOMPARE(h(fx->lastPosted()["total"]), 2000);
+        QCOMPARE(QString::fromStdString(fx->lastPosted()["coupon_id"].get<std::string>()), QString());
     }
 
     // Points are a payment from the balance, not a discount.
