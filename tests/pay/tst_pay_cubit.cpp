@@ -334,6 +334,27 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(fx->lastPosted()["coupon_id"].get<std::string>()), QString());
     }
 
+    // The credit payment's and the coupon's refusals read in the cashier's
+    // language: each key has its text in both.
+    void refusalsReadInBothLanguages()
+    {
+        const QStringList keys{CreditPaymentDTO::negativeAmount, CreditPaymentDTO::tooLarge,
+                               CreditPaymentDTO::nothingToPay, CreditPaymentDTO::moreThanDue,
+                               CouponCheck::couponDiscountInvalid};
+        for (const char *language : {"en", "ar"}) {
+            AppLocalizations texts(QString::fromLatin1(language));
+            QVERIFY(texts.load());
+            for (const QString &key : keys) {
+                const QString text = texts.translate(key);
+                QVERIFY2(text != key, qPrintable(key));
+                const bool arabic = std::any_of(text.begin(), text.end(), [](QChar c) {
+                    return c.script() == QChar::Script_Arabic;
+                });
+                QVERIFY2(arabic == (language == std::string("ar")), qPrintable(language + (": " + text)));
+            }
+        }
+    }
+
     // Points are a payment from the balance, not a discount.
     void loyaltyIsAPaymentFromTheBalance()
     {
@@ -1285,6 +1306,9 @@ private Q_SLOTS:
         QTest::newRow("discount above what is left") << "" << "20.31" << CreditPaymentDTO::moreThanDue;
         QTest::newRow("negative discount") << "20.30" << "-5" << CreditPaymentDTO::negativeAmount;
         QTest::newRow("negative cash") << "-1" << "" << CreditPaymentDTO::negativeAmount;
+        QTest::newRow("cash of 10^20") << "100000000000000000000" << "" << CreditPaymentDTO::tooLarge;
+        QTest::newRow("cash of 10^10") << "10000000000" << "" << CreditPaymentDTO::tooLarge;
+        QTest::newRow("discount of 10^20") << "1" << "100000000000000000000" << CreditPaymentDTO::tooLarge;
     }
     void creditPaymentLimits()
     {
