@@ -148,6 +148,11 @@ private Q_SLOTS:
         QTest::newRow("negative discount") << 100.30 << 110.0 << -9.70 << CreditPaymentDTO::negativeAmount;
         QTest::newRow("nothing") << 100.30 << 0.0 << 0.0 << CreditPaymentDTO::nothingToPay;
         QTest::newRow("not a number") << 100.30 << qQNaN() << 0.0 << CreditPaymentDTO::negativeAmount;
+        // Beyond what a till takes: said so, whatever the amount left.
+        QTest::newRow("amount of 10^10") << 100.30 << 1e10 << 0.0 << CreditPaymentDTO::tooLarge;
+        QTest::newRow("amount of 10^20") << 100.30 << 1e20 << 0.0 << CreditPaymentDTO::tooLarge;
+        QTest::newRow("discount of 10^20") << 100.30 << 10.0 << 1e20 << CreditPaymentDTO::tooLarge;
+        QTest::newRow("amount of -10^20") << 100.30 << -1e20 << 0.0 << CreditPaymentDTO::negativeAmount;
     }
     void creditPaymentIsCheckedInHalalas()
     {

@@ -104,6 +104,32 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DataFormatError, read(json));
     }
 
+    // A customer beyond what a till takes is malformed: a list leaves it out
+    // and keeps the others; one at the bounds is kept.
+    void customersBeyondATillAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("discount of 100 %") << R"("discount": 100)" << true;
+        QTest::newRow("discount of 0 %") << R"("discount": 0)" << true;
+        QTest::newRow("discount of 150 %") << R"("discount": 150)" << false;
+        QTest::newRow("discount of -5 %") << R"("discount": -5)" << false;
+        QTest::newRow("points of 10^10") << R"("points": 1e10)" << false;
+        QTest::newRow("credit limit of 10^12") << R"("credit_limit": 1e12)" << false;
+        QTest::newRow("owing 10^9") << R"("wantedAmount": 1000000000)" << true;
+        QTest::newRow("owing -10^17") << R"("wantedAmount": -1e17)" << false;
+    }
+    void customersBeyondATillAreLeftOut()
+    {
+        QFETCH(QString, fields);
+        QFETCH(bool, kept);
+        const QString list = QStringLiteral(R"([{"id": 1, "discount": 10}, {"id": 2, %1}, {"id": 3}])").arg(fields);
+        QList<qint64> ids;
+        for (const Customer &c : Customers::fromJson(Json::parse(list.toStdString())))
+            ids << c.id.value_or(-1);
+        QCOMPARE(ids, kept ? (QList<qint64>{1, 2, 3}) : (QList<qint64>{1, 3}));
+    }
+
     void requestBody()
     {
         CustomerDTO d;

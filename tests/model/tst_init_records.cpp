@@ -153,6 +153,13 @@ private Q_SLOTS:
         QTest::newRow("country as number") << R"({"user_settings": {}, "invoice_config": {}, "payment_methods": [{"countries": [1]}]})";
         QTest::newRow("store id as text") << R"({"user_settings": {}, "invoice_config": {}, "store": {"id": "7"}})";
         QTest::newRow("not an object") << R"("start-up")";
+        // Figures beyond what a till takes make the start-up data unreadable.
+        QTest::newRow("offer rate of 150 %") << R"({"user_settings": {}, "invoice_config": {}, "offers_store": [{"discount": 150, "discount_type": "rate"}]})";
+        QTest::newRow("offer rate of -10 %") << R"({"user_settings": {}, "invoice_config": {}, "offers_store": [{"discount": -10, "discount_type": "rate"}]})";
+        QTest::newRow("offer amount of -5") << R"({"user_settings": {}, "invoice_config": {}, "offers_store": [{"discount": -5, "discount_type": "amount"}]})";
+        QTest::newRow("offer amount of 10^10") << R"({"user_settings": {}, "invoice_config": {}, "offers_store": [{"discount": 1e10}]})";
+        QTest::newRow("point value of -1") << R"({"user_settings": {}, "invoice_config": {}, "point_value": -1})";
+        QTest::newRow("point value of 10^10") << R"({"user_settings": {}, "invoice_config": {}, "point_value": 1e10})";
     }
     void refusedReplies()
     {

@@ -6,6 +6,7 @@
 #include "core/utils/app_localizations.h"
 
 #include "core/dto/credit_payment_dto.h"
+#include "core/repository/coupon_check.h"
 #include "core/model/credit_invoice.h"
 #include "core/model/invoice.h"
 #include "core/repository/shifts_repository.h"
@@ -295,6 +296,63 @@ private Q_SLOTS:
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
         QCOMPARE(QString::fromStdString(fx->lastPosted()["coupon_id"].get<std::string>()), QString());
         QCOMPARE(h(fx->lastPosted()["total"]), 1800);
+    }
+
+    // A coupon whose discount is beyond what a till takes is refused as it
+    // is read, with a notice: the sale keeps its full price.
+    void couponBeyondATillIsRefused_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("discount");
+        QTest::newRow("rate of 150 %") << "rate" << 150.0;
+        QTest::newRow("rate of -10 %") << "rate" << -10.0;
+        QTest::newRow("amount of -5") << "amount" << -5.0;
+        QTest::newRow("amount of 10^10") << "amount" << 1e10;
+    }
+    void couponBeyondATillIsRefused()
+    {
+        QFETCH(QString, type);
+        QFETCH(double, discount);
+        Json coupon = fx->bo->data("coupons")[0]; // SAVE10, for store 7
+        coupon["code"] = "EDGE1";
+        coupon["discount_type"] = type.toStdString();
+        coupon["discount_rate"] = discount;
+        coupon["not_allow_cats"] = Json::array();
+        coupon["not_allow_products"] = Json::array();
+        fx->bo->data("coupons").push_back(coupon);
+        fx->add(product(1, 20, true));
+        fx->openPay();
+        fx->pay.setCouponText("EDGE1");
+        await(fx->pay.applyCoupon());
+        QCOMPARE(fx->pay.invoiceDiscount(), 0.0);
+        QCOMPARE(fx->pay.totalAfterDiscount(), 20.0);
+        QCOMPARE(fx->feedback.toasts, QStringList{CouponCheck::couponDiscountInvalid});
+        QVERIFY(fx->feedback.dialogs.isEmpty());
+        fx->finish();
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QCOMPARE(h(fx->lastPosted()["total"]), 2000);
+        QCOMPARE(QString::fromStdString(fx->lastPosted()["coupon_id"].get<std::string>()), QString());
+    }
+
+    // The credit payment's and the coupon's refusals read in the cashier's
+    // language: each key has its text in both.
+    void refusalsReadInBothLanguages()
+    {
+        const QStringList keys{CreditPaymentDTO::negativeAmount, CreditPaymentDTO::tooLarge,
+                               CreditPaymentDTO::nothingToPay, CreditPaymentDTO::moreThanDue,
+                               CouponCheck::couponDiscountInvalid};
+        for (const char *language : {"en", "ar"}) {
+            AppLocalizations texts(QString::fromLatin1(language));
+            QVERIFY(texts.load());
+            for (const QString &key : keys) {
+                const QString text = texts.translate(key);
+                QVERIFY2(text != key, qPrintable(key));
+                const bool arabic = std::any_of(text.begin(), text.end(), [](QChar c) {
+                    return c.script() == QChar::Script_Arabic;
+                });
+                QVERIFY2(arabic == (language == std::string("ar")), qPrintable(language + (": " + text)));
+            }
+        }
     }
 
     // Points are a payment from the balance, not a discount.
@@ -1252,6 +1310,9 @@ private Q_SLOTS:
         QTest::newRow("discount above what is left") << "" << "20.31" << CreditPaymentDTO::moreThanDue;
         QTest::newRow("negative discount") << "20.30" << "-5" << CreditPaymentDTO::negativeAmount;
         QTest::newRow("negative cash") << "-1" << "" << CreditPaymentDTO::negativeAmount;
+        QTest::newRow("cash of 10^20") << "100000000000000000000" << "" << CreditPaymentDTO::tooLarge;
+        QTest::newRow("cash of 10^10") << "10000000000" << "" << CreditPaymentDTO::tooLarge;
+        QTest::newRow("discount of 10^20") << "1" << "100000000000000000000" << CreditPaymentDTO::tooLarge;
     }
     void creditPaymentLimits()
     {

@@ -63,6 +63,17 @@ std::optional<qint64> storedInteger(const char *sql)
     return out;
 }
 
+QByteArray storedText(const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    QByteArray out;
+    if (sqlite3_prepare_v2(AppLocalStorage::nativeHandle(), sql, -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        out = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
 QList<int> pagesRequested(BackOffice &b)
 {
     QList<int> pages;
@@ -537,6 +548,51 @@ private Q_SLOTS:
         QCOMPARE(cached->skipped(), 2);
         QCOMPARE(cached->at(2).toJson().dump(), pinned.toJson().dump());
         QVERIFY(!cached->pinnedAt(1) && !cached->pinnedAt(3));
+    }
+
+    // A stored product priced beyond what a till takes (an older version
+    // wrote it, or the disk changed it) is never served: left out and counted
+    // like a row of the wrong kind, its barcode scans nothing, pins count
+    // past it, and its row stays stored as it was.
+    void rowsPricedBeyondATillAreNeverServed_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::newRow("10^17") << 1e17;
+        QTest::newRow("one riyal past the bound") << 1000000001.0;
+        QTest::newRow("-10^17") << -1e17;
+        QTest::newRow("infinite") << qInf();
+    }
+    void rowsPricedBeyondATillAreNeverServed()
+    {
+        QFETCH(double, price);
+        const QString file = bo.storeFile();
+        QList<Product> products = records(catalogue(bo.backOffice(), 4));
+        products[1].oPrice = price;
+        products[1].prices.insert(QStringLiteral("price"), price);
+        const ProductsRepository repo{bo.session};
+        QVERIFY(rows.write(products, true));
+        const QByteArray storedRow = storedText("SELECT quote(price) || record FROM catalogue_product"
+                                                " JOIN catalogue_record USING (position) WHERE id = 100001");
+        QVERIFY(!storedRow.isEmpty());
+
+        auto cached = repo.getCachedCatalogue();
+        QVERIFY(cached);
+        QCOMPARE(idsOf(*cached), (QList<qint64>{100000, 100002, 100003}));
+        QCOMPARE(cached->skipped(), 1);
+        QCOMPARE(cached->findByBarcode(*products[1].barcode), nullptr);
+        Product pinned = cached->at(1);
+        QCOMPARE(pinned.id, std::optional<qint64>(100002));
+        pinned.pinned = true;
+        QVERIFY(repo.storeProduct(1, pinned));
+
+        cached = afterRestart(bo.session, file);
+        QVERIFY(cached);
+        QCOMPARE(idsOf(*cached), (QList<qint64>{100000, 100002, 100003}));
+        QVERIFY(cached->pinnedAt(1) && !cached->pinnedAt(0) && !cached->pinnedAt(2));
+        QCOMPARE(rows.count(), 4);
+        QCOMPARE(storedText("SELECT quote(price) || record FROM catalogue_product"
+                            " JOIN catalogue_record USING (position) WHERE id = 100001"),
+                 storedRow);
     }
 
     // A catalogue an older version kept as one JSON text is moved into rows

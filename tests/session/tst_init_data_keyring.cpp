@@ -144,6 +144,8 @@ private Q_SLOTS:
         QTest::newRow("phase-2 flag as text") << -1 << 0 << R"({"zatca_phase_2": "yes"})" << "failureUnreadable";
         QTest::newRow("copy count as a word") << -1 << 0 << R"({"invoice_config": {"print_times": "two"}})" << "failureUnreadable";
         QTest::newRow("reply is a list") << -1 << 0 << "replace:[]" << "failureUnreadable";
+        QTest::newRow("offer rate of 150 %") << -1 << 0 << R"({"offers_store": [{"store_id": 7, "discount": 150, "discount_type": "rate"}]})" << "failureUnreadable";
+        QTest::newRow("point value of -1") << -1 << 0 << R"({"point_value": -1})" << "failureUnreadable";
     }
     void refusedRepliesChangeNothing()
     {

@@ -3,12 +3,20 @@
 #include <cmath>
 
 #include "core/model/credit_invoice.h"
+#include "core/pricing/input_bounds.h"
 
 namespace {
 
 qint64 halalas(double amount)
 {
     return std::llround(amount * 100);
+}
+
+// To two decimals; an amount beyond a till's is kept as it is (its halalas
+// would not fit), and refused.
+double twoDecimals(double amount)
+{
+    return InputBounds::amount(amount) ? double(halalas(amount)) / 100.0 : amount;
 }
 
 } // namespace
@@ -22,8 +30,8 @@ CreditPaymentDTO CreditPaymentDTO::of(const CreditInvoice &invoice, std::optiona
     p.invoiceId = invoice.id.value_or(0);
     p.methodId = methodId;
     p.accountId = accountId;
-    p.amount = double(halalas(fieldAmount(amountText))) / 100.0;
-    p.discount = double(halalas(fieldAmount(discountText))) / 100.0;
+    p.amount = twoDecimals(fieldAmount(amountText));
+    p.discount = twoDecimals(fieldAmount(discountText));
     p.createdAt = timestamp(now);
     p.paymentShiftId = shiftId;
     return p;
@@ -44,7 +52,10 @@ Json CreditPaymentDTO::toJson() const
 
 std::optional<QString> CreditPaymentDTO::refusal(const CreditInvoice &invoice) const
 {
-    if (!std::isfinite(amount) || !std::isfinite(discount) || halalas(amount) < 0 || halalas(discount) < 0)
+    const auto beyond = [](double value) { return std::isfinite(value) && value > InputBounds::maxAmount; };
+    if (beyond(amount) || beyond(discount))
+        return tooLarge;
+    if (!InputBounds::amount(amount) || !InputBounds::amount(discount) || halalas(amount) < 0 || halalas(discount) < 0)
         return negativeAmount;
     const auto &due = invoice.wantedAmount ? invoice.wantedAmount : invoice.total;
     const qint64 left = due ? halalas(due->value()) : 0;

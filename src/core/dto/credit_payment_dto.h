@@ -18,9 +18,11 @@ public:
 // A payment on an earlier credit invoice, as "/api/pay-invoice" takes it.
 struct CreditPaymentDTO
 {
-    static inline const QString negativeAmount = QStringLiteral("The amount and the discount cannot be negative.");
-    static inline const QString nothingToPay = QStringLiteral("Enter an amount to pay.");
-    static inline const QString moreThanDue = QStringLiteral("The payment is more than what is left on this invoice.");
+    // The refusals' message keys, shown in the cashier's language.
+    static inline const QString negativeAmount = QStringLiteral("creditAmountNegative");
+    static inline const QString tooLarge = QStringLiteral("amountTooLarge");
+    static inline const QString nothingToPay = QStringLiteral("creditNothingToPay");
+    static inline const QString moreThanDue = QStringLiteral("creditMoreThanDue");
 
     qint64 invoiceId = 0;
     std::optional<qint64> methodId;
@@ -31,7 +33,8 @@ struct CreditPaymentDTO
     std::optional<qint64> paymentShiftId;
 
     // The payment of the credit payment dialog: typed amount and discount in
-    // money, each to two decimals (0 when empty or not a number), made at
+    // money, each to two decimals (0 when empty or not a number; one beyond
+    // what a till takes kept as typed, for refusal() to name), made at
     // `now` in the signed-in cashier's open shift.
     static CreditPaymentDTO of(const CreditInvoice &invoice, std::optional<qint64> methodId,
                                std::optional<qint64> accountId, const QString &amountText,
@@ -40,9 +43,9 @@ struct CreditPaymentDTO
     Json toJson() const;
 
     // Why the payment must not be sent, or none. Money is compared in whole
-    // halalas: amount and discount are not negative, not both zero, and
-    // together not more than what is left on the invoice (its
-    // "wanted_amount", else its "total").
+    // halalas: amount and discount are not negative, not beyond what a till
+    // takes (input_bounds.h), not both zero, and together not more than what
+    // is left on the invoice (its "wanted_amount", else its "total").
     std::optional<QString> refusal(const CreditInvoice &invoice) const;
 
     // A typed amount field: 0 when empty or not a number.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/model/json_fields.h"
+#include "core/pricing/input_bounds.h"
 
 using namespace JsonRead;
 
@@ -84,6 +85,14 @@ Code Code::fromJson(const Json &j)
 Json Code::toJson() const
 {
     return JsonFields::write(*this, kCodeFields);
+}
+
+bool Code::discountWithinBounds() const
+{
+    if (!discountRate)
+        return true;
+    const double value = discountRate->value();
+    return isRate() ? InputBounds::discountRate(value) : InputBounds::discountAmount(value);
 }
 
 double Code::discountOn(double base) const

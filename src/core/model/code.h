@@ -29,6 +29,9 @@ struct Code
     Json toJson() const;
 
     bool isRate() const { return discountType == rateType; }
+    // A rate within 0..100, or an amount from 0 up to what a till takes
+    // (input_bounds.h); none is within too. A coupon beyond them is refused.
+    bool discountWithinBounds() const;
     // The discount the coupon gives on `base` (the amount it applies to),
     // in whole halalas: never negative and never more than the base, so a
     // negative or oversized value from the back office cannot raise a sale.

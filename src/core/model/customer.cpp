@@ -2,7 +2,9 @@
 
 using namespace JsonRead;
 
+#include "base/log.h"
 #include "core/model/json_fields.h"
+#include "core/pricing/input_bounds.h"
 
 namespace {
 
@@ -75,6 +77,22 @@ Customer Customer::fromJson(const Json &j)
     return JsonFields::read<Customer>(j, kCustomerFields, "a customer");
 }
 
+void Customer::requireBounds() const
+{
+    const auto refuse = [](const char *key) {
+        throw DataFormatError(std::string("data format error: a customer's \"") + key
+                              + "\" is beyond what a till takes");
+    };
+    if (!InputBounds::discountRate(discount.value()))
+        refuse("discount");
+    if (!InputBounds::amount(points.value()))
+        refuse("points");
+    if (creditLimit && !InputBounds::amount(creditLimit->value()))
+        refuse("credit_limit");
+    if (wantedAmount && !InputBounds::amount(wantedAmount->value()))
+        refuse("wantedAmount");
+}
+
 Json Customer::toJson() const
 {
     return JsonFields::write(*this, kCustomerFields);
@@ -85,8 +103,16 @@ QList<Customer> Customers::fromJson(const Json &list)
     requireArray(list, "the customer list");
     QList<Customer> out;
     out.reserve(qsizetype(list.size()));
-    for (const Json &e : list)
-        out.append(Customer::fromJson(e));
+    for (const Json &e : list) {
+        Customer c = Customer::fromJson(e);
+        try {
+            c.requireBounds();
+        } catch (const DataFormatError &refused) {
+            qCWarning(lcStore) << "a customer is left out:" << refused.what();
+            continue;
+        }
+        out.append(std::move(c));
+    }
     return out;
 }
 

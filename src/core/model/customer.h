@@ -56,11 +56,16 @@ struct Customer
     QStringList notes;
 
     static Customer fromJson(const Json &j);
+    // Throws DataFormatError when the discount is outside 0..100 or the
+    // points, credit limit or amount owed is beyond what a till takes
+    // (input_bounds.h): such a customer is malformed, never priced.
+    void requireBounds() const;
     // Leaves out "lat", "lng", "country" and "email".
     Json toJson() const;
 };
 
-// The customers reply: a JSON list of customers.
+// The customers reply: a JSON list of customers. A customer beyond what a
+// till takes (Customer::requireBounds) is left out, and logged.
 namespace Customers {
 QList<Customer> fromJson(const Json &list);
 Json toJson(const QList<Customer> &customers);

@@ -37,5 +37,15 @@ inline bool taxRate(qint64 rate)
 {
     return rate >= 0 && rate <= maxTaxRate;
 }
+// A discount in percent of what it lowers: 0 to 100.
+inline bool discountRate(double rate)
+{
+    return std::isfinite(rate) && rate >= 0 && rate <= 100;
+}
+// A discount in money: 0 up to maxAmount.
+inline bool discountAmount(double value)
+{
+    return amount(value) && value >= 0;
+}
 
 } // namespace InputBounds

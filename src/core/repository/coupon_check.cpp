@@ -38,13 +38,21 @@ QFuture<std::optional<Coupon>> CouponCheck::applyCoupon(const QString &code) con
     };
     return ApiService::getApi(ApiPaths::url(checkCodePath), params)
         .then(futureAnchor(),
-              [failed](const ApiReply &reply) {
+              [failed, feedback](const ApiReply &reply) {
                   qCDebug(lcNetwork) << "coupon reply:" << reply.status;
+                  std::optional<Coupon> coupon;
                   try {
-                      return std::optional<Coupon>(Coupon::fromJson(reply.body));
+                      coupon = Coupon::fromJson(reply.body);
                   } catch (const std::exception &e) {
                       return failed(QString::fromUtf8(e.what()));
                   }
+                  if (coupon->code && !coupon->code->discountWithinBounds()) {
+                      qCWarning(lcNetwork) << "the coupon's discount is beyond what a till takes";
+                      if (feedback.toast)
+                          feedback.toast(couponDiscountInvalid);
+                      return std::optional<Coupon>();
+                  }
+                  return coupon;
               })
         .onFailed(futureAnchor(),
                   [unreachable](const ApiException &e) {

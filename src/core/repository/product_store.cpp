@@ -6,16 +6,24 @@
 #include <limits>
 
 #include "core/model/product_search.h"
+#include "core/pricing/input_bounds.h"
 #include "core/repository/local_store.h"
 #include "base/log.h"
 
 namespace {
 
-// What read() takes for a product; store() counts rows by the same rule.
-const char *const kReadable = "typeof(id) IN ('integer', 'null') AND typeof(pinned) = 'integer'"
-                              " AND typeof(price) IN ('integer', 'real') AND typeof(parent) IN ('integer', 'null')"
-                              " AND typeof(barcode) IN ('text', 'null') AND typeof(ar_key) IN ('text', 'null')"
-                              " AND typeof(en_key) IN ('text', 'null') AND typeof(barcode_key) IN ('text', 'null')";
+// What read() takes for a product; store() counts rows by the same rule. A
+// price beyond what a till takes (a row an older version or a damaged disk
+// left) is no product: it stays stored and is never served.
+QByteArray readableRows()
+{
+    return "typeof(id) IN ('integer', 'null') AND typeof(pinned) = 'integer'"
+           " AND typeof(price) IN ('integer', 'real') AND typeof(parent) IN ('integer', 'null')"
+           " AND typeof(barcode) IN ('text', 'null') AND typeof(ar_key) IN ('text', 'null')"
+           " AND typeof(en_key) IN ('text', 'null') AND typeof(barcode_key) IN ('text', 'null')"
+           " AND abs(price) <= "
+        + QByteArray::number(InputBounds::maxAmount, 'f', 0);
+}
 
 class Statement
 {
@@ -405,7 +413,7 @@ bool ProductStore::Reader::readFor(qint64 budgetMs)
         while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
             ++rows;
             _after = sqlite3_column_int64(row, 0);
-            // The same rule as kReadable.
+            // The same rule as readableRows().
             const int idType = sqlite3_column_type(row, 1);
             const int priceType = sqlite3_column_type(row, 3);
             const int barcodeType = sqlite3_column_type(row, 4);
@@ -413,7 +421,8 @@ bool ProductStore::Reader::readFor(qint64 budgetMs)
             if ((idType != SQLITE_INTEGER && idType != SQLITE_NULL) || sqlite3_column_type(row, 2) != SQLITE_INTEGER
                 || (priceType != SQLITE_INTEGER && priceType != SQLITE_FLOAT) || !isTextOrNull(barcodeType)
                 || !isTextOrNull(sqlite3_column_type(row, 5)) || !isTextOrNull(sqlite3_column_type(row, 6))
-                || !isTextOrNull(barcodeKeyType) || !isIntegerOrNull(sqlite3_column_type(row, 8))) {
+                || !isTextOrNull(barcodeKeyType) || !isIntegerOrNull(sqlite3_column_type(row, 8))
+                || !InputBounds::amount(sqlite3_column_double(row, 3))) {
                 ++_skipped;
                 continue;
             }
@@ -599,7 +608,7 @@ bool ProductStore::store(qsizetype position, const Product &product)
     const Row row = Row::of(product);
     return _store->saveDataWith({}, [&] {
         sqlite3 *db = _store->nativeHandle();
-        const QByteArray findSql = QByteArray("SELECT position, pinned FROM catalogue_product WHERE ") + kReadable
+        const QByteArray findSql = QByteArray("SELECT position, pinned FROM catalogue_product WHERE ") + readableRows()
             + " ORDER BY position LIMIT 1 OFFSET ?";
         Statement find(db, findSql.constData());
         Statement product(db, "UPDATE catalogue_product SET pinned = ?, price = ?, ar_key = ?, en_key = ?,"

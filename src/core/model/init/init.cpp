@@ -1,5 +1,7 @@
 #include "core/model/init/init.h"
 
+#include "core/pricing/input_bounds.h"
+
 using namespace JsonRead;
 
 Init Init::fromJson(const Json &json)
@@ -16,6 +18,8 @@ Init Init::fromJson(const Json &json)
     i.defaultLang = optString(json, "default_lang");
     i.currency = optString(json, "currency");
     i.pointValue = optNumber(json, "point_value");
+    if (i.pointValue && !InputBounds::discountAmount(*i.pointValue))
+        throw DataFormatError("data format error: \"point_value\" is beyond what a till takes");
     i.offersStore = optList<Offer>(json, "offers_store");
     i.lastInvoiceNo = optString(json, "last_invoice_no");
     i.userSettings = UserSettings::fromJson(requiredObject(json, "user_settings"));

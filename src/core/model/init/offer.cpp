@@ -1,5 +1,7 @@
 #include "core/model/init/offer.h"
 
+#include "core/pricing/input_bounds.h"
+
 using namespace JsonRead;
 
 Offer Offer::fromJson(const Json &json)
@@ -11,6 +13,12 @@ Offer Offer::fromJson(const Json &json)
         o.attribute = Attribute::fromJson(*a);
     o.discount = optNumber(json, "discount");
     o.discountType = optString(json, "discount_type");
+    // A rate outside 0..100 or an amount below zero or beyond a till's
+    // would price lines wrongly (or raise them): the offer is malformed.
+    if (o.discount
+        && !(o.discountType == QLatin1String("rate") ? InputBounds::discountRate(*o.discount)
+                                                     : InputBounds::discountAmount(*o.discount)))
+        throw DataFormatError("data format error: an offer's \"discount\" is beyond what a till takes");
     return o;
 }
 
