@@ -354,7 +354,7 @@ void HomeScreen::showEvent(QShowEvent *event)
         }
     }
     askForShift();
-    tellRefusedAtStart(_session, this);
+    tellRefusedAtStart(_session, _holders);
 }
 
 void HomeScreen::build()
