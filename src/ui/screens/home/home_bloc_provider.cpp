@@ -38,8 +38,9 @@ HomeBlocProvider::~HomeBlocProvider()
 {
     // The widgets below go first (they read the holders while they close).
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    for (Cubit *cubit : {static_cast<Cubit *>(_queue), static_cast<Cubit *>(_tables), static_cast<Cubit *>(_unit), static_cast<Cubit *>(_drawer), static_cast<Cubit *>(_products),
-                         static_cast<Cubit *>(_pay), static_cast<Cubit *>(_invoice)}) {
+    for (Cubit *cubit : {static_cast<Cubit *>(_queue), static_cast<Cubit *>(_tables), static_cast<Cubit *>(_unit),
+                         static_cast<Cubit *>(_drawer), static_cast<Cubit *>(_products), static_cast<Cubit *>(_pay),
+                         static_cast<Cubit *>(_invoice)}) {
         if (cubit) {
             cubit->close();
             delete cubit;
