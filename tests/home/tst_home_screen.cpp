@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QTableView>
 #include <QTest>
 
 #include "../queue/queue_test_support.h"
@@ -176,6 +177,40 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::appendToList(StorageKeys::invoice, QStringLiteral("\"Z\\u0001ZZZ\"")));
         bar->refreshQueueCount();
         QCOMPARE(shown->text(), QStringLiteral("?"));
+    }
+
+    // A refused sale sent again while the back office is away waits in the
+    // queue again: the app bar counts it at once, not after the next sale.
+    void sentAgainWhileAwayIsCountedAtOnce()
+    {
+        openHome();
+        auto *shown = home()->appBar()->findChild<QLabel *>(QStringLiteral("queueCount"));
+        QVERIFY(shown);
+        QVERIFY(InvoiceRepository(fx->session).saveInvoices(queue_test::sale(901)));
+        fx->setOnline(true);
+        QCOMPARE(shown->text(), QStringLiteral("1"));
+        fx->server().failNext(QStringLiteral("POST"), InvoiceRepository::syncPath,
+                              BackOffice::Fault{.kind = BackOffice::Fault::Kind::Status,
+                                                .status = 422,
+                                                .body = {{"message", "The shift of this sale is closed"}}});
+        home()->appBar()->syncButton()->tap();
+        // The refused sale is put in front of the cashier; nothing waits.
+        QWidget *window = fx->app->window();
+        QTableView *table = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((table = window->findChild<QTableView *>(QStringLiteral("refusedInvoicesTable")))
+                                     && table->isVisible(),
+                                 15000);
+        QCOMPARE(table->model()->rowCount(), 1);
+        QCOMPARE(shown->text(), QStringLiteral("0"));
+
+        fx->server().goDown();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 0)).center());
+        auto *retry = window->findChild<AppButton *>(QStringLiteral("retrySelected"));
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(retry->box(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->text(), QStringLiteral("1"), 15000);
+        QCOMPARE(table->model()->rowCount(), 0);
+        QCOMPARE(InvoiceRepository(fx->session).getCachedInvoices().size(), 1);
     }
 
     // Sign-out asks first, saying how many parked carts it deletes and how

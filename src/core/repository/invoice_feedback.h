@@ -5,7 +5,7 @@
 
 // Where the invoice repositories' feedback goes. The screens pass the
 // program's notice (AppToast.toast), error dialog (AppDialogs.showErrorDialog)
-// and translation; the home screen passes the cart holder's refresh. Unset
+// and translation; the queue holder reads the queue again. Unset
 // members: notices and dialogs are only logged, texts are translated with
 // the main window's locale (LocaleEx::tr), nothing is refreshed.
 struct InvoiceFeedback
@@ -14,6 +14,6 @@ struct InvoiceFeedback
     std::function<void(const QString &message)> errorDialog; // called with the dialog's default key
     std::function<QString(const QString &key)> translate;
     // After every queued sale of the signed-in store has been uploaded
-    // (the InvoiceCubit emits GetCustomersSuccess so the queue counter redraws).
+    // (the queue holder reads the queue again, and its screens redraw).
     std::function<void()> queueUploaded;
 };

@@ -7,6 +7,7 @@
 #include "core/cubit/home/invoice/unit_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/home/products/tables_cubit.h"
+#include "core/cubit/home/queue/offline_queue_cubit.h"
 #include "core/model/invoice/pending_invoice.h"
 #include "core/model/tables/order.h"
 #include "core/session/session.h"
@@ -37,8 +38,9 @@ HomeBlocProvider::~HomeBlocProvider()
 {
     // The widgets below go first (they read the holders while they close).
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-    for (Cubit *cubit : {static_cast<Cubit *>(_tables), static_cast<Cubit *>(_unit), static_cast<Cubit *>(_drawer), static_cast<Cubit *>(_products),
-                         static_cast<Cubit *>(_pay), static_cast<Cubit *>(_invoice)}) {
+    for (Cubit *cubit : {static_cast<Cubit *>(_queue), static_cast<Cubit *>(_tables), static_cast<Cubit *>(_unit),
+                         static_cast<Cubit *>(_drawer), static_cast<Cubit *>(_products), static_cast<Cubit *>(_pay),
+                         static_cast<Cubit *>(_invoice)}) {
         if (cubit) {
             cubit->close();
             delete cubit;
@@ -60,6 +62,8 @@ Cubit *HomeBlocProvider::provide(const QMetaObject &type)
         return unitCubit();
     if (&type == &TablesCubit::staticMetaObject)
         return tablesCubit();
+    if (&type == &OfflineQueueCubit::staticMetaObject)
+        return offlineQueueCubit();
     return nullptr;
 }
 
@@ -200,4 +204,18 @@ TablesCubit *HomeBlocProvider::tablesCubit()
         _tables->setCart(std::move(cart));
     }
     return _tables;
+}
+
+OfflineQueueCubit *HomeBlocProvider::offlineQueueCubit()
+{
+    if (!_queue) {
+        _queue = new OfflineQueueCubit(_session);
+        // Every recorded sale, queued ones too, ends in the cart's
+        // DeleteData; an upload in the cart's GetCustomersSuccess.
+        connect(invoiceCubit(), &InvoiceCubit::stateChanged, _queue, [queue = _queue](const QString &state) {
+            if (state == QStringLiteral("GetCustomersSuccess") || state == QStringLiteral("DeleteData"))
+                queue->refresh();
+        });
+    }
+    return _queue;
 }

@@ -13,13 +13,16 @@ class ProductsCubit;
 class DrawerCubit;
 class UnitCubit;
 class TablesCubit;
+class OfflineQueueCubit;
 class TablesFeedback;
 class CartFeedback;
 class ProductsFeedback;
 
 // Provides the five holders of a sale to everything below the home screen:
 // InvoiceCubit, PayCubit, ProductsCubit, DrawerCubit and UnitCubit, and the
-// restaurant's TablesCubit beside the catalogue. Each is
+// restaurant's TablesCubit beside the catalogue, and the offline queue
+// (OfflineQueueCubit) that the app bar, the drawer, sign-out and the
+// refused sales redraw from. Each is
 // created on first use and, when `initialise` is set, loads its data with the
 // same-site flag of that moment. They are closed with the provider, newest
 // first. The holders work for `session`, which outlives the provider. Tests
@@ -40,6 +43,8 @@ public:
     UnitCubit *unitCubit();
     // The restaurant tables beside the catalogue (created with it).
     TablesCubit *tablesCubit();
+    // The offline queue (read again after every recorded sale).
+    OfflineQueueCubit *offlineQueueCubit();
     // Whether a sale is being saved now (nothing is created to answer).
     bool checkoutRunning() const;
 
@@ -55,6 +60,7 @@ private:
     DrawerCubit *_drawer = nullptr;
     UnitCubit *_unit = nullptr;
     TablesCubit *_tables = nullptr;
+    OfflineQueueCubit *_queue = nullptr;
     std::unique_ptr<CartFeedback> _cartFeedback;
     std::unique_ptr<ProductsFeedback> _productsFeedback;
     std::unique_ptr<TablesFeedback> _tablesFeedback;

@@ -17,6 +17,7 @@
 #include "core/cubit/home/invoice/unit_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/home/products/tables_cubit.h"
+#include "core/cubit/home/queue/offline_queue_cubit.h"
 #include "core/network/failure_message.h"
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/network/network_cubit.h"
@@ -337,7 +338,7 @@ void HomeScreen::askForShift()
 
 void HomeScreen::signOut()
 {
-    confirmSignOut(_session, this);
+    confirmSignOut(_session, *_holders->offlineQueueCubit(), this);
 }
 
 void HomeScreen::showEvent(QShowEvent *event)
@@ -353,7 +354,7 @@ void HomeScreen::showEvent(QShowEvent *event)
         }
     }
     askForShift();
-    tellRefusedAtStart(_session, this);
+    tellRefusedAtStart(_session, _holders);
 }
 
 void HomeScreen::build()

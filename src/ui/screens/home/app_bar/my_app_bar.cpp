@@ -11,13 +11,11 @@
 #include <QTimer>
 
 #include "core/cubit/home/drawer/drawer_cubit.h"
-#include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
+#include "core/cubit/home/queue/offline_queue_cubit.h"
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/network/network_cubit.h"
 #include "core/cubit/theme/theme_cubit.h"
-#include "base/log.h"
-#include "core/repository/invoice_repository.h"
 #include "core/session/session.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/bloc_provider.h"
@@ -46,7 +44,7 @@ MyAppBar::MyAppBar(Session &session, QWidget *parent) : BuildableWidget(parent),
 {
     setObjectName(QStringLiteral("myAppBar"));
     _drawer = BlocProvider::of<DrawerCubit>(parent);
-    _cart = BlocProvider::of<InvoiceCubit>(parent);
+    _queue = BlocProvider::of<OfflineQueueCubit>(parent);
 
     auto *row = new QHBoxLayout(this);
     row->setSpacing(0);
@@ -122,13 +120,13 @@ MyAppBar::MyAppBar(Session &session, QWidget *parent) : BuildableWidget(parent),
     row->addWidget(_profile);
     row->addWidget(SizeExtensionBox::widthBox(10, this));
 
-    // The count follows the cart (an upload ends in a cart state, and every
-    // recorded sale, queued ones too, ends in the cart's DeleteData) and the
-    // network (connected once the bar hangs in the window).
-    if (_cart)
-        connect(_cart, &InvoiceCubit::stateChanged, this, [this](const QString &state) {
-            if (state == QStringLiteral("GetCustomersSuccess") || state == QStringLiteral("DeleteData"))
-                refreshQueueCount();
+    // The count is the queue holder's (read again after every recorded
+    // sale); the network's changes read it again too (connected once the
+    // bar hangs in the window).
+    if (_queue)
+        connect(_queue, &OfflineQueueCubit::stateChanged, this, [this](const QString &state) {
+            if (state == QStringLiteral("QueueRead"))
+                showQueueCount();
         });
     _products = BlocProvider::of<ProductsCubit>(parent);
     if (_products)
@@ -180,50 +178,42 @@ AppBarAction *MyAppBar::action(int index) const
 
 void MyAppBar::refreshQueueCount()
 {
-    try {
-        _queueCount = int(InvoiceRepository(_session).getCachedInvoices().size());
-        _count->setText(QString::number(_queueCount));
-    } catch (const std::exception &e) {
-        // Never 0: sales may be waiting in what cannot be read.
-        qCWarning(lcStore) << "the offline queue cannot be counted:" << e.what();
-        _queueCount = -1;
-        _count->setText(QStringLiteral("?"));
-    }
+    if (_queue)
+        _queue->refresh();
 }
 
-namespace {
-qsizetype refusedCount(Session &session)
+int MyAppBar::queueCount() const
 {
-    try {
-        return InvoiceRepository(session).getRefusedInvoices().size();
-    } catch (const std::exception &) {
+    if (!_queue)
         return 0;
-    }
+    return _queue->readable() ? int(_queue->waiting().size()) : -1;
 }
-} // namespace
+
+void MyAppBar::showQueueCount()
+{
+    // Never 0 for a queue that cannot be read: sales may be waiting in it.
+    _count->setText(_queue ? _queue->countText() : QStringLiteral("0"));
+}
 
 void MyAppBar::syncInvoices()
 {
+    if (!_queue)
+        return;
     QPointer<MyAppBar> self(this);
-    InvoiceFeedback feedback = invoiceFeedbackFor(this);
-    feedback.queueUploaded = [self] {
-        if (self)
-            self->refreshQueueCount();
-    };
-    const qsizetype refusedBefore = refusedCount(_session);
-    InvoiceRepository(_session, feedback).syncInvoices().then(futureAnchor(), whileAlive(this, [self, refusedBefore](QFuture<void> done) {
+    _queue->sync(invoiceFeedbackFor(this)).then(futureAnchor(), whileAlive(this, [self](QFuture<bool> done) {
+        bool refused = false;
         try {
-            done.waitForFinished();
+            refused = done.result();
+        } catch (const OwnerGone &) {
+            return;
         } catch (const std::exception &e) {
             if (self)
                 AppDialogs::showErrorDialog(self, ErrorDialogOptions{.error = QString::fromUtf8(e.what())});
-        }
-        if (!self)
             return;
-        self->refreshQueueCount();
+        }
         // Newly refused sales are put in front of the cashier with the back
         // office's reasons, not left to a notice that fades.
-        if (refusedCount(self->_session) > refusedBefore)
+        if (self && refused)
             showRefusedInvoices(self, self->_session);
     }));
 }

@@ -8,8 +8,8 @@ class Session;
 class AppBarAction;
 class AppBarIcon;
 class DrawerCubit;
-class InvoiceCubit;
 class NetworkCubit;
+class OfflineQueueCubit;
 class ProductsCubit;
 class AppText;
 class LanguageCubit;
@@ -30,7 +30,7 @@ public:
     // Re-reads the number of sales in the offline queue.
     void refreshQueueCount();
     // The sales waiting in the offline queue; -1 when it cannot be read.
-    int queueCount() const { return _queueCount; }
+    int queueCount() const;
     AppBarIcon *syncButton() const { return _sync; }
     AppBarAction *action(int index) const;
     UserIcon *userIcon() const { return _user; }
@@ -50,8 +50,8 @@ protected:
 private:
     Session &_session;
     QPointer<DrawerCubit> _drawer;
-    QPointer<InvoiceCubit> _cart;
     QPointer<NetworkCubit> _network;
+    QPointer<OfflineQueueCubit> _queue;
     QList<AppBarAction *> _actions;
     AppBarIcon *_flag = nullptr;
     AppBarIcon *_sync = nullptr;
@@ -60,8 +60,8 @@ private:
     QLabel *_count = nullptr;
     UserIcon *_user = nullptr;
     ProfilePopup *_profile = nullptr;
-    int _queueCount = 0;
     QPointer<ProductsCubit> _products;
     AppText *_catalogueStatus = nullptr;
     void showCatalogueStatus();
+    void showQueueCount();
 };

@@ -11,6 +11,7 @@
 
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
+#include "core/cubit/home/queue/offline_queue_cubit.h"
 #include "core/session/session.h"
 #include "base/app_settings.h"
 #include "core/utils/link_launcher.h"
@@ -135,5 +136,6 @@ void ProfilePopup::changePassword()
 void ProfilePopup::logout()
 {
     _controller->hideMenu();
-    confirmSignOut(_session, this);
+    if (auto *queue = BlocProvider::of<OfflineQueueCubit>(this))
+        confirmSignOut(_session, *queue, this);
 }

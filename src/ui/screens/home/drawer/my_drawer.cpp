@@ -12,10 +12,9 @@
 #include "core/cubit/auth/login/login_cubit.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/queue/offline_queue_cubit.h"
 #include "core/helpers/app_name.h"
-#include "core/repository/invoice_repository.h"
 #include "core/utils/link_launcher.h"
-#include "base/log.h"
 #include "core/utils/package_info.h"
 #include "core/utils/feedback_bridge.h"
 #include "ui/helper/bloc_provider.h"
@@ -218,18 +217,19 @@ void MyDrawer::act(int index)
         drawer->changeScreen(DrawerCubit::addExpensesScreen, addExpenses);
         break;
     case logout:
-        confirmSignOut(_session, _home);
+        if (auto *queue = BlocProvider::of<OfflineQueueCubit>(_home))
+            confirmSignOut(_session, *queue, _home);
         break;
     case offlineInvoices: {
-        QList<Invoice> queued;
-        try {
-            queued = InvoiceRepository(_session).getCachedInvoices();
-        } catch (const std::exception &e) {
-            qCWarning(lcStore) << "offline queue unreadable:" << e.what();
+        auto *queue = BlocProvider::of<OfflineQueueCubit>(_home);
+        if (!queue)
+            return;
+        queue->refresh();
+        if (!queue->readable()) {
             Feedback::toast(QStringLiteral("offlineQueueUnreadable"), _home);
             return;
         }
-        showInvoices(_session, _home, queued, QStringLiteral("offlineInvoices"), false, true);
+        showInvoices(_session, _home, queue->waiting(), QStringLiteral("offlineInvoices"), false, true);
         break;
     }
     case customerCredit:

@@ -2,12 +2,15 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <optional>
 
 #include "base/app_settings.h"
+#include "core/cubit/home/queue/offline_queue_cubit.h"
 #include "core/repository/customers_repository.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/products_repository.h"
 #include "core/session/session.h"
+#include "ui/helper/bloc_provider.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 #include "ui/widgets/dialog/dialog_message.h"
@@ -37,7 +40,13 @@ void tellRefusedAtStart(Session &session, QWidget *home)
     QTimer::singleShot(0, home, [session = &session, home = QPointer<QWidget>(home)] {
         if (!home)
             return;
-        const auto sales = readOrNone([session] { return InvoiceRepository(*session).getRefusedInvoices(); });
+        // The home's queue holder; a window under no provider reads through one of its own.
+        std::optional<OfflineQueueCubit> own;
+        OfflineQueueCubit *queue = BlocProvider::of<OfflineQueueCubit>(home);
+        if (!queue)
+            queue = &own.emplace(*session);
+        queue->refreshRefused();
+        const QList<RefusedInvoice> sales = queue->refused();
         const auto customers = readOrNone([session] { return CustomersRepository(*session).refusedCustomers(); });
         const auto products = readOrNone([session] { return ProductsRepository(*session).refusedProducts(); });
         qsizetype unknownCards = 0;

@@ -1,5 +1,4 @@
 #include "ui/screens/home/refused_invoices/refused_invoices_dialog.h"
-#include "base/future_anchor.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -10,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/queue/offline_queue_cubit.h"
 #include "core/repository/customers_repository.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/products_repository.h"
@@ -167,7 +167,13 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
         info->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         column->addWidget(info);
     }
-    auto *model = new RefusedInvoicesModel(session, content);
+    // The home's queue holder; a dialog opened from a window under no
+    // provider reads and sends through one of its own.
+    QPointer<OfflineQueueCubit> queue = BlocProvider::of<OfflineQueueCubit>(context);
+    if (!queue)
+        queue = new OfflineQueueCubit(session, content);
+    queue->refreshRefused();
+    auto *model = new RefusedInvoicesModel(*queue, content);
     model->reload();
     auto *table = new RefusedTable<RefusedInvoicesModel>(
         model, QStringLiteral("refusedInvoicesTable"),
@@ -201,25 +207,27 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
             AppToast::toast(AppText::translate(self, QStringLiteral("selectRefusedInvoice")), self);
         return entry;
     };
+    // The list redraws each time the holder reads the refused sales again.
+    QObject::connect(queue, &OfflineQueueCubit::stateChanged, content, [refresh](const QString &state) {
+        if (state == QStringLiteral("RefusedRead"))
+            refresh();
+    });
     // Sends the chosen sale again: a refused one, or a card sale the
     // terminal shows as charged.
-    const auto sendSelected = [session = &session, self, selected, refresh] {
+    const auto sendSelected = [queue, self, selected] {
         const RefusedInvoice *entry = selected();
-        if (!entry)
+        if (!entry || !queue)
             return;
-        InvoiceRepository(*session, invoiceFeedbackFor(self)).retryRefusedInvoice(entry->id).then(futureAnchor(), [refresh](bool) {
-            refresh();
-        });
+        queue->sendAgain(entry->id, invoiceFeedbackFor(self));
     };
     auto *retry = actionButton(QStringLiteral("retrySelected"), AppColors::primaryColorAccentLight(), content, sendSelected);
     auto *retryAll = actionButton(QStringLiteral("retryAll"), AppColors::primaryColorAccentLight(), content,
-                                  [session = &session, self, refresh] {
-                                      InvoiceRepository(*session, invoiceFeedbackFor(self)).retryRefusedInvoices().then(futureAnchor(), [refresh](bool) {
-                                          refresh();
-                                      });
+                                  [queue, self] {
+                                      if (queue)
+                                          queue->sendAllAgain(invoiceFeedbackFor(self));
                                   });
     auto *discard = actionButton(QStringLiteral("discardRefused"), AppColors::deepRed(), content,
-                                 [session = &session, self, selected, refresh] {
+                                 [queue, self, selected] {
                                      const RefusedInvoice *entry = selected();
                                      if (!entry)
                                          return;
@@ -228,10 +236,9 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                                      AppDialogs::showWarningDialog(
                                          self, WarningDialogOptions{.body = question,
                                                                     .confirmText = QStringLiteral("discardRefused"),
-                                                                    .onOkTap = [session, self, id, refresh] {
-                                                                        if (!InvoiceRepository(*session).discardRefusedInvoice(id))
+                                                                    .onOkTap = [queue, self, id] {
+                                                                        if (queue && !queue->discard(id))
                                                                             AppToast::toast(AppText::translate(self, QStringLiteral("tryAgain")), self);
-                                                                        refresh();
                                                                     }});
                                  });
     // A card sale whose terminal answer never arrived is settled by what the
@@ -249,9 +256,9 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
     typedCode->setObjectName(QStringLiteral("typedApprovalCode"));
     typedCode->setToolTip(AppText::translate(content, QStringLiteral("approvalCodeFromTerminal")));
     auto *charged = actionButton(QStringLiteral("cardWasCharged"), AppColors::primaryColorAccentLight(), content,
-                                 [session = &session, self, selected, refresh, typedCode] {
+                                 [queue, self, selected, typedCode] {
                                      const RefusedInvoice *entry = selected();
-                                     if (!entry)
+                                     if (!entry || !queue)
                                          return;
                                      const QString code = typedCode->text().trimmed();
                                      if (!code.isEmpty() && !Invoice::keepableCardReference(code)) {
@@ -259,14 +266,12 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                                          return;
                                      }
                                      typedCode->setText({});
-                                     InvoiceRepository(*session, invoiceFeedbackFor(self))
-                                         .settleCardCharged(entry->id, code)
-                                         .then(futureAnchor(), [refresh](bool) { refresh(); });
+                                     queue->settleCardCharged(entry->id, code, invoiceFeedbackFor(self));
                                  });
     // The till's cart is read where the dialog was opened from.
     const QPointer<PayCubit> pay(BlocProvider::of<PayCubit>(context));
     auto *notCharged = actionButton(QStringLiteral("cardWasNotCharged"), AppColors::deepRed(), content,
-                                    [self, selected, refresh, pay] {
+                                    [self, selected, queue, pay] {
                                         const RefusedInvoice *entry = selected();
                                         if (!entry)
                                             return;
@@ -275,12 +280,13 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                                         AppDialogs::showWarningDialog(
                                             self, WarningDialogOptions{.body = question,
                                                                        .confirmText = QStringLiteral("cardTakeBackConfirm"),
-                                                                       .onOkTap = [self, id, refresh, pay] {
+                                                                       .onOkTap = [self, id, queue, pay] {
                                                                            const std::optional<QString> refused =
                                                                                pay ? pay->takeBackUncharged(id)
                                                                                    : std::optional(QStringLiteral("There was an error"));
                                                                            AppToast::toast(AppText::translate(self, refused.value_or(QStringLiteral("cardTakenBack"))), self);
-                                                                           refresh();
+                                                                           if (queue)
+                                                                               queue->refreshRefused();
                                                                        }});
                                     });
     const auto showActions = [model, table, retry, discard, charged, notCharged, typedCode] {

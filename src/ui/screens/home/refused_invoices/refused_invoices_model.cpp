@@ -1,12 +1,20 @@
 #include "ui/screens/home/refused_invoices/refused_invoices_model.h"
 
+#include <stdexcept>
+
 #include "core/cubit/home/invoice/pay_cubit.h"
+#include "core/cubit/home/queue/offline_queue_cubit.h"
 #include "core/pricing/money.h"
-#include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 
-RefusedInvoicesModel::RefusedInvoicesModel(Session &session, QObject *parent)
-    : StoredRowsModel([s = &session] { return InvoiceRepository(*s).getRefusedInvoices(); }, columnCount_, parent)
+RefusedInvoicesModel::RefusedInvoicesModel(const OfflineQueueCubit &queue, QObject *parent)
+    : StoredRowsModel(
+          [q = &queue] {
+              if (!q->refusedReadable())
+                  throw std::runtime_error("the refused sales cannot be read");
+              return q->refused();
+          },
+          columnCount_, parent)
 {
 }
 

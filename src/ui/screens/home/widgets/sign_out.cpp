@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/cubit/auth/login/login_cubit.h"
+#include "core/cubit/home/queue/offline_queue_cubit.h"
 #include "core/repository/invoice_repository.h"
 #include "core/session/session.h"
 #include "core/utils/app_localizations.h"
@@ -27,21 +28,12 @@ QString parkedCarts(Session &session)
     }
 }
 
-QString queuedSales(Session &session)
-{
-    try {
-        return QString::number(InvoiceRepository(session).getCachedInvoices().size());
-    } catch (const std::exception &e) {
-        qCWarning(lcStore) << "the offline queue cannot be counted:" << e.what();
-        return QStringLiteral("?");
-    }
-}
-
 } // namespace
 
-QFuture<bool> confirmSignOut(Session &session, QWidget *context)
+QFuture<bool> confirmSignOut(Session &session, OfflineQueueCubit &queue, QWidget *context)
 {
-    const QString text = LocaleEx::tr(QStringLiteral("signOutConfirm")).arg(parkedCarts(session), queuedSales(session));
+    queue.refresh();
+    const QString text = LocaleEx::tr(QStringLiteral("signOutConfirm")).arg(parkedCarts(session), queue.countText());
     QPointer<QWidget> ctx(context);
     return confirmDialog(context, QStringLiteral("logout"), text).then(futureAnchor(), [ctx, session = &session](bool yes) {
         if (!yes)
