@@ -95,34 +95,35 @@ QVariant LocalStore::getData(const QString &key) const
     return text;
 }
 
-bool LocalStore::getBool(const QString &key, bool fallback) const
+namespace {
+
+// The value read under `key` as a T, the fallback when absent; a stored
+// value of another kind throws.
+template <typename T>
+T typedValue(const QVariant &v, const QString &key, const T &fallback, QMetaType::Type type, const char *kindName)
 {
-    const QVariant v = getData(key);
     if (!v.isValid())
         return fallback;
-    if (v.typeId() != QMetaType::Bool)
-        throw StorageError("stored value is not a boolean: " + key.toStdString());
-    return v.toBool();
+    if (v.typeId() != type)
+        throw StorageError(std::string("stored value is not ") + kindName + ": " + key.toStdString());
+    return v.value<T>();
+}
+
+} // namespace
+
+bool LocalStore::getBool(const QString &key, bool fallback) const
+{
+    return typedValue(getData(key), key, fallback, QMetaType::Bool, "a boolean");
 }
 
 qint64 LocalStore::getInt(const QString &key, qint64 fallback) const
 {
-    const QVariant v = getData(key);
-    if (!v.isValid())
-        return fallback;
-    if (v.typeId() != QMetaType::LongLong)
-        throw StorageError("stored value is not an integer: " + key.toStdString());
-    return v.toLongLong();
+    return typedValue(getData(key), key, fallback, QMetaType::LongLong, "an integer");
 }
 
 QString LocalStore::getText(const QString &key, const QString &fallback) const
 {
-    const QVariant v = getData(key);
-    if (!v.isValid())
-        return fallback;
-    if (v.typeId() != QMetaType::QString)
-        throw StorageError("stored value is not a text: " + key.toStdString());
-    return v.toString();
+    return typedValue(getData(key), key, fallback, QMetaType::QString, "a text");
 }
 
 bool LocalStore::saveData(const QString &key, const QVariant &value)
