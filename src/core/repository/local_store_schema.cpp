@@ -23,6 +23,19 @@ bool execSchema(QSqlDatabase &db, const QString &sql, int &openError)
     return true;
 }
 
+// Whether `sql` finds a row; none (openError set) when it fails. The query
+// is done with when this returns, so a change may follow.
+std::optional<bool> findsRow(QSqlDatabase &db, const QString &sql, int &openError)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql)) {
+        qCWarning(lcStore) << "store statement failed:" << sqlError(query);
+        openError = SQLITE_ERROR;
+        return std::nullopt;
+    }
+    return query.next();
+}
+
 // The cashier's pins, by product id, apart from the catalogue's rows so that
 // replacing the rows leaves them. A store made before keeps its pins in the
 // rows: they are copied once, in the step that makes the table. Its rows say
@@ -31,15 +44,10 @@ bool execSchema(QSqlDatabase &db, const QString &sql, int &openError)
 // first row by position answering for it as it did in a refresh.
 bool keepPinsApart(QSqlDatabase &db, int &openError)
 {
-    QSqlQuery exists(db);
-    if (!exists.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'catalogue_pin'"))) {
-        qCWarning(lcStore) << "store statement failed:" << sqlError(exists);
-        openError = SQLITE_ERROR;
-        return false;
-    }
-    if (exists.next())
-        return true;
-    exists.finish();
+    const auto exists =
+        findsRow(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'catalogue_pin'"), openError);
+    if (!exists || *exists)
+        return exists.has_value();
     char *error = nullptr;
     const int rc = sqlite3_exec(sqliteOf(db),
                                 "BEGIN; CREATE TABLE catalogue_pin (id INTEGER PRIMARY KEY, pinned INTEGER NOT NULL);"
@@ -61,15 +69,9 @@ bool keepPinsApart(QSqlDatabase &db, int &openError)
 // stay unchecked (NULL).
 bool checkListRows(QSqlDatabase &db, int &openError)
 {
-    QSqlQuery columns(db);
-    if (!columns.exec(QStringLiteral("SELECT 1 FROM pragma_table_info('kv_list') WHERE name = 'sum'"))) {
-        qCWarning(lcStore) << "store statement failed:" << sqlError(columns);
-        openError = SQLITE_ERROR;
-        return false;
-    }
-    if (columns.next())
-        return true;
-    columns.finish();
+    const auto checked = findsRow(db, QStringLiteral("SELECT 1 FROM pragma_table_info('kv_list') WHERE name = 'sum'"), openError);
+    if (!checked || *checked)
+        return checked.has_value();
     return execSchema(db, QStringLiteral("ALTER TABLE kv_list ADD COLUMN sum INTEGER"), openError);
 }
 
