@@ -620,6 +620,33 @@ private Q_SLOTS:
         QCOMPARE(AppLocalStorage::getList(K::invoice).last().item, sale(201));
         QCOMPARE(told.size(), 1);
     }
+
+    // Damage is one store's own: the store beside the damaged one is not
+    // set aside, hears nothing of it and keeps its sale.
+    void damageStaysWithItsStore()
+    {
+        QTemporaryDir otherDir;
+        LocalStore other;
+        QVERIFY(other.init(otherDir.filePath(QStringLiteral("zorvi_store.sqlite"))));
+        QVERIFY(other.appendToList(K::invoice, sale(1)));
+        QList<LocalStore::Opening> told;
+        AppLocalStorage::setDamageSink([&told](const LocalStore::Opening &found) { told << found; });
+        QList<LocalStore::Opening> toldOther;
+        other.setDamageSink([&toldOther](const LocalStore::Opening &found) { toldOther << found; });
+
+        queueSalesAndDamageThePageOf("INV-00200");
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(AppLocalStorage::appendToList(K::invoice, sale(201)));
+
+        QCOMPARE(told.size(), 1);
+        QVERIFY(toldOther.isEmpty());
+        QVERIFY(other.isOpen());
+        QCOMPARE(QDir(otherDir.path()).entryList({QStringLiteral("*damaged*")}), QStringList());
+        const QList<LocalStore::ListElement> kept = other.getList(K::invoice);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.constFirst().item, sale(1));
+    }
 };
 
 int main(int argc, char **argv)
