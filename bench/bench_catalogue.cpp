@@ -481,7 +481,7 @@ int refreshChild(const QString &file, int products)
 {
     Session session;
     AppLocalStorage::init(file);
-    LocalStore store;
+    LocalStore &store = AppLocalStorage::processStore();
     ProductStore rows(store);
     std::optional<ProductCatalogue> catalogue = ProductsRepository(session).getCachedCatalogue();
     if (!catalogue || catalogue->size() != products)

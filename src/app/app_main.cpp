@@ -19,7 +19,7 @@
 #include "ui/helper/app_feedback.h"
 #include "ui/helper/core_hooks.h"
 #include "core/network/my_connectivity.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/auth_repository.h"
 #include "core/session/session.h"
@@ -69,7 +69,7 @@ QString inBothLanguages(const QString &key, const QStringList &args = {})
 }
 
 // What the cashier reads of a damaged store, at start or later.
-QString damagedStoreText(const AppLocalStorage::Opening &store)
+QString damagedStoreText(const LocalStore::Opening &store)
 {
     QStringList parts{inBothLanguages(QStringLiteral("storeDamaged"),
                                       {QDir::toNativeSeparators(store.asidePath), QString::number(store.queued)})};
@@ -82,23 +82,23 @@ QString damagedStoreText(const AppLocalStorage::Opening &store)
 // A damaged or foreign store file is no second copy running: it is set
 // aside, the program goes on with what could be read of it, and the cashier
 // is told where the file is.
-bool openStore()
+bool openStore(LocalStore &localStore)
 {
-    const AppLocalStorage::Opening store = AppLocalStorage::open();
+    const LocalStore::Opening store = localStore.open();
     const QString title = QStringLiteral("Zorvi POS");
     const QString folder = QDir::toNativeSeparators(AppSettings::current().dataPath());
     switch (store.outcome) {
-    case AppLocalStorage::Opening::Outcome::Opened:
+    case LocalStore::Opening::Outcome::Opened:
         return true;
-    case AppLocalStorage::Opening::Outcome::Busy:
+    case LocalStore::Opening::Outcome::Busy:
         qCCritical(lcApp) << "the local store is held by another copy of the program";
         QMessageBox::critical(nullptr, title, inBothLanguages(QStringLiteral("storeBusy")));
         return false;
-    case AppLocalStorage::Opening::Outcome::Failed:
+    case LocalStore::Opening::Outcome::Failed:
         qCCritical(lcApp) << "the local store cannot be opened";
         QMessageBox::critical(nullptr, title, inBothLanguages(QStringLiteral("storeCannotOpen"), {folder}));
         return false;
-    case AppLocalStorage::Opening::Outcome::Damaged: {
+    case LocalStore::Opening::Outcome::Damaged: {
         qCCritical(lcApp) << "the local store was damaged and set aside";
         QMessageBox::warning(nullptr, title, damagedStoreText(store));
         return true;
@@ -116,18 +116,20 @@ int runMainWindow(QApplication &app)
         return 1;
     }
     // The main window's session: language, user, start-up data, store and
-    // clock, handed to the holders and repositories built from here.
-    Session session;
+    // clock, handed to the holders and repositories built from here. The
+    // store outlives it.
+    LocalStore store;
+    Session session(store);
     Session::install(&session);
     static AuthRepository authRepository; // shared with the REST client for the whole run
     ApiService::init([] { return authRepository.getToken(); }, session);
 
-    if (!openStore())
+    if (!openStore(store))
         return 1;
     // Damage found later (a write read back) is told as at start, once the
     // work that found it is done.
-    AppLocalStorage::setDamageSink([](const AppLocalStorage::Opening &store) {
-        const QString text = damagedStoreText(store);
+    store.setDamageSink([](const LocalStore::Opening &damaged) {
+        const QString text = damagedStoreText(damaged);
         QTimer::singleShot(0, qApp, [text] {
             auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Zorvi POS"), text, QMessageBox::Ok,
                                         QApplication::activeWindow());

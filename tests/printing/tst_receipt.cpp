@@ -453,7 +453,7 @@ private Q_SLOTS:
                 drawn = displayPaid(drawn, sale.paymentStatus);
             const QByteArray png = ReceiptBuilder::greyPng(drawn);
             const QByteArray expected = ESCPrinterService(png).bytes(PrinterPaper::mm80, true);
-            LocalStore store;
+            LocalStore &store = AppLocalStorage::processStore();
             QCOMPARE(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data, PrintersCubit::opensDrawer(store, sale)),
                      expected);
         }

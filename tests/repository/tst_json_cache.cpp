@@ -148,7 +148,7 @@ private Q_SLOTS:
         // A catalogue record: read whole up to 64 levels; deeper, the product
         // keeps what its row says (its name as searched, lower-cased).
         Product p = Product::fromJson(Json{{"id", 5}, {"en_name", "Tea"}, {"price", 2.5}, {"barcode", "55"}});
-        LocalStore store;
+        LocalStore &store = AppLocalStorage::processStore();
         ProductStore rows(store);
         for (const auto &[levels, name] : {std::pair{64, "Tea"}, std::pair{65, "tea"}, std::pair{20000, "tea"}}) {
             QVERIFY(rows.write({p}, true));

@@ -4,7 +4,7 @@
 
 #include "core/model/product_catalogue.h"
 #include "core/repository/join_error_messages.h"
-#include "core/repository/local_store.h"
+#include "core/repository/app_local_storage.h"
 #include "core/repository/product_store.h"
 #include "core/repository/products_repository.h"
 #include "core/repository/refused_reply_error.h"
@@ -91,7 +91,7 @@ class TestProductsRepository : public QObject
 {
     Q_OBJECT
     RepositoryFixture bo;
-    LocalStore store;
+    LocalStore &store = AppLocalStorage::processStore();
     ProductStore rows{store};
 
 private Q_SLOTS:

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "core/repository/app_local_storage.h"
+#include "core/repository/invoice_numbers.h"
 #include "core/repository/storage_keys.h"
 #include "faulty_disk.h"
 #include "test_support.h"
@@ -366,6 +367,61 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::init(storeFile()));
     }
 
+    // Two stores open at once in one process, on files in two folders, beside
+    // the default one: a sale queued in one is in no other, each numbers its
+    // own sales, and each finds its own again when opened anew.
+    void storesInOneProcessAreIndependent()
+    {
+        QTemporaryDir otherDir;
+        const QString firstFile = dir->filePath(QStringLiteral("first/zorvi_store.sqlite"));
+        const QString secondFile = otherDir.filePath(QStringLiteral("zorvi_store.sqlite"));
+        LocalStore first;
+        LocalStore second;
+        QCOMPARE(first.open(firstFile).outcome, LocalStore::Opening::Outcome::Opened);
+        QCOMPARE(second.open(secondFile).outcome, LocalStore::Opening::Outcome::Opened);
+
+        const QString sale = QStringLiteral(R"({"invoice_no":"INV-00001","total":23})");
+        QVERIFY(first.appendToList(K::invoice, sale));
+        QCOMPARE(first.getList(K::invoice).size(), 1);
+        QVERIFY(second.getList(K::invoice).isEmpty());
+        QVERIFY(AppLocalStorage::getList(K::invoice).isEmpty());
+
+        InvoiceNumberStore firstNumbers(first);
+        InvoiceNumberStore secondNumbers(second);
+        QCOMPARE(firstNumbers.takeNextInvoiceNo(), QStringLiteral("inv-1"));
+        QCOMPARE(firstNumbers.takeNextInvoiceNo(), QStringLiteral("inv-2"));
+        QCOMPARE(secondNumbers.takeNextInvoiceNo(), QStringLiteral("inv-1"));
+        QVERIFY(!AppLocalStorage::getData(K::invoiceNumber).isValid());
+
+        first.close();
+        second.close();
+        QVERIFY(first.init(secondFile)); // the stores swap files
+        QVERIFY(second.init(firstFile));
+        QVERIFY(first.getList(K::invoice).isEmpty());
+        QCOMPARE(second.getList(K::invoice).constFirst().item, sale);
+        QCOMPARE(InvoiceNumberStore(first).getInvoiceNo(), QStringLiteral("inv-1"));
+        QCOMPARE(InvoiceNumberStore(second).getInvoiceNo(), QStringLiteral("inv-2"));
+    }
+
+    // A store that cannot be opened (a file stands where its folder should
+    // be) fails on its own: the store open beside it goes on writing.
+    void aStoreThatCannotOpenLeavesTheOtherWorking()
+    {
+        QFile blocker(dir->filePath(QStringLiteral("blocked")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        LocalStore failing;
+        QCOMPARE(failing.open(dir->filePath(QStringLiteral("blocked/zorvi_store.sqlite"))).outcome,
+                 LocalStore::Opening::Outcome::Failed);
+        QVERIFY(!failing.isOpen());
+        QVERIFY(!failing.saveData(K::sounds, false));
+
+        QVERIFY(AppLocalStorage::isOpen());
+        QVERIFY(AppLocalStorage::saveData(K::sounds, false));
+        reopen();
+        QCOMPARE(AppLocalStorage::getBool(K::sounds, D::sounds), false);
+    }
+
     // A store file that is damaged, or no store at all, is no second copy
     // running: it is kept aside byte for byte under a name no file had (an
     // earlier one set aside stays), what can be read of it goes into a new
@@ -563,6 +619,33 @@ private Q_SLOTS:
         reopen();
         QCOMPARE(AppLocalStorage::getList(K::invoice).last().item, sale(201));
         QCOMPARE(told.size(), 1);
+    }
+
+    // Damage is one store's own: the store beside the damaged one is not
+    // set aside, hears nothing of it and keeps its sale.
+    void damageStaysWithItsStore()
+    {
+        QTemporaryDir otherDir;
+        LocalStore other;
+        QVERIFY(other.init(otherDir.filePath(QStringLiteral("zorvi_store.sqlite"))));
+        QVERIFY(other.appendToList(K::invoice, sale(1)));
+        QList<LocalStore::Opening> told;
+        AppLocalStorage::setDamageSink([&told](const LocalStore::Opening &found) { told << found; });
+        QList<LocalStore::Opening> toldOther;
+        other.setDamageSink([&toldOther](const LocalStore::Opening &found) { toldOther << found; });
+
+        queueSalesAndDamageThePageOf("INV-00200");
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(AppLocalStorage::appendToList(K::invoice, sale(201)));
+
+        QCOMPARE(told.size(), 1);
+        QVERIFY(toldOther.isEmpty());
+        QVERIFY(other.isOpen());
+        QCOMPARE(QDir(otherDir.path()).entryList({QStringLiteral("*damaged*")}), QStringList());
+        const QList<LocalStore::ListElement> kept = other.getList(K::invoice);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.constFirst().item, sale(1));
     }
 };
 

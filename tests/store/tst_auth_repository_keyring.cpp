@@ -145,7 +145,7 @@ private Q_SLOTS:
 
     void firstTimeFlag()
     {
-        LocalStore store;
+        LocalStore &store = AppLocalStorage::processStore();
         QVERIFY(AuthRepository::isFirstTime(store));
         AuthRepository::setFirstTime(store, false);
         QVERIFY(!AuthRepository::isFirstTime(store));

@@ -2,7 +2,7 @@
 
 #include "core/model/json_reader.h"
 #include "core/network/api_exception.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/refused_reply_error.h"
 #include "base/log.h"

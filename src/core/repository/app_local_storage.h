@@ -1,158 +1,79 @@
 #pragma once
 
-#include <QList>
-#include <QString>
-#include <QVariant>
-#include <functional>
-#include "base/json_value.h"
-#include <optional>
-#include <stdexcept>
+#include "core/repository/local_store.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
-
-// Raised when a value of a kind the store cannot keep is saved.
-class StorageError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The program's one local key-value store (SQLite file in the data folder).
-// Keeps integers, booleans and texts apart; maps are kept as their JSON text.
-// A write that returned is on disk: it survives a killed process, and a crash
-// leaves either the old or the new value.
+// The process's default store, for code that has no store handed to it:
+// today the tests (which open, fill and close it through these calls) and a
+// Session made without a store of its own. The program opens its own
+// LocalStore and hands it out through its Session; nothing in src reaches
+// this one. Each call is the default store's call of the same name.
 class AppLocalStorage
 {
 public:
-    // What opening the store found.
-    struct Opening
-    {
-        enum class Outcome {
-            Opened,  // the store as it was
-            Busy,    // another copy of the program holds it; the store stays closed
-            Damaged, // damaged or not a store: kept aside, a new store opened with what could be read
-            Failed,  // cannot be opened (a folder in its place, no room, no rights); closed
-        };
-        Outcome outcome = Outcome::Failed;
-        QString asidePath;   // Damaged: where the damaged file now is (never overwritten)
-        qsizetype queued = 0; // Damaged: sales of the offline queue read back from it
-        bool whole = true;    // Damaged: whether every row could be read
-    };
-    // Opens (creating when needed) the store file. An empty path means
-    // "zorvi_store.sqlite" in the settings' data folder. Every list is read
-    // whole and checked: a store with a page that cannot be read is damaged.
-    // A damaged or foreign file is renamed beside itself (a name no file
-    // has), what can be read of it is written into a new store, and the
-    // new store is open. While the store is closed every call fails softly.
-    static Opening open(const QString &filePath = {});
-    // The damaged store at this path set aside and read into a new one, as
-    // open() does with a file it finds damaged (the store closed first).
-    static Opening openDamaged(const QString &path);
-    // open(), true when the store is open (Opened or Damaged).
-    static bool init(const QString &filePath = {});
-    // Told when the store is found damaged while the program runs (reading
-    // it back after a write of unknown outcome): it has been kept aside and
-    // read back as at start, and the cashier is to hear of it the same way.
-    static void setDamageSink(std::function<void(const Opening &)> sink);
-    // Closes the store (tests re-open it on another file).
-    static void close();
-    static bool isOpen();
+    using Opening = LocalStore::Opening;
+    using ListElement = LocalStore::ListElement;
+    using ListAppend = LocalStore::ListAppend;
+    using ListRemoval = LocalStore::ListRemoval;
 
-    // The stored value: qint64, bool or QString; an invalid QVariant when absent.
-    static QVariant getData(const QString &key);
-    // Typed reads: the fallback (see StorageKeys::Defaults) when the key is
-    // absent. A stored value of another kind throws StorageError; readers do
-    // not repair stored values.
-    static bool getBool(const QString &key, bool fallback);
-    static qint64 getInt(const QString &key, qint64 fallback);
-    static QString getText(const QString &key, const QString &fallback = {});
-    // Stores an integer, a boolean, a text or a map (QVariantMap or a JSON
-    // object, kept as JSON text). Any other kind (a real, a list, no value)
-    // throws StorageError and leaves the key as it was. Returns whether the
-    // write reached the disk; when it did not, the old value stays in force.
-    // A write whose commit fails may still be in the file (its data written,
-    // only the sync failed): the store is then read back from its file, as a
-    // restart would read it, and the answer is what the file holds.
-    static bool saveData(const QString &key, const QVariant &value);
-    static bool saveJson(const QString &key, const nlohmann::ordered_json &map);
-    static bool removeData(const QString &key);
-    // Runs `work` and stores `values` (as saveData would) in one durable
-    // transaction: all of it reaches the disk or none. `work` may use
-    // nativeHandle() and returns whether it succeeded.
-    static bool saveDataWith(const QList<std::pair<QString, QVariant>> &values, const std::function<bool()> &work);
+    // The default store itself (never destroyed: it may be open at exit).
+    static LocalStore &processStore();
 
-    // The store's SQLite connection for tables of their own (the catalogue
-    // rows), or null while the store is closed. Owned by the UI thread.
-    static sqlite3 *nativeHandle();
-    // A statement of that connection prepared once and kept until the store
-    // closes, for a query run very often (reset it after each use); null
-    // while the store is closed or when it does not prepare.
-    static sqlite3_stmt *cachedStatement(const char *sql);
+    static Opening open(const QString &filePath = {}) { return processStore().open(filePath); }
+    static Opening openDamaged(const QString &path) { return processStore().openDamaged(path); }
+    static bool init(const QString &filePath = {}) { return processStore().init(filePath); }
+    static void setDamageSink(std::function<void(const Opening &)> sink)
+    {
+        processStore().setDamageSink(std::move(sink));
+    }
+    static void close() { processStore().close(); }
+    static bool isOpen() { return processStore().isOpen(); }
 
-    // Lists that grow one element at a time (the offline queue, the day's
-    // sales) are kept one element per row, so adding to a list of 10,000
-    // costs what adding to a list of 10 does. getData still reads such a key
-    // as the JSON text of the whole list, oldest first; saveData replaces it
-    // whole and removeData removes it, as for any key.
-    struct ListElement
+    static QVariant getData(const QString &key) { return processStore().getData(key); }
+    static bool getBool(const QString &key, bool fallback) { return processStore().getBool(key, fallback); }
+    static qint64 getInt(const QString &key, qint64 fallback) { return processStore().getInt(key, fallback); }
+    static QString getText(const QString &key, const QString &fallback = {})
     {
-        qint64 id = 0;  // unique for the life of the store, rising with each append
-        QString item;   // the element's JSON text
-        QString tag;    // what the appender noted beside the element (not part of the list's JSON)
-        // The row no longer matches the check written with it: its bytes were
-        // changed on the disk (damage the file format does not notice).
-        bool damaged = false;
-    };
-    // The elements of the list under key, oldest first (empty when absent).
-    // A key still holding the list as one JSON text is first split into
-    // elements; a text that is not a JSON list throws StorageError and stays.
-    static QList<ListElement> getList(const QString &key);
-    // Appends and removals over several lists in one durable write: all of
-    // them or none. Gives the new elements' ids in the order of `appends`,
-    // or none when the write did not reach the disk. Removals of ids no
-    // longer there are ignored. A text that is not JSON throws StorageError.
-    struct ListAppend
+        return processStore().getText(key, fallback);
+    }
+    static bool saveData(const QString &key, const QVariant &value) { return processStore().saveData(key, value); }
+    static bool saveJson(const QString &key, const nlohmann::ordered_json &map)
     {
-        QString key;
-        QString item;
-        QString tag;
-    };
-    struct ListRemoval
+        return processStore().saveJson(key, map);
+    }
+    static bool removeData(const QString &key) { return processStore().removeData(key); }
+    static bool saveDataWith(const QList<std::pair<QString, QVariant>> &values, const std::function<bool()> &work)
     {
-        QString key;
-        qint64 id = 0;
-    };
+        return processStore().saveDataWith(values, work);
+    }
+    static sqlite3 *nativeHandle() { return processStore().nativeHandle(); }
+    static sqlite3_stmt *cachedStatement(const char *sql) { return processStore().cachedStatement(sql); }
+
+    static QList<ListElement> getList(const QString &key) { return processStore().getList(key); }
     static std::optional<QList<qint64>> changeLists(const QList<ListAppend> &appends,
-                                                   const QList<ListRemoval> &removals = {});
-    // Appends one element (a JSON text) as one durable write. Returns its id,
-    // or none when the write did not reach the disk (the list is unchanged).
-    // A text that is not JSON throws StorageError.
-    static std::optional<qint64> appendToList(const QString &key, const QString &item, const QString &tag = {});
-    // Removes the elements with these ids from the list in one durable write
-    // (all or none); ids no longer there are ignored.
-    static bool removeFromList(const QString &key, const QList<qint64> &ids);
-    // Moves one element from one list to another in one durable write: the
-    // element with `id` leaves `fromKey` and `item` (its new JSON text) is
-    // appended to `toKey` with `tag`, both or neither. Returns the new id,
-    // or none when the write did not land or `id` is not in `fromKey`.
+                                                   const QList<ListRemoval> &removals = {})
+    {
+        return processStore().changeLists(appends, removals);
+    }
+    static std::optional<qint64> appendToList(const QString &key, const QString &item, const QString &tag = {})
+    {
+        return processStore().appendToList(key, item, tag);
+    }
+    static bool removeFromList(const QString &key, const QList<qint64> &ids)
+    {
+        return processStore().removeFromList(key, ids);
+    }
     static std::optional<qint64> moveListElement(const QString &fromKey, qint64 id, const QString &toKey,
-                                                 const QString &item, const QString &tag = {});
+                                                 const QString &item, const QString &tag = {})
+    {
+        return processStore().moveListElement(fromKey, id, toKey, item, tag);
+    }
 
-    // A small record beside the store file (its path + "-mark"), outside
-    // SQLite and its log: synced at each change (two slots written in turn,
-    // so a torn write leaves the mark before it whole), so a
-    // damaged or cut log, or a salvage that lost pages, cannot take it back.
-    // It says how far the store got: the list ids handed out (kept here),
-    // the invoice numbers given out (kept by their owner). mark() is null
-    // when the field is absent; saveMark is false when the file could not
-    // be replaced (the old one stays whole).
-    static nlohmann::ordered_json mark(const std::string &field);
-    static bool saveMark(const std::string &field, const nlohmann::ordered_json &value);
+    static nlohmann::ordered_json mark(const std::string &field) { return processStore().mark(field); }
+    static bool saveMark(const std::string &field, const nlohmann::ordered_json &value)
+    {
+        return processStore().saveMark(field, value);
+    }
 
-    // The JSON map stored under "user", or none. A stored text that is not a
-    // JSON object throws StorageError (the value stays stored).
-    static std::optional<nlohmann::ordered_json> getMap();
-
-    static bool saveMap(const nlohmann::ordered_json &map);
+    static std::optional<nlohmann::ordered_json> getMap() { return processStore().getMap(); }
+    static bool saveMap(const nlohmann::ordered_json &map) { return processStore().saveMap(map); }
 };

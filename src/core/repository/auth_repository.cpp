@@ -6,7 +6,6 @@
 #include <utility>
 #include <qt6keychain/keychain.h>
 
-#include "core/repository/app_local_storage.h"
 #include "base/log.h"
 
 namespace {

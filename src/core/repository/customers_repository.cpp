@@ -11,7 +11,7 @@
 
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/join_error_messages.h"
 #include "core/repository/json_cache.h"
 #include "core/model/safe_json.h"

@@ -3,7 +3,7 @@
 
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/session/session.h"
 #include "base/log.h"
 

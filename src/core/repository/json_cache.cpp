@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "core/model/json_number.h"
-#include "core/repository/app_local_storage.h"
 #include "core/model/safe_json.h"
 
 namespace JsonCache {

@@ -9,7 +9,7 @@
 #include "core/model/invoice.h"
 #include "core/model/invoice/invoice_model.h"
 #include "core/network/api_reply.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/invoice_feedback.h"
 #include "core/repository/invoice_numbers.h"
 #include "core/repository/storage_keys.h"

@@ -4,7 +4,6 @@
 #include "core/network/api_reply.h"
 #include <QDateTime>
 
-#include "core/repository/app_local_storage.h"
 #include "core/repository/json_cache.h"
 #include "base/log.h"
 

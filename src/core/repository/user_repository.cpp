@@ -9,7 +9,6 @@
 
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "base/app_settings.h"
 #include "core/utils/bounded_picture.h"

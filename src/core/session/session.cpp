@@ -1,12 +1,17 @@
 #include "core/session/session.h"
 
+#include "core/repository/app_local_storage.h"
+
 namespace {
 
 Session *installed = nullptr;
 
 } // namespace
 
-Session::Session() = default;
+Session::Session() : Session(AppLocalStorage::processStore()) {}
+
+Session::Session(LocalStore &store) : _store(&store) {}
+
 Session::~Session()
 {
     if (installed == this)

@@ -21,7 +21,10 @@
 class Session
 {
 public:
+    // A session over the process's default store (AppLocalStorage), as tests use it.
     Session();
+    // A session over `store`, which the caller keeps alive while the session lives.
+    explicit Session(LocalStore &store);
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -57,7 +60,7 @@ public:
     // right is refused.
     UserSettings rights() const;
 
-    LocalStore &store() { return _store; }
+    LocalStore &store() { return *_store; }
 
     // What work that reads or writes the session and has no holder of its
     // own (a repository's steps) is attached to: a reply that arrives after
@@ -72,7 +75,7 @@ public:
 private:
     std::unique_ptr<QObject> _context = std::make_unique<QObject>();
     std::optional<Init> _init;
-    LocalStore _store;
+    LocalStore *_store;
     SystemClock _systemClock;
     const Clock *_clock = &_systemClock;
 };

@@ -10,7 +10,7 @@
 
 #include "core/utils/feedback_bridge.h"
 #include "core/network/api_exception.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/auth_repository.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/invoice_repository.h"

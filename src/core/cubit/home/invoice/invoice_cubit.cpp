@@ -26,7 +26,7 @@
 #include "core/model/customer_pov_model.h"
 #include "core/network/api_exception.h"
 #include "core/network/my_connectivity.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/invoice_repository.h"
 #include "core/model/tables/order.h"
 #include "core/utils/app_localizations.h"

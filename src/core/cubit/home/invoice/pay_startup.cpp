@@ -12,7 +12,7 @@
 #include "core/network/api_exception.h"
 #include "core/network/failure_message.h"
 #include "core/network/my_connectivity.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/charities_repo.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/invoice_numbering.h"

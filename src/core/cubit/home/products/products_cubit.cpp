@@ -12,7 +12,7 @@
 #include "core/helpers/search_worker.h"
 #include "core/network/failure_message.h"
 #include "core/network/my_connectivity.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/refused_reply_error.h"
 #include "base/log.h"
 

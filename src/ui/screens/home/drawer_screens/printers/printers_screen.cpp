@@ -11,7 +11,6 @@
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/helpers/app_name.h"
 #include "core/session/session.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/categories_repository.h"
 #include "core/repository/printers_repo.h"
 #include "core/repository/storage_keys.h"
