@@ -8,7 +8,6 @@
 #include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/model/current_price_list.h"
 #include "core/network/failure_message.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/refused_reply_error.h"
@@ -33,7 +32,6 @@ void CartCustomers::take(const Customer &customer)
 {
     _selected = customer;
     g_selected = customer;
-    CurrentPriceList::set(customer.customPrice);
 }
 
 QFuture<void> CartCustomers::init(const QWidget *context, bool offline, bool same)
@@ -126,7 +124,6 @@ Customer CartCustomers::select(const std::optional<Customer> &customer, bool wit
     _discount = chosen.discount.value();
     _selected = chosen;
     g_selected = chosen;
-    CurrentPriceList::set(chosen.customPrice);
     _cart.getTotal();
     if (withNotes)
         showNotes(false);
