@@ -669,7 +669,7 @@ private Q_SLOTS:
         QCOMPARE(cart.states, QStringList({"GetTotal", "GetDiscount"}));
         QCOMPARE(cart.cubit.total(), QStringLiteral("8.00"));
         QCOMPARE(cart.cubit.priceControllers().at(0).text, QStringLiteral("8.00"));
-        QCOMPARE(*InvoiceCubit::selectedCustomerS().id, qint64(5));
+        QCOMPARE(*cart.cubit.selectedCustomer().id, qint64(5));
         QTRY_COMPARE(cart.feedback.notesShown, 1);
 
         cart.states.clear();

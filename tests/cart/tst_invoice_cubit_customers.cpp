@@ -94,7 +94,7 @@ private Q_SLOTS:
             QCOMPARE(cart.states, QStringList{"Init"});
             QCOMPARE(loads(), 0);
             QCOMPARE(idsOf(cart.cubit.customers()), QList<qint64>({90, 91}));
-            QCOMPARE(*InvoiceCubit::selectedCustomerS().id, qint64(90));
+            QCOMPARE(*cart.cubit.selectedCustomer().id, qint64(90));
         }
         Cart cart(bo.session);
         await(cart.cubit.init(nullptr, false, false));
@@ -102,7 +102,6 @@ private Q_SLOTS:
         QCOMPARE(loads(), 1);
         QCOMPARE(idsOf(cart.cubit.customers()), serverIds());
         QCOMPARE(*cart.cubit.selectedCustomer().id, serverIds().first());
-        QCOMPARE(*InvoiceCubit::selectedCustomerS().id, serverIds().first());
         QCOMPARE(idsOf(*CustomersRepository(bo.session).getCachedCustomers()), serverIds());
         QVERIFY(cart.feedback.errors.isEmpty());
         QCOMPARE(cart.feedback.networkErrors, 0);
@@ -234,7 +233,6 @@ private Q_SLOTS:
         QCOMPARE(cart.states, QStringList({"GetCustomersLoading", "GetCustomersSuccess", "Init"}));
         QVERIFY(cart.cubit.customers().isEmpty());
         QVERIFY(!cart.cubit.selectedCustomer().id);
-        QVERIFY(!InvoiceCubit::selectedCustomerS().id);
         QCOMPARE(cart.cubit.priceList(), QStringLiteral("price"));
         QVERIFY(cart.feedback.errors.isEmpty());
     }
@@ -278,7 +276,6 @@ private Q_SLOTS:
         QCOMPARE(cart.feedback.networkErrors, 0); // the cache serves
         QCOMPARE(cart.cubit.customers().size(), serverIds().size() + 1);
         QCOMPARE(*cart.cubit.selectedCustomer().id, qint64(500));
-        QCOMPARE(*InvoiceCubit::selectedCustomerS().id, qint64(500));
         QCOMPARE(cart.cubit.priceList(), QStringLiteral("wholesale_price"));
         QCOMPARE(cart.cubit.total(), QStringLiteral("100.00"));
     }

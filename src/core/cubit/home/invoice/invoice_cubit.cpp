@@ -96,11 +96,6 @@ void InvoiceCubit::setContext(CartContext context)
     _context = std::move(context);
 }
 
-const Customer &InvoiceCubit::selectedCustomerS()
-{
-    return CartCustomers::selectedProcessWide();
-}
-
 const Init *InvoiceCubit::startupData() const
 {
     if (_context.startupData)

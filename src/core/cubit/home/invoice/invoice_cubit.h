@@ -85,8 +85,6 @@ public:
     std::optional<double> customerDiscount() const { return _customers.discount(); }
     // The customer's price list ("custom_price"), which prices the lines.
     const QString &priceList() const { return _customers.selected().customPrice; }
-    // The process-wide copy of the cart's customer.
-    static const Customer &selectedCustomerS();
 
     const CartTextField &selectAllController() const { return _selectAll; }
 
