@@ -8,7 +8,6 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/model/product_catalogue.h"
 #include "core/pricing/zatca.h"
-#include "core/model/current_price_list.h"
 #include "core/model/customer_pov_model.h"
 #include "core/repository/app_local_storage.h"
 #include "core/repository/customers_repository.h"
@@ -127,7 +126,6 @@ class TestInvoiceCubit : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { CurrentPriceList::reset(); }
 
     void equalLines_data()
     {
@@ -306,7 +304,7 @@ private Q_SLOTS:
         cart.select(free);
         QCOMPARE(cart.priceAsked, 1);
         QVERIFY(cart.feedback.sounds.isEmpty()); // no add sound for a product without price
-        QCOMPARE(cart.cubit.selectedProducts().first().price(), 25.0);
+        QCOMPARE(cart.cubit.selectedProducts().first().price(cart.cubit.priceList()), 25.0);
         QCOMPARE(cart.cubit.selectedProducts().first().oPrice, 25.0);
         cart.select(free);
         QCOMPARE(cart.priceAsked, 1);
@@ -405,7 +403,7 @@ private Q_SLOTS:
             return;
         QCOMPARE(*found->id, expectedId);
         QCOMPARE(found->count, count);
-        QCOMPARE(found->price(), price);
+        QCOMPARE(found->price(PriceList::baseKey()), price);
     }
 
     void scannedWeightsAddUp()
@@ -671,7 +669,7 @@ private Q_SLOTS:
         QCOMPARE(cart.states, QStringList({"GetTotal", "GetDiscount"}));
         QCOMPARE(cart.cubit.total(), QStringLiteral("8.00"));
         QCOMPARE(cart.cubit.priceControllers().at(0).text, QStringLiteral("8.00"));
-        QCOMPARE(*InvoiceCubit::selectedCustomerS().id, qint64(5));
+        QCOMPARE(*cart.cubit.selectedCustomer().id, qint64(5));
         QTRY_COMPARE(cart.feedback.notesShown, 1);
 
         cart.states.clear();

@@ -3,7 +3,6 @@
 #include "../repository/repository_fixture.h"
 #include "cart_hooks.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/model/current_price_list.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/customers_repository.h"
 #include "core/repository/init_data_repository.h"
@@ -77,7 +76,6 @@ private Q_SLOTS:
     {
         bo.startOnline();
         bo.session.setInit(std::nullopt);
-        CurrentPriceList::reset();
     }
     void cleanup()
     {
@@ -96,7 +94,7 @@ private Q_SLOTS:
             QCOMPARE(cart.states, QStringList{"Init"});
             QCOMPARE(loads(), 0);
             QCOMPARE(idsOf(cart.cubit.customers()), QList<qint64>({90, 91}));
-            QCOMPARE(*InvoiceCubit::selectedCustomerS().id, qint64(90));
+            QCOMPARE(*cart.cubit.selectedCustomer().id, qint64(90));
         }
         Cart cart(bo.session);
         await(cart.cubit.init(nullptr, false, false));
@@ -104,7 +102,6 @@ private Q_SLOTS:
         QCOMPARE(loads(), 1);
         QCOMPARE(idsOf(cart.cubit.customers()), serverIds());
         QCOMPARE(*cart.cubit.selectedCustomer().id, serverIds().first());
-        QCOMPARE(*InvoiceCubit::selectedCustomerS().id, serverIds().first());
         QCOMPARE(idsOf(*CustomersRepository(bo.session).getCachedCustomers()), serverIds());
         QVERIFY(cart.feedback.errors.isEmpty());
         QCOMPARE(cart.feedback.networkErrors, 0);
@@ -232,14 +229,31 @@ private Q_SLOTS:
     {
         bo->data(QStringLiteral("customers")) = Json::array();
         Cart cart(bo.session);
-        CurrentPriceList::set(QStringLiteral("wholesale_price"));
         await(cart.cubit.init(nullptr, true, false));
         QCOMPARE(cart.states, QStringList({"GetCustomersLoading", "GetCustomersSuccess", "Init"}));
         QVERIFY(cart.cubit.customers().isEmpty());
         QVERIFY(!cart.cubit.selectedCustomer().id);
-        QVERIFY(!InvoiceCubit::selectedCustomerS().id);
-        QCOMPARE(CurrentPriceList::key(), QStringLiteral("price"));
+        QCOMPARE(cart.cubit.priceList(), QStringLiteral("price"));
         QVERIFY(cart.feedback.errors.isEmpty());
+    }
+
+    // Each cart prices its lines at its own customer's price list, whatever
+    // another cart in the same program chose since.
+    void twoCartsPriceAtTheirOwnCustomersLists()
+    {
+        Product listed = product(1, 100);
+        listed.prices.insert(QStringLiteral("price"), 100);
+        listed.prices.insert(QStringLiteral("wholesale_price"), 80);
+        Cart wholesale(bo.session);
+        Cart walkIn(bo.session);
+        wholesale.cubit.selectCustomer(customer(7, QStringLiteral("wholesale_price")), false);
+        await(wholesale.cubit.selectProduct(listed));
+        walkIn.cubit.selectCustomer(customer(8), false);
+        await(walkIn.cubit.selectProduct(listed));
+        wholesale.cubit.increaseCounter(0); // priced again after the other cart chose
+        QCOMPARE(wholesale.cubit.priceControllers().at(0).text, QStringLiteral("80.00"));
+        QCOMPARE(wholesale.cubit.total(), QStringLiteral("160.00"));
+        QCOMPARE(walkIn.cubit.total(), QStringLiteral("100.00"));
     }
 
     // A customer added while offline is the last of the cached list and
@@ -262,8 +276,7 @@ private Q_SLOTS:
         QCOMPARE(cart.feedback.networkErrors, 0); // the cache serves
         QCOMPARE(cart.cubit.customers().size(), serverIds().size() + 1);
         QCOMPARE(*cart.cubit.selectedCustomer().id, qint64(500));
-        QCOMPARE(*InvoiceCubit::selectedCustomerS().id, qint64(500));
-        QCOMPARE(CurrentPriceList::key(), QStringLiteral("wholesale_price"));
+        QCOMPARE(cart.cubit.priceList(), QStringLiteral("wholesale_price"));
         QCOMPARE(cart.cubit.total(), QStringLiteral("100.00"));
     }
 

@@ -253,7 +253,7 @@ private Q_SLOTS:
         parked.products = {typed, plain};
         Json stored = parked.toJson();
         const PendingInvoice back = PendingInvoice::fromJson(stored);
-        QCOMPARE(back.products[0].price(), 12.5);
+        QCOMPARE(back.products[0].price(back.customer->customPrice), 12.5);
         QVERIFY(back.products[0].size && back.products[0].size->id);
         QCOMPARE(back.products[0].size->id->toJson().get<int>(), 7);
         QVERIFY(!back.products[1].customPrice);
@@ -262,7 +262,7 @@ private Q_SLOTS:
         stored["products"][0]["size"] = Json{{"id", "not a number"}, {"sizes", 5}};
         const PendingInvoice damaged = PendingInvoice::fromJson(stored);
         QCOMPARE(damaged.products.size(), 2);
-        QCOMPARE(damaged.products[0].price(), 12.5);
+        QCOMPARE(damaged.products[0].price(damaged.customer->customPrice), 12.5);
     }
 
     void restoringTheSecondOfThreeTakesOutOnlyThatOne()

@@ -127,7 +127,7 @@ private Q_SLOTS:
 
         const Product configured = unit.configuredProduct();
         QCOMPARE(configured.customPrice, std::optional<double>(price));
-        QCOMPARE(configured.price(), price);
+        QCOMPARE(configured.price(PriceList::baseKey()), price);
         QCOMPARE(configured.extras[2].supOptions.value(0).arText, std::optional<QString>("no onions"));
         QCOMPARE(configured.extras[0].supOptions.size(), radio.isEmpty() ? 0 : 1);
         // Out-of-range groups are ignored, not a crash.

@@ -165,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(ProductsRepository(bo.session).pendingProducts().size(), 1);
         const Product *kept = catalogue.findByBarcode(QStringLiteral("6299990002"));
         QVERIFY(kept);
-        QCOMPARE(kept->price(), 7.0);
+        QCOMPARE(kept->price(PriceList::baseKey()), 7.0);
 
         // Back online the kept product goes up and the catalogue is read again.
         setOnline(true);

@@ -7,7 +7,6 @@
 #include "cart_hooks.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/model/product_catalogue.h"
-#include "core/model/current_price_list.h"
 #include "core/repository/init_data_repository.h"
 #include "core/utils/app_localizations.h"
 #include "ui/screens/home/body/invoice/cart_model.h"
@@ -72,7 +71,6 @@ private Q_SLOTS:
         fx = std::make_unique<ShellFixture>();
         fx->session.language = QStringLiteral("en");
         fx->session.setInit(std::nullopt);
-        CurrentPriceList::reset();
     }
     void cleanup() { fx.reset(); }
 

@@ -17,7 +17,6 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/pricing/money.h"
 #include "core/model/product_search.h"
-#include "core/model/current_price_list.h"
 #include "core/repository/init_data_repository.h"
 #include "ui/screens/home/body/invoice/barcode_scanner_listener.h"
 #include "ui/screens/home/body/invoice/cart_model.h"
@@ -164,7 +163,6 @@ private Q_SLOTS:
         shell = std::make_unique<ShellFixture>();
         bo.startOnline();
         bo.session.setInit(std::nullopt);
-        CurrentPriceList::reset();
         ScreenUtil::setWindowSize(QSizeF(1100, 600));
         AppLocalStorage::saveData(QStringLiteral("sounds"), false);
         useLook(bo.session, QStringLiteral("en"), true);
@@ -248,7 +246,7 @@ private Q_SLOTS:
         QVERIFY(editor);
         QTest::keyClicks(editor, QStringLiteral("99"));
         p.table()->rowDelegate()->dropEditor();
-        QCOMPARE(p.cart()->selectedProducts().at(0).price(), 7.25);
+        QCOMPARE(p.cart()->selectedProducts().at(0).price(p.cart()->priceList()), 7.25);
 
         const QRect remove = p.cell(0, CartModel::RemoveColumn);
         p.click(remove.center());

@@ -423,7 +423,7 @@ class TestLayoutCheck : public QObject
         const ProductCatalogue &all = s->catalogue()->catalogue();
         const auto plain = [&all](int nth) {
             for (qsizetype i = 0; i < all.size(); ++i)
-                if (const Product &p = all.at(i); p.price() > 0 && p.availableCount > 5 && p.typeId.value_or(1) == 1 && nth-- == 0)
+                if (const Product &p = all.at(i); p.price(PriceList::baseKey()) > 0 && p.availableCount > 5 && p.typeId.value_or(1) == 1 && nth-- == 0)
                     return p;
             return all.at(0);
         };

@@ -2,7 +2,6 @@
 
 #include "json_keys.h"
 
-#include "core/model/current_price_list.h"
 #include "core/model/product.h"
 #include "core/model/product_record_reader.h"
 
@@ -38,7 +37,6 @@ class TestProduct : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { CurrentPriceList::reset(); }
 
     void writesEveryKeyInOrderWithRealAmounts()
     {
@@ -84,7 +82,7 @@ private Q_SLOTS:
         // The typed price and the measurement set are not read back.
         QVERIFY(!back.customPrice);
         QVERIFY(!back.size);
-        QCOMPARE(back.price(), 12.0);
+        QCOMPARE(back.price(PriceList::baseKey()), 12.0);
         QCOMPARE(back.id, line.id);
         QCOMPARE(back.arName, line.arName);
         QCOMPARE(back.prices, line.prices);
@@ -245,33 +243,30 @@ private Q_SLOTS:
     void priceRule_data()
     {
         QTest::addColumn<QString>("patch");
-        QTest::addColumn<QString>("currentKey"); // the cart's customer's list
-        QTest::addColumn<QString>("passedKey");  // empty: none passed
+        QTest::addColumn<QString>("priceList"); // the customer's list
         QTest::addColumn<double>("customPrice"); // < 0: none
         QTest::addColumn<double>("expected");
         const QString flat = R"({"price": 12, "site_price": null, "wholesale_price": 10})";
-        QTest::newRow("default customer") << flat << "price" << "" << -1.0 << 12.0;
-        QTest::newRow("wholesale customer") << flat << "wholesale_price" << "" << -1.0 << 10.0;
-        QTest::newRow("list the product lacks") << flat << "site_price" << "" << -1.0 << 12.0;
-        QTest::newRow("passed key wins") << flat << "price" << "wholesale_price" << -1.0 << 10.0;
-        QTest::newRow("custom price wins") << flat << "wholesale_price" << "wholesale_price" << 9.5 << 9.5;
-        QTest::newRow("empty price map") << R"({"prices": {}})" << "price" << "" << -1.0 << 12.0;
-        QTest::newRow("price map") << R"({"prices": {"vip": 8}})" << "vip" << "" << -1.0 << 8.0;
-        QTest::newRow("price map without base") << R"({"prices": {"vip": 8}})" << "price" << "" << -1.0 << 12.0;
+        QTest::newRow("default customer") << flat << "price" << -1.0 << 12.0;
+        QTest::newRow("wholesale customer") << flat << "wholesale_price" << -1.0 << 10.0;
+        QTest::newRow("list the product lacks") << flat << "site_price" << -1.0 << 12.0;
+        QTest::newRow("custom price wins") << flat << "wholesale_price" << 9.5 << 9.5;
+        QTest::newRow("empty price map") << R"({"prices": {}})" << "price" << -1.0 << 12.0;
+        QTest::newRow("price map") << R"({"prices": {"vip": 8}})" << "vip" << -1.0 << 8.0;
+        QTest::newRow("price map without base") << R"({"prices": {"vip": 8}})" << "price" << -1.0 << 12.0;
     }
     void priceRule()
     {
         QFETCH(QString, patch);
-        QFETCH(QString, currentKey);
-        QFETCH(QString, passedKey);
+        QFETCH(QString, priceList);
         QFETCH(double, customPrice);
         QFETCH(double, expected);
-        CurrentPriceList::set(currentKey);
         Product p = Product::fromJson(patched(patch));
         if (customPrice >= 0)
             p = p.copyWith({.customPrice = customPrice});
-        const auto key = passedKey.isEmpty() ? std::nullopt : std::optional<QString>(passedKey);
-        QCOMPARE(p.price(key), expected);
+        QCOMPARE(p.price(priceList), expected);
+        // The written line carries the unit price at that list.
+        QCOMPARE(p.toJson(priceList)["inv_price"].get<double>(), expected);
     }
 
     void flatPricesBecomeAPriceMap()

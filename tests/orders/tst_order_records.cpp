@@ -123,7 +123,7 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, expected);
         const Product &read0 = read.products.at(0);
-        QCOMPARE(QString::number(read0.customPrice.value_or(read0.price()), 'f', 2), unitPrice);
+        QCOMPARE(QString::number(read0.customPrice.value_or(read0.price(PriceList::baseKey())), 'f', 2), unitPrice);
         // Read back from the till's own store, the line is the same.
         const Order again = Order::fromJson(read.toJson());
         QCOMPARE(again.products.at(0).extras.size(), read.products.at(0).extras.size());

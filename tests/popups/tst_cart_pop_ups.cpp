@@ -352,7 +352,7 @@ private Q_SLOTS:
         home.confirm();
         await(withOptions, 10000);
         QCOMPARE(cart->selectedProducts().size(), 1);
-        QCOMPARE(cart->selectedProducts()[0].price(), 16.5);
+        QCOMPARE(cart->selectedProducts()[0].price(cart->priceList()), 16.5);
         QCOMPARE(cart->total(), QStringLiteral("16.50"));
 
         // A product without a price goes in at the typed one.

@@ -52,7 +52,7 @@ inline Invoice sale()
     Invoice s;
     s.invoiceNo = QStringLiteral("INV-1042");
     s.invoiceDate = QStringLiteral("2026-12-14 10:30:00.000");
-    applyLines(s, lines, rules.price(lines, {2, 1}));
+    applyLines(s, lines, rules.price(lines, {2, 1}), rules.customer.customPrice);
     Payments cash;
     cash.amount = 50;
     cash.methodId = QStringLiteral("2");

@@ -516,7 +516,7 @@ private Q_SLOTS:
         }
         const std::optional<Product> label = getScaleProduct(find, QStringLiteral("2101234007507"), price);
         QCOMPARE(*label->id, 100005);
-        QCOMPARE(label->price(), 7.5);
+        QCOMPARE(label->price(PriceList::baseKey()), 7.5);
         QCOMPARE(getScaleProduct(find, QStringLiteral("2101234012509"), weight)->count, 1.25);
     }
 

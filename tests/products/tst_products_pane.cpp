@@ -238,7 +238,7 @@ private Q_SLOTS:
         const auto *product = static_cast<const Product *>(first.data(ProductGridModel::ProductRole).value<const void *>());
         QVERIFY(product);
         const qint64 id = *product->id;
-        QVERIFY(product->extras.isEmpty() && product->price() > 0);
+        QVERIFY(product->extras.isEmpty() && product->price(PriceList::baseKey()) > 0);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
         QVERIFY(QTest::qWaitFor([&] { return scope.invoiceCubit()->selectedProducts().size() == 1; }));
         QCOMPARE(*scope.invoiceCubit()->selectedProducts()[0].id, id);

@@ -546,7 +546,9 @@ private Q_SLOTS:
         });
         Feedback fb;
         QFuture<void> first = InvoiceRepository(fx->session, fb.sinks()).syncInvoices();
-        QVERIFY(InvoiceRepository::isSyncing());
+        QVERIFY(InvoiceRepository(fx->session).isSyncing());
+        Session other; // another session's synchronisation is its own
+        QVERIFY(!InvoiceRepository(other).isSyncing());
         QFuture<void> second = InvoiceRepository(fx->session, fb.sinks()).syncInvoices();
         QVERIFY(second.isFinished());
         await(first);

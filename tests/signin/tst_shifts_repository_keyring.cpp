@@ -149,7 +149,7 @@ private Q_SLOTS:
             QVERIFY(!AppLocalStorage::getData(StorageKeys::orderNumber).isValid());
         })));
         QCOMPARE(closedDialogs, 1);
-        QVERIFY(!ShiftsRepository::isOpeningShift());
+        QVERIFY(!ShiftsRepository(session).isOpeningShift());
 
         const auto posted = server().requestsTo("/app/shift");
         QCOMPARE(posted.size(), 1);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(AppLocalStorage::getInt(StorageKeys::orderNumber, 0), 5);
         QVERIFY(!AppLocalStorage::getData(ShiftsRepository::salesKey).isValid());
         QCOMPARE(toasts.join("|"), toast);
-        QVERIFY(!ShiftsRepository::isOpeningShift());
+        QVERIFY(!ShiftsRepository(session).isOpeningShift());
     }
 
     void openShiftAcceptedWithoutMessageCounts()
@@ -297,7 +297,7 @@ private Q_SLOTS:
         server().failNext("POST", "/app/close-shift", {.kind = BackOffice::Fault::Kind::Drop, .status = 0, .body = {}}, 5);
         QVERIFY(!await(ShiftsRepository(session).closeShift(nullptr, dto)));
         QVERIFY(toasts.last().startsWith("Exception"));
-        QVERIFY(!ShiftsRepository::isClosingShift());
+        QVERIFY(!ShiftsRepository(session).isClosingShift());
     }
 };
 

@@ -272,7 +272,7 @@ private Q_SLOTS:
         dialog()->confirmButton()->tap();
         dialog()->confirmButton()->tap(); // a second press while the first waits
         QCOMPARE(fx->shownOf("toast").last(), QStringLiteral("openingShift"));
-        QTRY_VERIFY(!ShiftsRepository::isOpeningShift());
+        QTRY_VERIFY(!ShiftsRepository(fx->session).isOpeningShift());
         QCOMPARE(fx->server().requestsTo("/app/shift").size(), 1);
         QCOMPARE(fx->shownOf("toast").last(), QStringLiteral("You already have an open shift."));
         QVERIFY(isOpenShiftShowing());

@@ -1,6 +1,5 @@
 #include "core/model/product.h"
 
-#include "core/model/current_price_list.h"
 #include "core/model/json_fields.h"
 #include "core/pricing/input_bounds.h"
 
@@ -100,7 +99,8 @@ constexpr auto kProductFields = std::make_tuple(
     JsonFields::custom<Product>(
         "price", [](Product &p, const Json &j, const char *key) { p.oPrice = requireNumber(j, key); },
         [](const Product &p) { return Json(p.oPrice); }),
-    JsonFields::custom<Product>("inv_price", nullptr, [](const Product &p) { return Json(p.price()); }),
+    // Its place; toJson writes the price at the list it is given.
+    JsonFields::custom<Product>("inv_price", nullptr, [](const Product &) { return Json(nullptr); }),
     JsonFields::custom<Product>(
         "prices", [](Product &p, const Json &j, const char *) { p.prices = readPrices(j); },
         [](const Product &p) { return p.prices.toJson(); }),
@@ -195,17 +195,27 @@ Product Product::soldLineFromJson(const Json &j)
     return p;
 }
 
-Json Product::toJson() const
+Json Product::toJson(const QString &priceList) const
 {
-    return JsonFields::write(*this, kProductFields);
+    Json j = JsonFields::write(*this, kProductFields);
+    j["inv_price"] = price(priceList); // keeps its place among the keys
+    return j;
 }
 
-double Product::price(const std::optional<QString> &customerPrice) const
+Json Product::linesToJson(const QList<Product> &lines, const QString &priceList)
+{
+    Json out = Json::array();
+    out.get_ref<Json::array_t &>().reserve(size_t(lines.size()));
+    for (const Product &line : lines)
+        out.push_back(line.toJson(priceList));
+    return out;
+}
+
+double Product::price(const QString &priceList) const
 {
     if (customPrice)
         return *customPrice;
-    const QString key = customerPrice ? *customerPrice : CurrentPriceList::key();
-    if (const auto entry = prices.value(key))
+    if (const auto entry = prices.value(priceList))
         return *entry;
     return oPrice;
 }

@@ -22,6 +22,10 @@ public:
         bool operator==(const Entry &) const = default;
     };
 
+    // The key of the base price list, the one a customer without a list of
+    // its own is priced from ("custom_price" "price").
+    static QString baseKey() { return QStringLiteral("price"); }
+
     std::optional<double> value(const QString &key) const;
     // Adds the entry, or replaces the amount of an entry with that key.
     void insert(const QString &key, double amount);
@@ -117,11 +121,16 @@ struct Product
     // at ("inv_price") and its selling price kept, so the record prints and
     // posts again as it was made.
     static Product soldLineFromJson(const Json &j);
-    Json toJson() const;
+    // "inv_price" is the unit price at the given price list (a cart line: its
+    // customer's); without one, at the base list.
+    Json toJson(const QString &priceList) const;
+    Json toJson() const { return toJson(PriceList::baseKey()); }
+    // Cart lines as a record carries them, priced at their customer's list.
+    static Json linesToJson(const QList<Product> &lines, const QString &priceList);
 
     // Unit price: the line's custom price, else the entry of the given price
-    // list (the cart's current customer's when none is given), else the base price.
-    double price(const std::optional<QString> &customerPrice = std::nullopt) const;
+    // list (a customer's "custom_price"), else the base price.
+    double price(const QString &priceList) const;
 
     Product copyWith(const ProductChanges &changes = {}) const;
 

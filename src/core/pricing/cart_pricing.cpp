@@ -39,7 +39,7 @@ double CartPricing::offerDiscount(const Product &product) const
         if (!matches)
             continue;
         if (offer.discountType == QLatin1String("rate"))
-            return *offer.discount / 100 * product.price();
+            return *offer.discount / 100 * product.price(customer.customPrice);
         return *offer.discount;
     }
     return 0;
@@ -63,7 +63,7 @@ double CartPricing::lineDiscount(const Product &product) const
     const double offer = offerDiscount(product);
     if (!Money::isZero(offer))
         return offer;
-    return customerDiscountAllowed(product) ? customer.discount.value() / 100 * product.price() : 0;
+    return customerDiscountAllowed(product) ? customer.discount.value() / 100 * product.price(customer.customPrice) : 0;
 }
 
 QList<LinePricing> CartPricing::price(const QList<Product> &products, const QList<double> &counts,
@@ -74,7 +74,7 @@ QList<LinePricing> CartPricing::price(const QList<Product> &products, const QLis
     QList<LineInput> lines;
     lines.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
-        lines.append(LineInput{products[i].price(), counts[i], taxRatesOf(products[i]), 0});
+        lines.append(LineInput{products[i].price(customer.customPrice), counts[i], taxRatesOf(products[i]), 0});
     if (Money::greater(invoiceDiscount, 0))
         return spreadInvoiceDiscount(lines, invoiceDiscount, phase2);
     QList<LinePricing> priced;

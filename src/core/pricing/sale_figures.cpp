@@ -21,7 +21,7 @@ void addTax(QList<Tax> &taxes, const std::optional<qint64> &id, const std::optio
 
 } // namespace
 
-void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing> &lines)
+void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing> &lines, const QString &priceList)
 {
     QList<Tax> taxes;
     Money subTotal, discount, tax, total;
@@ -31,7 +31,7 @@ void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing>
         Product &p = products[i];
         const LinePricing &line = lines[i];
         p.count = line.quantity;
-        p.customPrice = p.price(); // the record keeps the unit price it was sold at
+        p.customPrice = p.price(priceList); // the record keeps the unit price it was sold at
         p.tax = JsonNumber(line.soldTaxes.tax1);
         p.tax2 = JsonNumber(line.soldTaxes.tax2);
         p.sellingPrice = line.soldTaxes.price;
@@ -53,5 +53,5 @@ void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing>
 
 LinePricing listedLine(const Product &line, bool phase2)
 {
-    return priceLine(LineInput{line.price(), line.count, taxRatesOf(line), 0}, phase2);
+    return priceLine(LineInput{line.price(PriceList::baseKey()), line.count, taxRatesOf(line), 0}, phase2);
 }

@@ -10,11 +10,12 @@
 // and selling price per unit (derived from the line), one tax entry per tax
 // number (a tax without a number one per rate, so "tax" is always the sum
 // of the entries), and the sums: "sub_total", "discount", "tax", "total" and
-// "discount_rate". Lines and products pair by position.
-void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing> &lines);
+// "discount_rate". Lines and products pair by position; a line without a
+// typed price was sold at the price list given (its customer's).
+void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing> &lines, const QString &priceList);
 
 // A line of a sale record before any discount, priced by the cart's own
 // computation from the unit price it was sold at: its net is the line's
 // share of the sale's "sub_total", so the lines a receipt lists add up to
-// it.
+// it. (A record's lines carry that price; one without it: the base list.)
 LinePricing listedLine(const Product &line, bool phase2);

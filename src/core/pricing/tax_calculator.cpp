@@ -74,7 +74,7 @@ TaxRates taxRatesOf(const Product &product)
     return rates;
 }
 
-TaxBreakdown getTax(const Product &product, bool phase2, std::optional<double> price)
+TaxBreakdown getTax(const Product &product, bool phase2, double price)
 {
-    return getTax(taxRatesOf(product), price ? *price : product.price(), phase2);
+    return getTax(taxRatesOf(product), price, phase2);
 }

@@ -40,5 +40,5 @@ TaxBreakdown getTax(const TaxRates &rates, double price, bool phase2);
 // A product's rates: "tax_rate"/"tax_rate_2" (absent: 0), "tax_type"/"tax_type_2"
 // (true: included) and "tax_minimum_1"/"tax_minimum_2".
 TaxRates taxRatesOf(const Product &product);
-// The product's taxes at the given unit price, or at its own (Product::price).
-TaxBreakdown getTax(const Product &product, bool phase2, std::optional<double> price = std::nullopt);
+// The product's taxes at the given unit price.
+TaxBreakdown getTax(const Product &product, bool phase2, double price);

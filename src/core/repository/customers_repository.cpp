@@ -23,9 +23,6 @@ using namespace JsonRead;
 
 namespace {
 
-// One upload of offline customers at a time, whichever repository starts it.
-bool g_uploading = false;
-
 QString customersUrl() { return ApiPaths::url(QStringLiteral("/app/customers")); }
 
 using RefusedRecords::isStatusOne;
@@ -175,19 +172,21 @@ QFuture<QStringList> CustomersRepository::uploadPending() const
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the customers kept offline cannot be read:" << e.what();
     }
-    if (pending.isEmpty() || g_uploading)
+    if (pending.isEmpty())
         return QtFuture::makeReadyFuture(QStringList());
-    g_uploading = true;
+    // One upload at a time for the session, whichever repository starts it;
+    // let go with the last step, also when the chain stops with its session.
+    const std::shared_ptr<OneAtATime::Turn> uploading = _session->runs().customersUpload.take();
+    if (!uploading)
+        return QtFuture::makeReadyFuture(QStringList());
     qCInfo(lcNetwork) << "uploading" << pending.size() << "customers added offline";
-    // Let go with the last step, also when the chain stops with its session.
-    const std::shared_ptr<void> uploading(nullptr, [](void *) { g_uploading = false; });
 
     auto promise = std::make_shared<QPromise<QStringList>>();
     promise->start();
     const CustomersRepository self = *this;
     auto refusals = std::make_shared<QStringList>();
     const auto finish = [promise, refusals, uploading] {
-        g_uploading = false;
+        uploading->end();
         promise->addResult(*refusals);
         promise->finish();
     };
@@ -342,40 +341,16 @@ QFuture<bool> CustomersRepository::storeCustomers(const QList<Customer> &custome
         }));
 }
 
-namespace {
-
-// Point deductions waiting for their turn: two sales close together must
-// not both read the list before either stored it.
-std::deque<std::function<void(std::shared_ptr<void>)>> &pointsWaiting()
-{
-    static std::deque<std::function<void(std::shared_ptr<void>)>> waiting;
-    return waiting;
-}
-bool g_deducting = false;
-
-void nextDeduction()
-{
-    if (g_deducting || pointsWaiting().empty())
-        return;
-    g_deducting = true;
-    auto job = std::move(pointsWaiting().front());
-    pointsWaiting().pop_front();
-    // The turn ends when the last step holding it lets it go, however the
-    // deduction ended (stored, failed, or dropped with a closed session).
-    job(std::shared_ptr<void>(nullptr, [](void *) {
-        g_deducting = false;
-        nextDeduction();
-    }));
-}
-
-} // namespace
-
 void CustomersRepository::deductPoints(qint64 customerId, double spent) const
 {
     if (!(spent > 0))
         return;
     const CustomersRepository self = *this;
-    pointsWaiting().push_back([self, customerId, spent](std::shared_ptr<void> turn) {
+    // In turn: two sales close together must not both read the list before
+    // either stored it. The turn ends when the last step holding it lets it
+    // go, however the deduction ended (stored, failed, or dropped with a
+    // closed session).
+    _session->runs().pointDeductions.run([self, customerId, spent](std::shared_ptr<void> turn) {
         self.readCachedCustomers().then(futureAnchor(), [self, customerId, spent, turn](QFuture<std::optional<QList<Customer>>> read) {
             try {
                 read.waitForFinished();
@@ -402,7 +377,6 @@ void CustomersRepository::deductPoints(qint64 customerId, double spent) const
             }
         });
     });
-    nextDeduction();
 }
 
 QFuture<std::optional<QList<Customer>>> CustomersRepository::readCachedCustomers() const

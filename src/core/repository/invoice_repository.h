@@ -102,7 +102,7 @@ public:
 
     // ---- Its upload and the refused sales (InvoiceSync) ----
     QFuture<void> syncInvoices() { return InvoiceSync(*_session, _feedback).syncInvoices(); }
-    static bool isSyncing() { return InvoiceSync::isSyncing(); }
+    bool isSyncing() const { return InvoiceSync(*_session).isSyncing(); }
     QList<RefusedInvoice> getRefusedInvoices() const { return InvoiceSync(*_session).getRefusedInvoices(); }
     QFuture<bool> retryRefusedInvoice(qint64 id) { return InvoiceSync(*_session, _feedback).retryRefusedInvoice(id); }
     QFuture<bool> retryRefusedInvoices() { return InvoiceSync(*_session, _feedback).retryRefusedInvoices(); }

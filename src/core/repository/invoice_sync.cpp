@@ -17,13 +17,15 @@
 
 namespace {
 
-bool g_syncing = false;
-
 // One run of the synchronisation; owns itself through the continuations.
 class SyncRun : public std::enable_shared_from_this<SyncRun>
 {
 public:
-    SyncRun(Session &session, InvoiceFeedback feedback) : _session(session), _fb(std::move(feedback)) { _promise.start(); }
+    SyncRun(Session &session, InvoiceFeedback feedback, std::shared_ptr<OneAtATime::Turn> turn)
+        : _session(session), _fb(std::move(feedback)), _turn(std::move(turn))
+    {
+        _promise.start();
+    }
 
     QFuture<void> future() { return _promise.future(); }
 
@@ -257,7 +259,7 @@ private:
         if (_finished)
             return;
         _finished = true;
-        g_syncing = false;
+        _turn->end();
         _promise.finish();
     }
 
@@ -279,6 +281,7 @@ private:
 
     Session &_session;
     InvoiceFeedback _fb;
+    std::shared_ptr<OneAtATime::Turn> _turn;
     QPromise<void> _promise;
     QList<Waiting> _waiting;
     QList<QList<qint64>> _parts;
@@ -338,14 +341,15 @@ QList<qint64> requeueRefused(Session &session, const QList<qint64> &ids, const Q
 
 InvoiceSync::InvoiceSync(Session &session, InvoiceFeedback feedback) : _session(session), _feedback(std::move(feedback)) {}
 
-bool InvoiceSync::isSyncing()
+bool InvoiceSync::isSyncing() const
 {
-    return g_syncing;
+    return _session.runs().invoiceSync.running();
 }
 
 QFuture<void> InvoiceSync::syncInvoices()
 {
-    if (g_syncing) {
+    auto turn = _session.runs().invoiceSync.take();
+    if (!turn) {
         // A second press while requests are out would post the same sales twice.
         qCInfo(lcStore) << "a synchronisation is already running";
         QPromise<void> ready;
@@ -353,8 +357,7 @@ QFuture<void> InvoiceSync::syncInvoices()
         ready.finish();
         return ready.future();
     }
-    g_syncing = true;
-    auto run = std::make_shared<SyncRun>(_session, _feedback);
+    auto run = std::make_shared<SyncRun>(_session, _feedback, std::move(turn));
     QFuture<void> done = run->future();
     run->start();
     return done;

@@ -22,7 +22,7 @@ struct RefusedInvoice
 };
 
 // The upload of the offline queue and the list of sales the back office
-// refused at it. One run at a time in the whole program; each run reports
+// refused at it. One run at a time for a session; each run reports
 // through the feedback it was made with.
 class InvoiceSync
 {
@@ -89,7 +89,7 @@ public:
     // A person's decision to drop a refused sale for good.
     bool discardRefusedInvoice(qint64 id);
 
-    static bool isSyncing();
+    bool isSyncing() const;
 
 private:
     Session &_session;

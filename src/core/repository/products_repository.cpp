@@ -479,9 +479,6 @@ QList<Json> ProductsRepository::pendingProducts() const
 
 namespace {
 
-// One upload of offline products at a time, whichever repository starts it.
-bool g_uploadingProducts = false;
-
 // Drops one body from the stored list (re-read: more may have been added meanwhile).
 void dropPending(LocalStore &store, const Json &done)
 {
@@ -502,18 +499,20 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the products kept offline cannot be read:" << e.what();
     }
-    if (pending.isEmpty() || g_uploadingProducts)
+    if (pending.isEmpty())
         return QtFuture::makeReadyFuture(PendingUpload{});
-    g_uploadingProducts = true;
+    // One upload at a time for the session, whichever repository starts it;
+    // let go with the last step, also when the chain stops with its session.
+    const std::shared_ptr<OneAtATime::Turn> uploading = _session->runs().productsUpload.take();
+    if (!uploading)
+        return QtFuture::makeReadyFuture(PendingUpload{});
     qCInfo(lcNetwork) << "uploading" << pending.size() << "products added offline";
-    // Let go with the last step, also when the chain stops with its session.
-    const std::shared_ptr<void> uploading(nullptr, [](void *) { g_uploadingProducts = false; });
 
     auto promise = std::make_shared<QPromise<PendingUpload>>();
     promise->start();
     auto result = std::make_shared<PendingUpload>();
     const auto finish = [promise, result, uploading] {
-        g_uploadingProducts = false;
+        uploading->end();
         promise->addResult(*result);
         promise->finish();
     };

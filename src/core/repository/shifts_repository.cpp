@@ -19,10 +19,6 @@
 
 namespace {
 
-bool openingShift = false;
-bool closingShift = false;
-
-
 qint64 halalas(double amount) { return std::llround(amount * 100.0); }
 
 // The reply's "status" when it is the given number.
@@ -64,8 +60,8 @@ void resetOrderNo(LocalStore &store)
 
 } // namespace
 
-bool ShiftsRepository::isOpeningShift() { return openingShift; }
-bool ShiftsRepository::isClosingShift() { return closingShift; }
+bool ShiftsRepository::isOpeningShift() const { return _session->runs().shiftOpening.running(); }
+bool ShiftsRepository::isClosingShift() const { return _session->runs().shiftClosing.running(); }
 
 QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QWidget *context, qint64 employeeId, qint64 shiftId) const
 {
@@ -151,7 +147,7 @@ void ShiftsRepository::updateSales(const QList<Payments> &payments, double saleT
 QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShiftDTO &dto,
                                           std::function<void()> onOpened) const
 {
-    if (openingShift) {
+    if (isOpeningShift()) {
         Feedback::toast(QStringLiteral("openingShift"), context);
         qCInfo(lcNetwork) << "Opening shift...";
         return QtFuture::makeReadyFuture(false);
@@ -160,11 +156,10 @@ QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShif
         Feedback::toast(QStringLiteral("open_box_negative"), context);
         return QtFuture::makeReadyFuture(false);
     }
-    openingShift = true;
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
-    auto finish = [promise](bool opened) {
-        openingShift = false;
+    auto finish = [promise, opening = _session->runs().shiftOpening.take()](bool opened) {
+        opening->end();
         promise->addResult(opened);
         promise->finish();
     };
@@ -226,15 +221,15 @@ QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShif
 
 QFuture<bool> ShiftsRepository::closeShift(const QWidget *context, const CloseShiftDTO &dto) const
 {
-    if (closingShift) {
+    auto closing = _session->runs().shiftClosing.take();
+    if (!closing) {
         Feedback::toast(QStringLiteral("closingShift"), context);
         qCInfo(lcNetwork) << "Closing shift...";
         return QtFuture::makeReadyFuture(false);
     }
-    closingShift = true;
     qCDebug(lcNetwork).noquote() << "closing shift:" << QString::fromStdString(dto.toJson().dump());
     return ApiService::postApi(ApiPaths::closeShift(), dto.toJson())
-        .then(QtFuture::Launch::Sync, [ctx = Context(context)](QFuture<ApiReply> f) {
+        .then(QtFuture::Launch::Sync, [ctx = Context(context), closing](QFuture<ApiReply> f) {
             bool closed = false;
             try {
                 const ApiReply reply = f.result();
@@ -247,7 +242,7 @@ QFuture<bool> ShiftsRepository::closeShift(const QWidget *context, const CloseSh
             } catch (...) {
                 Feedback::toast(errorText(std::current_exception()), ctx.get());
             }
-            closingShift = false;
+            closing->end();
             return closed;
         })
         .then(QtFuture::Launch::Sync, whileAlive(_session->context(), [session = _session](bool closed) {

@@ -18,8 +18,8 @@ class Session;
 
 // Opens and closes the cashier's shift on the back office and keeps the open
 // shift's running totals under the local key "sales". Holds no state of its
-// own; two process-wide flags refuse a second opening or closing while one
-// is on its way. Notices go to the given screen context.
+// own; the session's turns (Session::runs) refuse a second opening or
+// closing while one is on its way. Notices go to the given screen context.
 class ShiftsRepository
 {
 public:
@@ -31,8 +31,8 @@ public:
     // The method id of cash payments.
     static inline const QString cashMethodId = QStringLiteral("2");
 
-    static bool isOpeningShift();
-    static bool isClosingShift();
+    bool isOpeningShift() const;
+    bool isClosingShift() const;
 
     // GET "/app/report-today-sales". A report is stored and returned; a
     // refusal ("status" 0) or an unexpected status shows a notice and gives

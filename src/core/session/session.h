@@ -9,6 +9,7 @@
 #include "core/model/user_model.h"
 #include "core/repository/local_store.h"
 #include "core/session/clock.h"
+#include "core/session/session_runs.h"
 
 // What the program knows of the session it runs: the language and theme
 // chosen, the signed-in user, the store's start-up data, the local store
@@ -62,6 +63,10 @@ public:
 
     LocalStore &store() { return *_store; }
 
+    // The session's work that runs one at a time (uploads, synchronisation,
+    // shift requests), whichever repository starts it.
+    SessionRuns &runs() { return _runs; }
+
     // What work that reads or writes the session and has no holder of its
     // own (a repository's steps) is attached to: a reply that arrives after
     // the session is gone runs nothing of that work (see whileAlive).
@@ -75,6 +80,7 @@ public:
 private:
     std::unique_ptr<QObject> _context = std::make_unique<QObject>();
     std::optional<Init> _init;
+    SessionRuns _runs;
     LocalStore *_store;
     SystemClock _systemClock;
     const Clock *_clock = &_systemClock;

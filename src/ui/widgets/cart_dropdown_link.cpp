@@ -16,6 +16,13 @@ bool CartDropdownLink::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+InvoiceCubit *CartDropdownLink::cart()
+{
+    if (!_cart)
+        findCart();
+    return _cart;
+}
+
 void CartDropdownLink::findCart()
 {
     InvoiceCubit *cart = BlocProvider::of<InvoiceCubit>(_dropdown);

@@ -17,8 +17,9 @@ class CartDropdownLink : public QObject
 {
 public:
     explicit CartDropdownLink(SearchableDropdownState *dropdown);
-    // The cart, once the drop-down has been shown under it.
-    InvoiceCubit *cart() const { return _cart; }
+    // The cart above the drop-down (looked up when it is shown, or at the
+    // first question before that); null under none.
+    InvoiceCubit *cart();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -45,13 +46,15 @@ void linkToCart(SearchableDropdown<T> *dropdown)
     });
     if constexpr (std::is_same_v<T, Customer>) {
         dropdown->setOwnerSelection([link]() -> std::optional<Customer> {
-            return link->cart() ? link->cart()->selectedCustomer() : InvoiceCubit::selectedCustomerS();
+            if (InvoiceCubit *cart = link->cart())
+                return cart->selectedCustomer();
+            return std::nullopt;
         });
         dropdown->setClearable([link, dropdown] {
-            if (dropdown->items().isEmpty())
+            InvoiceCubit *cart = link->cart();
+            if (!cart || dropdown->items().isEmpty())
                 return false;
-            const Customer &cart = link->cart() ? link->cart()->selectedCustomer() : InvoiceCubit::selectedCustomerS();
-            return cart.id != dropdown->items().first().id;
+            return cart->selectedCustomer().id != dropdown->items().first().id;
         });
     }
 }

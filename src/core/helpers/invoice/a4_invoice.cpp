@@ -82,7 +82,7 @@ QString content(const Invoice &sale, const ReceiptData &data, QTextDocument &doc
     int number = 0;
     for (auto it = products.crbegin(); it != products.crend(); ++it) {
         const Product &p = *it;
-        const double price = p.sellingPrice.value_or(p.price());
+        const double price = p.sellingPrice.value_or(p.price(PriceList::baseKey()));
         const double unitTax = p.tax.value() + p.tax2.value();
         const double q = p.count;
         rows.append({{Money::text2(q * price + q * unitTax)}, {Money::text2(unitTax)}, {QString::number(p.taxRate.value_or(15)) + QLatin1Char('%')},

@@ -61,7 +61,7 @@ QString content(const Order &order, const Invoice &sale, const ReceiptData &data
     int number = 0;
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
         const Product &p = *it;
-        const double price = p.sellingPrice.value_or(p.price()); // net of every tax
+        const double price = p.sellingPrice.value_or(p.price(PriceList::baseKey())); // net of every tax
         const double unitTax = p.tax.value() + p.tax2.value();   // added and included alike
         const double q = p.count;
         rows.append({{QString::number(++number)}, {escape(p.arName) + QStringLiteral("<br>") + escape(p.enName)},

@@ -33,7 +33,7 @@ DiscountTotals totalsOf(const PendingInvoice &p, const std::optional<Init> &init
 // A parked line comes back as it was parked: the price typed for it (kept in
 // "inv_price" when it is not the product's own) and its measurement set,
 // which the product record alone does not read back.
-void restoreLineChoices(QList<Product> &lines, const Json &cart, const std::optional<QString> &priceList)
+void restoreLineChoices(QList<Product> &lines, const Json &cart, const QString &priceList)
 {
     const Json *stored = optArray(cart, "products");
     if (!stored)
@@ -75,7 +75,7 @@ constexpr auto kLineFields = std::make_tuple(
             restoreLineChoices(p.products, j, p.customer->customPrice);
             qCDebug(lcStore) << "suspended cart products:" << p.products.size();
         },
-        [](const PendingInvoice &p) { return JsonFields::List<Product>::write(p.products); }),
+        [](const PendingInvoice &p) { return Product::linesToJson(p.products, p.customer ? p.customer->customPrice : PriceList::baseKey()); }),
     JsonFields::custom<PendingInvoice>(
         "counters",
         [](PendingInvoice &p, const Json &j, const char *key) {
@@ -121,7 +121,7 @@ Invoice PendingInvoice::toInv(const std::optional<Init> &init, std::optional<qin
     i.comingFrom = QStringLiteral("POS");
     i.customerId = customer->id;
     // The lines, tax entries and sums as checkout writes them for a live cart.
-    applyLines(i, products, totals.lines);
+    applyLines(i, products, totals.lines, requireCustomer(*this).customPrice);
     i.discountRate = JsonNumber(totals.rate); // the customer's rate, as a parked cart records it
     i.invoiceDate = date;
     i.invoiceNo = invoiceNo;

@@ -102,7 +102,8 @@ constexpr auto kExtraDataFields = std::make_tuple(field<&ExtraData::carColor>("c
                                                   field<&ExtraData::carNumber>("car_number"),
                                                   field<&ExtraData::carType>("car_type"));
 
-// Each line keeps only the options chosen for it.
+// Each line keeps only the options chosen for it; read after the order's
+// customer, whose price list its options are priced from.
 void readLines(Order &o, const Json &j, const char *key)
 {
     if (const Json *lines = optArray(j, key)) {
@@ -119,7 +120,7 @@ void readLines(Order &o, const Json &j, const char *key)
             // what its options add, so the cart charges what the guest chose.
             if (const double options = optionsPriceEffect(p.extras); std::llround(options * 100) != 0) {
                 ProductChanges changes;
-                changes.customPrice = p.price() + options;
+                changes.customPrice = p.price(o.customer ? o.customer->customPrice : PriceList::baseKey()) + options;
                 p = p.copyWith(changes);
             }
             o.products.append(std::move(p));
@@ -185,7 +186,9 @@ constexpr auto kOrderFields = std::make_tuple(
     field<&Order::typePrint>("type_print"),
     field<&Order::customer>("customer", Omit),
     JsonFields::custom<Order>("products", readLines,
-                              [](const Order &o) { return JsonFields::List<Product>::write(o.products); }),
+                              [](const Order &o) {
+                                  return Product::linesToJson(o.products, o.customer ? o.customer->customPrice : PriceList::baseKey());
+                              }),
     field<&Order::store>("store", Omit),
     field<&Order::history, JsonFields::RawList>("history"),
     field<&Order::shippingCompanyData>("shipping_company_data"),

@@ -106,17 +106,13 @@ QString signInFailureText(const std::exception_ptr &error)
     const QString text = FailureMessage::of(error, "signing in");
     return text == FailureMessage::key(FailureMessage::Kind::SessionEnded) ? QStringLiteral("login_fail") : text;
 }
-
-// From the first 401 until the next sign-in: the other calls of that moment
-// that meet the ended session are not told again.
-bool g_sessionEnding = false;
 } // namespace
 
 void LoginCubit::sessionEnded(Session &session)
 {
-    if (g_sessionEnding || !authRepository().getToken())
+    if (session.runs().ending || !authRepository().getToken())
         return;
-    g_sessionEnding = true;
+    session.runs().ending = true;
     qCWarning(lcNetwork) << "the back office ended the session; sign-in is asked again";
     session.setInit(std::nullopt);
     for (LoginCubit *holder : std::as_const(liveHolders()))
@@ -204,7 +200,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
             held->sameSite = isSameSite(held->user, session);
             held->user = session;
             SiteData::takeOver(held->store(), session);
-            g_sessionEnding = false;
+            held->runs().ending = false;
 
             auto finishSignIn = [held, self, ctx, done] {
                 // Only a token the credential store keeps lets the next start

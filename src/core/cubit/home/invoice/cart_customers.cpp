@@ -8,32 +8,18 @@
 #include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/model/current_price_list.h"
 #include "core/network/failure_message.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/refused_reply_error.h"
-
-namespace {
-
-Customer g_selected;
-
-} // namespace
 
 CartCustomers::CartCustomers(InvoiceCubit &cart, CartHost &host, Session &session)
     : _cart(cart), _host(host), _repository(session)
 {
 }
 
-const Customer &CartCustomers::selectedProcessWide()
-{
-    return g_selected;
-}
-
 void CartCustomers::take(const Customer &customer)
 {
     _selected = customer;
-    g_selected = customer;
-    CurrentPriceList::set(customer.customPrice);
 }
 
 QFuture<void> CartCustomers::init(const QWidget *context, bool offline, bool same)
@@ -125,8 +111,6 @@ Customer CartCustomers::select(const std::optional<Customer> &customer, bool wit
     const Customer chosen = customer ? *customer : (_customers.isEmpty() ? Customer{} : _customers.constFirst());
     _discount = chosen.discount.value();
     _selected = chosen;
-    g_selected = chosen;
-    CurrentPriceList::set(chosen.customPrice);
     _cart.getTotal();
     if (withNotes)
         showNotes(false);
@@ -151,8 +135,6 @@ void CartCustomers::showNotes(bool force)
 void CartCustomers::appendNote(const QString &note)
 {
     _selected.notes.append(note);
-    if (g_selected.id == _selected.id)
-        g_selected.notes.append(note);
     for (Customer &customer : _customers) {
         if (customer.id && customer.id == _selected.id)
             customer.notes.append(note);
@@ -167,8 +149,6 @@ void CartCustomers::setPoints(qint64 customerId, double points)
             customer.points = JsonNumber(points);
     if (_selected.id == customerId)
         _selected.points = JsonNumber(points);
-    if (g_selected.id == customerId)
-        g_selected.points = JsonNumber(points);
     _host.announce(QStringLiteral("CustomerPointsChanged"));
 }
 

@@ -25,8 +25,6 @@ public:
     const QList<Customer> &customers() const { return _customers; }
     const Customer &selected() const { return _selected; }
     std::optional<double> discount() const { return _discount; }
-    // The process-wide copy of the cart's customer.
-    static const Customer &selectedProcessWide();
 
     // See InvoiceCubit::init, getCustomers, selectCustomer, showCustomerNotes,
     // appendCustomerNote, setCustomerPoints and isDefaultCustomer.

@@ -45,7 +45,7 @@ void CartDisplayFeed::send(const QList<Product> &products, const QList<double> &
     std::string text = R"({"total":)" + total.toJson().dump() + R"(,"products":[)";
     for (qsizetype i = 0; i < products.size(); ++i) {
         LineMessage &line = _lines[i];
-        const double price = products[i].price(); // follows the customer's price list
+        const double price = products[i].price(PriceList::baseKey()); // the display shows the base list (or a typed price)
         if (!line.valid || line.count != counts[i] || line.price != price) {
             Product copy = products[i];
             copy.count = counts[i];

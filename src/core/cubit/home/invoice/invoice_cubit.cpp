@@ -22,7 +22,6 @@
 #include "core/pricing/price_formatter.h"
 #include "core/pricing/scale_barcode.h"
 #include "core/pricing/tax_calculator.h"
-#include "core/model/current_price_list.h"
 #include "core/model/customer_pov_model.h"
 #include "core/network/api_exception.h"
 #include "core/network/my_connectivity.h"
@@ -95,11 +94,6 @@ void InvoiceCubit::setPrompts(CartPrompts prompts)
 void InvoiceCubit::setContext(CartContext context)
 {
     _context = std::move(context);
-}
-
-const Customer &InvoiceCubit::selectedCustomerS()
-{
-    return CartCustomers::selectedProcessWide();
 }
 
 const Init *InvoiceCubit::startupData() const
@@ -231,7 +225,7 @@ void InvoiceCubit::showLineAmount(qsizetype index)
 {
     // A line sold by amount shows what its count costs instead of its unit price.
     if (_selectedProducts[index].typeId == Product::soldByAmountType)
-        _priceControllers[index] = CartTextField::atEnd(Money::text2(_selectedProducts[index].price() * _counters[index]));
+        _priceControllers[index] = CartTextField::atEnd(Money::text2(_selectedProducts[index].price(priceList()) * _counters[index]));
 }
 
 void InvoiceCubit::increaseCounter(qsizetype index, std::optional<double> amount)
@@ -296,7 +290,7 @@ void InvoiceCubit::removeLine(qsizetype index)
 
 void InvoiceCubit::insertLine(qsizetype at, const Product &product, double count)
 {
-    _priceControllers.insert(at, CartTextField::atEnd(Money::text2(product.price())));
+    _priceControllers.insert(at, CartTextField::atEnd(Money::text2(product.price(priceList()))));
     _counterControllers.insert(at, CartTextField::atEnd(PriceFormatter::format(count)));
     _selectedProducts.insert(at, product);
     _display.insertLine(at);
@@ -311,7 +305,7 @@ void InvoiceCubit::replaceLines(const QList<Product> &products, const QList<doub
     _selectedProducts = products;
     _counters = counters;
     for (qsizetype i = 0; i < _selectedProducts.size(); ++i) {
-        _priceControllers.append(CartTextField::atEnd(Money::text2(_selectedProducts[i].price())));
+        _priceControllers.append(CartTextField::atEnd(Money::text2(_selectedProducts[i].price(priceList()))));
         _counterControllers.append(CartTextField::atEnd(PriceFormatter::format(_counters[i])));
     }
 }
@@ -352,7 +346,7 @@ bool InvoiceCubit::setGASCount(qsizetype index, double amount)
         return false;
     if (!validIndex(index))
         return false;
-    const double unitPrice = _selectedProducts[index].price();
+    const double unitPrice = _selectedProducts[index].price(priceList());
     // No count can be bought at a price of 0, and no amount below a halala buys one.
     if (!Money::greater(unitPrice, 0) || !Money::greater(amount, 0)) {
         sound(CartSounds::addToCartFailed);
@@ -370,10 +364,10 @@ void InvoiceCubit::resetPrice(std::optional<qsizetype> index)
 {
     if (index) {
         if (validIndex(*index))
-            _priceControllers[*index] = CartTextField::atEnd(Money::text2(_selectedProducts[*index].price()));
+            _priceControllers[*index] = CartTextField::atEnd(Money::text2(_selectedProducts[*index].price(priceList())));
     } else {
         for (qsizetype i = 0; i < _selectedProducts.size(); ++i)
-            _priceControllers[i] = CartTextField::atEnd(Money::text2(_selectedProducts[i].price()));
+            _priceControllers[i] = CartTextField::atEnd(Money::text2(_selectedProducts[i].price(priceList())));
     }
     emitState(QStringLiteral("ResetPrice"));
 }
@@ -532,7 +526,7 @@ void InvoiceCubit::getTotal()
     CartTotals totals;
     _linePricing = pricingRules().price(_selectedProducts, _counters);
     for (qsizetype i = 0; i < _selectedProducts.size(); ++i)
-        _priceControllers[i] = CartTextField::atEnd(Money::text2(_selectedProducts[i].price()));
+        _priceControllers[i] = CartTextField::atEnd(Money::text2(_selectedProducts[i].price(priceList())));
     for (const LinePricing &line : std::as_const(_linePricing))
         totals.add(line);
     _totals = totals;

@@ -83,8 +83,8 @@ public:
     const QList<Customer> &customers() const { return _customers.customers(); }
     const Customer &selectedCustomer() const { return _customers.selected(); }
     std::optional<double> customerDiscount() const { return _customers.discount(); }
-    // The process-wide copy of the cart's customer.
-    static const Customer &selectedCustomerS();
+    // The customer's price list ("custom_price"), which prices the lines.
+    const QString &priceList() const { return _customers.selected().customPrice; }
 
     const CartTextField &selectAllController() const { return _selectAll; }
 

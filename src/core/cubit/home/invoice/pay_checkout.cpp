@@ -407,7 +407,7 @@ Invoice PayCheckout::saleOfCart(const std::shared_ptr<Run> &run) const
     else
         sale.customer = customer;
     // The lines as priced when the run started.
-    applyLines(sale, run->products, run->lines);
+    applyLines(sale, run->products, run->lines, customer.customPrice);
     sale.invoiceDate = PaySupport::nowText(_session.clock());
     sale.payments = _rows.payments;
     if (_neighbours.tableId)

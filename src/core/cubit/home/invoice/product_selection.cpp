@@ -38,7 +38,7 @@ QFuture<void> ProductSelection::start(const std::optional<Product> &product, boo
         run->done.finish();
         return future;
     }
-    if (!Money::isZero(run->copy.price()))
+    if (!Money::isZero(run->copy.price(_cart.priceList())))
         _host.sound(CartSounds::addToCart);
     askOptions(run);
     return future;
@@ -80,12 +80,12 @@ void ProductSelection::askSize(const std::shared_ptr<Run> &run)
 void ProductSelection::countOrAskPrice(const std::shared_ptr<Run> &run)
 {
     // Looked up only now: while the pop-ups were open the cart may have changed.
-    const double copyPrice = run->copy.price();
+    const double copyPrice = run->copy.price(_cart.priceList());
     for (qsizetype i = 0; i < _cart.selectedProducts().size(); ++i) {
         if (!(_cart.selectedProducts()[i] == run->copy))
             continue;
         // Two price labels of the same item are one line only at the same price.
-        if (run->fromPriceLabel && !Money::equal(_cart.selectedProducts()[i].price(), copyPrice))
+        if (run->fromPriceLabel && !Money::equal(_cart.selectedProducts()[i].price(_cart.priceList()), copyPrice))
             continue;
         std::optional<double> amount;
         if (run->scaleProd)

@@ -29,7 +29,7 @@ SizesCubit::SizesCubit(Session &session, QObject *parent)
 
 Customer SizesCubit::cartCustomer() const
 {
-    return _customer ? _customer() : InvoiceCubit::selectedCustomerS();
+    return _customer ? _customer() : Customer{};
 }
 
 void SizesCubit::notice(const QString &key)

@@ -38,8 +38,8 @@ public:
     void setNotice(FeedbackSinks::NoticeSink notice) { _notice = std::move(notice); }
     // Closes the editor (after a save the back office took).
     void setCloseDialog(std::function<void()> closeDialog) { _closeDialog = std::move(closeDialog); }
-    // The cart's customer, read at the moment of use; unset: the process-wide
-    // cart customer (InvoiceCubit::selectedCustomerS).
+    // The cart's customer, read at the moment of use; unset, or a source
+    // without a cart: no customer (the walk-in one).
     void setCustomerSource(std::function<Customer()> customer) { _customer = std::move(customer); }
 
     // Fills the editor from a set, or empties it for a new one: 14 male

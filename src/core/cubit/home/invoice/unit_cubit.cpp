@@ -24,22 +24,23 @@ std::optional<qsizetype> lastLineOf(const InvoiceCubit &cart, const Product &pro
 UnitCubit::UnitCubit(QObject *parent) : Cubit(QStringLiteral("UnitCubit"), QStringLiteral("UnitInitial"), parent) {}
 
 void UnitCubit::init(const std::optional<Product> &product, const std::optional<Product> &productWithOptions,
-                     const std::optional<QList<Product>> &products)
+                     const std::optional<QList<Product>> &products, const QString &priceList)
 {
     if (products) {
         _selectedUnit = 0;
         _products = *products;
     }
     if (product) {
+        _priceList = priceList;
         _product = product->copyWith();
         if (productWithOptions) {
             _extras = productWithOptions->copyWith().extras;
-            _price = productWithOptions->price();
+            _price = productWithOptions->price(priceList);
         } else {
             _extras.clear();
             for (const Extras &group : product->extras)
                 _extras.append(group.copyWith(QList<SupOptions>{}));
-            _price = product->price();
+            _price = product->price(priceList);
         }
     }
     emitState(QStringLiteral("Init"));
@@ -86,7 +87,7 @@ void UnitCubit::updatePrice()
 {
     // Always from the catalogue price: an edited line's own price holds
     // its old options already.
-    _price = _product.price() + optionsPriceEffect(_extras);
+    _price = _product.price(_priceList) + optionsPriceEffect(_extras);
     emitState(QStringLiteral("ChangePrice"));
 }
 

@@ -24,10 +24,12 @@ public:
     // product first) the unit choice starts on the first. With `product` (the
     // catalogue product) the option groups start from `productWithOptions`
     // (the line being edited) when given, else empty, and the running price
-    // from that line's price, else the product's. What is not given stays.
+    // from that line's price, else the product's at `priceList` (the cart
+    // customer's). What is not given stays.
     void init(const std::optional<Product> &product = std::nullopt,
               const std::optional<Product> &productWithOptions = std::nullopt,
-              const std::optional<QList<Product>> &products = std::nullopt);
+              const std::optional<QList<Product>> &products = std::nullopt,
+              const QString &priceList = PriceList::baseKey());
 
     // The single choice of a radio group, the choices of a check-box group
     // (the group's whole selection), the typed note of a text group. Group
@@ -57,6 +59,7 @@ private:
     void logGroups() const;
     void updatePrice();
 
+    QString _priceList = PriceList::baseKey();
     qsizetype _selectedUnit = 0;
     QList<Product> _products;
     Product _product;

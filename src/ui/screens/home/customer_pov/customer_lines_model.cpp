@@ -3,7 +3,6 @@
 #include "core/pricing/money.h"
 #include "core/pricing/price_formatter.h"
 #include "core/pricing/tax_calculator.h"
-#include "core/model/current_price_list.h"
 #include "core/helpers/app_name.h"
 
 CustomerLinesModel::CustomerLinesModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -65,7 +64,7 @@ QString CustomerLinesModel::nameOf(const Product &line, const QString &language)
 double CustomerLinesModel::unitPriceOf(const Product &line)
 {
     // The default customer's price list: the display knows no other.
-    const double listed = line.price(CurrentPriceList::defaultKey());
+    const double listed = line.price(PriceList::baseKey());
     return getTax(taxRatesOf(line), listed, false).price;
 }
 

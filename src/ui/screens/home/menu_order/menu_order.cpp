@@ -199,7 +199,8 @@ QWidget *MenuOrder::productsList()
     auto *column = new QVBoxLayout(box);
     const int m = Length::w(5).rounded();
     column->setContentsMargins(m, 0, m, 0);
-    _lines = new OrderLinesModel(_session, _order.products, box);
+    _lines = new OrderLinesModel(_session, _order.products,
+                                 _order.customer ? _order.customer->customPrice : PriceList::baseKey(), box);
     _linesView = new QTableView(box);
     _linesView->setModel(_lines);
     _linesView->verticalHeader()->hide();

@@ -35,8 +35,8 @@ QPixmap roundedPicture(const QImage &image, int side)
 
 } // namespace
 
-OrderLinesModel::OrderLinesModel(const Session &session, const QList<Product> &products, QObject *parent)
-    : QAbstractTableModel(parent), _session(session), _products(products)
+OrderLinesModel::OrderLinesModel(const Session &session, const QList<Product> &products, const QString &priceList, QObject *parent)
+    : QAbstractTableModel(parent), _session(session), _products(products), _priceList(priceList)
 {
     std::reverse(_products.begin(), _products.end());
 }
@@ -100,11 +100,11 @@ QVariant OrderLinesModel::data(const QModelIndex &index, int role) const
     case UnitColumn:
         return p.unitName.value_or(QStringLiteral(" "));
     case PriceColumn:
-        return Money::text2(getTax(p, _session.zatcaPhase2()).price);
+        return Money::text2(getTax(p, _session.zatcaPhase2(), p.price(_priceList)).price);
     case CountColumn:
         return countText(p.count);
     case TotalColumn:
-        return Money::text2(p.count * getTax(p, _session.zatcaPhase2()).price);
+        return Money::text2(p.count * getTax(p, _session.zatcaPhase2(), p.price(_priceList)).price);
     default:
         return {};
     }

@@ -20,8 +20,9 @@ public:
     enum Column { NameColumn, UnitColumn, PriceColumn, CountColumn, TotalColumn, ColumnCount };
     static constexpr int BarcodeRole = Qt::UserRole + 1;
 
-    // Prices by the phase of `session`'s start-up data.
-    OrderLinesModel(const Session &session, const QList<Product> &products, QObject *parent = nullptr);
+    // Prices by the phase of `session`'s start-up data, at the price list of
+    // the order's customer.
+    OrderLinesModel(const Session &session, const QList<Product> &products, const QString &priceList, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -37,6 +38,7 @@ public:
 private:
     const Session &_session;
     QList<Product> _products; // shown order: last first
+    QString _priceList;
     mutable QHash<QString, QPixmap> _pictures;
     mutable QSet<QString> _requested;
 };

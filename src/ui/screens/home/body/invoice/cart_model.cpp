@@ -168,7 +168,7 @@ quint64 CartModel::lineState(qsizetype line) const
     h = mix(h, hashDouble(cart.counters().at(line)));
     h = mix(h, qHash(cart.priceControllers().at(line).text));
     h = mix(h, qHash(cart.counterControllers().at(line).text));
-    h = mix(h, hashDouble(cart.selectedProducts().at(line).price()));
+    h = mix(h, hashDouble(cart.selectedProducts().at(line).price(cart.priceList())));
     if (line < cart.linePricing().size()) {
         const LinePricing &lp = cart.linePricing().at(line);
         h = mix(h, hashDouble(lp.net));
@@ -211,7 +211,7 @@ void CartModel::fill(Row &row) const
         row.tax = Money::text2(line.gross - line.net);
         row.withTax = Money::text2(line.gross);
     } else {
-        const TaxBreakdown taxes = getTax(p, _session.zatcaPhase2());
+        const TaxBreakdown taxes = getTax(p, _session.zatcaPhase2(), p.price(cart.priceList()));
         row.total = Money::text2(count * taxes.price);
         row.tax = Money::text2(count * taxes.taxes());
         row.withTax = Money::text2(count * taxes.unitAmount());

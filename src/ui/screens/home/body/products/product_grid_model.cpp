@@ -94,6 +94,12 @@ void ProductGridModel::setRows(QList<qsizetype> rows)
     }
 }
 
+void ProductGridModel::setPriceList(const QString &priceList)
+{
+    _priceList = priceList;
+    pricesChanged();
+}
+
 void ProductGridModel::pricesChanged()
 {
     if (!_rows.isEmpty())
@@ -121,7 +127,7 @@ QVariant ProductGridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: return AppName::translate(p->arName, p->enName, _session.language);
     case ProductRole: return QVariant::fromValue(static_cast<const void *>(p));
     case BarcodeRole: return p->barcode.value_or(QString());
-    case PriceRole: return p->price();
+    case PriceRole: return p->price(_priceList);
     case PinnedRole: return p->pinned;
     case ImageRole: {
         if (!p->image || p->image->isEmpty())

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPointer>
 
+#include "core/model/product.h"
+
 class ProductsCubit;
 class Session;
 struct Product;
@@ -23,7 +25,7 @@ public:
     enum Role {
         ProductRole = Qt::UserRole + 1, // const Product * (valid until the next refresh)
         BarcodeRole,
-        PriceRole,    // double: the price for the cart's current customer
+        PriceRole,    // double: the price at the cart customer's price list
         PinnedRole,   // bool
         ImageRole,    // QImage from the network, null while none
     };
@@ -44,6 +46,8 @@ public:
     void refresh(bool fromTop = false);
     // The prices follow the cart's customer: every tile is drawn again.
     void pricesChanged();
+    // The cart customer's price list (until set: the base list); prices change.
+    void setPriceList(const QString &priceList);
     // How many pinned tiles are shown at most, until the grid's end asks for more.
     int pinnedShown() const { return _pinnedShown; }
 
@@ -58,6 +62,7 @@ private:
     int _pinnedShown;
     quint64 _revision = 0; // of the catalogue the rows point into
     qsizetype _pins = 0;    // how many were pinned then
+    QString _priceList = PriceList::baseKey();
     mutable QHash<QString, QImage> _images;
     mutable QSet<QString> _requested;
 };

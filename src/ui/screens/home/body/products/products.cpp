@@ -120,12 +120,14 @@ Products::Products(Session &session, QWidget *parent)
 
     if (_products)
         connect(_products, &Cubit::stateChanged, this, &Products::productsChanged);
-    if (_invoice)
+    if (_invoice) {
+        _grid->gridModel()->setPriceList(_invoice->priceList());
         connect(_invoice, &Cubit::stateChanged, this, [this](const QString &state) {
             // A drop-down's new hits change no price.
             if (state != QLatin1String("FilteredItems"))
-                _grid->gridModel()->pricesChanged();
+                _grid->gridModel()->setPriceList(_invoice->priceList());
         });
+    }
     productsChanged(_products ? _products->state() : QString());
     build();
 }

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/invoice/unit_cubit.h"
 #include "core/pricing/money.h"
@@ -147,7 +148,9 @@ QFuture<std::optional<Product>> chooseOptions(Session &session, QWidget *context
     UnitCubit *unit = BlocProvider::of<UnitCubit>(context);
     if (!unit)
         return QtFuture::makeReadyFuture(productWithOptions);
-    unit->init(product, productWithOptions ? std::optional<Product>(productWithOptions->copyWith()) : std::nullopt);
+    const InvoiceCubit *cart = BlocProvider::of<InvoiceCubit>(context);
+    unit->init(product, productWithOptions ? std::optional<Product>(productWithOptions->copyWith()) : std::nullopt, std::nullopt,
+               cart ? cart->priceList() : PriceList::baseKey());
     for (const Extras &group : product.extras)
         qCDebug(lcState) << "options of the product" << QString::fromStdString(group.toJson().dump());
 

@@ -40,7 +40,7 @@ UnitRow::UnitRow(qsizetype position, UnitCubit *unit, Product product, InvoiceCu
     row->addWidget(_barcode, 1);
     _unitName = cell(AppName::translate(_product.unitName, _product.enUnitName, language), this);
     row->addWidget(_unitName, 1);
-    _price = cell(Money::text2(_product.price()), this);
+    _price = cell(Money::text2(_product.price(_cart ? _cart->priceList() : PriceList::baseKey())), this);
     row->addWidget(_price, 1);
 
     connect(_radio, &QRadioButton::clicked, this, [this] { choose(); });

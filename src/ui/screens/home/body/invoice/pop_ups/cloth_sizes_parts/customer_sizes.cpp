@@ -178,7 +178,7 @@ QFuture<std::optional<Size>> customerSizes(Session &session, QWidget *context)
 {
     auto *sizes = new SizesCubit(session);
     const QPointer<InvoiceCubit> cart(BlocProvider::of<InvoiceCubit>(context));
-    sizes->setCustomerSource([cart] { return cart ? cart->selectedCustomer() : InvoiceCubit::selectedCustomerS(); });
+    sizes->setCustomerSource([cart] { return cart ? cart->selectedCustomer() : Customer{}; });
     const QPointer<QWidget> contextGuard(context);
     sizes->setNotice([contextGuard](const QString &key) { AppToast::toast(key, contextGuard.data()); });
 
@@ -192,7 +192,7 @@ QFuture<std::optional<Size>> customerSizes(Session &session, QWidget *context)
     *self = content;
     sizes->getSizes();
 
-    const Customer customer = cart ? cart->selectedCustomer() : InvoiceCubit::selectedCustomerS();
+    const Customer customer = cart ? cart->selectedCustomer() : Customer{};
     AppAlertDialogOptions options;
     options.title = AppText::translate(context, QStringLiteral("viewSizes")) + QLatin1Char(' ') +
                     AppName::translate(customer.arName, customer.enName, session.language);

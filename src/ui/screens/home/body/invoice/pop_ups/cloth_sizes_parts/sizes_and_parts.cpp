@@ -148,7 +148,7 @@ QFuture<void> clothSizesParts(Session &session, QWidget *context, const std::opt
 {
     auto *sizes = new SizesCubit(session);
     const QPointer<InvoiceCubit> cart(BlocProvider::of<InvoiceCubit>(context));
-    sizes->setCustomerSource([cart] { return cart ? cart->selectedCustomer() : InvoiceCubit::selectedCustomerS(); });
+    sizes->setCustomerSource([cart] { return cart ? cart->selectedCustomer() : Customer{}; });
     const QPointer<QWidget> contextGuard(context);
     sizes->setNotice([contextGuard](const QString &key) { AppToast::toast(key, contextGuard.data()); });
     sizes->init(selectedSize);

@@ -210,7 +210,7 @@ void ProductSelection::selectProduct(const std::optional<Product> &product)
     setText(countField, QStringLiteral("1"));
     if (product) {
         setText(priceField, Money::text2(costOf(*product)));
-        setText(sellPriceField, Money::text2(product->price()));
+        setText(sellPriceField, Money::text2(product->price(PriceList::baseKey()))); // the store's own price
         setText(availableField, QString::number(product->availableCount));
     } else {
         for (int f : {priceField, sellPriceField, availableField})
