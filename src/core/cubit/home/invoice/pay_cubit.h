@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "core/cubit/cubit.h"
+#include "core/cubit/home/invoice/checkout_refusals.h"
 #include "core/cubit/home/invoice/pay_checkout.h"
+#include "core/cubit/home/invoice/pay_snapshot.h"
 #include "core/cubit/home/invoice/credit_invoice_payment.h"
 #include "core/cubit/home/invoice/pay_cubit_hooks.h"
 #include "core/cubit/home/invoice/pay_rows.h"
@@ -58,10 +60,10 @@ public:
     static inline const QString printCountKey = QStringLiteral("print_count");
     static inline const QString offlineQueueKey = QStringLiteral("invoice");
     // The method ids checkout treats specially.
-    static constexpr qint64 creditMethodId = 1;
-    static constexpr qint64 cashMethodId = 2;
-    static constexpr qint64 madaMethodId = 3;
-    static constexpr qint64 balanceMethodId = 16;
+    static constexpr qint64 creditMethodId = CheckoutRules::creditMethodId;
+    static constexpr qint64 cashMethodId = CheckoutRules::cashMethodId;
+    static constexpr qint64 madaMethodId = CheckoutRules::madaMethodId;
+    static constexpr qint64 balanceMethodId = CheckoutRules::balanceMethodId;
 
     explicit PayCubit(Session &session, QObject *parent = nullptr);
     ~PayCubit() override;
@@ -234,6 +236,8 @@ public:
     // taken off the customer): the points typed when they are worth those
     // lines, else what the lines are worth in points; 0 without such lines.
     double pointsPaid() const;
+    // The pay state a checkout run reads, taken now (amounts as money).
+    PaySnapshot snapshot() const;
     // The methods and accounts the start-up data offers (none without it).
     QList<PaymentMethods> offeredMethods() const;
     QList<PaymentAccounts> offeredAccounts() const;
