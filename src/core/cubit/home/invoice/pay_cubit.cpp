@@ -635,7 +635,36 @@ std::optional<QString> PayCubit::takeBackUncharged(qint64 refusedId)
 
 void PayCubit::deductFromBalance()
 {
-    _checkout.deductFromBalance();
+    if (!_cart)
+        return;
+    // The sending step took the points off the stored customer; the cart's
+    // copy follows for this session.
+    const double spent = pointsPaid();
+    if (!(spent > 0))
+        return;
+    const std::optional<qint64> id = _cart->selectedCustomer().id;
+    if (!id)
+        return;
+    for (const Customer &c : _cart->customers()) {
+        if (c.id == id) {
+            _cart->setCustomerPoints(*id, std::max(0.0, c.points.value() - spent));
+            return;
+        }
+    }
+}
+
+void PayCubit::releaseCart()
+{
+    setPaymentOpen(false);
+    if (_cart && !_cart->selectedProducts().isEmpty())
+        _cart->deleteData();
+}
+
+QFuture<void> PayCubit::printSale(const QWidget *context, const Invoice &sale)
+{
+    PrintRequest request;
+    request.invData = sale;
+    return selectPrinter(context, request);
 }
 
 QFuture<void> PayCubit::selectPrinter(const QWidget *context, const PrintRequest &request)
