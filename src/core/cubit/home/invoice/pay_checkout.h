@@ -1,40 +1,57 @@
 #pragma once
 
 #include <QFuture>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <optional>
 
+#include "core/cubit/home/invoice/checkout_refusals.h"
 #include "core/cubit/home/invoice/pay_cubit_hooks.h"
+#include "core/cubit/home/invoice/pay_snapshot.h"
 #include "core/model/invoice.h"
 #include "core/repository/offline_queue.h"
 
-class PayCubit;
 class PayHost;
+class QObject;
 class QWidget;
 class Session;
-struct PayRows;
-struct PrintRequest;
 
-// The checkout of the pay dialog: one run at a time prices a snapshot of
-// the cart, checks the payments against it, charges a card, takes the
+// What the checkout asks of the holder that owns it, besides PayHost.
+class CheckoutHost
+{
+public:
+    // Lives as long as the holder: a run's later steps stop once it is gone.
+    virtual QObject *lifetime() = 0;
+    // The pay state as it stands now.
+    virtual PaySnapshot snapshot() const = 0;
+    // The payment lines a run posts (the dialog and the receipt read them).
+    virtual void takePayments(const QList<Payments> &lines) = 0;
+    // The sale has left the till: the dialog lets the cart go and the cart
+    // is emptied.
+    virtual void releaseCart() = 0;
+    // The balance the recorded sale spent leaves the cart's customer.
+    virtual void deductFromBalance() = 0;
+    // Hands the recorded sale to printing.
+    virtual QFuture<void> printSale(const QWidget *context, const Invoice &sale) = 0;
+
+protected:
+    ~CheckoutHost() = default;
+};
+
+// The checkout of the pay dialog: one run at a time takes a snapshot of the
+// pay state, checks it (checkout_refusals.h), charges a card, takes the
 // numbers, journals and posts the sale, then prints it and clears the cart.
 // It holds the sale of the cart being paid from its numbers until it is
 // recorded, so a retry of the same cart never takes new numbers or charges
-// the card twice. Part of PayCubit, whose finishPayment and deductFromBalance
-// say what each promises; printing after the sale goes through the holder's
-// selectPrinter.
+// the card twice. Owned by PayCubit, whose finishPayment says what it
+// promises; it reads the holder only through CheckoutHost and PayHost.
 class PayCheckout
 {
 public:
-    // `pay` is read through its public face and bounds the replies' lifetime.
-    PayCheckout(PayCubit &pay, PayHost &host, PayRows &rows, Session &session)
-        : _pay(pay), _host(host), _rows(rows), _session(session)
-    {
-    }
+    PayCheckout(CheckoutHost &holder, PayHost &host, Session &session) : _holder(holder), _host(host), _session(session) {}
 
     QFuture<void> finishPayment(const QWidget *context, bool printing);
-    void deductFromBalance();
     bool isSaving() const { return _saving; }
     const Invoice *lastSale() const { return _lastSale.get(); }
     void setCardTerminal(CardPurchase purchase) { _cardPurchase = std::move(purchase); }
@@ -73,18 +90,25 @@ private:
     // retry of the same cart has the same key.
     static QString cartKey(const Invoice &sale, const QString &language);
     static void withApproval(Invoice &sale, const CardTerminalReply &approval);
-    Invoice saleOfCart(const std::shared_ptr<Run> &run) const;
+    Invoice saleOfCart(const Run &run) const;
     // Gives the run its numbers: the held ones for the same cart; for another
     // cart the held sale is let go (a charged card set aside on record first)
     // and new numbers are taken, unless the held ones were never spent.
     bool holdFor(const std::shared_ptr<Run> &run, const QString &cart);
+    // The run's steps, in order.
+    void checkoutStart(const std::shared_ptr<Run> &run);
+    void checkoutCharge(const std::shared_ptr<Run> &run);
+    void cardReplied(const std::shared_ptr<Run> &run, qint64 charging, const CardTerminalReply &reply);
+    void cardNotCharged(const std::shared_ptr<Run> &run, qint64 charging);
+    void cardAnswerUnknown(const std::shared_ptr<Run> &run, qint64 charging,
+                           const std::shared_ptr<QFuture<CardTerminalReply>> &late);
     void checkoutSend(const std::shared_ptr<Run> &run);
     void checkoutSent(const std::shared_ptr<Run> &run);
+    QFuture<void> afterSale(const std::shared_ptr<Run> &run);
     void checkoutDone(const std::shared_ptr<Run> &run);
 
-    PayCubit &_pay;
+    CheckoutHost &_holder;
     PayHost &_host;
-    PayRows &_rows;
     Session &_session;
     CardPurchase _cardPurchase;
     PayNeighbours _neighbours;

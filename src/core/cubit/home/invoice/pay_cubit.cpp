@@ -390,17 +390,63 @@ void PayCubit::setCouponText(const QString &text)
 
 std::optional<QString> PayCubit::approvalCodeError() const
 {
-    // A code with control bytes or of no sane length is never stored nor posted.
-    const QString typed = _approvalCode.trimmed();
-    if (!typed.isEmpty() && !Invoice::keepableCardReference(typed))
-        return InvoiceRepository::approvalCodeUnreadable;
-    // With the card terminal on, the terminal's own approval is the proof.
-    if (SettingsRepository(_session.store()).geideaOption() && _checkout.hasCardTerminal())
-        return std::nullopt;
     const double card = _rows.amounts.size() > 1 ? amountOf(_rows.amounts[1]).value_or(0) : 0;
-    if (Money::greater(card, 0) && _approvalCode.trimmed().isEmpty())
-        return QStringLiteral("must_enter_approval_code");
-    return std::nullopt;
+    return CheckoutRules::approvalCodeError(_approvalCode, Money::of(card),
+                                            SettingsRepository(_session.store()).geideaOption() && _checkout.hasCardTerminal());
+}
+
+PaySnapshot PayCubit::snapshot() const
+{
+    PaySnapshot pay;
+    if (_cart) {
+        pay.products = _cart->selectedProducts();
+        pay.customer = _cart->selectedCustomer();
+    }
+    pay.lines = pricedLines();
+    for (const LinePricing &line : std::as_const(pay.lines))
+        pay.total += Money::of(line.total);
+    pay.totalShown = Money::of(_rows.totalAfterDiscount);
+    pay.quickPay = _rows.isQuickPay;
+    const bool accountsOffered = !offeredAccounts().isEmpty();
+    const auto accountText = [](const PaymentAccounts &a) { return a.id ? QString::number(*a.id) : QString(); };
+    for (qsizetype i = 0; i < _rows.amounts.size(); ++i) {
+        PaySnapshotRow row;
+        row.typed = !_rows.amounts[i].trimmed().isEmpty();
+        if (const auto amount = amountOf(_rows.amounts[i]))
+            row.amount = Money::of(*amount);
+        if (_rows.isQuickPay && i < 2) {
+            // Booked by the same rule as the pay dialog's method tiles.
+            const qint64 id = i == 0 ? cashMethodId : madaMethodId;
+            const PaymentMethods method = methodOrSecond(id);
+            row.methodId = method.id.value_or(id);
+            row.accountId = accountsOffered ? accountText(accountFor(method)) : QString();
+        } else if (!_rows.isQuickPay) {
+            row.methodId = _rows.paymentMethods.value(i).id;
+            row.accountId = accountText(_rows.paymentAccounts.value(i));
+        }
+        pay.rows.append(row);
+    }
+    const Customer &customer = pay.customer;
+    if (customer.creditLimit)
+        pay.creditLimit = Money::of(customer.creditLimit->value());
+    pay.creditOwed = Money::of(customer.wantedAmount ? customer.wantedAmount->value() : 0);
+    pay.balanceWorth = Money::of(balanceWorth());
+    pay.donationText = _donation;
+    if (const auto donation = amountOf(_donation))
+        pay.donation = Money::of(*donation);
+    pay.hasCharity = _charity.has_value();
+    if (_charity && _charity->accountId)
+        pay.charityAccountId = JsonRead::textForm(_charity->accountId->toJson());
+    pay.approvalCode = _approvalCode;
+    pay.cardTerminalOn = SettingsRepository(_session.store()).geideaOption();
+    pay.hasCardTerminal = _checkout.hasCardTerminal();
+    pay.adj = _rows.adj;
+    pay.pointValue = _init ? _init->pointValue.value_or(0) : 0;
+    pay.notes = _notes;
+    pay.invoiceType = _invoiceType;
+    pay.orderType = _orderType;
+    pay.lastInvoiceNo = _init ? _init->lastInvoiceNo : std::nullopt;
+    return pay;
 }
 
 // ---- Invoice discount, coupon, loyalty, donation ---------------------------
@@ -589,7 +635,36 @@ std::optional<QString> PayCubit::takeBackUncharged(qint64 refusedId)
 
 void PayCubit::deductFromBalance()
 {
-    _checkout.deductFromBalance();
+    if (!_cart)
+        return;
+    // The sending step took the points off the stored customer; the cart's
+    // copy follows for this session.
+    const double spent = pointsPaid();
+    if (!(spent > 0))
+        return;
+    const std::optional<qint64> id = _cart->selectedCustomer().id;
+    if (!id)
+        return;
+    for (const Customer &c : _cart->customers()) {
+        if (c.id == id) {
+            _cart->setCustomerPoints(*id, std::max(0.0, c.points.value() - spent));
+            return;
+        }
+    }
+}
+
+void PayCubit::releaseCart()
+{
+    setPaymentOpen(false);
+    if (_cart && !_cart->selectedProducts().isEmpty())
+        _cart->deleteData();
+}
+
+QFuture<void> PayCubit::printSale(const QWidget *context, const Invoice &sale)
+{
+    PrintRequest request;
+    request.invData = sale;
+    return selectPrinter(context, request);
 }
 
 QFuture<void> PayCubit::selectPrinter(const QWidget *context, const PrintRequest &request)

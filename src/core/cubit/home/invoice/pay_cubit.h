@@ -8,7 +8,9 @@
 #include <optional>
 
 #include "core/cubit/cubit.h"
+#include "core/cubit/home/invoice/checkout_refusals.h"
 #include "core/cubit/home/invoice/pay_checkout.h"
+#include "core/cubit/home/invoice/pay_snapshot.h"
 #include "core/cubit/home/invoice/credit_invoice_payment.h"
 #include "core/cubit/home/invoice/pay_cubit_hooks.h"
 #include "core/cubit/home/invoice/pay_rows.h"
@@ -48,8 +50,9 @@ struct Invoice;
 // "SetPaymentAccounts", "SetInvoiceType", "ChangeOrderType",
 // "RemovePayment", "AddPayment", "FieldChanged".
 // Its parts (start-up data, checkout, a credit payment, printing) reach it
-// only through its public face, the rows it hands them and PayHost.
-class PayCubit : public Cubit, private PayHost
+// only through its public face, the rows it hands them and PayHost; the
+// checkout only through PayHost, CheckoutHost and the snapshot it takes.
+class PayCubit : public Cubit, private PayHost, private CheckoutHost
 {
     Q_OBJECT
 public:
@@ -58,10 +61,10 @@ public:
     static inline const QString printCountKey = QStringLiteral("print_count");
     static inline const QString offlineQueueKey = QStringLiteral("invoice");
     // The method ids checkout treats specially.
-    static constexpr qint64 creditMethodId = 1;
-    static constexpr qint64 cashMethodId = 2;
-    static constexpr qint64 madaMethodId = 3;
-    static constexpr qint64 balanceMethodId = 16;
+    static constexpr qint64 creditMethodId = CheckoutRules::creditMethodId;
+    static constexpr qint64 cashMethodId = CheckoutRules::cashMethodId;
+    static constexpr qint64 madaMethodId = CheckoutRules::madaMethodId;
+    static constexpr qint64 balanceMethodId = CheckoutRules::balanceMethodId;
 
     explicit PayCubit(Session &session, QObject *parent = nullptr);
     ~PayCubit() override;
@@ -153,7 +156,7 @@ public:
     std::optional<QString> takeBackUncharged(qint64 refusedId);
     // After a recorded sale: the balance spent leaves the cart's copy of the
     // customer's points (the sending step stored the deduction).
-    void deductFromBalance();
+    void deductFromBalance() override;
     // Hands a sale, an earlier invoice or the day's sales to printing.
     QFuture<void> selectPrinter(const QWidget *context, const PrintRequest &request);
     // Shares a sale's receipt as a PDF through the print step (an earlier
@@ -234,6 +237,8 @@ public:
     // taken off the customer): the points typed when they are worth those
     // lines, else what the lines are worth in points; 0 without such lines.
     double pointsPaid() const;
+    // The pay state a checkout run reads, taken now (amounts as money).
+    PaySnapshot snapshot() const override;
     // The methods and accounts the start-up data offers (none without it).
     QList<PaymentMethods> offeredMethods() const;
     QList<PaymentAccounts> offeredAccounts() const;
@@ -250,6 +255,11 @@ private:
     void takeStartupData(std::optional<Init> init) override;
     void prepareCheckout() override;
     void refreshTotal() override;
+    // CheckoutHost
+    QObject *lifetime() override { return this; }
+    void takePayments(const QList<Payments> &lines) override { _rows.payments = lines; }
+    void releaseCart() override;
+    QFuture<void> printSale(const QWidget *context, const Invoice &sale) override;
 
     const Customer *selectedCustomer() const;
     bool hasBalanceRow() const;
@@ -277,7 +287,7 @@ private:
     QMetaObject::Connection _cartCleared;
 
     PayStartup _startup{*this, *this, _session};
-    PayCheckout _checkout{*this, *this, _rows, _session};
+    PayCheckout _checkout{*this, *this, _session};
     CreditInvoicePayment _credit{*this, *this, _rows, _session};
     SalePrintHandoff _printHandoff{*this, _session};
 };
