@@ -358,7 +358,7 @@ private Q_SLOTS:
     {
         QList<Product> products = menuOrder(0, "menu").products;
         products[2].image = bo->url() + QStringLiteral("/storage/images/juice.png");
-        OrderLinesModel lines(bo.session, products);
+        OrderLinesModel lines(bo.session, products, PriceList::baseKey());
         const QModelIndex juice = lines.index(0, OrderLinesModel::NameColumn);
         QVERIFY(juice.data(Qt::DecorationRole).isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!juice.data(Qt::DecorationRole).value<QPixmap>().isNull(), 20000);
