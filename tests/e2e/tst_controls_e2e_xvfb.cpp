@@ -32,7 +32,7 @@ class TestControlsE2E : public PayingTest
         QRect last;
         QElapsedTimer still;
         still.start();
-        (void)QTest::qWaitFor(
+        waitUntil(
             [&] {
                 const QRect now(control->mapTo(window, QPoint(0, 0)), control->size());
                 if (now != last) {
@@ -41,7 +41,7 @@ class TestControlsE2E : public PayingTest
                 }
                 return still.elapsed() > 400;
             },
-            10000);
+            QStringLiteral("a control to come to rest"));
         return last;
     }
     // The row of the open invoice list that shows that number, as its cells' texts.
