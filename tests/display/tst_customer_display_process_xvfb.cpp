@@ -57,14 +57,14 @@ private Q_SLOTS:
     {
         // The back office, over TLS with its own authority, serves the pictures.
         BackOfficeFixture office;
-        await(MultiWindowService::createWindow(), 60000);
+        await(MultiWindowService::createWindow());
         CustomerWindow *window = MultiWindowService::customerWindow();
         QVERIFY(window && window->isRunning());
 
         // The store's slides, in both languages, as the main window sends them.
         CustomerPOVModel cart;
         cart.sliderImages = Slider{{office.url("/storage/images/slide-ar.png")}, {office.url("/storage/images/slide-en.png")}};
-        QCOMPARE(await(MultiWindowService::emitModel(cart), 60000), MultiWindowService::successReply);
+        QCOMPARE(await(MultiWindowService::emitModel(cart)), MultiWindowService::successReply);
 
         // The display asked for its language's picture and got it.
         QTRY_VERIFY_WITH_TIMEOUT(!office->requestsTo("/storage/images/slide-ar.png").isEmpty()

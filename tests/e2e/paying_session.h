@@ -118,7 +118,7 @@ public:
     // default customer again).
     void awaitSaved(qsizetype n)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(posts().size(), n, 60000);
+        QTRY_COMPARE(posts().size(), n);
         QTRY_VERIFY(cartShownEmpty());
         expected = reckoner::Cart();
     }
@@ -152,7 +152,7 @@ public:
     void cancelPrinters()
     {
         // It opens after checkout ends: until then the only "Cancel" is the pay bar's.
-        QTRY_VERIFY_WITH_TIMEOUT(openDialog<Printers>(), 10000);
+        QTRY_VERIFY(openDialog<Printers>());
         ACT(click(tr("cancel"), QAccessible::Button));
         QTRY_VERIFY2(!openDialog<DialogFrame>(), qPrintable(openDialogs()));
     }

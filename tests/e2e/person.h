@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "untimed_try.h"
+
 class QAbstractItemView;
 class QModelIndex;
 
@@ -45,12 +47,12 @@ inline void bothLanguages()
 // person's pace. A scanner is a burst of keys ending in Enter.
 //
 // Steps wait, as a person does, for the screen to settle (a dialog sliding
-// in, a list loading, a notice passing over a field) up to a limit, then
-// report the last reason.
+// in, a list loading, a notice passing over a field), with no clock: a
+// control that never becomes usable ends the walk by its watchdog, which
+// logs what was awaited and the last reason it could not be used.
 class Person
 {
 public:
-    static constexpr int patienceMs = 20000;
     // Far above the scanner's gap between keys: typed text never reads as a scan.
     static constexpr int keyPauseMs = 140;
     // A control must have kept its place this long before it is clicked.
@@ -75,16 +77,16 @@ public:
     bool sees(const QString &text) const;
 
     // Clicks the control that shows or is named `text`.
-    Act click(const QString &text, QAccessible::Role role = QAccessible::NoRole, int patience = patienceMs);
+    Act click(const QString &text, QAccessible::Role role = QAccessible::NoRole);
     // Clicks a spot of a control that draws several targets itself (an icon
     // in a list's row), given in the control's coordinates.
-    Act clickAt(QWidget *control, QPoint point, int patience = patienceMs);
+    Act clickAt(QWidget *control, QPoint point);
     // Clicks the input named or labelled `name`, selects what it holds and types `text` over it.
-    Act fill(const QString &name, const QString &text, int patience = patienceMs);
+    Act fill(const QString &name, const QString &text);
     // Clicks the row, cell or tile of a visible list, table or grid that shows `text`.
-    Act clickItem(const QString &text, int patience = patienceMs);
+    Act clickItem(const QString &text);
     // Clicks the cell in `column` of the row of a visible list or table that shows `rowText`.
-    Act clickCell(const QString &rowText, int column, int patience = patienceMs);
+    Act clickCell(const QString &rowText, int column);
     // Types into the focused widget.
     Act type(const QString &text);
     // A key pressed on the window (to the focused widget).
@@ -102,7 +104,8 @@ private:
     QWidget *inputNow(const QString &name, QString *why) const;
     Act clickOn(QWidget *control, QPoint at);
     QAbstractItemView *itemView(const QString &text, QModelIndex *found, QString *why, int column = -1) const;
-    Act waitFor(const std::function<QWidget *(QString *why)> &look, int patience, QWidget **found);
+    // The control `look` gives once a person can use it and it stands still; waits with no clock.
+    QWidget *waitFor(const QString &what, const std::function<QWidget *(QString *why)> &look);
 
     std::function<QWidget *()> _window;
 };

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QFileInfo>
 #include <QTableView>
 #include <QLabel>
@@ -166,39 +167,39 @@ public:
     }
     // The printers dialog's row of the printer listening on that loopback
     // port, once the scan lists it (other printers of this machine may be
-    // listed too); empty when it is not listed in time. `seen`: the rows listed.
-    QString printerRow(quint16 port, QStringList *seen = nullptr) const
+    // listed too); the wait, with no clock, logs the rows listed.
+    QString printerRow(quint16 port) const
     {
         QString row;
+        const auto listed = [&](QStringList *rows) {
+            const Printers *list = openDialog<Printers>();
+            for (int r = 0; list && r < list->model()->rowCount(); ++r) {
+                *rows << list->model()->index(r, 0).data().toString();
+                if (const POSPrinterPtr p = list->model()->printerAt(r); p && p->port == std::optional<int>(port))
+                    row = rows->last();
+            }
+            return !row.isEmpty();
+        };
         QStringList rows;
-        (void)QTest::qWaitFor(
-            [&] {
-                const Printers *list = openDialog<Printers>();
+        if (!listed(&rows)) {
+            Awaiting awaiting(QStringLiteral("the printer on port %1 in the printers list").arg(port));
+            while (!listed(&rows)) {
+                awaiting.tell(rows.join(QStringLiteral(" | ")));
                 rows.clear();
-                for (int r = 0; list && r < list->model()->rowCount(); ++r) {
-                    rows << list->model()->index(r, 0).data().toString();
-                    if (const POSPrinterPtr p = list->model()->printerAt(r); p && p->port == std::optional<int>(port))
-                        row = rows.last();
-                }
-                return !row.isEmpty();
-            },
-            60000);
-        if (seen)
-            *seen = rows;
+                QTest::qWait(50);
+            }
+        }
         return row;
     }
     // Clicks the row of the printer on that port in the printers dialog;
     // done once the dialog has closed.
     Act choosePrinter(quint16 port)
     {
-        QStringList seen;
-        const QString row = printerRow(port, &seen);
-        if (row.isEmpty())
-            return Act::failed(QStringLiteral("no printer on port %1 in the printers list: %2").arg(port).arg(seen.join(" | ")));
+        const QString row = printerRow(port);
         if (Act act = clickItem(row); !act)
             return act;
-        if (!QTest::qWaitFor([&] { return !printersAsking(); }, patienceMs))
-            return Act::failed(QStringLiteral("the printers list stayed open after a click on \"%1\": %2").arg(row, openDialogs()));
+        waitUntil([&] { return !printersAsking(); },
+                  QStringLiteral("the printers list to close after a click on \"%1\"").arg(row));
         return {};
     }
     // The dialogs on the screen, by their bodies' kinds (for failure messages).
@@ -226,20 +227,22 @@ public:
     }
     // F6, F7 or F8 until a pay dialog opens: while the start-up data still
     // loads the till says so ("paymentLoading") and opens nothing, and the
-    // cashier presses again once that notice has gone.
+    // cashier presses again once that notice has gone. Every press is
+    // answered by the one or the other: no press is repeated on a clock.
     Act pressToPay(Qt::Key key)
     {
         const auto payOpen = [&] { return openDialog<QuickPayBody>() || dialogNamed(QStringLiteral("payDialogBody")); };
-        QElapsedTimer trying;
-        trying.start();
-        while (trying.elapsed() < 60000) {
+        const QString pressed = QKeySequence(key).toString();
+        for (;;) {
             if (Act act = press(key); !act)
                 return act;
-            if (QTest::qWaitFor([&] { return payOpen() || toastShown(QStringLiteral("paymentLoading")); }, 10000) && payOpen())
+            waitUntil([&] { return payOpen() || toastShown(QStringLiteral("paymentLoading")); },
+                      QStringLiteral("a pay dialog, or the notice that payment data is loading, after %1").arg(pressed));
+            if (payOpen())
                 return {};
-            (void)QTest::qWaitFor([&] { return !toastShown(QStringLiteral("paymentLoading")); }, 10000);
+            waitUntil([&] { return !toastShown(QStringLiteral("paymentLoading")); },
+                      QStringLiteral("the notice that payment data is loading to go, after %1").arg(pressed));
         }
-        return Act::failed(QStringLiteral("no pay dialog opened: %1").arg(openDialogs()));
     }
     // The first text on screen that does not lie inside the window (empty:
     // none), or "nothing shown" while fewer than four texts are up.
@@ -276,7 +279,7 @@ public:
         if (dir.isEmpty())
             return;
         QDir().mkpath(QString::fromLocal8Bit(dir));
-        QTRY_VERIFY_WITH_TIMEOUT(dialogsAtRest(), 10000);
+        QTRY_VERIFY(dialogsAtRest());
         QCoreApplication::processEvents();
         QVERIFY(fx->app->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
     }
@@ -451,7 +454,7 @@ public:
         ACT(click(tr("logout")));
         QTRY_VERIFY(sees(tr("signOutConfirm").arg(QString::number(parked), QString::number(queued))));
         ACT(click(tr("yes"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(fx->routes(), QStringList{"/LoginScreen"}, 60000);
+        QTRY_COMPARE(fx->routes(), QStringList{"/LoginScreen"});
     }
 
     // Opens the drawer with its app-bar button and clicks the entry of that locale key.
@@ -475,16 +478,16 @@ public:
         if (opensShift) {
             ACT(fill(tr("open_box_amount"), "150"));
             ACT(click(tr("open"), QAccessible::Button));
-            QTRY_VERIFY_WITH_TIMEOUT(!find<OpenShiftDialog>(), 60000);
+            QTRY_VERIFY(!find<OpenShiftDialog>());
         }
         // Home is the page. A notice the till gives as it opens (refused
         // records found at start) may already stand over it, sooner or later
         // than this check looks: the test that expects one reads it.
-        QTRY_VERIFY2_WITH_TIMEOUT(homeIsThePage(), qPrintable(fx->routes().join(", ") + " | " + openDialogs()), 60000);
+        QTRY_VERIFY2(homeIsThePage(), qPrintable(fx->routes().join(", ") + " | " + openDialogs()));
         QVERIFY(openShiftAtBackOffice());
         QVERIFY(!asksForShift());
-        QTRY_VERIFY_WITH_TIMEOUT(catalogueShown(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!shownCustomer().isEmpty(), 60000);
+        QTRY_VERIFY(catalogueShown());
+        QTRY_VERIFY(!shownCustomer().isEmpty());
     }
 
     // Turns a switch of the settings screen (its title's locale key) to `on`

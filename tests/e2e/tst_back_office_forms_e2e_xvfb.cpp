@@ -202,11 +202,11 @@ class TestBackOfficeFormsE2E : public QObject
 
         // The grid offers it once the catalogue has taken it; then the scanner finds it.
         const QString mango = s->shownLanguage == QLatin1String("ar") ? texts[0] : texts[1];
-        QElapsedTimer searching;
-        searching.start();
+        // Searched again now and then until the catalogue has it (a pace, not a limit).
+        const Awaiting awaiting(QStringLiteral("the new product's tile after a search for it"));
         do
             ACT(s->fill(s->tr("search"), QStringLiteral("Mango")));
-        while (!QTest::qWaitFor([&] { return s->tileShown(mango); }, 1000) && searching.elapsed() < 15000);
+        while (!QTest::qWaitFor([&] { return s->tileShown(mango); }, 1000));
         QVERIFY2(s->tileShown(mango), "the new product is not in the grid");
         ACT(s->fill(s->tr("search"), QString()));
         ACT(s->scan(QStringLiteral("6299990077")));

@@ -1,7 +1,6 @@
 #include "paying_session.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "core/repository/init_data_repository.h"
 #include "ui/screens/auth/change_password.h"
@@ -40,7 +39,7 @@ class TestControlsE2E : public PayingTest
         };
         QRect last;
         int held = 0;
-        (void)QTest::qWaitFor(
+        waitUntil(
             [&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 const QRect now(control->mapTo(window, QPoint(0, 0)), control->size());
@@ -48,7 +47,7 @@ class TestControlsE2E : public PayingTest
                 last = now;
                 return held >= 5;
             },
-            std::numeric_limits<int>::max());
+            QStringLiteral("a control to come to rest"));
         return last;
     }
     // The row of the open invoice list that shows that number, as its cells' texts.

@@ -278,7 +278,9 @@ private Q_SLOTS:
     {
         bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
         QVERIFY(bus.waitForStarted());
-        QVERIFY(QTest::qWaitFor([this] { return bus.canReadLine(); }, 10000));
+        waitUntil([this] { return bus.canReadLine() || bus.state() == QProcess::NotRunning; },
+                  QStringLiteral("the address of the private D-Bus daemon"));
+        QVERIFY2(bus.canReadLine(), "the D-Bus daemon ended without an address");
         const QString address = QString::fromUtf8(bus.readLine()).trimmed();
         QDBusConnection server = QDBusConnection::connectToBus(address, "server");
         QVERIFY(server.registerService(DesktopNotifications::serviceName));

@@ -172,9 +172,8 @@ private Q_SLOTS:
         const qsizetype lines = s->shownLineCount();
         const bool paying = payingOpen();
         keys.sendPaced(juice, {0}, 0);
-        QVERIFY2(QTest::qWaitFor([&] { return s->toastShown(QStringLiteral("closePaymentFirst")) || s->shownLineCount() > lines; },
-                                 20000),
-                 qPrintable(QStringLiteral("the scan did nothing; the field shows \"%1\"").arg(field->text())));
+        waitUntil([&] { return s->toastShown(QStringLiteral("closePaymentFirst")) || s->shownLineCount() > lines; },
+                  QStringLiteral("a scan refused or sold, the field showing \"%1\"").arg(field->text()));
         QCOMPARE(field->text(), typed);
         QCOMPARE(s->shownLineCount(), paying ? lines : lines + 1);
     }
@@ -206,10 +205,10 @@ private Q_SLOTS:
         auto *rate = qobject_cast<QLineEdit *>(s->focused());
         QVERIFY(rate);
         keys.sendPaced(juice, {0}, 0);
-        QVERIFY2(QTest::qWaitFor([&] { return s->toastShown(QStringLiteral("closePaymentFirst")); }),
-                 qPrintable(QStringLiteral("not refused; the rate shows \"%1\", the total %2, %3 sales posted")
-                                .arg(rate->text(), shownTotal())
-                                .arg(s->posts().size())));
+        waitUntil([&] { return s->toastShown(QStringLiteral("closePaymentFirst")); },
+                  QStringLiteral("the scan refused while paying (the rate showed \"%1\", the total %2, %3 sales posted)")
+                      .arg(rate->text(), shownTotal())
+                      .arg(s->posts().size()));
         QCOMPARE(rate->text(), QString());
         QCOMPARE(shownTotal(), QStringLiteral("9.00"));
         QVERIFY(s->payDialog());

@@ -170,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(s->shownSummary(), PosSession::summaryOf(expected.figures()));
 
         // The display process took the cart as it stands.
-        QCOMPARE(await(MultiWindowService::emitModel(cart()->customerDisplayModel()), 15000),
+        QCOMPARE(await(MultiWindowService::emitModel(cart()->customerDisplayModel())),
                  MultiWindowService::successReply);
         // The light theme at the smallest size.
         ACT(s->click(s->tr("switchTheme")));

@@ -51,7 +51,7 @@ class TestTailoringE2E : public PayingTest
     Act onSetRow(const QString &setName, const QString &buttonKey)
     {
         QWidget *button = nullptr;
-        (void)QTest::qWaitFor(
+        waitUntil(
             [&] {
                 auto *list = s->openDialog<CustomerSizes>();
                 for (AppText *name : list ? list->findChildren<AppText *>() : QList<AppText *>()) {
@@ -63,9 +63,7 @@ class TestTailoringE2E : public PayingTest
                 }
                 return button != nullptr;
             },
-            Person::patienceMs);
-        if (!button)
-            return Act::failed(QStringLiteral("no row of the sizes list shows \"%1\" with \"%2\"").arg(setName, s->tr(buttonKey)));
+            QStringLiteral("a row of the sizes list showing \"%1\" with \"%2\"").arg(setName, s->tr(buttonKey)));
         return s->clickAt(button, button->rect().center());
     }
 

@@ -17,6 +17,8 @@
 #include "ui/screens/home/app_bar/app_bar_icon.h"
 #include "ui/screens/home/app_bar/my_app_bar.h"
 #include "ui/screens/home/app_bar/profile_popup.h"
+#include "ui/screens/home/drawer/drawer_item.h"
+#include "ui/screens/home/drawer/my_drawer.h"
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/home_screen.h"
@@ -26,7 +28,9 @@
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/alert_dialog.h"
+#include "ui/widgets/dialog/dialog_frame.h"
 #include "ui/widgets/dialog/dialog_message.h"
+#include "ui/widgets/floating_bar.h"
 #include "ui/widgets/no_access_dialog.h"
 #include "../feedback/feedback_fixture.h"
 #include "core/session/session.h"
@@ -177,6 +181,20 @@ private Q_SLOTS:
         QVERIFY(AppLocalStorage::appendToList(StorageKeys::invoice, QStringLiteral("\"Z\\u0001ZZZ\"")));
         bar->refreshQueueCount();
         QCOMPARE(shown->text(), QStringLiteral("?"));
+        // The drawer's offline list says the queue cannot be read, and shows no list.
+        home()->openDrawer();
+        QVERIFY(home()->drawer() && home()->drawer()->item(MyDrawer::offlineInvoices));
+        home()->drawer()->item(MyDrawer::offlineInvoices)->tap();
+        const QString unreadable = LocaleEx::tr(QStringLiteral("offlineQueueUnreadable"));
+        const auto told = [&] {
+            for (const FloatingBar *notice : fx->app->window()->findChildren<FloatingBar *>())
+                if (notice->isVisible() && notice->text() == unreadable)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(told());
+        for (const DialogFrame *d : fx->app->window()->findChildren<DialogFrame *>())
+            QVERIFY2(!d->isVisible(), qPrintable(QStringLiteral("a dialog opened: ") + d->objectName()));
     }
 
     // A refused sale sent again while the back office is away waits in the

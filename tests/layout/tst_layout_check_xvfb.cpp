@@ -288,10 +288,12 @@ class TestLayoutCheck : public QObject
     void setLook(QSize size, const QString &wanted, bool wantDark)
     {
         // A window shrunk from a larger size may keep that size's minimum
-        // for a moment; a person pulls the edge again.
-        for (int attempt = 0; attempt < 5 && window()->size() != size; ++attempt) {
-            fx->app->resize(size);
-            (void)QTest::qWaitFor([&] { return window()->size() == size; }, 500);
+        // for a moment; a person pulls the edge again (a pace, not a limit).
+        if (window()->size() != size) {
+            const Awaiting awaiting(QStringLiteral("the window at %1x%2").arg(size.width()).arg(size.height()));
+            do
+                fx->app->resize(size);
+            while (!QTest::qWaitFor([&] { return window()->size() == size; }, 500));
         }
         QCOMPARE(window()->size(), size);
         // The cashier's own switches: the app bar's flag and theme buttons,
@@ -463,8 +465,8 @@ class TestLayoutCheck : public QObject
                  // Clicked on the user chip, as often as the looks come round.
                  UserIcon *chip = s->home()->appBar()->userIcon();
                  ACT(s->clickAt(chip, chip->rect().center()));
-                 if (!QTest::qWaitFor([this] { return s->home()->appBar()->profileMenu()->menu()->isMenuShown(); }, 1500))
-                     openFaults << QStringLiteral("profile-menu: #profileMenu does not open");
+                 waitUntil([this] { return s->home()->appBar()->profileMenu()->menu()->isMenuShown(); },
+                           QStringLiteral("profile-menu: #profileMenu to open after a click on the user chip"));
              }},
             {QStringLiteral("invoice-list"),
              [this] {
@@ -594,9 +596,14 @@ private Q_SLOTS:
             // The screens follow a new window size once it has settled; on
             // two busy cores the app bar took more than 3 s after the first
             // sign-in (the cashier's name was still cut at 3 s).
-            (void)QTest::qWaitFor([this] { return LayoutFaults(window(), window()).find().isEmpty(); }, 15000);
-            for (const QString &f : LayoutFaults(window(), window()).find())
-                faults << QStringLiteral("empty cart %1: %2").arg(sizeName(size), f);
+            QStringList found = LayoutFaults(window(), window()).find();
+            if (!found.isEmpty()) {
+                Awaiting awaiting(QStringLiteral("the empty cart at %1 without layout faults").arg(sizeName(size)));
+                while (!(found = LayoutFaults(window(), window()).find()).isEmpty()) {
+                    awaiting.tell(found.join(QStringLiteral("; ")));
+                    QTest::qWait(50);
+                }
+            }
             faults += logoFaults() + cartHeaderFaults();
         }
         setLook(sizes[1], QStringLiteral("en"), true);

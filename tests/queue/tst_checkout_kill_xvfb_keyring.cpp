@@ -348,13 +348,16 @@ private Q_SLOTS:
 
     // The program is killed at many moments between the press on pay and the
     // upload, each time restarted on the same data folder: by card while the
-    // terminal is still being asked and 0 to 50 ms after its approval, and in
-    // cash 0 and 60 ms after the press. Then one upload. Every card the
-    // terminal charged is a sale on the back office or a record among the
-    // refused sales (one whose terminal answer never arrived shows its number
-    // and amount); the numbers of all of them run without a gap or a repeat;
-    // no post reused a number of another sale; today's list holds every sale
-    // the back office has.
+    // terminal is still being asked and 0 to 50 ms after its approval; in
+    // cash while its post is out (the back office holding it unanswered,
+    // before or after storing it) and 0 and 60 ms after the press that
+    // finishes the sale. Then one upload. Every card the terminal charged is
+    // a sale on the back office or a record among the refused sales (one
+    // whose terminal answer never arrived shows its number and amount);
+    // every cash sale whose post went out is a sale on the back office, once;
+    // the numbers of all of them run without a gap or a repeat; no post
+    // reused a number of another sale; today's list holds every sale the
+    // back office has.
     void killedAtManyMoments()
     {
         struct Moment
@@ -362,9 +365,14 @@ private Q_SLOTS:
             bool card;
             int afterMs;        // after the terminal's answer (card) or the press (cash)
             bool terminalSilent; // the terminal takes the command and never answers
+            // Cash: killed once the back office holds the post unanswered,
+            // having stored it or not (the press is then not timed).
+            std::optional<bool> postHeldStored = std::nullopt;
         };
-        const QList<Moment> moments{{true, 300, true}, {true, 0, false},  {true, 10, false}, {true, 25, false},
-                                    {true, 50, false}, {false, 0, false}, {false, 60, false}};
+        const QList<Moment> moments{{true, 300, true},  {true, 0, false},         {true, 10, false},
+                                    {true, 25, false},  {true, 50, false},        {false, 0, false, false},
+                                    {false, 0, false, true}, {false, 0, false}, {false, 60, false}};
+        QStringList cashPostsOut; // the numbers of the cash sales killed while their post was out
         QStringList approvals; // every approval the terminal sent
         connect(terminal.get(), &TerminalSimulator::answered, this, [&] {
             if (terminal->mode() == TerminalSimulator::Mode::Approve && !approvals.contains(terminal->lastAuthCode()))
@@ -389,10 +397,29 @@ private Q_SLOTS:
                 connect(terminal.get(), &TerminalSimulator::commandReceived, &armed, killLater);
             else if (m.card)
                 connect(terminal.get(), &TerminalSimulator::answered, &armed, killLater);
+            if (m.card) {
+                keys.press("Return");
+                reapKilled(pid);
+                continue;
+            }
+            // Cash: Enter is quick pay's default action, the sale finished
+            // with the whole total in cash.
+            const qsizetype postsBefore = posts().size();
+            if (m.postHeldStored) {
+                Fault hold{.kind = Fault::Kind::Stall, .status = 0, .body = {}};
+                hold.afterStoring = *m.postHeldStored;
+                bo->backOffice().failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, hold);
+            }
             keys.press("Return");
-            if (!m.card)
-                killLater();
+            if (m.postHeldStored) {
+                QVERIFY2(until([&] { return posts().size() > postsBefore; }),
+                         qPrintable(QStringLiteral("moment %1: no post; ").arg(i) + seen()));
+                cashPostsOut << QString::fromStdString(posts().last().json.value("invoice_no", std::string()));
+                bo->backOffice().clearFaults();
+            }
+            killLater();
             reapKilled(pid);
+            qInfo().noquote() << QStringLiteral("cash moment %1: %2 posts before the kill").arg(i).arg(posts().size() - postsBefore);
         }
         terminal->setMode(TerminalSimulator::Mode::Approve);
 
@@ -459,8 +486,13 @@ private Q_SLOTS:
         for (const QString &n : std::as_const(numbers))
             counters << n.mid(n.lastIndexOf(QLatin1Char('-')) + 1).toLongLong();
         std::sort(counters.begin(), counters.end());
-        // Each card went as far as the terminal; a cash press killed at once may not have reached checkout.
-        QVERIFY2(counters.size() >= 5 && counters.size() <= moments.size(), qPrintable(numbers.join(',')));
+        // Each card went as far as the terminal and each cash sale whose post
+        // went out is stored once; a cash press killed at once may not have
+        // reached checkout.
+        for (const QString &n : std::as_const(cashPostsOut))
+            QVERIFY2(stored.count(n) == 1, qPrintable(n + QStringLiteral(" (cash, killed while its post was out) is stored ")
+                                                      + QString::number(stored.count(n)) + QStringLiteral(" times")));
+        QVERIFY2(counters.size() >= 5 + cashPostsOut.size() && counters.size() <= moments.size(), qPrintable(numbers.join(',')));
         QVERIFY2(std::adjacent_find(counters.begin(), counters.end()) == counters.end(), qPrintable(numbers.join(',')));
         QCOMPARE(counters.last() - counters.first() + 1, qint64(counters.size()));
         // Today's list: every sale of the day.

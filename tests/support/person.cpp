@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include "awaiting.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 
@@ -333,7 +334,7 @@ bool Person::sees(const QString &text) const
     return reason.isEmpty() || reason == QStringLiteral("is disabled");
 }
 
-Act Person::waitFor(const std::function<QWidget *(QString *)> &look, int patience, QWidget **found)
+QWidget *Person::waitFor(const QString &what, const std::function<QWidget *(QString *)> &look)
 {
     QString why;
     QWidget *w = nullptr;
@@ -341,29 +342,31 @@ Act Person::waitFor(const std::function<QWidget *(QString *)> &look, int patienc
     QPointer<QWidget> last;
     QRect lastAt;
     QElapsedTimer since;
-    const bool ready = QTest::qWaitFor(
-        [&] {
-            why.clear();
-            w = look(&why);
-            if (!w || !unusable(w).isEmpty())
-                return false;
-            const QRect at = inWindow(w);
-            if (last != w || lastAt != at) {
-                last = w;
-                lastAt = at;
-                since.start();
-            }
-            if (since.elapsed() < settleMs) {
-                why = QStringLiteral("it is still moving");
-                return false;
-            }
-            return true;
-        },
-        patience);
-    if (!ready)
-        return Act::failed(why.isEmpty() ? QStringLiteral("not usable in time") : why);
-    *found = w;
-    return {};
+    const auto ready = [&] {
+        why.clear();
+        w = look(&why);
+        if (!w || !unusable(w).isEmpty())
+            return false;
+        const QRect at = inWindow(w);
+        if (last != w || lastAt != at) {
+            last = w;
+            lastAt = at;
+            since.start();
+        }
+        if (since.elapsed() < settleMs) {
+            why = QStringLiteral("it is still moving");
+            return false;
+        }
+        return true;
+    };
+    if (ready())
+        return w;
+    Awaiting awaiting(what);
+    while (!ready()) {
+        awaiting.tell(why);
+        QTest::qWait(10);
+    }
+    return w;
 }
 
 Act Person::clickOn(QWidget *control, QPoint at)
@@ -377,29 +380,26 @@ Act Person::clickOn(QWidget *control, QPoint at)
     // something slid over it meanwhile (a notice).
     const QPoint local = control->mapFrom(control->window(), at);
     QPointer<QWidget> guard(control);
-    QElapsedTimer aiming;
-    aiming.start();
+    Awaiting awaiting(QStringLiteral("%1 to stand still and uncovered for a click").arg(describe(control)));
     const auto onTarget = [&] {
         return control->mapTo(control->window(), local) == at && unusableAt(control, local).isEmpty();
     };
     do {
-        QPoint last = control->mapToGlobal(local);
-        (void)QTest::qWaitFor(
-            [&] {
-                QTest::qWait(40);
-                if (!guard)
-                    return true;
-                const QPoint now = guard->mapToGlobal(local);
-                return std::exchange(last, now) == now;
-            },
-            3000);
-        if (!guard)
-            return Act::failed(QStringLiteral("the control went away before it was clicked"));
+        awaiting.tell(unusableAt(control, local));
+        // Still over two looks 40 ms apart.
+        for (QPoint last = control->mapToGlobal(local);;) {
+            QTest::qWait(40);
+            if (!guard)
+                return Act::failed(QStringLiteral("the control went away before it was clicked"));
+            const QPoint now = guard->mapToGlobal(local);
+            if (std::exchange(last, now) == now)
+                break;
+        }
         at = control->mapTo(control->window(), local);
         QTest::mouseMove(window, at); // events run meanwhile
         if (!guard)
             return Act::failed(QStringLiteral("the control went away before it was clicked"));
-    } while (!onTarget() && aiming.elapsed() < patienceMs);
+    } while (!onTarget());
     if (const QString reason = unusableAt(control, local); !reason.isEmpty())
         return Act::failed(describe(control) + QLatin1Char(' ') + reason);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
@@ -407,32 +407,34 @@ Act Person::clickOn(QWidget *control, QPoint at)
     return {};
 }
 
-Act Person::clickAt(QWidget *control, QPoint point, int patience)
+Act Person::clickAt(QWidget *control, QPoint point)
 {
-    QString why;
-    if (!QTest::qWaitFor([&] { return (why = unusableAt(control, point)).isEmpty(); }, patience))
-        return Act::failed(QStringLiteral("%1 at %2,%3 %4").arg(describe(control)).arg(point.x()).arg(point.y()).arg(why));
+    QPointer<QWidget> guard(control);
+    waitUntil([&] { return !guard || unusableAt(control, point).isEmpty(); },
+              QStringLiteral("%1 to be usable at %2,%3").arg(describe(control)).arg(point.x()).arg(point.y()));
+    if (!guard)
+        return Act::failed(QStringLiteral("the control went away before it was clicked"));
     return clickOn(control, control->mapTo(control->window(), point));
 }
 
-Act Person::click(const QString &text, QAccessible::Role role, int patience)
+Act Person::click(const QString &text, QAccessible::Role role)
 {
-    QWidget *control = nullptr;
-    if (Act act = waitFor([&](QString *why) { return findNow(text, role, why); }, patience, &control); !act)
-        return act;
+    QWidget *control = waitFor(QStringLiteral("a usable control showing \"%1\"").arg(text),
+                               [&](QString *why) { return findNow(text, role, why); });
     return clickOn(control, inWindow(control).center());
 }
 
-Act Person::fill(const QString &name, const QString &text, int patience)
+Act Person::fill(const QString &name, const QString &text)
 {
-    QWidget *field = nullptr;
-    if (Act act = waitFor([&](QString *why) { return inputNow(name, why); }, patience, &field); !act)
-        return act;
+    QWidget *field = waitFor(QStringLiteral("a usable input named or labelled \"%1\"").arg(name),
+                             [&](QString *why) { return inputNow(name, why); });
     if (Act act = clickOn(field, inWindow(field).center()); !act)
         return act;
-    if (!QTest::qWaitFor([&] { return focused() == field || (focused() && field->isAncestorOf(focused())); }, 5000))
-        return Act::failed(QStringLiteral("a click on the input \"%1\" did not give it the keyboard focus (%2 has it)")
-                               .arg(name, describe(focused())));
+    QPointer<QWidget> guard(field);
+    waitUntil([&] { return !guard || focused() == field || (focused() && field->isAncestorOf(focused())); },
+              QStringLiteral("the keyboard focus in the input \"%1\" after a click on it").arg(name));
+    if (!guard)
+        return Act::failed(QStringLiteral("the input \"%1\" went away after a click on it").arg(name));
     if (Act act = press(Qt::Key_A, Qt::ControlModifier); !act)
         return act;
     if (text.isEmpty())
@@ -486,23 +488,26 @@ QAbstractItemView *Person::itemView(const QString &text, QModelIndex *found, QSt
     return nullptr;
 }
 
-Act Person::clickItem(const QString &text, int patience) { return clickCell(text, -1, patience); }
+Act Person::clickItem(const QString &text) { return clickCell(text, -1); }
 
-Act Person::clickCell(const QString &rowText, int column, int patience)
+Act Person::clickCell(const QString &rowText, int column)
 {
     const QString &text = rowText;
     QModelIndex index;
     QAbstractItemView *view = nullptr;
     QString why;
-    const bool ready = QTest::qWaitFor(
-        [&] {
-            why.clear();
-            view = itemView(text, &index, &why, column);
-            return view != nullptr;
-        },
-        patience);
-    if (!ready)
-        return Act::failed(why);
+    const auto ready = [&] {
+        why.clear();
+        view = itemView(text, &index, &why, column);
+        return view != nullptr;
+    };
+    if (!ready()) {
+        Awaiting awaiting(QStringLiteral("a usable item showing \"%1\"").arg(text));
+        while (!ready()) {
+            awaiting.tell(why);
+            QTest::qWait(10);
+        }
+    }
     const QPoint at = view->viewport()->mapTo(view->window(), view->visualRect(index).center());
     return clickOn(view->viewport(), at);
 }
@@ -512,17 +517,18 @@ Act Person::type(const QString &text)
     // A person waits for what hides the field (a notice passing over it) to go.
     QWidget *field = nullptr;
     QString reason;
-    (void)QTest::qWaitFor(
-        [&] {
-            field = focused();
-            reason = field ? unusable(field) : QString();
-            return field && reason.isEmpty();
-        },
-        patienceMs);
-    if (!field)
-        return Act::failed(QStringLiteral("nothing has the keyboard focus to type \"%1\" into").arg(text));
-    if (!reason.isEmpty())
-        return Act::failed(QStringLiteral("the focused %1 %2").arg(describe(field), reason));
+    const auto ready = [&] {
+        field = focused();
+        reason = field ? unusable(field) : QStringLiteral("nothing has the keyboard focus");
+        return field && reason.isEmpty();
+    };
+    if (!ready()) {
+        Awaiting awaiting(QStringLiteral("a usable focused field to type \"%1\" into").arg(text));
+        while (!ready()) {
+            awaiting.tell(field ? describe(field) + QLatin1Char(' ') + reason : reason);
+            QTest::qWait(10);
+        }
+    }
     QWindow *window = handleOf(field);
     for (const QChar c : text) {
         QTest::sendKeyEvent(QTest::Click, window, keyFor(c), QString(c), Qt::NoModifier);

@@ -9,18 +9,9 @@
 
 class QTcpSocket;
 
+#include "awaiting.h"
 #include "back_office.h"
 #include "core/session/session.h"
-
-// Waits on the event loop, with no clock, until `done` holds: what is waited
-// for is bounded by what the program does (a future ends, a child process
-// ends), a test as a whole by ctest's time-out. A busy machine only makes
-// it later, never red.
-inline void waitUntil(const std::function<bool()> &done)
-{
-    while (!done())
-        QTest::qWait(10);
-}
 
 // Waits on the event loop until the future is finished (or the limit passes,
 // when one is given) and returns its result; a failed future rethrows its
@@ -29,7 +20,7 @@ template <typename T>
 T await(QFuture<T> future, int limitMs = -1)
 {
     if (limitMs < 0)
-        waitUntil([&] { return future.isFinished(); });
+        waitUntil([&] { return future.isFinished(); }, QStringLiteral("a future to finish"));
     else if (!QTest::qWaitFor([&] { return future.isFinished(); }, limitMs))
         throw std::runtime_error("future did not finish in time");
     if constexpr (std::is_void_v<T>)
