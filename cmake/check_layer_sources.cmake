@@ -6,6 +6,9 @@
 #    anonymous namespace, static, or a namespace-scope constant) or the same
 #    macro: CI's build compiles a library's units in batches, where such a
 #    pair is a redefinition, while the plain build compiles each unit alone.
+#  - no include that FORBIDDEN rules out: pairs "<folder>=<folder>", the
+#    sources under the first (a path under src/) include nothing of the
+#    second, for folders of one library that stand one on the other.
 # Reads the file list from SOURCES_FILE; on success touches STAMP.
 # The reading is by lines, as the code is formatted: declarations of a
 # namespace start in the first column, bodies and members are indented.
@@ -27,6 +30,14 @@ foreach(source IN LISTS sources)
       string(APPEND faults "${source}: ${line}: reach the header through its layer's folder (\"core/...\"), not \"../\"\n")
       continue()
     endif()
+    foreach(rule IN LISTS FORBIDDEN)
+      string(REPLACE "=" ";" rule "${rule}")
+      list(GET rule 0 lower)
+      list(GET rule 1 upper)
+      if(source MATCHES "/src/${lower}/" AND line MATCHES "^#[ \t]*include[ \t]*\"${upper}/")
+        string(APPEND faults "${source}: ${line}: ${lower} stands below ${upper}, which it cannot include\n")
+      endif()
+    endforeach()
     if(NOT source MATCHES "\\.cpp$")
       continue()
     endif()
