@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QUrlQuery>
-#include <QWidget>
+#include <QPointer>
 #include <cmath>
 
 #include "core/utils/feedback_bridge.h"
@@ -35,7 +35,7 @@ bool statusIs(const Json &body, int value)
 }
 
 // Shows the reply's "message" when it is a text; a reply without one shows nothing.
-void toastMessage(const Json &body, const QWidget *context)
+void toastMessage(const Json &body, const QObject *context)
 {
     if (!body.is_object())
         return;
@@ -48,11 +48,11 @@ void toastMessage(const Json &body, const QWidget *context)
 class Context
 {
 public:
-    explicit Context(const QWidget *w) : _w(const_cast<QWidget *>(w)) {}
-    const QWidget *get() const { return _w.data(); }
+    explicit Context(const QObject *w) : _w(const_cast<QObject *>(w)) {}
+    const QObject *get() const { return _w.data(); }
 
 private:
-    QPointer<QWidget> _w;
+    QPointer<QObject> _w;
 };
 
 // The order counter of the shift starts again with a new shift.
@@ -67,7 +67,7 @@ void resetOrderNo(LocalStore &store)
 bool ShiftsRepository::isOpeningShift() { return openingShift; }
 bool ShiftsRepository::isClosingShift() { return closingShift; }
 
-QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QWidget *context, qint64 employeeId, qint64 shiftId) const
+QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QObject *context, qint64 employeeId, qint64 shiftId) const
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("shift_id"), QString::number(shiftId));
@@ -148,7 +148,7 @@ void ShiftsRepository::updateSales(const QList<Payments> &payments, double saleT
     saveSales(sales);
 }
 
-QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShiftDTO &dto,
+QFuture<bool> ShiftsRepository::openShift(const QObject *context, const OpenShiftDTO &dto,
                                           std::function<void()> onOpened) const
 {
     if (openingShift) {
@@ -224,7 +224,7 @@ QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShif
     return promise->future();
 }
 
-QFuture<bool> ShiftsRepository::closeShift(const QWidget *context, const CloseShiftDTO &dto) const
+QFuture<bool> ShiftsRepository::closeShift(const QObject *context, const CloseShiftDTO &dto) const
 {
     if (closingShift) {
         Feedback::toast(QStringLiteral("closingShift"), context);
