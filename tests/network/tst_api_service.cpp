@@ -87,7 +87,7 @@ private Q_SLOTS:
         qunsetenv("ZORVI_CERTIFICATE");
         bo = std::make_unique<BackOfficeFixture>();
         auth.removeToken();
-        ApiService::init(&auth, session);
+        ApiService::init(auth.tokens(), session);
         session.language = QStringLiteral("en");
     }
     void cleanup() { bo.reset(); }
@@ -176,7 +176,7 @@ private Q_SLOTS:
     {
         qputenv("ZORVI_CERTIFICATE", "/nonexistent/server.pem");
         AppSettings::reload();
-        ApiService::init(&auth, session);
+        ApiService::init(auth.tokens(), session);
         QVERIFY(ApiService::trustedCertificates().isEmpty());
         QVERIFY(!failureOf(ApiService::getApi(bo->url(QStringLiteral("/test/echo")))).isEmpty());
         QVERIFY(bo->backOffice().requests().isEmpty());
@@ -329,7 +329,7 @@ private Q_SLOTS:
         qunsetenv("ZORVI_SETTINGS");
         AppSettings::reload();
         QVERIFY(AppSettings::current().certificatePath().isEmpty());
-        ApiService::init(&auth, session);
+        ApiService::init(auth.tokens(), session);
         QVERIFY(ApiService::trustedCertificates().isEmpty());
         QVERIFY(!failureOf(ApiService::getApi(bo->url(QStringLiteral("/test/echo")))).isEmpty());
         QVERIFY(bo->backOffice().requests().isEmpty());
@@ -348,9 +348,9 @@ private Q_SLOTS:
         Session mine;
         const int none = Handlers::of(mine.context());
         for (int i = 0; i < 5; ++i)
-            ApiService::init(&auth, mine);
+            ApiService::init(auth.tokens(), mine);
         QCOMPARE(Handlers::of(mine.context()), none + 1);
-        ApiService::init(&auth, session);
+        ApiService::init(auth.tokens(), session);
         QCOMPARE(Handlers::of(mine.context()), none);
     }
 

@@ -49,7 +49,7 @@ public:
         session.language = QStringLiteral("en");
         bo = std::make_unique<BackOfficeFixture>(0);
         await(auth.setToken(bo->backOffice().issueToken(1)));
-        ApiService::init(&auth, session);
+        ApiService::init(auth.tokens(), session);
         AppLocalStorage::init(QDir(bo->dataDir()).filePath(QStringLiteral("store.sqlite")));
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("en")));
         AppLocalStorage::saveMap(UserModel{1, std::nullopt, 10, 7, std::nullopt}.toJson());

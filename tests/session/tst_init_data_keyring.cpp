@@ -57,7 +57,7 @@ private Q_SLOTS:
         bo = std::make_unique<BackOfficeFixture>();
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
-        ApiService::init(&auth, session);
+        ApiService::init(auth.tokens(), session);
         session.language = QStringLiteral("en");
         session.setInit(std::nullopt);
         signInAs(1);

@@ -57,7 +57,7 @@ private Q_SLOTS:
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
         await(auth.removeToken());
-        ApiService::init(&auth, till);
+        ApiService::init(auth.tokens(), till);
         till.language = QStringLiteral("en");
     }
     void cleanup()

@@ -45,7 +45,7 @@ public:
         // Also the process's while it lives: the end-to-end walks still read
         // that one.
         Session::install(&session);
-        ApiService::init(&auth, session);
+        ApiService::init(auth.tokens(), session);
         AppFonts::load();
         freshProcess();
         ScreenUtil::setWindowSize(QSizeF(ScreenUtil::designWidth, ScreenUtil::designHeight));

@@ -60,7 +60,7 @@ private Q_SLOTS:
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
         await(auth.removeToken());
-        ApiService::init(&auth, session);
+        ApiService::init(auth.tokens(), session);
         session.user.reset();
         toasts.clear();
         Feedback::setObserver([this](const QString &kind, const QString &text) {

@@ -16,7 +16,6 @@
 #include <memory>
 
 #include "core/model/safe_json.h"
-#include "core/repository/auth_repository.h"
 #include "core/session/session.h"
 
 #include <QPointer>
@@ -279,11 +278,6 @@ QString errorText(const std::exception_ptr &error)
     } catch (...) {
         return QStringLiteral("Exception");
     }
-}
-
-void ApiService::init(AuthRepository *authRepository, Session &session)
-{
-    init([authRepository] { return authRepository->getToken(); }, session);
 }
 
 void ApiService::init(TokenProvider tokens, Session &session)

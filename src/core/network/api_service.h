@@ -15,7 +15,6 @@
 
 class QNetworkAccessManager;
 class QUrl;
-class AuthRepository;
 class Session;
 
 // The one client of the back office's REST API. Every call carries the bearer
@@ -43,8 +42,6 @@ public:
     // every call fails and the back office's hosts are trusted by nothing.
     // Safe to call again (tests start it again after changing settings).
     static void init(TokenProvider tokens, Session &session);
-    // Tokens from the given AuthRepository.
-    static void init(AuthRepository *authRepository, Session &session);
     static bool isInitialised();
     // Loads the trust anchor from the settings' certificate file without
     // starting the client (init does it too): the customer display fetches

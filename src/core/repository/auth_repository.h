@@ -2,6 +2,7 @@
 
 #include <QFuture>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "core/repository/storage_keys.h"
@@ -22,6 +23,12 @@ public:
 
     // The token of this run, or none (the REST client then sends "null").
     std::optional<QString> getToken() const;
+    // getToken() for the REST client (ApiService::init); this repository
+    // outlives the client's use of it.
+    std::function<std::optional<QString>()> tokens() const
+    {
+        return [this] { return getToken(); };
+    }
     // Reads the token from the credential store into memory (start-up).
     // Completes when the credential store has answered; a token set or
     // removed meanwhile is not overwritten by the late answer.

@@ -1,7 +1,7 @@
 #include "core/repository/expenses_repo.h"
 
 #include <QPointer>
-#include <QWidget>
+#include <QPointer>
 
 #include "core/utils/feedback_bridge.h"
 #include "core/network/api_paths.h"
@@ -32,10 +32,10 @@ QFuture<QList<Supplier>> ExpensesRepo::getSuppliers() const
         });
 }
 
-QFuture<bool> ExpensesRepo::addExpenses(const QWidget *context, const AddExpenses &expenses) const
+QFuture<bool> ExpensesRepo::addExpenses(const QObject *context, const AddExpenses &expenses) const
 {
     // The screen may be gone when the reply arrives; the notice then goes to the main window.
-    const QPointer<QWidget> ctx(const_cast<QWidget *>(context));
+    const QPointer<QObject> ctx(const_cast<QObject *>(context));
     return ApiService::postApi(ApiPaths::url(QStringLiteral("/app/expenses")), expenses.toJson())
         .then([ctx](QFuture<ApiReply> done) {
             try {

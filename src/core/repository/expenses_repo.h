@@ -6,7 +6,7 @@
 #include "core/dto/add_expenses.h"
 #include "core/model/supplier.h"
 
-class QWidget;
+class QObject;
 
 // Loads the store's suppliers and posts expense vouchers. Holds nothing.
 class ExpensesRepo
@@ -20,5 +20,5 @@ public:
     // POST "/app/expenses". Never fails: every outcome is shown (notices,
     // or the error dialog for a failed call) and gives true only when the
     // back office accepted the voucher (a status below 300).
-    QFuture<bool> addExpenses(const QWidget *context, const AddExpenses &expenses) const;
+    QFuture<bool> addExpenses(const QObject *context, const AddExpenses &expenses) const;
 };

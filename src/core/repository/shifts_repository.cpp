@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QUrlQuery>
-#include <QWidget>
+#include <QPointer>
 #include <cmath>
 
 #include "core/utils/feedback_bridge.h"
@@ -31,7 +31,7 @@ bool statusIs(const Json &body, int value)
 }
 
 // Shows the reply's "message" when it is a text; a reply without one shows nothing.
-void toastMessage(const Json &body, const QWidget *context)
+void toastMessage(const Json &body, const QObject *context)
 {
     if (!body.is_object())
         return;
@@ -44,11 +44,11 @@ void toastMessage(const Json &body, const QWidget *context)
 class Context
 {
 public:
-    explicit Context(const QWidget *w) : _w(const_cast<QWidget *>(w)) {}
-    const QWidget *get() const { return _w.data(); }
+    explicit Context(const QObject *w) : _w(const_cast<QObject *>(w)) {}
+    const QObject *get() const { return _w.data(); }
 
 private:
-    QPointer<QWidget> _w;
+    QPointer<QObject> _w;
 };
 
 // The order counter of the shift starts again with a new shift.
@@ -63,7 +63,7 @@ void resetOrderNo(LocalStore &store)
 bool ShiftsRepository::isOpeningShift() const { return _session->runs().shiftOpening.running(); }
 bool ShiftsRepository::isClosingShift() const { return _session->runs().shiftClosing.running(); }
 
-QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QWidget *context, qint64 employeeId, qint64 shiftId) const
+QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QObject *context, qint64 employeeId, qint64 shiftId) const
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("shift_id"), QString::number(shiftId));
@@ -144,7 +144,7 @@ void ShiftsRepository::updateSales(const QList<Payments> &payments, double saleT
     saveSales(sales);
 }
 
-QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShiftDTO &dto,
+QFuture<bool> ShiftsRepository::openShift(const QObject *context, const OpenShiftDTO &dto,
                                           std::function<void()> onOpened) const
 {
     if (isOpeningShift()) {
@@ -219,7 +219,7 @@ QFuture<bool> ShiftsRepository::openShift(const QWidget *context, const OpenShif
     return promise->future();
 }
 
-QFuture<bool> ShiftsRepository::closeShift(const QWidget *context, const CloseShiftDTO &dto) const
+QFuture<bool> ShiftsRepository::closeShift(const QObject *context, const CloseShiftDTO &dto) const
 {
     auto closing = _session->runs().shiftClosing.take();
     if (!closing) {

@@ -12,7 +12,7 @@
 #include "core/model/today_sales/today_sales.h"
 #include "core/repository/storage_keys.h"
 
-class QWidget;
+class QObject;
 
 class Session;
 
@@ -38,7 +38,7 @@ public:
     // refusal ("status" 0) or an unexpected status shows a notice and gives
     // none, leaving the stored totals. Failures of the call (and a report
     // without readable totals) reach the caller.
-    QFuture<std::optional<Sales>> getSales(const QWidget *context, qint64 employeeId, qint64 shiftId) const;
+    QFuture<std::optional<Sales>> getSales(const QObject *context, qint64 employeeId, qint64 shiftId) const;
     // Stores the totals; a failed write is logged and dropped.
     void saveSales(const Sales &sales) const;
     // The stored totals, or none. Unreadable stored totals throw DataFormatError.
@@ -55,10 +55,10 @@ public:
     // failure of that last step is only shown). Gives false when refused at
     // once (a request already on its way: "openingShift"; a negative amount)
     // or when the back office did not open the shift.
-    QFuture<bool> openShift(const QWidget *context, const OpenShiftDTO &dto, std::function<void()> onOpened = {}) const;
+    QFuture<bool> openShift(const QObject *context, const OpenShiftDTO &dto, std::function<void()> onOpened = {}) const;
     // POST "/app/close-shift"; true when the back office closed the shift,
     // which the signed-in session and its stored record then no longer hold.
-    QFuture<bool> closeShift(const QWidget *context, const CloseShiftDTO &dto) const;
+    QFuture<bool> closeShift(const QObject *context, const CloseShiftDTO &dto) const;
 
 private:
     Session *_session;

@@ -1,7 +1,7 @@
 #include "core/repository/tables_repository.h"
 
 #include <QPointer>
-#include <QWidget>
+#include <QPointer>
 
 #include "core/utils/feedback_bridge.h"
 #include "core/network/api_paths.h"
@@ -13,16 +13,16 @@
 #include "core/repository/tables_list_reader.h"
 #include "core/model/safe_json.h"
 
-QFuture<QList<Table>> TablesRepository::getTables(QWidget *context) const
+QFuture<QList<Table>> TablesRepository::getTables(QObject *context) const
 {
     return loadTables(context).then(QtFuture::Launch::Sync, [](const std::optional<QList<Table>> &tables) {
         return tables.value_or(QList<Table>());
     });
 }
 
-QFuture<std::optional<QList<Table>>> TablesRepository::loadTables(QWidget *context) const
+QFuture<std::optional<QList<Table>>> TablesRepository::loadTables(QObject *context) const
 {
-    QPointer<QWidget> ctx(context);
+    QPointer<QObject> ctx(context);
     const bool hadContext = context != nullptr;
     return ApiService::getApi(ApiPaths::tables())
         .then(QtFuture::Launch::Sync, [self = *this, ctx, hadContext](QFuture<ApiReply> done) -> std::optional<QList<Table>> {

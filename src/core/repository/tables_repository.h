@@ -7,7 +7,7 @@
 #include "core/dto/transfer_table.h"
 #include "core/model/tables/table.h"
 
-class QWidget;
+class QObject;
 
 class LocalStore;
 
@@ -24,10 +24,10 @@ public:
     // gives an empty list (and the notice "tablesError" while `context` is
     // still open); a refused status gives an empty list and stores nothing.
     // A table of the wrong form fails the future with DataFormatError.
-    QFuture<QList<Table>> getTables(QWidget *context = nullptr) const;
+    QFuture<QList<Table>> getTables(QObject *context = nullptr) const;
     // The same, but none (instead of an empty list) when the call failed or
     // was refused, so a caller can keep the tables it has.
-    QFuture<std::optional<QList<Table>>> loadTables(QWidget *context = nullptr) const;
+    QFuture<std::optional<QList<Table>>> loadTables(QObject *context = nullptr) const;
     // Stores the list under "tables"; a storage failure is logged and dropped.
     void saveTables(const QList<Table> &tables) const;
     // The stored tables; none when nothing or an empty list is stored.

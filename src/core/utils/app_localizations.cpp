@@ -71,7 +71,7 @@ QString AppLocalizations::translate(const QString &key) const
     return it == _texts.constEnd() ? key : *it;
 }
 
-AppLocalizations *AppLocalizations::of(const QWidget *) { return currentTexts().get(); }
+AppLocalizations *AppLocalizations::of(const QObject *) { return currentTexts().get(); }
 
 void AppLocalizations::setCurrent(std::shared_ptr<AppLocalizations> localizations)
 {

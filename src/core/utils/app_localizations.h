@@ -4,7 +4,7 @@
 #include <QString>
 #include <memory>
 
-class QWidget;
+class QObject;
 
 // The texts of one locale, read from "assets/locales/<language code>.json"
 // (one JSON object from message key to text). A key without an entry is
@@ -28,7 +28,7 @@ public:
     // The texts of the application that holds the context. One localisation
     // scope exists per process (the main window or the customer display), so
     // this never returns null: before the first load it is an empty one.
-    static AppLocalizations *of(const QWidget *context = nullptr);
+    static AppLocalizations *of(const QObject *context = nullptr);
     static void setCurrent(std::shared_ptr<AppLocalizations> localizations);
 
     // Where the locale files are read from ("assets/locales/" + code + ".json").

@@ -7,7 +7,7 @@ AppNavigation::Sinks &sinks()
     return installed;
 }
 
-void run(const AppNavigation::Move &move, const QWidget *context)
+void run(const AppNavigation::Move &move, const QObject *context)
 {
     if (move)
         move(context);
@@ -16,8 +16,8 @@ void run(const AppNavigation::Move &move, const QWidget *context)
 
 void AppNavigation::install(Sinks s) { sinks() = std::move(s); }
 
-void AppNavigation::pop(const QWidget *context) { run(sinks().pop, context); }
+void AppNavigation::pop(const QObject *context) { run(sinks().pop, context); }
 
-void AppNavigation::popAllAndPushName(const QWidget *context) { run(sinks().popAllAndPushName, context); }
+void AppNavigation::popAllAndPushName(const QObject *context) { run(sinks().popAllAndPushName, context); }
 
-void AppNavigation::dismissKeyboard(const QWidget *context) { run(sinks().dismissKeyboard, context); }
+void AppNavigation::dismissKeyboard(const QObject *context) { run(sinks().dismissKeyboard, context); }

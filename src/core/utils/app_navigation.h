@@ -2,7 +2,7 @@
 
 #include <functional>
 
-class QWidget;
+class QObject;
 
 // How state holders and repositories move between screens without knowing
 // them. The app shell installs the navigator's moves at start-up
@@ -11,8 +11,9 @@ class QWidget;
 class AppNavigation
 {
 public:
-    // A context is any widget inside the window (or null).
-    using Move = std::function<void(const QWidget *context)>;
+    // A context is any widget inside the window (or null); the services
+    // carry it as a QObject and never touch it.
+    using Move = std::function<void(const QObject *context)>;
     struct Sinks
     {
         // Closes the top route (see the navigator's pop).
@@ -25,7 +26,7 @@ public:
 
     static void install(Sinks sinks);
 
-    static void pop(const QWidget *context = nullptr);
-    static void popAllAndPushName(const QWidget *context);
-    static void dismissKeyboard(const QWidget *context);
+    static void pop(const QObject *context = nullptr);
+    static void popAllAndPushName(const QObject *context);
+    static void dismissKeyboard(const QObject *context);
 };

@@ -1,6 +1,6 @@
 #include "core/utils/feedback_bridge.h"
 
-#include <QWidget>
+#include <QPointer>
 
 #include "core/network/my_connectivity.h"
 #include "base/log.h"
@@ -35,13 +35,13 @@ void tell(const QString &kind, const QString &text)
 
 namespace Feedback {
 
-void toast(const QString &message, const QWidget *context)
+void toast(const QString &message, const QObject *context)
 {
     tell(QStringLiteral("toast"), message);
     screens().toast(message, context);
 }
 
-void loginFailBar(const QWidget *context, const QString &message)
+void loginFailBar(const QObject *context, const QString &message)
 {
     qCInfo(lcApp) << "sign-in refused";
     tell(QStringLiteral("loginFailBar"), message);
@@ -59,13 +59,13 @@ QString dialogText(const QString &error)
     return LocaleEx::tr(QStringLiteral("thereWasAnError")) + QStringLiteral("\n\n") + error;
 }
 
-void errorDialog(const QWidget *context, const QString &error)
+void errorDialog(const QObject *context, const QString &error)
 {
     tell(QStringLiteral("errorDialog"), error);
     screens().errorDialog(context, dialogText(error));
 }
 
-void warningDialog(const QWidget *context, const QString &body, const QString &confirmText, std::function<void()> onOk)
+void warningDialog(const QObject *context, const QString &body, const QString &confirmText, std::function<void()> onOk)
 {
     tell(QStringLiteral("warningDialog"), body);
     screens().warningDialog(context, body, confirmText, std::move(onOk));

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-class QWidget;
+class QObject;
 
 // The feedback that signing in, signing out and the shift calls give the
 // cashier, in one place: notices, the sign-in failure bar, the error and
@@ -11,11 +11,11 @@ class QWidget;
 // the observer when one is set (tests read what the cashier was shown).
 namespace Feedback {
 
-void toast(const QString &message, const QWidget *context = nullptr);
+void toast(const QString &message, const QObject *context = nullptr);
 // `message`: a locale key or the back office's own text.
-void loginFailBar(const QWidget *context, const QString &message = QStringLiteral("login_fail"));
-void errorDialog(const QWidget *context, const QString &error);
-void warningDialog(const QWidget *context, const QString &body, const QString &confirmText,
+void loginFailBar(const QObject *context, const QString &message = QStringLiteral("login_fail"));
+void errorDialog(const QObject *context, const QString &error);
+void warningDialog(const QObject *context, const QString &body, const QString &confirmText,
                    std::function<void()> onOk = {});
 void playSound(const QString &asset);
 // Whether the machine is online for calls that need the back office.
@@ -32,22 +32,22 @@ class Screens
 {
 public:
     virtual ~Screens() = default;
-    virtual void toast(const QString &message, const QWidget *context)
+    virtual void toast(const QString &message, const QObject *context)
     {
         Q_UNUSED(message)
         Q_UNUSED(context)
     }
-    virtual void loginFailBar(const QWidget *context, const QString &message)
+    virtual void loginFailBar(const QObject *context, const QString &message)
     {
         Q_UNUSED(context)
         Q_UNUSED(message)
     }
-    virtual void errorDialog(const QWidget *context, const QString &error)
+    virtual void errorDialog(const QObject *context, const QString &error)
     {
         Q_UNUSED(context)
         Q_UNUSED(error)
     }
-    virtual void warningDialog(const QWidget *context, const QString &body, const QString &confirmText,
+    virtual void warningDialog(const QObject *context, const QString &body, const QString &confirmText,
                                std::function<void()> onOk)
     {
         Q_UNUSED(context)

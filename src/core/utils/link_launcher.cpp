@@ -61,7 +61,7 @@ void launchForgetPass(const QString &language)
         qCInfo(lcApp) << "the forgotten-password page could not be opened";
 }
 
-void launchDownload(const std::optional<QString> &link, const QWidget *context)
+void launchDownload(const std::optional<QString> &link, const QObject *context)
 {
     if (link && openHttps(*link))
         return;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
+class QObject;
 
 // Opens addresses in the system's browser. Only https addresses are opened:
 // anything else (another scheme, no host, not an address) is refused.
@@ -34,7 +34,7 @@ void launchForgetPass(const QString &language);
 
 // Opens the download address of a newer version; a missing, non-https or
 // unopenable address shows "We're sorry the site isn't available now".
-void launchDownload(const std::optional<QString> &link, const QWidget *context);
+void launchDownload(const std::optional<QString> &link, const QObject *context);
 
 // Replaces the platform's opener (tests record addresses instead).
 using Opener = std::function<bool(const QUrl &)>;

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QPointer>
-#include <QWidget>
+#include <QPointer>
 
 #include "core/utils/feedback_bridge.h"
 #include "core/model/json_reader.h"
@@ -51,9 +51,9 @@ QString runningVersion()
     return packageInfo.version.isEmpty() ? QStringLiteral(ZORVI_VERSION) : packageInfo.version;
 }
 
-QFuture<bool> checkVersion(const QWidget *context, bool show)
+QFuture<bool> checkVersion(const QObject *context, bool show)
 {
-    QPointer<QWidget> ctx(const_cast<QWidget *>(context));
+    QPointer<QObject> ctx(const_cast<QObject *>(context));
     return ApiService::getApi(ApiPaths::version())
         .then(QtFuture::Launch::Sync,
               [ctx, show](QFuture<ApiReply> f) {

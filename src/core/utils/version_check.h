@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-class QWidget;
+class QObject;
 
 // The client's version against the newest one the back office offers.
 namespace VersionCheck {
@@ -26,6 +26,6 @@ QString runningVersion();
 // and `show` is set, offers the download in a warning dialog whose
 // "Download" button opens the reply's "link" (https only). Failures are
 // logged; nothing is shown for them. Gives whether the download was offered.
-QFuture<bool> checkVersion(const QWidget *context, bool show = true);
+QFuture<bool> checkVersion(const QObject *context, bool show = true);
 
 } // namespace VersionCheck

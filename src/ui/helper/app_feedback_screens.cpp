@@ -1,27 +1,31 @@
 #include "ui/helper/app_feedback_screens.h"
 
 #include "ui/helper/app_snack_bar.h"
+#include "ui/helper/context_widget.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/sound.h"
 #include "ui/widgets/dialog/app_dialogs.h"
 #include "ui/widgets/dialog/dialog_message.h"
 
-void AppFeedbackScreens::toast(const QString &message, const QWidget *context) { AppToast::toast(message, context); }
-
-void AppFeedbackScreens::loginFailBar(const QWidget *context, const QString &message)
+void AppFeedbackScreens::toast(const QString &message, const QObject *context)
 {
-    AppSnackBar::showSnackBar(context, message);
+    AppToast::toast(message, contextWidget(context));
 }
 
-void AppFeedbackScreens::errorDialog(const QWidget *context, const QString &error)
+void AppFeedbackScreens::loginFailBar(const QObject *context, const QString &message)
 {
-    AppDialogs::showErrorDialog(context, ErrorDialogOptions{.error = error});
+    AppSnackBar::showSnackBar(contextWidget(context), message);
 }
 
-void AppFeedbackScreens::warningDialog(const QWidget *context, const QString &body, const QString &confirmText,
+void AppFeedbackScreens::errorDialog(const QObject *context, const QString &error)
+{
+    AppDialogs::showErrorDialog(contextWidget(context), ErrorDialogOptions{.error = error});
+}
+
+void AppFeedbackScreens::warningDialog(const QObject *context, const QString &body, const QString &confirmText,
                                        std::function<void()> onOk)
 {
-    AppDialogs::showWarningDialog(context, WarningDialogOptions{.body = new DialogMessage(body),
+    AppDialogs::showWarningDialog(contextWidget(context), WarningDialogOptions{.body = new DialogMessage(body),
                                                                 .confirmText = confirmText,
                                                                 .dismissible = true,
                                                                 .onOkTap = std::move(onOk)});

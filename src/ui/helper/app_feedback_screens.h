@@ -8,10 +8,10 @@
 class AppFeedbackScreens : public Feedback::Screens
 {
 public:
-    void toast(const QString &message, const QWidget *context) override;
-    void loginFailBar(const QWidget *context, const QString &message) override;
-    void errorDialog(const QWidget *context, const QString &error) override;
-    void warningDialog(const QWidget *context, const QString &body, const QString &confirmText,
+    void toast(const QString &message, const QObject *context) override;
+    void loginFailBar(const QObject *context, const QString &message) override;
+    void errorDialog(const QObject *context, const QString &error) override;
+    void warningDialog(const QObject *context, const QString &body, const QString &confirmText,
                        std::function<void()> onOk) override;
     void playSound(const QString &asset) override;
 };

@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/utils/app_navigation.h"
 #include "ui/helper/app_feedback_screens.h"
+#include "ui/helper/context_widget.h"
 #include "ui/helper/navigator.h"
 #include "ui/helper/sound.h"
 
@@ -17,9 +18,9 @@ void install(Session &session)
     static AppFeedbackScreens screens;
     Feedback::setScreens(&screens);
     AppNavigation::install(AppNavigation::Sinks{
-        .pop = [](const QWidget *context) { pop(context); },
-        .popAllAndPushName = [](const QWidget *context) { popAllAndPushName(context); },
-        .dismissKeyboard = [](const QWidget *context) { dismissKeyboard(context); },
+        .pop = [](const QObject *context) { pop(contextWidget(context)); },
+        .popAllAndPushName = [](const QObject *context) { popAllAndPushName(contextWidget(context)); },
+        .dismissKeyboard = [](const QObject *context) { dismissKeyboard(contextWidget(context)); },
     });
     ApiService::setSessionRefusedHandler([s = &session] { LoginCubit::sessionEnded(*s); });
     SoundPlayer::instance().setSoundsSwitch([s = &session] { return SettingsRepository(s->store()).getSound(); });

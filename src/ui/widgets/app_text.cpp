@@ -11,7 +11,6 @@
 #include "ui/resources/app_theme.h"
 
 namespace {
-const QChar kRiyalSign(0xE900);
 const QString kEllipsis(QChar(0x2026));
 
 bool isFlexible(const QWidget *widget)
@@ -73,7 +72,7 @@ QString AppText::buildText() const
 
 bool AppText::usesRiyalFont(const AppTextOptions &options)
 {
-    return options.text.contains(kRiyalSign) || options.translation.contains(kRiyalSign);
+    return options.text.contains(riyalSign) || options.translation.contains(riyalSign);
 }
 
 QFont AppText::textFont() const

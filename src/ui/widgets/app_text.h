@@ -60,6 +60,8 @@ public:
     // True when the literal text or the key itself (never its translation)
     // holds the riyal sign U+E900: the whole text is then drawn in "Riyal".
     static bool usesRiyalFont(const AppTextOptions &options);
+    // The riyal sign in the "Riyal" font.
+    static constexpr QChar riyalSign{0xE900};
 
     const AppTextOptions &options() const { return _options; }
     void setText(const QString &text);

@@ -18,7 +18,7 @@
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/home/products/tables_cubit.h"
 #include "core/cubit/home/queue/offline_queue_cubit.h"
-#include "core/network/failure_message.h"
+#include "core/helpers/failure_message.h"
 #include "core/cubit/language/language_cubit.h"
 #include "core/cubit/network/network_cubit.h"
 #include "core/helpers/invoice/print_warm_up.h"

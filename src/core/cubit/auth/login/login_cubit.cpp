@@ -16,7 +16,7 @@
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "core/repository/user_repository.h"
-#include "core/network/failure_message.h"
+#include "core/helpers/failure_message.h"
 #include "core/repository/site_data.h"
 #include "core/utils/app_localizations.h"
 #include "core/utils/app_navigation.h"

@@ -1,5 +1,7 @@
 #include "core/cubit/home/drawer/entry_form.h"
 
+#include <QWidget>
+
 #include "core/network/api_exception.h"
 #include "core/repository/join_error_messages.h"
 #include "core/utils/feedback_bridge.h"

@@ -8,7 +8,7 @@
 #include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/network/failure_message.h"
+#include "core/helpers/failure_message.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/refused_reply_error.h"
 

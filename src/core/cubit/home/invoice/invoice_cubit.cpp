@@ -1,4 +1,4 @@
-#include "core/network/failure_message.h"
+#include "core/helpers/failure_message.h"
 #include "core/repository/refused_reply_error.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/cart_display_feed.h"

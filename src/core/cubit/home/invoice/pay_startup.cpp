@@ -10,7 +10,7 @@
 
 #include "core/model/customer_pov_model.h"
 #include "core/network/api_exception.h"
-#include "core/network/failure_message.h"
+#include "core/helpers/failure_message.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/local_store.h"
 #include "core/repository/charities_repo.h"

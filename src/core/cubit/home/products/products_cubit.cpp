@@ -10,7 +10,7 @@
 
 #include "core/cubit/home/products/products_feedback.h"
 #include "core/helpers/search_worker.h"
-#include "core/network/failure_message.h"
+#include "core/helpers/failure_message.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/local_store.h"
 #include "core/repository/refused_reply_error.h"

@@ -1,6 +1,7 @@
 #include "core/cubit/home/products/tables_cubit.h"
 
 #include <QPromise>
+#include <QWidget>
 #include <memory>
 
 #include "base/future_anchor.h"

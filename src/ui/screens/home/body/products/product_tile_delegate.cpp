@@ -19,10 +19,9 @@
 #include "ui/resources/app_text_styles.h"
 #include "ui/resources/app_theme.h"
 #include "ui/screens/home/body/products/product_grid_model.h"
+#include "ui/widgets/app_text.h"
 
 namespace {
-
-const QChar kRiyalSign(0xE900);
 
 // Up to maxLines lines of text wrapped to width, the last one cut with an ellipsis.
 void drawLines(QPainter *p, const QString &text, const QFont &font, const QRectF &box, int maxLines,
@@ -180,7 +179,7 @@ void ProductTileDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     // Price badge at the picture's bottom end.
     const QString price = priceText(look.currency, index.data(ProductGridModel::PriceRole).toDouble());
     QFont priceFont = TextStyle::fontOf(9, 700);
-    if (price.contains(kRiyalSign))
+    if (price.contains(AppText::riyalSign))
         priceFont.setFamilies({QStringLiteral("Riyal"), priceFont.family()});
     const QFontMetricsF pm(priceFont);
     const double pad = 3;

@@ -18,6 +18,7 @@
 #include "ui/screens/home/body/invoice/pay/widgets/limit_input_filter.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_dropdown.h"
 #include "ui/screens/home/body/invoice/pay/widgets/pay_form_field.h"
+#include "ui/screens/home/body/invoice/pay/widgets/pay_sections.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/app_dialogs.h"
@@ -28,11 +29,6 @@ namespace {
 QString methodName(const PaymentMethods &m, const QString &language)
 {
     return AppName::translate(m.arName, m.enName, language);
-}
-
-QString accountName(const PaymentAccounts &a, const QString &language)
-{
-    return AppName::translate(a.arName ? a.arName : a.text, a.enName ? a.enName : a.text, language);
 }
 
 } // namespace
@@ -203,7 +199,7 @@ void PayCredit::build()
         for (const PaymentAccounts &a : std::as_const(_accountChoices)) {
             if (a.id && a.id == _pay->paymentAccounts().value(0).id)
                 heldAccount = int(accountNames.size());
-            accountNames << accountName(a, _session.language);
+            accountNames << PaySections::accountName(a, _session.language);
         }
     }
     _accounts->setEntries(accountNames);

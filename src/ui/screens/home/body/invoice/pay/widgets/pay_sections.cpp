@@ -47,15 +47,14 @@ bool switchOn(Session &session, int index)
     }
 }
 
-// An account's name for the current language ("text" when a name is absent).
+} // namespace
+
+namespace PaySections {
+
 QString accountName(const PaymentAccounts &a, const QString &language)
 {
     return AppName::translate(a.arName ? a.arName : a.text, a.enName ? a.enName : a.text, language);
 }
-
-} // namespace
-
-namespace PaySections {
 
 QWidget *discountAndInvoiceType(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
 {

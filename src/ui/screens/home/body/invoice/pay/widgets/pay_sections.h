@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QString>
+
 class InvoiceCubit;
 class PayCubit;
 class Session;
 class QWidget;
+struct PaymentAccounts;
 
 // The parts of the pay dialogs. Each binds its fields to the payment
 // holder's texts, sends every choice to its operations and redraws itself
 // from it on every state (PayView).
 namespace PaySections {
+
+// An account's name for the language ("text" when a name is absent).
+QString accountName(const PaymentAccounts &a, const QString &language);
 
 // Rate/amount radio buttons and the invoice discount field.
 QWidget *discountAndInvoiceType(PayCubit *pay, InvoiceCubit *cart, QWidget *parent);

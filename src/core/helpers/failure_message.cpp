@@ -1,4 +1,4 @@
-#include "core/network/failure_message.h"
+#include "core/helpers/failure_message.h"
 
 #include "core/model/json_reader.h"
 #include "core/network/api_exception.h"
