@@ -498,6 +498,8 @@ int refreshChild(const QString &file, int products)
         placeWall = gaps.longest;
         placeCpu = gaps.takeCpu();
         ProductsRepository(session).readCachedCatalogue(&context, {}, [&](std::optional<ProductCatalogue> read) {
+            if (catalogue) // as the products holder lets the one it replaced go
+                ProductCatalogue::releaseElsewhere(std::move(*catalogue));
             catalogue = std::move(read);
             refreshMs = double(clock.nsecsElapsed()) / 1e6;
             gaps.tock();
