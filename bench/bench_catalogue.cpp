@@ -498,6 +498,8 @@ int refreshChild(const QString &file, int products)
         placeWall = gaps.longest;
         placeCpu = gaps.takeCpu();
         ProductsRepository(session).readCachedCatalogue(&context, {}, [&](std::optional<ProductCatalogue> read) {
+            if (catalogue) // as the products holder lets the one it replaced go
+                ProductCatalogue::releaseElsewhere(std::move(*catalogue));
             catalogue = std::move(read);
             refreshMs = double(clock.nsecsElapsed()) / 1e6;
             gaps.tock();
@@ -594,8 +596,8 @@ BENCHMARK_CAPTURE(BM_Fresh, bare_sqlite_1M, "bare", kMillion)
 
 // A 1,000,000-product catalogue refreshed from the back office while the
 // window runs: the UI thread's longest gap (its CPU) in each step. Goal: at
-// most 50 ms at any moment, as while it loads (BM_Fresh/sliced_1M, the
-// floor of the same run).
+// most 16 ms (a frame) in every step, beside the start's read
+// (BM_Fresh/sliced_1M, the floor of the same run).
 void BM_Refresh(benchmark::State &state, int products)
 {
     for (auto _ : state) {

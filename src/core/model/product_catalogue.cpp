@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include <QStringEncoder>
+#include <QThreadPool>
 #include <atomic>
 #include <limits>
 #include <cmath>
@@ -559,6 +560,16 @@ void ProductCatalogue::setPinned(qsizetype i, bool pinned)
 void ProductCatalogue::clear()
 {
     *this = ProductCatalogue();
+}
+
+void ProductCatalogue::releaseElsewhere(ProductCatalogue catalogue)
+{
+    if (catalogue.isEmpty())
+        return;
+    // Owned by the task alone (copies of a shared owner could outlive the
+    // worker's and free it here).
+    auto *held = new ProductCatalogue(std::move(catalogue));
+    QThreadPool::globalInstance()->start([held] { delete held; });
 }
 
 QList<Product> ProductCatalogue::toList() const

@@ -114,6 +114,9 @@ public:
     // Pins or unpins a product, built or not.
     void setPinned(qsizetype i, bool pinned);
     void clear();
+    // Lets a catalogue go on a worker thread, for one replaced whole:
+    // freeing 1,000,000 products' memory took the window's thread 15-20 ms.
+    static void releaseElsewhere(ProductCatalogue catalogue);
     // A product as a row of the store holds it: texts as UTF-8, the search
     // texts lower-cased; its record comes from the source under `row` on
     // first use.

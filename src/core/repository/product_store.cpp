@@ -219,28 +219,68 @@ bool setAside(sqlite3 *db, const char *table)
     }
 }
 
+// A setting of the store's connection for the time of one catalogue write,
+// then back to what it was. The connection is asked for again at the end: a
+// write of unknown outcome opens the store afresh.
+class PragmaFor
+{
+public:
+    PragmaFor(LocalStore &store, const char *name, const char *value) : _store(&store), _name(name)
+    {
+        if (sqlite3 *db = _store->nativeHandle()) {
+            _was = singleInteger(db, "PRAGMA " + _name);
+            set(db, value);
+        }
+    }
+    ~PragmaFor()
+    {
+        sqlite3 *db = _store->nativeHandle();
+        if (db && _was)
+            set(db, QByteArray::number(*_was));
+    }
+    PragmaFor(const PragmaFor &) = delete;
+    PragmaFor &operator=(const PragmaFor &) = delete;
+
+private:
+    void set(sqlite3 *db, const QByteArray &value)
+    {
+        sqlite3_exec(db, ("PRAGMA " + _name + " = " + value).constData(), nullptr, nullptr, nullptr);
+    }
+    LocalStore *_store;
+    QByteArray _name;
+    std::optional<qint64> _was;
+};
+
 // Catalogue writes whose loss in a power cut costs nothing but their own
 // repetition (rows set aside being emptied, the pages of a refresh not yet
 // in place) skip the sync of their commit: the log keeps its order, so the
 // durable commit that puts a refresh in place syncs every page before it.
-// Against a killed process nothing changes.
+// Against a killed process nothing changes. Their log is also copied into
+// the file after fewer pages, each copy a short part of a commit: copying
+// 1,000 pages (the store's own rule) took the window's thread about 17 ms.
 class RelaxedSync
 {
 public:
-    explicit RelaxedSync(LocalStore &store) : _store(&store) { set("PRAGMA synchronous = NORMAL"); }
-    // Asked for the connection again: a write of unknown outcome opens the
-    // store afresh (at its own setting).
-    ~RelaxedSync() { set("PRAGMA synchronous = FULL"); }
-    RelaxedSync(const RelaxedSync &) = delete;
-    RelaxedSync &operator=(const RelaxedSync &) = delete;
+    explicit RelaxedSync(LocalStore &store)
+        : _sync(store, "synchronous", "NORMAL"), _checkpoint(store, "wal_autocheckpoint", "128")
+    {
+    }
 
 private:
-    void set(const char *sql)
-    {
-        if (sqlite3 *db = _store->nativeHandle())
-            sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    }
-    LocalStore *_store;
+    PragmaFor _sync;
+    PragmaFor _checkpoint;
+};
+
+// Rows going away in bulk leave their pages as they are: the store's rule
+// wipes each freed page, which writes it to the log. Catalogue rows hold
+// nothing to hide.
+class UnwipedDeletes
+{
+public:
+    explicit UnwipedDeletes(LocalStore &store) : _secure(store, "secure_delete", "FAST") {}
+
+private:
+    PragmaFor _secure;
 };
 
 // Whether a table may hold enough rows for dropping it in one step to hold
@@ -546,7 +586,7 @@ bool ProductStore::write(const Rows &products, bool replace, const Values &value
     if (!insertRows(rows, replace, values, &positions))
         return false;
     if (replace)
-        into = rowsCatalogue();
+        ProductCatalogue::releaseElsewhere(std::exchange(into, rowsCatalogue()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Row &row = rows.at(i);
         ProductCatalogue::StoredRow stored;
@@ -679,9 +719,18 @@ bool ProductStore::startRefresh()
 
 bool ProductStore::writeRefresh(const Rows &products)
 {
+    return writeRefresh(products, 0, std::numeric_limits<qint64>::max()) == products.size();
+}
+
+qsizetype ProductStore::writeRefresh(const Rows &products, qsizetype from, qint64 budgetMs)
+{
     const QList<Row> &rows = products.rows();
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype next = from;
     RelaxedSync relaxed(*_store);
-    return _store->saveDataWith({}, [&] {
+    const bool written = _store->saveDataWith({}, [&] {
+        next = from; // a write tried again starts over
         sqlite3 *db = _store->nativeHandle();
         if (!refreshUnderWay(db))
             return false;
@@ -689,12 +738,17 @@ bool ProductStore::writeRefresh(const Rows &products)
         if (!inserter.ready())
             return false;
         qint64 position = lastPosition(db);
-        for (const Row &row : rows)
-            if (!inserter.insert(row, ++position))
+        while (next < rows.size()) {
+            if (!inserter.insert(rows.at(next), ++position))
                 return false;
+            ++next;
+            if (clock.elapsed() >= budgetMs)
+                break;
+        }
         // Rows appended to the stored catalogue meanwhile take later positions.
         return setLastPosition(db, position);
     });
+    return written ? next : -1;
 }
 
 qsizetype ProductStore::refreshCount() const
@@ -752,6 +806,7 @@ bool ProductStore::emptySetAside(qint64 budgetMs)
     int removed = 0;
     bool more = true;
     RelaxedSync relaxed(*_store);
+    const UnwipedDeletes unwiped(*_store);
     const bool written = _store->saveDataWith({}, [&] {
         for (const QByteArray &table : std::as_const(tables)) {
             // Batches of rows from the start of the table, where the rows

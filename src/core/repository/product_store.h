@@ -157,6 +157,10 @@ public:
     bool startRefresh();
     // Appends the products to the refresh under way.
     bool writeRefresh(const Rows &products);
+    // Appends the products from `from` on for about `budgetMs` (one row at
+    // least), as one transaction: where the next part starts (the size when
+    // all are in), or -1 when the write did not land.
+    qsizetype writeRefresh(const Rows &products, qsizetype from, qint64 budgetMs);
     // How many products the refresh under way holds.
     qsizetype refreshCount() const;
     // Puts the refreshed rows in place of the stored ones, and stores

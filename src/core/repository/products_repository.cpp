@@ -402,19 +402,20 @@ void ProductsRepository::readCachedCatalogue(QObject *context, LoadProgress prog
 
 void ProductsRepository::writeRefreshPage(const ProductStore::Rows &page, std::function<void(bool)> done) const
 {
-    const qsizetype n = std::min<qsizetype>(refreshSliceRows, page.size());
-    const bool whole = n == page.size();
-    if (!ProductStore(_session->store()).writeRefresh(whole ? page : page.mid(0, n))) {
-        done(false);
-        return;
-    }
-    if (whole) {
-        done(true);
+    writeRefreshPart(page, 0, std::move(done));
+}
+
+void ProductsRepository::writeRefreshPart(const ProductStore::Rows &page, qsizetype from,
+                                          std::function<void(bool)> done) const
+{
+    const qsizetype next = ProductStore(_session->store()).writeRefresh(page, from, refreshSliceMs);
+    if (next < 0 || next == page.size()) {
+        done(next == page.size());
         return;
     }
     const ProductsRepository self = *this;
-    QTimer::singleShot(0, _session->context(), [self, rest = page.mid(n), done = std::move(done)]() mutable {
-        self.writeRefreshPage(rest, std::move(done));
+    QTimer::singleShot(0, _session->context(), [self, page, next, done = std::move(done)]() mutable {
+        self.writeRefreshPart(page, next, std::move(done));
     });
 }
 

@@ -98,24 +98,30 @@ public:
     // sliceMs each), so the window keeps answering while a large store
     // loads. `progress` hears after each slice how far it is; `done` gets
     // what getCachedCatalogue would. Nothing is called once `context` is gone.
-    static constexpr qint64 sliceMs = 10;
+    // A slice runs over its time by up to a step of rows and a page fault
+    // or two: slices of 10 ms made gaps of 11-19 ms at 1,000,000 products.
+    static constexpr qint64 sliceMs = 5;
     using LoadProgress = std::function<void(qsizetype done, qsizetype total)>;
     using Loaded = std::function<void(std::optional<ProductCatalogue> catalogue)>;
     void readCachedCatalogue(QObject *context, LoadProgress progress, Loaded done) const;
     // Writes a page of the refresh under way (ProductStore::writeRefresh)
-    // refreshSliceRows rows at a time, each part its own turn of this
-    // thread's event loop: a page of 1,000 held the window 40-50 ms at
-    // 1,000,000 products. `done` says whether every part was written; it is
-    // not called once the session is gone.
-    static constexpr int refreshSliceRows = 250;
+    // a part of about refreshSliceMs at a time, each part its own turn of
+    // this thread's event loop: a page of 1,000 held the window 40-50 ms at
+    // 1,000,000 products. Parts are cut by time, not by rows, so a busy
+    // machine makes them fewer rows rather than longer. The time is the
+    // inserts'; the commit that follows (the rows into the log, now and then
+    // the log into the file) costs about twice as much again. `done` says
+    // whether every part was written; it is not called once the session is gone.
+    static constexpr qint64 refreshSliceMs = 2;
     void writeRefreshPage(const ProductStore::Rows &page, std::function<void(bool written)> done) const;
     // Empties the rows a refresh put in place, a first page or a refresh
     // cut short set aside, a slice at a time on this thread's event loop
     // (about emptySliceMs each, every emptyEveryMs), so neither the window
     // nor the till's own writes wait for them. `done` hears when none
     // remain. Nothing is called once `context` is gone; the next start
-    // goes on where it stopped.
-    static constexpr qint64 emptySliceMs = 8;
+    // goes on where it stopped. As for a refresh's parts, the commit after
+    // a slice costs about twice the slice's own time.
+    static constexpr qint64 emptySliceMs = 2;
     static constexpr int emptyEveryMs = 16;
     void emptySetAside(QObject *context, std::function<void()> done = {}) const;
     // Rewrites the product at this position of the stored catalogue (a pin
@@ -159,6 +165,8 @@ public:
     QFuture<QList<Activity>> getActivities() const;
 
 private:
+    // The part of a refresh's page from `from` on (writeRefreshPage).
+    void writeRefreshPart(const ProductStore::Rows &page, qsizetype from, std::function<void(bool written)> done) const;
     // Stores a page with its total and number by `write`: logged, never thrown.
     bool storePage(int pageNumber, qint64 total, const std::function<bool(const ProductStore::Values &)> &write) const;
 

@@ -271,7 +271,7 @@ QFuture<void> ProductsCubit::loadCachedProducts()
 
 void ProductsCubit::install(ProductCatalogue catalogue)
 {
-    _catalogue = std::move(catalogue);
+    ProductCatalogue::releaseElsewhere(std::exchange(_catalogue, std::move(catalogue)));
     qCInfo(lcState) << "catalogue from the local store:" << _catalogue.size() << "products";
 }
 
