@@ -100,3 +100,22 @@ inline quint16 closedPort()
     probe.close();
     return port;
 }
+
+// A loopback port that no host of 127.0.0.0/24 listens on. Port numbers are
+// taken per address: one free on 127.0.0.1 may be held on 127.0.0.7 by
+// another test's server, and a subnet scan must meet only the printers its
+// own test made.
+inline quint16 portQuietOnLoopbackSubnet()
+{
+    for (;;) {
+        const quint16 port = closedPort();
+        bool quiet = true;
+        for (int host = 1; host <= 254 && quiet; ++host) {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress(QStringLiteral("127.0.0.%1").arg(host)), port);
+            quiet = !probe.waitForConnected(3000); // a closed loopback port refuses at once
+        }
+        if (quiet)
+            return port;
+    }
+}

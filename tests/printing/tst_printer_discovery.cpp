@@ -49,7 +49,7 @@ private Q_SLOTS:
     // Hosts 1 to 254 of the subnet are probed; those that accept are found.
     void scanFindsLoopbackPrinters()
     {
-        LoopbackPrinter first(QStringLiteral("127.0.0.1"));
+        LoopbackPrinter first(QStringLiteral("127.0.0.1"), portQuietOnLoopbackSubnet());
         LoopbackPrinter second(QStringLiteral("127.0.0.9"), first.port());
         LoopbackPrinter otherPort(QStringLiteral("127.0.0.5")); // listening, but not on the scanned port
 
@@ -72,7 +72,7 @@ private Q_SLOTS:
     // Each host answers once; a closed port is reported as no printer.
     void scannerReportsEveryAnswer()
     {
-        LoopbackPrinter device(QStringLiteral("127.0.0.3"));
+        LoopbackPrinter device(QStringLiteral("127.0.0.3"), portQuietOnLoopbackSubnet());
         SubnetScanner *scanner = SubnetScanner::discover2(QStringLiteral("127.0.0"), loopbackScan(device.port()));
         QSignalSpy answers(scanner, &SubnetScanner::addressFound);
         QSignalSpy finished(scanner, &SubnetScanner::finished);
@@ -86,7 +86,7 @@ private Q_SLOTS:
         }
         QCOMPARE(present, QStringList{"127.0.0.3"});
 
-        const quint16 nothing = closedPort();
+        const quint16 nothing = portQuietOnLoopbackSubnet();
         QCOMPARE(await(findNetworkPrinter(loopbackScan(nothing))), QStringList());
     }
 
