@@ -24,6 +24,8 @@ class ProductsFeedback;
 // same-site flag of that moment. They are closed with the provider, newest
 // first. The holders work for `session`, which outlives the provider. Tests
 // use it on its own as the scope of a pane under test.
+class HomePrinting;
+
 class HomeBlocProvider : public QWidget, public BlocProviderScope
 {
     Q_OBJECT
@@ -40,6 +42,8 @@ public:
     UnitCubit *unitCubit();
     // The restaurant tables beside the catalogue (created with it).
     TablesCubit *tablesCubit();
+    // The print routing of this home; it prints each sale PayCubit completes.
+    HomePrinting *printing() const { return _printing; }
     // Whether a sale is being saved now (nothing is created to answer).
     bool checkoutRunning() const;
 
@@ -49,6 +53,7 @@ private:
 
     Session &_session;
     bool _initialise;
+    HomePrinting *_printing;
     InvoiceCubit *_invoice = nullptr;
     PayCubit *_pay = nullptr;
     ProductsCubit *_products = nullptr;
