@@ -46,6 +46,7 @@
 #include "ui/screens/home/drawer_screens/widgets/settings_item.h"
 #include "ui/screens/home/drawer_screens/widgets/tmp.h"
 #include "ui/screens/home/home_bloc_provider.h"
+#include "ui/screens/home/widgets/print_routing.h"
 #include "ui/screens/home/home_body.h"
 #include "ui/screens/home/home_screen.h"
 #include "ui/widgets/app_button.h"
@@ -486,13 +487,13 @@ private Q_SLOTS:
 
         // Reprint hands the row's sale to the print routing and keeps the cart.
         auto printed = std::make_shared<QList<PrintRequest>>();
-        PayPrinting printing;
+        PrintOutlet printing;
         printing.hasSelectedPrinter = [] { return true; };
-        printing.printInvoice = [printed](const QWidget *, const PrintRequest &r) {
+        printing.printInvoice = [printed](const QWidget *, const PrintRequest &r, const ReceiptData &) {
             *printed << r;
             return QtFuture::makeReadyFuture();
         };
-        pay()->setPrinting(printing);
+        home()->holders()->printing()->setOutlet(printing);
         await(home()->holders()->invoiceCubit()->selectProduct(
             Product::fromJson(Json{{"id", 7001}, {"en_name", "Tea"}, {"price", 5.0}, {"available_count", 9}})));
         list.print(0);

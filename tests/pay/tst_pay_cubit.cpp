@@ -1,3 +1,4 @@
+#include <QPromise>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -10,6 +11,7 @@
 #include "core/model/credit_invoice.h"
 #include "core/model/invoice.h"
 #include "core/repository/shifts_repository.h"
+#include "core/cubit/home/invoice/completed_sale.h"
 #include "core/cubit/home/invoice/terminal_purchase.h"
 #include "core/helpers/geidea/geidea_helper.h"
 #include "core/helpers/geidea/local_socket_card_terminal.h"
@@ -105,6 +107,52 @@ private Q_SLOTS:
         checkSums(sale);
         QVERIFY(fx->cart.selectedProducts().isEmpty());
         QCOMPARE(fx->feedback.closed, 1);
+    }
+
+    // A sale recorded with printing ends in "SaleCompleted": it carries the
+    // sale and what its receipt reads of the cart (the customer chosen, the
+    // pay row), and the cart is cleared and the success announced only once
+    // the listener's printing is over. Without a listener it goes on at once.
+    void completedSaleWaitsForItsPrinting()
+    {
+        fx->useCustomers({customer(1), customer(9)});
+        fx->cart.selectCustomer(fx->cart.customers().at(1), false);
+        fx->add(product(1, 10)); // 11.50
+        fx->openPay();
+        QPromise<void> printed;
+        printed.start();
+        std::optional<CompletedSale> seen;
+        auto listener = std::make_unique<QObject>();
+        connect(&fx->pay, &Cubit::stateChanged, listener.get(), [&](const QString &state) {
+            if (state != QStringLiteral("SaleCompleted") || !fx->pay.completedSale())
+                return;
+            seen = *fx->pay.completedSale();
+            seen->printUntil(printed.future());
+        });
+        QFuture<void> done = fx->pay.finishPayment(nullptr, true);
+        waitUntil([&] { return seen.has_value() || done.isFinished(); });
+        QVERIFY(seen);
+        const Json posted = fx->lastPosted();
+        QCOMPARE(seen->sale.invoiceNo.value_or(QString()), QString::fromStdString(posted["invoice_no"].get<std::string>()));
+        QCOMPARE(seen->receipt.selectedCustomer.value_or(Customer()).id, std::optional<qint64>(9));
+        QCOMPARE(seen->receipt.payRowMethodId.value_or(QString()),
+                 QString::fromStdString(posted["payments"][0]["method_id"].get<std::string>()));
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaleCompleted"));
+        QCOMPARE(fx->cart.selectedProducts().size(), 1);
+        QVERIFY(!done.isFinished());
+        printed.finish();
+        await(done);
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QVERIFY(fx->cart.selectedProducts().isEmpty());
+        QVERIFY(!fx->pay.completedSale());
+
+        listener.reset();
+        fx->add(product(1, 10));
+        fx->openPay();
+        fx->finish(true);
+        QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
+        QVERIFY(fx->states.contains(QStringLiteral("SaleCompleted")));
+        QVERIFY(fx->cart.selectedProducts().isEmpty());
     }
 
     // A row whose method changes takes that method's account (the one its

@@ -23,6 +23,7 @@
 #include "ui/screens/home/body/invoice/pop_ups/pending_invoices_model.h"
 #include "ui/screens/home/body/invoice/pop_ups/pending_invoices_pop_up.h"
 #include "ui/screens/home/home_bloc_provider.h"
+#include "ui/screens/home/widgets/print_routing.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/dialog/alert_dialog.h"
@@ -86,14 +87,14 @@ struct Home
         provider.resize(1100, 600);
         provider.setAutoFillBackground(true);
         provider.show();
-        PayPrinting printing;
-        printing.showPdf = [this](const QWidget *, const Invoice &sale) { pdfs << sale; };
+        PrintOutlet printing;
+        printing.showPdf = [this](const QWidget *, const Invoice &sale, const ReceiptData &) { pdfs << sale; };
         printing.hasSelectedPrinter = [] { return true; };
-        printing.printInvoice = [this](const QWidget *, const PrintRequest &request) {
+        printing.printInvoice = [this](const QWidget *, const PrintRequest &request, const ReceiptData &) {
             prints << request;
             return QtFuture::makeReadyFuture();
         };
-        provider.payCubit()->setPrinting(printing);
+        provider.printing()->setOutlet(printing);
     }
     template <typename T>
     T *open() const

@@ -24,7 +24,7 @@
 #include "ui/screens/home/widgets/print_routing.h"
 
 HomeBlocProvider::HomeBlocProvider(Session &session, bool initialise, QWidget *parent)
-    : QWidget(parent), _session(session), _initialise(initialise)
+    : QWidget(parent), _session(session), _initialise(initialise), _printing(new HomePrinting(this, session))
 {
     new CheckoutCloseGuard(this, [this] { return checkoutRunning(); });
 }
@@ -114,7 +114,8 @@ PayCubit *HomeBlocProvider::payCubit()
         _pay->setCart(invoiceCubit());
         _pay->setFeedback(AppPayFeedback::instance());
         _pay->setCardTerminal(cardTerminal());
-        _pay->setPrinting(homePrinting(this, _session));
+        // The sale reaches the paper from the state the checkout ends in.
+        _printing->listenTo(_pay);
         // The menu-order dialog's print on A4 paper.
         MenuOrder::setQuotationPrinter(printQuotation);
         // The sale carries the table the cart serves and the order it pays

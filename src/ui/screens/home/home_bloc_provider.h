@@ -27,6 +27,8 @@ class ProductsFeedback;
 // same-site flag of that moment. They are closed with the provider, newest
 // first. The holders work for `session`, which outlives the provider. Tests
 // use it on its own as the scope of a pane under test.
+class HomePrinting;
+
 class HomeBlocProvider : public QWidget, public BlocProviderScope
 {
     Q_OBJECT
@@ -45,6 +47,8 @@ public:
     TablesCubit *tablesCubit();
     // The offline queue (read again after every recorded sale).
     OfflineQueueCubit *offlineQueueCubit();
+    // The print routing of this home; it prints each sale PayCubit completes.
+    HomePrinting *printing() const { return _printing; }
     // Whether a sale is being saved now (nothing is created to answer).
     bool checkoutRunning() const;
 
@@ -54,6 +58,7 @@ private:
 
     Session &_session;
     bool _initialise;
+    HomePrinting *_printing;
     InvoiceCubit *_invoice = nullptr;
     PayCubit *_pay = nullptr;
     ProductsCubit *_products = nullptr;

@@ -13,6 +13,7 @@
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
+#include "ui/screens/home/widgets/print_routing.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/cubit/home/invoice/unit_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
@@ -153,7 +154,7 @@ void HomeScreen::wireDrawer()
             return QtFuture::makeReadyFuture();
         PrintRequest report;
         report.todaysSales = sales;
-        return self->_holders->payCubit()->selectPrinter(self->_holders, report);
+        return self->_holders->printing()->print(self->_holders, report);
     };
     hooks.shiftClosed = [self] {
         // Both dialogs close; the open-shift dialog follows (no shift now).

@@ -421,7 +421,17 @@ QFuture<void> PayCheckout::afterSale(const std::shared_ptr<Run> &run)
             _host.feedback()->openUrl(url.toString());
         return QtFuture::makeReadyFuture();
     }
-    return _holder.printSale(run->window, run->sale);
+    // The printing listener takes the sale, with what its receipt reads of
+    // the cart before the cart is cleared, and says when its printing ends.
+    _completed.emplace(run->sale, _holder.receiptData(), run->window.data());
+    _host.announce(QStringLiteral("SaleCompleted"));
+    const std::optional<QFuture<void>> printing = _completed->printing();
+    _completed.reset();
+    if (!printing) {
+        qCInfo(lcPrinting) << "printing is not available yet; the sale is recorded";
+        return QtFuture::makeReadyFuture();
+    }
+    return *printing;
 }
 
 void PayCheckout::checkoutDone(const std::shared_ptr<Run> &run)

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/cubit/home/invoice/checkout_refusals.h"
+#include "core/cubit/home/invoice/completed_sale.h"
 #include "core/cubit/home/invoice/pay_cubit_hooks.h"
 #include "core/cubit/home/invoice/pay_snapshot.h"
 #include "core/model/invoice.h"
@@ -32,8 +33,8 @@ public:
     virtual void releaseCart() = 0;
     // The balance the recorded sale spent leaves the cart's customer.
     virtual void deductFromBalance() = 0;
-    // Hands the recorded sale to printing.
-    virtual QFuture<void> printSale(const QWidget *context, const Invoice &sale) = 0;
+    // What a receipt reads of the till besides the sale, taken now.
+    virtual ReceiptData receiptData() const = 0;
 
 protected:
     ~CheckoutHost() = default;
@@ -41,7 +42,8 @@ protected:
 
 // The checkout of the pay dialog: one run at a time takes a snapshot of the
 // pay state, checks it (checkout_refusals.h), charges a card, takes the
-// numbers, journals and posts the sale, then prints it and clears the cart.
+// numbers, journals and posts the sale, then announces it completed
+// ("SaleCompleted": its printing is the listener's) and clears the cart.
 // It holds the sale of the cart being paid from its numbers until it is
 // recorded, so a retry of the same cart never takes new numbers or charges
 // the card twice. Owned by PayCubit, whose finishPayment says what it
@@ -54,6 +56,8 @@ public:
     QFuture<void> finishPayment(const QWidget *context, bool printing);
     bool isSaving() const { return _saving; }
     const Invoice *lastSale() const { return _lastSale.get(); }
+    // The sale being announced as completed; null outside that moment.
+    const CompletedSale *completedSale() const { return _completed ? &*_completed : nullptr; }
     void setCardTerminal(CardPurchase purchase) { _cardPurchase = std::move(purchase); }
     bool hasCardTerminal() const { return bool(_cardPurchase); }
     void setNeighbours(PayNeighbours neighbours) { _neighbours = std::move(neighbours); }
@@ -114,6 +118,7 @@ private:
     PayNeighbours _neighbours;
     bool _saving = false;
     std::shared_ptr<const Invoice> _lastSale;
+    std::optional<CompletedSale> _completed;
     // The sale of the cart being paid, from its numbers until it is
     // recorded; a retry of the same cart uses its numbers and approval.
     std::optional<Held> _held;

@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/cubit/home/invoice/print_request.h"
 #include "core/pricing/cart_pricing.h"
 #include "core/pricing/money.h"
 #include "core/helpers/payment_accounts_rule.h"
@@ -660,21 +659,18 @@ void PayCubit::releaseCart()
         _cart->deleteData();
 }
 
-QFuture<void> PayCubit::printSale(const QWidget *context, const Invoice &sale)
+ReceiptData PayCubit::receiptData() const
 {
-    PrintRequest request;
-    request.invData = sale;
-    return selectPrinter(context, request);
-}
-
-QFuture<void> PayCubit::selectPrinter(const QWidget *context, const PrintRequest &request)
-{
-    return _printHandoff.selectPrinter(context, request);
-}
-
-void PayCubit::showPdf(const QWidget *context, const Invoice &invoice)
-{
-    _printHandoff.showPdf(context, invoice);
+    ReceiptData data = ReceiptData::ofSession(_session);
+    data.init = _init;
+    if (!_rows.payments.isEmpty())
+        data.payRowMethodId = _rows.payments.first().methodId;
+    data.payOrderType = _orderType;
+    if (_cart) {
+        data.customers = _cart->customers();
+        data.selectedCustomer = _cart->selectedCustomer();
+    }
+    return data;
 }
 
 bool PayCubit::hasBalanceRow() const

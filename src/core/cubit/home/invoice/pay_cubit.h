@@ -16,7 +16,6 @@
 #include "core/cubit/home/invoice/pay_rows.h"
 #include "core/cubit/home/invoice/pay_startup.h"
 #include "core/cubit/home/invoice/pay_support.h"
-#include "core/cubit/home/invoice/sale_print_handoff.h"
 #include "core/enums/discount_type.h"
 #include "core/enums/order_type.h"
 #include "core/enums/payment_method.h"
@@ -43,13 +42,13 @@ struct Invoice;
 // texts held here (set...Text) and call the operations; every change is
 // announced by a state (screens rebuild on any of them):
 // "PayInitial", "Init", "GetInitLoading", "GetInitSuccess", "GetInitFailed",
-// "SaveInvoiceLoading", "SaveInvoiceSuccess", "SaveInvoiceError",
+// "SaveInvoiceLoading", "SaleCompleted", "SaveInvoiceSuccess", "SaveInvoiceError",
 // "PayCreditLoading", "PayCreditSuccess", "PayCreditError", "GotCharities",
 // "CharitySelected", "Donate", "LoyaltyDiscount", "GetRemaining",
 // "SetDiscountType", "ChangeDiscount", "SetPaymentMethod",
 // "SetPaymentAccounts", "SetInvoiceType", "ChangeOrderType",
 // "RemovePayment", "AddPayment", "FieldChanged".
-// Its parts (start-up data, checkout, a credit payment, printing) reach it
+// Its parts (start-up data, checkout, a credit payment) reach it
 // only through its public face, the rows it hands them and PayHost; the
 // checkout only through PayHost, CheckoutHost and the snapshot it takes.
 class PayCubit : public Cubit, private PayHost, private CheckoutHost
@@ -77,7 +76,6 @@ public:
     // The card terminal; unset while none is configured (a card part then
     // cannot be charged while "geidea_option" is on).
     void setCardTerminal(CardPurchase purchase) { _checkout.setCardTerminal(std::move(purchase)); }
-    void setPrinting(PayPrinting printing) { _printHandoff.setPrinting(std::move(printing)); }
     void setNeighbours(PayNeighbours neighbours) { _checkout.setNeighbours(std::move(neighbours)); }
     // A pay dialog (or quick pay) is open: the cart refuses changes until it
     // closes or its sale is recorded.
@@ -157,11 +155,13 @@ public:
     // After a recorded sale: the balance spent leaves the cart's copy of the
     // customer's points (the sending step stored the deduction).
     void deductFromBalance() override;
-    // Hands a sale, an earlier invoice or the day's sales to printing.
-    QFuture<void> selectPrinter(const QWidget *context, const PrintRequest &request);
-    // Shares a sale's receipt as a PDF through the print step (an earlier
-    // invoice, or a parked cart from the pending-invoices pop-up).
-    void showPdf(const QWidget *context, const Invoice &invoice);
+    // While "SaleCompleted" is announced: the sale just recorded, for its
+    // printing (which it waits on); null otherwise.
+    const CompletedSale *completedSale() const { return _checkout.completedSale(); }
+    // What a receipt reads of the till besides the sale, taken now: the
+    // start-up data, the cart's customers and customer, the first pay row's
+    // method, the order type, the signed-in user and the stored logo.
+    ReceiptData receiptData() const override;
     // Pays on an earlier credit invoice from the first row, with the
     // discount in money as the dialog shows it.
     QFuture<void> payCredit(const QWidget *context, const CreditInvoice &invoice);
@@ -259,7 +259,6 @@ private:
     QObject *lifetime() override { return this; }
     void takePayments(const QList<Payments> &lines) override { _rows.payments = lines; }
     void releaseCart() override;
-    QFuture<void> printSale(const QWidget *context, const Invoice &sale) override;
 
     const Customer *selectedCustomer() const;
     bool hasBalanceRow() const;
@@ -289,5 +288,4 @@ private:
     PayStartup _startup{*this, *this, _session};
     PayCheckout _checkout{*this, *this, _session};
     CreditInvoicePayment _credit{*this, *this, _rows, _session};
-    SalePrintHandoff _printHandoff{*this, _session};
 };

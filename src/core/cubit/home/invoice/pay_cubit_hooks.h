@@ -9,7 +9,6 @@
 
 class QWidget;
 struct Invoice;
-struct PrintRequest;
 
 // The card terminal's answer to one purchase. `approved` is the terminal
 // layer's reading of the response code; `responseText` is what the cashier
@@ -69,21 +68,6 @@ public:
     virtual void closePayDialog(const QWidget *context) { Q_UNUSED(context) }
     // Opens an https address with the system (the tax invoice's page).
     virtual void openUrl(const QString &url) { Q_UNUSED(url) }
-};
-
-// The print steps the routing hands over to. Printing lands in its own
-// change; until a step is given it is skipped (logged), and the routing
-// still clears the cart as after a print.
-struct PayPrinting
-{
-    std::function<void(const QWidget *context, const Invoice &invoice)> printA4;
-    // The after-payment preview: none = finished without printing, true =
-    // share as PDF, false = print.
-    std::function<QFuture<std::optional<bool>>(const QWidget *context, const Invoice &invoice)> showMiniInvoice;
-    std::function<void(const QWidget *context, const Invoice &invoice)> showPdf;
-    std::function<bool()> hasSelectedPrinter;
-    std::function<QFuture<void>(const QWidget *context, const PrintRequest &request)> printersDialog;
-    std::function<QFuture<void>(const QWidget *context, const PrintRequest &request)> printInvoice;
 };
 
 // What checkout reads of and hands to its neighbours, at the moment of use.

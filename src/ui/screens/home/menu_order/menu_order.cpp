@@ -5,7 +5,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/cubit/home/invoice/pay_cubit.h"
+#include "ui/screens/home/widgets/print_routing.h"
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/utils/app_localizations.h"
 #include "core/cubit/home/products/tables_cubit.h"
@@ -356,14 +356,14 @@ void MenuOrder::printOrder(Session &session, const QWidget *context, const Order
         }
         return;
     }
-    PayCubit *pay = context ? BlocProvider::of<PayCubit>(context) : nullptr;
-    if (!pay)
+    HomePrinting *printing = context ? HomePrinting::of(context) : nullptr;
+    if (!printing)
         return;
     try {
         PrintRequest request;
         request.invData = order.toInvoice(session.init(), session.shiftId());
         request.keepCart = true;
-        pay->selectPrinter(context, request);
+        printing->print(context, request);
     } catch (const std::exception &e) {
         qCWarning(lcState) << "the order cannot be printed:" << e.what();
         AppToast::toast(QStringLiteral("thereWasAnError"), context);

@@ -8,6 +8,7 @@
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
+#include "ui/screens/home/widgets/print_routing.h"
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/helpers/invoice_list_rows.h"
 #include "core/network/my_connectivity.h"
@@ -199,8 +200,8 @@ void InvoiceScreen::print(int position)
     request.invData = reprintOf(_model->rowAt(position), tillSales());
     QPointer<QWidget> where = _context;
     closeDialog();
-    if (auto *pay = BlocProvider::of<PayCubit>(where))
-        pay->selectPrinter(where, request);
+    if (auto *printing = HomePrinting::of(where))
+        printing->print(where, request);
 }
 
 void InvoiceScreen::pdf(int position)
@@ -210,8 +211,8 @@ void InvoiceScreen::pdf(int position)
     const Invoice sale = reprintOf(_model->rowAt(position), tillSales());
     QPointer<QWidget> where = _context;
     closeDialog();
-    if (auto *pay = BlocProvider::of<PayCubit>(where))
-        pay->showPdf(where, sale);
+    if (auto *printing = HomePrinting::of(where))
+        printing->showPdf(where, sale);
 }
 
 bool InvoiceScreen::eventFilter(QObject *watched, QEvent *event)

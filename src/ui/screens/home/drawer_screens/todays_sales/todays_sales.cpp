@@ -6,6 +6,7 @@
 
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
+#include "ui/screens/home/widgets/print_routing.h"
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/helpers/app_name.h"
 #include "core/session/session.h"
@@ -144,12 +145,12 @@ QFuture<void> showTodaysSales(const Session &session, QWidget *context)
                                        .onConfirm =
                                            [where] {
                                                auto *drawer = BlocProvider::of<DrawerCubit>(where);
-                                               auto *pay = BlocProvider::of<PayCubit>(where);
-                                               if (!drawer || !pay)
+                                               auto *printing = HomePrinting::of(where);
+                                               if (!drawer || !printing)
                                                    return;
                                                PrintRequest report;
                                                report.todaysSales = drawer->sales().value_or(Sales{});
-                                               pay->selectPrinter(where, report);
+                                               printing->print(where, report);
                                            }});
 }
 

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
-#include "core/cubit/home/invoice/pay_cubit.h"
+#include "ui/screens/home/widgets/print_routing.h"
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/model/invoice.h"
 #include "core/repository/invoice_repository.h"
@@ -121,14 +121,14 @@ QFuture<void> showPendingInvoices(Session &session, QWidget *context, InvoiceCub
 
     const QPointer<QWidget> contextGuard(context);
     const QPointer<InvoiceCubit> cartGuard(cart);
-    const QPointer<PayCubit> pay(BlocProvider::of<PayCubit>(context));
+    const QPointer<HomePrinting> printing(HomePrinting::of(context));
     auto self = std::make_shared<QPointer<QWidget>>();
     const auto close = [self] {
         if (DialogFrame *frame = self->data() ? DialogFrame::of(self->data()) : nullptr)
             frame->close();
     };
     auto *content = new PendingInvoicesPopUp(
-        session, std::move(carts), [contextGuard, session = &session, cartGuard, pay, close](const PendingInvoice &parked, PendingInvoiceDelegate::Zone zone) {
+        session, std::move(carts), [contextGuard, session = &session, cartGuard, printing, close](const PendingInvoice &parked, PendingInvoiceDelegate::Zone zone) {
             using Zone = PendingInvoiceDelegate::Zone;
             switch (zone) {
             case Zone::Restore:
@@ -158,13 +158,13 @@ QFuture<void> showPendingInvoices(Session &session, QWidget *context, InvoiceCub
                     AppToast::toast(QStringLiteral("thereWasAnError"), contextGuard.data());
                     return;
                 }
-                if (!pay)
+                if (!printing)
                     return;
                 // The parked cart stays parked; the current cart is not touched.
                 if (zone == Zone::Pdf)
-                    pay->showPdf(contextGuard.data(), *sale);
+                    printing->showPdf(contextGuard.data(), *sale);
                 else
-                    pay->selectPrinter(contextGuard.data(), PrintRequest{.fromSaved = true, .invData = sale});
+                    printing->print(contextGuard.data(), PrintRequest{.fromSaved = true, .invData = sale});
                 return;
             }
             case Zone::None: return;
