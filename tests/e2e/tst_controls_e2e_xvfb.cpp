@@ -83,7 +83,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialogOpen()); // "You do not have permission to do this"
         rights["can_add_new_product"] = true;
         ACT(s->click(s->tr("update_data"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(initRequests(), asked + 1, 20000);
+        QTRY_VERIFY(initRequests() > asked);
         QTRY_VERIFY(!s->openDialog<DialogFrame>());
         QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("data_updated")), 60000);
         s->drawerEntry(QStringLiteral("addProduct"));
@@ -102,20 +102,25 @@ private Q_SLOTS:
         ACT(s->press(Qt::Key_Return));
         QTRY_VERIFY(dialogOpen());
         ACT(s->click(s->tr("update_data"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(initRequests(), asked + 1, 20000);
+        QTRY_VERIFY(initRequests() > asked);
         QTRY_VERIFY(!s->openDialog<DialogFrame>());
         QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("data_updated")), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!s->toastShown(QStringLiteral("data_updated")), 60000);
 
         // The app bar's "Update data" meets a back office error: "Try again"
-        // in the error dialog asks once more, and this time it loads.
+        // in the error dialog asks once more, and this time it loads. Every
+        // load fails until the dialog shows: a reload loads twice (its own
+        // load, then the payment set-up's), and the one before may still
+        // have its second load out, which a single fault would meet instead.
         asked = initRequests();
-        s->server().failNext(QStringLiteral("GET"), QString::fromLatin1(initPath), BackOffice::Fault{});
+        s->server().failNext(QStringLiteral("GET"), QString::fromLatin1(initPath), BackOffice::Fault{}, 1000);
         ACT(s->click(s->tr("update_data")));
-        QTRY_COMPARE_WITH_TIMEOUT(initRequests(), asked + 1, 20000);
+        QTRY_VERIFY(initRequests() > asked);
         QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("tryAgain")), 20000);
-        // A sign-in with the back office reachable may load the data once
-        // more on its own; what counts is that the click sends a request.
+        s->server().clearFaults();
+        // The reload's second load (the payment set-up's, falling back on
+        // the stored copy) may still be out; what counts is that the click
+        // sends a request.
         asked = initRequests();
         ACT(s->click(s->tr("tryAgain"), QAccessible::Button));
         QTRY_VERIFY_WITH_TIMEOUT(initRequests() > asked, 20000);

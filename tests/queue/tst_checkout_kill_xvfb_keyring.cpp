@@ -186,6 +186,26 @@ class TestCheckoutKill : public QObject
         return done();
     }
 
+    // The product by the scanner, until its line is in the cart. The X
+    // server stamps the keys it is sent with its own clock, so a starved one
+    // can stamp a label's keys too far apart for a scan: the till then reads
+    // the tail as a label of its own and says "No products found", and the
+    // cashier scans again, as at a counter.
+    bool scanIntoCart()
+    {
+        const QString notFound = text("noProductsFound");
+        while (running()) {
+            keys.scan(barcode);
+            if (!until([&] { return productShown(true) || named(notFound).has_value(); }))
+                return false;
+            if (productShown(true))
+                return true;
+            qInfo().noquote() << "the scan was not read as one; scanning again";
+            (void)until([&] { return !named(notFound).has_value(); });
+        }
+        return false;
+    }
+
     // F6 opens quick pay on the card (F7 in cash), whose approval field takes
     // the keyboard. While the till still loads its payment data a notice says
     // so, and the person presses the key again once it has gone.
@@ -303,8 +323,7 @@ private Q_SLOTS:
         QVERIFY2(until([this] { return productShown(false); }), qPrintable(seen()));
 
         // One product by the scanner, then F6: quick pay by card, Enter charges it.
-        keys.scan(barcode);
-        QVERIFY2(until([this] { return productShown(true); }), qPrintable(seen()));
+        QVERIFY2(scanIntoCart(), qPrintable(seen()));
         QVERIFY2(openQuickPay(), qPrintable(seen()));
         keys.press("Return");
         QVERIFY2(until([this] { return posts().size() == 1; }), qPrintable(seen()));
@@ -386,8 +405,7 @@ private Q_SLOTS:
             if (!running())
                 startProgram();
             homeShown();
-            keys.scan(barcode);
-            QVERIFY2(until([this] { return productShown(true); }), qPrintable(seen()));
+            QVERIFY2(scanIntoCart(), qPrintable(seen()));
             terminal->setMode(m.terminalSilent ? TerminalSimulator::Mode::Timeout : TerminalSimulator::Mode::Approve);
             QVERIFY2(openQuickPay(m.card ? "F6" : "F7"), qPrintable(QStringLiteral("moment %1: ").arg(i) + seen()));
             const qint64 pid = program->processId();
