@@ -115,14 +115,20 @@ int runMainWindow(QApplication &app)
         QMessageBox::critical(nullptr, QStringLiteral("Zorvi POS"), *problem);
         return 1;
     }
-    // The main window's session: language, user, start-up data, store and
-    // clock, handed to the holders and repositories built from here. The
-    // store outlives it.
+    // The session's REST client, and the process default for the calls made
+    // where no session is at hand. It outlives the session: replies that land
+    // after the session went end as nobody's.
+    ApiClient api;
+    ApiClient::installProcessDefault(&api);
+    // The main window's session: language, user, start-up data, store,
+    // clock and REST client, handed to the holders and repositories built
+    // from here. The store outlives it.
     LocalStore store;
     Session session(store);
     Session::install(&session);
     static AuthRepository authRepository; // shared with the REST client for the whole run
-    ApiService::init([] { return authRepository.getToken(); }, session);
+    session.setApi(api);
+    api.start([] { return authRepository.getToken(); }, session);
 
     if (!openStore(store))
         return 1;

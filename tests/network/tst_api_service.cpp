@@ -138,6 +138,60 @@ private Q_SLOTS:
         QCOMPARE(str(r.body["headers"]["content-type"]), QStringLiteral("application/json"));
     }
 
+    // Two clients in one process, each with its session, speak to their own
+    // back office: every call lands only where it was sent, with its own
+    // client's token and language, a token change or a refused session in
+    // one leaves the other as it was.
+    void twoClientsTalkToTheirOwnBackOffices()
+    {
+        BackOffice other; // a second back office beside init()'s, on its own port
+        QVERIFY(other.start(0, -1));
+        QVERIFY(other.url() != bo->backOffice().url());
+        Session firstSession, secondSession;
+        firstSession.language = QStringLiteral("en");
+        secondSession.language = QStringLiteral("ar");
+        QString firstToken = QStringLiteral("1|first"), secondToken = QStringLiteral("2|second");
+        ApiClient first, second;
+        first.start([&] { return std::optional<QString>(firstToken); }, firstSession);
+        second.start([&] { return std::optional<QString>(secondToken); }, secondSession);
+        firstSession.setApi(first);
+        secondSession.setApi(second);
+        int firstRefused = 0, secondRefused = 0;
+        first.setSessionRefusedHandler([&] { ++firstRefused; });
+        second.setSessionRefusedHandler([&] { ++secondRefused; });
+        bo->backOffice().clearRequests();
+        other.clearRequests();
+
+        const auto heard = [](const ApiReply &r) {
+            return str(r.body["method"]) + QLatin1Char(' ') + str(r.body["headers"]["authorization"])
+                   + QLatin1Char(' ') + str(r.body["headers"]["lang"]);
+        };
+        QCOMPARE(heard(await(firstSession.api().get(bo->url(QStringLiteral("/test/echo"))))),
+                 QStringLiteral("GET Bearer 1|first en"));
+        QCOMPARE(heard(await(secondSession.api().post(other.url() + QStringLiteral("/test/echo"), Json{{"a", 1}}))),
+                 QStringLiteral("POST Bearer 2|second ar"));
+
+        firstToken = QStringLiteral("1|renewed");
+        QCOMPARE(heard(await(second.get(other.url() + QStringLiteral("/test/echo")))),
+                 QStringLiteral("GET Bearer 2|second ar"));
+        QCOMPARE(heard(await(first.get(bo->url(QStringLiteral("/test/echo"))))),
+                 QStringLiteral("GET Bearer 1|renewed en"));
+
+        QVERIFY(!failureOf(second.get(other.url() + QStringLiteral("/test/echo?status=401"))).isEmpty());
+        waitUntil([&] { return secondRefused == 1; }, QStringLiteral("the second client's refusal handler"));
+        QCOMPARE(heard(await(first.get(bo->url(QStringLiteral("/test/echo"))))),
+                 QStringLiteral("GET Bearer 1|renewed en"));
+        QCOMPARE(firstRefused, 0);
+
+        // Each back office heard only its own client's calls.
+        QCOMPARE(bo->backOffice().requests().size(), 3);
+        QCOMPARE(other.requests().size(), 3);
+        for (const auto &r : bo->backOffice().requests())
+            QVERIFY2(r.token.startsWith(QLatin1String("1|")), qPrintable(r.token));
+        for (const auto &r : other.requests())
+            QCOMPARE(r.token, QStringLiteral("2|second"));
+    }
+
     void updateIsPostWithMethodPutAndDeleteSendsEmptyObject()
     {
         ApiReply r = await(ApiService::putApi(bo->url(QStringLiteral("/test/echo")), Json{{"name", "x"}}));

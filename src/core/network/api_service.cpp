@@ -24,7 +24,11 @@
 
 namespace {
 
-struct ClientState
+using State = ApiClient::State;
+
+} // namespace
+
+struct ApiClient::State
 {
     // The manager new calls go through. After a transport failure it is
     // retired: calls still running on it finish there, and it is deleted
@@ -35,31 +39,45 @@ struct ClientState
     QSslConfiguration ssl;
     QList<QSslCertificate> anchors;
     bool trustInstalled = false;         // `ssl` holds the configured anchors
-    ApiService::TokenProvider tokens;
+    ApiClient::TokenProvider tokens;
     Session *session = nullptr;              // the "lang" header's language
     QMetaObject::Connection sessionGone;     // forgets `session` when it goes
     std::function<void()> sessionRefused;
+
+    // Calls still open end as failures before their replies go.
+    void closeAll()
+    {
+        QList<QNetworkAccessManager *> managers(retired.cbegin(), retired.cend());
+        if (manager)
+            managers << manager;
+        for (QNetworkAccessManager *m : managers)
+            for (QNetworkReply *reply : m->findChildren<QNetworkReply *>())
+                reply->abort();
+        for (QNetworkAccessManager *m : std::as_const(retired))
+            delete m;
+        retired.clear();
+        running.clear();
+        delete manager;
+        manager = nullptr;
+        QObject::disconnect(sessionGone);
+    }
 };
 
-ClientState &client()
-{
-    static ClientState state;
-    return state;
-}
+namespace {
 
-void sessionRefused()
+void sessionRefused(const std::weak_ptr<State> &weak)
 {
+    const auto state = weak.lock();
     // After the call's own continuations: the caller's failure comes first.
-    if (client().sessionRefused)
-        QTimer::singleShot(0, QCoreApplication::instance(), [] {
-            if (client().sessionRefused)
-                client().sessionRefused();
+    if (state && state->sessionRefused)
+        QTimer::singleShot(0, QCoreApplication::instance(), [weak] {
+            if (const auto s = weak.lock(); s && s->sessionRefused)
+                s->sessionRefused();
         });
 }
 
-void retire(QNetworkAccessManager *manager)
+void retire(State &c, QNetworkAccessManager *manager)
 {
-    auto &c = client();
     if (!manager)
         return;
     if (c.running.value(manager) > 0) {
@@ -70,22 +88,20 @@ void retire(QNetworkAccessManager *manager)
     manager->deleteLater();
 }
 
-void newManager()
+void newManager(State &c)
 {
-    auto &c = client();
-    retire(c.manager);
+    retire(c, c.manager);
     c.manager = new QNetworkAccessManager;
     c.manager->setAutoDeleteReplies(false);
 }
 
-void callStarted(QNetworkAccessManager *manager)
+void callStarted(State &c, QNetworkAccessManager *manager)
 {
-    ++client().running[manager];
+    ++c.running[manager];
 }
 
-void callEnded(QNetworkAccessManager *manager)
+void callEnded(State &c, QNetworkAccessManager *manager)
 {
-    auto &c = client();
     if (--c.running[manager] > 0)
         return;
     c.running.remove(manager);
@@ -260,11 +276,6 @@ bool accepts(int verbIndex, int status)
 
 } // namespace
 
-void ApiService::setSessionRefusedHandler(std::function<void()> handler)
-{
-    client().sessionRefused = std::move(handler);
-}
-
 QString errorText(const std::exception_ptr &error)
 {
     try {
@@ -280,59 +291,71 @@ QString errorText(const std::exception_ptr &error)
     }
 }
 
-void ApiService::init(TokenProvider tokens, Session &session)
+namespace {
+
+ApiClient *installedDefault = nullptr;
+
+} // namespace
+
+ApiClient::ApiClient() : _state(std::make_shared<State>()) {}
+
+ApiClient::~ApiClient()
 {
-    start(std::move(tokens), &session);
+    if (installedDefault == this)
+        installedDefault = nullptr;
+    _state->closeAll();
 }
 
-void ApiService::start(TokenProvider tokens, Session *session)
+ApiClient &ApiClient::processDefault()
 {
-    auto &c = client();
+    if (installedDefault)
+        return *installedDefault;
+    static ApiClient *madeOnFirstUse = [] {
+        // Its managers must go before the application object does, or their
+        // teardown runs against a dead event loop.
+        static ApiClient client;
+        qAddPostRoutine([] { client._state->closeAll(); });
+        return &client;
+    }();
+    return *madeOnFirstUse;
+}
+
+void ApiClient::installProcessDefault(ApiClient *client)
+{
+    installedDefault = client;
+}
+
+void ApiClient::setSessionRefusedHandler(std::function<void()> handler)
+{
+    _state->sessionRefused = std::move(handler);
+}
+
+void ApiClient::start(TokenProvider tokens, Session &session)
+{
+    auto &c = *_state;
     c.tokens = std::move(tokens);
     // A session that goes first (a test's) is forgotten, not read after; one
     // handler for it however often the client is started on it.
-    if (session != c.session || !c.sessionGone) {
+    if (&session != c.session || !c.sessionGone) {
         QObject::disconnect(c.sessionGone);
-        c.sessionGone = session ? QObject::connect(session->context(), &QObject::destroyed, [session] {
-            if (client().session == session)
-                client().session = nullptr;
-        })
-                                : QMetaObject::Connection();
+        c.sessionGone = QObject::connect(session.context(), &QObject::destroyed,
+                                         [weak = std::weak_ptr<State>(_state), gone = &session] {
+                                             if (const auto s = weak.lock(); s && s->session == gone)
+                                                 s->session = nullptr;
+                                         });
     }
-    c.session = session;
-    // The managers must go before the application object does, or their
-    // teardown runs against a dead event loop.
-    static const bool teardownRegistered = [] {
-        qAddPostRoutine([] {
-            // Calls still open end as failures before their replies go.
-            auto &state = client();
-            QList<QNetworkAccessManager *> managers(state.retired.cbegin(), state.retired.cend());
-            if (state.manager)
-                managers << state.manager;
-            for (QNetworkAccessManager *m : managers)
-                for (QNetworkReply *reply : m->findChildren<QNetworkReply *>())
-                    reply->abort();
-            for (QNetworkAccessManager *m : std::as_const(state.retired))
-                delete m;
-            state.retired.clear();
-            state.running.clear();
-            delete state.manager;
-            state.manager = nullptr;
-        });
-        return true;
-    }();
-    Q_UNUSED(teardownRegistered);
-    newManager();
+    c.session = &session;
+    newManager(c);
 
     // The trust anchor is installed before any request exists.
     installTrust();
 }
 
-void ApiService::installTrust()
+void ApiClient::installTrust()
 {
     // A missing or unreadable file leaves an empty list: every call then
     // fails the handshake; nothing falls back to the system's roots.
-    auto &c = client();
+    auto &c = *_state;
     c.anchors.clear();
     QFile pem(AppSettings::current().certificatePath());
     if (pem.open(QIODevice::ReadOnly))
@@ -349,26 +372,70 @@ void ApiService::installTrust()
     c.trustInstalled = true;
 }
 
+bool ApiClient::isStarted() const
+{
+    return _state->manager != nullptr;
+}
+
+QList<QSslCertificate> ApiClient::trustedCertificates() const
+{
+    return _state->anchors;
+}
+
+void ApiService::init(TokenProvider tokens, Session &session)
+{
+    ApiClient::processDefault().start(std::move(tokens), session);
+}
+
 bool ApiService::isInitialised()
 {
-    return client().manager != nullptr;
+    return ApiClient::processDefault().isStarted();
+}
+
+void ApiService::installTrust()
+{
+    ApiClient::processDefault().installTrust();
 }
 
 QList<QSslCertificate> ApiService::trustedCertificates()
 {
-    return client().anchors;
+    return ApiClient::processDefault().trustedCertificates();
+}
+
+QSslConfiguration ApiService::sslConfigurationFor(const QUrl &url)
+{
+    return ApiClient::processDefault().sslConfigurationFor(url);
+}
+
+void ApiService::setSessionRefusedHandler(std::function<void()> handler)
+{
+    ApiClient::processDefault().setSessionRefusedHandler(std::move(handler));
+}
+
+QFuture<ApiReply> ApiService::getApi(const QString &url, const QUrlQuery &params)
+{
+    return ApiClient::processDefault().get(url, params);
+}
+
+QFuture<ApiReply> ApiService::postApi(const QString &url, const Json &body)
+{
+    return ApiClient::processDefault().post(url, body);
+}
+
+QFuture<ApiReply> ApiService::putApi(const QString &url, const Json &body)
+{
+    return ApiClient::processDefault().put(url, body);
+}
+
+QFuture<ApiReply> ApiService::deleteApi(const QString &url)
+{
+    return ApiClient::processDefault().remove(url);
 }
 
 QString ApiService::headerLanguage(const QString &code)
 {
     // A strict back office refuses anything else ("C" on a machine without a language).
     return code == QLatin1String("ar") ? QStringLiteral("ar") : QStringLiteral("en");
-}
-
-void ApiService::renewConnections()
-{
-    if (isInitialised())
-        newManager();
 }
 
 std::optional<QString> ApiService::serverAddressProblem()
@@ -394,13 +461,13 @@ void ApiService::addLiteralQueryItem(QUrlQuery &query, const QString &key, const
     query.addQueryItem(literal(key), literal(value));
 }
 
-QSslConfiguration ApiService::sslConfigurationFor(const QUrl &url)
+QSslConfiguration ApiClient::sslConfigurationFor(const QUrl &url) const
 {
     const QString host = url.host().toLower();
     const AppSettings &settings = AppSettings::current();
     if (host == hostOf(settings.apiServer) || host == hostOf(settings.webBase)) {
-        if (client().trustInstalled)
-            return client().ssl;
+        if (_state->trustInstalled)
+            return _state->ssl;
         // No anchor is installed yet: nothing is trusted, never the system's roots.
         QSslConfiguration none = QSslConfiguration::defaultConfiguration();
         none.setCaCertificates({});
@@ -412,38 +479,38 @@ QSslConfiguration ApiService::sslConfigurationFor(const QUrl &url)
     return other;
 }
 
-QFuture<ApiReply> ApiService::getApi(const QString &url, const QUrlQuery &params)
+QFuture<ApiReply> ApiClient::get(const QString &url, const QUrlQuery &params)
 {
     return send(Verb::Get, url, params, {});
 }
 
-QFuture<ApiReply> ApiService::postApi(const QString &url, const Json &body)
+QFuture<ApiReply> ApiClient::post(const QString &url, const Json &body)
 {
     return send(Verb::Post, url, {}, QByteArray::fromStdString(body.dump()));
 }
 
-QFuture<ApiReply> ApiService::putApi(const QString &url, const Json &body)
+QFuture<ApiReply> ApiClient::put(const QString &url, const Json &body)
 {
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("_method"), QStringLiteral("put"));
     return send(Verb::Put, url, q, QByteArray::fromStdString(body.dump()));
 }
 
-QFuture<ApiReply> ApiService::deleteApi(const QString &url)
+QFuture<ApiReply> ApiClient::remove(const QString &url)
 {
     return send(Verb::Delete, url, {}, QByteArrayLiteral("{}"));
 }
 
-QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrlQuery &params, const QByteArray &body)
+QFuture<ApiReply> ApiClient::send(Verb verb, const QString &address, const QUrlQuery &params, const QByteArray &body)
 {
-    auto &c = client();
+    auto &c = *_state;
     const bool convert = verb == Verb::Get || verb == Verb::Post;
 
     QUrl url(address);
-    if (!isInitialised() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
+    if (!isStarted() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
         // Nothing goes out in the clear, not even the token; nor before the
         // client knows whom to trust and whose token to send.
-        const QString message = isInitialised() ? QStringLiteral("Only https addresses are called")
+        const QString message = isStarted() ? QStringLiteral("Only https addresses are called")
                                                 : QStringLiteral("The REST client is not started");
         qCWarning(lcNetwork) << message;
         const auto error = convert ? std::make_exception_ptr(ApiException(message))
@@ -464,7 +531,7 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
     // Built for this call only: no copy of the token outlives it here.
     const auto token = c.tokens ? c.tokens() : std::nullopt;
     request.setRawHeader("Authorization", "Bearer " + (token ? token->toUtf8() : QByteArray("null")));
-    request.setRawHeader("lang", headerLanguage(c.session ? c.session->language : QString()).toUtf8());
+    request.setRawHeader("lang", ApiService::headerLanguage(c.session ? c.session->language : QString()).toUtf8());
     request.setRawHeader("Accept", "application/json");
     if (verb != Verb::Get)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -484,7 +551,7 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
                                      : manager->post(request, upload);
         upload->setParent(reply);
     }
-    callStarted(manager);
+    callStarted(c, manager);
     const int verbIndex = static_cast<int>(verb);
 
     auto call = std::make_shared<PendingCall>();
@@ -538,7 +605,7 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
 
     const bool sentToken = token.has_value();
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, call, timeout, oversize, cap, verbIndex, manager,
-                                                              sentToken] {
+                                                              sentToken, weak = std::weak_ptr<State>(_state)] {
         reply->deleteLater();
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const bool gotStatus = statusAttr.isValid() && statusAttr.toInt() > 0 && *timeout == Timeout::None;
@@ -546,9 +613,11 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
         // A stalled handshake, a time-out or a dropped connection can leave
         // a dead connection in the manager's pool, where the next call would
         // wait on it: the next call starts on a fresh manager instead.
-        if (!gotStatus && manager == client().manager)
-            renewConnections();
-        callEnded(manager);
+        if (const auto state = weak.lock()) {
+            if (!gotStatus && manager == state->manager)
+                newManager(*state);
+            callEnded(*state, manager);
+        }
 
         auto fail = [&](TransportException::Kind kind, const QString &message) { call->fail(kind, code, message); };
 
@@ -562,7 +631,7 @@ QFuture<ApiReply> ApiService::send(Verb verb, const QString &address, const QUrl
             const int status = statusAttr.toInt();
             QByteArray raw = reply->readAll();
             if (status == 401 && sentToken)
-                sessionRefused();
+                sessionRefused(weak);
             if (!accepts(verbIndex, status)) {
                 call->fail(TransportException::Kind::BadResponse, code,
                            QStringLiteral("The request returned an invalid status code of %1.").arg(status), status);

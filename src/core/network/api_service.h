@@ -8,6 +8,7 @@
 #include <QSslConfiguration>
 #include <QUrlQuery>
 #include "base/json_value.h"
+#include <memory>
 #include <optional>
 
 #include "core/network/api_exception.h"
@@ -17,9 +18,13 @@ class QNetworkAccessManager;
 class QUrl;
 class Session;
 
-// The one client of the back office's REST API. Every call carries the bearer
+// A client of the back office's REST API. Every call carries the bearer
 // token and the language current at its start, trusts only the certificate(s)
 // of the configured certificate file, and completes on the UI event loop.
+// Each client holds its own connections, token source, language, trust
+// anchor and refusal handler: two clients in one process (two back offices
+// in a test) never share a connection or a token. The program makes one at
+// start and its session hands it out (`Session::api()`).
 //
 // Status rules: GET fails on 401 and 403; POST fails on 401; update and
 // delete return every status. GET/POST failures are ApiException ("Connection
@@ -30,22 +35,77 @@ class Session;
 // connection Qt does not post it again by itself (the body cannot be
 // rewound), and after any transport failure the next call opens a fresh
 // connection instead of waiting on one that stalled.
-class ApiService
+class ApiClient
 {
 public:
     // Where each call's bearer token comes from, read when the call starts;
     // none sends "null".
     using TokenProvider = std::function<std::optional<QString>()>;
+
+    ApiClient();
+    // Calls still open end as "Cancelled" failures.
+    ~ApiClient();
+    ApiClient(const ApiClient &) = delete;
+    ApiClient &operator=(const ApiClient &) = delete;
+
     // Starts the client: tokens from `tokens`, the "lang" header from the
     // session's language, and the trust anchor from the settings'
     // certificate file, installed before any request can be sent. Until then
     // every call fails and the back office's hosts are trusted by nothing.
     // Safe to call again (tests start it again after changing settings).
+    void start(TokenProvider tokens, Session &session);
+    bool isStarted() const;
+    // Loads the trust anchor from the settings' certificate file without
+    // starting the client (start does it too).
+    void installTrust();
+
+    QFuture<ApiReply> get(const QString &url, const QUrlQuery &params = {});
+    QFuture<ApiReply> post(const QString &url, const Json &body);
+    // POST with "_method=put": the back office's update verb.
+    QFuture<ApiReply> put(const QString &url, const Json &body = Json::object());
+    QFuture<ApiReply> remove(const QString &url);
+
+    // The trust anchors loaded by start (empty when the file was missing or broken).
+    QList<QSslCertificate> trustedCertificates() const;
+    // The TLS set-up for a picture or logo address (see ApiService).
+    QSslConfiguration sslConfigurationFor(const QUrl &url) const;
+
+    // Called (on the UI loop, after the call's own failure) whenever the back
+    // office answers 401 to a call of this client that carried a token: the
+    // session it gave has ended. None: nothing happens beyond the failure.
+    void setSessionRefusedHandler(std::function<void()> handler);
+
+    // The process's default client, which the static calls of ApiService
+    // use: the one installed (the program installs its own), else one made
+    // on first use (tests that do not make their own).
+    static ApiClient &processDefault();
+    // Makes `client` the process default (null: back to the one made on
+    // first use). The caller keeps it alive while installed.
+    static void installProcessDefault(ApiClient *client);
+
+    struct State;
+
+private:
+    enum class Verb { Get, Post, Put, Delete };
+    QFuture<ApiReply> send(Verb verb, const QString &url, const QUrlQuery &params, const QByteArray &body);
+
+    // Shared with the calls in flight, so a reply that lands after the
+    // client is gone finds its bookkeeping still there.
+    std::shared_ptr<State> _state;
+};
+
+// The process default client's calls, for code that has no session to ask
+// for its client (the process-wide list in docs/ARCHITECTURE.md), and the
+// client's pure helpers.
+class ApiService
+{
+public:
+    using TokenProvider = ApiClient::TokenProvider;
+    // Starts the process default client (ApiClient::start).
     static void init(TokenProvider tokens, Session &session);
     static bool isInitialised();
-    // Loads the trust anchor from the settings' certificate file without
-    // starting the client (init does it too): the customer display fetches
-    // the back office's pictures but sends no call.
+    // Loads the default client's trust anchor without starting it: the
+    // customer display fetches the back office's pictures but sends no call.
     static void installTrust();
 
     static QFuture<ApiReply> getApi(const QString &url, const QUrlQuery &params = {});
@@ -74,16 +134,5 @@ public:
     // The "lang" header's value for a language code: "ar" or "en" only.
     static QString headerLanguage(const QString &code);
 
-    // Called (on the UI loop, after the call's own failure) whenever the back
-    // office answers 401 to a call that carried a token: the session it
-    // gave has ended. None: nothing happens beyond the call's failure.
     static void setSessionRefusedHandler(std::function<void()> handler);
-
-private:
-    static void start(TokenProvider tokens, Session *session);
-    enum class Verb { Get, Post, Put, Delete };
-    static QFuture<ApiReply> send(Verb verb, const QString &url, const QUrlQuery &params, const QByteArray &body);
-    // Drops the connections of the current manager: later calls use a new
-    // one, while calls still running on the old one finish there.
-    static void renewConnections();
 };

@@ -23,7 +23,7 @@ public:
 
     // The token of this run, or none (the REST client then sends "null").
     std::optional<QString> getToken() const;
-    // getToken() for the REST client (ApiService::init); this repository
+    // getToken() for the REST client (ApiClient::start); this repository
     // outlives the client's use of it.
     std::function<std::optional<QString>()> tokens() const
     {

@@ -33,7 +33,7 @@ void CharitiesRepo::reset()
 QFuture<QList<Charity>> CharitiesRepo::getCharities(Session &session)
 {
     LocalStore *store = &session.store();
-    return ApiService::getApi(ApiPaths::charities()).then(futureAnchor(), whileAlive(session.context(), [store](const ApiReply &reply) {
+    return session.api().get(ApiPaths::charities()).then(futureAnchor(), whileAlive(session.context(), [store](const ApiReply &reply) {
         qCDebug(lcNetwork) << "charities:" << reply.status;
         if (reply.status != 200)
             return QList<Charity>();

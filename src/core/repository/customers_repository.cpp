@@ -438,7 +438,7 @@ std::optional<QList<Customer>> CustomersRepository::getCachedCustomers() const
 QFuture<ApiReply> CustomersRepository::addCustomer(const CustomerDTO &customer) const
 {
     const CustomersRepository self = *this;
-    return ApiService::postApi(customersUrl(), customer.toJson()).then([self](const ApiReply &reply) {
+    return _session->api().post(customersUrl(), customer.toJson()).then([self](const ApiReply &reply) {
         qCDebug(lcNetwork) << "add customer:" << reply.status;
         if (reply.status == 200)
             self.refreshInBackground();
@@ -449,7 +449,7 @@ QFuture<ApiReply> CustomersRepository::addCustomer(const CustomerDTO &customer) 
 QFuture<ApiReply> CustomersRepository::update(const CustomerDTO &customer, qint64 id) const
 {
     const CustomersRepository self = *this;
-    return ApiService::putApi(ApiPaths::updateCustomer(id), customer.toJson()).then([self](const ApiReply &reply) {
+    return _session->api().put(ApiPaths::updateCustomer(id), customer.toJson()).then([self](const ApiReply &reply) {
         qCDebug(lcNetwork) << "update customer:" << reply.status;
         if (reply.status == 200)
             self.refreshInBackground();
@@ -459,7 +459,7 @@ QFuture<ApiReply> CustomersRepository::update(const CustomerDTO &customer, qint6
 
 QFuture<std::optional<Customer>> CustomersRepository::isRegistered(const QString &phone) const
 {
-    return ApiService::postApi(ApiPaths::url(QStringLiteral("/api/check-customer")), Json{{"phone", phone.toStdString()}})
+    return _session->api().post(ApiPaths::url(QStringLiteral("/api/check-customer")), Json{{"phone", phone.toStdString()}})
         .then([](const ApiReply &reply) -> std::optional<Customer> {
             if (reply.status != 200 || !isStatusOne(reply.body))
                 return std::nullopt;
@@ -474,7 +474,7 @@ QFuture<AddNoteResult> CustomersRepository::addNote(qint64 customerId, const QSt
 {
     const CustomersRepository self = *this;
     const Json body{{"customer_id", customerId}, {"note", note.toStdString()}};
-    return ApiService::postApi(ApiPaths::url(QStringLiteral("/api/customers-notes-admin")), body)
+    return _session->api().post(ApiPaths::url(QStringLiteral("/api/customers-notes-admin")), body)
         .then([self](QFuture<ApiReply> done) {
             AddNoteResult result;
             try {

@@ -9,7 +9,7 @@
 
 QFuture<ApiReply> InitDataRepository::getInit()
 {
-    return ApiService::getApi(ApiPaths::url(QStringLiteral("/app/init-data")));
+    return _session->api().get(ApiPaths::url(QStringLiteral("/app/init-data")));
 }
 
 Init InitDataRepository::readReply(const ApiReply &reply)

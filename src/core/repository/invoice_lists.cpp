@@ -32,7 +32,7 @@ QFuture<QList<CreditInvoice>> InvoiceLists::getInvoices(bool credit, const std::
         }
         params.addQueryItem(QStringLiteral("shift_id"), QString::number(*shift));
     }
-    return ApiService::getApi(ApiPaths::url(invoiceListPath), params)
+    return _session.api().get(ApiPaths::url(invoiceListPath), params)
         .then(futureAnchor(),
               [](const ApiReply &reply) {
                   qCDebug(lcNetwork) << "invoice list:" << reply.status << reply.bytes << "bytes";

@@ -255,7 +255,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
         return promise->future();
     }
 
-    ApiService::postApi(ApiPaths::url(invoicePath), json)
+    _session.api().post(ApiPaths::url(invoicePath), json)
         .then(futureAnchor(),
               whileAlive(_session.context(), [session = &_session, sale, written, finish, keep](const ApiReply &reply) {
                   // Nothing may escape from here: the failure handlers below

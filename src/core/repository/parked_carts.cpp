@@ -115,7 +115,7 @@ void ParkedCarts::syncOrders(const PendingInvoice &cart)
         qCWarning(lcNetwork) << "the suspended cart cannot be reported:" << e.what();
         return;
     }
-    ApiService::postApi(ApiPaths::url(syncOrdersPath), body)
+    _session->api().post(ApiPaths::url(syncOrdersPath), body)
         .then(QtFuture::Launch::Sync,
               [](const ApiReply &reply) {
                   // The body may carry customer data: only its status is logged.

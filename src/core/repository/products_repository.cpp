@@ -150,7 +150,7 @@ QFuture<ProductsPage> ProductsRepository::fetchProducts(int page) const
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("limit"), QString::number(pageSize));
     query.addQueryItem(QStringLiteral("page"), QString::number(page));
-    return ApiService::getApi(ApiPaths::url(QStringLiteral("/app/v2/products")), query)
+    return _session->api().get(ApiPaths::url(QStringLiteral("/app/v2/products")), query)
         .then([page](const ApiReply &reply) {
             ProductsPage result;
             result.page = page;
@@ -449,7 +449,7 @@ bool ProductsRepository::appendProduct(const Product &product) const
 QFuture<ApiReply> ProductsRepository::addProduct(const ProductDTO &product) const
 {
     qCDebug(lcNetwork) << "adding a product";
-    return ApiService::postApi(ApiPaths::url(QStringLiteral("/api/products")), product.toJson());
+    return _session->api().post(ApiPaths::url(QStringLiteral("/api/products")), product.toJson());
 }
 
 bool ProductsRepository::addOfflineProduct(const ProductDTO &product) const
@@ -572,7 +572,7 @@ bool ProductsRepository::discardRefusedProduct(const Json &entry) const
 
 QFuture<QList<Unit>> ProductsRepository::getUnits() const
 {
-    return ApiService::getApi(ApiPaths::url(QStringLiteral("/api/unit-selection")))
+    return _session->api().get(ApiPaths::url(QStringLiteral("/api/unit-selection")))
         .then([](const ApiReply &reply) {
             if (reply.status != 200 || !isStatusOne(reply.body))
                 return QList<Unit>();
@@ -586,7 +586,7 @@ QFuture<QList<Unit>> ProductsRepository::getUnits() const
 
 QFuture<QList<Activity>> ProductsRepository::getActivities() const
 {
-    return ApiService::getApi(ApiPaths::url(QStringLiteral("/api/activity-selection")))
+    return _session->api().get(ApiPaths::url(QStringLiteral("/api/activity-selection")))
         .then([](const ApiReply &reply) {
             if (reply.status != 200 || !isStatusOne(reply.body))
                 return QList<Activity>();

@@ -68,7 +68,7 @@ QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QObject *context,
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("shift_id"), QString::number(shiftId));
     query.addQueryItem(QStringLiteral("employee_id"), QString::number(employeeId));
-    return ApiService::getApi(ApiPaths::todaySales(), query)
+    return _session->api().get(ApiPaths::todaySales(), query)
         .then(QtFuture::Launch::Sync, [self = *this, ctx = Context(context)](QFuture<ApiReply> f) -> std::optional<Sales> {
             const ApiReply reply = f.result();
             if (reply.status != 200) {
@@ -165,7 +165,7 @@ QFuture<bool> ShiftsRepository::openShift(const QObject *context, const OpenShif
     };
     const Context ctx(context);
 
-    ApiService::postApi(ApiPaths::openShift(), dto.toJson())
+    _session->api().post(ApiPaths::openShift(), dto.toJson())
         .then(QtFuture::Launch::Sync, [self = *this, ctx, finish, onOpened](QFuture<ApiReply> f) {
             ApiReply reply;
             try {
@@ -228,7 +228,7 @@ QFuture<bool> ShiftsRepository::closeShift(const QObject *context, const CloseSh
         return QtFuture::makeReadyFuture(false);
     }
     qCDebug(lcNetwork).noquote() << "closing shift:" << QString::fromStdString(dto.toJson().dump());
-    return ApiService::postApi(ApiPaths::closeShift(), dto.toJson())
+    return _session->api().post(ApiPaths::closeShift(), dto.toJson())
         .then(QtFuture::Launch::Sync, [ctx = Context(context), closing](QFuture<ApiReply> f) {
             bool closed = false;
             try {

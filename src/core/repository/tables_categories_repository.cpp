@@ -10,7 +10,7 @@
 QFuture<QList<Section>> TablesCategoriesRepository::getTablesCategories(Session &session)
 {
     LocalStore *store = &session.store();
-    return ApiService::getApi(ApiPaths::tablesCategories())
+    return session.api().get(ApiPaths::tablesCategories())
         .then(QtFuture::Launch::Sync, whileAlive(session.context(), [store](QFuture<ApiReply> done) {
             ApiReply reply;
             try {

@@ -1,5 +1,6 @@
 #include "core/session/session.h"
 
+#include "core/network/api_service.h"
 #include "core/repository/app_local_storage.h"
 
 namespace {
@@ -29,6 +30,11 @@ Session &Session::process()
 void Session::install(Session *session)
 {
     installed = session;
+}
+
+ApiClient &Session::api() const
+{
+    return _api ? *_api : ApiClient::processDefault();
 }
 
 std::optional<qint64> Session::userId() const

@@ -11,6 +11,8 @@
 #include "core/session/clock.h"
 #include "core/session/session_runs.h"
 
+class ApiClient;
+
 // What the program knows of the session it runs: the language and theme
 // chosen, the signed-in user, the store's start-up data, the local store
 // and the clock. The program makes one at start (src/app) and hands it to
@@ -67,6 +69,12 @@ public:
     // shift requests), whichever repository starts it.
     SessionRuns &runs() { return _runs; }
 
+    // The REST client the session's calls go through: the one the program
+    // gave it (setApi), else the process default (ApiClient::processDefault).
+    ApiClient &api() const;
+    // The caller keeps `client` alive while the session uses it.
+    void setApi(ApiClient &client) { _api = &client; }
+
     // What work that reads or writes the session and has no holder of its
     // own (a repository's steps) is attached to: a reply that arrives after
     // the session is gone runs nothing of that work (see whileAlive).
@@ -82,6 +90,7 @@ private:
     std::optional<Init> _init;
     SessionRuns _runs;
     LocalStore *_store;
+    ApiClient *_api = nullptr;
     SystemClock _systemClock;
     const Clock *_clock = &_systemClock;
 };

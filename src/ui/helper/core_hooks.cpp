@@ -22,7 +22,7 @@ void install(Session &session)
         .popAllAndPushName = [](const QObject *context) { popAllAndPushName(contextWidget(context)); },
         .dismissKeyboard = [](const QObject *context) { dismissKeyboard(contextWidget(context)); },
     });
-    ApiService::setSessionRefusedHandler([s = &session] { LoginCubit::sessionEnded(*s); });
+    session.api().setSessionRefusedHandler([s = &session] { LoginCubit::sessionEnded(*s); });
     SoundPlayer::instance().setSoundsSwitch([s = &session] { return SettingsRepository(s->store()).getSound(); });
 }
 
