@@ -350,13 +350,13 @@ private Q_SLOTS:
         const LinePricing c = priceLine({3.33, 0.75, TaxRates{15, 0, false, false, {}, {}}, 0}, true);
         for (const auto &line : {a, b, c})
             totals.add(line);
-        QCOMPARE(Money::text2(totals.subTotal), QStringLiteral("302.50"));
-        QCOMPARE(Money::text2(totals.discount), QStringLiteral("30.00"));
-        QCOMPARE(Money::text2(totals.tax), QStringLiteral("40.88"));
-        QCOMPARE(Money::text2(totals.total), QStringLiteral("313.38"));
-        QCOMPARE(Money::text2(totals.grossTotal), QStringLiteral("347.88"));
-        QVERIFY(Money::equal(totals.total, totals.subTotal - totals.discount + totals.tax));
-        QVERIFY(Money::equal(totals.tax, a.tax + b.tax + c.tax));
+        QCOMPARE(totals.subTotal.text(), QStringLiteral("302.50"));
+        QCOMPARE(totals.discount.text(), QStringLiteral("30.00"));
+        QCOMPARE(totals.tax.text(), QStringLiteral("40.88"));
+        QCOMPARE(totals.total.text(), QStringLiteral("313.38"));
+        QCOMPARE(totals.grossTotal.text(), QStringLiteral("347.88"));
+        QCOMPARE(totals.total.text(), (totals.subTotal - totals.discount + totals.tax).text());
+        QVERIFY(Money::equal(totals.tax.toDouble(), a.tax + b.tax + c.tax));
     }
 
     // Without phase 2 the unit's figures keep their precision and the line

@@ -221,7 +221,7 @@ private Q_SLOTS:
         fx->add(product(1, 100));           // 115.00 with tax added
         fx->add(product(2, 57.5, true), 2); // 115.00 with tax included
         fx->openPay();
-        QCOMPARE(fx->cart.grossTotal(), 230.0);
+        QCOMPARE(fx->cart.grossTotal().text(), QStringLiteral("230.00"));
         QVERIFY(fx->pay.totalAfterDiscount() < 230.0); // the customer's 5 %
 
         fx->pay.setDiscountText(0, "10");

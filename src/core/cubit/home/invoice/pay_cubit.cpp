@@ -462,7 +462,7 @@ void PayCubit::changeDiscount()
     if (!_cart)
         return;
     // A typed discount replaces a coupon's and the points.
-    _rows.adj.applyTypedDiscount(_cart->grossTotal());
+    _rows.adj.applyTypedDiscount(_cart->grossTotal().toDouble());
     setTotalFromLines();
     // The invoice discount replaces the loyalty split: one cash row.
     selectPaymentMethod(PaymentMethod::cash);
@@ -518,7 +518,8 @@ QFuture<void> PayCubit::applyCoupon()
             }
             toast(coupon->message.value_or(QString()));
             // Loyalty is a payment, not a discount: the coupon's base is the sale's value.
-            const double base = _cart->grossTotal();
+            // The coupon record prices its discount on a double.
+            const double base = _cart->grossTotal().toDouble();
             _rows.adj.applyCoupon(code, coupon->code ? coupon->code->discountOn(base) : 0);
             setTotalFromLines();
             selectPaymentMethod(PaymentMethod::cash);
