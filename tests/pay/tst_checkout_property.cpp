@@ -274,13 +274,13 @@ private Q_SLOTS:
                 fx.pay.setDiscountType(DiscountType::rate);
                 fx.pay.setDiscountText(0, QString::number(cart.discountValue % 101));
                 fx.pay.changeDiscount();
-                typed = Money::halalas(fx.pay.invoiceDiscount());
+                typed = fx.pay.invoiceDiscount().inHalalas();
                 RC_ASSERT(typed == Money::halalas((cart.discountValue % 101) / 100.0 * fx.cart.grossTotal().toDouble()));
             } else if (cart.discountKind == 2) {
                 fx.pay.setDiscountType(DiscountType::amount);
                 fx.pay.setDiscountText(1, Money::text2(cart.discountValue / 100.0));
                 fx.pay.changeDiscount();
-                typed = Money::halalas(fx.pay.invoiceDiscount());
+                typed = fx.pay.invoiceDiscount().inHalalas();
                 RC_ASSERT(typed == std::min<qint64>(cart.discountValue, value));
             }
             const qint64 due = Money::halalas(fx.pay.totalAfterDiscount());

@@ -208,8 +208,8 @@ void PayCubit::prepareCheckout()
     _rows.paymentMethods = {methods.isEmpty() ? PaymentMethods{} : methods.first()};
     _rows.paymentAccounts = {accounts.isEmpty() ? PaymentAccounts{} : accountFor(_rows.paymentMethods.first())};
 
-    _rows.adj.invoiceDiscount = 0;
-    _rows.adj.loyaltyValue = 0;
+    _rows.adj.invoiceDiscount = Money();
+    _rows.adj.loyaltyValue = Money();
     _rows.adj.discountType = DiscountType::rate;
     _rows.adj.discountTexts[0].clear();
     _rows.adj.discountTexts[1].clear();
@@ -462,7 +462,7 @@ void PayCubit::changeDiscount()
     if (!_cart)
         return;
     // A typed discount replaces a coupon's and the points.
-    _rows.adj.applyTypedDiscount(_cart->grossTotal().toDouble());
+    _rows.adj.applyTypedDiscount(_cart->grossTotal());
     setTotalFromLines();
     // The invoice discount replaces the loyalty split: one cash row.
     selectPaymentMethod(PaymentMethod::cash);
@@ -520,7 +520,7 @@ QFuture<void> PayCubit::applyCoupon()
             // Loyalty is a payment, not a discount: the coupon's base is the sale's value.
             // The coupon record prices its discount on a double.
             const double base = _cart->grossTotal().toDouble();
-            _rows.adj.applyCoupon(code, coupon->code ? coupon->code->discountOn(base) : 0);
+            _rows.adj.applyCoupon(code, coupon->code ? Money::of(coupon->code->discountOn(base)) : Money());
             setTotalFromLines();
             selectPaymentMethod(PaymentMethod::cash);
             resetAmounts(_rows.totalAfterDiscount);
@@ -531,18 +531,19 @@ QFuture<void> PayCubit::applyCoupon()
 
 void PayCubit::loyaltyDiscount(std::optional<qsizetype> index)
 {
-    _rows.adj.valuePoints(_init ? _init->pointValue.value_or(0) : 0, balanceWorth());
+    _rows.adj.valuePoints(_init ? _init->pointValue.value_or(0) : 0, Money::of(balanceWorth()));
     // Points are paid by a balance row; the rows are made for it unless one is there.
     if (!hasBalanceRow())
         selectPaymentMethod(PaymentMethod::balance);
-    const qint64 rest = Money::halalas(_rows.totalAfterDiscount) - Money::halalas(_rows.adj.loyaltyValue);
+    const qint64 rest = Money::halalas(_rows.totalAfterDiscount) - _rows.adj.loyaltyValue.inHalalas();
     if (rest > 0 && _rows.paymentMethod == PaymentMethod::multipayment && _rows.amounts.size() >= 2) {
         if (index != 0)
-            _rows.amounts[0] = PaySupport::money2(_rows.adj.loyaltyValue);
+            _rows.amounts[0] = _rows.adj.loyaltyValue.text();
         if (index != 1)
             _rows.amounts[1] = PaySupport::money2(PaySupport::fromHalalas(rest));
     } else {
-        resetAmounts(_rows.adj.loyaltyValue);
+        // The pay rows still take doubles.
+        resetAmounts(_rows.adj.loyaltyValue.toDouble());
     }
     getRemaining();
     emitState(QStringLiteral("LoyaltyDiscount"));
