@@ -55,6 +55,28 @@ private Q_SLOTS:
         QTest::newRow("large") << 1234567.895 << 1234567.9 << "1234567.90";
         QTest::newRow("99.995 carries") << 99.995 << 100.0 << "100.00";
     }
+    // A typed amount is read to the halala by the same rounding; what is no
+    // amount a till takes is refused (-1 halala: none).
+    void typedAmounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("halalas");
+        QTest::newRow("1.005") << "1.005" << qint64(101);
+        QTest::newRow("spaces") << " 12.5 " << qint64(1250);
+        QTest::newRow("-0.004 is zero") << "-0.004" << qint64(0);
+        QTest::newRow("empty") << "" << qint64(-1);
+        QTest::newRow("not a number") << "12,5x" << qint64(-1);
+        QTest::newRow("negative") << "-0.01" << qint64(-1);
+        QTest::newRow("beyond a till") << "1000000000.01" << qint64(-1);
+    }
+    void typedAmounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, halalas);
+        const std::optional<Money> read = Money::parse(typed);
+        QCOMPARE(read ? read->inHalalas() : -1, halalas);
+    }
+
     void decimalRounding()
     {
         QFETCH(double, amount);

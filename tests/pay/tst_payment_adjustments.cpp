@@ -19,8 +19,8 @@ PaySnapshotRow row(const char *typed, std::optional<qint64> methodId = CheckoutR
 {
     PaySnapshotRow r;
     r.typed = QString::fromLatin1(typed).trimmed().size() > 0;
-    if (const auto amount = PaymentAdjustments::amountOf(QString::fromLatin1(typed)))
-        r.amount = Money::of(*amount);
+    if (const auto amount = Money::parse(QString::fromLatin1(typed)))
+        r.amount = *amount;
     r.methodId = methodId;
     return r;
 }

@@ -3,19 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/pricing/input_bounds.h"
 #include "core/pricing/money.h"
 
 std::optional<double> PaymentAdjustments::amountOf(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !InputBounds::amount(value) || Money::less(value, 0))
-        return std::nullopt;
-    return value;
+    return Money::parseNumber(text);
 }
 
 void PaymentAdjustments::applyTypedDiscount(Money gross)
@@ -92,10 +84,10 @@ std::optional<Money> PaymentAdjustments::creditDue(Money left)
         // The amount field stays as typed: empty while the cashier types on.
         discountTexts[0] = QStringLiteral("0");
     } else {
-        const auto value = amountOf(typed);
-        if (!value || Money::of(*value) > left)
+        const auto value = Money::parse(typed);
+        if (!value || *value > left)
             return std::nullopt;
-        discount = Money::of(*value);
+        discount = *value;
         discountTexts[0].clear();
     }
     return left - discount;

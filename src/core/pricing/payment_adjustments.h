@@ -26,8 +26,8 @@ public:
     QString points;
     Money loyaltyValue;
 
-    // Reads a money text: none when it is empty, not a number, negative or
-    // beyond what a till takes.
+    // Reads a typed figure by the rules of a money text (Money::parseNumber):
+    // none when it is empty, not a number, negative or beyond what a till takes.
     static std::optional<double> amountOf(const QString &text);
 
     // The discount typed in the field of discountType, against `gross` (the

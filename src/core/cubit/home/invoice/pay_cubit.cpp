@@ -328,7 +328,7 @@ void PayCubit::getRemaining()
 {
     qint64 left = Money::halalas(_rows.totalAfterDiscount);
     for (const QString &a : std::as_const(_rows.amounts))
-        left -= Money::halalas(amountOf(a).value_or(0));
+        left -= Money::parse(a).value_or(Money()).inHalalas();
     _rows.remaining = PaySupport::fromHalalas(left);
     emitState(QStringLiteral("GetRemaining"));
 }
@@ -341,12 +341,12 @@ void PayCubit::getQuickRemaining(std::optional<bool> first)
     if (first.has_value()) {
         const int from = *first ? 0 : 1;
         const int to = *first ? 1 : 0;
-        const qint64 typed = Money::halalas(amountOf(_rows.amounts[from]).value_or(0));
+        const qint64 typed = Money::parse(_rows.amounts[from]).value_or(Money()).inHalalas();
         _rows.amounts[to] = PaySupport::money2(PaySupport::fromHalalas(std::max<qint64>(0, total - typed)));
     }
-    qint64 change = Money::halalas(amountOf(_rows.amounts[2]).value_or(0));
+    qint64 change = Money::parse(_rows.amounts[2]).value_or(Money()).inHalalas();
     for (int i = 0; i < 2; ++i)
-        change -= Money::halalas(amountOf(_rows.amounts[i]).value_or(0));
+        change -= Money::parse(_rows.amounts[i]).value_or(Money()).inHalalas();
     _rows.remaining = PaySupport::fromHalalas(change);
     emitState(QStringLiteral("GetRemaining"));
 }
@@ -412,8 +412,8 @@ PaySnapshot PayCubit::snapshot() const
     for (qsizetype i = 0; i < _rows.amounts.size(); ++i) {
         PaySnapshotRow row;
         row.typed = !_rows.amounts[i].trimmed().isEmpty();
-        if (const auto amount = amountOf(_rows.amounts[i]))
-            row.amount = Money::of(*amount);
+        if (const auto amount = Money::parse(_rows.amounts[i]))
+            row.amount = *amount;
         if (_rows.isQuickPay && i < 2) {
             // Booked by the same rule as the pay dialog's method tiles.
             const qint64 id = i == 0 ? cashMethodId : madaMethodId;
@@ -432,8 +432,8 @@ PaySnapshot PayCubit::snapshot() const
     pay.creditOwed = Money::of(customer.wantedAmount ? customer.wantedAmount->value() : 0);
     pay.balanceWorth = Money::of(balanceWorth());
     pay.donationText = _donation;
-    if (const auto donation = amountOf(_donation))
-        pay.donation = Money::of(*donation);
+    if (const auto donation = Money::parse(_donation))
+        pay.donation = *donation;
     pay.hasCharity = _charity.has_value();
     if (_charity && _charity->accountId)
         pay.charityAccountId = JsonRead::textForm(_charity->accountId->toJson());
