@@ -648,7 +648,7 @@ private Q_SLOTS:
             cart.cubit.increaseCounter(0, count);
         QCOMPARE(QStringList({cart.cubit.subTotal(), cart.cubit.discount(), cart.cubit.tax(), cart.cubit.total()}),
                  expected);
-        QCOMPARE(cart.cubit.grossTotal(), gross);
+        QCOMPARE(cart.cubit.grossTotal().toDouble(), gross);
     }
 
     void customerPriceListAndReturnToDefault()

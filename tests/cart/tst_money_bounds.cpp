@@ -131,8 +131,8 @@ private Q_SLOTS:
                 RC_ASSERT(std::fabs(line.total) <= 3 * InputBounds::maxAmount * InputBounds::maxCount);
                 sum.add(line);
             }
-            RC_ASSERT(std::fabs(sum.total) < 9.2e16);
-            RC_ASSERT(Money::of(sum.total).inHalalas() < kMost);
+            RC_ASSERT(std::fabs(sum.total.toDouble()) < 9.2e16);
+            RC_ASSERT(sum.total.inHalalas() < kMost);
         }));
     }
 };

@@ -203,11 +203,13 @@ QList<LinePricing> spreadInvoiceDiscount(const QList<LineInput> &lines, double d
 
 void add(CartTotals &t, const LinePricing &line)
 {
-    t.subTotal = Money::round2(t.subTotal + line.net);
-    t.discount = Money::round2(t.discount + line.discount);
-    t.tax = Money::round2(t.tax + line.tax);
-    t.total = Money::round2(t.total + line.total);
-    t.grossTotal = Money::round2(t.grossTotal + line.gross);
+    // The sums as they were made: doubles rounded after each line.
+    const auto sum = [](Money m, double x) { return Money::of(Money::round2(m.toDouble() + x)); };
+    t.subTotal = sum(t.subTotal, line.net);
+    t.discount = sum(t.discount, line.discount);
+    t.tax = sum(t.tax, line.tax);
+    t.total = sum(t.total, line.total);
+    t.grossTotal = sum(t.grossTotal, line.gross);
 }
 
 } // namespace before

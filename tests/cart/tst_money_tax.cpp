@@ -55,6 +55,28 @@ private Q_SLOTS:
         QTest::newRow("large") << 1234567.895 << 1234567.9 << "1234567.90";
         QTest::newRow("99.995 carries") << 99.995 << 100.0 << "100.00";
     }
+    // A typed amount is read to the halala by the same rounding; what is no
+    // amount a till takes is refused (-1 halala: none).
+    void typedAmounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("halalas");
+        QTest::newRow("1.005") << "1.005" << qint64(101);
+        QTest::newRow("spaces") << " 12.5 " << qint64(1250);
+        QTest::newRow("-0.004 is zero") << "-0.004" << qint64(0);
+        QTest::newRow("empty") << "" << qint64(-1);
+        QTest::newRow("not a number") << "12,5x" << qint64(-1);
+        QTest::newRow("negative") << "-0.01" << qint64(-1);
+        QTest::newRow("beyond a till") << "1000000000.01" << qint64(-1);
+    }
+    void typedAmounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, halalas);
+        const std::optional<Money> read = Money::parse(typed);
+        QCOMPARE(read ? read->inHalalas() : -1, halalas);
+    }
+
     void decimalRounding()
     {
         QFETCH(double, amount);
@@ -350,13 +372,13 @@ private Q_SLOTS:
         const LinePricing c = priceLine({3.33, 0.75, TaxRates{15, 0, false, false, {}, {}}, 0}, true);
         for (const auto &line : {a, b, c})
             totals.add(line);
-        QCOMPARE(Money::text2(totals.subTotal), QStringLiteral("302.50"));
-        QCOMPARE(Money::text2(totals.discount), QStringLiteral("30.00"));
-        QCOMPARE(Money::text2(totals.tax), QStringLiteral("40.88"));
-        QCOMPARE(Money::text2(totals.total), QStringLiteral("313.38"));
-        QCOMPARE(Money::text2(totals.grossTotal), QStringLiteral("347.88"));
-        QVERIFY(Money::equal(totals.total, totals.subTotal - totals.discount + totals.tax));
-        QVERIFY(Money::equal(totals.tax, a.tax + b.tax + c.tax));
+        QCOMPARE(totals.subTotal.text(), QStringLiteral("302.50"));
+        QCOMPARE(totals.discount.text(), QStringLiteral("30.00"));
+        QCOMPARE(totals.tax.text(), QStringLiteral("40.88"));
+        QCOMPARE(totals.total.text(), QStringLiteral("313.38"));
+        QCOMPARE(totals.grossTotal.text(), QStringLiteral("347.88"));
+        QCOMPARE(totals.total.text(), (totals.subTotal - totals.discount + totals.tax).text());
+        QVERIFY(Money::equal(totals.tax.toDouble(), a.tax + b.tax + c.tax));
     }
 
     // Without phase 2 the unit's figures keep their precision and the line

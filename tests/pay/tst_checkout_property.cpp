@@ -257,7 +257,7 @@ private Q_SLOTS:
                 fx.cart.increaseCounter(qsizetype(i), amountOf(cart.lines[i]));
             }
             RC_ASSERT(fx.cart.selectedProducts().size() == qsizetype(cart.lines.size()));
-            const qint64 value = Money::halalas(fx.cart.grossTotal());
+            const qint64 value = fx.cart.grossTotal().inHalalas();
             const qint64 cartTotal = Money::halalas(fx.cart.total().toDouble());
 
             // The same cart parked: the figures a parked cart and its records carry.
@@ -274,13 +274,13 @@ private Q_SLOTS:
                 fx.pay.setDiscountType(DiscountType::rate);
                 fx.pay.setDiscountText(0, QString::number(cart.discountValue % 101));
                 fx.pay.changeDiscount();
-                typed = Money::halalas(fx.pay.invoiceDiscount());
-                RC_ASSERT(typed == Money::halalas((cart.discountValue % 101) / 100.0 * fx.cart.grossTotal()));
+                typed = fx.pay.invoiceDiscount().inHalalas();
+                RC_ASSERT(typed == Money::halalas((cart.discountValue % 101) / 100.0 * fx.cart.grossTotal().toDouble()));
             } else if (cart.discountKind == 2) {
                 fx.pay.setDiscountType(DiscountType::amount);
                 fx.pay.setDiscountText(1, Money::text2(cart.discountValue / 100.0));
                 fx.pay.changeDiscount();
-                typed = Money::halalas(fx.pay.invoiceDiscount());
+                typed = fx.pay.invoiceDiscount().inHalalas();
                 RC_ASSERT(typed == std::min<qint64>(cart.discountValue, value));
             }
             const qint64 due = Money::halalas(fx.pay.totalAfterDiscount());

@@ -225,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(fx->pay.amountTexts(), (QList<QString>{"5.00", "6.50"}));
         fx->pay.selectPaymentMethod(PaymentMethod::cash);
         QCOMPARE(fx->pay.pointsText(), QString());
-        QCOMPARE(fx->pay.loyaltyValue(), 0.0);
+        QCOMPARE(fx->pay.loyaltyValue().toDouble(), 0.0);
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
         Json sale = fx->lastPosted();
@@ -269,12 +269,12 @@ private Q_SLOTS:
         fx->add(product(1, 100));           // 115.00 with tax added
         fx->add(product(2, 57.5, true), 2); // 115.00 with tax included
         fx->openPay();
-        QCOMPARE(fx->cart.grossTotal(), 230.0);
+        QCOMPARE(fx->cart.grossTotal().text(), QStringLiteral("230.00"));
         QVERIFY(fx->pay.totalAfterDiscount() < 230.0); // the customer's 5 %
 
         fx->pay.setDiscountText(0, "10");
         fx->pay.changeDiscount();
-        QCOMPARE(fx->pay.invoiceDiscount(), 23.0);
+        QCOMPARE(fx->pay.invoiceDiscount().toDouble(), 23.0);
         QCOMPARE(fx->pay.discountText(1), QStringLiteral("23.00"));
         QCOMPARE(fx->pay.totalAfterDiscount(), 207.0);
         QCOMPARE(fx->pay.amountTexts(), QList<QString>{"207.00"});
@@ -294,7 +294,7 @@ private Q_SLOTS:
         fx->pay.setDiscountType(DiscountType::amount);
         fx->pay.setDiscountText(1, "500");
         fx->pay.changeDiscount();
-        QCOMPARE(fx->pay.invoiceDiscount(), 115.0);
+        QCOMPARE(fx->pay.invoiceDiscount().toDouble(), 115.0);
         QCOMPARE(fx->pay.totalAfterDiscount(), 0.0);
         QCOMPARE(fx->pay.discountText(0), QStringLiteral("100"));
     }
@@ -306,7 +306,7 @@ private Q_SLOTS:
         fx->pay.setCouponText("minus25");
         QCOMPARE(fx->pay.couponText(), QStringLiteral("MINUS25"));
         await(fx->pay.applyCoupon());
-        QCOMPARE(fx->pay.invoiceDiscount(), 20.0); // 25.50 off a sale of 20.00
+        QCOMPARE(fx->pay.invoiceDiscount().toDouble(), 20.0); // 25.50 off a sale of 20.00
         QCOMPARE(fx->pay.totalAfterDiscount(), 0.0);
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
@@ -321,7 +321,7 @@ private Q_SLOTS:
             fx->openPay();
             fx->pay.setCouponText(code);
             await(fx->pay.applyCoupon());
-            QCOMPARE(fx->pay.invoiceDiscount(), 0.0);
+            QCOMPARE(fx->pay.invoiceDiscount().toDouble(), 0.0);
             QCOMPARE(fx->pay.totalAfterDiscount(), 20.0);
         }
         QVERIFY(fx->feedback.toasts.contains("cannot_apply_coupon"));
@@ -336,10 +336,10 @@ private Q_SLOTS:
         fx->openPay();
         fx->pay.setCouponText("minus25");
         await(fx->pay.applyCoupon());
-        QCOMPARE(fx->pay.invoiceDiscount(), 20.0);
+        QCOMPARE(fx->pay.invoiceDiscount().toDouble(), 20.0);
         fx->pay.setDiscountText(0, "10");
         fx->pay.changeDiscount();
-        QCOMPARE(fx->pay.invoiceDiscount(), 2.0);
+        QCOMPARE(fx->pay.invoiceDiscount().toDouble(), 2.0);
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
         QCOMPARE(QString::fromStdString(fx->lastPosted()["coupon_id"].get<std::string>()), QString());
@@ -372,7 +372,7 @@ private Q_SLOTS:
         fx->openPay();
         fx->pay.setCouponText("EDGE1");
         await(fx->pay.applyCoupon());
-        QCOMPARE(fx->pay.invoiceDiscount(), 0.0);
+        QCOMPARE(fx->pay.invoiceDiscount().toDouble(), 0.0);
         QCOMPARE(fx->pay.totalAfterDiscount(), 20.0);
         QCOMPARE(fx->feedback.toasts, QStringList{CouponCheck::couponDiscountInvalid});
         QVERIFY(fx->feedback.dialogs.isEmpty());
@@ -414,7 +414,7 @@ private Q_SLOTS:
         QCOMPARE(fx->pay.requiredPoints(), 100.0);
         fx->pay.setPointsText("300"); // more than the balance: its worth only
         fx->pay.loyaltyDiscount();
-        QCOMPARE(fx->pay.loyaltyValue(), 5.0);
+        QCOMPARE(fx->pay.loyaltyValue().toDouble(), 5.0);
         QCOMPARE(fx->pay.paymentMethod(), PaymentMethod::multipayment);
         QCOMPARE(fx->pay.amountTexts(), (QList<QString>{"5.00", "6.50"}));
         QCOMPARE(fx->pay.totalAfterDiscount(), 11.5);

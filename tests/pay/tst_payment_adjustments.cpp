@@ -19,8 +19,8 @@ PaySnapshotRow row(const char *typed, std::optional<qint64> methodId = CheckoutR
 {
     PaySnapshotRow r;
     r.typed = QString::fromLatin1(typed).trimmed().size() > 0;
-    if (const auto amount = PaymentAdjustments::amountOf(QString::fromLatin1(typed)))
-        r.amount = Money::of(*amount);
+    if (const auto amount = Money::parse(QString::fromLatin1(typed)))
+        r.amount = *amount;
     r.methodId = methodId;
     return r;
 }
@@ -61,22 +61,22 @@ private Q_SLOTS:
     {
         PaymentAdjustments adj;
         adj.points = QStringLiteral("33.333");
-        adj.valuePoints(0.3, 50.00);
-        QCOMPARE(adj.loyaltyValue, 10.00);
+        adj.valuePoints(0.3, Money::fromHalalas(5000));
+        QCOMPARE(adj.loyaltyValue.toDouble(), 10.00);
         QCOMPARE(adj.pointsPaid(1000, 0.3), 33.333);
 
         adj.dropPoints();
-        QCOMPARE(adj.loyaltyValue, 0.0);
+        QCOMPARE(adj.loyaltyValue.toDouble(), 0.0);
         QCOMPARE(adj.pointsPaid(1000, 0.3), 33.33);
         QCOMPARE(adj.pointsPaid(1000, 0.0), 0.0);
 
         adj.points = QStringLiteral("500");
-        adj.valuePoints(0.3, 42.10);
-        QCOMPARE(adj.loyaltyValue, 42.10);
+        adj.valuePoints(0.3, Money::fromHalalas(4210));
+        QCOMPARE(adj.loyaltyValue.toDouble(), 42.10);
 
         adj.discountType = DiscountType::amount;
         adj.discountTexts[1] = QStringLiteral("5");
-        adj.applyTypedDiscount(80.00);
+        adj.applyTypedDiscount(Money::fromHalalas(8000));
         QVERIFY(adj.points.isEmpty());
     }
 
@@ -91,7 +91,7 @@ private Q_SLOTS:
             for (const QString &text : {QString(), QStringLiteral("0"), QStringLiteral("0."), QStringLiteral("0.4"),
                                         QStringLiteral("0.40"), QString()}) {
                 adj.discountTexts[typed] = text;
-                adj.applyTypedDiscount(80.00);
+                adj.applyTypedDiscount(Money::fromHalalas(8000));
                 QCOMPARE(adj.discountTexts[typed], text);
             }
         }
@@ -123,13 +123,13 @@ private Q_SLOTS:
         adj.startCredit();
         adj.discountTexts[0] = rate;
         adj.discountTexts[1] = amount;
-        const std::optional<double> left = adj.creditDue(100.00);
+        const std::optional<Money> left = adj.creditDue(Money::fromHalalas(10000));
         QCOMPARE(left.has_value(), accepted);
         if (!accepted) {
             QCOMPARE(adj.discountTexts[1], amount); // the field keeps what was typed
             return;
         }
-        QCOMPARE(Money::halalas(*left), Money::halalas(due));
+        QCOMPARE(left->inHalalas(), Money::halalas(due));
         QCOMPARE(adj.discountTexts[0], rateShown);
         QCOMPARE(adj.discountTexts[1], amount); // the field typed into is never rewritten
     }
@@ -152,15 +152,15 @@ private Q_SLOTS:
             PaymentAdjustments adj;
             adj.discountType = rate ? DiscountType::rate : DiscountType::amount;
             adj.discountTexts[rate ? 0 : 1] = rate ? QString::number(typed / 100) : QString::number(typed / 100.0, 'f', 2);
-            adj.applyTypedDiscount(gross / 100.0);
-            RC_ASSERT(Money::halalas(adj.invoiceDiscount) <= gross);
+            adj.applyTypedDiscount(Money::fromHalalas(gross));
+            RC_ASSERT(adj.invoiceDiscount.inHalalas() <= gross);
             qint64 total = 0;
-            for (const LinePricing &line : spreadInvoiceDiscount(lines, adj.invoiceDiscount, false)) {
+            for (const LinePricing &line : spreadInvoiceDiscount(lines, adj.invoiceDiscount.toDouble(), false)) {
                 RC_ASSERT(Money::halalas(line.total) >= 0);
                 RC_ASSERT(Money::halalas(line.total) <= Money::halalas(line.gross));
                 total += Money::halalas(line.total);
             }
-            RC_ASSERT(total == gross - Money::halalas(adj.invoiceDiscount));
+            RC_ASSERT(total == gross - adj.invoiceDiscount.inHalalas());
         });
         QVERIFY(ok);
     }

@@ -193,7 +193,7 @@ private Q_SLOTS:
         else if (rule.startsWith(QLatin1String("invoice")))
             invoiceDiscount = rule.section(QLatin1Char(' '), 1).toDouble();
         Invoice sale = receipt_samples::sale();
-        applyLines(sale, lines, rules.price(lines, counts, invoiceDiscount), rules.customer.customPrice);
+        applyLines(sale, lines, rules.price(lines, counts, Money::of(invoiceDiscount)), rules.customer.customPrice);
 
         const QList<bool> settings = switches({InvoiceSettings::ShowSimpleSubTotal});
         QList<std::pair<QString, QString>> printed;

@@ -67,7 +67,7 @@ double CartPricing::lineDiscount(const Product &product) const
 }
 
 QList<LinePricing> CartPricing::price(const QList<Product> &products, const QList<double> &counts,
-                                      double invoiceDiscount) const
+                                      Money invoiceDiscount) const
 {
     // Only the lines present in both lists are priced.
     const qsizetype n = std::min(products.size(), counts.size());
@@ -75,8 +75,9 @@ QList<LinePricing> CartPricing::price(const QList<Product> &products, const QLis
     lines.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
         lines.append(LineInput{products[i].price(customer.customPrice), counts[i], taxRatesOf(products[i]), 0});
-    if (Money::greater(invoiceDiscount, 0))
-        return spreadInvoiceDiscount(lines, invoiceDiscount, phase2);
+    // The spread reads the double back to the same halalas.
+    if (invoiceDiscount > Money())
+        return spreadInvoiceDiscount(lines, invoiceDiscount.toDouble(), phase2);
     QList<LinePricing> priced;
     priced.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {

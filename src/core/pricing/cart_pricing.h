@@ -28,7 +28,7 @@ struct CartPricing
 
     // The lines at their own discounts; with an invoice-wide discount (money
     // off the amount due) that discount replaces them, spread over the lines.
-    QList<LinePricing> price(const QList<Product> &products, const QList<double> &counts, double invoiceDiscount = 0) const;
+    QList<LinePricing> price(const QList<Product> &products, const QList<double> &counts, Money invoiceDiscount = Money()) const;
 
     // The share of the lines' value given as discount, in percent with two
     // decimals: 10 when a 10 % discount was typed, whatever the taxes.

@@ -162,10 +162,10 @@ LinePricing priceLineLowered(const LineInput &line, Money dueOff, bool phase2)
 
 void CartTotals::add(const LinePricing &line)
 {
-    // Every figure is whole halalas: the sums are exact.
-    subTotal = (Money::of(subTotal) + Money::of(line.net)).toDouble();
-    discount = (Money::of(discount) + Money::of(line.discount)).toDouble();
-    tax = (Money::of(tax) + Money::of(line.tax)).toDouble();
-    total = (Money::of(total) + Money::of(line.total)).toDouble();
-    grossTotal = (Money::of(grossTotal) + Money::of(line.gross)).toDouble();
+    // Every figure of a line is whole halalas: Money::of reads it exactly.
+    subTotal += Money::of(line.net);
+    discount += Money::of(line.discount);
+    tax += Money::of(line.tax);
+    total += Money::of(line.total);
+    grossTotal += Money::of(line.gross);
 }

@@ -55,14 +55,14 @@ LinePricing priceLine(const LineInput &line, bool phase2);
 // discount per unit is ignored.
 LinePricing priceLineLowered(const LineInput &line, Money dueOff, bool phase2);
 
-// Sums of priced lines.
+// Sums of priced lines, exact in halalas.
 struct CartTotals
 {
-    double subTotal = 0;   // sum of the lines' net
-    double discount = 0;   // sum of the lines' discount
-    double tax = 0;        // sum of the lines' tax (added and included)
-    double total = 0;      // sum of the lines' total = subTotal - discount + tax
-    double grossTotal = 0; // sum of the lines' gross, before discounts
+    Money subTotal;   // sum of the lines' net
+    Money discount;   // sum of the lines' discount
+    Money tax;        // sum of the lines' tax (added and included)
+    Money total;      // sum of the lines' total = subTotal - discount + tax
+    Money grossTotal; // sum of the lines' gross, before discounts
 
     void add(const LinePricing &line);
 };

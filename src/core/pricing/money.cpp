@@ -1,6 +1,7 @@
 #include "core/pricing/money.h"
 
 #include "base/log.h"
+#include "core/pricing/input_bounds.h"
 
 #include <array>
 #include <limits>
@@ -172,4 +173,22 @@ QString Money::text2(double amount)
     if (*cents < 0)
         *--p = '-';
     return QString::fromLatin1(p, end - p);
+}
+
+std::optional<double> Money::parseNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok || !InputBounds::amount(value) || halalas(value) < 0)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Money> Money::parse(const QString &text)
+{
+    const auto value = parseNumber(text);
+    return value ? std::optional<Money>(of(*value)) : std::nullopt;
 }

@@ -77,6 +77,13 @@ public:
     // 15 * 4.1 / 100 is 0.6149999999999999 and would round down.
     static double percentOf(double rate, double amount);
 
+    // Reads a typed amount: none when it is empty, not a number, negative or
+    // beyond what a till takes; else the amount to the halala.
+    static std::optional<Money> parse(const QString &text);
+    // The same reading for a figure that is no amount (a rate, points): the
+    // number as typed.
+    static std::optional<double> parseNumber(const QString &text);
+
     // Two-decimal text of the rounded amount ("12.50", "-0.13", "0.00").
     static QString text2(double amount);
 

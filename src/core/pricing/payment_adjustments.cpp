@@ -3,45 +3,40 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/pricing/input_bounds.h"
 #include "core/pricing/money.h"
 
 std::optional<double> PaymentAdjustments::amountOf(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok || !InputBounds::amount(value) || Money::less(value, 0))
-        return std::nullopt;
-    return value;
+    return Money::parseNumber(text);
 }
 
-void PaymentAdjustments::applyTypedDiscount(double gross)
+void PaymentAdjustments::applyTypedDiscount(Money gross)
 {
     const int typed = discountType == DiscountType::rate ? 0 : 1;
     const auto value = amountOf(discountTexts[typed]);
     if (discountTexts[typed].trimmed().isEmpty() || !value) {
-        invoiceDiscount = 0;
+        invoiceDiscount = Money();
         // The field typed into keeps what the cashier typed (an emptied
         // field stays empty while they type on); the other reads none.
         if (discountTexts[typed].trimmed().isEmpty())
             discountTexts[1 - typed] = QStringLiteral("0");
     } else if (discountType == DiscountType::rate) {
         const double rate = std::min(*value, 100.0);
-        invoiceDiscount = Money::round2(rate / 100.0 * gross);
-        discountTexts[1] = Money::text2(invoiceDiscount);
+        invoiceDiscount = Money::of(rate / 100.0 * gross.toDouble());
+        discountTexts[1] = invoiceDiscount.text();
     } else {
         // Never more than the sale is worth.
-        invoiceDiscount = Money::greater(*value, gross) ? gross : *value;
-        discountTexts[0] = gross > 0 ? QString::number(std::trunc(invoiceDiscount / gross * 100)) : QStringLiteral("0");
+        const bool whole = Money::of(*value) > gross;
+        invoiceDiscount = whole ? gross : Money::of(*value);
+        // The rate shown is the share of what was typed, before it is rounded to the halala.
+        const double kept = whole ? gross.toDouble() : *value;
+        discountTexts[0] = gross > Money() ? QString::number(std::trunc(kept / gross.toDouble() * 100)) : QStringLiteral("0");
     }
     appliedCoupon.clear();
     points.clear();
 }
 
-void PaymentAdjustments::applyCoupon(const QString &code, double discount)
+void PaymentAdjustments::applyCoupon(const QString &code, Money discount)
 {
     invoiceDiscount = discount;
     appliedCoupon = code;
@@ -49,19 +44,17 @@ void PaymentAdjustments::applyCoupon(const QString &code, double discount)
     discountTexts[1].clear();
 }
 
-void PaymentAdjustments::valuePoints(double pointValue, double balance)
+void PaymentAdjustments::valuePoints(double pointValue, Money balance)
 {
     const double typed = amountOf(points).value_or(0);
     // No point value: points are worth nothing and nothing is divided by it.
-    loyaltyValue = pointValue > 0 ? Money::round2(typed * pointValue) : 0;
-    if (Money::greater(loyaltyValue, balance))
-        loyaltyValue = balance;
+    loyaltyValue = std::min(pointValue > 0 ? Money::of(typed * pointValue) : Money(), balance);
 }
 
 void PaymentAdjustments::dropPoints()
 {
     points.clear();
-    loyaltyValue = 0;
+    loyaltyValue = Money();
 }
 
 double PaymentAdjustments::pointsPaid(qint64 paidHalalas, double pointValue) const
@@ -78,24 +71,24 @@ double PaymentAdjustments::pointsPaid(qint64 paidHalalas, double pointValue) con
 void PaymentAdjustments::startCredit()
 {
     discountType = DiscountType::amount;
-    invoiceDiscount = 0;
+    invoiceDiscount = Money();
     discountTexts[0].clear();
     discountTexts[1].clear();
 }
 
-std::optional<double> PaymentAdjustments::creditDue(double left)
+std::optional<Money> PaymentAdjustments::creditDue(Money left)
 {
     const QString typed = discountTexts[1].trimmed();
-    double discount = 0;
+    Money discount;
     if (typed.isEmpty()) {
         // The amount field stays as typed: empty while the cashier types on.
         discountTexts[0] = QStringLiteral("0");
     } else {
-        const auto value = amountOf(typed);
-        if (!value || Money::greater(*value, left))
+        const auto value = Money::parse(typed);
+        if (!value || *value > left)
             return std::nullopt;
-        discount = Money::round2(*value);
+        discount = *value;
         discountTexts[0].clear();
     }
-    return double(Money::halalas(left) - Money::halalas(discount)) / 100.0;
+    return left - discount;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/enums/discount_type.h"
+#include "core/pricing/money.h"
 
 // What the pay dialog takes off a sale besides its lines' own discounts:
 // the invoice discount (typed as a rate or an amount, or a coupon's) and
@@ -17,16 +18,16 @@ public:
     // typed fills the other.
     QString discountTexts[2];
     // The discount in money the sale carries.
-    double invoiceDiscount = 0;
+    Money invoiceDiscount;
     // The code whose discount the sale carries (posted as "coupon_id"): a
     // code typed but refused or not checkable gives none.
     QString appliedCoupon;
     // The points typed, and what they are worth in money.
     QString points;
-    double loyaltyValue = 0;
+    Money loyaltyValue;
 
-    // Reads a money text: none when it is empty, not a number, negative or
-    // beyond what a till takes.
+    // Reads a typed figure by the rules of a money text (Money::parseNumber):
+    // none when it is empty, not a number, negative or beyond what a till takes.
     static std::optional<double> amountOf(const QString &text);
 
     // The discount typed in the field of discountType, against `gross` (the
@@ -34,12 +35,12 @@ public:
     // halala, an amount never more than `gross`. An empty field is no
     // discount and shows 0 in both; an unreadable one is no discount. It
     // replaces a coupon's discount and the points typed.
-    void applyTypedDiscount(double gross);
+    void applyTypedDiscount(Money gross);
     // A coupon the back office accepted: its discount replaces the typed one.
-    void applyCoupon(const QString &code, double discount);
+    void applyCoupon(const QString &code, Money discount);
     // The points typed at `pointValue` each, to the halala, at most `balance`;
     // worth nothing without a point value.
-    void valuePoints(double pointValue, double balance);
+    void valuePoints(double pointValue, Money balance);
     // Points are paid by a balance row: without one they are dropped.
     void dropPoints();
     // The points that `paidHalalas` of balance rows pay: the points typed
@@ -53,5 +54,5 @@ public:
     // What is due after the typed discount; none when the text is refused
     // (not a number, or more than `left`: what is due never turns negative).
     // An empty field is no discount and shows 0 in both fields.
-    std::optional<double> creditDue(double left);
+    std::optional<Money> creditDue(Money left);
 };

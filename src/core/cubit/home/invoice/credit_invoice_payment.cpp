@@ -32,10 +32,11 @@ void CreditInvoicePayment::prepareCreditPayment(const CreditInvoice &invoice)
 
 void CreditInvoicePayment::changeCreditDiscount()
 {
-    const auto due = _rows.adj.creditDue(_left);
+    const auto due = _rows.adj.creditDue(Money::of(_left));
     if (!due)
         return;
-    _rows.totalAfterDiscount = *due;
+    // The pay rows still take doubles.
+    _rows.totalAfterDiscount = due->toDouble();
     // The method and account the cashier chose stay: what the dialog shows is what is sent.
     _rows.amounts = {PaySupport::money2(_rows.totalAfterDiscount)};
     _host.announce(QStringLiteral("ChangeDiscount"));

@@ -530,11 +530,10 @@ void InvoiceCubit::getTotal()
     for (const LinePricing &line : std::as_const(_linePricing))
         totals.add(line);
     _totals = totals;
-    _grossTotal = totals.grossTotal;
-    _subTotal = Money::text2(totals.subTotal);
-    _discount = Money::text2(totals.discount);
-    _tax = Money::text2(totals.tax);
-    _total = Money::text2(totals.total);
+    _subTotal = totals.subTotal.text();
+    _discount = totals.discount.text();
+    _tax = totals.tax.text();
+    _total = totals.total.text();
     emitState(QStringLiteral("GetTotal"));
     sendToDisplay();
 }

@@ -76,7 +76,7 @@ public:
     const QString &discount() const { return _discount; }
     const QString &tax() const { return _tax; }
     const QString &total() const { return _total; }
-    double grossTotal() const { return _grossTotal; }
+    Money grossTotal() const { return _totals.grossTotal; }
     const CartTotals &totals() const { return _totals; }
 
     // Customer.
@@ -235,7 +235,6 @@ private:
     QString _discount;
     QString _tax;
     QString _total;
-    double _grossTotal = 0;
 
     CartCustomers _customers{*this, *this, _session};
     CartParking _parking{*this, *this, _customers, _session};

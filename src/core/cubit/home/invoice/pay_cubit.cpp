@@ -207,8 +207,8 @@ void PayCubit::prepareCheckout()
     _rows.paymentMethods = {methods.isEmpty() ? PaymentMethods{} : methods.first()};
     _rows.paymentAccounts = {accounts.isEmpty() ? PaymentAccounts{} : accountFor(_rows.paymentMethods.first())};
 
-    _rows.adj.invoiceDiscount = 0;
-    _rows.adj.loyaltyValue = 0;
+    _rows.adj.invoiceDiscount = Money();
+    _rows.adj.loyaltyValue = Money();
     _rows.adj.discountType = DiscountType::rate;
     _rows.adj.discountTexts[0].clear();
     _rows.adj.discountTexts[1].clear();
@@ -327,7 +327,7 @@ void PayCubit::getRemaining()
 {
     qint64 left = Money::halalas(_rows.totalAfterDiscount);
     for (const QString &a : std::as_const(_rows.amounts))
-        left -= Money::halalas(amountOf(a).value_or(0));
+        left -= Money::parse(a).value_or(Money()).inHalalas();
     _rows.remaining = PaySupport::fromHalalas(left);
     emitState(QStringLiteral("GetRemaining"));
 }
@@ -340,12 +340,12 @@ void PayCubit::getQuickRemaining(std::optional<bool> first)
     if (first.has_value()) {
         const int from = *first ? 0 : 1;
         const int to = *first ? 1 : 0;
-        const qint64 typed = Money::halalas(amountOf(_rows.amounts[from]).value_or(0));
+        const qint64 typed = Money::parse(_rows.amounts[from]).value_or(Money()).inHalalas();
         _rows.amounts[to] = PaySupport::money2(PaySupport::fromHalalas(std::max<qint64>(0, total - typed)));
     }
-    qint64 change = Money::halalas(amountOf(_rows.amounts[2]).value_or(0));
+    qint64 change = Money::parse(_rows.amounts[2]).value_or(Money()).inHalalas();
     for (int i = 0; i < 2; ++i)
-        change -= Money::halalas(amountOf(_rows.amounts[i]).value_or(0));
+        change -= Money::parse(_rows.amounts[i]).value_or(Money()).inHalalas();
     _rows.remaining = PaySupport::fromHalalas(change);
     emitState(QStringLiteral("GetRemaining"));
 }
@@ -411,8 +411,8 @@ PaySnapshot PayCubit::snapshot() const
     for (qsizetype i = 0; i < _rows.amounts.size(); ++i) {
         PaySnapshotRow row;
         row.typed = !_rows.amounts[i].trimmed().isEmpty();
-        if (const auto amount = amountOf(_rows.amounts[i]))
-            row.amount = Money::of(*amount);
+        if (const auto amount = Money::parse(_rows.amounts[i]))
+            row.amount = *amount;
         if (_rows.isQuickPay && i < 2) {
             // Booked by the same rule as the pay dialog's method tiles.
             const qint64 id = i == 0 ? cashMethodId : madaMethodId;
@@ -431,8 +431,8 @@ PaySnapshot PayCubit::snapshot() const
     pay.creditOwed = Money::of(customer.wantedAmount ? customer.wantedAmount->value() : 0);
     pay.balanceWorth = Money::of(balanceWorth());
     pay.donationText = _donation;
-    if (const auto donation = amountOf(_donation))
-        pay.donation = Money::of(*donation);
+    if (const auto donation = Money::parse(_donation))
+        pay.donation = *donation;
     pay.hasCharity = _charity.has_value();
     if (_charity && _charity->accountId)
         pay.charityAccountId = JsonRead::textForm(_charity->accountId->toJson());
@@ -517,8 +517,9 @@ QFuture<void> PayCubit::applyCoupon()
             }
             toast(coupon->message.value_or(QString()));
             // Loyalty is a payment, not a discount: the coupon's base is the sale's value.
-            const double base = _cart->grossTotal();
-            _rows.adj.applyCoupon(code, coupon->code ? coupon->code->discountOn(base) : 0);
+            // The coupon record prices its discount on a double.
+            const double base = _cart->grossTotal().toDouble();
+            _rows.adj.applyCoupon(code, coupon->code ? Money::of(coupon->code->discountOn(base)) : Money());
             setTotalFromLines();
             selectPaymentMethod(PaymentMethod::cash);
             resetAmounts(_rows.totalAfterDiscount);
@@ -529,18 +530,19 @@ QFuture<void> PayCubit::applyCoupon()
 
 void PayCubit::loyaltyDiscount(std::optional<qsizetype> index)
 {
-    _rows.adj.valuePoints(_init ? _init->pointValue.value_or(0) : 0, balanceWorth());
+    _rows.adj.valuePoints(_init ? _init->pointValue.value_or(0) : 0, Money::of(balanceWorth()));
     // Points are paid by a balance row; the rows are made for it unless one is there.
     if (!hasBalanceRow())
         selectPaymentMethod(PaymentMethod::balance);
-    const qint64 rest = Money::halalas(_rows.totalAfterDiscount) - Money::halalas(_rows.adj.loyaltyValue);
+    const qint64 rest = Money::halalas(_rows.totalAfterDiscount) - _rows.adj.loyaltyValue.inHalalas();
     if (rest > 0 && _rows.paymentMethod == PaymentMethod::multipayment && _rows.amounts.size() >= 2) {
         if (index != 0)
-            _rows.amounts[0] = PaySupport::money2(_rows.adj.loyaltyValue);
+            _rows.amounts[0] = _rows.adj.loyaltyValue.text();
         if (index != 1)
             _rows.amounts[1] = PaySupport::money2(PaySupport::fromHalalas(rest));
     } else {
-        resetAmounts(_rows.adj.loyaltyValue);
+        // The pay rows still take doubles.
+        resetAmounts(_rows.adj.loyaltyValue.toDouble());
     }
     getRemaining();
     emitState(QStringLiteral("LoyaltyDiscount"));

@@ -201,10 +201,10 @@ public:
     bool isQuickPay() const { return _rows.isQuickPay; }
     bool cashFirst() const { return _rows.cashFirst; }
     const QString &discountText(qsizetype index) const { return _rows.adj.discountTexts[index]; }
-    double invoiceDiscount() const { return _rows.adj.invoiceDiscount; }
+    Money invoiceDiscount() const { return _rows.adj.invoiceDiscount; }
     DiscountType discountType() const { return _rows.adj.discountType; }
     OrderType orderType() const { return _orderType; }
-    double loyaltyValue() const { return _rows.adj.loyaltyValue; }
+    Money loyaltyValue() const { return _rows.adj.loyaltyValue; }
     const QString &pointsText() const { return _rows.adj.points; }
     const QString &couponText() const { return _coupon; }
     const QString &notesText() const { return _notes; }

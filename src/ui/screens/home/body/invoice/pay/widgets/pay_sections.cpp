@@ -90,7 +90,8 @@ QWidget *discountAndInvoiceType(PayCubit *pay, InvoiceCubit *cart, QWidget *pare
     o.percent = true;
     // A rate above 100 or an amount above the sale is refused as typed.
     o.formatters.push_back(std::make_shared<LimitInputFilter>([pay, cart] {
-        return pay->discountType() == DiscountType::rate ? 100.0 : cart->grossTotal();
+        // The filter bounds typed text by a double.
+        return pay->discountType() == DiscountType::rate ? 100.0 : cart->grossTotal().toDouble();
     }));
     o.source = [pay, typed] { return pay->discountText(typed()); };
     o.onChanged = [pay, typed](const QString &text) {
@@ -107,9 +108,11 @@ QWidget *discountAndInvoiceType(PayCubit *pay, InvoiceCubit *cart, QWidget *pare
         const bool isRate = pay->discountType() == DiscountType::rate;
         field->setLabel(isRate ? QStringLiteral("discountRate") : QStringLiteral("discountAmount"));
         field->setPercent(isRate);
-        const double gross = cart->grossTotal();
-        const double discount = cart->totals().discount;
-        field->setHint(isRate ? (gross > 0 ? Money::text2(discount / gross * 100) : QStringLiteral("0")) : Money::text2(discount));
+        const Money gross = cart->grossTotal();
+        const Money discount = cart->totals().discount;
+        // The rate hint is a share, not an amount: computed on doubles.
+        field->setHint(isRate ? (gross > Money() ? Money::text2(discount.toDouble() / gross.toDouble() * 100) : QStringLiteral("0"))
+                              : discount.text());
     });
     return view;
 }
