@@ -337,11 +337,6 @@ void HomeScreen::askForShift()
     });
 }
 
-void HomeScreen::signOut()
-{
-    confirmSignOut(_session, *_holders->offlineQueueCubit(), this);
-}
-
 void HomeScreen::showEvent(QShowEvent *event)
 {
     BuildableWidget::showEvent(event);

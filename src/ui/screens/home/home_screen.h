@@ -33,7 +33,6 @@ public:
     HomeBody *homeBody() const { return _homeBody; }
     QWidget *currentBody() const;
 
-    void signOut();
     static bool userHasShift(const Session &session);
     void openDrawer() override;
     // The side drawer; null until first opened.
