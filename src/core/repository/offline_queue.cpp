@@ -144,6 +144,112 @@ std::optional<QString> qrOfReply(const ApiReply &reply)
     return Invoice::lastQrPart(toQString(invoice["new_qr"]));
 }
 
+// Journals the sale before anything leaves (a crash from here on leaves it
+// in the queue or on the back office), then notes its numbers as given out
+// (a crash before that leaves them in the journal, where the next start
+// finds them). Throws as `journal` does.
+Journal journalBeforePost(Session &session, const Invoice &sale, const Json &json, const std::optional<JournaledSale> &from)
+{
+    const Journal written = journal(session, json, from);
+    if (sale.invoiceNo && !InvoiceNumberStore(session.store()).noteGivenOut(*sale.invoiceNo, sale.orderNo))
+        qCWarning(lcStore) << "the numbers of a journaled sale could not be noted";
+    return written;
+}
+
+// The back office holds the sale: out of the queue in one write, today's
+// line taking the server's QR in the same write. Should the write fail, a
+// later sync repeats the sale harmlessly.
+SentInvoice acceptedSale(Session &session, const Invoice &sale, const Journal &written, const ApiReply &reply)
+{
+    SentInvoice out{sale, SentInvoice::Outcome::Accepted, reply, std::nullopt, std::nullopt};
+    out.sale.zatcaQR = qrOfReply(reply);
+    try {
+        out.model = invoice_model::InvoiceModel::fromJson(reply.body);
+    } catch (const std::exception &e) {
+        qCWarning(lcNetwork) << "the accepted sale's reply cannot be read:" << e.what();
+    }
+    LocalStore &store = session.store();
+    QList<LocalStore::ListAppend> qr;
+    QList<LocalStore::ListRemoval> gone{{StorageKeys::invoice, written.queued}};
+    if (written.today && out.sale.zatcaQR) {
+        const Json posted = out.sale.toJson(session.language);
+        if (const QDate day = SaleLists::saleDate(posted); day.isValid()) {
+            qr.append({StorageKeys::todayInvoices, SaleLists::dumpOf(posted), day.toString(Qt::ISODate)});
+            gone.append({StorageKeys::todayInvoices, *written.today});
+        }
+    }
+    if (!store.changeLists(qr, gone))
+        qCWarning(lcStore) << "a posted sale could not leave the offline queue";
+    return out;
+}
+
+// The back office says why it did not keep the sale: it leaves the queue
+// and today's list, the cart goes back. A sale whose card is charged stays
+// on record with its approval, among the refused sales, never only in a
+// cart that may be cleared or changed. None when the sale could not leave
+// the queue: it stays queued.
+std::optional<SentInvoice> refusedSale(Session &session, const Invoice &sale, const Journal &written, const ApiReply &reply,
+                                       const QString &refusal)
+{
+    qCWarning(lcNetwork) << "the sale was refused with status" << reply.status;
+    LocalStore &store = session.store();
+    QList<LocalStore::ListRemoval> gone{{StorageKeys::invoice, written.queued}};
+    if (written.today)
+        gone.append({StorageKeys::todayInvoices, *written.today});
+    if (cardCharged(sale)) {
+        const auto entry = store.changeLists(
+            {{StorageKeys::refusedInvoices,
+              SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(session.language), refusal, reply.status,
+                                                          session.clock().now(), SaleLists::TillBooking::NotBooked)),
+              SaleLists::storeTag(store)}},
+            gone);
+        if (!entry) {
+            qCCritical(lcStore) << "a refused card sale could not be set aside; it stays queued";
+            return std::nullopt;
+        }
+        SentInvoice out{sale, SentInvoice::Outcome::Refused, reply, std::nullopt, std::nullopt};
+        out.refusedEntry = entry->constFirst();
+        return out;
+    }
+    if (!store.changeLists({}, gone)) {
+        qCCritical(lcStore) << "a refused sale could not leave the offline queue; it is kept";
+        return std::nullopt;
+    }
+    return SentInvoice{sale, SentInvoice::Outcome::Refused, reply, std::nullopt, std::nullopt};
+}
+
+// What the post's reply makes of the journaled sale; none when it stays
+// queued: a 5xx (perhaps after storing it), a portal's page, a refusal
+// without a reason prove nothing about whether it was kept.
+std::optional<SentInvoice> outcomeOfReply(Session &session, const Invoice &sale, const Journal &written, const ApiReply &reply)
+{
+    if (reply.status >= 200 && reply.status < 300 && reply.body->is_object())
+        return acceptedSale(session, sale, written, reply);
+    if (const auto refusal = SaleLists::saleRefusal(reply))
+        return refusedSale(session, sale, written, reply, *refusal);
+    qCWarning(lcNetwork) << "a" << reply.status << "reply proves nothing; the sale stays queued";
+    return std::nullopt;
+}
+
+// A post that got no reply may have landed: the sale stays queued. So does
+// one whose session went before the reply came, or that was abandoned.
+void keepQueuedUnanswered(QFuture<void> answered, const std::function<void(const std::optional<ApiReply> &)> &keep)
+{
+    answered
+        .onFailed(futureAnchor(), [keep](const ApiException &e) {
+            qCWarning(lcNetwork) << "the sale could not be posted and stays queued:" << e.toString();
+            keep(std::nullopt);
+        })
+        .onFailed(futureAnchor(), [keep] {
+            qCWarning(lcNetwork) << "the sale could not be posted and stays queued";
+            keep(std::nullopt);
+        })
+        .onCanceled(futureAnchor(), [keep] {
+            qCWarning(lcNetwork) << "the post was abandoned; the sale stays queued";
+            keep(std::nullopt);
+        });
+}
+
 } // namespace
 
 QString SentInvoice::refusalMessage() const
@@ -223,13 +329,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
     const bool bookHere = !journaled || stillJournaled(_session.store(), *journaled);
     try {
         json = sale.toJson(_session.language);
-        // Journaled before anything leaves: a crash from here on leaves the
-        // sale in the queue or on the back office.
-        written = journal(_session, json, journaled);
-        // Its numbers are given out from here on (a crash before this line
-        // leaves them in the journal, where the next start finds them).
-        if (sale.invoiceNo && !InvoiceNumberStore(_session.store()).noteGivenOut(*sale.invoiceNo, sale.orderNo))
-            qCWarning(lcStore) << "the numbers of a journaled sale could not be noted";
+        written = journalBeforePost(_session, sale, json, journaled);
     } catch (...) {
         promise->setException(std::current_exception());
         promise->finish();
@@ -255,93 +355,21 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
         return promise->future();
     }
 
-    _session.api().post(ApiPaths::url(invoicePath), json)
+    QFuture<void> answered = _session.api().post(ApiPaths::url(invoicePath), json)
         .then(futureAnchor(),
               whileAlive(_session.context(), [session = &_session, sale, written, finish, keep](const ApiReply &reply) {
                   // Nothing may escape from here: the failure handlers below
                   // would answer a second time.
                   try {
-                      if (reply.status >= 200 && reply.status < 300 && reply.body->is_object()) {
-                          SentInvoice out{sale, SentInvoice::Outcome::Accepted, reply, std::nullopt, std::nullopt};
-                          out.sale.zatcaQR = qrOfReply(reply);
-                          try {
-                              out.model = invoice_model::InvoiceModel::fromJson(reply.body);
-                          } catch (const std::exception &e) {
-                              qCWarning(lcNetwork) << "the accepted sale's reply cannot be read:" << e.what();
-                          }
-                          // Posted: out of the queue in one write, today's line
-                          // taking the server's QR in the same write. Should it
-                          // fail, a later sync repeats the sale harmlessly.
-                          LocalStore &store = session->store();
-                          QList<LocalStore::ListAppend> qr;
-                          QList<LocalStore::ListRemoval> gone{{StorageKeys::invoice, written.queued}};
-                          if (written.today && out.sale.zatcaQR) {
-                              const Json posted = out.sale.toJson(session->language);
-                              if (const QDate day = SaleLists::saleDate(posted); day.isValid()) {
-                                  qr.append({StorageKeys::todayInvoices, SaleLists::dumpOf(posted), day.toString(Qt::ISODate)});
-                                  gone.append({StorageKeys::todayInvoices, *written.today});
-                              }
-                          }
-                          if (!store.changeLists(qr, gone))
-                              qCWarning(lcStore) << "a posted sale could not leave the offline queue";
-                          return finish(std::move(out));
-                      }
-                      if (const auto refusal = SaleLists::saleRefusal(reply)) {
-                          // The back office says why it did not keep the sale:
-                          // it leaves the queue and today's list, the cart goes back.
-                          qCWarning(lcNetwork) << "the sale was refused with status" << reply.status;
-                          LocalStore &store = session->store();
-                          QList<LocalStore::ListRemoval> gone{{StorageKeys::invoice, written.queued}};
-                          if (written.today)
-                              gone.append({StorageKeys::todayInvoices, *written.today});
-                          if (cardCharged(sale)) {
-                              // Its card is charged: the sale stays on record with
-                              // its approval, among the refused sales, never only
-                              // in a cart that may be cleared or changed.
-                              const auto entry = store.changeLists(
-                                  {{StorageKeys::refusedInvoices,
-                                    SaleLists::dumpOf(SaleLists::refusedEntryOf(sale.toJson(session->language), *refusal, reply.status,
-                                                                                session->clock().now(), SaleLists::TillBooking::NotBooked)),
-                                    SaleLists::storeTag(store)}},
-                                  gone);
-                              if (!entry) {
-                                  qCCritical(lcStore) << "a refused card sale could not be set aside; it stays queued";
-                                  return keep(reply);
-                              }
-                              SentInvoice out{sale, SentInvoice::Outcome::Refused, reply, std::nullopt, std::nullopt};
-                              out.refusedEntry = entry->constFirst();
-                              return finish(std::move(out));
-                          }
-                          if (!store.changeLists({}, gone)) {
-                              qCCritical(lcStore) << "a refused sale could not leave the offline queue; it is kept";
-                              return keep(reply);
-                          }
-                          return finish(SentInvoice{sale, SentInvoice::Outcome::Refused, reply, std::nullopt, std::nullopt});
-                      }
-                      // A 5xx (perhaps after storing it), a portal's page, a
-                      // refusal without a reason: nothing proves it was not kept.
-                      qCWarning(lcNetwork) << "a" << reply.status
-                                           << "reply proves nothing; the sale stays queued";
+                      if (auto out = outcomeOfReply(*session, sale, written, reply))
+                          return finish(std::move(*out));
                       keep(reply);
                   } catch (const std::exception &e) {
                       qCWarning(lcStore) << "after the post:" << e.what() << "; the sale stays queued";
                       keep(reply);
                   }
-              }))
-        .onFailed(futureAnchor(), [keep](const ApiException &e) {
-            // No reply at all: it may have landed, so it stays queued.
-            qCWarning(lcNetwork) << "the sale could not be posted and stays queued:" << e.toString();
-            keep(std::nullopt);
-        })
-        // Also the session gone before the reply came: the sale stays queued.
-        .onFailed(futureAnchor(), [keep] {
-            qCWarning(lcNetwork) << "the sale could not be posted and stays queued";
-            keep(std::nullopt);
-        })
-        .onCanceled(futureAnchor(), [keep] {
-            qCWarning(lcNetwork) << "the post was abandoned; the sale stays queued";
-            keep(std::nullopt);
-        });
+              }));
+    keepQueuedUnanswered(std::move(answered), keep);
     return promise->future();
 }
 
