@@ -316,120 +316,137 @@ QFuture<void> PrintersCubit::runJob(const std::shared_ptr<Job> &job)
     const POSPrinterPtr printer = _selected;
     const PrinterPaper paper = getPaper(_session.store());
     PrinterManager *manager = makeManager(printer);
-    const QString name = displayName(printer);
     const bool isSales = job->request.todaysSales.has_value();
     QList<Step> steps;
     steps << [manager] { return manager->connect().then([](ConnectionResponse) {}); };
-
-    if (_firstConnection) {
-        steps << [this, manager, isSales, paper]() -> QFuture<void> {
-            toast(QStringLiteral("connected"));
-            _firstConnection = false;
-            return renderHtml(connectedReceipt(isSales))
-                .then(futureAnchor(), [paper](const QByteArray &png) { return printerBytes(png, paper); })
-        .unwrap()
-                .then(futureAnchor(), whileAlive(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("connection receipt")); }))
-                .unwrap()
-                .then([](ConnectionResponse) {})
-                .onFailed(futureAnchor(), whileAlive(this, [this](const std::exception &e) { toast(QString::fromUtf8(e.what())); }));
-        };
-    }
-
-    if (!isSales && job->request.invData) {
-        const Invoice sale = *job->request.invData;
-        auto bytes = std::make_shared<QByteArray>();
-        auto pulse = std::make_shared<QByteArray>();
-        // The receipt is drawn once, on the print thread; every copy sends the
-        // same bytes. The drawer opens once, after the first copy of a sale
-        // just paid (partly) in cash; a reprint opens nothing.
-        const bool pulseAfter = !job->request.fromSaved && opensDrawer(_session.store(), sale);
-        steps << [this, job, sale, paper, settings, bytes, pulse, pulseAfter, name]() -> QFuture<void> {
-            toast(QStringLiteral("generatingInvoice"));
-            return drawThen(
-                this, [sale, paper, settings, data = job->data] { return receiptBytes(sale, paper, settings, data, false); },
-                [bytes, pulse, pulseAfter, paper](QByteArray drawn) {
-                    *bytes = std::move(drawn);
-                    if (pulseAfter)
-                        *pulse = EscPosGenerator(paper, CapabilityProfile::load()).drawer();
-                    qCInfo(lcPrinting) << "receipt ready:" << bytes->size() << "bytes";
-                    return QtFuture::makeReadyFuture();
-                },
-                [this, job, name](const QString &why) {
-                    QPointer<PrintersCubit> self(this);
-                    PrintRequest again = job->request;
-                    again.fromSaved = true;
-                    const ReceiptData data = job->data;
-                    const POSPrinterPtr printer = job->printer;
-                    failed(name, QStringLiteral("receipt: ") + why, [self, again, data, printer] {
-                        if (self)
-                            self->printInvoice(again, data, printer);
-                    });
-                });
-        };
-        for (qint64 copy = 0; copy < copies; ++copy)
-            steps << [this, manager, bytes, pulse, copy]() -> QFuture<void> {
-                if (bytes->isEmpty())
-                    return QtFuture::makeReadyFuture();
-                const QByteArray out = copy == 0 ? *bytes + *pulse : *bytes;
-                return write(manager, out, QStringLiteral("receipt")).then([](ConnectionResponse) {});
-            };
-        if (!job->request.fromSaved) {
-            for (const TicketGroup &group : ticketGroups(sale.products.value_or(QList<Product>{}))) {
-                steps << [this, job, sale, group, settings, manager, paper]() -> QFuture<void> {
-                    QList<Step> tickets;
-                    // Drawn on the print thread, from copies of its own.
-                    auto ticket = [data = job->data, sale, group, settings](PrinterPaper p) {
-                        return MiniInvoiceGenerator::generateMiniInvoice(group.category, sale, p, group.products,
-                                                                         settings, data);
-                    };
-                    const QString name = displayName(manager->printer());
-                    if (settings.value(InvoiceSettings::PrintCats, false))
-                        tickets << [this, manager, ticket, paper, name]() -> QFuture<void> {
-                            return drawThen(
-                                this, [ticket, paper] { return pngBytes(ticket(paper), paper); },
-                                [this, manager](QByteArray bytes) {
-                                    return write(manager, bytes, QStringLiteral("kitchen ticket")).then([](ConnectionResponse) {});
-                                },
-                                [this, name](const QString &why) { failed(name, QStringLiteral("kitchen ticket: ") + why, {}); });
-                        };
-                    const QMap<QString, std::optional<qint64>> map = categoryMap(_session.store());
-                    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-                        const std::optional<qint64> value = it.value();
-                        if (!value || (*value != allCategories && value != group.category.id))
-                            continue;
-                        const QString address = it.key();
-                        tickets << [this, address, ticket, paper]() -> QFuture<void> {
-                            return drawThen(
-                                this, [ticket, paper] { return ticket(paper); },
-                                [this, address](QByteArray png) { return networkPrint(address, png).then([](ConnectionResponse) {}); },
-                                [this, address](const QString &why) {
-                                    failed(address, QStringLiteral("kitchen ticket: ") + why, {});
-                                });
-                        };
-                    }
-                    return sequence(this, tickets);
-                };
-            }
-        }
-    } else if (isSales) {
-        const Sales sales = *job->request.todaysSales;
-        steps << [this, job, sales, manager, paper]() -> QFuture<void> {
-            return renderHtml(getTodaysSales(sales, job->data.init, job->data.logoBase64, _session.clock().today()))
-                .then(futureAnchor(), [paper](const QByteArray &png) { return printerBytes(png, paper); })
-        .unwrap()
-                .then(futureAnchor(), whileAlive(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("today's sales")); }))
-                .unwrap()
-                .then([](ConnectionResponse) {})
-                .onFailed(futureAnchor(), whileAlive(this, [this, manager](const std::exception &e) {
-                    failed(displayName(manager->printer()), QStringLiteral("today's sales: ") + QString::fromUtf8(e.what()), {});
-                }));
-        };
-    }
+    if (_firstConnection)
+        steps << connectionReceiptStep(manager, isSales, paper);
+    if (!isSales && job->request.invData)
+        steps << receiptSteps(job, manager, paper, settings, copies, displayName(printer));
+    else if (isSales)
+        steps << todaysSalesStep(job, manager, paper);
     // The job's connection is released once its last write is done.
     steps << [manager]() -> QFuture<void> {
         return manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); });
     };
     return sequence(this, steps);
+}
+
+PrintSteps::Step PrintersCubit::connectionReceiptStep(PrinterManager *manager, bool isSales, PrinterPaper paper)
+{
+    return [this, manager, isSales, paper]() -> QFuture<void> {
+        toast(QStringLiteral("connected"));
+        _firstConnection = false;
+        return renderHtml(connectedReceipt(isSales))
+            .then(futureAnchor(), [paper](const QByteArray &png) { return printerBytes(png, paper); })
+            .unwrap()
+            .then(futureAnchor(), whileAlive(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("connection receipt")); }))
+            .unwrap()
+            .then([](ConnectionResponse) {})
+            .onFailed(futureAnchor(), whileAlive(this, [this](const std::exception &e) { toast(QString::fromUtf8(e.what())); }));
+    };
+}
+
+QList<PrintSteps::Step> PrintersCubit::receiptSteps(const std::shared_ptr<Job> &job, PrinterManager *manager, PrinterPaper paper,
+                                                    const QList<bool> &settings, qint64 copies, const QString &name)
+{
+    QList<Step> steps;
+    const Invoice sale = *job->request.invData;
+    auto bytes = std::make_shared<QByteArray>();
+    auto pulse = std::make_shared<QByteArray>();
+    // The receipt is drawn once, on the print thread; every copy sends the
+    // same bytes. The drawer opens once, after the first copy of a sale
+    // just paid (partly) in cash; a reprint opens nothing.
+    const bool pulseAfter = !job->request.fromSaved && opensDrawer(_session.store(), sale);
+    steps << [this, job, sale, paper, settings, bytes, pulse, pulseAfter, name]() -> QFuture<void> {
+        toast(QStringLiteral("generatingInvoice"));
+        return drawThen(
+            this, [sale, paper, settings, data = job->data] { return receiptBytes(sale, paper, settings, data, false); },
+            [bytes, pulse, pulseAfter, paper](QByteArray drawn) {
+                *bytes = std::move(drawn);
+                if (pulseAfter)
+                    *pulse = EscPosGenerator(paper, CapabilityProfile::load()).drawer();
+                qCInfo(lcPrinting) << "receipt ready:" << bytes->size() << "bytes";
+                return QtFuture::makeReadyFuture();
+            },
+            [this, job, name](const QString &why) {
+                QPointer<PrintersCubit> self(this);
+                PrintRequest again = job->request;
+                again.fromSaved = true;
+                const ReceiptData data = job->data;
+                const POSPrinterPtr printer = job->printer;
+                failed(name, QStringLiteral("receipt: ") + why, [self, again, data, printer] {
+                    if (self)
+                        self->printInvoice(again, data, printer);
+                });
+            });
+    };
+    for (qint64 copy = 0; copy < copies; ++copy)
+        steps << [this, manager, bytes, pulse, copy]() -> QFuture<void> {
+            if (bytes->isEmpty())
+                return QtFuture::makeReadyFuture();
+            const QByteArray out = copy == 0 ? *bytes + *pulse : *bytes;
+            return write(manager, out, QStringLiteral("receipt")).then([](ConnectionResponse) {});
+        };
+    if (!job->request.fromSaved)
+        for (const TicketGroup &group : ticketGroups(sale.products.value_or(QList<Product>{})))
+            steps << kitchenTicketsStep(job, sale, group, settings, manager, paper);
+    return steps;
+}
+
+PrintSteps::Step PrintersCubit::kitchenTicketsStep(const std::shared_ptr<Job> &job, const Invoice &sale, const TicketGroup &group,
+                                                   const QList<bool> &settings, PrinterManager *manager, PrinterPaper paper)
+{
+    return [this, job, sale, group, settings, manager, paper]() -> QFuture<void> {
+        QList<Step> tickets;
+        // Drawn on the print thread, from copies of its own.
+        auto ticket = [data = job->data, sale, group, settings](PrinterPaper p) {
+            return MiniInvoiceGenerator::generateMiniInvoice(group.category, sale, p, group.products,
+                                                             settings, data);
+        };
+        const QString name = displayName(manager->printer());
+        if (settings.value(InvoiceSettings::PrintCats, false))
+            tickets << [this, manager, ticket, paper, name]() -> QFuture<void> {
+                return drawThen(
+                    this, [ticket, paper] { return pngBytes(ticket(paper), paper); },
+                    [this, manager](QByteArray bytes) {
+                        return write(manager, bytes, QStringLiteral("kitchen ticket")).then([](ConnectionResponse) {});
+                    },
+                    [this, name](const QString &why) { failed(name, QStringLiteral("kitchen ticket: ") + why, {}); });
+            };
+        const QMap<QString, std::optional<qint64>> map = categoryMap(_session.store());
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            const std::optional<qint64> value = it.value();
+            if (!value || (*value != allCategories && value != group.category.id))
+                continue;
+            const QString address = it.key();
+            tickets << [this, address, ticket, paper]() -> QFuture<void> {
+                return drawThen(
+                    this, [ticket, paper] { return ticket(paper); },
+                    [this, address](QByteArray png) { return networkPrint(address, png).then([](ConnectionResponse) {}); },
+                    [this, address](const QString &why) {
+                        failed(address, QStringLiteral("kitchen ticket: ") + why, {});
+                    });
+            };
+        }
+        return sequence(this, tickets);
+    };
+}
+
+PrintSteps::Step PrintersCubit::todaysSalesStep(const std::shared_ptr<Job> &job, PrinterManager *manager, PrinterPaper paper)
+{
+    const Sales sales = *job->request.todaysSales;
+    return [this, job, sales, manager, paper]() -> QFuture<void> {
+        return renderHtml(getTodaysSales(sales, job->data.init, job->data.logoBase64, _session.clock().today()))
+            .then(futureAnchor(), [paper](const QByteArray &png) { return printerBytes(png, paper); })
+            .unwrap()
+            .then(futureAnchor(), whileAlive(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("today's sales")); }))
+            .unwrap()
+            .then([](ConnectionResponse) {})
+            .onFailed(futureAnchor(), whileAlive(this, [this, manager](const std::exception &e) {
+                failed(displayName(manager->printer()), QStringLiteral("today's sales: ") + QString::fromUtf8(e.what()), {});
+            }));
+    };
 }
 
 QByteArray PrintersCubit::receiptBytes(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,

@@ -13,6 +13,7 @@ class QImage;
 #include "core/cubit/cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/cubit/home/invoice/printers/network_ticket_printer.h"
+#include "core/cubit/home/invoice/printers/print_steps.h"
 #include "core/cubit/home/invoice/printers/printers_feedback.h"
 #include "printing/printer_paper.h"
 #include "core/helpers/invoice/receipt_data.h"
@@ -133,6 +134,15 @@ private:
     struct Job;
     void runNext();
     QFuture<void> runJob(const std::shared_ptr<Job> &job);
+    // The steps of a job, each run when the one before has ended: the
+    // connection receipt of a printer just chosen; the sale's receipt with
+    // its copies and drawer pulse, then its kitchen tickets; the day's sales.
+    PrintSteps::Step connectionReceiptStep(PrinterManager *manager, bool isSales, PrinterPaper paper);
+    QList<PrintSteps::Step> receiptSteps(const std::shared_ptr<Job> &job, PrinterManager *manager, PrinterPaper paper,
+                                         const QList<bool> &settings, qint64 copies, const QString &name);
+    PrintSteps::Step kitchenTicketsStep(const std::shared_ptr<Job> &job, const Invoice &sale, const TicketGroup &group,
+                                        const QList<bool> &settings, PrinterManager *manager, PrinterPaper paper);
+    PrintSteps::Step todaysSalesStep(const std::shared_ptr<Job> &job, PrinterManager *manager, PrinterPaper paper);
     PrinterManager *makeManager(const POSPrinterPtr &printer);
     QFuture<QByteArray> renderHtml(const QString &html);
     // Writes on the manager; a failure is told with a reprint that sends the
