@@ -150,44 +150,20 @@ std::function<void()> addRefusedRecords(QVBoxLayout *column, const QPointer<QWid
     return refresh;
 }
 
-} // namespace
-
-QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
+// The refused sales' part of the dialog: a note for each kind of sale, the
+// table, and the note shown when there are none.
+struct RefusedSalesView
 {
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("refusedInvoicesContent"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(Length::h(6).rounded());
-    // Each kind of sale is introduced for what it is: the back office
-    // refused some; card sales set aside at the till it never saw.
-    auto *refusedInfo = new DialogMessage(QStringLiteral("refusedInvoicesInfo"), content);
-    auto *cardInfo = new DialogMessage(QStringLiteral("refusedCardSalesInfo"), content);
-    for (QLabel *info : {refusedInfo, cardInfo}) {
-        info->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-        column->addWidget(info);
-    }
-    // The home's queue holder; a dialog opened from a window under no
-    // provider reads and sends through one of its own.
-    QPointer<OfflineQueueCubit> queue = BlocProvider::of<OfflineQueueCubit>(context);
-    if (!queue)
-        queue = new OfflineQueueCubit(session, content);
-    queue->refreshRefused();
-    auto *model = new RefusedInvoicesModel(*queue, content);
-    model->reload();
-    auto *table = new RefusedTable<RefusedInvoicesModel>(
-        model, QStringLiteral("refusedInvoicesTable"),
-        {QStringLiteral("invoice_no"), QStringLiteral("date"), QStringLiteral("total"), QStringLiteral("refusalMessage"),
-         QStringLiteral("cardPayment")},
-        content);
-    column->addWidget(table, 1);
-    auto *empty = new AppText(AppTextOptions{.translation = QStringLiteral("noRefusedInvoices")}, content);
-    empty->setObjectName(QStringLiteral("noRefusedInvoices"));
-    column->addWidget(empty);
+    QPointer<QWidget> self; // the dialog's content
+    RefusedInvoicesModel *model;
+    RefusedTable<RefusedInvoicesModel> *table;
+    AppText *empty;
+    QLabel *refusedInfo;
+    QLabel *cardInfo;
 
-    auto *buttons = new QHBoxLayout;
-    const QPointer<QWidget> self(content);
-    const auto refresh = [self, model, table, empty, refusedInfo, cardInfo] {
+    // Reads the rows again; each part shows only when it has something to say.
+    void refresh() const
+    {
         if (!self)
             return;
         model->reload();
@@ -198,53 +174,83 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
             cards += setAsideAtTheTill(*model->at(row)) ? 1 : 0;
         cardInfo->setVisible(cards > 0);
         refusedInfo->setVisible(model->rowCount() > cards);
-    };
-    // The chosen row, or none after asking the cashier to choose one.
-    const auto selected = [self, model, table]() -> const RefusedInvoice * {
+    }
+    // The row under the selection; none when none is chosen.
+    const RefusedInvoice *current() const
+    {
         const QModelIndexList rows = table->selectionModel()->selectedRows();
-        const RefusedInvoice *entry = rows.isEmpty() ? nullptr : model->at(rows.first().row());
+        return rows.isEmpty() ? nullptr : model->at(rows.first().row());
+    }
+    // The chosen row, or none after asking the cashier to choose one.
+    const RefusedInvoice *selected() const
+    {
+        const RefusedInvoice *entry = current();
         if (!entry)
             AppToast::toast(AppText::translate(self, QStringLiteral("selectRefusedInvoice")), self);
         return entry;
-    };
-    // The list redraws each time the holder reads the refused sales again.
-    QObject::connect(queue, &OfflineQueueCubit::stateChanged, content, [refresh](const QString &state) {
-        if (state == QStringLiteral("RefusedRead"))
-            refresh();
-    });
-    // Sends the chosen sale again: a refused one, or a card sale the
-    // terminal shows as charged.
-    const auto sendSelected = [queue, self, selected] {
-        const RefusedInvoice *entry = selected();
-        if (!entry || !queue)
+    }
+};
+
+RefusedSalesView addRefusedSalesTable(QVBoxLayout *column, QWidget *content, OfflineQueueCubit &queue)
+{
+    // Each kind of sale is introduced for what it is: the back office
+    // refused some; card sales set aside at the till it never saw.
+    auto *refusedInfo = new DialogMessage(QStringLiteral("refusedInvoicesInfo"), content);
+    auto *cardInfo = new DialogMessage(QStringLiteral("refusedCardSalesInfo"), content);
+    for (QLabel *info : {refusedInfo, cardInfo}) {
+        info->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        column->addWidget(info);
+    }
+    queue.refreshRefused();
+    auto *model = new RefusedInvoicesModel(queue, content);
+    model->reload();
+    auto *table = new RefusedTable<RefusedInvoicesModel>(
+        model, QStringLiteral("refusedInvoicesTable"),
+        {QStringLiteral("invoice_no"), QStringLiteral("date"), QStringLiteral("total"), QStringLiteral("refusalMessage"),
+         QStringLiteral("cardPayment")},
+        content);
+    column->addWidget(table, 1);
+    auto *empty = new AppText(AppTextOptions{.translation = QStringLiteral("noRefusedInvoices")}, content);
+    empty->setObjectName(QStringLiteral("noRefusedInvoices"));
+    column->addWidget(empty);
+    return RefusedSalesView{content, model, table, empty, refusedInfo, cardInfo};
+}
+
+// Drops the chosen sale for good, after the cashier confirms.
+AppButton *discardButton(const RefusedSalesView &view, const QPointer<OfflineQueueCubit> &queue)
+{
+    return actionButton(QStringLiteral("discardRefused"), AppColors::deepRed(), view.self, [queue, view] {
+        const RefusedInvoice *entry = view.selected();
+        if (!entry)
             return;
-        queue->sendAgain(entry->id, invoiceFeedbackFor(self));
-    };
-    auto *retry = actionButton(QStringLiteral("retrySelected"), AppColors::primaryColorAccentLight(), content, sendSelected);
-    auto *retryAll = actionButton(QStringLiteral("retryAll"), AppColors::primaryColorAccentLight(), content,
-                                  [queue, self] {
-                                      if (queue)
-                                          queue->sendAllAgain(invoiceFeedbackFor(self));
-                                  });
-    auto *discard = actionButton(QStringLiteral("discardRefused"), AppColors::deepRed(), content,
-                                 [queue, self, selected] {
-                                     const RefusedInvoice *entry = selected();
-                                     if (!entry)
-                                         return;
-                                     const qint64 id = entry->id;
-                                     auto *question = new DialogMessage(QStringLiteral("discardRefusedConfirm"));
-                                     AppDialogs::showWarningDialog(
-                                         self, WarningDialogOptions{.body = question,
-                                                                    .confirmText = QStringLiteral("discardRefused"),
-                                                                    .onOkTap = [queue, self, id] {
-                                                                        if (queue && !queue->discard(id))
-                                                                            AppToast::toast(AppText::translate(self, QStringLiteral("tryAgain")), self);
-                                                                    }});
-                                 });
-    // A card sale whose terminal answer never arrived is settled by what the
-    // terminal shows: charged, the sale goes up, with the approval code read
-    // off the terminal's screen or slip when the sale has none; not charged,
-    // its cart goes back to the till under its number, to be charged again.
+        const qint64 id = entry->id;
+        const QPointer<QWidget> self = view.self;
+        auto *question = new DialogMessage(QStringLiteral("discardRefusedConfirm"));
+        AppDialogs::showWarningDialog(self, WarningDialogOptions{.body = question,
+                                                                 .confirmText = QStringLiteral("discardRefused"),
+                                                                 .onOkTap = [queue, self, id] {
+                                                                     if (queue && !queue->discard(id))
+                                                                         AppToast::toast(AppText::translate(self, QStringLiteral("tryAgain")), self);
+                                                                 }});
+    });
+}
+
+// What settles a card sale whose terminal answer never arrived.
+struct CardAnswerControls
+{
+    AppFormField *typedCode;
+    AppButton *charged;
+    AppButton *notCharged;
+};
+
+// A card sale whose terminal answer never arrived is settled by what the
+// terminal shows: charged, the sale goes up, with the approval code read
+// off the terminal's screen or slip when the sale has none; not charged,
+// its cart goes back to the till (`pay`) under its number, to be charged
+// again.
+CardAnswerControls cardAnswerControls(const RefusedSalesView &view, const QPointer<OfflineQueueCubit> &queue,
+                                      const QPointer<PayCubit> &pay)
+{
     // In the row of the buttons: the dialog keeps its height, its buttons in sight.
     const int across = Length::w(6).rounded();
     const int down = Length::h(3).rounded();
@@ -252,66 +258,85 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                                                         .formatters = TextInputFormatters{},
                                                         .hint = QStringLiteral("approval_code"),
                                                         .size = 12},
-                                       content);
+                                       view.self);
     typedCode->setObjectName(QStringLiteral("typedApprovalCode"));
-    typedCode->setToolTip(AppText::translate(content, QStringLiteral("approvalCodeFromTerminal")));
-    auto *charged = actionButton(QStringLiteral("cardWasCharged"), AppColors::primaryColorAccentLight(), content,
-                                 [queue, self, selected, typedCode] {
-                                     const RefusedInvoice *entry = selected();
+    typedCode->setToolTip(AppText::translate(view.self, QStringLiteral("approvalCodeFromTerminal")));
+    auto *charged = actionButton(QStringLiteral("cardWasCharged"), AppColors::primaryColorAccentLight(), view.self,
+                                 [queue, view, typedCode] {
+                                     const RefusedInvoice *entry = view.selected();
                                      if (!entry || !queue)
                                          return;
                                      const QString code = typedCode->text().trimmed();
                                      if (!code.isEmpty() && !Invoice::keepableCardReference(code)) {
-                                         AppToast::toast(AppText::translate(self, InvoiceRepository::approvalCodeUnreadable), self);
+                                         AppToast::toast(AppText::translate(view.self, InvoiceRepository::approvalCodeUnreadable), view.self);
                                          return;
                                      }
                                      typedCode->setText({});
-                                     queue->settleCardCharged(entry->id, code, invoiceFeedbackFor(self));
+                                     queue->settleCardCharged(entry->id, code, invoiceFeedbackFor(view.self));
                                  });
-    // The till's cart is read where the dialog was opened from.
-    const QPointer<PayCubit> pay(BlocProvider::of<PayCubit>(context));
-    auto *notCharged = actionButton(QStringLiteral("cardWasNotCharged"), AppColors::deepRed(), content,
-                                    [self, selected, queue, pay] {
-                                        const RefusedInvoice *entry = selected();
-                                        if (!entry)
-                                            return;
-                                        const qint64 id = entry->id;
-                                        auto *question = new DialogMessage(QStringLiteral("cardWasNotChargedConfirm"));
-                                        AppDialogs::showWarningDialog(
-                                            self, WarningDialogOptions{.body = question,
-                                                                       .confirmText = QStringLiteral("cardTakeBackConfirm"),
-                                                                       .onOkTap = [self, id, queue, pay] {
-                                                                           const std::optional<QString> refused =
-                                                                               pay ? pay->takeBackUncharged(id)
-                                                                                   : std::optional(QStringLiteral("There was an error"));
-                                                                           AppToast::toast(AppText::translate(self, refused.value_or(QStringLiteral("cardTakenBack"))), self);
-                                                                           if (queue)
-                                                                               queue->refreshRefused();
-                                                                       }});
-                                    });
-    const auto showActions = [model, table, retry, discard, charged, notCharged, typedCode] {
-        const QModelIndexList rows = table->selectionModel()->selectedRows();
-        const RefusedInvoice *entry = rows.isEmpty() ? nullptr : model->at(rows.first().row());
+    auto *notCharged = actionButton(QStringLiteral("cardWasNotCharged"), AppColors::deepRed(), view.self, [view, queue, pay] {
+        const RefusedInvoice *entry = view.selected();
+        if (!entry)
+            return;
+        const qint64 id = entry->id;
+        const QPointer<QWidget> self = view.self;
+        auto *question = new DialogMessage(QStringLiteral("cardWasNotChargedConfirm"));
+        AppDialogs::showWarningDialog(
+            self, WarningDialogOptions{.body = question,
+                                       .confirmText = QStringLiteral("cardTakeBackConfirm"),
+                                       .onOkTap = [self, id, queue, pay] {
+                                           const std::optional<QString> refused =
+                                               pay ? pay->takeBackUncharged(id) : std::optional(QStringLiteral("There was an error"));
+                                           AppToast::toast(AppText::translate(self, refused.value_or(QStringLiteral("cardTakenBack"))), self);
+                                           if (queue)
+                                               queue->refreshRefused();
+                                       }});
+    });
+    return CardAnswerControls{typedCode, charged, notCharged};
+}
+
+// The row of buttons under the refused sales: send again (the chosen one, a
+// refused sale or a card sale the terminal shows as charged; or all), drop,
+// and the card answer's controls, each shown for the row chosen.
+QHBoxLayout *refusedSaleActions(const RefusedSalesView &view, const QPointer<OfflineQueueCubit> &queue,
+                                const QPointer<PayCubit> &pay)
+{
+    auto *retry = actionButton(QStringLiteral("retrySelected"), AppColors::primaryColorAccentLight(), view.self, [queue, view] {
+        const RefusedInvoice *entry = view.selected();
+        if (!entry || !queue)
+            return;
+        queue->sendAgain(entry->id, invoiceFeedbackFor(view.self));
+    });
+    auto *retryAll = actionButton(QStringLiteral("retryAll"), AppColors::primaryColorAccentLight(), view.self, [queue, view] {
+        if (queue)
+            queue->sendAllAgain(invoiceFeedbackFor(view.self));
+    });
+    auto *discard = discardButton(view, queue);
+    const CardAnswerControls card = cardAnswerControls(view, queue, pay);
+    const auto showActions = [view, retry, discard, card] {
+        const RefusedInvoice *entry = view.current();
         const bool unknown = entry && entry->message == InvoiceRepository::cardAnswerUnknown;
         retry->setVisible(!unknown);
         discard->setVisible(!unknown);
-        charged->setVisible(unknown);
-        notCharged->setVisible(unknown);
-        typedCode->setVisible(unknown);
+        card.charged->setVisible(unknown);
+        card.notCharged->setVisible(unknown);
+        card.typedCode->setVisible(unknown);
     };
-    QObject::connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, content, showActions);
-    QObject::connect(model, &QAbstractItemModel::modelReset, content, showActions);
+    QObject::connect(view.table->selectionModel(), &QItemSelectionModel::selectionChanged, view.self, showActions);
+    QObject::connect(view.model, &QAbstractItemModel::modelReset, view.self, showActions);
     showActions();
-    buttons->addWidget(retry, 1);
-    buttons->addWidget(typedCode, 1);
-    buttons->addWidget(charged, 1);
-    buttons->addWidget(retryAll, 1);
-    buttons->addWidget(discard, 1);
-    buttons->addWidget(notCharged, 1);
-    column->addLayout(buttons);
+    auto *buttons = new QHBoxLayout;
+    for (QWidget *button : {static_cast<QWidget *>(retry), static_cast<QWidget *>(card.typedCode), static_cast<QWidget *>(card.charged),
+                            static_cast<QWidget *>(retryAll), static_cast<QWidget *>(discard), static_cast<QWidget *>(card.notCharged)})
+        buttons->addWidget(button, 1);
+    return buttons;
+}
 
-    // Customers and products made offline that the back office refused:
-    // each kept with its reason until the cashier drops it.
+// Customers and products made offline that the back office refused: each
+// kept with its reason until the cashier drops it. Gives the function that
+// reads both lists again.
+std::function<void()> addRefusedRecordSections(QVBoxLayout *column, const QPointer<QWidget> &self, Session &session)
+{
     const auto refreshCustomers = addRefusedRecords(
         column, self,
         RefusedSection{.name = QStringLiteral("refusedCustomers"),
@@ -334,9 +359,37 @@ QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
                        .selectKey = QStringLiteral("selectRefusedProduct"),
                        .load = [s = &session] { return ProductsRepository(*s).refusedProducts(); },
                        .discard = [s = &session](const Json &entry) { return ProductsRepository(*s).discardRefusedProduct(entry); }});
-    refresh();
-    refreshCustomers();
-    refreshProducts();
+    return [refreshCustomers, refreshProducts] {
+        refreshCustomers();
+        refreshProducts();
+    };
+}
+
+} // namespace
+
+QFuture<void> showRefusedInvoices(QWidget *context, Session &session)
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("refusedInvoicesContent"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Length::h(6).rounded());
+    // The home's queue holder; a dialog opened from a window under no
+    // provider reads and sends through one of its own.
+    QPointer<OfflineQueueCubit> queue = BlocProvider::of<OfflineQueueCubit>(context);
+    if (!queue)
+        queue = new OfflineQueueCubit(session, content);
+    const RefusedSalesView view = addRefusedSalesTable(column, content, *queue);
+    // The list redraws each time the holder reads the refused sales again.
+    QObject::connect(queue, &OfflineQueueCubit::stateChanged, content, [view](const QString &state) {
+        if (state == QStringLiteral("RefusedRead"))
+            view.refresh();
+    });
+    // The till's cart is read where the dialog was opened from.
+    column->addLayout(refusedSaleActions(view, queue, BlocProvider::of<PayCubit>(context)));
+    const auto refreshRecords = addRefusedRecordSections(column, view.self, session);
+    view.refresh();
+    refreshRecords();
 
     return AppDialogs::showAlertDialog(context, AppAlertDialogOptions{.title = QStringLiteral("refusedInvoices"),
                                                                       .children = {content},
