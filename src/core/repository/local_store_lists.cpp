@@ -55,6 +55,77 @@ bool holdsId(const QList<LocalStore::ListElement> &list, qint64 id)
     return std::any_of(list.cbegin(), list.cend(), [id](const LocalStore::ListElement &e) { return e.id == id; });
 }
 
+// Inside a list change's transaction: its removals.
+bool deleteListRows(QSqlDatabase &db, const QList<LocalStore::ListRemoval> &removals)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM kv_list WHERE key = ? AND id = ?"));
+    for (const LocalStore::ListRemoval &r : removals) {
+        q.bindValue(0, r.key);
+        q.bindValue(1, r.id);
+        if (!q.exec()) {
+            qCWarning(lcStore) << "list removal failed for key" << r.key << sqlError(q);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Inside a list change's transaction: its appends, their new ids added to `ids`.
+bool insertListRows(QSqlDatabase &db, const QList<LocalStore::ListAppend> &appends, QList<qint64> &ids)
+{
+    for (const LocalStore::ListAppend &a : appends) {
+        qint64 id = 0;
+        if (!insertListRow(db, a.key, a.item, a.tag, &id))
+            return false;
+        ids.append(id);
+    }
+    return true;
+}
+
+// After a list change of unknown outcome, with the store read back: the ids
+// of its appends when it landed, every appended element there under a new
+// id (the removals went with them: one transaction); none when it did not.
+std::optional<QList<qint64>> landedAfterAll(const LocalStoreState &s, const QList<LocalStore::ListAppend> &appends,
+                                            const QList<LocalStore::ListRemoval> &removals, qint64 before)
+{
+    QList<qint64> ids;
+    QHash<QString, qsizetype> seen;
+    for (const LocalStore::ListAppend &a : appends) {
+        const QList<LocalStore::ListElement> list = s.lists.value(a.key);
+        qsizetype &from = seen[a.key];
+        while (from < list.size() && (list[from].id <= before || list[from].item != a.item || list[from].tag != a.tag))
+            ++from;
+        if (from == list.size())
+            break;
+        ids.append(list[from++].id);
+    }
+    const bool removed = std::none_of(removals.cbegin(), removals.cend(),
+                                      [&s](const LocalStore::ListRemoval &r) { return holdsId(s.lists.value(r.key), r.id); });
+    if (ids.size() == appends.size() && (removed || !appends.isEmpty())) {
+        qCWarning(lcStore) << "the write had reached the store after all";
+        return ids;
+    }
+    qCWarning(lcStore) << "the write had not reached the store";
+    return std::nullopt;
+}
+
+// A list change that landed, made in memory too.
+void applyListChange(LocalStoreState &s, const QList<LocalStore::ListAppend> &appends,
+                     const QList<LocalStore::ListRemoval> &removals, const QList<qint64> &ids)
+{
+    for (const LocalStore::ListRemoval &r : removals) {
+        const auto it = s.lists.find(r.key);
+        if (it == s.lists.end())
+            continue;
+        it->removeIf([&r](const LocalStore::ListElement &e) { return e.id == r.id; });
+        if (it->isEmpty())
+            s.lists.erase(it);
+    }
+    for (qsizetype i = 0; i < appends.size(); ++i)
+        s.lists[appends[i].key].append({ids[i], appends[i].item, appends[i].tag});
+}
+
 } // namespace
 
 bool insertListRow(QSqlDatabase &db, const QString &key, const QString &item, const QString &tag, qint64 *id)
@@ -183,51 +254,10 @@ std::optional<QList<qint64>> LocalStore::changeLists(const QList<ListAppend> &ap
     const qint64 before = highestListId(s);
     QList<qint64> ids;
     const Written written = inTransaction(connection(), "list change", what, [&](QSqlDatabase &db) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("DELETE FROM kv_list WHERE key = ? AND id = ?"));
-        for (const ListRemoval &r : removals) {
-            q.bindValue(0, r.key);
-            q.bindValue(1, r.id);
-            if (!q.exec()) {
-                qCWarning(lcStore) << "list removal failed for key" << r.key << sqlError(q);
-                return false;
-            }
-        }
-        if (!appends.isEmpty() && !carryListIdsOn(db))
-            return false;
-        for (const ListAppend &a : appends) {
-            qint64 id = 0;
-            if (!insertListRow(db, a.key, a.item, a.tag, &id))
-                return false;
-            ids.append(id);
-        }
-        return true;
+        return deleteListRows(db, removals) && (appends.isEmpty() || carryListIdsOn(db)) && insertListRows(db, appends, ids);
     });
-    if (written == Written::Unknown) {
-        if (!readBack())
-            return std::nullopt;
-        // Landed when every appended element is there under a new id (the
-        // removals went with them: one transaction).
-        ids.clear();
-        QHash<QString, qsizetype> seen;
-        for (const ListAppend &a : appends) {
-            const QList<ListElement> list = s.lists.value(a.key);
-            qsizetype &from = seen[a.key];
-            while (from < list.size() && (list[from].id <= before || list[from].item != a.item || list[from].tag != a.tag))
-                ++from;
-            if (from == list.size())
-                break;
-            ids.append(list[from++].id);
-        }
-        const bool removed = std::none_of(removals.cbegin(), removals.cend(),
-                                          [&s](const ListRemoval &r) { return holdsId(s.lists.value(r.key), r.id); });
-        if (ids.size() == appends.size() && (removed || !appends.isEmpty())) {
-            qCWarning(lcStore) << "the write had reached the store after all";
-            return ids;
-        }
-        qCWarning(lcStore) << "the write had not reached the store";
-        return std::nullopt;
-    }
+    if (written == Written::Unknown)
+        return readBack() ? landedAfterAll(s, appends, removals, before) : std::nullopt;
     if (written == Written::Damaged) {
         return writeAgainAfterDamage([&] {
             // Elements the damage took are gone already.
@@ -240,16 +270,7 @@ std::optional<QList<qint64>> LocalStore::changeLists(const QList<ListAppend> &ap
     }
     if (written == Written::No)
         return std::nullopt;
-    for (const ListRemoval &r : removals) {
-        const auto it = s.lists.find(r.key);
-        if (it == s.lists.end())
-            continue;
-        it->removeIf([&r](const ListElement &e) { return e.id == r.id; });
-        if (it->isEmpty())
-            s.lists.erase(it);
-    }
-    for (qsizetype i = 0; i < appends.size(); ++i)
-        s.lists[appends[i].key].append({ids[i], appends[i].item, appends[i].tag});
+    applyListChange(s, appends, removals, ids);
     return ids;
 }
 
