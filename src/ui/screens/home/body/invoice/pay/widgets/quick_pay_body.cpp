@@ -73,6 +73,51 @@ QuickPayBody::QuickPayBody(Session &session, PayCubit *pay, InvoiceCubit *cart, 
     totalRow->addWidget(_total);
     layout->addLayout(totalRow);
 
+    addAmountFields(layout);
+    if (charity)
+        layout->addWidget(PaySections::donation(pay, this));
+    addApprovalField(layout);
+
+    _received->setNext(_cash);
+    _cash->setNext(_card);
+    _card->setNext(_approval);
+    setTabOrder(_received->editor(), _cash->editor());
+    setTabOrder(_cash->editor(), _card->editor());
+    setTabOrder(_card->editor(), _approval->editor());
+
+    auto *remainingRow = new QHBoxLayout;
+    _remainingLabel = bigText(this, QStringLiteral("change_due"));
+    remainingRow->addWidget(_remainingLabel);
+    remainingRow->addStretch(1);
+    _remaining = bigText(this);
+    _remaining->setObjectName(QStringLiteral("quickRemaining"));
+    remainingRow->addWidget(_remaining);
+    layout->addLayout(remainingRow);
+
+    addFinishButtons(layout);
+    if (charity) {
+        _donations = new QWidget(this);
+        _donations->setObjectName(QStringLiteral("donations"));
+        auto *row = new QHBoxLayout(_donations);
+        row->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(_donations);
+        reserveDonations();
+    }
+
+    // F10: finish without printing. A held key repeats; the holder refuses
+    // every press while a sale is on its way.
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WidgetWithChildrenShortcut);
+    f10->setAutoRepeat(false);
+    connect(f10, &QShortcut::activated, this, [this] { finish(false); });
+    setToolTip(QStringLiteral("F10: ") + AppText::translate(this, QStringLiteral("no printing")));
+
+    setRefresh([this] { redraw(); });
+}
+
+void QuickPayBody::addAmountFields(QVBoxLayout *layout)
+{
+    PayCubit *pay = _pay;
     const auto overTotal = [pay] { return pay->totalAfterDiscount(); };
     PayFormFieldOptions received;
     received.label = QStringLiteral("paid");
@@ -122,10 +167,11 @@ QuickPayBody::QuickPayBody(Session &session, PayCubit *pay, InvoiceCubit *cart, 
     amounts->addWidget(_cash, 1);
     amounts->addWidget(_card, 1);
     layout->addLayout(amounts);
+}
 
-    if (charity)
-        layout->addWidget(PaySections::donation(pay, this));
-
+void QuickPayBody::addApprovalField(QVBoxLayout *layout)
+{
+    PayCubit *pay = _pay;
     PayFormFieldOptions approval;
     approval.label = QStringLiteral("approval_code");
     approval.number = false;
@@ -141,23 +187,10 @@ QuickPayBody::QuickPayBody(Session &session, PayCubit *pay, InvoiceCubit *cart, 
     _approval = new PayFormField(approval, this);
     _approval->setObjectName(QStringLiteral("approvalField"));
     layout->addWidget(_approval);
+}
 
-    _received->setNext(_cash);
-    _cash->setNext(_card);
-    _card->setNext(_approval);
-    setTabOrder(_received->editor(), _cash->editor());
-    setTabOrder(_cash->editor(), _card->editor());
-    setTabOrder(_card->editor(), _approval->editor());
-
-    auto *remainingRow = new QHBoxLayout;
-    _remainingLabel = bigText(this, QStringLiteral("change_due"));
-    remainingRow->addWidget(_remainingLabel);
-    remainingRow->addStretch(1);
-    _remaining = bigText(this);
-    _remaining->setObjectName(QStringLiteral("quickRemaining"));
-    remainingRow->addWidget(_remaining);
-    layout->addLayout(remainingRow);
-
+void QuickPayBody::addFinishButtons(QVBoxLayout *layout)
+{
     _buttons = new QHBoxLayout;
     const auto button = [this](const QColor &color, const QString &key, std::function<void()> tap) {
         return new AppButton(color,
@@ -182,24 +215,6 @@ QuickPayBody::QuickPayBody(Session &session, PayCubit *pay, InvoiceCubit *cart, 
     _buttons->addWidget(_finish, 1);
     _buttons->addWidget(_exit, 1);
     layout->addLayout(_buttons);
-    if (charity) {
-        _donations = new QWidget(this);
-        _donations->setObjectName(QStringLiteral("donations"));
-        auto *row = new QHBoxLayout(_donations);
-        row->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(_donations);
-        reserveDonations();
-    }
-
-    // F10: finish without printing. A held key repeats; the holder refuses
-    // every press while a sale is on its way.
-    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    f10->setContext(Qt::WidgetWithChildrenShortcut);
-    f10->setAutoRepeat(false);
-    connect(f10, &QShortcut::activated, this, [this] { finish(false); });
-    setToolTip(QStringLiteral("F10: ") + AppText::translate(this, QStringLiteral("no printing")));
-
-    setRefresh([this] { redraw(); });
 }
 
 void QuickPayBody::focusFirst()

@@ -9,6 +9,7 @@ class PayCubit;
 class PayFormField;
 class Session;
 class QHBoxLayout;
+class QVBoxLayout;
 
 // The quick-pay dialog's content, made for the keyboard: the total, the
 // amount received, the cash and card amounts (the card refusing more than
@@ -41,6 +42,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The parts of the content, top to bottom: the received, cash and card
+    // fields; the card's approval code; the finish buttons.
+    void addAmountFields(QVBoxLayout *layout);
+    void addApprovalField(QVBoxLayout *layout);
+    void addFinishButtons(QVBoxLayout *layout);
     void redraw();
     void fitCaptions();
     void reserveDonations();
