@@ -80,39 +80,8 @@ MyAppBar::MyAppBar(Session &session, QWidget *parent) : BuildableWidget(parent),
     row->addWidget(_catalogueStatus);
     row->addWidget(SizeExtensionBox::widthBox(8, this));
 
-    _flag = new AppBarIcon(flagAsset(_session), 4, 12, [this] {
-        if (auto *language = BlocProvider::of<LanguageCubit>(this))
-            language->changeLanguage();
-    }, this);
-    _flag->setObjectName(QStringLiteral("languageFlag"));
-    row->addWidget(_flag);
-    row->addWidget(SizeExtensionBox::widthBox(5, this));
-    auto *themeIcon = new AppBarIcon(QString(QChar(0xE823)), 3, 15, [this] {
-        if (auto *theme = BlocProvider::of<ThemeCubit>(this))
-            theme->toggleTheme();
-    }, this);
-    themeIcon->setObjectName(QStringLiteral("themeToggle"));
-    _theme = themeIcon;
-    row->addWidget(themeIcon);
-    row->addWidget(SizeExtensionBox::widthBox(3, this));
-    row->addWidget(new AppBarIcon(QString(QChar(0xE810)), 1, 15, {}, this));
-    row->addWidget(SizeExtensionBox::widthBox(3, this));
-
-    // The upload button with the number of queued sales over it.
-    auto *syncBox = new QWidget(this);
-    auto *stack = new QGridLayout(syncBox);
-    stack->setContentsMargins(0, 0, 0, 0);
-    _sync = new AppBarIcon(QString(QChar(0xE81E)), 2, 15, [this] { syncInvoices(); }, syncBox);
-    _sync->setObjectName(QStringLiteral("syncButton"));
-    _count = new QLabel(syncBox);
-    _count->setObjectName(QStringLiteral("queueCount"));
-    _count->setAlignment(Qt::AlignCenter);
-    _count->setAttribute(Qt::WA_TransparentForMouseEvents);
-    stack->addWidget(_sync, 0, 0);
-    stack->addWidget(_count, 0, 0, Qt::AlignCenter);
-    _syncBox = syncBox;
-    row->addWidget(syncBox);
-    row->addWidget(SizeExtensionBox::widthBox(10, this));
+    addLanguageAndTheme(row);
+    addSyncButton(row);
 
     _user = new UserIcon(_session, this);
     _profile = new ProfilePopup(_session, _user, this);
@@ -136,6 +105,47 @@ MyAppBar::MyAppBar(Session &session, QWidget *parent) : BuildableWidget(parent),
         });
     showCatalogueStatus();
     build();
+}
+
+// The language flag and the theme switch, with the icon after them.
+void MyAppBar::addLanguageAndTheme(QHBoxLayout *row)
+{
+    _flag = new AppBarIcon(flagAsset(_session), 4, 12, [this] {
+        if (auto *language = BlocProvider::of<LanguageCubit>(this))
+            language->changeLanguage();
+    }, this);
+    _flag->setObjectName(QStringLiteral("languageFlag"));
+    row->addWidget(_flag);
+    row->addWidget(SizeExtensionBox::widthBox(5, this));
+    auto *themeIcon = new AppBarIcon(QString(QChar(0xE823)), 3, 15, [this] {
+        if (auto *theme = BlocProvider::of<ThemeCubit>(this))
+            theme->toggleTheme();
+    }, this);
+    themeIcon->setObjectName(QStringLiteral("themeToggle"));
+    _theme = themeIcon;
+    row->addWidget(themeIcon);
+    row->addWidget(SizeExtensionBox::widthBox(3, this));
+    row->addWidget(new AppBarIcon(QString(QChar(0xE810)), 1, 15, {}, this));
+    row->addWidget(SizeExtensionBox::widthBox(3, this));
+}
+
+// The upload button with the number of queued sales over it.
+void MyAppBar::addSyncButton(QHBoxLayout *row)
+{
+    auto *syncBox = new QWidget(this);
+    auto *stack = new QGridLayout(syncBox);
+    stack->setContentsMargins(0, 0, 0, 0);
+    _sync = new AppBarIcon(QString(QChar(0xE81E)), 2, 15, [this] { syncInvoices(); }, syncBox);
+    _sync->setObjectName(QStringLiteral("syncButton"));
+    _count = new QLabel(syncBox);
+    _count->setObjectName(QStringLiteral("queueCount"));
+    _count->setAlignment(Qt::AlignCenter);
+    _count->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stack->addWidget(_sync, 0, 0);
+    stack->addWidget(_count, 0, 0, Qt::AlignCenter);
+    _syncBox = syncBox;
+    row->addWidget(syncBox);
+    row->addWidget(SizeExtensionBox::widthBox(10, this));
 }
 
 void MyAppBar::showCatalogueStatus()

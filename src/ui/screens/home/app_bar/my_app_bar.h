@@ -14,6 +14,7 @@ class ProductsCubit;
 class AppText;
 class LanguageCubit;
 class ProfilePopup;
+class QHBoxLayout;
 class QLabel;
 class UserIcon;
 
@@ -48,6 +49,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void addLanguageAndTheme(QHBoxLayout *row);
+    void addSyncButton(QHBoxLayout *row);
+
     Session &_session;
     QPointer<DrawerCubit> _drawer;
     QPointer<NetworkCubit> _network;
