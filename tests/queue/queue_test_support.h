@@ -57,9 +57,13 @@ inline Invoice sale(int n, const QDateTime &at = QDateTime::currentDateTime())
 }
 
 // The stored session of a cashier of the given store.
+inline void signInStore(LocalStore &store, qint64 storeId)
+{
+    store.saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", storeId}, {"user", {{"id", 1}}}});
+}
 inline void signInStore(qint64 storeId)
 {
-    AppLocalStorage::saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", storeId}, {"user", {{"id", 1}}}});
+    signInStore(AppLocalStorage::processStore(), storeId);
 }
 
 inline void setOnline(bool online)
