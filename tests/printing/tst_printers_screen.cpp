@@ -9,7 +9,6 @@
 #include "../shell/shell_fixture.h"
 #include "../widgets2/widgets2_fixture.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
-#include "core/repository/app_local_storage.h"
 #include "core/utils/app_localizations.h"
 #include "core/repository/printers_repo.h"
 #include "core/repository/storage_keys.h"
