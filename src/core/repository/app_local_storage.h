@@ -3,10 +3,11 @@
 #include "core/repository/local_store.h"
 
 // The process's default store, for code that has no store handed to it:
-// today the tests (which open, fill and close it through these calls) and a
-// Session made without a store of its own. The program opens its own
-// LocalStore and hands it out through its Session; nothing in src reaches
-// this one. Each call is the default store's call of the same name.
+// a Session made without a store of its own, and the benchmarks (which open,
+// fill and close it through these calls). The program opens its own
+// LocalStore and hands it out through its Session, and each test opens its
+// own; nothing in src reaches this one. Each call is the default store's
+// call of the same name.
 class AppLocalStorage
 {
 public:
