@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
 
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/storage_keys.h"
 
 namespace {
@@ -56,44 +56,47 @@ long fileBytes(const QString &path)
 
 void BM_SaveCatalogue(benchmark::State &state)
 {
+    LocalStore store; // the benchmark's own
     const QString &text = catalogueText();
-    AppLocalStorage::init(storeFile());
+    store.init(storeFile());
     for (auto _ : state) {
-        if (!AppLocalStorage::saveData(StorageKeys::products, text))
+        if (!store.saveData(StorageKeys::products, text))
             state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * text.toUtf8().size());
     state.counters["value_MB"] = double(text.toUtf8().size()) / (1024 * 1024);
     state.counters["products"] = double(text.count(QStringLiteral("\"id\"")));
     state.counters["files_MB"] = double(fileBytes(storeFile())) / (1024 * 1024);
-    AppLocalStorage::close();
+    store.close();
 }
 
 void BM_ReadCatalogue(benchmark::State &state)
 {
-    AppLocalStorage::init(storeFile());
-    AppLocalStorage::saveData(StorageKeys::products, catalogueText());
+    LocalStore store; // the benchmark's own
+    store.init(storeFile());
+    store.saveData(StorageKeys::products, catalogueText());
     for (auto _ : state) {
         // What a reader does: take the text and hand its bytes to the JSON parser.
-        const std::string bytes = AppLocalStorage::getText(StorageKeys::products).toStdString();
+        const std::string bytes = store.getText(StorageKeys::products).toStdString();
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * catalogueText().size());
-    AppLocalStorage::close();
+    store.close();
 }
 
 // Start-up: opening the store loads every value, the catalogue included.
 void BM_OpenStoreWithCatalogue(benchmark::State &state)
 {
-    AppLocalStorage::init(storeFile());
-    AppLocalStorage::saveData(StorageKeys::products, catalogueText());
-    AppLocalStorage::close();
+    LocalStore store; // the benchmark's own
+    store.init(storeFile());
+    store.saveData(StorageKeys::products, catalogueText());
+    store.close();
     for (auto _ : state) {
-        if (!AppLocalStorage::init(storeFile()))
+        if (!store.init(storeFile()))
             state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(AppLocalStorage::getData(StorageKeys::products));
+        benchmark::DoNotOptimize(store.getData(StorageKeys::products));
         state.PauseTiming();
-        AppLocalStorage::close();
+        store.close();
         state.ResumeTiming();
     }
 }
@@ -101,11 +104,12 @@ void BM_OpenStoreWithCatalogue(benchmark::State &state)
 // A switch or a counter: the price of one durable commit.
 void BM_SaveSmallValue(benchmark::State &state)
 {
-    AppLocalStorage::init(storeFile());
+    LocalStore store; // the benchmark's own
+    store.init(storeFile());
     qint64 n = 0;
     for (auto _ : state)
-        AppLocalStorage::saveData(StorageKeys::orderNumber, ++n);
-    AppLocalStorage::close();
+        store.saveData(StorageKeys::orderNumber, ++n);
+    store.close();
 }
 
 } // namespace

@@ -35,7 +35,7 @@
 
 #include "core/model/product_search.h"
 #include "core/model/product_catalogue.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/json_cache.h"
 #include "core/repository/local_store.h"
 #include "core/repository/product_store.h"
@@ -49,12 +49,13 @@ using namespace catalogue_fixture;
 struct Store
 {
     QTemporaryDir dir;
-    Session session; // the benchmarks' till
+    LocalStore local;
+    Session session{local}; // the benchmarks' till
     Store()
     {
-        AppLocalStorage::init(dir.filePath(QStringLiteral("bench.sqlite")));
-        storeRows(); // first: the first page removes the old text
-        storeCatalogue();
+        local.init(dir.filePath(QStringLiteral("bench.sqlite")));
+        storeRows(local); // first: the first page removes the old text
+        storeCatalogue(local);
         // The goal is for one core.
         QThreadPool::globalInstance()->setMaxThreadCount(1);
     }
@@ -93,7 +94,7 @@ void BM_ReadyToScan_Lazy(benchmark::State &state)
     store();
     for (auto _ : state) {
         const ProductCatalogue catalogue =
-            ProductCatalogue::read(AppLocalStorage::getData(ProductsRepository::productsKey).toString());
+            ProductCatalogue::read(store().local.getData(ProductsRepository::productsKey).toString());
         for (qsizetype i = 0; i < 30; ++i)
             benchmark::DoNotOptimize(catalogue.at(i));
         if (catalogue.size() != kProducts || catalogue.barcodeCount() != kProducts
@@ -143,7 +144,7 @@ BENCHMARK(BM_ScanFetchesRecord)->Unit(benchmark::kMicrosecond)->Iterations(20000
 void BM_SimdjsonValidateOnly(benchmark::State &state)
 {
     store();
-    const QByteArray utf8 = storedText().toUtf8();
+    const QByteArray utf8 = storedText(store().local).toUtf8();
     for (auto _ : state) {
         simdjson::dom::parser parser;
         simdjson::dom::element doc;
@@ -164,7 +165,7 @@ void BM_ScanBuildsRecord(benchmark::State &state)
     for (auto _ : state) {
         if (i % kProducts == 0) {
             state.PauseTiming();
-            catalogue = std::make_unique<ProductCatalogue>(ProductCatalogue::read(storedText()));
+            catalogue = std::make_unique<ProductCatalogue>(ProductCatalogue::read(storedText(store().local)));
             state.ResumeTiming();
         }
         const Product *p = catalogue->findByBarcode(barcodeOf((i++ * 7919) % kProducts));
@@ -178,7 +179,7 @@ BENCHMARK(BM_ScanBuildsRecord)->Unit(benchmark::kMicrosecond)->Iterations(20000)
 void BM_OnDemandWalkEveryField(benchmark::State &state)
 {
     store();
-    const QByteArray utf8 = storedText().toUtf8();
+    const QByteArray utf8 = storedText(store().local).toUtf8();
     simdjson::padded_string padded(utf8.constData(), size_t(utf8.size()));
     for (auto _ : state) {
         simdjson::ondemand::parser parser;
@@ -200,7 +201,7 @@ void BM_SearchKeystroke(benchmark::State &state)
                                         QStringLiteral("منتج"), QStringLiteral("628000001"), QStringLiteral("zz"),
                                         QString()};
     store();
-    const ProductCatalogue catalogue = ProductCatalogue::read(storedText());
+    const ProductCatalogue catalogue = ProductCatalogue::read(storedText(store().local));
     QList<qsizetype> all(kProducts);
     std::iota(all.begin(), all.end(), qsizetype(0));
     const QString &query = queries[state.range(0)];
@@ -218,7 +219,7 @@ BENCHMARK(BM_SearchKeystroke)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 void BM_ScanIndexed(benchmark::State &state)
 {
     store();
-    const ProductCatalogue catalogue = ProductCatalogue::read(storedText());
+    const ProductCatalogue catalogue = ProductCatalogue::read(storedText(store().local));
     int i = 0;
     for (auto _ : state) {
         const qsizetype at = catalogue.indexOfBarcode(barcodeOf((i++ * 7919) % kProducts));
@@ -238,13 +239,14 @@ QString rowsOnlyStore(int products)
     static std::map<int, std::unique_ptr<QTemporaryDir>> made;
     auto &dir = made[products];
     if (!dir) {
-        store(); // the main store first: it is opened again afterwards
+        store(); // the main store first: it is closed while this one is written
         dir = std::make_unique<QTemporaryDir>();
-        AppLocalStorage::close();
-        AppLocalStorage::init(dir->filePath(QStringLiteral("rows.sqlite")));
-        storeRows(products);
-        AppLocalStorage::close();
-        AppLocalStorage::init(store().dir.filePath(QStringLiteral("bench.sqlite")));
+        store().local.close();
+        LocalStore rows;
+        rows.init(dir->filePath(QStringLiteral("rows.sqlite")));
+        storeRows(rows, products);
+        rows.close();
+        store().local.init(store().dir.filePath(QStringLiteral("bench.sqlite")));
     }
     return dir->filePath(QStringLiteral("rows.sqlite"));
 }
@@ -262,7 +264,7 @@ template <bool ours>
 void BM_ReadBigReply(benchmark::State &state)
 {
     store();
-    const QByteArray utf8 = storedText().toUtf8();
+    const QByteArray utf8 = storedText(store().local).toUtf8();
     for (auto _ : state) {
         const qint64 before = heapBytes();
         Json value = ours ? SafeJson::parse(utf8) : Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
@@ -352,7 +354,8 @@ std::vector<BareRow> bareRead(const QString &file)
 // its own; a core shared with other work stretches the clock's.
 int freshChild(const QString &mode, const QString &file)
 {
-    Session session; // made before anything is measured
+    LocalStore store;
+    Session session(store); // made before anything is measured
     const qint64 heap0 = heapBytes();
     const qint64 resident0 = residentBytes();
     const double cpu0 = first_call::cpuMs();
@@ -374,7 +377,7 @@ int freshChild(const QString &mode, const QString &file)
         products = qsizetype(bare.size());
     } else if (mode == QLatin1String("catalogue")) {
         // From opening the store to scannable, with the first screen of tiles built.
-        AppLocalStorage::init(file);
+        store.init(file);
         catalogue = ProductsRepository(session).getCachedCatalogue();
         for (qsizetype i = 0; catalogue && i < 30 && i < catalogue->size(); ++i)
             benchmark::DoNotOptimize(catalogue->at(i));
@@ -391,7 +394,7 @@ int freshChild(const QString &mode, const QString &file)
         // Read a slice at a time on the event loop; a timer on the same
         // loop sees how long the loop was kept from it, on the clock and in
         // the CPU this thread used meanwhile.
-        AppLocalStorage::init(file);
+        store.init(file);
         QObject context;
         QElapsedTimer sinceTick;
         sinceTick.start();
@@ -479,9 +482,9 @@ struct LoopGaps
 // the same order, and the CPU the emptying cost in all.
 int refreshChild(const QString &file, int products)
 {
-    Session session;
-    AppLocalStorage::init(file);
-    LocalStore &store = AppLocalStorage::processStore();
+    LocalStore store;
+    Session session(store);
+    store.init(file);
     ProductStore rows(store);
     std::optional<ProductCatalogue> catalogue = ProductsRepository(session).getCachedCatalogue();
     if (!catalogue || catalogue->size() != products)
@@ -644,8 +647,9 @@ BENCHMARK_CAPTURE(BM_Refresh, 1M, kMillion)
 // (BM_Fresh/sliced of the same store, the same run).
 int firstLoadChild(const QString &file, int products)
 {
-    Session session;
-    AppLocalStorage::init(file);
+    LocalStore store;
+    Session session(store);
+    store.init(file);
     ProductCatalogue catalogue;
     QObject context;
     const double cpu0 = first_call::cpuMs();

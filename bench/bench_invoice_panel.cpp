@@ -10,7 +10,7 @@
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/model/product_catalogue.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/session/session.h"
 #include "base/app_settings.h"
 #include "ui/helper/screen_util.h"
@@ -49,7 +49,8 @@ Product catalogueProduct(int i)
 struct Scene
 {
     QTemporaryDir dir;
-    Session session; // the till the panel works for
+    LocalStore local;
+    Session session{local}; // the till the panel works for
     ProductCatalogue catalogue;
     Init init;
     std::unique_ptr<HomeBlocProvider> host;
@@ -59,8 +60,8 @@ struct Scene
     {
         qputenv("ZORVI_DATA_DIR", dir.path().toUtf8());
         AppSettings::reload();
-        AppLocalStorage::init();
-        AppLocalStorage::saveData(QStringLiteral("sounds"), false);
+        local.init();
+        local.saveData(QStringLiteral("sounds"), false);
         AppFonts::load();
         session.language = QStringLiteral("ar");
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("ar")));
@@ -90,7 +91,7 @@ struct Scene
     ~Scene()
     {
         host.reset();
-        AppLocalStorage::close();
+        local.close();
     }
 };
 

@@ -15,7 +15,7 @@
 
 #include "core/model/invoice.h"
 #include "core/network/my_connectivity.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "core/session/session.h"
@@ -56,13 +56,14 @@ Invoice sale(int n)
 struct FreshStore
 {
     QTemporaryDir dir;
-    Session session; // the till the sales are queued for
+    LocalStore local;
+    Session session{local}; // the till the sales are queued for
     FreshStore()
     {
-        AppLocalStorage::init(QDir(dir.path()).filePath(QStringLiteral("zorvi_store.sqlite")));
-        AppLocalStorage::saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}});
+        local.init(QDir(dir.path()).filePath(QStringLiteral("zorvi_store.sqlite")));
+        local.saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}});
     }
-    ~FreshStore() { AppLocalStorage::close(); }
+    ~FreshStore() { local.close(); }
 };
 
 // 10,000 sales queued one by one; the time of each thousand is reported so a
@@ -96,7 +97,7 @@ void BM_QueueTenThousandSales(benchmark::State &state)
         const double totalMs = double(total.nsecsElapsed()) / 1e6;
         state.PauseTiming();
         state.counters["ms_per_sale"] = totalMs / kSales;
-        if (AppLocalStorage::getList(StorageKeys::invoice).size() != kSales)
+        if (store.local.getList(StorageKeys::invoice).size() != kSales)
             state.SkipWithError("the queue does not hold every sale");
         state.counters["ms_per_sale_first_1000"] = perThousand.first();
         state.counters["ms_per_sale_last_1000"] = perThousand.last();
@@ -116,7 +117,7 @@ void BM_QueueOneSaleBehindTenThousand(benchmark::State &state)
     InvoiceRepository repo{store.session};
     const QString text = QString::fromStdString(sale(0).toJson(QStringLiteral("ar")).dump());
     for (int n = 1; n <= kSales; ++n)
-        AppLocalStorage::appendToList(StorageKeys::invoice, text, QStringLiteral("7"));
+        store.local.appendToList(StorageKeys::invoice, text, QStringLiteral("7"));
     const Invoice one = sale(kSales + 1);
     for (auto _ : state)
         if (!repo.saveInvoices(one))
@@ -130,14 +131,14 @@ void BM_WholeListRewrite(benchmark::State &state)
     Json list = Json::array();
     for (int n = 1; n <= state.range(0); ++n)
         list.push_back(sale(n).toJson(QStringLiteral("ar")));
-    AppLocalStorage::saveData(QStringLiteral("whole_list"), QString::fromStdString(list.dump()));
+    store.local.saveData(QStringLiteral("whole_list"), QString::fromStdString(list.dump()));
     const Json one = sale(0).toJson(QStringLiteral("ar"));
     for (auto _ : state) {
-        Json current = Json::parse(AppLocalStorage::getData(QStringLiteral("whole_list")).toString().toStdString());
+        Json current = Json::parse(store.local.getData(QStringLiteral("whole_list")).toString().toStdString());
         current.push_back(one);
-        AppLocalStorage::saveData(QStringLiteral("whole_list"), QString::fromStdString(current.dump()));
+        store.local.saveData(QStringLiteral("whole_list"), QString::fromStdString(current.dump()));
         state.PauseTiming();
-        AppLocalStorage::saveData(QStringLiteral("whole_list"), QString::fromStdString(list.dump()));
+        store.local.saveData(QStringLiteral("whole_list"), QString::fromStdString(list.dump()));
         state.ResumeTiming();
     }
 }
@@ -163,7 +164,7 @@ void BM_MarkBesideTheStore(benchmark::State &state)
     FreshStore store;
     int n = 0;
     for (auto _ : state)
-        if (!AppLocalStorage::saveMark("invoice_numbers", Json{{"INV-{n}", QStringLiteral("INV-%1").arg(++n).toStdString()}}))
+        if (!store.local.saveMark("invoice_numbers", Json{{"INV-{n}", QStringLiteral("INV-%1").arg(++n).toStdString()}}))
             state.SkipWithError("the mark was not written");
 }
 
@@ -175,7 +176,7 @@ void BM_JournalOneSaleThenCheckpoint(benchmark::State &state)
     for (auto _ : state) {
         if (!InvoiceRepository(store.session).sendInvoice(sale(++n)).result().queued())
             state.SkipWithError("the sale was not queued");
-        if (sqlite3_exec(AppLocalStorage::nativeHandle(), "PRAGMA wal_checkpoint(FULL)", nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_exec(store.local.nativeHandle(), "PRAGMA wal_checkpoint(FULL)", nullptr, nullptr, nullptr) != SQLITE_OK)
             state.SkipWithError("the checkpoint failed");
     }
 }

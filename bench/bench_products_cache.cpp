@@ -8,7 +8,7 @@
 
 #include "core/model/json_number.h"
 #include "core/model/product_catalogue.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "product_list_reader.h"
 #include "core/repository/products_repository.h"
 
@@ -19,10 +19,11 @@ using namespace catalogue_fixture;
 struct Store
 {
     QTemporaryDir dir;
+    LocalStore local;
     Store()
     {
-        AppLocalStorage::init(dir.filePath(QStringLiteral("bench.sqlite")));
-        storeCatalogue();
+        local.init(dir.filePath(QStringLiteral("bench.sqlite")));
+        storeCatalogue(local);
     }
 };
 
@@ -35,9 +36,9 @@ Store &store()
 void BM_LoadProductCache(benchmark::State &state)
 {
     store();
-    const qsizetype bytes = AppLocalStorage::getData(ProductsRepository::productsKey).toString().toUtf8().size();
+    const qsizetype bytes = store().local.getData(ProductsRepository::productsKey).toString().toUtf8().size();
     for (auto _ : state) {
-        const auto products = ProductListReader::read(storedText(), "the stored products");
+        const auto products = ProductListReader::read(storedText(store().local), "the stored products");
         benchmark::DoNotOptimize(products);
         if (products.size() != kProducts)
             state.SkipWithError("the cache did not load whole");
@@ -51,7 +52,7 @@ BENCHMARK(BM_LoadProductCache)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_ParseCacheText(benchmark::State &state)
 {
     store();
-    const QString text = AppLocalStorage::getData(ProductsRepository::productsKey).toString();
+    const QString text = store().local.getData(ProductsRepository::productsKey).toString();
     for (auto _ : state) {
         const Json j = JsonRead::parseText(text, "bench");
         benchmark::DoNotOptimize(j);
@@ -62,7 +63,7 @@ BENCHMARK(BM_ParseCacheText)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_ReadRecords(benchmark::State &state)
 {
     store();
-    const Json j = JsonRead::parseText(AppLocalStorage::getData(ProductsRepository::productsKey).toString(), "bench");
+    const Json j = JsonRead::parseText(store().local.getData(ProductsRepository::productsKey).toString(), "bench");
     for (auto _ : state) {
         QList<Product> products;
         products.reserve(qsizetype(j.size()));
@@ -76,7 +77,7 @@ BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_FindByBarcode(benchmark::State &state)
 {
     store();
-    const ProductCatalogue catalogue = ProductCatalogue::read(storedText());
+    const ProductCatalogue catalogue = ProductCatalogue::read(storedText(store().local));
     int i = 0;
     for (auto _ : state) {
         const qsizetype at = catalogue.indexOfBarcode(barcodeOf((i++ * 7919) % kProducts));
@@ -91,7 +92,7 @@ BENCHMARK(BM_FindByBarcode)->Unit(benchmark::kMicrosecond);
 void BM_FindByBarcodeLinear(benchmark::State &state)
 {
     store();
-    const QList<Product> products = ProductListReader::read(storedText(), "the stored products");
+    const QList<Product> products = ProductListReader::read(storedText(store().local), "the stored products");
     const QString last = barcodeOf(kProducts - 1);
     for (auto _ : state) {
         const auto it = std::find_if(products.cbegin(), products.cend(),

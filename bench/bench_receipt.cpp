@@ -18,7 +18,6 @@
 #include "first_call.h"
 
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
-#include "core/repository/app_local_storage.h"
 #include "printing/capability_profile.h"
 #include "printing/esc_printer_service.h"
 #include "core/helpers/invoice/invoice_helper.h"
@@ -119,7 +118,7 @@ void BM_SaleToEscPos(benchmark::State &state)
     const Invoice sale = fortyLines();
     const ReceiptData data = storeData();
     const QList<bool> settings = receiptSettings();
-    LocalStore &till = AppLocalStorage::processStore();
+    LocalStore till; // never opened: the drawer switch as a fresh till has it
     for (auto _ : state)
         benchmark::DoNotOptimize(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data, PrintersCubit::opensDrawer(till, sale)));
 }
@@ -171,7 +170,7 @@ int main(int argc, char **argv)
         const Invoice sale = fortyLines();
         const ReceiptData data = storeData();
         const QList<bool> settings = receiptSettings();
-        LocalStore &till = AppLocalStorage::processStore();
+        LocalStore till; // never opened: the drawer switch as a fresh till has it
         const bool warmed = firstCall.startsWith(QLatin1String("warmed")) || firstCall.startsWith(QLatin1String("png-warmed"));
         // The print jobs draw on the print thread; "-ui-thread" draws where
         // the receipts were drawn before, beside it.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/model/product.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/products_repository.h"
 #include "core/session/session.h"
 
@@ -40,12 +40,12 @@ inline Json productJson(int i)
 
 // The catalogue as one JSON list text under "products", the form older
 // versions kept.
-inline void storeCatalogue()
+inline void storeCatalogue(LocalStore &store)
 {
     Json list = Json::array();
     for (int i = 0; i < kProducts; ++i)
         list.push_back(productJson(i));
-    AppLocalStorage::saveData(ProductsRepository::productsKey, QString::fromStdString(list.dump()));
+    store.saveData(ProductsRepository::productsKey, QString::fromStdString(list.dump()));
 }
 
 // One page of the back office's catalogue (1000 products from `first`;
@@ -59,17 +59,17 @@ inline QList<Product> page(int first, int products = kProducts)
 }
 
 // The catalogue one row per product, stored page by page as loading does.
-inline void storeRows(int products = kProducts)
+inline void storeRows(LocalStore &store, int products = kProducts)
 {
-    Session session;
+    Session session(store);
     const ProductsRepository repo{session};
     for (int n = 0; n < products / ProductsRepository::pageSize; ++n)
         repo.saveProducts(page(n * ProductsRepository::pageSize, products), n + 1, products);
 }
 
-inline QString storedText()
+inline QString storedText(const LocalStore &store)
 {
-    return AppLocalStorage::getData(ProductsRepository::productsKey).toString();
+    return store.getData(ProductsRepository::productsKey).toString();
 }
 
 } // namespace catalogue_fixture

@@ -16,7 +16,7 @@
 #include "core/model/category_products.h"
 #include "core/model/customer.h"
 #include "core/model/init/init.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/categories_repository.h"
 #include "core/repository/customers_repository.h"
 #include "core/repository/init_data_repository.h"
@@ -47,13 +47,14 @@ inline Json demo(const char *file)
 
 inline void prepareStore(const QString &dir, int products, bool allPinned = false)
 {
-    AppLocalStorage::init(dir + QStringLiteral("/zorvi_store.sqlite"));
+    LocalStore store; // the till's, written and closed before the program opens it
+    store.init(dir + QStringLiteral("/zorvi_store.sqlite"));
     Json session = {{"token", nullptr}, {"site_id", 10}, {"store_id", 7},
                     {"user", {{"id", 1}, {"en_name", "Demo Cashier"}, {"shift_id", 31}, {"status_shift", 1}}}};
-    AppLocalStorage::saveMap(session);
-    AppLocalStorage::saveData(StorageKeys::firstTime, false);
-    AppLocalStorage::saveData(SiteData::siteKey, QVariant::fromValue<qint64>(10));
-    Session till;
+    store.saveMap(session);
+    store.saveData(StorageKeys::firstTime, false);
+    store.saveData(SiteData::siteKey, QVariant::fromValue<qint64>(10));
+    Session till(store);
     InitDataRepository(till).saveInit(Init::fromJson(demo("init_data.json")), 1);
     CustomersRepository(till).saveCustomers(Customers::fromJson(demo("customers.json")));
     const QList<Category> categories = Categories::fromJson(demo("categories.json"));
@@ -70,7 +71,7 @@ inline void prepareStore(const QString &dir, int products, bool allPinned = fals
                 p.pinned = true;
         repo.saveProducts(page, n + 1, products);
     }
-    AppLocalStorage::close();
+    store.close();
 }
 
 } // namespace till_store

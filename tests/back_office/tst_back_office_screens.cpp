@@ -270,13 +270,13 @@ private Q_SLOTS:
         QVERIFY(screen->switchOf("sounds")->isChecked());
         screen->item("sounds")->tap();
         QVERIFY(!screen->switchOf("sounds")->isChecked());
-        QCOMPARE(AppLocalStorage::getData(StorageKeys::sounds), QVariant(false));
+        QCOMPARE(fx->store.getData(StorageKeys::sounds), QVariant(false));
         QTest::mouseClick(screen->switchOf("sounds"), Qt::LeftButton);
-        QCOMPARE(AppLocalStorage::getData(StorageKeys::sounds), QVariant(true));
+        QCOMPARE(fx->store.getData(StorageKeys::sounds), QVariant(true));
         // Each switch changes its own key only.
         screen->item("tables")->tap();
-        QCOMPARE(AppLocalStorage::getData(StorageKeys::tablesOption), QVariant(true));
-        QVERIFY(!AppLocalStorage::getData(StorageKeys::charity).isValid());
+        QCOMPARE(fx->store.getData(StorageKeys::tablesOption), QVariant(true));
+        QVERIFY(!fx->store.getData(StorageKeys::charity).isValid());
 
         // The full-pay layout shows on the sales screen without a restart.
         auto *body = home()->homeBody();
@@ -340,13 +340,13 @@ private Q_SLOTS:
         auto *screen = qobject_cast<InvoiceSettingsScreen *>(home()->currentBody());
         QVERIFY(screen);
         QCOMPARE(screen->items().size(), 14);
-        const QVariant stored = AppLocalStorage::getData(StorageKeys::invoiceSettings);
+        const QVariant stored = fx->store.getData(StorageKeys::invoiceSettings);
         const bool was = drawer()->invoiceSettings()[4];
         screen->items()[4]->tap();
         QCOMPARE(screen->items()[4]->toggle()->isChecked(), !was);
         // Cancel stores nothing; the flip stays in the holder.
         screen->frame()->cancelButton()->tap();
-        QCOMPARE(AppLocalStorage::getData(StorageKeys::invoiceSettings), stored);
+        QCOMPARE(fx->store.getData(StorageKeys::invoiceSettings), stored);
         QCOMPARE(drawer()->screenIndex(), int(DrawerCubit::homeBodyScreen));
         QVERIFY(drawer()->changeScreen(DrawerCubit::invoiceSettingsScreen, 5));
         QCOMPARE(screen->items()[4]->toggle()->isChecked(), !was);
@@ -375,12 +375,12 @@ private Q_SLOTS:
             QCOMPARE(fresh.invoiceSettings(), QList<bool>(14, false));
             // A paper size is stored at once; an unknown label keeps it.
             fresh.changePaperSize(QStringLiteral("A4"));
-            QCOMPARE(AppLocalStorage::getData(QStringLiteral("paper_size")), QVariant(qint64(0)));
+            QCOMPARE(fx->store.getData(QStringLiteral("paper_size")), QVariant(qint64(0)));
             fresh.changePaperSize(QStringLiteral("Letter"));
             QCOMPARE(fresh.paperSize(), PaperSize::a4);
         }
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::tablesOption, true));
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::sounds, false));
+        QVERIFY(fx->store.saveData(StorageKeys::tablesOption, true));
+        QVERIFY(fx->store.saveData(StorageKeys::sounds, false));
         DrawerCubit stored{fx->session};
         QVERIFY(stored.tablesSwitch() && !stored.soundsSwitch() && !stored.charitySwitch());
         QCOMPARE(stored.paperSize(), PaperSize::a4);

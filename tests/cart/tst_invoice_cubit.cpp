@@ -9,10 +9,10 @@
 #include "core/model/product_catalogue.h"
 #include "core/pricing/zatca.h"
 #include "core/model/customer_pov_model.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/customers_repository.h"
 #include "core/repository/init_data_repository.h"
 #include "core/utils/multi_window_service.h"
+#include "store_fixture.h"
 #include "test_support.h"
 #include "core/session/session.h"
 
@@ -59,9 +59,8 @@ Offer offer(std::optional<double> discount, const QString &type, const QStringLi
 }
 
 // A cart with its neighbours: start-up data, catalogue, pop-ups and display.
-struct Cart
+struct Cart : StoreFixture // the cart's own store and session
 {
-    Session session; // the cart's own
     InvoiceCubit cubit{session};
     CartRecorder feedback;
     std::optional<Init> init = Init{};
@@ -72,7 +71,7 @@ struct Cart
     int priceAsked = 0;
     std::optional<double> typedPrice = 25.0;
     std::function<std::optional<Product>(const Product &, const std::optional<Product> &)> options;
-    std::optional<QTemporaryDir> store;
+    std::optional<QTemporaryDir> storeDir;
 
     Cart()
     {
@@ -99,17 +98,17 @@ struct Cart
     ~Cart()
     {
         MultiWindowService::setDisplayChannel({});
-        if (store)
-            AppLocalStorage::close();
+        if (storeDir)
+            store.close(); // before its folder goes
     }
 
     // Makes the list the cached customers (in a data folder of the cart's
     // own) and lets the cart load them.
     void useCustomers(const QList<Customer> &list)
     {
-        store.emplace();
-        useFreshDataDir(store->path());
-        QVERIFY(AppLocalStorage::init(store->filePath("store.sqlite")));
+        storeDir.emplace();
+        useFreshDataDir(storeDir->path());
+        QVERIFY(store.init(storeDir->filePath("store.sqlite")));
         QVERIFY(CustomersRepository(session).saveCustomers(list));
         await(cubit.init());
         QCOMPARE(cubit.customers().size(), list.size());
@@ -842,8 +841,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         useFreshDataDir(dir.path());
-        QVERIFY(AppLocalStorage::init(dir.filePath("store.sqlite")));
         Cart cart;
+        QVERIFY(cart.store.init(dir.filePath("store.sqlite")));
         cart.cubit.getTotal();
         Json empty = cart.lastMessage();
         QCOMPARE(empty.dump(), Json::parse(R"({"total":{"total":"0.00","sub_total":"0.00","discount":"0.00",)"
@@ -851,7 +850,7 @@ private Q_SLOTS:
                                            R"("slider_images":{"ar":[],"en":[]}})")
                                    .dump());
 
-        QVERIFY(AppLocalStorage::saveData("slider", QStringLiteral(R"({"ar":["a1.png","a2.png"],"en":[]})")));
+        QVERIFY(cart.store.saveData("slider", QStringLiteral(R"({"ar":["a1.png","a2.png"],"en":[]})")));
         Product p = makeProduct(1, 10);
         p.taxRate = 15;
         cart.select(p);
@@ -879,7 +878,7 @@ private Q_SLOTS:
         cart.cubit.decreaseCounter(1);
         QCOMPARE(cart.messages.size(), afterChanges + 1);
         QCOMPARE(CustomerPOVModel::fromJson(cart.lastMessage()).products.size(), 1);
-        AppLocalStorage::close();
+        cart.store.close();
     }
 
     // Each change re-writes only its own line's part of the message; after

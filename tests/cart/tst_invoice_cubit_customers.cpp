@@ -204,7 +204,7 @@ private Q_SLOTS:
         await(cart.cubit.getCustomers());
         cart.cubit.selectCustomer(cart.cubit.customers().at(2), false);
         const QList<qint64> before = idsOf(cart.cubit.customers());
-        const QString cached = AppLocalStorage::getData(CustomersRepository::customersKey).toString();
+        const QString cached = bo.store.getData(CustomersRepository::customersKey).toString();
 
         BackOffice::Fault fault;
         fault.kind = BackOffice::Fault::Kind(kind);
@@ -221,7 +221,7 @@ private Q_SLOTS:
         QVERIFY2(!shown.isEmpty() && shown.startsWith(error), qPrintable(shown));
         QCOMPARE(idsOf(cart.cubit.customers()), before);
         QCOMPARE(*cart.cubit.selectedCustomer().id, before.at(2));
-        QCOMPARE(AppLocalStorage::getData(CustomersRepository::customersKey).toString(), cached);
+        QCOMPARE(bo.store.getData(CustomersRepository::customersKey).toString(), cached);
     }
 
     // A store without customers: the walk-in customer stands in, nothing breaks.

@@ -233,12 +233,12 @@ private Q_SLOTS:
         Cart cart(fx->session);
         cart.cubit.selectCustomer(customer(2), false);
         cart.fill({{taxed(1), 2}});
-        AppLocalStorage::close();
+        fx->store.close();
         QVERIFY(!await(cart.cubit.suspendInvoice()));
         QCOMPARE(cart.feedback.toasts.last(), QStringLiteral("invoiceNotSuspended"));
         QCOMPARE(cart.cubit.selectedProducts().size(), 1);
         QCOMPARE(cart.cubit.selectedCustomer().id, std::optional<qint64>(2));
-        QVERIFY(AppLocalStorage::init(fx->storeFile));
+        QVERIFY(fx->store.init(fx->storeFile));
     }
 
     // A line with a typed price and a measurement set comes back with both;
@@ -322,8 +322,8 @@ private Q_SLOTS:
             cart.fill({{taxed(1, 10), 3}});
             QVERIFY(await(cart.cubit.suspendInvoice(nullptr, true)));
         }
-        AppLocalStorage::close();
-        QVERIFY(AppLocalStorage::init(fx->storeFile));
+        fx->store.close();
+        QVERIFY(fx->store.init(fx->storeFile));
         QCOMPARE(storedTotals(fx->session), QStringList{"34.50"});
         QCOMPARE(InvoiceRepository(fx->session).getPendingInvoices()[0].counters, QList<double>{3});
     }

@@ -4,7 +4,6 @@
 #include "entry_form_fixture.h"
 #include "core/cubit/home/drawer/add_product/add_product_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/categories_repository.h"
 #include "core/repository/products_repository.h"
 #include "core/utils/app_localizations.h"
@@ -234,8 +233,8 @@ private Q_SLOTS:
             // is ours. The cashier is told why, and it is kept with that reason.
             QCOMPARE(done.refusals.size(), 1);
             QVERIFY(done.refusals[0].contains("The barcode has already been taken."));
-            QVERIFY(AppLocalStorage::getData(ProductsRepository::refusedKey).isValid());
-            const Json refused = Json::parse(AppLocalStorage::getText(ProductsRepository::refusedKey).toStdString());
+            QVERIFY(bo.store.getData(ProductsRepository::refusedKey).isValid());
+            const Json refused = Json::parse(bo.store.getText(ProductsRepository::refusedKey).toStdString());
             QCOMPARE(refused.size(), size_t(1));
             QCOMPARE(refused[0]["status"].get<int>(), 422);
             QCOMPARE(QString::fromStdString(refused[0]["message"].get<std::string>()), done.refusals[0]);
@@ -282,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(done.uploaded, 1);
         QVERIFY(done.refusals.isEmpty());
         QVERIFY(ProductsRepository(bo.session).pendingProducts().isEmpty());
-        QVERIFY(!AppLocalStorage::getData(ProductsRepository::refusedKey).isValid());
+        QVERIFY(!bo.store.getData(ProductsRepository::refusedKey).isValid());
         int copies = 0;
         for (const Json &p : bo->data(QStringLiteral("products")))
             copies += p.value("barcode", Json()) == "6299990014";

@@ -43,7 +43,7 @@ private Q_SLOTS:
     void init()
     {
         bo.start();
-        queue_test::signInStore(7);
+        queue_test::signInStore(bo.store, 7);
         queue_test::setOnline(true);
         noAccess = 0;
         toasts.clear();

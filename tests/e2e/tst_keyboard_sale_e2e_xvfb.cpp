@@ -4,7 +4,6 @@
 
 #include "../printing/loopback_printer.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "ui/helper/bloc_provider.h"
@@ -47,8 +46,8 @@ private Q_SLOTS:
         // The receipt printer and its 80 mm paper as an earlier run of this
         // till left them in its stored settings (this cashier has no mouse
         // to set them on the screens).
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::paperSize, QVariant::fromValue<qint64>(3)));
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::networkPrinters, QStringLiteral(R"(["127.0.0.1:%1"])").arg(till.port())));
+        QVERIFY(s->fx->store.saveData(StorageKeys::paperSize, QVariant::fromValue<qint64>(3)));
+        QVERIFY(s->fx->store.saveData(StorageKeys::networkPrinters, QStringLiteral(R"(["127.0.0.1:%1"])").arg(till.port())));
         s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 720));
 
         // Sign in: the e-mail field has the keyboard, Enter goes to the

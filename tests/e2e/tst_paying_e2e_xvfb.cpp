@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 
 #include "core/pricing/money.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/storage_keys.h"
 #include "ui/widgets/dialog/dialog_frame.h"
 #include "core/repository/settings_repository.h"
@@ -303,8 +302,8 @@ private Q_SLOTS:
                                  {"invoice", {{"invoice_no", number}, {"total", total}, {"products", BackOffice::Json::array({line})}}}}
                     .dump());
         };
-        QVERIFY(AppLocalStorage::appendToList(StorageKeys::refusedInvoices, refused("cardAnswerUnknown", "inv-0901", 4.17)));
-        QVERIFY(AppLocalStorage::appendToList(StorageKeys::refusedInvoices,
+        QVERIFY(s->fx->store.appendToList(StorageKeys::refusedInvoices, refused("cardAnswerUnknown", "inv-0901", 4.17)));
+        QVERIFY(s->fx->store.appendToList(StorageKeys::refusedInvoices,
                                               refused("The shift of this sale is closed", "inv-0902", 32)));
         s->startAndSignIn(false, language);
         QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("refusedAtStart")), 60000);

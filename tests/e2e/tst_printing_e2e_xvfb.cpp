@@ -11,7 +11,6 @@
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "printing/esc_printer_service.h"
 #include "core/helpers/invoice/mini_invoice_generator.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "ui/helper/bloc_provider.h"
@@ -113,7 +112,7 @@ private Q_SLOTS:
         config["print_times"] = 1;
         config["print_cats"] = false;
         config["show_barcode_simple"] = true; // the sale's number as a barcode under the QR
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId, QStringLiteral(R"({"127.0.0.2": %1})").arg(bakery)));
+        QVERIFY(s->fx->store.saveData(StorageKeys::printersCatId, QStringLiteral(R"({"127.0.0.2": %1})").arg(bakery)));
 
         s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 800));
         // Kitchen printers are reached on the printers' port, which the
@@ -355,7 +354,7 @@ private Q_SLOTS:
         config["print_times"] = 1;
         config["print_cats"] = false;
         config["show_barcode_simple"] = true;
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId,
+        QVERIFY(s->fx->store.saveData(StorageKeys::printersCatId,
                                           QStringLiteral(R"({"127.0.0.2:%1": %2})").arg(kitchen.port()).arg(bakery)));
         s->start(QStringLiteral("/LoginScreen"), language, QSize(1280, 800));
         s->signIn(true);

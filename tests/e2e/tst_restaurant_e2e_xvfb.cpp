@@ -11,7 +11,6 @@
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "core/helpers/invoice/mini_invoice_generator.h"
 #include "core/model/category.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/printers_repo.h"
 #include "core/repository/storage_keys.h"
 #include "printing/esc_printer_service.h"
@@ -676,7 +675,7 @@ private Q_SLOTS:
         Json &config = bo.data("init_data")["invoice_config"];
         config["print_times"] = 1;
         config["print_cats"] = false;
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId, QStringLiteral(R"({"127.0.0.2": %1})").arg(coffee)));
+        QVERIFY(s->fx->store.saveData(StorageKeys::printersCatId, QStringLiteral(R"({"127.0.0.2": %1})").arg(coffee)));
         startAndSignIn(language);
         s->choosePaper(QStringLiteral("80 mm"));
         s->addNetworkPrinter(QStringLiteral("127.0.0.1"), till.port());

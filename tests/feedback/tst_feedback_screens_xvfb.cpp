@@ -75,8 +75,8 @@ private Q_SLOTS:
         // cashier signs in on a shift the back office holds open, so the
         // sales screen asks for none.
         s = std::make_unique<PosSession>();
-        AppLocalStorage::saveData("app_theme", theme);
-        AppLocalStorage::saveData("sounds", false);
+        s->fx->store.saveData("app_theme", theme);
+        s->fx->store.saveData("sounds", false);
         s->start("/LoginScreen", language, QSize(1100, 600));
         s->signIn(false);
         QWidget &window = *s->fx->app;

@@ -74,7 +74,7 @@ private Q_SLOTS:
 
     void unreadableSwitchCountsAsOffAndNeverThrows()
     {
-        QVERIFY(AppLocalStorage::saveData("sounds", QStringLiteral("loud")));
+        QVERIFY(fx->store.saveData("sounds", QStringLiteral("loud")));
         QSignalSpy requested(&player(), &SoundPlayer::requested);
         QFuture<void> playing = sound(AppSounds::addToCart);
         QVERIFY(playing.isFinished());

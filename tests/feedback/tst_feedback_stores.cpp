@@ -19,10 +19,9 @@ Q_DECLARE_METATYPE(Saver)
 class TestFeedbackStores : public QObject
 {
     Q_OBJECT
-    Session session; // handed to the tested code
-    std::unique_ptr<ShellFixture> fx;
+    std::unique_ptr<ShellFixture> fx; // its store is handed to the tested code
 
-    static QVariant stored(const QString &key) { return AppLocalStorage::getData(key); }
+    QVariant stored(const QString &key) const { return fx->store.getData(key); }
 
 private Q_SLOTS:
     void init() { fx = std::make_unique<ShellFixture>(); }
@@ -55,7 +54,7 @@ private Q_SLOTS:
         QFETCH(bool, fresh);
         QFETCH(Reader, read);
         QFETCH(Saver, save);
-        const SettingsRepository repo(session.store());
+        const SettingsRepository repo(fx->store);
 
         // Fresh machine: the default, and reading does not store it.
         QCOMPARE((repo.*read)(), fresh);
@@ -66,44 +65,44 @@ private Q_SLOTS:
         QCOMPARE(stored(key), QVariant(!fresh)); // a boolean, under the key others read directly
 
         // Survives a restart of the store.
-        AppLocalStorage::close();
-        QVERIFY(AppLocalStorage::init());
+        fx->store.close();
+        QVERIFY(fx->store.init());
         QCOMPARE((repo.*read)(), !fresh);
 
         // A value of another kind is not repaired into a default.
-        QVERIFY(AppLocalStorage::saveData(key, QStringLiteral("yes")));
+        QVERIFY(fx->store.saveData(key, QStringLiteral("yes")));
         QVERIFY_THROWS_EXCEPTION(StorageError, (repo.*read)());
         QCOMPARE(stored(key), QVariant(QStringLiteral("yes")));
     }
 
     void languageAndThemeStartAbsent()
     {
-        QCOMPARE(StoredChoice::language(session.store()).get(), std::nullopt);
-        QCOMPARE(StoredChoice::theme(session.store()).get(), std::nullopt);
-        QVERIFY(StoredChoice::language(session.store()).save("ar"));
-        QVERIFY(StoredChoice::theme(session.store()).save("Light Theme"));
-        QCOMPARE(StoredChoice::language(session.store()).get(), std::optional<QString>("ar"));
-        QCOMPARE(StoredChoice::theme(session.store()).get(), std::optional<QString>("Light Theme"));
+        QCOMPARE(StoredChoice::language(fx->store).get(), std::nullopt);
+        QCOMPARE(StoredChoice::theme(fx->store).get(), std::nullopt);
+        QVERIFY(StoredChoice::language(fx->store).save("ar"));
+        QVERIFY(StoredChoice::theme(fx->store).save("Light Theme"));
+        QCOMPARE(StoredChoice::language(fx->store).get(), std::optional<QString>("ar"));
+        QCOMPARE(StoredChoice::theme(fx->store).get(), std::optional<QString>("Light Theme"));
         QCOMPARE(stored("language").toString(), QStringLiteral("ar"));
         QCOMPARE(stored("app_theme").toString(), QStringLiteral("Light Theme"));
     }
 
     void printersFresh()
     {
-        const PrintersRepo repo{session.store()};
+        const PrintersRepo repo{fx->store};
         QCOMPARE(repo.getNetworkPrinter(), QStringList{});
         QVERIFY(repo.getPrintersCatID().isEmpty());
         // Never stored: removing leaves the key absent (no "[]" written).
         QVERIFY(repo.removeNetworkPrinter("192.168.1.20"));
         QVERIFY(!stored("network_printers").isValid());
         // Stored null reads as no printers.
-        QVERIFY(AppLocalStorage::saveData("network_printers", QStringLiteral("null")));
+        QVERIFY(fx->store.saveData("network_printers", QStringLiteral("null")));
         QCOMPARE(repo.getNetworkPrinter(), QStringList{});
     }
 
     void duplicateAddressesAndRemovalByIp()
     {
-        const PrintersRepo repo{session.store()};
+        const PrintersRepo repo{fx->store};
         QVERIFY(repo.saveNetworkPrinter("192.168.1.20"));
         QVERIFY(repo.saveNetworkPrinter("192.168.1.20"));
         QVERIFY(repo.saveNetworkPrinter("192.168.1.20:9101"));
@@ -124,8 +123,8 @@ private Q_SLOTS:
 
     void printerCategories()
     {
-        QVERIFY(AppLocalStorage::saveData("printers_cat_id", QStringLiteral(R"({"192.168.1.20": 7, "10.0.0.5:9100": null})")));
-        const auto map = PrintersRepo(session.store()).getPrintersCatID();
+        QVERIFY(fx->store.saveData("printers_cat_id", QStringLiteral(R"({"192.168.1.20": 7, "10.0.0.5:9100": null})")));
+        const auto map = PrintersRepo(fx->store).getPrintersCatID();
         QCOMPARE(map.size(), 2);
         QCOMPARE(map.value("192.168.1.20"), std::optional<qint64>(7));
         QVERIFY(map.contains("10.0.0.5:9100"));
@@ -146,8 +145,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QString, text);
-        QVERIFY(AppLocalStorage::saveData(key, text));
-        const PrintersRepo repo{session.store()};
+        QVERIFY(fx->store.saveData(key, text));
+        const PrintersRepo repo{fx->store};
         if (key == "network_printers") {
             QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getNetworkPrinter());
             // Nothing is written over what cannot be read.

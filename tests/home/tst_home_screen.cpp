@@ -178,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(shown);
         QVERIFY(InvoiceRepository(fx->session).saveInvoices(queue_test::sale(901)));
         // A row that is no sale (its bytes changed on the disk since).
-        QVERIFY(AppLocalStorage::appendToList(StorageKeys::invoice, QStringLiteral("\"Z\\u0001ZZZ\"")));
+        QVERIFY(fx->store.appendToList(StorageKeys::invoice, QStringLiteral("\"Z\\u0001ZZZ\"")));
         bar->refreshQueueCount();
         QCOMPARE(shown->text(), QStringLiteral("?"));
         // The drawer's offline list says the queue cannot be read, and shows no list.

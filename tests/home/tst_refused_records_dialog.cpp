@@ -12,7 +12,6 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/widgets/form_field.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/customers_repository.h"
 #include "core/repository/products_repository.h"
 #include "core/utils/app_localizations.h"
@@ -89,21 +88,20 @@ class TestRefusedRecordsDialog : public QObject
 {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<Session> session; // each test's own
+    std::unique_ptr<StoreFixture> own; // each test's own store and session
 
 private Q_SLOTS:
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
         useFreshDataDir(dir->path());
-        QVERIFY(AppLocalStorage::init());
-        session = std::make_unique<Session>();
+        own = std::make_unique<StoreFixture>();
+        QVERIFY(own->store.init());
     }
     void cleanup()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        session.reset();
-        AppLocalStorage::close();
+        own.reset();
         dir.reset();
     }
 
@@ -119,11 +117,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QFETCH(QString, language);
-        useLook(*session, language, language == QLatin1String("en"));
+        useLook(own->session, language, language == QLatin1String("en"));
         const bool product = kind == QLatin1String("product");
         const Json kept = Json::array({refused(kind, "Tea", "شاي", "6299990013", "[The code has already been taken.]"),
                                        refused(kind, "Cake", "كعك", "6299990014", "[The code format is invalid.]")});
-        QVERIFY(AppLocalStorage::saveData(product ? ProductsRepository::refusedKey : CustomersRepository::refusedKey,
+        QVERIFY(own->store.saveData(product ? ProductsRepository::refusedKey : CustomersRepository::refusedKey,
                                           QString::fromStdString(kept.dump())));
         // Only the kind that has refused records is shown.
         const QString name = product ? QStringLiteral("refusedProductsTable") : QStringLiteral("refusedCustomersTable");
@@ -133,7 +131,7 @@ private Q_SLOTS:
         window.resize(1280, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        showRefusedInvoices(&window, *session);
+        showRefusedInvoices(&window, own->session);
         QTableView *table = nullptr;
         QTRY_VERIFY((table = window.findChild<QTableView *>(name)) && table->isVisible());
         QVERIFY(!window.findChild<QTableView *>(other)->isVisibleTo(&window));
@@ -161,14 +159,14 @@ private Q_SLOTS:
         QTRY_VERIFY((question = dialogWith(window, confirmKey)));
         question->close();
         QTRY_VERIFY(!dialogWith(window, confirmKey));
-        QCOMPARE(storedCodes(*session, kind), (QStringList{QStringLiteral("6299990013"), QStringLiteral("6299990014")}));
+        QCOMPARE(storedCodes(own->session, kind), (QStringList{QStringLiteral("6299990013"), QStringLiteral("6299990014")}));
 
         QTest::mouseClick(drop->box(), Qt::LeftButton);
         QTRY_VERIFY((question = dialogWith(window, confirmKey)));
         QTest::mouseClick(question->confirmButton()->box(), Qt::LeftButton);
         QTRY_COMPARE(rows->rowCount(), 1);
         QCOMPARE(rows->index(0, 1).data().toString(), QStringLiteral("6299990013"));
-        QCOMPARE(storedCodes(*session, kind), QStringList{QStringLiteral("6299990013")});
+        QCOMPARE(storedCodes(own->session, kind), QStringList{QStringLiteral("6299990013")});
     }
 
     // The card buttons of a card sale set aside at the till: only they (and
@@ -273,12 +271,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
-        useLook(*session, language, false);
+        useLook(own->session, language, false);
         Invoice sale = queue_test::sale(1);
         sale.payments = QList<Payments>{Payments{23.0, QStringLiteral("3"), QStringLiteral("7")}};
         sale.approvalCode = QStringLiteral("771204");
         sale.transactionNo = QStringLiteral("240000000123");
-        InvoiceRepository repository(*session);
+        InvoiceRepository repository(own->session);
         QVERIFY(repository.setAsideCharged(sale, repository.journalCharging(sale), InvoiceRepository::cardChargedCartChanged));
         const Invoice unknown = queue_test::sale(2);
         QVERIFY(repository.setAsideCharged(unknown, repository.journalCharging(unknown), InvoiceRepository::cardAnswerUnknown));
@@ -290,7 +288,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        tellRefusedAtStart(*session, &window);
+        tellRefusedAtStart(own->session, &window);
         QString count;
         QTRY_VERIFY([&] {
             for (DialogMessage *line : window.findChildren<DialogMessage *>())
@@ -301,7 +299,7 @@ private Q_SLOTS:
         for (DialogFrame *frame : window.findChildren<DialogFrame *>())
             frame->close();
 
-        showRefusedInvoices(&window, *session);
+        showRefusedInvoices(&window, own->session);
         QTableView *table = nullptr;
         QTRY_VERIFY((table = window.findChild<QTableView *>(QStringLiteral("refusedInvoicesTable"))) && table->isVisible());
         // The card column as wide as its widest line.
@@ -330,12 +328,12 @@ private Q_SLOTS:
     // With nothing refused neither part is shown at all.
     void hiddenWhenNothingIsRefused()
     {
-        useLook(*session, QStringLiteral("en"), true);
+        useLook(own->session, QStringLiteral("en"), true);
         QWidget window;
         window.resize(1280, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        showRefusedInvoices(&window, *session);
+        showRefusedInvoices(&window, own->session);
         QTableView *sales = nullptr;
         QTRY_VERIFY((sales = window.findChild<QTableView *>(QStringLiteral("refusedInvoicesTable"))));
         for (const QString &name : {QStringLiteral("refusedProductsTable"), QStringLiteral("refusedCustomersTable")}) {

@@ -164,7 +164,7 @@ private Q_SLOTS:
         bo.startOnline();
         bo.session.setInit(std::nullopt);
         ScreenUtil::setWindowSize(QSizeF(1100, 600));
-        AppLocalStorage::saveData(QStringLiteral("sounds"), false);
+        bo.store.saveData(QStringLiteral("sounds"), false);
         useLook(bo.session, QStringLiteral("en"), true);
     }
     void cleanup()

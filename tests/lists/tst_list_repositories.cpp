@@ -64,7 +64,7 @@ private Q_SLOTS:
         qputenv("ZORVI_REPLY_TIMEOUT_MS", "700");
         bo.start();
         setOnline(true);
-        AppLocalStorage::saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}, {"user", {{"id", 1}}}});
+        bo.store.saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}, {"user", {{"id", 1}}}});
         bo.session.user = UserModel::fromJson(
             Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}, {"user", {{"id", 1}, {"shift_id", 31}}}});
         CharitiesRepo::reset();
@@ -254,12 +254,12 @@ private Q_SLOTS:
         bo.answerNext(QStringLiteral("GET"), CharitiesRepo::path, 200, Json{{"status", 1}});
         QVERIFY(await(CharitiesRepo::getCharities(bo.session)).isEmpty());
         QVERIFY(CharitiesRepo::charities().isEmpty());
-        QCOMPARE(AppLocalStorage::getData(StorageKeys::charities).toString(), QStringLiteral("[]"));
+        QCOMPARE(bo.store.getData(StorageKeys::charities).toString(), QStringLiteral("[]"));
         QVERIFY(!CharitiesRepo::getCachedCharities(bo.session.store()));
 
         // A stored value of another form fails and leaves the held list.
         await(CharitiesRepo::getCharities(bo.session));
-        AppLocalStorage::saveData(StorageKeys::charities, QStringLiteral(R"({"text": "x"})"));
+        bo.store.saveData(StorageKeys::charities, QStringLiteral(R"({"text": "x"})"));
         QVERIFY_THROWS_EXCEPTION(DataFormatError, CharitiesRepo::getCachedCharities(bo.session.store()));
         QCOMPARE(CharitiesRepo::charities().size(), 3);
     }

@@ -154,25 +154,25 @@ private Q_SLOTS:
     void invoiceSwitches()
     {
         InvoiceRepository repo{fx->session};
-        AppLocalStorage::saveData(StorageKeys::invoiceSettings, QStringLiteral("[]"));
+        fx->store.saveData(StorageKeys::invoiceSettings, QStringLiteral("[]"));
         QCOMPARE(repo.getInvoiceSettings(), QList<bool>(14, false));
 
         QList<bool> on(14, false);
         on[7] = on[11] = true;
         QVERIFY(repo.saveInvoiceSettings(on));
-        QCOMPARE(AppLocalStorage::getText(StorageKeys::invoiceSettings),
+        QCOMPARE(fx->store.getText(StorageKeys::invoiceSettings),
                  QStringLiteral("[false, false, false, false, false, false, false, true, false, false, false, true, "
                                 "false, false]"));
         QCOMPARE(InvoiceRepository(fx->session).getInvoiceSettings(), on);
 
         // A short list still gives 14 switches (readers index up to 13).
-        AppLocalStorage::saveData(StorageKeys::invoiceSettings, QStringLiteral("[true]"));
+        fx->store.saveData(StorageKeys::invoiceSettings, QStringLiteral("[true]"));
         QList<bool> first(14, false);
         first[0] = true;
         QCOMPARE(repo.getInvoiceSettings(), first);
 
         for (const char *bad : {"not json", "[1, 0]", "{}"}) {
-            AppLocalStorage::saveData(StorageKeys::invoiceSettings, QString::fromLatin1(bad));
+            fx->store.saveData(StorageKeys::invoiceSettings, QString::fromLatin1(bad));
             QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getInvoiceSettings());
         }
     }
@@ -192,10 +192,10 @@ private Q_SLOTS:
         QFETCH(qint64, stored);
         QFETCH(PaperSize, size);
         InvoiceRepository repo{fx->session};
-        AppLocalStorage::saveData(StorageKeys::paperSize, QVariant::fromValue(stored));
+        fx->store.saveData(StorageKeys::paperSize, QVariant::fromValue(stored));
         QCOMPARE(repo.getPaperSize(), size);
         QVERIFY(repo.savePaperSize(size));
-        QCOMPARE(AppLocalStorage::getInt(StorageKeys::paperSize, -1), InvoiceRepository::storedPaperSize(size));
+        QCOMPARE(fx->store.getInt(StorageKeys::paperSize, -1), InvoiceRepository::storedPaperSize(size));
         QCOMPARE(repo.getPaperSize(), size);
     }
 
@@ -248,7 +248,7 @@ private Q_SLOTS:
     {
         setOnline(false);
         const Json broken = Json::parse(R"({"customer": {"id": 3}, "counters": ["x"]})");
-        AppLocalStorage::saveData(StorageKeys::pendingInvoice, QString::fromStdString(Json::array({broken}).dump()));
+        fx->store.saveData(StorageKeys::pendingInvoice, QString::fromStdString(Json::array({broken}).dump()));
         InvoiceRepository repo{fx->session};
         QVERIFY(repo.getPendingInvoices().isEmpty());
         QCOMPARE(repo.unreadablePendingInvoices(), 1);
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(totals(stored), (QList<QString>{"23.00", "40.00"}));
         QCOMPARE(repo.unreadablePendingInvoices(), 1);
         QCOMPARE(totals(repo.removePendingInvoice(stored[0])), QList<QString>{"40.00"});
-        const Json kept = Json::parse(AppLocalStorage::getText(StorageKeys::pendingInvoice).toStdString());
+        const Json kept = Json::parse(fx->store.getText(StorageKeys::pendingInvoice).toStdString());
         QCOMPARE(kept.size(), size_t(2));
         QCOMPARE(kept[0].dump(), broken.dump());
     }
@@ -269,11 +269,11 @@ private Q_SLOTS:
     {
         setOnline(false);
         const QString broken = QStringLiteral(R"({"customer": {"id": 3}})");
-        AppLocalStorage::saveData(StorageKeys::pendingInvoice, broken);
+        fx->store.saveData(StorageKeys::pendingInvoice, broken);
         InvoiceRepository repo{fx->session};
         QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getPendingInvoices());
         QVERIFY(!repo.savePendingInvoices(cart(23)));
-        QCOMPARE(AppLocalStorage::getText(StorageKeys::pendingInvoice), broken);
+        QCOMPARE(fx->store.getText(StorageKeys::pendingInvoice), broken);
     }
 
     // What a paid sale books on the till is booked where the sale is sent,
@@ -366,7 +366,7 @@ private Q_SLOTS:
         // whatever older number the start-up data reports.
         QCOMPARE(InvoiceRepository(fx->session).highestUsedInvoiceNo(QStringLiteral("INV-1")), QStringLiteral("INV-00002"));
         QVERIFY(repo.getPendingInvoices().isEmpty());
-        QVERIFY(!AppLocalStorage::getData(StorageKeys::todayInvoices).isValid());
+        QVERIFY(!fx->store.getData(StorageKeys::todayInvoices).isValid());
         QCOMPARE(repo.getOrderNo(), 1); // opening a shift resets it, not signing out
         QCOMPARE(invoiceNumbers(repo.getCachedInvoices()), range(1, 2));
 
@@ -384,11 +384,11 @@ private Q_SLOTS:
     {
         InvoiceRepository repo{fx->session};
         repo.saveInvoiceNo(QStringLiteral("inv-5"));
-        QVERIFY(AppLocalStorage::appendToList(StorageKeys::invoice, QStringLiteral(R"({"invoice_no": "inv-7"})")));
-        QVERIFY(AppLocalStorage::appendToList(StorageKeys::chargingInvoices, QStringLiteral(R"({"invoice_no": "inv-9"})")));
-        QVERIFY(AppLocalStorage::appendToList(StorageKeys::refusedInvoices,
+        QVERIFY(fx->store.appendToList(StorageKeys::invoice, QStringLiteral(R"({"invoice_no": "inv-7"})")));
+        QVERIFY(fx->store.appendToList(StorageKeys::chargingInvoices, QStringLiteral(R"({"invoice_no": "inv-9"})")));
+        QVERIFY(fx->store.appendToList(StorageKeys::refusedInvoices,
                                               QStringLiteral(R"({"message": "m", "invoice": {"invoice_no": "inv-8"}})")));
-        QVERIFY(AppLocalStorage::appendToList(StorageKeys::todayInvoices, QStringLiteral(R"({"invoice_no": "shop-3"})")));
+        QVERIFY(fx->store.appendToList(StorageKeys::todayInvoices, QStringLiteral(R"({"invoice_no": "shop-3"})")));
         InvoiceRepository(fx->session).noteJournaledNumbers();
         QCOMPARE(repo.takeNextInvoiceNo(), QStringLiteral("inv-10"));
         QCOMPARE(InvoiceRepository(fx->session).highestUsedInvoiceNo(QStringLiteral("shop-1")), QStringLiteral("shop-3"));
@@ -396,16 +396,16 @@ private Q_SLOTS:
 
     void signOutWithAnEmptyQueueRemovesIt()
     {
-        AppLocalStorage::saveData(StorageKeys::invoice, QStringLiteral("[]"));
+        fx->store.saveData(StorageKeys::invoice, QStringLiteral("[]"));
         QCOMPARE(InvoiceRepository(fx->session).clearInvoicesData(), qsizetype(0));
-        QVERIFY(!AppLocalStorage::getData(StorageKeys::invoice).isValid());
+        QVERIFY(!fx->store.getData(StorageKeys::invoice).isValid());
     }
 
     void signOutKeepsAnUnreadableQueue()
     {
-        AppLocalStorage::saveData(StorageKeys::invoice, QStringLiteral("{broken"));
+        fx->store.saveData(StorageKeys::invoice, QStringLiteral("{broken"));
         QVERIFY(!InvoiceRepository(fx->session).clearInvoicesData());
-        QCOMPARE(AppLocalStorage::getData(StorageKeys::invoice).toString(), QStringLiteral("{broken"));
+        QCOMPARE(fx->store.getData(StorageKeys::invoice).toString(), QStringLiteral("{broken"));
     }
 };
 

@@ -7,7 +7,6 @@
 #include "../repository/repository_fixture.h"
 #include "core/utils/feedback_bridge.h"
 #include "core/model/invoice/pending_invoice.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/orders_repo.h"
 #include "core/repository/storage_keys.h"
 #include "core/repository/tables_categories_repository.h"
@@ -107,7 +106,7 @@ private Q_SLOTS:
     {
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-all-tables"), 200, Json{{"status", 1}});
         QVERIFY(await(TablesRepository(fx.session.store()).getTables()).isEmpty());
-        QCOMPARE(AppLocalStorage::getText(StorageKeys::tables), QStringLiteral("[]"));
+        QCOMPARE(fx.store.getText(StorageKeys::tables), QStringLiteral("[]"));
         QVERIFY(!TablesRepository(fx.session.store()).getCachedTables()); // the next start loads again
     }
 
@@ -115,7 +114,7 @@ private Q_SLOTS:
     {
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-all-tables"), 500, Json::object());
         QVERIFY(await(TablesRepository(fx.session.store()).getTables()).isEmpty());
-        QVERIFY(!AppLocalStorage::getData(StorageKeys::tables).isValid());
+        QVERIFY(!fx.store.getData(StorageKeys::tables).isValid());
         QVERIFY(toasts.isEmpty());
 
         // A refused GET fails the call: the open screen gets the notice...
@@ -142,7 +141,7 @@ private Q_SLOTS:
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-all-tables"), 200,
                       Json{{"tables", Json::array({{{"id", 1}}, {{"id", "two"}}})}});
         QVERIFY(failureOf(TablesRepository(fx.session.store()).getTables()).contains(QStringLiteral("data format error")));
-        QVERIFY(!AppLocalStorage::getData(StorageKeys::tables).isValid());
+        QVERIFY(!fx.store.getData(StorageKeys::tables).isValid());
     }
 
     void freeingAndMovingTables()

@@ -563,7 +563,7 @@ private Q_SLOTS:
         fx->openPay();
         fx->pay.setNotesText(QString(64 * 1024, QLatin1Char('n')));
         {
-            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
+            QSqlDatabase db = fx->connection();
             QSqlQuery q(db);
             QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
             QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toLongLong() + 2)));
@@ -578,7 +578,7 @@ private Q_SLOTS:
 
         // Room again, and the cashier rings up something else: the number
         // the failed sale was to take is the next sale's, none is skipped.
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
+        QSqlDatabase db = fx->connection();
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = 1073741823")));
         fx->pay.setNotesText({});
         fx->cart.deleteData();
@@ -830,7 +830,7 @@ private Q_SLOTS:
         fx->add(product(1, 10));
         fx->openPay(true, false);
         fx->pay.setNotesText(QString(64 * 1024, QLatin1Char('n')));
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
+        QSqlDatabase db = fx->connection();
         qint64 pages = 0;
         {
             QSqlQuery q(db);
@@ -870,10 +870,10 @@ private Q_SLOTS:
         never.start();
         fx->pay.setCardTerminal([&](double) { return never.future(); });
         const QFuture<void> run = fx->pay.finishPayment(nullptr, false);
-        QTRY_COMPARE(AppLocalStorage::getList(StorageKeys::chargingInvoices).size(), 1);
+        QTRY_COMPARE(fx->store.getList(StorageKeys::chargingInvoices).size(), 1);
         // What a restart finds.
         QCOMPARE(InvoiceRepository(fx->session).recoverCharging(), 1);
-        QVERIFY(AppLocalStorage::getList(StorageKeys::chargingInvoices).isEmpty());
+        QVERIFY(fx->store.getList(StorageKeys::chargingInvoices).isEmpty());
         const QList<RefusedInvoice> refused = InvoiceRepository(fx->session).getRefusedInvoices();
         QCOMPARE(refused.size(), 1);
         QCOMPARE(refused[0].sale.total, 11.5);
@@ -949,7 +949,7 @@ private Q_SLOTS:
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
         QCOMPARE(fx->posts().size(), 1);
-        QVERIFY(AppLocalStorage::getList(StorageKeys::chargingInvoices).isEmpty());
+        QVERIFY(fx->store.getList(StorageKeys::chargingInvoices).isEmpty());
         const QList<RefusedInvoice> refused = InvoiceRepository(fx->session).getRefusedInvoices();
         QCOMPARE(refused.size(), reachable ? 1 : 0);
         QCOMPARE(fx->feedback.dialogs.contains(QStringLiteral("cardAnswerUnknownNow")), reachable);
@@ -1123,7 +1123,7 @@ private Q_SLOTS:
         fx->openPay(true, false);
         QFuture<void> run = fx->pay.finishPayment(nullptr, false);
         if (road == "restart") {
-            QTRY_COMPARE(AppLocalStorage::getList(StorageKeys::chargingInvoices).size(), 1);
+            QTRY_COMPARE(fx->store.getList(StorageKeys::chargingInvoices).size(), 1);
             QCOMPARE(InvoiceRepository(fx->session).recoverCharging(), 1);
         } else {
             await(run);

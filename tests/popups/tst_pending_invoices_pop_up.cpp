@@ -12,12 +12,12 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/cubit/home/invoice/print_request.h"
 #include "core/pricing/money.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 #include "core/utils/multi_window_service.h"
+#include "store_fixture.h"
 #include "test_support.h"
 #include "ui/resources/app_theme.h"
 #include "ui/screens/home/body/invoice/pop_ups/pending_invoices_model.h"
@@ -154,29 +154,28 @@ class TestPendingInvoicesPopUp : public QObject
 {
     Q_OBJECT
     std::optional<QTemporaryDir> _data;
-    std::optional<Session> session; // each test's own
+    std::optional<StoreFixture> own; // each test's own store and session
 
 private Q_SLOTS:
     void initTestCase() { MultiWindowService::setDisplayChannel({}); }
     void init()
     {
-        session.emplace();
+        own.emplace();
         _data.emplace();
         useFreshDataDir(_data->path());
-        QVERIFY(AppLocalStorage::init(QDir(_data->path()).filePath(QStringLiteral("store.sqlite"))));
-        useLanguage(*session, QStringLiteral("en"));
+        QVERIFY(own->store.init(QDir(_data->path()).filePath(QStringLiteral("store.sqlite"))));
+        useLanguage(own->session, QStringLiteral("en"));
     }
     void cleanup()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AppLocalStorage::close();
-        session.reset();
+        own.reset();
     }
 
     void nothingParked()
     {
-        Home home(*session);
-        showPendingInvoices(*session, &home.provider, home.provider.invoiceCubit());
+        Home home(own->session);
+        showPendingInvoices(own->session, &home.provider, home.provider.invoiceCubit());
         AppAlertDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = home.open<AppAlertDialog>()));
         QVERIFY(!home.open<PendingInvoicesPopUp>());
@@ -195,11 +194,11 @@ private Q_SLOTS:
     void rowsOldestFirstAndRemovingOne()
     {
         QFETCH(QString, language);
-        useLanguage(*session, language);
-        InvoiceRepository repository{*session};
+        useLanguage(own->session, language);
+        InvoiceRepository repository{own->session};
         for (int n = 0; n < 3; ++n)
             QVERIFY(repository.savePendingInvoices(parked(100 + n, QStringLiteral("Customer %1").arg(n), 10, n)));
-        Home home(*session);
+        Home home(own->session);
         PendingInvoicesPopUp *popUp = home.openPending();
         QCOMPARE(popUp->model()->rowCount(), 3);
         QCOMPARE(popUp->model()->index(0).data(PendingInvoicesModel::CustomerRole).toString(), QStringLiteral("Customer 0"));
@@ -213,7 +212,7 @@ private Q_SLOTS:
         home.click(popUp, 1, Zone::Remove);
         QTRY_VERIFY(home.toastShown(QStringLiteral("invoiceDeleted")));
         QTRY_VERIFY(!home.open<PendingInvoicesPopUp>());
-        QCOMPARE(storedNames(*session), (QStringList{"Customer 0", "Customer 2"}));
+        QCOMPARE(storedNames(own->session), (QStringList{"Customer 0", "Customer 2"}));
         QVERIFY(home.provider.invoiceCubit()->selectedProducts().isEmpty());
     }
 
@@ -231,9 +230,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         QFETCH(QSize, size);
-        useLanguage(*session, language);
-        QVERIFY(InvoiceRepository{*session}.savePendingInvoices(parked(100, QStringLiteral("Customer 0"), 10, 0)));
-        Home home(*session);
+        useLanguage(own->session, language);
+        QVERIFY(InvoiceRepository{own->session}.savePendingInvoices(parked(100, QStringLiteral("Customer 0"), 10, 0)));
+        Home home(own->session);
         ScreenUtil::setWindowSize(QSizeF(size));
         home.provider.resize(size);
         PendingInvoicesPopUp *popUp = home.openPending();
@@ -268,8 +267,8 @@ private Q_SLOTS:
     // pop-up open and everything as it was.
     void restoringAsksWhenTheCartHasLines()
     {
-        QVERIFY(InvoiceRepository(*session).savePendingInvoices(parked(100, QStringLiteral("Saleh"))));
-        Home home(*session);
+        QVERIFY(InvoiceRepository(own->session).savePendingInvoices(parked(100, QStringLiteral("Saleh"))));
+        Home home(own->session);
         InvoiceCubit *cart = home.provider.invoiceCubit();
         Product tea;
         tea.id = 99;
@@ -285,7 +284,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!home.question(QStringLiteral("ensure_show")));
         QCOMPARE(home.open<PendingInvoicesPopUp>(), popUp);
         QCOMPARE(cart->selectedProducts().value(0).id, std::optional<qint64>(99));
-        QCOMPARE(storedNames(*session), QStringList{"Saleh"});
+        QCOMPARE(storedNames(own->session), QStringList{"Saleh"});
 
         home.click(popUp, 0, Zone::Restore);
         QTRY_VERIFY((question = home.question(QStringLiteral("ensure_show"))));
@@ -295,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(cart->total(), QStringLiteral("115.00"));
         // The tea cart could not be parked (no customer): it is replaced, the
         // parked cart left the list.
-        QVERIFY(InvoiceRepository(*session).getPendingInvoices().isEmpty());
+        QVERIFY(InvoiceRepository(own->session).getPendingInvoices().isEmpty());
     }
 
     // PDF and print take the parked cart's sale form with the live cart's
@@ -309,8 +308,8 @@ private Q_SLOTS:
     void pdfAndPrintLeaveEverythingInPlace()
     {
         QFETCH(int, zone);
-        QVERIFY(InvoiceRepository(*session).savePendingInvoices(parked(100, QStringLiteral("Saleh"), 10)));
-        Home home(*session);
+        QVERIFY(InvoiceRepository(own->session).savePendingInvoices(parked(100, QStringLiteral("Saleh"), 10)));
+        Home home(own->session);
         InvoiceCubit *cart = home.provider.invoiceCubit();
         Product tea;
         tea.id = 99;
@@ -331,7 +330,7 @@ private Q_SLOTS:
         }
         QCOMPARE(sale->total, 103.5);
         QCOMPARE(sale->tax, 13.5);
-        QCOMPARE(storedNames(*session), QStringList{"Saleh"});
+        QCOMPARE(storedNames(own->session), QStringList{"Saleh"});
         QCOMPARE(cart->selectedProducts().size(), 1);
     }
 
@@ -340,14 +339,14 @@ private Q_SLOTS:
     {
         const Json broken = Json::parse(R"({"customer": {"id": 2}, "counters": ["two"]})");
         Json list = Json::array({broken, parked(100, QStringLiteral("Saleh")).toJson()});
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::pendingInvoice, QString::fromStdString(list.dump())));
-        Home home(*session);
+        QVERIFY(own->store.saveData(StorageKeys::pendingInvoice, QString::fromStdString(list.dump())));
+        Home home(own->session);
         PendingInvoicesPopUp *popUp = home.openPending();
         QCOMPARE(popUp->model()->rowCount(), 1);
         QTRY_VERIFY(home.toastShown(QStringLiteral("somePendingInvoicesUnreadable")));
         home.click(popUp, 0, Zone::Remove);
         QTRY_VERIFY(!home.open<PendingInvoicesPopUp>());
-        const Json kept = Json::parse(AppLocalStorage::getText(StorageKeys::pendingInvoice).toStdString());
+        const Json kept = Json::parse(own->store.getText(StorageKeys::pendingInvoice).toStdString());
         QCOMPARE(kept.dump(), Json::array({broken}).dump());
     }
 };

@@ -6,8 +6,8 @@
 #include "printing/esc_pos_error.h"
 #include "printing/esc_pos_generator.h"
 #include "printing/esc_printer_service.h"
-#include "core/repository/app_local_storage.h"
 #include "escpos_test_decoder.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -26,7 +26,7 @@ const QByteArray pulse = hex("1B 70 30 33 30");
 
 } // namespace
 
-class TestEscPosOutput : public QObject
+class TestEscPosOutput : public QObject, StoreFixture
 {
     Q_OBJECT
     QTemporaryDir dir;
@@ -35,10 +35,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         useFreshDataDir(dir.path());
-        QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
+        QVERIFY(store.init(dir.filePath(QStringLiteral("store.sqlite"))));
         QVERIFY(CapabilityProfile::loadProfiles());
     }
-    void cleanupTestCase() { AppLocalStorage::close(); }
+    void cleanupTestCase() { store.close(); }
 
     // The whole stream of a one-row receipt on 58 mm paper with the pulse.
     void receipt384x1WithPulse()

@@ -7,12 +7,12 @@
 #include "printing/capability_profile.h"
 #include "printing/esc_printer_service.h"
 #include "printing/network_printer_client.h"
-#include "core/repository/app_local_storage.h"
 #include "escpos_test_decoder.h"
 #include "loopback_printer.h"
 #include "printer_link/int_parsing.h"
 #include "printer_link/network_printer_manager.h"
 #include "socket_deletion_watch.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -39,7 +39,7 @@ QImage noiseImage(int w, int h)
 
 } // namespace
 
-class TestNetworkPrinter : public QObject
+class TestNetworkPrinter : public QObject, StoreFixture
 {
     Q_OBJECT
     QTemporaryDir dir;
@@ -48,9 +48,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         useFreshDataDir(dir.path());
-        QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
+        QVERIFY(store.init(dir.filePath(QStringLiteral("store.sqlite"))));
     }
-    void cleanupTestCase() { AppLocalStorage::close(); }
+    void cleanupTestCase() { store.close(); }
 
     void chunkBy_data()
     {

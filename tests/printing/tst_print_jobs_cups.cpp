@@ -8,10 +8,10 @@
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
 #include "printing/capability_profile.h"
 #include "core/helpers/invoice/receipt_builder.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
 #include "escpos_test_decoder.h"
 #include "receipt_samples.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -30,10 +30,9 @@ POSPrinterPtr queue(const QString &name)
 
 // Sale receipts through the private cupsd of the fixture (CUPS_SERVER); its
 // queue CAPQ writes every job into ZORVI_CUPSD_DIR/out/capq.bin.
-class TestPrintJobsCups : public QObject
+class TestPrintJobsCups : public QObject, StoreFixture
 {
     Q_OBJECT
-    Session session; // the one the holders are handed
     QTemporaryDir dir;
 
 private Q_SLOTS:
@@ -41,11 +40,11 @@ private Q_SLOTS:
     {
         QVERIFY2(qEnvironmentVariableIsSet("CUPS_SERVER"), "run through ctest: the private cupsd fixture");
         useFreshDataDir(dir.path());
-        QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
+        QVERIFY(store.init(dir.filePath(QStringLiteral("store.sqlite"))));
         QVERIFY(CapabilityProfile::loadProfiles());
         QVERIFY(InvoiceRepository(session).savePrintCount(1));
     }
-    void cleanupTestCase() { AppLocalStorage::close(); }
+    void cleanupTestCase() { store.close(); }
 
     // The receipt reaches the spooler's device as one raw job; an unknown
     // queue is a failure that names the printer, and the sale is untouched.

@@ -11,13 +11,13 @@
 #include "core/helpers/invoice/mini_invoice_generator.h"
 #include "core/helpers/invoice/receipt_builder.h"
 #include "core/model/init/invoice_settings.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "escpos_test_decoder.h"
 #include "loopback_printer.h"
 #include "receipt_samples.h"
 #include "socket_deletion_watch.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -56,15 +56,14 @@ int count(const QStringList &commands, const QString &what) { return int(command
 
 } // namespace
 
-class TestPrintersCubit : public QObject
+class TestPrintersCubit : public QObject, StoreFixture
 {
     Q_OBJECT
-    Session session; // the one the holders are handed
     QTemporaryDir dir;
     std::unique_ptr<PrintersCubit> printers;
     Recorder feedback;
 
-    void store(qint64 copies, bool drawer, QList<InvoiceSettings::Switch> on, const QString &map)
+    void storeSettings(qint64 copies, bool drawer, QList<InvoiceSettings::Switch> on, const QString &map)
     {
         InvoiceRepository repo{session};
         QVERIFY(repo.savePaperSize(PaperSize::mm80));
@@ -73,21 +72,21 @@ class TestPrintersCubit : public QObject
         for (auto sw : on)
             s[sw] = true;
         QVERIFY(repo.saveInvoiceSettings(s));
-        QVERIFY(AppLocalStorage::saveData(QStringLiteral("open_drawer"), drawer));
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::printersCatId, map));
+        QVERIFY(store.saveData(QStringLiteral("open_drawer"), drawer));
+        QVERIFY(store.saveData(StorageKeys::printersCatId, map));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
         useFreshDataDir(dir.path());
-        QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
+        QVERIFY(store.init(dir.filePath(QStringLiteral("store.sqlite"))));
         QVERIFY(CapabilityProfile::loadProfiles());
     }
     void init()
     {
         // Each case starts as a first start: no printer chosen before.
-        QVERIFY(AppLocalStorage::removeData(StorageKeys::chosenPrinter));
+        QVERIFY(store.removeData(StorageKeys::chosenPrinter));
         printers = std::make_unique<PrintersCubit>(session);
         printers->setFeedback(&feedback);
         printers->setHtmlRenderer(fakeHtml);
@@ -95,7 +94,7 @@ private Q_SLOTS:
         feedback = Recorder{};
     }
     void cleanup() { printers.reset(); }
-    void cleanupTestCase() { AppLocalStorage::close(); }
+    void cleanupTestCase() { store.close(); }
 
     // A paid sale, the first job after start-up: the connection receipt, two
     // copies of the receipt, one drawer pulse (cash was paid), the
@@ -108,7 +107,7 @@ private Q_SLOTS:
         LoopbackPrinter till;
         LoopbackPrinter kitchen;
         printers->setNetworkPort(kitchen.port());
-        store(2, true, {InvoiceSettings::PrintCats}, QStringLiteral(R"({"127.0.0.1": 9, "127.0.0.9": null})"));
+        storeSettings(2, true, {InvoiceSettings::PrintCats}, QStringLiteral(R"({"127.0.0.1": 9, "127.0.0.9": null})"));
         const Invoice sale = receipt_samples::sale();
         await(printers->printInvoice(PrintRequest{.invData = sale}, receipt_samples::data(), printerAt(till.port())), 60000);
         QVERIFY2(feedback.failures.isEmpty(), qPrintable(feedback.failures.value(0).why));
@@ -169,7 +168,7 @@ private Q_SLOTS:
         QFETCH(bool, reprint);
         QFETCH(int, tickets);
         LoopbackPrinter till;
-        store(copies, drawer, {}, QStringLiteral(R"({"127.0.0.1": 123123})"));
+        storeSettings(copies, drawer, {}, QStringLiteral(R"({"127.0.0.1": 123123})"));
         printers->setNetworkPort(till.port());
         Invoice sale = receipt_samples::sale();
         QList<Payments> payments = *sale.payments;
@@ -204,7 +203,7 @@ private Q_SLOTS:
     void failedPrintsSayWhyAndReprint()
     {
         QFETCH(QString, fault);
-        store(1, false, {}, QStringLiteral("{}"));
+        storeSettings(1, false, {}, QStringLiteral("{}"));
         quint16 port = closedPort();
         std::unique_ptr<LoopbackPrinter> till;
         if (fault != QLatin1String("refuses")) {
@@ -243,7 +242,7 @@ private Q_SLOTS:
     // is gone, and the job just ends (no continuation runs on the dead holder).
     void closingMidPrintEndsTheJobQuietly()
     {
-        store(1, false, {}, QStringLiteral("{}"));
+        storeSettings(1, false, {}, QStringLiteral("{}"));
         LoopbackPrinter till;
         till.answerStatus = false;
         QFuture<void> job = printers->printInvoice(PrintRequest{.invData = receipt_samples::sale()}, receipt_samples::data(),
@@ -261,7 +260,7 @@ private Q_SLOTS:
     void aReceiptThatCannotBeDrawnIsToldWithAReprint()
     {
         LoopbackPrinter till;
-        store(1, true, {InvoiceSettings::ShowSeal, InvoiceSettings::PrintCats}, QStringLiteral("{}"));
+        storeSettings(1, true, {InvoiceSettings::ShowSeal, InvoiceSettings::PrintCats}, QStringLiteral("{}"));
         await(printers->connect(printerAt(till.port())), 30000);
         till.received.clear();
         Invoice unstampable = receipt_samples::sale();
@@ -287,7 +286,7 @@ private Q_SLOTS:
     // be drawn is told as a failed PDF.
     void pdfPreviewIsDrawnOffTheUiThread()
     {
-        store(1, false, {InvoiceSettings::ShowSeal}, QStringLiteral("{}"));
+        storeSettings(1, false, {InvoiceSettings::ShowSeal}, QStringLiteral("{}"));
         const QFuture<QString> shown = printers->showPDF(receipt_samples::sale(), receipt_samples::data());
         QVERIFY(!shown.isFinished());
         const QString path = await(shown, 30000);
@@ -322,7 +321,7 @@ private Q_SLOTS:
         QFETCH(int, dots);
         LoopbackPrinter till;
         LoopbackPrinter kitchen;
-        store(1, false, {}, QStringLiteral(R"({"127.0.0.1:%1": 9})").arg(kitchen.port()));
+        storeSettings(1, false, {}, QStringLiteral(R"({"127.0.0.1:%1": 9})").arg(kitchen.port()));
         QVERIFY(InvoiceRepository(session).savePaperSize(PaperSize(paper)));
         await(printers->printInvoice(PrintRequest{.invData = receipt_samples::sale()}, receipt_samples::data(), printerAt(till.port())),
               60000);
@@ -338,7 +337,7 @@ private Q_SLOTS:
     void jobsQueueInOrder()
     {
         LoopbackPrinter till;
-        store(1, false, {}, QStringLiteral("{}"));
+        storeSettings(1, false, {}, QStringLiteral("{}"));
         await(printers->connect(printerAt(till.port())), 30000);
         till.received.clear();
         Invoice first = receipt_samples::sale();
@@ -360,7 +359,7 @@ private Q_SLOTS:
     void todaysSales()
     {
         LoopbackPrinter till;
-        store(3, true, {InvoiceSettings::PrintCats}, QStringLiteral("{}"));
+        storeSettings(3, true, {InvoiceSettings::PrintCats}, QStringLiteral("{}"));
         Sales sales;
         sales.totalSales = 500;
         await(printers->printInvoice(PrintRequest{.todaysSales = sales}, receipt_samples::data(), printerAt(till.port())), 60000);
@@ -378,17 +377,17 @@ private Q_SLOTS:
         cardSale.payments = QList<Payments>{cashSale.payments->last()};
         QVERIFY(printers->openDrawerAfter(cashSale).isFinished()); // no printer chosen: nothing
         LoopbackPrinter till;
-        store(1, false, {}, QStringLiteral("{}"));
+        storeSettings(1, false, {}, QStringLiteral("{}"));
         await(printers->connect(printerAt(till.port())), 30000);
         till.received.clear();
         await(printers->openDrawerAfter(cashSale), 20000);
-        store(1, true, {}, QStringLiteral("{}"));
+        storeSettings(1, true, {}, QStringLiteral("{}"));
         await(printers->openDrawerAfter(cardSale), 20000);
         QVERIFY(till.received.isEmpty());
         await(printers->openDrawerAfter(cashSale), 20000);
         QCOMPARE(decodeEscPos(till.received).commands, QStringList{QStringLiteral("pulse pin2 51 48")});
 
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::networkPrinters, QStringLiteral(R"(["10.0.0.5:9101", "10.0.0.6"])")));
+        QVERIFY(store.saveData(StorageKeys::networkPrinters, QStringLiteral(R"(["10.0.0.5:9101", "10.0.0.6"])")));
         NetworkScanOptions scan;
         scan.port = closedPort();
         scan.timeoutMs = 15000;
@@ -411,7 +410,7 @@ private Q_SLOTS:
     void chosenPrinterSurvivesARestart()
     {
         LoopbackPrinter till;
-        store(1, false, {}, QStringLiteral("{}"));
+        storeSettings(1, false, {}, QStringLiteral("{}"));
         await(printers->connect(printerAt(till.port())), 30000);
         QVERIFY(printers->selectedPrinter());
 
@@ -431,7 +430,7 @@ private Q_SLOTS:
 
         for (const QString &stored : {QStringLiteral("not json"), QStringLiteral(R"({"kind": "network"})"),
                                       QStringLiteral(R"({"kind": "fax", "address": "1.2.3.4"})")}) {
-            QVERIFY(AppLocalStorage::saveData(StorageKeys::chosenPrinter, stored));
+            QVERIFY(store.saveData(StorageKeys::chosenPrinter, stored));
             QVERIFY2(!PrintersCubit(session).selectedPrinter(), qPrintable(stored));
         }
     }

@@ -9,7 +9,6 @@
 #include "../shell/shell_fixture.h"
 #include "../widgets2/widgets2_fixture.h"
 #include "core/cubit/home/invoice/printers/printers_cubit.h"
-#include "core/repository/app_local_storage.h"
 #include "core/utils/app_localizations.h"
 #include "core/repository/printers_repo.h"
 #include "core/repository/storage_keys.h"
@@ -26,8 +25,7 @@
 class TestPrintersScreen : public QObject
 {
     Q_OBJECT
-    Session session; // handed to the tested code
-    std::unique_ptr<ShellFixture> shell;
+    std::unique_ptr<ShellFixture> shell; // its session is handed to the tested code
     std::unique_ptr<PrintersCubit> printers;
 
     // The scan probes the test's own address only, on the test's port, so
@@ -46,7 +44,7 @@ private Q_SLOTS:
     void init()
     {
         shell = std::make_unique<ShellFixture>();
-        printers = std::make_unique<PrintersCubit>(session);
+        printers = std::make_unique<PrintersCubit>(shell->session);
         keepScanLocal(closedPort());
     }
     void cleanup()
@@ -82,50 +80,50 @@ private Q_SLOTS:
     // and an empty one are refused. The field refuses what no address is.
     void manualPrinters()
     {
-        PrintersScreen screen(printers.get(), session);
+        PrintersScreen screen(printers.get(), shell->session);
         screen.resize(1100, 600);
         screen.show();
         QTest::keyClicks(screen.ipField(), QStringLiteral("10.0.0.5x"));
         QCOMPARE(screen.ipField()->text(), QStringLiteral("10.0.0.5"));
         QTest::keyClicks(screen.portField(), QStringLiteral("9101"));
         screen.addManualPrinter();
-        QCOMPARE(PrintersRepo(session.store()).getNetworkPrinter(), QStringList{QStringLiteral("10.0.0.5:9101")});
+        QCOMPARE(PrintersRepo(shell->store).getNetworkPrinter(), QStringList{QStringLiteral("10.0.0.5:9101")});
         QVERIFY(screen.ipField()->text().isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return screen.printerList()->model()->rowCount() >= 1; }, 10000));
         QTest::keyClicks(screen.ipField(), QStringLiteral("10.0.0.5"));
         screen.addManualPrinter(); // listed already
         screen.ipField()->clear();
         screen.addManualPrinter(); // empty
-        QCOMPARE(PrintersRepo(session.store()).getNetworkPrinter().size(), 1);
+        QCOMPARE(PrintersRepo(shell->store).getNetworkPrinter().size(), 1);
 
         // Deleting a manual printer removes it from the list and the store.
         const int rows = screen.printerList()->model()->rowCount();
         screen.printerList()->tapDelete(rows - 1);
         QCOMPARE(screen.printerList()->model()->rowCount(), rows - 1);
-        QVERIFY(PrintersRepo(session.store()).getNetworkPrinter().isEmpty());
+        QVERIFY(PrintersRepo(shell->store).getNetworkPrinter().isEmpty());
     }
 
     // The printer-to-category map: a new entry with no category is stored
     // with null, a row's choice and a removal are stored at once.
     void categoryMap()
     {
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::categories, QStringLiteral(R"([{"id":7,"ar_name":"مشروبات","en_name":"Drinks"}])")));
+        QVERIFY(shell->store.saveData(StorageKeys::categories, QStringLiteral(R"([{"id":7,"ar_name":"مشروبات","en_name":"Drinks"}])")));
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("ar")));
         QApplication::setLayoutDirection(Qt::RightToLeft);
-        PrintersScreen screen(printers.get(), session);
+        PrintersScreen screen(printers.get(), shell->session);
         screen.resize(1100, 600);
         screen.show();
         QTest::keyClicks(screen.mapAddressField(), QStringLiteral("10.0.0.9"));
         screen.saveMapping();
-        QVERIFY(PrintersRepo(session.store()).getPrintersCatID().contains(QStringLiteral("10.0.0.9")));
-        QVERIFY(!PrintersRepo(session.store()).getPrintersCatID().value(QStringLiteral("10.0.0.9")));
+        QVERIFY(PrintersRepo(shell->store).getPrintersCatID().contains(QStringLiteral("10.0.0.9")));
+        QVERIFY(!PrintersRepo(shell->store).getPrintersCatID().value(QStringLiteral("10.0.0.9")));
         screen.saveMapping(); // the same address again is refused
-        QCOMPARE(PrintersRepo(session.store()).getPrintersCatID().size(), 1);
+        QCOMPARE(PrintersRepo(shell->store).getPrintersCatID().size(), 1);
         screen.setRowCategory(QStringLiteral("10.0.0.9"), PrintersCubit::allCategories);
-        QVERIFY(PrintersRepo(session.store()).getPrintersCatID().value(QStringLiteral("10.0.0.9")) == PrintersCubit::allCategories);
+        QVERIFY(PrintersRepo(shell->store).getPrintersCatID().value(QStringLiteral("10.0.0.9")) == PrintersCubit::allCategories);
         saveScreenshot(&screen, QStringLiteral("printers_screen"));
         screen.deleteMapping(QStringLiteral("10.0.0.9"));
-        QVERIFY(PrintersRepo(session.store()).getPrintersCatID().isEmpty());
+        QVERIFY(PrintersRepo(shell->store).getPrintersCatID().isEmpty());
         AppLocalizations::setCurrent(nullptr);
         QApplication::setLayoutDirection(Qt::LeftToRight);
     }
@@ -136,7 +134,7 @@ private Q_SLOTS:
     {
         LoopbackPrinter device;
         keepScanLocal(device.port());
-        Printers list(printers.get(), session.store(), true);
+        Printers list(printers.get(), shell->store, true);
         list.resize(500, 300);
         list.show();
         QVERIFY(QTest::qWaitFor([&] { return list.model()->rowCount() >= 1; }, 20000));
@@ -177,13 +175,13 @@ private Q_SLOTS:
         while (otherPort == port)
             otherPort = closedPort();
         const QString second = QStringLiteral("127.0.0.1:%1").arg(otherPort);
-        QVERIFY(PrintersRepo(session.store()).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(port)));
-        QVERIFY(PrintersRepo(session.store()).saveNetworkPrinter(second));
+        QVERIFY(PrintersRepo(shell->store).saveNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(port)));
+        QVERIFY(PrintersRepo(shell->store).saveNetworkPrinter(second));
         QWidget window;
         window.resize(1100, 600);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        showPrintersDialog(&window, printers.get(), session.store(), PrintRequest{}, ReceiptData{});
+        showPrintersDialog(&window, printers.get(), shell->store, PrintRequest{}, ReceiptData{});
         auto *list = window.findChild<Printers *>();
         QVERIFY(list);
         const QPointer<DialogFrame> frame = DialogFrame::of(list);

@@ -27,9 +27,9 @@
 #include "core/model/credit_invoice.h"
 #include "core/model/init/invoice_settings.h"
 #include "core/model/init/offer.h"
-#include "core/repository/app_local_storage.h"
 #include "printed_codes.h"
 #include "receipt_samples.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -56,7 +56,7 @@ QList<bool> switches(std::initializer_list<InvoiceSettings::Switch> on)
 
 } // namespace
 
-class TestReceipt : public QObject
+class TestReceipt : public QObject, StoreFixture
 {
     Q_OBJECT
     QTemporaryDir dir;
@@ -65,10 +65,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         useFreshDataDir(dir.path());
-        QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
+        QVERIFY(store.init(dir.filePath(QStringLiteral("store.sqlite"))));
         QVERIFY2(QFileInfo::exists(QStringLiteral("/usr/bin/zbarimg")), "zbarimg (zbar-tools) is needed to read codes back");
     }
-    void cleanupTestCase() { AppLocalStorage::close(); }
+    void cleanupTestCase() { store.close(); }
 
     // The QR on the receipt, read back by zbarimg, carries the posted sale's
     // own total and VAT, on every paper width; the receipt is exactly the
@@ -437,7 +437,7 @@ private Q_SLOTS:
     // stamp, coloured logo and drawer pulse included.
     void receiptBytesMatchThePngRoute()
     {
-        QVERIFY(AppLocalStorage::saveData(QStringLiteral("open_drawer"), true));
+        QVERIFY(store.saveData(QStringLiteral("open_drawer"), true));
         QImage logo(120, 60, QImage::Format_RGB32);
         logo.fill(QColor(200, 40, 90));
         QByteArray logoPng;
@@ -453,11 +453,10 @@ private Q_SLOTS:
                 drawn = displayPaid(drawn, sale.paymentStatus);
             const QByteArray png = ReceiptBuilder::greyPng(drawn);
             const QByteArray expected = ESCPrinterService(png).bytes(PrinterPaper::mm80, true);
-            LocalStore &store = AppLocalStorage::processStore();
             QCOMPARE(PrintersCubit::receiptBytes(sale, PrinterPaper::mm80, settings, data, PrintersCubit::opensDrawer(store, sale)),
                      expected);
         }
-        AppLocalStorage::removeData(QStringLiteral("open_drawer"));
+        store.removeData(QStringLiteral("open_drawer"));
     }
 
     // The print thread draws into memory it keeps for the next receipt: what

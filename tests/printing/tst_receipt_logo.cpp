@@ -13,12 +13,12 @@
 #include "core/helpers/invoice/receipt_logo.h"
 #include "core/helpers/invoice/todays_sales.h"
 #include "core/model/init/invoice_settings.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "escpos_test_decoder.h"
 #include "loopback_printer.h"
 #include "receipt_samples.h"
+#include "store_fixture.h"
 #include "test_support.h"
 #include "ui_watch.h"
 
@@ -40,17 +40,16 @@ POSPrinterPtr printerAt(quint16 port)
 
 } // namespace
 
-class TestReceiptLogo : public QObject
+class TestReceiptLogo : public QObject, StoreFixture
 {
     Q_OBJECT
-    Session session; // the one the holders are handed
     QTemporaryDir dir;
 
 private Q_SLOTS:
     void initTestCase()
     {
         useFreshDataDir(dir.path());
-        QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
+        QVERIFY(store.init(dir.filePath(QStringLiteral("store.sqlite"))));
         QVERIFY(CapabilityProfile::loadProfiles());
         InvoiceRepository repo{session};
         QVERIFY(repo.savePaperSize(PaperSize::mm80));
@@ -59,9 +58,9 @@ private Q_SLOTS:
         settings[InvoiceSettings::ShowLogo] = true;
         QVERIFY(repo.saveInvoiceSettings(settings));
     }
-    void cleanupTestCase() { AppLocalStorage::close(); }
+    void cleanupTestCase() { store.close(); }
     // Each case prints on its own loopback printer: none is remembered from the last.
-    void init() { AppLocalStorage::removeData(StorageKeys::chosenPrinter); }
+    void init() { store.removeData(StorageKeys::chosenPrinter); }
 
     // Logos over a bound (too tall for the paper, too flat, too many
     // pixels) print the receipt without them, through the print job, with a

@@ -14,13 +14,13 @@
 #include "core/helpers/invoice/size_chart.h"
 #include "core/model/init/invoice_settings.h"
 #include "core/model/tailoring/sizes_model.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
 #include "escpos_test_decoder.h"
 #include "loopback_printer.h"
 #include "receipt_samples.h"
 #include "size_samples.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -68,24 +68,23 @@ int rowOf(const QImage &printed, const QImage &picture, int x)
 
 } // namespace
 
-class TestSizeChartPrint : public QObject
+class TestSizeChartPrint : public QObject, StoreFixture
 {
     Q_OBJECT
-    Session session; // the one the holders are handed
     QTemporaryDir dir;
 
 private Q_SLOTS:
     void initTestCase()
     {
         useFreshDataDir(dir.path());
-        QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
+        QVERIFY(store.init(dir.filePath(QStringLiteral("store.sqlite"))));
         QVERIFY(CapabilityProfile::loadProfiles());
         InvoiceRepository repo{session};
         QVERIFY(repo.savePaperSize(PaperSize::mm80));
         QVERIFY(repo.savePrintCount(1));
         QVERIFY(repo.saveInvoiceSettings(QList<bool>(InvoiceSettings::SwitchCount, false)));
     }
-    void cleanupTestCase() { AppLocalStorage::close(); }
+    void cleanupTestCase() { store.close(); }
 
     void chartReachesThePrinterUnderItsLine_data()
     {
@@ -97,7 +96,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, gender);
         // No printer chosen before: this case's printer takes the job.
-        QVERIFY(AppLocalStorage::removeData(StorageKeys::chosenPrinter));
+        QVERIFY(store.removeData(StorageKeys::chosenPrinter));
         LoopbackPrinter till;
         PrintersCubit printers(session);
         printers.setTimeouts(3000, 3000, 3000);

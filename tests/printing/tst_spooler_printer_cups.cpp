@@ -5,15 +5,15 @@
 #include <QTest>
 
 #include "printing/esc_printer_service.h"
-#include "core/repository/app_local_storage.h"
 #include "escpos_test_decoder.h"
 #include "printer_link/usb_printer_manager.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 // Runs against the private cupsd of the test fixture (CUPS_SERVER points at
 // its socket); its queues CAPQ and CAPQ2 pass every job through unchanged
 // into ZORVI_CUPSD_DIR/out/<queue>.bin.
-class TestSpoolerPrinter : public QObject
+class TestSpoolerPrinter : public QObject, StoreFixture
 {
     Q_OBJECT
     QString cupsDir;
@@ -52,9 +52,9 @@ private Q_SLOTS:
         QVERIFY2(!cupsDir.isEmpty() && qEnvironmentVariableIsSet("CUPS_SERVER"),
                  "run through ctest: the private cupsd fixture sets CUPS_SERVER and ZORVI_CUPSD_DIR");
         useFreshDataDir(dir.path());
-        QVERIFY(AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))));
+        QVERIFY(store.init(dir.filePath(QStringLiteral("store.sqlite"))));
     }
-    void cleanupTestCase() { AppLocalStorage::close(); }
+    void cleanupTestCase() { store.close(); }
 
     void listsDestinations()
     {
@@ -82,7 +82,7 @@ private Q_SLOTS:
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         receipt.save(&buffer, "PNG");
-        AppLocalStorage::saveData(QStringLiteral("open_drawer"), true);
+        store.saveData(QStringLiteral("open_drawer"), true);
         const QByteArray stream = await(ESCPrinterService(png).getBytes(PrinterPaper::mm58, true));
 
         QByteArray everyByte;

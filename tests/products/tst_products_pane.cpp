@@ -30,7 +30,7 @@
 namespace {
 
 // A stored catalogue of n products written as text (quick to make for 100,000).
-void storeCatalogue(int n, int pinnedEvery = 0)
+void storeCatalogue(LocalStore &store, int n, int pinnedEvery = 0)
 {
     QString text = QStringLiteral("[");
     for (int i = 0; i < n; ++i) {
@@ -46,8 +46,8 @@ void storeCatalogue(int n, int pinnedEvery = 0)
                     .arg(pinnedEvery && i % pinnedEvery == 0 ? QStringLiteral("true") : QStringLiteral("false"));
     }
     text += QLatin1Char(']');
-    AppLocalStorage::saveData(ProductsRepository::productsKey, text);
-    AppLocalStorage::saveData(ProductsRepository::totalKey, qint64(n));
+    store.saveData(ProductsRepository::productsKey, text);
+    store.saveData(ProductsRepository::totalKey, qint64(n));
 }
 
 } // namespace
@@ -71,7 +71,7 @@ private Q_SLOTS:
     // ones and then 30 at a time, and searches the whole catalogue.
     void bigCatalogueModel()
     {
-        storeCatalogue(100000, 10000);
+        storeCatalogue(bo.store, 100000, 10000);
         CategoriesRepository(bo.session.store()).saveCategories({}, {});
         // Offline: the back office's catalogue does not replace the stored one meanwhile.
         connectivity().handleChange(MyConnectivity::Kind::None);
@@ -107,7 +107,7 @@ private Q_SLOTS:
     // shown, never the whole catalogue.
     void everyProductPinnedIsShownAPageAtATime()
     {
-        storeCatalogue(5000, 1);
+        storeCatalogue(bo.store, 5000, 1);
         CategoriesRepository(bo.session.store()).saveCategories({}, {});
         connectivity().handleChange(MyConnectivity::Kind::None);
         ProductsCubit cubit{bo.session};
@@ -131,7 +131,7 @@ private Q_SLOTS:
     // another product are redrawn, the pinned ones in front stay as they are.
     void aSearchRedrawsOnlyTheTilesItChanges()
     {
-        storeCatalogue(5000, 1000);
+        storeCatalogue(bo.store, 5000, 1000);
         CategoriesRepository(bo.session.store()).saveCategories({}, {});
         connectivity().handleChange(MyConnectivity::Kind::None);
         ProductsCubit few{bo.session};

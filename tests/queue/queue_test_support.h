@@ -11,10 +11,10 @@
 #include "core/model/invoice.h"
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/repository/invoice_repository.h"
 #include "core/session/session.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 // True once the process is gone or a zombie: a killed child can act no more.
@@ -57,9 +57,9 @@ inline Invoice sale(int n, const QDateTime &at = QDateTime::currentDateTime())
 }
 
 // The stored session of a cashier of the given store.
-inline void signInStore(qint64 storeId)
+inline void signInStore(LocalStore &store, qint64 storeId)
 {
-    AppLocalStorage::saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", storeId}, {"user", {{"id", 1}}}});
+    store.saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", storeId}, {"user", {{"id", 1}}}});
 }
 
 inline void setOnline(bool online)
@@ -103,7 +103,7 @@ struct Feedback
 // signed-in cashier of store 7 whose machine is online, and the session the
 // tested code is handed (in English; the process's while the fixture lives,
 // for the screens that read that one).
-class QueueFixture
+class QueueFixture : public StoreFixture
 {
 public:
     QueueFixture()
@@ -111,16 +111,16 @@ public:
         Session::install(&session);
         session.language = QStringLiteral("en");
         storeFile = QDir(bo.dataDir()).filePath(QStringLiteral("zorvi_store.sqlite"));
-        if (!AppLocalStorage::init(storeFile))
+        if (!store.init(storeFile))
             qFatal("the local store could not be opened");
         ApiService::init(auth.tokens(), session);
         await(auth.setToken(bo->issueToken(1)));
-        signInStore(7);
+        signInStore(store, 7);
         setOnline(true);
     }
     ~QueueFixture()
     {
-        AppLocalStorage::close();
+        store.close();
         Session::install(nullptr);
     }
 
@@ -146,7 +146,6 @@ public:
         return out;
     }
 
-    Session session;
     BackOfficeFixture bo;
     AuthRepository auth;
     QString storeFile;

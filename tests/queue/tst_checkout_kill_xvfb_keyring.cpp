@@ -28,6 +28,7 @@
 #include "base/app_settings.h"
 #include "core/repository/storage_keys.h"
 #include "core/session/session.h"
+#include "store_fixture.h"
 
 using namespace queue_test;
 using Fault = BackOffice::Fault;
@@ -288,9 +289,10 @@ private Q_SLOTS:
         // switch of the settings screen as an earlier run left it on this
         // machine (the screen's switch rows cannot be read over the
         // accessibility bus, so this walk cannot turn it on itself).
-        QVERIFY(AppLocalStorage::init(storeFile()));
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::geideaOption, true));
-        AppLocalStorage::close(); // the program owns the store
+        StoreFixture till; // the program's store, while the program is not running
+        QVERIFY(till.store.init(storeFile()));
+        QVERIFY(till.store.saveData(StorageKeys::geideaOption, true));
+        till.store.close(); // the program owns the store
     }
     void cleanup()
     {
@@ -453,11 +455,12 @@ private Q_SLOTS:
         }
         killProgram();
 
-        QVERIFY(AppLocalStorage::init(storeFile()));
-        const QList<RefusedInvoice> refused = InvoiceRepository(Session::process()).getRefusedInvoices();
-        const QStringList today = invoiceNumbers(InvoiceRepository(Session::process()).getCachedInvoices(StorageKeys::todayInvoices));
-        const bool nothingCharging = AppLocalStorage::getList(StorageKeys::chargingInvoices).isEmpty();
-        AppLocalStorage::close();
+        StoreFixture till; // the program's store, read once the program is gone
+        QVERIFY(till.store.init(storeFile()));
+        const QList<RefusedInvoice> refused = InvoiceRepository(till.session).getRefusedInvoices();
+        const QStringList today = invoiceNumbers(InvoiceRepository(till.session).getCachedInvoices(StorageKeys::todayInvoices));
+        const bool nothingCharging = till.store.getList(StorageKeys::chargingInvoices).isEmpty();
+        till.store.close();
         QVERIFY(nothingCharging);
 
         // What the back office holds: each number once, with the approval it was posted with.

@@ -75,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(today(), range(1, 1));
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::invoicePath).isEmpty());
         // The queue holds the very JSON of the sale, under the key's list form.
-        const Json stored = Json::parse(AppLocalStorage::getData(StorageKeys::invoice).toString().toStdString());
+        const Json stored = Json::parse(fx->store.getData(StorageKeys::invoice).toString().toStdString());
         QCOMPARE(stored.size(), size_t(1));
         QCOMPARE(stored[0]["invoice_no"].get<std::string>(), saleNo(1).toStdString());
     }
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(fb.toasts, QStringList{InvoiceRepository::invoicesUploaded});
         QCOMPARE(fb.uploaded, 1);
         QCOMPARE(queued(), QStringList());
-        QVERIFY(!AppLocalStorage::getData(StorageKeys::invoice).isValid());
+        QVERIFY(!fx->store.getData(StorageKeys::invoice).isValid());
         QCOMPARE(fx->storedNumbers(), range(1, count));
     }
 
@@ -312,9 +312,9 @@ private Q_SLOTS:
 
     void onlyTheSignedInStoresSalesAreUploaded()
     {
-        signInStore(8);
+        signInStore(fx->store, 8);
         queueOffline(1, 3);
-        signInStore(7);
+        signInStore(fx->store, 7);
         queueOffline(4, 7);
         Feedback fb;
         await(InvoiceRepository(fx->session, fb.sinks()).syncInvoices());
@@ -329,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
         QCOMPARE(fb2.toasts, QStringList{"offlineInvoicesKept3"});
         // Without a stored session nothing is uploaded at all.
-        AppLocalStorage::removeData(StorageKeys::user);
+        fx->store.removeData(StorageKeys::user);
         Feedback fb3;
         await(InvoiceRepository(fx->session, fb3.sinks()).syncInvoices());
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
@@ -343,12 +343,12 @@ private Q_SLOTS:
         Json plain = Json::array();
         for (int n = 1; n <= 2; ++n)
             plain.push_back(sale(n).toJson(QStringLiteral("ar")));
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::invoice, QString::fromStdString(plain.dump())));
-        AppLocalStorage::saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", nullptr}, {"user", {{"id", 1}}}});
+        QVERIFY(fx->store.saveData(StorageKeys::invoice, QString::fromStdString(plain.dump())));
+        fx->store.saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", nullptr}, {"user", {{"id", 1}}}});
         queueOffline(3, 4);
-        signInStore(8);
+        signInStore(fx->store, 8);
         queueOffline(5, 5);
-        signInStore(7);
+        signInStore(fx->store, 7);
         Feedback fb;
         await(InvoiceRepository(fx->session, fb.sinks()).syncInvoices());
         QCOMPARE(fx->storedNumbers(), range(1, 4));
@@ -547,7 +547,7 @@ private Q_SLOTS:
         Feedback fb;
         QFuture<void> first = InvoiceRepository(fx->session, fb.sinks()).syncInvoices();
         QVERIFY(InvoiceRepository(fx->session).isSyncing());
-        Session other; // another session's synchronisation is its own
+        Session other{fx->store}; // another session's synchronisation is its own
         QVERIFY(!InvoiceRepository(other).isSyncing());
         QFuture<void> second = InvoiceRepository(fx->session, fb.sinks()).syncInvoices();
         QVERIFY(second.isFinished());
@@ -573,7 +573,7 @@ private Q_SLOTS:
         setOnline(online);
         fx->bo->failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, Fault{.kind = Fault::Kind::Drop, .status = 0, .body = {}},
                          faultCount(int(Fault::Kind::Drop)));
-        AppLocalStorage::close();
+        fx->store.close();
         try {
             send(sale(1));
             QFAIL("a sale that is nowhere was reported as saved");
@@ -585,11 +585,11 @@ private Q_SLOTS:
         QCOMPARE(fb.toasts, QStringList{InvoiceRepository::tryAgain});
 
         // A queue that is not a JSON list is never overwritten: the write fails.
-        QVERIFY(AppLocalStorage::init(fx->storeFile));
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::invoice, QStringLiteral("[{\"invoice_no\": tr")));
+        QVERIFY(fx->store.init(fx->storeFile));
+        QVERIFY(fx->store.saveData(StorageKeys::invoice, QStringLiteral("[{\"invoice_no\": tr")));
         setOnline(false);
         QVERIFY_THROWS_EXCEPTION(QueueWriteError, send(sale(3)));
-        QCOMPARE(AppLocalStorage::getData(StorageKeys::invoice).toString(), QStringLiteral("[{\"invoice_no\": tr"));
+        QCOMPARE(fx->store.getData(StorageKeys::invoice).toString(), QStringLiteral("[{\"invoice_no\": tr"));
     }
 
     // A full disk: the sale that cannot be queued is reported, what was queued stays.
@@ -597,7 +597,7 @@ private Q_SLOTS:
     {
         queueOffline(1, 2);
         {
-            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
+            QSqlDatabase db = fx->connection();
             QSqlQuery q(db);
             QVERIFY(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
             QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toLongLong())));
@@ -607,8 +607,8 @@ private Q_SLOTS:
         setOnline(false);
         QVERIFY_THROWS_EXCEPTION(QueueWriteError, send(big));
         QCOMPARE(queued(), range(1, 2));
-        AppLocalStorage::close();
-        QVERIFY(AppLocalStorage::init(fx->storeFile));
+        fx->store.close();
+        QVERIFY(fx->store.init(fx->storeFile));
         QCOMPARE(queued(), range(1, 2));
     }
 
@@ -642,8 +642,8 @@ private Q_SLOTS:
         QCOMPARE(toldKept, kept);
         QCOMPARE(queued(), found);
         QCOMPARE(today(), found);
-        AppLocalStorage::close();
-        QVERIFY(AppLocalStorage::init(fx->storeFile));
+        fx->store.close();
+        QVERIFY(fx->store.init(fx->storeFile));
         QCOMPARE(queued(), found);
         QCOMPARE(today(), found);
     }
@@ -662,9 +662,9 @@ private Q_SLOTS:
         } catch (const QueueWriteUnconfirmed &e) {
             QCOMPARE(QString::fromUtf8(e.what()), InvoiceRepository::queueWriteUnconfirmed);
         }
-        QVERIFY(!AppLocalStorage::isOpen());
+        QVERIFY(!fx->store.isOpen());
         FaultyDisk::heal();
-        QVERIFY(AppLocalStorage::init(fx->storeFile));
+        QVERIFY(fx->store.init(fx->storeFile));
         QCOMPARE(queued(), afterPowerCut(StorageKeys::invoice));
         QCOMPARE(today(), afterPowerCut(StorageKeys::invoice));
     }
@@ -706,7 +706,7 @@ private Q_SLOTS:
         QVERIFY(send(sale(2, now.addDays(1))).queued());
         QVERIFY(send(sale(3, now)).queued());
         QCOMPARE(today(), (QStringList{saleNo(2), saleNo(3)}));
-        QCOMPARE(AppLocalStorage::getList(StorageKeys::todayInvoices).size(), 2);
+        QCOMPARE(fx->store.getList(StorageKeys::todayInvoices).size(), 2);
         QCOMPARE(queued(), range(1, 3));
     }
 
@@ -717,18 +717,18 @@ private Q_SLOTS:
         for (const auto &[n, at] : {std::pair{1, now.addDays(-1)}, std::pair{2, now.addMonths(-1)},
                                     std::pair{3, now.addYears(-1)}, std::pair{4, now}}) {
             const Json json = sale(n, at).toJson(QStringLiteral("ar"));
-            QVERIFY(AppLocalStorage::appendToList(StorageKeys::todayInvoices, QString::fromStdString(json.dump())));
+            QVERIFY(fx->store.appendToList(StorageKeys::todayInvoices, QString::fromStdString(json.dump())));
         }
         QCOMPARE(today(), range(4, 4));
-        QCOMPARE(AppLocalStorage::getList(StorageKeys::todayInvoices).size(), 4);
+        QCOMPARE(fx->store.getList(StorageKeys::todayInvoices).size(), 4);
         // The next sale drops the other days from the stored list.
         setOnline(false);
         QVERIFY(send(sale(5)).queued());
         QCOMPARE(today(), (QStringList{saleNo(4), saleNo(5)}));
-        QCOMPARE(AppLocalStorage::getList(StorageKeys::todayInvoices).size(), 2);
+        QCOMPARE(fx->store.getList(StorageKeys::todayInvoices).size(), 2);
 
         // A stored entry without a readable date makes reading the list fail.
-        QVERIFY(AppLocalStorage::appendToList(StorageKeys::todayInvoices, QStringLiteral(R"({"invoice_date": "soon"})")));
+        QVERIFY(fx->store.appendToList(StorageKeys::todayInvoices, QStringLiteral(R"({"invoice_date": "soon"})")));
         QVERIFY_THROWS_EXCEPTION(DataFormatError, today());
     }
 
@@ -737,7 +737,7 @@ private Q_SLOTS:
     // passes it, the next sale drops its row, and the queue keeps both.
     void todaysListTurnsAtTheSessionsMidnight()
     {
-        Session session;
+        Session session{fx->store};
         ManualClock clock(QDateTime(QDate(2030, 12, 31), QTime(23, 59, 50)), session);
         InvoiceRepository invoices(session);
         const auto todays = [&invoices] { return invoiceNumbers(invoices.getCachedInvoices(StorageKeys::todayInvoices)); };

@@ -122,11 +122,6 @@ QList<LeafPage> lastLeavesFromAQueueRow(const QByteArray &file)
     return {};
 }
 
-QSqlDatabase storeConnection()
-{
-    return QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
-}
-
 } // namespace
 
 class TestQueueDiskDamage : public QObject
@@ -149,10 +144,10 @@ class TestQueueDiskDamage : public QObject
     // cashier is told, in English and in Arabic (empty: nothing).
     QStringList startTill(const QString &path)
     {
-        AppLocalStorage::close();
-        const AppLocalStorage::Opening opened = AppLocalStorage::open(path);
-        if (opened.outcome != AppLocalStorage::Opening::Outcome::Opened
-            && opened.outcome != AppLocalStorage::Opening::Outcome::Damaged)
+        fx->store.close();
+        const LocalStore::Opening opened = fx->store.open(path);
+        if (opened.outcome != LocalStore::Opening::Outcome::Opened
+            && opened.outcome != LocalStore::Opening::Outcome::Damaged)
             return {QStringLiteral("(the store did not open)")};
         InvoiceRepository repository(fx->session);
         const JournalCheck check = repository.checkJournal();
@@ -209,7 +204,7 @@ private Q_SLOTS:
     void damagedLogFrameIsToldAndItsNumbersStayUsed()
     {
         queueOffline(1, 15);
-        QVERIFY(QSqlQuery(storeConnection()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        QVERIFY(QSqlQuery(fx->connection()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
         queueOffline(16, 30);
 
         // The power cut: the files as they are on the disk now.
@@ -266,7 +261,7 @@ private Q_SLOTS:
         QFETCH(QString, damaged);
         QFETCH(bool, letters);
         queueOffline(1, 30, 10);
-        AppLocalStorage::close(); // the log folded into the file
+        fx->store.close(); // the log folded into the file
 
         const QByteArray file = readFile(fx->storeFile);
         // Every copy of the sale's row (the queue's and today's list's).
@@ -303,7 +298,7 @@ private Q_SLOTS:
     void salvagedStoreNeverGivesAnIdAgain()
     {
         queueOffline(1, 200);
-        QSqlDatabase db = storeConnection();
+        QSqlDatabase db = fx->connection();
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
         // The last leaves of the lists, back to one that starts with a queued
         // sale (each sale is a queue row, then a today row: odd ids queue).

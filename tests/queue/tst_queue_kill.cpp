@@ -29,9 +29,10 @@ static int runSyncChild(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("zorvi.*.debug=false\nzorvi.*.info=false"));
-    if (argc < 3 || !AppLocalStorage::init(QString::fromLocal8Bit(argv[2])))
+    LocalStore store;
+    if (argc < 3 || !store.init(QString::fromLocal8Bit(argv[2])))
         return 2;
-    Session session;
+    Session session(store);
     AuthRepository auth;
     ApiService::init(auth.tokens(), session);
     await(auth.setToken(qEnvironmentVariable("ZORVI_TEST_TOKEN")));
@@ -91,7 +92,7 @@ private Q_SLOTS:
         setOnline(false);
         for (int n = 1; n <= 35; ++n)
             QVERIFY(await(InvoiceRepository(fx->session).sendInvoice(sale(n))).queued());
-        AppLocalStorage::close(); // the child owns the store from here
+        fx->store.close(); // the child owns the store from here
     }
     void cleanup()
     {
@@ -153,9 +154,9 @@ private Q_SLOTS:
         setInvoiceSyncObserver(fx->bo.backOffice(), {});
         fx->bo->clearFaults();
 
-        QVERIFY(AppLocalStorage::init(fx->storeFile));
-        QCOMPARE(AppLocalStorage::getList(StorageKeys::invoice).size(), leftAtKill);
-        AppLocalStorage::close();
+        QVERIFY(fx->store.init(fx->storeFile));
+        QCOMPARE(fx->store.getList(StorageKeys::invoice).size(), leftAtKill);
+        fx->store.close();
 
         // Restarted, the cashier syncs again.
         std::unique_ptr<QProcess> again = startChild(false);
@@ -169,9 +170,9 @@ private Q_SLOTS:
         stored.sort();
         QCOMPARE(stored, range(1, 35)); // each sale exactly once
         QCOMPARE(fx->duplicates(), repeated);
-        QVERIFY(AppLocalStorage::init(fx->storeFile));
-        QVERIFY(AppLocalStorage::getList(StorageKeys::invoice).isEmpty());
-        QVERIFY(!AppLocalStorage::getData(StorageKeys::invoice).isValid());
+        QVERIFY(fx->store.init(fx->storeFile));
+        QVERIFY(fx->store.getList(StorageKeys::invoice).isEmpty());
+        QVERIFY(!fx->store.getData(StorageKeys::invoice).isValid());
     }
 };
 

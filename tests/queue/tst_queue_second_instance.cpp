@@ -11,9 +11,10 @@
 
 #include "core/model/invoice.h"
 #include "core/network/my_connectivity.h"
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/storage_keys.h"
+#include "store_fixture.h"
 #include "test_support.h"
 #include "core/session/session.h"
 
@@ -38,16 +39,17 @@ static Invoice paidSale()
 // removed.
 static int runSecondInstance(const QString &path)
 {
-    const auto outcome = AppLocalStorage::open(path).outcome;
-    using Outcome = AppLocalStorage::Opening::Outcome;
+    LocalStore store;
+    const auto outcome = store.open(path).outcome;
+    using Outcome = LocalStore::Opening::Outcome;
     std::printf("%s\n", outcome == Outcome::Opened ? "opened" : outcome == Outcome::Busy ? "refused" : "other");
     std::fflush(stdout);
     char line[16];
     if (!std::fgets(line, sizeof line, stdin))
         return 2;
-    if (!AppLocalStorage::getData(StorageKeys::invoice).isValid())
-        AppLocalStorage::removeData(StorageKeys::invoice);
-    AppLocalStorage::close();
+    if (!store.getData(StorageKeys::invoice).isValid())
+        store.removeData(StorageKeys::invoice);
+    store.close();
     return 0;
 }
 
@@ -60,8 +62,10 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("zorvi_store.sqlite"));
-        QVERIFY(AppLocalStorage::init(path));
-        AppLocalStorage::saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}});
+        StoreFixture first; // the first copy's store and session
+        LocalStore &store = first.store;
+        QVERIFY(store.init(path));
+        store.saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}});
 
         QProcess second;
         second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -73,21 +77,20 @@ private Q_SLOTS:
 
         // The first copy queues a sale after the second one has loaded the store.
         connectivity().handleChange(MyConnectivity::Kind::None);
-        Session session;
-        QVERIFY(await(InvoiceRepository(session).sendInvoice(paidSale())).queued());
+        QVERIFY(await(InvoiceRepository(first.session).sendInvoice(paidSale())).queued());
 
         second.write("go\n");
         second.closeWriteChannel();
         QVERIFY(second.waitForFinished(-1));
         QCOMPARE(second.exitCode(), 0);
 
-        AppLocalStorage::close();
-        QVERIFY(AppLocalStorage::init(path));
-        QCOMPARE(AppLocalStorage::getList(StorageKeys::invoice).size(), 1);
+        store.close();
+        QVERIFY(store.init(path));
+        QCOMPARE(store.getList(StorageKeys::invoice).size(), 1);
         QCOMPARE(opened, QByteArray("refused"));
         // Held by the first copy, the store is no damaged store: nothing was set aside.
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*damaged*")}).size(), 0);
-        AppLocalStorage::close();
+        store.close();
 
         // Once the first copy has closed it, the store opens again.
         QProcess later;

@@ -4,9 +4,9 @@
 
 #include "core/helpers/web_socket_helper/web_socket_helper.h"
 #include "core/model/user_model.h"
-#include "core/repository/app_local_storage.h"
 #include "base/app_settings.h"
 #include "realtime_server.h"
+#include "store_fixture.h"
 #include "test_support.h"
 #include "ui_watch.h"
 #include "core/session/session.h"
@@ -29,18 +29,17 @@ QString eventFrame(const std::string &event, const std::string &channel)
 } // namespace
 
 // The realtime channel against the fake back office's wss server.
-class TestWebSocketHelper : public QObject
+class TestWebSocketHelper : public QObject, StoreFixture // whose store holds the signed-in store's ids
 {
     Q_OBJECT
 
-    Session session; // whose store holds the signed-in store's ids
     std::unique_ptr<BackOfficeFixture> _bo;
 
     RealtimeServer *server() { return (*_bo)->realtime(); }
 
-    static void storeSession(std::optional<qint64> siteId, std::optional<qint64> storeId)
+    void storeSession(std::optional<qint64> siteId, std::optional<qint64> storeId)
     {
-        QVERIFY(AppLocalStorage::saveMap(UserModel{1, std::nullopt, siteId, storeId, std::nullopt}.toJson()));
+        QVERIFY(store.saveMap(UserModel{1, std::nullopt, siteId, storeId, std::nullopt}.toJson()));
     }
 
     // Signs in store 7 of site 10 and waits until the channel is subscribed.
@@ -56,12 +55,12 @@ private Q_SLOTS:
     void init()
     {
         _bo = std::make_unique<BackOfficeFixture>(0);
-        QVERIFY(AppLocalStorage::init());
+        QVERIFY(store.init());
     }
     void cleanup()
     {
         WebSocketHelper::close();
-        AppLocalStorage::close();
+        store.close();
         _bo.reset();
     }
 

@@ -4,15 +4,15 @@
 
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/session/session.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 // The test back office over real TLS, a signed-in token, a fresh local
 // store in the test's own data folder and the session the tested code is
 // handed (in English); one per test function.
-class RepositoryFixture
+class RepositoryFixture : public StoreFixture
 {
 public:
     void start()
@@ -21,7 +21,7 @@ public:
         bo = std::make_unique<BackOfficeFixture>();
         await(auth.setToken(bo->backOffice().issueToken(1)));
         ApiService::init(auth.tokens(), session);
-        AppLocalStorage::init(storeFile());
+        store.init(storeFile());
     }
     // As start(), with the till's connection up (wired), for the holders
     // and screens that act only when online.
@@ -32,11 +32,9 @@ public:
     }
     void stop()
     {
-        AppLocalStorage::close();
+        store.close();
         bo.reset();
     }
-
-    Session session;
 
     QString storeFile() const { return QDir(bo->dataDir()).filePath(QStringLiteral("store.sqlite")); }
     BackOffice &backOffice() { return bo->backOffice(); }

@@ -42,7 +42,7 @@ private Q_SLOTS:
         bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/categories"), 200, nullptr);
         QVERIFY(await(repo.loadCatalogueStructure()));
         QCOMPARE(repo.getCachedCategories(), std::optional<QList<Category>>(QList<Category>()));
-        AppLocalStorage::saveData(CategoriesRepository::categoriesKey, QStringLiteral("[]"));
+        bo.store.saveData(CategoriesRepository::categoriesKey, QStringLiteral("[]"));
         QVERIFY(repo.getCachedCategories()->isEmpty());
     }
 
@@ -72,8 +72,8 @@ private Q_SLOTS:
             QCOMPARE(await(repo.loadCatalogueStructure()), false);
         else
             QVERIFY(failureOf(repo.loadCatalogueStructure()).startsWith(failure));
-        QVERIFY(!AppLocalStorage::getData(CategoriesRepository::categoriesKey).isValid());
-        QVERIFY(!AppLocalStorage::getData(CategoriesRepository::linksKey).isValid());
+        QVERIFY(!bo.store.getData(CategoriesRepository::categoriesKey).isValid());
+        QVERIFY(!bo.store.getData(CategoriesRepository::linksKey).isValid());
     }
 };
 

@@ -74,7 +74,7 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         const CustomersRepository repo{bo.session};
         await(repo.getCustomers());
-        const QString before = AppLocalStorage::getData(CustomersRepository::customersKey).toString();
+        const QString before = bo.store.getData(CustomersRepository::customersKey).toString();
         bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/customers"), status, Json::parse(body.toStdString()));
         if (failure.isEmpty()) {
             const CustomersReply reply = await(repo.getCustomers());
@@ -83,7 +83,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(failureOf(repo.getCustomers()).startsWith(failure));
         }
-        QCOMPARE(AppLocalStorage::getData(CustomersRepository::customersKey).toString(), before);
+        QCOMPARE(bo.store.getData(CustomersRepository::customersKey).toString(), before);
     }
 
     void addsAndUpdates()

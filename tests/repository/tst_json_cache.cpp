@@ -6,13 +6,13 @@
 #include <sqlite3.h>
 
 #include "core/model/product.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/invoice_repository.h"
 #include "core/repository/json_cache.h"
 #include "core/repository/local_store.h"
 #include "core/repository/product_store.h"
 #include "core/repository/storage_keys.h"
+#include "store_fixture.h"
 #include "test_support.h"
 #include "core/session/session.h"
 
@@ -30,15 +30,14 @@ QStringList elements(const QByteArray &text)
 
 } // namespace
 
-class TestJsonCache : public QObject
+class TestJsonCache : public QObject, StoreFixture
 {
     Q_OBJECT
-    Session session; // handed to the tested code
     QTemporaryDir dir;
 
 private Q_SLOTS:
-    void init() { AppLocalStorage::init(dir.filePath(QStringLiteral("store.sqlite"))); }
-    void cleanup() { AppLocalStorage::close(); }
+    void init() { store.init(dir.filePath(QStringLiteral("store.sqlite"))); }
+    void cleanup() { store.close(); }
 
     void splitsListsWhateverTheirTextsHold_data()
     {
@@ -105,7 +104,7 @@ private Q_SLOTS:
         Json list = Json::array();
         for (int i = 0; i < 5000; ++i)
             list.push_back(Json{{"id", i}, {"price", i % 7}, {"ar_name", "منتج \"" + std::to_string(i) + "\""}});
-        AppLocalStorage::saveData(QStringLiteral("k"), QString::fromStdString(list.dump()));
+        store.saveData(QStringLiteral("k"), QString::fromStdString(list.dump()));
         const auto products = JsonCache::readRecords<Product>(session.store(), QStringLiteral("k"), "the products");
         QCOMPARE(products->size(), 5000);
         for (int i = 0; i < 5000; i += 499)
@@ -114,7 +113,7 @@ private Q_SLOTS:
 
         list[4100]["price"] = "x";
         list[2600]["id"] = "y";
-        AppLocalStorage::saveData(QStringLiteral("k"), QString::fromStdString(list.dump()));
+        store.saveData(QStringLiteral("k"), QString::fromStdString(list.dump()));
         try {
             JsonCache::readRecords<Product>(session.store(), QStringLiteral("k"), "the products");
             QFAIL("a bad product was read");
@@ -122,7 +121,7 @@ private Q_SLOTS:
             QVERIFY2(QByteArray(e.what()).contains("\"id\""), e.what());
         }
         QVERIFY(!JsonCache::readRecords<Product>(session.store(), QStringLiteral("absent"), "the products"));
-        AppLocalStorage::saveData(QStringLiteral("n"), 5);
+        store.saveData(QStringLiteral("n"), 5);
         QVERIFY_THROWS_EXCEPTION(DataFormatError, JsonCache::readRecords<Product>(session.store(), QStringLiteral("n"), "the products"));
     }
 
@@ -134,28 +133,27 @@ private Q_SLOTS:
         const QString deep = QString(20000, u'[') + QString(20000, u']');
         const QString sale = QStringLiteral("{\"invoice_date\":\"2024-01-01\",\"lines\":") + deep + u'}';
 
-        QVERIFY(AppLocalStorage::appendToList(StorageKeys::invoice, sale));
+        QVERIFY(store.appendToList(StorageKeys::invoice, sale));
         QVERIFY_THROWS_EXCEPTION(DataFormatError, InvoiceRepository(session).getCachedInvoices());
 
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::pendingInvoice, u'[' + sale + u']'));
+        QVERIFY(store.saveData(StorageKeys::pendingInvoice, u'[' + sale + u']'));
         InvoiceRepository carts{session};
         QVERIFY_THROWS_EXCEPTION(DataFormatError, carts.getPendingInvoices());
 
-        QVERIFY(AppLocalStorage::saveData(InitDataRepository::cacheKey, QStringLiteral("{\"store\":") + deep + u'}'));
-        QVERIFY(AppLocalStorage::saveData(InitDataRepository::cacheOwnerKey, 7));
+        QVERIFY(store.saveData(InitDataRepository::cacheKey, QStringLiteral("{\"store\":") + deep + u'}'));
+        QVERIFY(store.saveData(InitDataRepository::cacheOwnerKey, 7));
         QVERIFY_THROWS_EXCEPTION(DataFormatError, InitDataRepository(session).getCachedInit(7));
 
         // A catalogue record: read whole up to 64 levels; deeper, the product
         // keeps what its row says (its name as searched, lower-cased).
         Product p = Product::fromJson(Json{{"id", 5}, {"en_name", "Tea"}, {"price", 2.5}, {"barcode", "55"}});
-        LocalStore &store = AppLocalStorage::processStore();
         ProductStore rows(store);
         for (const auto &[levels, name] : {std::pair{64, "Tea"}, std::pair{65, "tea"}, std::pair{20000, "tea"}}) {
             QVERIFY(rows.write({p}, true));
             QByteArray record = QByteArray::fromStdString(p.toJson().dump());
             record.insert(record.size() - 1, ",\"extra\":" + QByteArray(levels - 1, '[') + QByteArray(levels - 1, ']'));
             sqlite3_stmt *st = nullptr;
-            QCOMPARE(sqlite3_prepare_v2(AppLocalStorage::nativeHandle(), "UPDATE catalogue_record SET record = ?", -1,
+            QCOMPARE(sqlite3_prepare_v2(store.nativeHandle(), "UPDATE catalogue_record SET record = ?", -1,
                                         &st, nullptr),
                      SQLITE_OK);
             sqlite3_bind_text(st, 1, record.constData(), int(record.size()), SQLITE_TRANSIENT);

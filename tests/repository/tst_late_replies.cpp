@@ -46,7 +46,7 @@ private Q_SLOTS:
     // page is not stored, and the request ends as the owner's gone.
     void sessionGoneBeforeItsReply()
     {
-        auto gone = std::make_unique<Session>();
+        auto gone = std::make_unique<Session>(bo.store); // over the same store
         const QString token = bo.backOffice().issueToken(1);
         ApiService::init([token] { return std::optional<QString>(token); }, *gone);
         const QFuture<ProductsPage> page = ProductsRepository(*gone).getProducts(1);

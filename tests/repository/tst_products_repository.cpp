@@ -4,7 +4,6 @@
 
 #include "core/model/product_catalogue.h"
 #include "core/repository/join_error_messages.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/product_store.h"
 #include "core/repository/products_repository.h"
 #include "core/repository/refused_reply_error.h"
@@ -16,10 +15,10 @@
 namespace {
 
 // A catalogue of n products made from the first demo product.
-bool execSql(const char *sql)
+bool execSql(LocalStore &store, const char *sql)
 {
     char *error = nullptr;
-    const bool ok = sqlite3_exec(AppLocalStorage::nativeHandle(), sql, nullptr, nullptr, &error) == SQLITE_OK;
+    const bool ok = sqlite3_exec(store.nativeHandle(), sql, nullptr, nullptr, &error) == SQLITE_OK;
     if (!ok)
         qWarning() << error;
     sqlite3_free(error);
@@ -37,37 +36,37 @@ QList<qint64> idsOf(const ProductCatalogue &c)
 // The catalogue as a freshly started program reads it.
 std::optional<ProductCatalogue> afterRestart(Session &session, const QString &file)
 {
-    if (!AppLocalStorage::init(file))
+    if (!session.store().init(file))
         return std::nullopt;
     return ProductsRepository(session).getCachedCatalogue();
 }
 
 // Pages of the store's file fetched since the last call (from the cache or
 // the disk): what a step walked, whatever its time.
-qint64 pagesFetched()
+qint64 pagesFetched(LocalStore &store)
 {
     int hits = 0, misses = 0, highest = 0;
-    sqlite3_db_status(AppLocalStorage::nativeHandle(), SQLITE_DBSTATUS_CACHE_HIT, &hits, &highest, 1);
-    sqlite3_db_status(AppLocalStorage::nativeHandle(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 1);
+    sqlite3_db_status(store.nativeHandle(), SQLITE_DBSTATUS_CACHE_HIT, &hits, &highest, 1);
+    sqlite3_db_status(store.nativeHandle(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 1);
     return qint64(hits) + misses;
 }
 
-std::optional<qint64> storedInteger(const char *sql)
+std::optional<qint64> storedInteger(LocalStore &store, const char *sql)
 {
     sqlite3_stmt *st = nullptr;
     std::optional<qint64> out;
-    if (sqlite3_prepare_v2(AppLocalStorage::nativeHandle(), sql, -1, &st, nullptr) == SQLITE_OK
+    if (sqlite3_prepare_v2(store.nativeHandle(), sql, -1, &st, nullptr) == SQLITE_OK
         && sqlite3_step(st) == SQLITE_ROW)
         out = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     return out;
 }
 
-QByteArray storedText(const char *sql)
+QByteArray storedText(LocalStore &store, const char *sql)
 {
     sqlite3_stmt *st = nullptr;
     QByteArray out;
-    if (sqlite3_prepare_v2(AppLocalStorage::nativeHandle(), sql, -1, &st, nullptr) == SQLITE_OK
+    if (sqlite3_prepare_v2(store.nativeHandle(), sql, -1, &st, nullptr) == SQLITE_OK
         && sqlite3_step(st) == SQLITE_ROW)
         out = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
@@ -91,7 +90,7 @@ class TestProductsRepository : public QObject
 {
     Q_OBJECT
     RepositoryFixture bo;
-    LocalStore &store = AppLocalStorage::processStore();
+    LocalStore &store = bo.store;
     ProductStore rows{store};
 
 private Q_SLOTS:
@@ -107,8 +106,8 @@ private Q_SLOTS:
         QVERIFY(demo >= 190);
         QCOMPARE(page.products.size(), demo);
         QCOMPARE(page.total, std::optional<qint64>(demo));
-        QCOMPARE(AppLocalStorage::getData(ProductsRepository::totalKey).toLongLong(), qint64(demo));
-        QCOMPARE(AppLocalStorage::getData(ProductsRepository::pageKey).toLongLong(), 1);
+        QCOMPARE(store.getData(ProductsRepository::totalKey).toLongLong(), qint64(demo));
+        QCOMPARE(store.getData(ProductsRepository::pageKey).toLongLong(), 1);
 
         // The cache reads back into the same catalogue on a new repository.
         const auto catalogue = ProductsRepository(bo.session).getCachedCatalogue();
@@ -138,8 +137,8 @@ private Q_SLOTS:
         const ProductsRepository repo{bo.session};
         QCOMPARE(await(repo.loadProducts()), 2350);
         QCOMPARE(pagesRequested(bo.backOffice()), QList<int>({1, 2, 3}));
-        QCOMPARE(AppLocalStorage::getData(ProductsRepository::totalKey).toLongLong(), 2350);
-        QCOMPARE(AppLocalStorage::getData(ProductsRepository::pageKey).toLongLong(), 3);
+        QCOMPARE(store.getData(ProductsRepository::totalKey).toLongLong(), 2350);
+        QCOMPARE(store.getData(ProductsRepository::pageKey).toLongLong(), 3);
         const auto cached = repo.getCachedCatalogue();
         QCOMPARE(cached->size(), 2350);
         QCOMPARE(cached->at(2349).id, std::optional<qint64>(100000 + 2349));
@@ -207,7 +206,7 @@ private Q_SLOTS:
         const QString failure = failureOf(ProductsRepository(bo.session).loadProducts());
         QCOMPARE(failure, QStringLiteral("thereWasAnError"));
         QCOMPARE(ProductsRepository(bo.session).getCachedCatalogue()->size(), 1000);
-        QCOMPARE(AppLocalStorage::getData(ProductsRepository::pageKey).toLongLong(), 1);
+        QCOMPARE(store.getData(ProductsRepository::pageKey).toLongLong(), 1);
         // Requesting the failed page again completes the catalogue.
         QCOMPARE(await(ProductsRepository(bo.session).loadProducts(2)), 2350);
     }
@@ -219,13 +218,13 @@ private Q_SLOTS:
         const QList<Product> all = records(catalogue(bo.backOffice(), 1500));
         const ProductsRepository repo{bo.session};
         repo.saveProducts(all.mid(0, 1000), 1, 1200);
-        QVERIFY(execSql("CREATE TEMP TRIGGER full_disk BEFORE INSERT ON catalogue_record"
+        QVERIFY(execSql(store, "CREATE TEMP TRIGGER full_disk BEFORE INSERT ON catalogue_record"
                         " WHEN NEW.record LIKE '%7000000001300%' BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         repo.saveProducts(all.mid(1000), 2, 1500);
         QCOMPARE(repo.getCachedCatalogue()->size(), 1000);
-        QCOMPARE(AppLocalStorage::getData(ProductsRepository::pageKey).toLongLong(), 1);
-        QCOMPARE(AppLocalStorage::getData(ProductsRepository::totalKey).toLongLong(), 1200);
-        QVERIFY(execSql("DROP TRIGGER full_disk"));
+        QCOMPARE(store.getData(ProductsRepository::pageKey).toLongLong(), 1);
+        QCOMPARE(store.getData(ProductsRepository::totalKey).toLongLong(), 1200);
+        QVERIFY(execSql(store, "DROP TRIGGER full_disk"));
         repo.saveProducts(all.mid(1000), 2, 1500);
         QCOMPARE(idsOf(*repo.getCachedCatalogue()).last(), 101499);
     }
@@ -249,7 +248,7 @@ private Q_SLOTS:
         bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/v2/products"), 200, Json::parse(body.toStdString()));
         QVERIFY(failureOf(ProductsRepository(bo.session).getProducts(1)).startsWith(QStringLiteral("data format error")));
         QCOMPARE(idsOf(*earlier.getCachedCatalogue()), QList<qint64>{1});
-        QCOMPARE(AppLocalStorage::getData(ProductsRepository::totalKey).toLongLong(), 1);
+        QCOMPARE(store.getData(ProductsRepository::totalKey).toLongLong(), 1);
     }
 
     void errorStatusesAndRefusals()
@@ -304,7 +303,7 @@ private Q_SLOTS:
         // Cut off by a restart after a page.
         QVERIFY(rows.startRefresh());
         QVERIFY(rows.writeRefresh(records(fresh).mid(0, 1000)));
-        AppLocalStorage::close();
+        store.close();
         QVERIFY(afterRestart(bo.session, bo.storeFile()));
         storedAsBefore();
         // Given up between pages.
@@ -314,7 +313,7 @@ private Q_SLOTS:
         qint64 lastStored = 0;
         {
             sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(AppLocalStorage::nativeHandle(), "SELECT max(position) FROM catalogue_product", -1, &st,
+            sqlite3_prepare_v2(store.nativeHandle(), "SELECT max(position) FROM catalogue_product", -1, &st,
                                nullptr);
             QCOMPARE(sqlite3_step(st), SQLITE_ROW);
             lastStored = sqlite3_column_int64(st, 0);
@@ -333,11 +332,11 @@ private Q_SLOTS:
         QCOMPARE(after->pinnedAt(4), false);
         QCOMPARE(after->at(3).pinned, true);
         QCOMPARE(after->findByBarcode(QStringLiteral("7000000002344"))->id, std::optional<qint64>(102344));
-        QCOMPARE(AppLocalStorage::getData(ProductsRepository::totalKey).toLongLong(), 2345);
+        QCOMPARE(store.getData(ProductsRepository::totalKey).toLongLong(), 2345);
         QCOMPARE(rows.refreshCount(), 0);
         {
             sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(AppLocalStorage::nativeHandle(), "SELECT min(position) FROM catalogue_product", -1, &st,
+            sqlite3_prepare_v2(store.nativeHandle(), "SELECT min(position) FROM catalogue_product", -1, &st,
                                nullptr);
             QCOMPARE(sqlite3_step(st), SQLITE_ROW);
             QVERIFY(sqlite3_column_int64(st, 0) > lastStored);
@@ -372,7 +371,7 @@ private Q_SLOTS:
             QVERIFY(store.appendToList(StorageKeys::invoice, QStringLiteral("{\"sale\":%1}").arg(++sales)));
         };
         const auto reopened = [&](qsizetype size, double lastPrice) {
-            AppLocalStorage::close();
+            store.close();
             const std::optional<ProductCatalogue> now = afterRestart(bo.session, file);
             QVERIFY(now);
             QCOMPARE(now->size(), size);
@@ -400,10 +399,10 @@ private Q_SLOTS:
         QVERIFY(repo.storeProduct(1, pinned));
         sell();
         QVERIFY(rows.writeRefresh(fresh.mid(1000)));
-        pagesFetched();
+        pagesFetched(store);
         QVERIFY(rows.finishRefresh({{ProductsRepository::totalKey, qint64(2500)}}));
-        const qint64 swapPages = pagesFetched();
-        const qint64 filePages = *storedInteger("PRAGMA page_count");
+        const qint64 swapPages = pagesFetched(store);
+        const qint64 filePages = *storedInteger(store, "PRAGMA page_count");
         QVERIFY2(swapPages * 10 < filePages, QByteArray::number(swapPages) + " of " + QByteArray::number(filePages));
         sell();
         reopened(2500, 9.5);
@@ -474,12 +473,12 @@ private Q_SLOTS:
         bo->data(QStringLiteral("products")) = sent;
         QCOMPARE(await(ProductsRepository(bo.session).refreshProducts()), 4);
         // As the older version left it: the choices in the rows, no pin table.
-        QVERIFY(execSql("DROP TABLE catalogue_pin;"
+        QVERIFY(execSql(store, "DROP TABLE catalogue_pin;"
                         " UPDATE catalogue_product SET pinned = 0 WHERE id = 100000;"
                         " UPDATE catalogue_product SET pinned = 1 WHERE id = 100002;"));
-        AppLocalStorage::close();
+        store.close();
 
-        QVERIFY(AppLocalStorage::init(file));
+        QVERIFY(store.init(file));
         const ProductsRepository repo{bo.session};
         QCOMPARE(await(repo.refreshProducts()), 4);
         const std::optional<ProductCatalogue> after = afterRestart(bo.session, file);
@@ -526,9 +525,9 @@ private Q_SLOTS:
         const QList<Product> products = records(catalogue(bo.backOffice(), 6));
         const ProductsRepository repo{bo.session};
         repo.saveProducts(products, 1, 6);
-        QVERIFY(execSql("UPDATE catalogue_product SET price = 'twelve' WHERE id = 100001"));
-        QVERIFY(execSql("UPDATE catalogue_product SET barcode = x'00' WHERE id = 100002"));
-        QVERIFY(execSql("DELETE FROM catalogue_record WHERE position = (SELECT position FROM catalogue_product"
+        QVERIFY(execSql(store, "UPDATE catalogue_product SET price = 'twelve' WHERE id = 100001"));
+        QVERIFY(execSql(store, "UPDATE catalogue_product SET barcode = x'00' WHERE id = 100002"));
+        QVERIFY(execSql(store, "DELETE FROM catalogue_record WHERE position = (SELECT position FROM catalogue_product"
                         " WHERE id = 100005)"));
 
         auto cached = repo.getCachedCatalogue();
@@ -571,7 +570,7 @@ private Q_SLOTS:
         products[1].prices.insert(QStringLiteral("price"), price);
         const ProductsRepository repo{bo.session};
         QVERIFY(rows.write(products, true));
-        const QByteArray storedRow = storedText("SELECT quote(price) || record FROM catalogue_product"
+        const QByteArray storedRow = storedText(store, "SELECT quote(price) || record FROM catalogue_product"
                                                 " JOIN catalogue_record USING (position) WHERE id = 100001");
         QVERIFY(!storedRow.isEmpty());
 
@@ -590,7 +589,7 @@ private Q_SLOTS:
         QCOMPARE(idsOf(*cached), (QList<qint64>{100000, 100002, 100003}));
         QVERIFY(cached->pinnedAt(1) && !cached->pinnedAt(0) && !cached->pinnedAt(2));
         QCOMPARE(rows.count(), 4);
-        QCOMPARE(storedText("SELECT quote(price) || record FROM catalogue_product"
+        QCOMPARE(storedText(store, "SELECT quote(price) || record FROM catalogue_product"
                             " JOIN catalogue_record USING (position) WHERE id = 100001"),
                  storedRow);
     }
@@ -603,11 +602,11 @@ private Q_SLOTS:
         Json old = catalogue(bo.backOffice(), 3);
         old[1]["fixed"] = true;
         old.insert(old.begin() + 1, Json{{"id", 9}, {"price", "twelve"}});
-        AppLocalStorage::saveData(ProductsRepository::productsKey, QString::fromStdString(old.dump()));
-        AppLocalStorage::saveData(ProductsRepository::totalKey, qint64(3));
+        store.saveData(ProductsRepository::productsKey, QString::fromStdString(old.dump()));
+        store.saveData(ProductsRepository::totalKey, qint64(3));
 
         QCOMPARE(idsOf(*ProductsRepository(bo.session).getCachedCatalogue()), (QList<qint64>{100000, 100001, 100002}));
-        QVERIFY(!AppLocalStorage::getData(ProductsRepository::productsKey).isValid());
+        QVERIFY(!store.getData(ProductsRepository::productsKey).isValid());
         const auto cached = afterRestart(bo.session, file);
         QVERIFY(cached);
         QCOMPARE(idsOf(*cached), (QList<qint64>{100000, 100001, 100002}));
@@ -616,12 +615,12 @@ private Q_SLOTS:
         QCOMPARE(cached->findByBarcode(QStringLiteral("7000000000001"))->id, std::optional<qint64>(100001));
 
         // A text that is no list stays (nothing is lost) until a first page replaces it.
-        QVERIFY(execSql("DELETE FROM catalogue_product; DELETE FROM catalogue_record"));
-        AppLocalStorage::saveData(ProductsRepository::productsKey, QStringLiteral("[{\"id\": 1"));
+        QVERIFY(execSql(store, "DELETE FROM catalogue_product; DELETE FROM catalogue_record"));
+        store.saveData(ProductsRepository::productsKey, QStringLiteral("[{\"id\": 1"));
         QVERIFY(!ProductsRepository(bo.session).getCachedCatalogue());
-        QVERIFY(AppLocalStorage::getData(ProductsRepository::productsKey).isValid());
+        QVERIFY(store.getData(ProductsRepository::productsKey).isValid());
         ProductsRepository(bo.session).saveProducts(records(catalogue(bo.backOffice(), 2)), 1, 2);
-        QVERIFY(!AppLocalStorage::getData(ProductsRepository::productsKey).isValid());
+        QVERIFY(!store.getData(ProductsRepository::productsKey).isValid());
         QCOMPARE(ProductsRepository(bo.session).getCachedCatalogue()->size(), 2);
     }
 
@@ -730,11 +729,11 @@ private Q_SLOTS:
         // Rows removed between two ticks of a window timer: at most one slice's.
         int slicesSeen = 0;
         int mostBetweenTicks = 0;
-        int changes = sqlite3_total_changes(AppLocalStorage::nativeHandle());
+        int changes = sqlite3_total_changes(store.nativeHandle());
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         connect(&tick, &QTimer::timeout, this, [&] {
-            const int now = sqlite3_total_changes(AppLocalStorage::nativeHandle());
+            const int now = sqlite3_total_changes(store.nativeHandle());
             if (now > changes)
                 ++slicesSeen;
             mostBetweenTicks = std::max(mostBetweenTicks, now - changes);
@@ -746,7 +745,7 @@ private Q_SLOTS:
         repo.emptySetAside(&context, [&] { emptied = true; });
         QTRY_VERIFY_WITH_TIMEOUT(emptied, 120000);
         tick.stop();
-        mostBetweenTicks = std::max(mostBetweenTicks, sqlite3_total_changes(AppLocalStorage::nativeHandle()) - changes);
+        mostBetweenTicks = std::max(mostBetweenTicks, sqlite3_total_changes(store.nativeHandle()) - changes);
         QVERIFY(!rows.hasSetAside());
         QCOMPARE(repo.getCachedCatalogue()->size(), 3);
         QVERIFY2(mostBetweenTicks <= ProductStore::emptySliceRows, QByteArray::number(mostBetweenTicks));

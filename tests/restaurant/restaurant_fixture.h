@@ -8,11 +8,11 @@
 #include "core/model/invoice/pending_invoice.h"
 #include "core/model/user_model.h"
 #include "core/network/api_service.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/session/session.h"
 #include "core/utils/app_localizations.h"
 #include "realtime_server.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 // What the tables told the cashier, and the table the next transfer picks.
@@ -39,7 +39,7 @@ public:
 // The back office over TLS with its realtime server, store 7 of site 10
 // signed in, a fresh local store, and the tables holder beside a catalogue
 // whose cart records what it was handed.
-class RestaurantFixture
+class RestaurantFixture : public StoreFixture
 {
 public:
     static inline const QString channel = QStringLiteral("pos-channel-10");
@@ -50,9 +50,9 @@ public:
         bo = std::make_unique<BackOfficeFixture>(0);
         await(auth.setToken(bo->backOffice().issueToken(1)));
         ApiService::init(auth.tokens(), session);
-        AppLocalStorage::init(QDir(bo->dataDir()).filePath(QStringLiteral("store.sqlite")));
+        store.init(QDir(bo->dataDir()).filePath(QStringLiteral("store.sqlite")));
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("en")));
-        AppLocalStorage::saveMap(UserModel{1, std::nullopt, 10, 7, std::nullopt}.toJson());
+        store.saveMap(UserModel{1, std::nullopt, 10, 7, std::nullopt}.toJson());
         products = std::make_unique<ProductsCubit>(session);
         tables = std::make_unique<TablesCubit>(session, products.get());
         tables->setFeedback(&feedback);
@@ -69,7 +69,7 @@ public:
         WebSocketHelper::close();
         tables.reset();
         products.reset();
-        AppLocalStorage::close();
+        store.close();
         bo.reset();
     }
 
@@ -113,7 +113,6 @@ public:
         return QString::fromStdString(all.dump());
     }
 
-    Session session;
     std::unique_ptr<BackOfficeFixture> bo;
     AuthRepository auth;
     RecordingTablesFeedback feedback;

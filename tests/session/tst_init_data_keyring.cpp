@@ -5,20 +5,19 @@
 #include "core/cubit/home/invoice/pay_cubit.h"
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/user_repository.h"
 #include "core/session/session.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 // Loading the store's start-up data through the checkout holder, against the
 // TLS back office: what it stores, what a refused reply leaves alone, and
 // for whom the cached copy (which carries the cashier's rights) is reused.
-class TestInitData : public QObject
+class TestInitData : public QObject, StoreFixture
 {
     Q_OBJECT
-    Session session; // handed to the tested code
 
     std::unique_ptr<BackOfficeFixture> bo;
     AuthRepository auth;
@@ -42,7 +41,7 @@ class TestInitData : public QObject
         return states;
     }
 
-    static QVariant stored(const char *key) { return AppLocalStorage::getData(QString::fromLatin1(key)); }
+    QVariant stored(const char *key) const { return store.getData(QString::fromLatin1(key)); }
 
     static QString demoLogoBase64()
     {
@@ -55,8 +54,8 @@ private Q_SLOTS:
     void init()
     {
         bo = std::make_unique<BackOfficeFixture>();
-        AppLocalStorage::close();
-        QVERIFY(AppLocalStorage::init());
+        store.close();
+        QVERIFY(store.init());
         ApiService::init(auth.tokens(), session);
         session.language = QStringLiteral("en");
         session.setInit(std::nullopt);
@@ -67,7 +66,7 @@ private Q_SLOTS:
         session.setInit(std::nullopt);
         session.user.reset();
         await(auth.removeToken());
-        AppLocalStorage::close();
+        store.close();
         bo.reset();
     }
 
@@ -76,7 +75,7 @@ private Q_SLOTS:
     // session is left without any.
     void startupDataGoesToTheHoldersSession()
     {
-        Session own;
+        Session own{store};
         own.user = session.user;
         PayCubit cubit(own);
         await(cubit.getInitData());
@@ -158,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
         const Json before = cubit.initData()->toJson();
         const QString cache = stored("initData_data").toString();
-        AppLocalStorage::saveData(QStringLiteral("invoice_number"), QStringLiteral("inv-1050"));
+        store.saveData(QStringLiteral("invoice_number"), QStringLiteral("inv-1050"));
 
         Json &data = server().data(QStringLiteral("init_data"));
         data["last_invoice_no"] = "inv-9000"; // would show if a refused reply were applied
@@ -187,7 +186,7 @@ private Q_SLOTS:
 
     void logoFailureKeepsTheLoadAndTheEarlierLogo()
     {
-        AppLocalStorage::saveData(UserRepository::logoKey, QStringLiteral("RUFSTElFUg=="));
+        store.saveData(UserRepository::logoKey, QStringLiteral("RUFSTElFUg=="));
         server().failNext(QStringLiteral("GET"), QStringLiteral("/storage/logo_black.png"),
                           {.kind = BackOffice::Fault::Kind::Status, .status = 404});
         PayCubit cubit{session};
@@ -216,9 +215,9 @@ private Q_SLOTS:
         QFETCH(QString, queue);
         QFETCH(QString, kept);
         if (!local.isEmpty())
-            AppLocalStorage::saveData(PayCubit::invoiceNumberKey, local);
+            store.saveData(PayCubit::invoiceNumberKey, local);
         if (!queue.isEmpty())
-            AppLocalStorage::saveData(PayCubit::offlineQueueKey, queue);
+            store.saveData(PayCubit::offlineQueueKey, queue);
         PayCubit cubit{session};
         await(cubit.getInitData());
         QCOMPARE(cubit.state(), QStringLiteral("GetInitSuccess"));
@@ -258,7 +257,7 @@ private Q_SLOTS:
 
         // The back office cannot be reached: the cache serves, without an
         // error, and the stored number does not go back to the cached one.
-        AppLocalStorage::saveData(PayCubit::invoiceNumberKey, QStringLiteral("inv-1100"));
+        store.saveData(PayCubit::invoiceNumberKey, QStringLiteral("inv-1100"));
         server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"), BackOffice::Fault{.kind = BackOffice::Fault::Kind::Drop, .status = 0, .body = {}}, 10);
         PayCubit unreachable{session};
         const QStringList states = statesOf(unreachable, [&] { await(unreachable.loadInitData(true)); });
@@ -279,7 +278,7 @@ private Q_SLOTS:
     {
         PayCubit cubit{session};
         await(cubit.getInitData());
-        AppLocalStorage::saveData(InitDataRepository::cacheKey, QStringLiteral("[1, 2]"));
+        store.saveData(InitDataRepository::cacheKey, QStringLiteral("[1, 2]"));
         QVERIFY_THROWS_EXCEPTION(DataFormatError, InitDataRepository(session).getCachedInit(1));
         QCOMPARE(stored("initData_data").toString(), QStringLiteral("[1, 2]"));
 

@@ -4,18 +4,17 @@
 #include <QTest>
 
 #include "core/network/api_service.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/repository/user_repository.h"
 #include "core/session/session.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 // Signing in, keeping the session across restarts without its token,
 // signing out, and taking the store logo, against the TLS back office.
-class TestUserRepository : public QObject
+class TestUserRepository : public QObject, StoreFixture // its session is handed to the tested code
 {
     Q_OBJECT
-    Session till; // handed to the tested code
 
     std::unique_ptr<BackOfficeFixture> bo;
     AuthRepository auth;
@@ -33,13 +32,13 @@ class TestUserRepository : public QObject
         return *out.session;
     }
 
-    static bool storePersists()
+    bool storePersists()
     {
-        AppLocalStorage::saveData(QStringLiteral("persist_probe"), true);
-        AppLocalStorage::close();
-        AppLocalStorage::init();
-        const bool kept = AppLocalStorage::getData(QStringLiteral("persist_probe")).isValid();
-        AppLocalStorage::removeData(QStringLiteral("persist_probe"));
+        store.saveData(QStringLiteral("persist_probe"), true);
+        store.close();
+        store.init();
+        const bool kept = store.getData(QStringLiteral("persist_probe")).isValid();
+        store.removeData(QStringLiteral("persist_probe"));
         return kept;
     }
 
@@ -54,31 +53,31 @@ private Q_SLOTS:
     void init()
     {
         bo = std::make_unique<BackOfficeFixture>();
-        AppLocalStorage::close();
-        QVERIFY(AppLocalStorage::init());
+        store.close();
+        QVERIFY(store.init());
         await(auth.removeToken());
-        ApiService::init(auth.tokens(), till);
-        till.language = QStringLiteral("en");
+        ApiService::init(auth.tokens(), session);
+        session.language = QStringLiteral("en");
     }
     void cleanup()
     {
-        AppLocalStorage::close();
+        store.close();
         bo.reset();
     }
 
     void signInKeepsTheSessionWithoutItsToken()
     {
-        UserRepository repo(till.store(), &auth);
+        UserRepository repo(store, &auth);
         const UserModel session = signIn(repo);
         QCOMPARE(session.siteId, 10);
         QCOMPARE(session.user->id, 1);
         QCOMPARE(session.user->shiftId, 31);
 
-        const QString stored = AppLocalStorage::getData(UserRepository::userKey).toString();
+        const QString stored = store.getData(UserRepository::userKey).toString();
         QVERIFY(!stored.isEmpty());
         QVERIFY(!stored.contains(*session.token));
         QVERIFY(!stored.contains(QStringLiteral("token")));
-        QVERIFY(!AppLocalStorage::getData(AuthRepository::tokenKey).isValid());
+        QVERIFY(!store.getData(AuthRepository::tokenKey).isValid());
 
         // The token sits in the credential store and the back office takes it.
         AuthRepository fresh;
@@ -86,7 +85,7 @@ private Q_SLOTS:
         QCOMPARE(fresh.getToken(), session.token);
         QCOMPARE(server().userOfToken(*auth.getToken()), 1);
 
-        UserRepository later(till.store(), &auth);
+        UserRepository later(store, &auth);
         UserModel expected = session;
         expected.token.reset();
         QCOMPARE(later.getUser(), expected);
@@ -138,7 +137,7 @@ private Q_SLOTS:
             server().failNext(QStringLiteral("POST"), QStringLiteral("/app/login"), fault,
                               fault.kind == BackOffice::Fault::Kind::Drop ? 5 : 1);
         }
-        UserRepository repo(till.store(), &auth);
+        UserRepository repo(store, &auth);
         QString got;
         QString message;
         try {
@@ -154,7 +153,7 @@ private Q_SLOTS:
         }
         QCOMPARE(got, outcome);
         QVERIFY2(message.contains(text), qPrintable(message));
-        QVERIFY(!AppLocalStorage::getData(UserRepository::userKey).isValid());
+        QVERIFY(!store.getData(UserRepository::userKey).isValid());
         QVERIFY(!auth.getToken());
     }
 
@@ -164,63 +163,63 @@ private Q_SLOTS:
             QSKIP("the local store keeps values in memory only");
         UserModel session;
         {
-            UserRepository repo(till.store(), &auth);
+            UserRepository repo(store, &auth);
             session = signIn(repo);
-            AuthRepository::setFirstTime(till.store(), false);
+            AuthRepository::setFirstTime(store, false);
         }
-        AppLocalStorage::close();
-        QVERIFY(AppLocalStorage::init());
-        UserRepository restarted(till.store(), &auth);
+        store.close();
+        QVERIFY(store.init());
+        UserRepository restarted(store, &auth);
         const auto restored = restarted.getUser();
         QVERIFY(restored);
         QVERIFY(!restored->token);
         QCOMPARE(restored->siteId, session.siteId);
         QCOMPARE(restored->storeId, session.storeId);
         QCOMPARE(restored->user, session.user);
-        QVERIFY(!AuthRepository::isFirstTime(till.store()));
+        QVERIFY(!AuthRepository::isFirstTime(store));
     }
 
     void signOutRemovesSessionAndToken()
     {
-        QVERIFY(AuthRepository::isFirstTime(till.store())); // a fresh machine
-        UserRepository repo(till.store(), &auth);
+        QVERIFY(AuthRepository::isFirstTime(store)); // a fresh machine
+        UserRepository repo(store, &auth);
         signIn(repo);
-        AuthRepository::setFirstTime(till.store(), false);
-        QVERIFY(!AuthRepository::isFirstTime(till.store()));
+        AuthRepository::setFirstTime(store, false);
+        QVERIFY(!AuthRepository::isFirstTime(store));
         const QString queue = QStringLiteral(R"([{"invoice_no":"inv-9"}])");
-        AppLocalStorage::saveData(QStringLiteral("invoice"), queue);
+        store.saveData(QStringLiteral("invoice"), queue);
 
         await(repo.signOut());
         QVERIFY(!repo.user());
-        QVERIFY(!AppLocalStorage::getData(UserRepository::userKey).isValid());
-        QVERIFY(AuthRepository::isFirstTime(till.store()));
+        QVERIFY(!store.getData(UserRepository::userKey).isValid());
+        QVERIFY(AuthRepository::isFirstTime(store));
         QVERIFY(!auth.getToken());
         AuthRepository fresh;
         await(fresh.loadToken());
         QVERIFY(!fresh.getToken());
-        QCOMPARE(AppLocalStorage::getData(QStringLiteral("invoice")).toString(), queue);
-        QVERIFY(!UserRepository(till.store(), &auth).getUser());
+        QCOMPARE(store.getData(QStringLiteral("invoice")).toString(), queue);
+        QVERIFY(!UserRepository(store, &auth).getUser());
     }
 
     void storedSessionReading()
     {
-        UserRepository repo(till.store(), &auth);
+        UserRepository repo(store, &auth);
         repo.setUser(UserModel{1, std::nullopt, 10, 7, std::nullopt});
         QVERIFY(repo.user());
-        AppLocalStorage::removeData(UserRepository::userKey);
+        store.removeData(UserRepository::userKey);
         QVERIFY(!repo.getUser());
         QVERIFY(!repo.user());
 
         for (const char *bad : {R"({"site_id": "10"})", "not json"}) {
-            AppLocalStorage::saveData(UserRepository::userKey, QString::fromLatin1(bad));
+            store.saveData(UserRepository::userKey, QString::fromLatin1(bad));
             QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getUser());
-            QCOMPARE(AppLocalStorage::getData(UserRepository::userKey).toString(), QString::fromLatin1(bad));
+            QCOMPARE(store.getData(UserRepository::userKey).toString(), QString::fromLatin1(bad));
         }
     }
 
     void changePassword()
     {
-        UserRepository repo(till.store(), &auth);
+        UserRepository repo(store, &auth);
         signIn(repo);
         const ApiReply refused = await(repo.changePass({QStringLiteral("new-pass-1"), QStringLiteral("other-pass")}));
         QCOMPARE(refused.status, 422);
@@ -265,8 +264,8 @@ private Q_SLOTS:
                               fault.kind == BackOffice::Fault::Kind::Drop ? 5 : 1);
         }
         const QString earlier = QStringLiteral("RUFSTElFUg==");
-        AppLocalStorage::saveData(UserRepository::logoKey, earlier);
-        UserRepository repo(till.store(), &auth);
+        store.saveData(UserRepository::logoKey, earlier);
+        UserRepository repo(store, &auth);
         QString error;
         try {
             await(repo.saveUserLogo(address));
@@ -288,8 +287,8 @@ private Q_SLOTS:
 
     void logoWithoutAddressChangesNothing()
     {
-        AppLocalStorage::saveData(UserRepository::logoKey, QStringLiteral("RUFSTElFUg=="));
-        UserRepository repo(till.store(), &auth);
+        store.saveData(UserRepository::logoKey, QStringLiteral("RUFSTElFUg=="));
+        UserRepository repo(store, &auth);
         await(repo.saveUserLogo(std::nullopt));
         await(repo.saveUserLogo(QString()));
         QCOMPARE(repo.getUserLogo(), QStringLiteral("RUFSTElFUg=="));
@@ -302,7 +301,7 @@ private Q_SLOTS:
         const QString certs = qEnvironmentVariable("ZORVI_TEST_DATA") + QStringLiteral("/foreign/");
         foreign.setCertificateFiles(certs + QStringLiteral("server.pem"), certs + QStringLiteral("server.key"));
         QVERIFY(foreign.start(0, -1));
-        UserRepository repo(till.store(), &auth);
+        UserRepository repo(store, &auth);
         QVERIFY_THROWS_EXCEPTION(LogoDownloadError,
                                  await(repo.saveUserLogo(foreign.url() + QStringLiteral("/storage/logo_black.png"))));
         QVERIFY(!repo.getUserLogo());
@@ -323,7 +322,7 @@ private Q_SLOTS:
         QSslConfiguration::setDefaultConfiguration(withRoot);
         const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
 
-        UserRepository repo(till.store(), &auth);
+        UserRepository repo(store, &auth);
         const QString port = QString::number(other.port());
         await(repo.saveUserLogo(QStringLiteral("https://localhost:%1/storage/logo_black.png").arg(port)));
         QVERIFY(repo.getUserLogo());

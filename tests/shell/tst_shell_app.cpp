@@ -70,7 +70,7 @@ class TestShellApp : public QObject
     AppMainBlocProvider *start(const QString &storedLanguage = QStringLiteral("en"))
     {
         if (!storedLanguage.isEmpty())
-            AppLocalStorage::saveData(QStringLiteral("language"), storedLanguage);
+            fx->store.saveData(QStringLiteral("language"), storedLanguage);
         app = std::make_unique<AppMainBlocProvider>(fx->session);
         app->resize(1100, 600);
         app->show();
@@ -104,8 +104,8 @@ private Q_SLOTS:
         QCOMPARE(capture.lines.filter(QStringLiteral("onCreate -- ")).last(), QStringLiteral("onCreate -- PrintersCubit"));
 
         // First start: "Dark Theme" is stored, the language is not.
-        QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Dark Theme"));
-        QVERIFY(!AppLocalStorage::getData("language").isValid());
+        QCOMPARE(fx->store.getData("app_theme").toString(), QStringLiteral("Dark Theme"));
+        QVERIFY(!fx->store.getData("language").isValid());
         QCOMPARE(AppTheme::current().name, QStringLiteral("Dark Theme"));
 
         QCOMPARE(app->windowTitle(), QStringLiteral("Zorvi POS"));
@@ -235,7 +235,7 @@ private Q_SLOTS:
 
         BlocProvider::of<LanguageCubit>(app->pos())->changeLanguage();
         QCOMPARE(fx->session.language, QStringLiteral("ar"));
-        QCOMPARE(AppLocalStorage::getData("language").toString(), QStringLiteral("ar"));
+        QCOMPARE(fx->store.getData("language").toString(), QStringLiteral("ar"));
         QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
         QCOMPARE(greeting->layoutDirection(), Qt::RightToLeft);
         QCOMPARE(greeting->displayedText(), QStringLiteral("مرحبًا بعودتك"));
@@ -273,7 +273,7 @@ private Q_SLOTS:
         QCOMPARE(fx->session.themeName, QStringLiteral("Light Theme"));
         QCOMPARE(QApplication::palette().color(QPalette::Window), AppColors::white());
         QCOMPARE(greeting->textColor(), AppColors::primaryColorOne());
-        QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Light Theme"));
+        QCOMPARE(fx->store.getData("app_theme").toString(), QStringLiteral("Light Theme"));
     }
 
     void resizeRescales()

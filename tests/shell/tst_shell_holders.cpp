@@ -64,7 +64,7 @@ private Q_SLOTS:
 
     void themeFirstStartStoresDark()
     {
-        Session session;
+        Session session{fx->store};
         ThemeCubit theme(session);
         QSignalSpy states(&theme, &Cubit::stateChanged);
         QVERIFY(!theme.themeName().has_value());
@@ -72,48 +72,48 @@ private Q_SLOTS:
         QCOMPARE(states.takeFirst().at(0).toString(), QStringLiteral("OnAppStart"));
         QCOMPARE(session.themeName, QStringLiteral("Dark Theme"));
         QCOMPARE(themeNamed(*theme.themeName()).brightness, AppTheme::Brightness::Dark);
-        QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Dark Theme"));
+        QCOMPARE(fx->store.getData("app_theme").toString(), QStringLiteral("Dark Theme"));
 
         // Toggle: the new name is set and emitted, then stored.
         theme.toggleTheme();
         QCOMPARE(theme.state(), QStringLiteral("ToggleTheme"));
         QCOMPARE(session.themeName, QStringLiteral("Light Theme"));
         QCOMPARE(themeNamed(*theme.themeName()).appBarElevation, 2.0);
-        QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Light Theme"));
+        QCOMPARE(fx->store.getData("app_theme").toString(), QStringLiteral("Light Theme"));
     }
 
     void languageFirstStartStoresNothing()
     {
-        Session session;
+        Session session{fx->store};
         LanguageCubit language(session, QStringLiteral("ar_SA"));
         language.onAppStart();
         QCOMPARE(language.state(), QStringLiteral("OnAppStart"));
         QCOMPARE(session.language, QStringLiteral("ar"));
-        QVERIFY(!AppLocalStorage::getData("language").isValid());
+        QVERIFY(!fx->store.getData("language").isValid());
 
         // Toggling twice from "ar" gives "en" then "ar", storing each before the emission.
         QString storedAtEmission;
         connect(&language, &Cubit::stateChanged, this,
-                [&] { storedAtEmission = AppLocalStorage::getData("language").toString(); });
+                [&] { storedAtEmission = fx->store.getData("language").toString(); });
         language.changeLanguage();
         QCOMPARE(session.language, QStringLiteral("en"));
         QCOMPARE(storedAtEmission, QStringLiteral("en"));
         language.changeLanguage();
         QCOMPARE(session.language, QStringLiteral("ar"));
-        QCOMPARE(AppLocalStorage::getData("language").toString(), QStringLiteral("ar"));
+        QCOMPARE(fx->store.getData("language").toString(), QStringLiteral("ar"));
         QCOMPARE(language.state(), QStringLiteral("ChangeLanguage"));
     }
 
     void unknownThemeOrLanguage()
     {
         // A stored theme other than the two names gives the light theme and stays.
-        AppLocalStorage::saveData("app_theme", QStringLiteral("Blue Theme"));
-        Session session;
+        fx->store.saveData("app_theme", QStringLiteral("Blue Theme"));
+        Session session{fx->store};
         ThemeCubit theme(session);
         theme.onAppStart();
         QCOMPARE(session.themeName, QStringLiteral("Blue Theme"));
         QCOMPARE(themeNamed(*theme.themeName()).brightness, AppTheme::Brightness::Light);
-        QCOMPARE(AppLocalStorage::getData("app_theme").toString(), QStringLiteral("Blue Theme"));
+        QCOMPARE(fx->store.getData("app_theme").toString(), QStringLiteral("Blue Theme"));
         theme.toggleTheme();
         QCOMPARE(session.themeName, QStringLiteral("Dark Theme"));
 
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(session.language, QStringLiteral("ar"));
 
         // A stored language other than ar/en is not taken either.
-        AppLocalStorage::saveData("language", QStringLiteral("de"));
+        fx->store.saveData("language", QStringLiteral("de"));
         LanguageCubit stored(session, QStringLiteral("en_US"));
         stored.onAppStart();
         QCOMPARE(session.language, QStringLiteral("en"));
@@ -170,7 +170,7 @@ private Q_SLOTS:
         BlocObserver observer;
         BlocObserver::install(&observer);
         {
-            Session session;
+            Session session{fx->store};
             ThemeCubit theme(session);
             theme.onAppStart();
         }

@@ -44,8 +44,8 @@ private Q_SLOTS:
         QFETCH(QString, theme);
         QFETCH(QString, route);
         QFETCH(QSize, size);
-        AppLocalStorage::saveData(QStringLiteral("language"), language);
-        AppLocalStorage::saveData(QStringLiteral("app_theme"), theme);
+        fx->store.saveData(QStringLiteral("language"), language);
+        fx->store.saveData(QStringLiteral("app_theme"), theme);
 
         QMainWindow window;
         window.setMinimumSize(1100, 600);

@@ -11,10 +11,10 @@
 #include "core/utils/feedback_bridge.h"
 #include "core/cubit/network/network_cubit.h"
 #include "core/network/api_service.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/session/session.h"
 #include "core/network/my_connectivity.h"
+#include "store_fixture.h"
 #include "test_support.h"
 #include "ui/helper/bloc_provider.h"
 #include "ui/helper/core_hooks.h"
@@ -25,10 +25,10 @@
 #include "ui/resources/app_theme.h"
 
 // The TLS back office, a fresh local store, no token, a session of the
-// test's own (in English), and what the cashier was shown (kind, text)
-// recorded.
+// test's own over that store (in English), and what the cashier was shown
+// (kind, text) recorded.
 // startApp() builds the main window's root on a given route, online.
-class SignInFixture
+class SignInFixture : public StoreFixture
 {
 public:
     static inline const QString demoEmail = QStringLiteral("cashier@zorvi.test");
@@ -39,8 +39,7 @@ public:
     // realtimePort: the back office's realtime server too (0: any free port).
     explicit SignInFixture(int realtimePort = -1) : bo(realtimePort)
     {
-        AppLocalStorage::close();
-        AppLocalStorage::init();
+        store.init();
         await(auth.removeToken());
         // Also the process's while it lives: the end-to-end walks still read
         // that one.
@@ -58,7 +57,7 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Feedback::setObserver({});
         CoreHooks::uninstall();
-        AppLocalStorage::close();
+        store.close();
     }
 
     BackOffice &server() { return bo.backOffice(); }
@@ -80,15 +79,15 @@ public:
     {
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        AppLocalStorage::close();
+        store.close();
         freshProcess();
-        QVERIFY(AppLocalStorage::init());
+        QVERIFY(store.init());
     }
 
     AppMainBlocProvider *startApp(const QString &route = QStringLiteral("/LoginScreen"), const QString &language = "en",
                                   QSize size = QSize(1100, 600))
     {
-        AppLocalStorage::saveData(QStringLiteral("language"), language);
+        store.saveData(QStringLiteral("language"), language);
         app = std::make_unique<AppMainBlocProvider>(session);
         app->resize(size);
         app->show();
@@ -130,8 +129,6 @@ public:
                                               {"shift_id", 55}, {"status_shift", 1}});
     }
 
-    // The till's session, handed to everything the fixture builds.
-    Session session;
     BackOfficeFixture bo;
     AuthRepository auth;
     std::unique_ptr<AppMainBlocProvider> app;

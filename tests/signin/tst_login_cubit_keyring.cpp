@@ -61,7 +61,7 @@ private Q_SLOTS:
         QVERIFY(fx->auth.getToken() && !fx->auth.getToken()->isEmpty());
         QVERIFY(!AuthRepository::isFirstTime(fx->session.store()));
         // The token is never kept with the stored session.
-        QVERIFY(!AppLocalStorage::getData(StorageKeys::user).toString().contains(*fx->auth.getToken()));
+        QVERIFY(!fx->store.getData(StorageKeys::user).toString().contains(*fx->auth.getToken()));
         QVERIFY(!isOpenShiftShowing()); // the demo cashier has a shift open
     }
 
@@ -166,9 +166,9 @@ private Q_SLOTS:
         signOut();
         // The other site's sign-in fails while storing the session: nothing
         // of it is in force.
-        AppLocalStorage::close();
+        fx->store.close();
         QVERIFY(!signIn("other@zorvi.test", "other-pass-789"));
-        QVERIFY(AppLocalStorage::init());
+        QVERIFY(fx->store.init());
         QCOMPARE(fx->session.user->siteId, 10);
         QCOMPARE(fx->shownOf("errorDialog").size(), 1);
         // Its next attempt is not the same site as the last complete session.
@@ -209,28 +209,28 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(fx->navigator()->findChild<HomeScreen *>() &&
                                      fx->navigator()->findChild<HomeScreen *>()->holders()->payCubit()->initData(),
                                  30000);
-        AppLocalStorage::saveData(StorageKeys::invoice, queue);
-        AppLocalStorage::saveData(StorageKeys::invoiceNumber, QStringLiteral("A-2"));
-        AppLocalStorage::saveData(StorageKeys::pendingInvoice, QStringLiteral("[]"));
-        AppLocalStorage::saveData(StorageKeys::todayInvoices, QStringLiteral("[]"));
-        AppLocalStorage::saveData(StorageKeys::orderNumber, qint64(4));
+        fx->store.saveData(StorageKeys::invoice, queue);
+        fx->store.saveData(StorageKeys::invoiceNumber, QStringLiteral("A-2"));
+        fx->store.saveData(StorageKeys::pendingInvoice, QStringLiteral("[]"));
+        fx->store.saveData(StorageKeys::todayInvoices, QStringLiteral("[]"));
+        fx->store.saveData(StorageKeys::orderNumber, qint64(4));
         ShiftsRepository(fx->session).saveSales(Sales{});
         fx->shown.clear();
 
         signOut();
-        QCOMPARE(AppLocalStorage::getData(StorageKeys::invoice).isValid(), kept);
+        QCOMPARE(fx->store.getData(StorageKeys::invoice).isValid(), kept);
         if (kept) {
             // The same sales, whichever way the store writes the list out.
-            const QString stored = AppLocalStorage::getData(StorageKeys::invoice).toString();
+            const QString stored = fx->store.getData(StorageKeys::invoice).toString();
             const Json read = Json::parse(stored.toStdString(), nullptr, false);
             QVERIFY(read.is_discarded() ? stored == queue : read == Json::parse(queue.toStdString()));
         }
         for (const QString &key : {StorageKeys::invoiceNumber, StorageKeys::pendingInvoice, StorageKeys::todayInvoices,
                                    StorageKeys::user})
-            QVERIFY2(!AppLocalStorage::getData(key).isValid(), qPrintable(key));
+            QVERIFY2(!fx->store.getData(key).isValid(), qPrintable(key));
         // The order counter and the shift's totals are not the sign-out's.
-        QCOMPARE(AppLocalStorage::getInt(StorageKeys::orderNumber, 0), 4);
-        QVERIFY(AppLocalStorage::getData(StorageKeys::sales).isValid());
+        QCOMPARE(fx->store.getInt(StorageKeys::orderNumber, 0), 4);
+        QVERIFY(fx->store.getData(StorageKeys::sales).isValid());
         QVERIFY(!fx->auth.getToken());
         QVERIFY(AuthRepository::isFirstTime(fx->session.store()));
         // The sign-in page, with the warning over it when sales are still queued.

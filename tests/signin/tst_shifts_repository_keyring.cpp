@@ -2,21 +2,20 @@
 
 #include "core/utils/feedback_bridge.h"
 #include "core/network/api_service.h"
-#include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/repository/shifts_repository.h"
 #include "core/repository/user_repository.h"
 #include "core/session/session.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 Q_DECLARE_METATYPE(QList<Payments>)
 
 // Opening and closing shifts and the shift's running totals, against the
 // TLS back office.
-class TestShiftsRepository : public QObject
+class TestShiftsRepository : public QObject, StoreFixture
 {
     Q_OBJECT
-    Session session; // handed to the tested code
 
     std::unique_ptr<BackOfficeFixture> bo;
     AuthRepository auth;
@@ -57,8 +56,8 @@ private Q_SLOTS:
     void init()
     {
         bo = std::make_unique<BackOfficeFixture>();
-        AppLocalStorage::close();
-        QVERIFY(AppLocalStorage::init());
+        store.close();
+        QVERIFY(store.init());
         await(auth.removeToken());
         ApiService::init(auth.tokens(), session);
         session.user.reset();
@@ -71,7 +70,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Feedback::setObserver({});
-        AppLocalStorage::close();
+        store.close();
         bo.reset();
     }
 
@@ -130,23 +129,23 @@ private Q_SLOTS:
     {
         ShiftsRepository repo{session};
         repo.updateSales({pay(60, "2")}, 50);
-        QVERIFY(!AppLocalStorage::getData(ShiftsRepository::salesKey).isValid());
+        QVERIFY(!store.getData(ShiftsRepository::salesKey).isValid());
         // Unreadable stored totals stay as they are.
-        AppLocalStorage::saveData(ShiftsRepository::salesKey, QStringLiteral("{not json"));
+        store.saveData(ShiftsRepository::salesKey, QStringLiteral("{not json"));
         repo.updateSales({pay(60, "2")}, 50);
-        QCOMPARE(AppLocalStorage::getData(ShiftsRepository::salesKey).toString(), QStringLiteral("{not json"));
+        QCOMPARE(store.getData(ShiftsRepository::salesKey).toString(), QStringLiteral("{not json"));
         QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getCachedSales());
     }
 
     void openShiftStoresTheShiftAndItsTotals()
     {
         signInTrainee();
-        AppLocalStorage::saveData(StorageKeys::orderNumber, qint64(5));
+        store.saveData(StorageKeys::orderNumber, qint64(5));
         int closedDialogs = 0;
         QVERIFY(await(ShiftsRepository(session).openShift(nullptr, OpenShiftDTO{150}, [&] {
             ++closedDialogs;
             // The order counter is already reset when the dialog closes.
-            QVERIFY(!AppLocalStorage::getData(StorageKeys::orderNumber).isValid());
+            QVERIFY(!store.getData(StorageKeys::orderNumber).isValid());
         })));
         QCOMPARE(closedDialogs, 1);
         QVERIFY(!ShiftsRepository(session).isOpeningShift());
@@ -203,15 +202,15 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(QString, toast);
         signInTrainee();
-        AppLocalStorage::saveData(StorageKeys::orderNumber, qint64(5));
+        store.saveData(StorageKeys::orderNumber, qint64(5));
         server().failNext("POST", "/app/shift",
                           {.kind = BackOffice::Fault::Kind::Status, .status = status, .body = Json::parse(body.toStdString())});
         bool closed = false;
         QVERIFY(!await(ShiftsRepository(session).openShift(nullptr, OpenShiftDTO{10}, [&] { closed = true; })));
         QVERIFY(!closed);
         QVERIFY(!session.user->user->shiftId);
-        QCOMPARE(AppLocalStorage::getInt(StorageKeys::orderNumber, 0), 5);
-        QVERIFY(!AppLocalStorage::getData(ShiftsRepository::salesKey).isValid());
+        QCOMPARE(store.getInt(StorageKeys::orderNumber, 0), 5);
+        QVERIFY(!store.getData(ShiftsRepository::salesKey).isValid());
         QCOMPARE(toasts.join("|"), toast);
         QVERIFY(!ShiftsRepository(session).isOpeningShift());
     }
@@ -237,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(closed);
         QVERIFY(session.user->user->shiftId);
         QCOMPARE(toasts.size(), 2); // the opening message, then the totals' failure
-        QVERIFY(!AppLocalStorage::getData(ShiftsRepository::salesKey).isValid());
+        QVERIFY(!store.getData(ShiftsRepository::salesKey).isValid());
     }
 
     void negativeOpeningCashIsRefused()

@@ -2,7 +2,6 @@
 
 #include "core/utils/feedback_bridge.h"
 #include "core/network/api_service.h"
-#include "core/repository/app_local_storage.h"
 #include "core/session/session.h"
 #include "base/app_settings.h"
 #include "core/utils/link_launcher.h"

@@ -10,10 +10,11 @@
 #include <QTest>
 #include <cstdio>
 
-#include "core/repository/app_local_storage.h"
+#include "core/repository/local_store.h"
 #include "core/repository/invoice_numbers.h"
 #include "core/repository/storage_keys.h"
 #include "faulty_disk.h"
+#include "store_fixture.h"
 #include "test_support.h"
 
 namespace K = StorageKeys;
@@ -32,11 +33,12 @@ static QString blobOf(int n)
 // until the parent kills it.
 static int writeUntilKilled(const QString &path)
 {
-    if (!AppLocalStorage::init(path))
+    LocalStore store;
+    if (!store.init(path))
         return 2;
     for (int n = 1; n < 100000; ++n) {
-        if (!AppLocalStorage::saveData(QStringLiteral("blob"), blobOf(n))
-            || !AppLocalStorage::saveData(QStringLiteral("counter"), n))
+        if (!store.saveData(QStringLiteral("blob"), blobOf(n))
+            || !store.saveData(QStringLiteral("counter"), n))
             return 3;
         std::printf("written %d\n", n);
         std::fflush(stdout);
@@ -44,7 +46,7 @@ static int writeUntilKilled(const QString &path)
     return 0;
 }
 
-class TestAppLocalStorage : public QObject
+class TestAppLocalStorage : public QObject, StoreFixture
 {
     Q_OBJECT
 
@@ -52,8 +54,8 @@ class TestAppLocalStorage : public QObject
     QString storeFile() const { return dir->filePath(QStringLiteral("zorvi_store.sqlite")); }
     void reopen()
     {
-        AppLocalStorage::close();
-        QVERIFY(AppLocalStorage::init(storeFile()));
+        store.close();
+        QVERIFY(store.init(storeFile()));
     }
 
 private Q_SLOTS:
@@ -63,14 +65,14 @@ private Q_SLOTS:
         dir = std::make_unique<QTemporaryDir>();
         QVERIFY(dir->isValid());
         useFreshDataDir(dir->path());
-        QVERIFY(AppLocalStorage::init()); // the default file in the data folder
+        QVERIFY(store.init()); // the default file in the data folder
         QVERIFY(QFile::exists(storeFile()));
     }
     void cleanup()
     {
         FaultyDisk::heal();
-        AppLocalStorage::setDamageSink({});
-        AppLocalStorage::close();
+        store.setDamageSink({});
+        store.close();
         dir.reset();
     }
 
@@ -124,19 +126,19 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QVariant, readerDefault);
         QFETCH(QVariant, expected);
-        QVERIFY(!AppLocalStorage::getData(key).isValid());
+        QVERIFY(!store.getData(key).isValid());
         QCOMPARE(readerDefault, expected);
         switch (expected.typeId()) {
-        case QMetaType::Bool: QCOMPARE(AppLocalStorage::getBool(key, readerDefault.toBool()), expected.toBool()); break;
-        case QMetaType::LongLong: QCOMPARE(AppLocalStorage::getInt(key, readerDefault.toLongLong()), expected.toLongLong()); break;
-        case QMetaType::QString: QCOMPARE(AppLocalStorage::getText(key, readerDefault.toString()), expected.toString()); break;
+        case QMetaType::Bool: QCOMPARE(store.getBool(key, readerDefault.toBool()), expected.toBool()); break;
+        case QMetaType::LongLong: QCOMPARE(store.getInt(key, readerDefault.toLongLong()), expected.toLongLong()); break;
+        case QMetaType::QString: QCOMPARE(store.getText(key, readerDefault.toString()), expected.toString()); break;
         default: QVERIFY(!expected.isValid());
         }
     }
     void tokenIsNotAStoreKey()
     {
         QCOMPARE(K::token, QStringLiteral("Token"));
-        QVERIFY(!AppLocalStorage::getData(K::token).isValid());
+        QVERIFY(!store.getData(K::token).isValid());
     }
 
     // Each kind comes back as itself, at once and after re-opening the file.
@@ -161,10 +163,10 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         QFETCH(QVariant, expected);
         const QString key = QStringLiteral("k");
-        QVERIFY(AppLocalStorage::saveData(key, QStringLiteral("an older value of another kind")));
-        QVERIFY(AppLocalStorage::saveData(key, value));
+        QVERIFY(store.saveData(key, QStringLiteral("an older value of another kind")));
+        QVERIFY(store.saveData(key, value));
         for (int pass = 0; pass < 2; ++pass) {
-            const QVariant got = AppLocalStorage::getData(key);
+            const QVariant got = store.getData(key);
             QCOMPARE(got.metaType(), expected.metaType());
             QCOMPARE(got, expected);
             reopen();
@@ -173,30 +175,30 @@ private Q_SLOTS:
 
     void typedReadersRefuseOtherKinds()
     {
-        QVERIFY(AppLocalStorage::saveData(K::sounds, QStringLiteral("true")));
-        QVERIFY(AppLocalStorage::saveData(K::page, true));
-        QVERIFY(AppLocalStorage::saveData(K::language, 1));
-        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::getBool(K::sounds, true));
-        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::getInt(K::page, 1));
-        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::getText(K::language));
+        QVERIFY(store.saveData(K::sounds, QStringLiteral("true")));
+        QVERIFY(store.saveData(K::page, true));
+        QVERIFY(store.saveData(K::language, 1));
+        QVERIFY_THROWS_EXCEPTION(StorageError, store.getBool(K::sounds, true));
+        QVERIFY_THROWS_EXCEPTION(StorageError, store.getInt(K::page, 1));
+        QVERIFY_THROWS_EXCEPTION(StorageError, store.getText(K::language));
         // Nothing was repaired.
-        QCOMPARE(AppLocalStorage::getData(K::sounds), QVariant(QStringLiteral("true")));
+        QCOMPARE(store.getData(K::sounds), QVariant(QStringLiteral("true")));
     }
 
     void onlyGetMapDecodesTheUser()
     {
-        QVERIFY(!AppLocalStorage::getMap().has_value());
+        QVERIFY(!store.getMap().has_value());
         const Json other = {{"x", 1}};
-        QVERIFY(AppLocalStorage::saveJson(K::initData, other));
-        QCOMPARE(AppLocalStorage::getData(K::initData), QVariant(QStringLiteral(R"({"x":1})")));
-        QVERIFY(!AppLocalStorage::getMap().has_value());
+        QVERIFY(store.saveJson(K::initData, other));
+        QCOMPARE(store.getData(K::initData), QVariant(QStringLiteral(R"({"x":1})")));
+        QVERIFY(!store.getMap().has_value());
 
         const Json user = {{"status", 1}, {"site_id", 7}, {"user", {{"name", "سارة"}, {"credit", 12.0}}}};
-        QVERIFY(AppLocalStorage::saveMap(user));
-        QCOMPARE(AppLocalStorage::getData(K::user).typeId(), QMetaType::QString);
-        QCOMPARE(AppLocalStorage::getMap()->dump(), user.dump()); // key order and 12.0 kept
+        QVERIFY(store.saveMap(user));
+        QCOMPARE(store.getData(K::user).typeId(), QMetaType::QString);
+        QCOMPARE(store.getMap()->dump(), user.dump()); // key order and 12.0 kept
         reopen();
-        QCOMPARE(AppLocalStorage::getMap()->dump(), user.dump());
+        QCOMPARE(store.getMap()->dump(), user.dump());
     }
 
     void unreadableUserFailsAndStays_data()
@@ -209,9 +211,9 @@ private Q_SLOTS:
     void unreadableUserFailsAndStays()
     {
         QFETCH(QVariant, stored);
-        QVERIFY(AppLocalStorage::saveData(K::user, stored));
-        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::getMap());
-        const QVariant kept = AppLocalStorage::getData(K::user);
+        QVERIFY(store.saveData(K::user, stored));
+        QVERIFY_THROWS_EXCEPTION(StorageError, store.getMap());
+        const QVariant kept = store.getData(K::user);
         QCOMPARE(kept.toString(), stored.toString()); // readers do not repair or drop it
     }
 
@@ -233,38 +235,38 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, value);
         const QString key = K::invoice;
-        QVERIFY(AppLocalStorage::saveData(key, QStringLiteral("[{\"invoice_no\":\"A-1\"}]")));
-        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::saveData(key, value));
-        QCOMPARE(AppLocalStorage::getData(key), QVariant(QStringLiteral("[{\"invoice_no\":\"A-1\"}]")));
+        QVERIFY(store.saveData(key, QStringLiteral("[{\"invoice_no\":\"A-1\"}]")));
+        QVERIFY_THROWS_EXCEPTION(StorageError, store.saveData(key, value));
+        QCOMPARE(store.getData(key), QVariant(QStringLiteral("[{\"invoice_no\":\"A-1\"}]")));
         reopen();
-        QCOMPARE(AppLocalStorage::getData(key), QVariant(QStringLiteral("[{\"invoice_no\":\"A-1\"}]")));
+        QCOMPARE(store.getData(key), QVariant(QStringLiteral("[{\"invoice_no\":\"A-1\"}]")));
     }
     void saveJsonRefusesWhatIsNotAMap()
     {
-        QVERIFY(AppLocalStorage::saveData(K::sales, QStringLiteral("{}")));
-        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::saveJson(K::sales, Json::array({1})));
-        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::saveMap(Json("text")));
-        QCOMPARE(AppLocalStorage::getData(K::sales), QVariant(QStringLiteral("{}")));
-        QVERIFY(!AppLocalStorage::getData(K::user).isValid());
+        QVERIFY(store.saveData(K::sales, QStringLiteral("{}")));
+        QVERIFY_THROWS_EXCEPTION(StorageError, store.saveJson(K::sales, Json::array({1})));
+        QVERIFY_THROWS_EXCEPTION(StorageError, store.saveMap(Json("text")));
+        QCOMPARE(store.getData(K::sales), QVariant(QStringLiteral("{}")));
+        QVERIFY(!store.getData(K::user).isValid());
     }
 
     void removeData()
     {
-        QVERIFY(AppLocalStorage::saveData(K::orderNumber, 41));
-        QVERIFY(AppLocalStorage::saveData(K::printCount, 2));
-        QVERIFY(AppLocalStorage::removeData(K::orderNumber));
-        QVERIFY(!AppLocalStorage::getData(K::orderNumber).isValid());
-        QVERIFY(AppLocalStorage::removeData(QStringLiteral("never stored")));
+        QVERIFY(store.saveData(K::orderNumber, 41));
+        QVERIFY(store.saveData(K::printCount, 2));
+        QVERIFY(store.removeData(K::orderNumber));
+        QVERIFY(!store.getData(K::orderNumber).isValid());
+        QVERIFY(store.removeData(QStringLiteral("never stored")));
         reopen();
-        QVERIFY(!AppLocalStorage::getData(K::orderNumber).isValid());
-        QCOMPARE(AppLocalStorage::getData(K::printCount), QVariant(qint64(2)));
+        QVERIFY(!store.getData(K::orderNumber).isValid());
+        QCOMPARE(store.getData(K::printCount), QVariant(qint64(2)));
     }
 
     // A write that returned survives the process being killed right after it,
     // and a value being written when the kill lands is either old or new, whole.
     void writeSurvivesSigkill()
     {
-        AppLocalStorage::close();
+        store.close();
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kChildArg), storeFile()});
@@ -282,10 +284,10 @@ private Q_SLOTS:
         QVERIFY(child.waitForFinished());
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
 
-        QVERIFY(AppLocalStorage::init(storeFile()));
-        const qint64 counter = AppLocalStorage::getInt(QStringLiteral("counter"), 0);
+        QVERIFY(store.init(storeFile()));
+        const qint64 counter = store.getInt(QStringLiteral("counter"), 0);
         QVERIFY2(counter >= lastReported, qPrintable(QStringLiteral("%1 < %2").arg(counter).arg(lastReported)));
-        const Json blob = Json::parse(AppLocalStorage::getText(QStringLiteral("blob")).toStdString());
+        const Json blob = Json::parse(store.getText(QStringLiteral("blob")).toStdString());
         QVERIFY(blob["n"].get<int>() >= lastReported);
         QCOMPARE(blob["pad"].get<std::string>().size(), size_t(kBlobPad));
     }
@@ -294,10 +296,10 @@ private Q_SLOTS:
     // nothing, in memory or on disk, and the next write goes through.
     void failedWriteIsRolledBack()
     {
-        QVERIFY(AppLocalStorage::saveData(QStringLiteral("plain"), QStringLiteral("old")));
-        QVERIFY(AppLocalStorage::appendToList(QStringLiteral("list"), QStringLiteral("1")));
-        QVERIFY(AppLocalStorage::appendToList(QStringLiteral("list"), QStringLiteral("2")));
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
+        QVERIFY(store.saveData(QStringLiteral("plain"), QStringLiteral("old")));
+        QVERIFY(store.appendToList(QStringLiteral("list"), QStringLiteral("1")));
+        QVERIFY(store.appendToList(QStringLiteral("list"), QStringLiteral("2")));
+        QSqlDatabase db = connection();
         QVERIFY(db.isOpen());
         auto pragma = [&](const QString &sql) {
             QSqlQuery q(db);
@@ -309,30 +311,30 @@ private Q_SLOTS:
             pragma(QStringLiteral("PRAGMA max_page_count = %1").arg(q.value(0).toLongLong()));
         }
         const QString big = QString::fromStdString(Json(std::string(256 * 1024, 'y')).dump());
-        QVERIFY(!AppLocalStorage::saveData(QStringLiteral("plain"), big));
-        QVERIFY(!AppLocalStorage::saveData(QStringLiteral("list"), big)); // rows and value in one transaction
-        QVERIFY(!AppLocalStorage::appendToList(QStringLiteral("list"), big));
-        QCOMPARE(AppLocalStorage::getData(QStringLiteral("plain")).toString(), QStringLiteral("old"));
-        QCOMPARE(AppLocalStorage::getList(QStringLiteral("list")).size(), 2);
+        QVERIFY(!store.saveData(QStringLiteral("plain"), big));
+        QVERIFY(!store.saveData(QStringLiteral("list"), big)); // rows and value in one transaction
+        QVERIFY(!store.appendToList(QStringLiteral("list"), big));
+        QCOMPARE(store.getData(QStringLiteral("plain")).toString(), QStringLiteral("old"));
+        QCOMPARE(store.getList(QStringLiteral("list")).size(), 2);
 
         pragma(QStringLiteral("PRAGMA max_page_count = 1073741823"));
-        QVERIFY(AppLocalStorage::saveData(QStringLiteral("next"), QStringLiteral("new")));
-        QVERIFY(AppLocalStorage::appendToList(QStringLiteral("list"), QStringLiteral("3")));
+        QVERIFY(store.saveData(QStringLiteral("next"), QStringLiteral("new")));
+        QVERIFY(store.appendToList(QStringLiteral("list"), QStringLiteral("3")));
         reopen();
-        QCOMPARE(AppLocalStorage::getData(QStringLiteral("plain")).toString(), QStringLiteral("old"));
-        QCOMPARE(AppLocalStorage::getData(QStringLiteral("next")).toString(), QStringLiteral("new"));
-        QCOMPARE(AppLocalStorage::getData(QStringLiteral("list")).toString(), QStringLiteral("[1,2,3]"));
+        QCOMPARE(store.getData(QStringLiteral("plain")).toString(), QStringLiteral("old"));
+        QCOMPARE(store.getData(QStringLiteral("next")).toString(), QStringLiteral("new"));
+        QCOMPARE(store.getData(QStringLiteral("list")).toString(), QStringLiteral("[1,2,3]"));
     }
 
     // The data folder is created for the cashier's account alone, and so are
     // the store and the files SQLite keeps beside it.
     void storeIsPrivate()
     {
-        AppLocalStorage::close();
+        store.close();
         const QString folder = dir->filePath(QStringLiteral("new/data"));
         useFreshDataDir(folder);
-        QVERIFY(AppLocalStorage::init());
-        QVERIFY(AppLocalStorage::saveData(QStringLiteral("k"), QStringLiteral("v")));
+        QVERIFY(store.init());
+        QVERIFY(store.saveData(QStringLiteral("k"), QStringLiteral("v")));
         const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
                             | QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFile::permissions(folder) & others, QFile::Permissions());
@@ -348,23 +350,23 @@ private Q_SLOTS:
     // be): init says so and every later call fails softly.
     void unopenableStoreFailsSoftly()
     {
-        AppLocalStorage::close();
+        store.close();
         const QString path = dir->filePath(QStringLiteral("other.sqlite"));
         QVERIFY(QDir().mkpath(path));
 
-        QVERIFY(!AppLocalStorage::init(path));
-        QVERIFY(!AppLocalStorage::isOpen());
-        QVERIFY(!AppLocalStorage::getData(K::sounds).isValid());
-        QCOMPARE(AppLocalStorage::getBool(K::sounds, D::sounds), true);
-        QVERIFY(!AppLocalStorage::saveData(K::sounds, false));
-        QVERIFY(!AppLocalStorage::getData(K::sounds).isValid());
-        QVERIFY(!AppLocalStorage::saveMap(Json{{"a", 1}}));
-        QVERIFY(!AppLocalStorage::getMap().has_value());
-        QVERIFY(!AppLocalStorage::removeData(K::sounds));
-        QVERIFY_THROWS_EXCEPTION(StorageError, AppLocalStorage::saveData(K::sounds, 1.5));
+        QVERIFY(!store.init(path));
+        QVERIFY(!store.isOpen());
+        QVERIFY(!store.getData(K::sounds).isValid());
+        QCOMPARE(store.getBool(K::sounds, D::sounds), true);
+        QVERIFY(!store.saveData(K::sounds, false));
+        QVERIFY(!store.getData(K::sounds).isValid());
+        QVERIFY(!store.saveMap(Json{{"a", 1}}));
+        QVERIFY(!store.getMap().has_value());
+        QVERIFY(!store.removeData(K::sounds));
+        QVERIFY_THROWS_EXCEPTION(StorageError, store.saveData(K::sounds, 1.5));
         QVERIFY(QFileInfo(path).isDir());
         // A later init on a good file works again.
-        QVERIFY(AppLocalStorage::init(storeFile()));
+        QVERIFY(store.init(storeFile()));
     }
 
     // Two stores open at once in one process, on files in two folders, beside
@@ -384,14 +386,14 @@ private Q_SLOTS:
         QVERIFY(first.appendToList(K::invoice, sale));
         QCOMPARE(first.getList(K::invoice).size(), 1);
         QVERIFY(second.getList(K::invoice).isEmpty());
-        QVERIFY(AppLocalStorage::getList(K::invoice).isEmpty());
+        QVERIFY(store.getList(K::invoice).isEmpty());
 
         InvoiceNumberStore firstNumbers(first);
         InvoiceNumberStore secondNumbers(second);
         QCOMPARE(firstNumbers.takeNextInvoiceNo(), QStringLiteral("inv-1"));
         QCOMPARE(firstNumbers.takeNextInvoiceNo(), QStringLiteral("inv-2"));
         QCOMPARE(secondNumbers.takeNextInvoiceNo(), QStringLiteral("inv-1"));
-        QVERIFY(!AppLocalStorage::getData(K::invoiceNumber).isValid());
+        QVERIFY(!store.getData(K::invoiceNumber).isValid());
 
         first.close();
         second.close();
@@ -416,10 +418,10 @@ private Q_SLOTS:
         QVERIFY(!failing.isOpen());
         QVERIFY(!failing.saveData(K::sounds, false));
 
-        QVERIFY(AppLocalStorage::isOpen());
-        QVERIFY(AppLocalStorage::saveData(K::sounds, false));
+        QVERIFY(store.isOpen());
+        QVERIFY(store.saveData(K::sounds, false));
         reopen();
-        QCOMPARE(AppLocalStorage::getBool(K::sounds, D::sounds), false);
+        QCOMPARE(store.getBool(K::sounds, D::sounds), false);
     }
 
     // A store file that is damaged, or no store at all, is no second copy
@@ -442,9 +444,9 @@ private Q_SLOTS:
                                                {"note", std::string(300, 'n')}}.dump());
         };
         for (int n = 1; n <= sales; ++n)
-            QVERIFY(AppLocalStorage::appendToList(K::invoice, saleText(n), QStringLiteral("7")));
-        QVERIFY(AppLocalStorage::saveData(K::invoiceNumber, QStringLiteral("INV-00200")));
-        AppLocalStorage::close();
+            QVERIFY(store.appendToList(K::invoice, saleText(n), QStringLiteral("7")));
+        QVERIFY(store.saveData(K::invoiceNumber, QStringLiteral("INV-00200")));
+        store.close();
 
         QByteArray bytes;
         {
@@ -474,9 +476,9 @@ private Q_SLOTS:
             file.write("earlier");
         }
 
-        const AppLocalStorage::Opening opened = AppLocalStorage::open(storeFile());
-        QCOMPARE(opened.outcome, AppLocalStorage::Opening::Outcome::Damaged); // never "already running"
-        QVERIFY(AppLocalStorage::isOpen());
+        const LocalStore::Opening opened = store.open(storeFile());
+        QCOMPARE(opened.outcome, LocalStore::Opening::Outcome::Damaged); // never "already running"
+        QVERIFY(store.isOpen());
         QVERIFY(!opened.whole);
         const QStringList aside = QDir(dir->path()).entryList({QStringLiteral("zorvi_store.damaged-*")}, QDir::Files);
         QVERIFY(aside.contains(QFileInfo(opened.asidePath).fileName()));
@@ -488,7 +490,7 @@ private Q_SLOTS:
         }
 
         // Read from both ends of the damage: what is read is whole, in order.
-        const auto queue = AppLocalStorage::getList(K::invoice);
+        const auto queue = store.getList(K::invoice);
         QCOMPARE(opened.queued, queue.size());
         if (foreign) {
             QVERIFY(queue.isEmpty());
@@ -498,12 +500,12 @@ private Q_SLOTS:
             QCOMPARE(queue.constLast().item, saleText(sales));
             for (const auto &element : queue)
                 QCOMPARE(element.tag, QStringLiteral("7"));
-            QCOMPARE(AppLocalStorage::getText(K::invoiceNumber), QStringLiteral("INV-00200"));
+            QCOMPARE(store.getText(K::invoiceNumber), QStringLiteral("INV-00200"));
         }
         // The new store takes writes and opens as it is next time.
-        QVERIFY(AppLocalStorage::appendToList(K::invoice, saleText(sales + 1)));
+        QVERIFY(store.appendToList(K::invoice, saleText(sales + 1)));
         reopen();
-        QCOMPARE(AppLocalStorage::getList(K::invoice).size(), queue.size() + 1);
+        QCOMPARE(store.getList(K::invoice).size(), queue.size() + 1);
         QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("zorvi_store.damaged-*")}, QDir::Files).size(), 2);
     }
 
@@ -511,9 +513,9 @@ private Q_SLOTS:
     // before it, never nothing and never a torn one; it outlives the store.
     void markSurvivesATornWrite()
     {
-        QVERIFY(AppLocalStorage::saveMark("reached", 1));
-        QVERIFY(AppLocalStorage::saveMark("reached", 2));
-        AppLocalStorage::close();
+        QVERIFY(store.saveMark("reached", 1));
+        QVERIFY(store.saveMark("reached", 2));
+        store.close();
         const QString mark = storeFile() + QStringLiteral("-mark");
         QByteArray bytes;
         {
@@ -530,15 +532,15 @@ private Q_SLOTS:
             QVERIFY(file.write("\x7f") == 1);
         }
         reopen();
-        QCOMPARE(AppLocalStorage::mark("reached").dump(), std::string("1"));
-        QVERIFY(AppLocalStorage::saveMark("reached", 3));
+        QCOMPARE(store.mark("reached").dump(), std::string("1"));
+        QVERIFY(store.saveMark("reached", 3));
         reopen();
-        QCOMPARE(AppLocalStorage::mark("reached").dump(), std::string("3"));
+        QCOMPARE(store.mark("reached").dump(), std::string("3"));
         // A new store in its place (a damaged one set aside) goes on from it.
-        AppLocalStorage::close();
+        store.close();
         QVERIFY(QFile::remove(storeFile()));
         reopen();
-        QCOMPARE(AppLocalStorage::mark("reached").dump(), std::string("3"));
+        QCOMPARE(store.mark("reached").dump(), std::string("3"));
     }
 
     // Damage found while the program runs, when a write of unknown outcome
@@ -555,8 +557,8 @@ private Q_SLOTS:
     void queueSalesAndDamageThePageOf(const QByteArray &number)
     {
         for (int n = 1; n <= 200; ++n)
-            QVERIFY(AppLocalStorage::appendToList(K::invoice, sale(n)));
-        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zorvi_local_store"), false);
+            QVERIFY(store.appendToList(K::invoice, sale(n)));
+        QSqlDatabase db = connection();
         QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
         QFile file(storeFile());
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -573,24 +575,24 @@ private Q_SLOTS:
         queueSalesAndDamageThePageOf("INV-00100");
         if (QTest::currentTestFailed())
             return;
-        QList<AppLocalStorage::Opening> told;
-        AppLocalStorage::setDamageSink([&told](const AppLocalStorage::Opening &found) { told << found; });
+        QList<LocalStore::Opening> told;
+        store.setDamageSink([&told](const LocalStore::Opening &found) { told << found; });
 
         FaultyDisk::failSyncs(1);
-        AppLocalStorage::saveData(QStringLiteral("counter"), 1);
+        store.saveData(QStringLiteral("counter"), 1);
         FaultyDisk::heal();
 
         QCOMPARE(told.size(), 1);
-        QCOMPARE(told[0].outcome, AppLocalStorage::Opening::Outcome::Damaged);
+        QCOMPARE(told[0].outcome, LocalStore::Opening::Outcome::Damaged);
         QVERIFY(!told[0].whole);
         QVERIFY(QFileInfo::exists(told[0].asidePath));
         QCOMPARE(QFileInfo(told[0].asidePath).dir(), QDir(dir->path()));
-        QVERIFY(AppLocalStorage::isOpen());
-        const qsizetype queued = AppLocalStorage::getList(K::invoice).size();
+        QVERIFY(store.isOpen());
+        const qsizetype queued = store.getList(K::invoice).size();
         QCOMPARE(told[0].queued, queued);
         QVERIFY2(queued > 180 && queued < 200, qPrintable(QString::number(queued)));
         // The new store takes writes; nothing more is told.
-        QVERIFY(AppLocalStorage::saveData(QStringLiteral("counter"), 2));
+        QVERIFY(store.saveData(QStringLiteral("counter"), 2));
         QCOMPARE(told.size(), 1);
     }
 
@@ -602,22 +604,22 @@ private Q_SLOTS:
         queueSalesAndDamageThePageOf("INV-00200");
         if (QTest::currentTestFailed())
             return;
-        QList<AppLocalStorage::Opening> told;
-        AppLocalStorage::setDamageSink([&told](const AppLocalStorage::Opening &found) { told << found; });
+        QList<LocalStore::Opening> told;
+        store.setDamageSink([&told](const LocalStore::Opening &found) { told << found; });
 
-        QVERIFY(AppLocalStorage::appendToList(K::invoice, sale(201)));
+        QVERIFY(store.appendToList(K::invoice, sale(201)));
 
         QCOMPARE(told.size(), 1);
-        QCOMPARE(told[0].outcome, AppLocalStorage::Opening::Outcome::Damaged);
+        QCOMPARE(told[0].outcome, LocalStore::Opening::Outcome::Damaged);
         QVERIFY(QFileInfo::exists(told[0].asidePath));
-        QVERIFY(AppLocalStorage::isOpen());
-        const QList<AppLocalStorage::ListElement> queued = AppLocalStorage::getList(K::invoice);
+        QVERIFY(store.isOpen());
+        const QList<LocalStore::ListElement> queued = store.getList(K::invoice);
         QCOMPARE(queued.size(), told[0].queued + 1);
         QVERIFY2(told[0].queued > 180 && told[0].queued < 200, qPrintable(QString::number(told[0].queued)));
         QCOMPARE(queued.last().item, sale(201));
         // Kept at the next start too.
         reopen();
-        QCOMPARE(AppLocalStorage::getList(K::invoice).last().item, sale(201));
+        QCOMPARE(store.getList(K::invoice).last().item, sale(201));
         QCOMPARE(told.size(), 1);
     }
 
@@ -630,14 +632,14 @@ private Q_SLOTS:
         QVERIFY(other.init(otherDir.filePath(QStringLiteral("zorvi_store.sqlite"))));
         QVERIFY(other.appendToList(K::invoice, sale(1)));
         QList<LocalStore::Opening> told;
-        AppLocalStorage::setDamageSink([&told](const LocalStore::Opening &found) { told << found; });
+        store.setDamageSink([&told](const LocalStore::Opening &found) { told << found; });
         QList<LocalStore::Opening> toldOther;
         other.setDamageSink([&toldOther](const LocalStore::Opening &found) { toldOther << found; });
 
         queueSalesAndDamageThePageOf("INV-00200");
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(AppLocalStorage::appendToList(K::invoice, sale(201)));
+        QVERIFY(store.appendToList(K::invoice, sale(201)));
 
         QCOMPARE(told.size(), 1);
         QVERIFY(toldOther.isEmpty());

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <qt6keychain/keychain.h>
 
-#include "core/repository/app_local_storage.h"
 #include "core/repository/auth_repository.h"
 #include "core/repository/local_store.h"
 #include "core/repository/storage_keys.h"
+#include "store_fixture.h"
 #include "test_support.h"
 #include "core/session/session.h"
 
@@ -52,9 +52,10 @@ static int printLoadedToken()
 // token set, so a copy written anywhere is still there for the parent to find.
 static int runWithoutCredentialStore()
 {
-    if (!AppLocalStorage::init())
+    LocalStore store;
+    if (!store.init())
         return 2;
-    Session session;
+    Session session(store);
     AuthRepository repository;
     await(repository.loadToken()); // start-up read: fails fast, nothing found
     std::printf("loaded:%s\n", repository.getToken() ? "found" : "none");
@@ -63,11 +64,11 @@ static int runWithoutCredentialStore()
     std::printf("memory:%s\n", repository.getToken() == kSecret ? "kept" : "lost");
     std::printf("shared:%s\n", AuthRepository().getToken() == kSecret ? "yes" : "no");
     std::printf("first-time:%s\n", AuthRepository::isFirstTime(session.store()) ? "true" : "false");
-    AppLocalStorage::close();
+    store.close();
     return 0;
 }
 
-class TestAuthRepositoryKeyring : public QObject
+class TestAuthRepositoryKeyring : public QObject, StoreFixture
 {
     Q_OBJECT
 
@@ -90,12 +91,12 @@ private Q_SLOTS:
     {
         dir = std::make_unique<QTemporaryDir>();
         useFreshDataDir(dir->path());
-        QVERIFY(AppLocalStorage::init());
+        QVERIFY(store.init());
         await(AuthRepository().removeToken());
     }
     void cleanup()
     {
-        AppLocalStorage::close();
+        store.close();
         dir.reset();
     }
 
@@ -112,7 +113,7 @@ private Q_SLOTS:
         // Every repository of this run sees the same token.
         QCOMPARE(AuthRepository().getToken(), kSecret);
         // Not in the plain store.
-        QVERIFY(!AppLocalStorage::getData(StorageKeys::token).isValid());
+        QVERIFY(!store.getData(StorageKeys::token).isValid());
 
         await(repository.setToken(QStringLiteral("82|replaced")));
         QCOMPARE(readKeyring().text, QStringLiteral("82|replaced"));
@@ -145,15 +146,14 @@ private Q_SLOTS:
 
     void firstTimeFlag()
     {
-        LocalStore &store = AppLocalStorage::processStore();
         QVERIFY(AuthRepository::isFirstTime(store));
         AuthRepository::setFirstTime(store, false);
         QVERIFY(!AuthRepository::isFirstTime(store));
-        QCOMPARE(AppLocalStorage::getData(StorageKeys::firstTime), QVariant(false));
+        QCOMPARE(store.getData(StorageKeys::firstTime), QVariant(false));
         AuthRepository::setFirstTime(store, true);
         QVERIFY(AuthRepository::isFirstTime(store));
         // An unreadable flag counts as a first run: the cashier signs in again.
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::firstTime, QStringLiteral("false")));
+        QVERIFY(store.saveData(StorageKeys::firstTime, QStringLiteral("false")));
         QVERIFY(AuthRepository::isFirstTime(store));
     }
 

@@ -26,7 +26,7 @@ class TestFocusReturn : public QObject
         TextEditingController controller;
         SearchableDropdown<Customer> *list;
 
-        Page()
+        explicit Page(LocalStore &store) : window(store)
         {
             auto *layout = new QVBoxLayout(&window);
             first = new QLineEdit;
@@ -65,7 +65,7 @@ private Q_SLOTS:
     void dialogGivesTheKeyboardBack()
     {
         QFETCH(QString, how);
-        Page page;
+        Page page(fx->store);
         QVERIFY(QTest::qWaitForWindowActive(&page.window));
         page.second->setFocus();
         QTRY_VERIFY(page.second->hasFocus());
@@ -90,7 +90,7 @@ private Q_SLOTS:
     // Something outside the dialog that took the keyboard while it closed keeps it.
     void focusTakenElsewhereStays()
     {
-        Page page;
+        Page page(fx->store);
         QVERIFY(QTest::qWaitForWindowActive(&page.window));
         page.second->setFocus();
         auto *body = new QLineEdit;
@@ -109,7 +109,7 @@ private Q_SLOTS:
     // gives it back there.
     void popUpListGivesTheKeyboardBack()
     {
-        Page page;
+        Page page(fx->store);
         QVERIFY(QTest::qWaitForWindowActive(&page.window));
         page.second->setFocus();
         QTRY_VERIFY(page.second->hasFocus());

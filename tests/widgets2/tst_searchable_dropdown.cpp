@@ -48,7 +48,9 @@ struct ProductSearch
     QList<std::optional<Product>> chosen;
     SearchableDropdown<Product> *dropdown;
 
-    explicit ProductSearch(QList<Product> items, SearchableDropdownOptions options = {.showSelectedItem = false})
+    explicit ProductSearch(LocalStore &store, QList<Product> items,
+                           SearchableDropdownOptions options = {.showSelectedItem = false})
+        : page(store)
     {
         auto *layout = new QVBoxLayout(&page);
         dropdown = new SearchableDropdown<Product>(
@@ -117,7 +119,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, search);
         QFETCH(int, listed);
-        ProductSearch s(catalogue(45));
+        ProductSearch s(fx->store, catalogue(45));
         SearchableDropdownMenu *menu = s.open();
         QVERIFY(menu);
         QCOMPARE(s.dropdown->shownCount(), 30);
@@ -153,7 +155,7 @@ private Q_SLOTS:
 
     void enterAddsTheBestHitAndKeepsSearching()
     {
-        ProductSearch s(catalogue(45));
+        ProductSearch s(fx->store, catalogue(45));
         s.open();
         QTest::keyClick(s.dropdown->menu()->searchBox(), Qt::Key_Return); // empty: nothing
         QVERIFY(s.chosen.isEmpty());
@@ -172,7 +174,7 @@ private Q_SLOTS:
 
     void clickingARowClosesAndReports()
     {
-        ProductSearch s(catalogue(5));
+        ProductSearch s(fx->store, catalogue(5));
         SearchableDropdownMenu *menu = s.open();
         QCOMPARE(menu->hitList()->model()->rowCount(), 5);
         s.clickRow(2);
@@ -183,7 +185,7 @@ private Q_SLOTS:
 
     void reopeningShowsAllWithTheLastSearchSelected()
     {
-        ProductSearch s(catalogue(45));
+        ProductSearch s(fx->store, catalogue(45));
         s.open();
         s.type("Item 1");
         QCOMPARE(s.dropdown->shownCount(), 10);
@@ -202,7 +204,7 @@ private Q_SLOTS:
     // a badge and a link under "nothing found".
     void customerMode()
     {
-        CartPage page;
+        CartPage page(fx->store);
         TextEditingController controller;
         QList<std::optional<Customer>> chosen;
         int addTaps = 0;
@@ -277,7 +279,7 @@ private Q_SLOTS:
     void f2OpensTheKeylessDropDown()
     {
         QVERIFY(!SearchableDropdownState::openGlobal()); // none mounted: nothing
-        ProductSearch s(catalogue(4));
+        ProductSearch s(fx->store, catalogue(4));
         SearchableDropdownState::installSearchShortcut(&s.page);
         QCOMPARE(SearchableDropdownState::globalKey().currentState(), s.dropdown);
         s.page.activateWindow();
@@ -287,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(s.dropdown->menu()->searchBox()->hasFocus());
 
         // A keyed drop-down is not the one F2 opens.
-        ProductSearch keyed(catalogue(2), {.key = QStringLiteral("TablesSearchableDropdown"), .showSelectedItem = false});
+        ProductSearch keyed(fx->store, catalogue(2), {.key = QStringLiteral("TablesSearchableDropdown"), .showSelectedItem = false});
         QCOMPARE(SearchableDropdownState::globalKey().currentState(), s.dropdown);
     }
 
@@ -296,7 +298,7 @@ private Q_SLOTS:
     // new list, and its other states draw the open list again unchanged.
     void hitsGoStraightIntoTheRows()
     {
-        ProductSearch s(catalogue(45));
+        ProductSearch s(fx->store, catalogue(45));
         QStringList states;
         connect(&s.page.cubit, &Cubit::stateChanged, &s.page, [&](const QString &st) { states << st; });
         s.open();
@@ -348,7 +350,7 @@ private Q_SLOTS:
     // of the window keeps pointing at a deleted one.
     void screenTornDownWhileTheListIsOpen()
     {
-        CartPage window;
+        CartPage window(fx->store);
         auto *layout = new QVBoxLayout(&window);
         // The screen: a scroll area (which takes the keyboard on a click) around the list and a button.
         auto *screen = new QScrollArea;
@@ -410,7 +412,7 @@ private Q_SLOTS:
         auto *navigator = new Navigator(
             [&](const RouteSettings &settings) {
                 return std::make_unique<Route>(settings, [&]() -> QWidget * {
-                    auto *page = new CartPage;
+                    auto *page = new CartPage(fx->store);
                     auto *column = new QVBoxLayout(page);
                     dropdown = new SearchableDropdown<Product>(
                         QStringLiteral("Search"), [](const Product &p) { return *p.enName; }, catalogue(3),
@@ -438,7 +440,7 @@ private Q_SLOTS:
 
     void screenshot()
     {
-        ProductSearch s(catalogue(45));
+        ProductSearch s(fx->store, catalogue(45));
         s.page.resize(440, 300);
         s.open();
         s.type("Item 1");

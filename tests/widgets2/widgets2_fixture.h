@@ -9,13 +9,13 @@
 #include "core/session/session.h"
 
 // A window that provides the cart's holder to what it holds, as the home
-// screen does, for a session of its own.
+// screen does, for a session of its own over the test's store.
 class CartPage : public QWidget, public BlocProviderScope
 {
     Session _session; // first: the holder below is handed it
 
 public:
-    CartPage() { resize(1100, 600); }
+    explicit CartPage(LocalStore &store) : _session(store) { resize(1100, 600); }
     Cubit *provide(const QMetaObject &type) override
     {
         return type.className() == InvoiceCubit::staticMetaObject.className() ? &cubit : nullptr;

@@ -2,11 +2,11 @@
 
 #include "core/repository/local_store.h"
 
-// The process's default store, for code that has no store handed to it:
-// today the tests (which open, fill and close it through these calls) and a
-// Session made without a store of its own. The program opens its own
-// LocalStore and hands it out through its Session; nothing in src reaches
-// this one. Each call is the default store's call of the same name.
+// The process's default store, for code that has no store handed to it: a
+// Session made without a store of its own, which finds it closed. The
+// program opens its own LocalStore and hands it out through its Session,
+// and each test and benchmark opens its own; nothing calls these statics.
+// Each call is the default store's call of the same name.
 class AppLocalStorage
 {
 public:
