@@ -543,11 +543,11 @@ private Q_SLOTS:
         QCOMPARE(pay()->amountTexts().value(0).toDouble() <= left, true);
         QLineEdit *discount = form->discountField()->lineEdit();
         QTest::keyClicks(discount, QString::number(left + 1, 'f', 0));
-        QVERIFY(Money::halalas(pay()->totalAfterDiscount()) >= 0);
+        QVERIFY(pay()->totalAfterDiscount() >= Money());
         // Clearing the discount brings the whole amount back.
         QTest::keyClick(discount, Qt::Key_Backspace);
         QTest::keyClick(discount, Qt::Key_Backspace);
-        QCOMPARE(pay()->totalAfterDiscount(), left);
+        QCOMPARE(pay()->totalAfterDiscount().toDouble(), left);
 
         // Part of it: 20.00.
         cash->selectAll();
@@ -561,7 +561,7 @@ private Q_SLOTS:
         QCOMPARE(posts[0].json["amount"].get<double>(), 20.0);
         QVERIFY(posts[0].json["invoice_id"] == Json(*row.id));
         // The list reloads with what is left.
-        QTRY_VERIFY_WITH_TIMEOUT(Money::equal(list.model()->fullList().value(0).wantedAmount->value(), left - 20)
+        QTRY_VERIFY_WITH_TIMEOUT(Money::of(list.model()->fullList().value(0).wantedAmount->value()) == Money::of(left - 20)
                                      || list.model()->fullList().value(0).id != row.id,
                                  15000);
     }

@@ -211,11 +211,11 @@ private Q_SLOTS:
         const QList<LinePricing> live = CartPricing::ofStore(init, nobody).price(parked.products, parked.counters);
         QCOMPARE(Money::text2(live[0].taxable()), QStringLiteral("7.20"));
         const Invoice sale = parked.toInv(init, std::nullopt);
-        QCOMPARE(Money::halalas(*sale.total), sum(live, &LinePricing::total));
-        QCOMPARE(Money::text2(*sale.total), QStringLiteral("31.28")); // 8.28 + 23.00
+        QCOMPARE(sale.total->inHalalas(), sum(live, &LinePricing::total));
+        QCOMPARE(sale.total->text(), QStringLiteral("31.28")); // 8.28 + 23.00
         QCOMPARE(Money::text2(sale.discount->value()), QStringLiteral("0.80"));
         const Order order = parked.toOrder(init);
-        QCOMPARE(Money::halalas(order.total->value()), Money::halalas(*sale.total));
+        QCOMPARE(Money::halalas(order.total->value()), sale.total->inHalalas());
         QCOMPARE(Money::halalas(order.discount->value()), 80);
     }
 };

@@ -204,7 +204,7 @@ QList<LinePricing> spreadInvoiceDiscount(const QList<LineInput> &lines, double d
 void add(CartTotals &t, const LinePricing &line)
 {
     // The sums as they were made: doubles rounded after each line.
-    const auto sum = [](Money m, double x) { return Money::of(Money::round2(m.toDouble() + x)); };
+    const auto sum = [](Money m, double x) { return Money::of(m.toDouble() + x); };
     t.subTotal = sum(t.subTotal, line.net);
     t.discount = sum(t.discount, line.discount);
     t.tax = sum(t.tax, line.tax);

@@ -82,7 +82,7 @@ private Q_SLOTS:
         QFETCH(double, amount);
         QFETCH(double, rounded);
         QFETCH(QString, text);
-        QCOMPARE(Money::round2(amount), rounded);
+        QCOMPARE(Money::of(amount).toDouble(), rounded);
         QCOMPARE(Money::text2(amount), text);
         // Phase 2 rounds with the same rule; before phase 2 amounts stay as they are.
         QCOMPARE(Zatca::zatcaRound(amount, true), rounded);
@@ -128,12 +128,12 @@ private Q_SLOTS:
     void moneyComparesWholeHalalas()
     {
         QVERIFY(50.10 + 50.20 != 100.30); // the binary sum is off ...
-        QVERIFY(Money::equal(50.10 + 50.20, 100.30)); // ... the money is not
+        QCOMPARE(Money::of(50.10 + 50.20), Money::of(100.30)); // ... the money is not
         QCOMPARE(Money::halalas(1.005), 101);
         QCOMPARE(Money::halalas(-0.125), -13);
-        QVERIFY(Money::less(10.0, 10.01));
-        QVERIFY(!Money::greater(0.1 + 0.2, 0.3));
-        QVERIFY(Money::isZero(0.004));
+        QVERIFY(Money::of(10.0) < Money::of(10.01));
+        QVERIFY(!(Money::of(0.1 + 0.2) > Money::of(0.3)));
+        QVERIFY(Money::of(0.004).isZero());
         QCOMPARE(Money::halalas(std::nan("")), 0);
     }
 
@@ -359,9 +359,9 @@ private Q_SLOTS:
         QCOMPARE(Money::text2(p.tax), Money::text2(tax));
         QCOMPARE(Money::text2(p.total), Money::text2(total));
         QCOMPARE(Money::text2(p.gross), Money::text2(gross));
-        QVERIFY(Money::equal(p.tax, p.addedTax + p.includedTax));
-        QVERIFY(Money::equal(p.tax, p.tax1 + p.tax2));
-        QVERIFY(Money::equal(p.total, p.net - p.discount + p.tax));
+        QCOMPARE(Money::of(p.tax), Money::of(p.addedTax + p.includedTax));
+        QCOMPARE(Money::of(p.tax), Money::of(p.tax1 + p.tax2));
+        QCOMPARE(Money::of(p.total), Money::of(p.net - p.discount + p.tax));
     }
 
     void cartTotalsAreSumsOfLines()
@@ -378,7 +378,7 @@ private Q_SLOTS:
         QCOMPARE(totals.total.text(), QStringLiteral("313.38"));
         QCOMPARE(totals.grossTotal.text(), QStringLiteral("347.88"));
         QCOMPARE(totals.total.text(), (totals.subTotal - totals.discount + totals.tax).text());
-        QVERIFY(Money::equal(totals.tax.toDouble(), a.tax + b.tax + c.tax));
+        QCOMPARE(totals.tax, Money::of(a.tax + b.tax + c.tax));
     }
 
     // Without phase 2 the unit's figures keep their precision and the line

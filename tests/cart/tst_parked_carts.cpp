@@ -133,10 +133,10 @@ private Q_SLOTS:
         QCOMPARE(stored[0].total.get<std::string>(), std::string("103.50"));
         QVERIFY(stored[0].date->contains(QRegularExpression(QStringLiteral("\\.\\d{6}$"))));
         const Invoice sale = stored[0].toInv(std::nullopt, std::nullopt);
-        QCOMPARE(sale.total, 103.5);
-        QCOMPARE(sale.tax, 13.5);
+        QCOMPARE(sale.total.value_or(Money()).toDouble(), 103.5);
+        QCOMPARE(sale.tax.value_or(Money()).toDouble(), 13.5);
         QCOMPARE(sale.discount->value(), 10.0);
-        QCOMPARE(sale.taxesType.value(0).tax, 13.5);
+        QCOMPARE(sale.taxesType.value(0).tax.value_or(Money()).toDouble(), 13.5);
 
         QTRY_COMPARE(fx->bo->requestsTo(InvoiceRepository::syncOrdersPath).size(), 1);
         const Json posted = fx->bo->requestsTo(InvoiceRepository::syncOrdersPath)[0].json;

@@ -130,7 +130,7 @@ private Q_SLOTS:
         QTEST(cubit.taxText(), "tax");
         QTEST(cubit.subTotalText(), "subTotal");
         QTEST(cubit.totalText(), "total");
-        QCOMPARE(cubit.request().payments.first().amount, std::optional<double>(cubit.totalText().toDouble()));
+        QCOMPARE(cubit.request().payments.first().amount.value_or(Money()).toDouble(), cubit.totalText().toDouble());
     }
 
     void linesMergeAndRefuseBadInput()

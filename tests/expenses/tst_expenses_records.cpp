@@ -70,7 +70,7 @@ private Q_SLOTS:
         line.count = 1;
         line.tax = QStringLiteral("1.30");
         voucher.items = {line};
-        voucher.payments = {Payments{0.0, QStringLiteral("2"), QStringLiteral("11")}};
+        voucher.payments = {Payments{Money::of(0.0), QStringLiteral("2"), QStringLiteral("11")}};
         voucher.taxVal = QStringLiteral("1.30");
         voucher.invoiceNo = QStringLiteral("S-1");
         voucher.date = QStringLiteral("2024-03-05");

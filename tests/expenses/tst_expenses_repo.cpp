@@ -21,7 +21,7 @@ AddExpenses validVoucher()
     line.type = ProdType::product;
     line.tax = QStringLiteral("30.00");
     v.items = {line};
-    v.payments = {Payments{230.0, QStringLiteral("2"), QStringLiteral("11")}};
+    v.payments = {Payments{Money::of(230.0), QStringLiteral("2"), QStringLiteral("11")}};
     v.taxVal = QStringLiteral("30.00");
     v.supplierId = 5;
     v.invoiceNo = QStringLiteral("INV-77");
@@ -81,7 +81,7 @@ private Q_SLOTS:
     {
         // The back office's own checks: field errors joined, one per line, in its order.
         AddExpenses bad = validVoucher();
-        bad.payments[0].amount = 200.0;
+        bad.payments[0].amount = Money::of(200.0);
         bad.supplierId = 999;
         QVERIFY(!await(ExpensesRepo().addExpenses(nullptr, bad)));
         QCOMPARE(bo.shown.last(), qMakePair(QStringLiteral("toast"),

@@ -273,7 +273,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         useLook(own->session, language, false);
         Invoice sale = queue_test::sale(1);
-        sale.payments = QList<Payments>{Payments{23.0, QStringLiteral("3"), QStringLiteral("7")}};
+        sale.payments = QList<Payments>{Payments{Money::of(23.0), QStringLiteral("3"), QStringLiteral("7")}};
         sale.approvalCode = QStringLiteral("771204");
         sale.transactionNo = QStringLiteral("240000000123");
         InvoiceRepository repository(own->session);

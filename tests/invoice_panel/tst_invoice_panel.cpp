@@ -474,7 +474,7 @@ private Q_SLOTS:
         card.enName = QStringLiteral("Card");
         init.paymentMethods = QList<PaymentMethods>{cash, card};
         ::Invoice sale;
-        sale.total = 57.5;
+        sale.total = Money::of(57.5);
         sale.invoiceNo = QStringLiteral("INV-0009");
         sale.invoiceDate = QStringLiteral("2024-01-05 15:04:05");
         Payments byCash;

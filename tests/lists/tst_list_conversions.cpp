@@ -83,7 +83,7 @@ private Q_SLOTS:
         CreditInvoice row = toCreditInvoice(queuedSale(), cartCustomers(), methods(), QStringLiteral("en"));
         row.total = JsonNumber(20.0); // a credit row's "total" is not what is printed
         const Invoice sale = toInvoice(row);
-        QCOMPARE(sale.total, std::optional<double>(115.0));
+        QCOMPARE(sale.total, std::optional<Money>(Money::of(115.0)));
         QCOMPARE(sale.comingFrom, std::optional<QString>(QStringLiteral("pos")));
         // Everything else a receipt needs comes back as the queued sale had it.
         Invoice expected = queuedSale();
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(sale.toJson(QStringLiteral("ar")).dump(), expected.toJson(QStringLiteral("ar")).dump());
 
         const CreditInvoice server = CreditInvoice::fromJson(Json::parse(R"({"id": 5, "total": 40, "full_total": 46.5})"));
-        QCOMPARE(toInvoice(server).total, std::optional<double>(46.5));
+        QCOMPARE(toInvoice(server).total, std::optional<Money>(Money::of(46.5)));
     }
 };
 

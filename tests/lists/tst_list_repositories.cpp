@@ -94,9 +94,9 @@ private Q_SLOTS:
     {
         Invoice sale;
         sale.products = QList<Product>{Product::fromJson(Json::parse(R"({"id": 1, "en_name": "Tea", "price": 10, "count": 2})"))};
-        sale.payments = QList<Payments>{Payments{23.0, QStringLiteral("2"), QStringLiteral("11")}};
-        sale.total = 23;
-        sale.tax = 3;
+        sale.payments = QList<Payments>{Payments{Money::of(23.0), QStringLiteral("2"), QStringLiteral("11")}};
+        sale.total = Money::of(23);
+        sale.tax = Money::of(3);
         sale.shiftId = 31;
         sale.paymentStatus = 1;
         sale.invoiceDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));

@@ -10,13 +10,13 @@ Invoice sampleSale()
 {
     Invoice i;
     i.products = QList<Product>{Product::fromJson(Json::parse(R"({"id": 1, "price": 10, "count": 2})"))};
-    i.payments = QList<Payments>{Payments{20.0, QStringLiteral("2"), QStringLiteral("7")}};
+    i.payments = QList<Payments>{Payments{Money::of(20.0), QStringLiteral("2"), QStringLiteral("7")}};
     i.customerId = 3;
-    i.subTotal = 20;
-    i.total = 23;
-    i.wantedAmount = 0;
-    i.taxesType = {Tax{300000000000003, QStringLiteral("VAT"), 15, 3.0}};
-    i.tax = 3;
+    i.subTotal = Money::of(20);
+    i.total = Money::of(23);
+    i.wantedAmount = Money::of(0);
+    i.taxesType = {Tax{300000000000003, QStringLiteral("VAT"), 15, Money::of(3.0)}};
+    i.tax = Money::of(3);
     i.discount = JsonNumber(0.0);
     i.discountRate = JsonNumber(0.0);
     i.shiftId = 44;
@@ -95,7 +95,7 @@ private Q_SLOTS:
             "advanced_payment": null, "new_qr": "a,b,c", "order_type": "LocalOrder",
             "offline_customer": {"ar_name": "زبون", "custom_price": "site_price"}, "discount": 3, "use_point": 4})"));
         QVERIFY(i.taxesType.isEmpty());
-        QCOMPARE(i.payments->at(0).amount, std::optional<double>(5.0));
+        QCOMPARE(i.payments->at(0).amount, std::optional<Money>(Money::of(5.0)));
         QCOMPARE(i.payments->at(0).methodId, std::optional<QString>(QStringLiteral("2")));
         QCOMPARE(i.payments->at(0).accountId, std::optional<QString>(QStringLiteral("7")));
         QCOMPARE(i.advancedPayment->at(0).amount->value(), 5.0);

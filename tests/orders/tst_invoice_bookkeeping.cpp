@@ -67,8 +67,8 @@ class TestInvoiceBookkeeping : public QObject
         paid.orderId = 501;
         paid.tableId = 2;
         paid.points = 15;
-        paid.payments = QList<Payments>{Payments{8.0, QStringLiteral("2"), QStringLiteral("7")},
-                                        Payments{15.0, QStringLiteral("16"), QStringLiteral("9")}};
+        paid.payments = QList<Payments>{Payments{Money::of(8.0), QStringLiteral("2"), QStringLiteral("7")},
+                                        Payments{Money::of(15.0), QStringLiteral("16"), QStringLiteral("9")}};
         return paid;
     }
 

@@ -243,9 +243,9 @@ private Q_SLOTS:
         sale.orderId = 8;
         sale.customerId = 3;
         sale.tableId = 4;
-        sale.subTotal = 20;
-        sale.total = 23;
-        sale.tax = 3;
+        sale.subTotal = Money::of(20);
+        sale.total = Money::of(23);
+        sale.tax = Money::of(3);
         sale.taxRate = 15;
         sale.invoiceDate = QStringLiteral("2026-01-02 10:00:00.000");
         sale.invoiceNo = QStringLiteral("inv-9");
@@ -393,22 +393,22 @@ private Q_SLOTS:
         // play no part), all under tax number 1: line 1 at 90 a unit gives
         // 2 x 13.50 + 2 x 1.80, line 2 (barred, no discount) 15.
         QCOMPARE(i.taxesType.size(), 1);
-        QCOMPARE(i.taxesType[0].tax, 45.6);
+        QCOMPARE(i.taxesType[0].tax, std::optional<Money>(Money::of(45.6)));
         QCOMPARE(i.taxesType[0].rate, 15);
         QCOMPARE(i.taxesType[0].name, QStringLiteral("VAT"));
         // Lines 1 and 3 are discountable: (200 + 150) * 10 % = 35.
         QCOMPARE(i.discount->value(), 35.0);
         QCOMPARE(i.discountRate->value(), 10.0);
-        QCOMPARE(i.subTotal, 450.0);
-        QCOMPARE(i.tax, 45.6);
-        QCOMPARE(i.total, 460.6);
+        QCOMPARE(i.subTotal.value_or(Money()).toDouble(), 450.0);
+        QCOMPARE(i.tax.value_or(Money()).toDouble(), 45.6);
+        QCOMPARE(i.total.value_or(Money()).toDouble(), 460.6);
         QCOMPARE(i.products->at(0).count, 2.0);
         QCOMPARE(i.products->at(0).tax.value(), 13.5);
         QCOMPARE(i.products->at(0).sellingPrice, 90.0);
         QCOMPARE(i.shiftId, 44);
         QCOMPARE(i.comingFrom, QStringLiteral("POS"));
         QCOMPARE(i.type, QStringLiteral("0"));
-        QCOMPARE(i.wantedAmount, 0.0);
+        QCOMPARE(i.wantedAmount.value_or(Money()).toDouble(), 0.0);
         QCOMPARE(i.taxRate, 15);
         // No table: the sale carries neither "table_id" nor "order_id".
         const Json sale = i.toJson(QStringLiteral("ar"));

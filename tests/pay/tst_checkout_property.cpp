@@ -266,7 +266,7 @@ private Q_SLOTS:
             parked.products = fx.cart.selectedProducts();
             parked.counters = fx.cart.counters();
             const Invoice parkedSale = parked.toInv(fx.session.init(), std::nullopt);
-            RC_ASSERT(Money::halalas(*parkedSale.total) == cartTotal);
+            RC_ASSERT(parkedSale.total->inHalalas() == cartTotal);
 
             fx.openPay();
             qint64 typed = 0;
@@ -283,7 +283,7 @@ private Q_SLOTS:
                 typed = fx.pay.invoiceDiscount().inHalalas();
                 RC_ASSERT(typed == std::min<qint64>(cart.discountValue, value));
             }
-            const qint64 due = Money::halalas(fx.pay.totalAfterDiscount());
+            const qint64 due = fx.pay.totalAfterDiscount().inHalalas();
             fx.finish();
             RC_ASSERT(fx.pay.state() == QStringLiteral("SaveInvoiceSuccess"));
             const Json sale = fx.lastPosted();
@@ -306,9 +306,9 @@ private Q_SLOTS:
             }
             // The same cart parked carries the posted figures.
             if (typed == 0) {
-                RC_ASSERT(Money::halalas(*parkedSale.subTotal) == h(sale["sub_total"]));
+                RC_ASSERT(parkedSale.subTotal->inHalalas() == h(sale["sub_total"]));
                 RC_ASSERT(Money::halalas(parkedSale.discount->value()) == h(sale["discount"]));
-                RC_ASSERT(Money::halalas(*parkedSale.tax) == h(sale["tax"]));
+                RC_ASSERT(parkedSale.tax->inHalalas() == h(sale["tax"]));
             }
 
             // The QR and the receipt print what was posted.

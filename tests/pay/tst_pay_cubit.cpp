@@ -96,7 +96,7 @@ private Q_SLOTS:
 
         fx->pay.setAmountText(1, "50.20");
         fx->pay.getRemaining();
-        QCOMPARE(fx->pay.remaining(), 0.0);
+        QCOMPARE(fx->pay.remaining().toDouble(), 0.0);
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
         const Json sale = fx->lastPosted();
@@ -270,13 +270,13 @@ private Q_SLOTS:
         fx->add(product(2, 57.5, true), 2); // 115.00 with tax included
         fx->openPay();
         QCOMPARE(fx->cart.grossTotal().text(), QStringLiteral("230.00"));
-        QVERIFY(fx->pay.totalAfterDiscount() < 230.0); // the customer's 5 %
+        QVERIFY(fx->pay.totalAfterDiscount().toDouble() < 230.0); // the customer's 5 %
 
         fx->pay.setDiscountText(0, "10");
         fx->pay.changeDiscount();
         QCOMPARE(fx->pay.invoiceDiscount().toDouble(), 23.0);
         QCOMPARE(fx->pay.discountText(1), QStringLiteral("23.00"));
-        QCOMPARE(fx->pay.totalAfterDiscount(), 207.0);
+        QCOMPARE(fx->pay.totalAfterDiscount().toDouble(), 207.0);
         QCOMPARE(fx->pay.amountTexts(), QList<QString>{"207.00"});
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
@@ -295,7 +295,7 @@ private Q_SLOTS:
         fx->pay.setDiscountText(1, "500");
         fx->pay.changeDiscount();
         QCOMPARE(fx->pay.invoiceDiscount().toDouble(), 115.0);
-        QCOMPARE(fx->pay.totalAfterDiscount(), 0.0);
+        QCOMPARE(fx->pay.totalAfterDiscount().toDouble(), 0.0);
         QCOMPARE(fx->pay.discountText(0), QStringLiteral("100"));
     }
 
@@ -307,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(fx->pay.couponText(), QStringLiteral("MINUS25"));
         await(fx->pay.applyCoupon());
         QCOMPARE(fx->pay.invoiceDiscount().toDouble(), 20.0); // 25.50 off a sale of 20.00
-        QCOMPARE(fx->pay.totalAfterDiscount(), 0.0);
+        QCOMPARE(fx->pay.totalAfterDiscount().toDouble(), 0.0);
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
         const Json sale = fx->lastPosted();
@@ -322,7 +322,7 @@ private Q_SLOTS:
             fx->pay.setCouponText(code);
             await(fx->pay.applyCoupon());
             QCOMPARE(fx->pay.invoiceDiscount().toDouble(), 0.0);
-            QCOMPARE(fx->pay.totalAfterDiscount(), 20.0);
+            QCOMPARE(fx->pay.totalAfterDiscount().toDouble(), 20.0);
         }
         QVERIFY(fx->feedback.toasts.contains("cannot_apply_coupon"));
         QVERIFY(fx->feedback.toasts.contains("Coupon expired"));
@@ -373,7 +373,7 @@ private Q_SLOTS:
         fx->pay.setCouponText("EDGE1");
         await(fx->pay.applyCoupon());
         QCOMPARE(fx->pay.invoiceDiscount().toDouble(), 0.0);
-        QCOMPARE(fx->pay.totalAfterDiscount(), 20.0);
+        QCOMPARE(fx->pay.totalAfterDiscount().toDouble(), 20.0);
         QCOMPARE(fx->feedback.toasts, QStringList{CouponCheck::couponDiscountInvalid});
         QVERIFY(fx->feedback.dialogs.isEmpty());
         fx->finish();
@@ -417,8 +417,8 @@ private Q_SLOTS:
         QCOMPARE(fx->pay.loyaltyValue().toDouble(), 5.0);
         QCOMPARE(fx->pay.paymentMethod(), PaymentMethod::multipayment);
         QCOMPARE(fx->pay.amountTexts(), (QList<QString>{"5.00", "6.50"}));
-        QCOMPARE(fx->pay.totalAfterDiscount(), 11.5);
-        QCOMPARE(fx->pay.remaining(), 0.0);
+        QCOMPARE(fx->pay.totalAfterDiscount().toDouble(), 11.5);
+        QCOMPARE(fx->pay.remaining().toDouble(), 0.0);
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceSuccess"));
         const Json sale = fx->lastPosted();
@@ -441,7 +441,7 @@ private Q_SLOTS:
         fx->cart.selectCustomer(fx->cart.customers().at(1), false);
         fx->add(product(1, 10));
         fx->openPay();
-        QCOMPARE(fx->pay.balanceWorth(), 0.0);
+        QCOMPARE(fx->pay.balanceWorth().toDouble(), 0.0);
         fx->pay.selectPaymentMethod(PaymentMethod::multipayment);
         const auto balance = fx->pay.offeredMethod(PayCubit::balanceMethodId);
         QVERIFY(balance);
@@ -657,7 +657,7 @@ private Q_SLOTS:
         QCOMPARE(queued[0].approvalCode, QStringLiteral("A1B2C3"));
         QCOMPARE(queued[0].transactionNo, QStringLiteral("RRN-900"));
         QCOMPARE(queued[0].referenceNo, QStringLiteral("T-77"));
-        QCOMPARE(queued[0].payments->at(1).amount, 11.5);
+        QCOMPARE(queued[0].payments->at(1).amount.value_or(Money()).toDouble(), 11.5);
     }
 
     // An approval belongs to the amount it was taken for: a cart that grew
@@ -770,7 +770,7 @@ private Q_SLOTS:
             QCOMPARE(refused[0].sale.invoiceNo, refusedNo);
             QCOMPARE(refused[0].sale.approvalCode, QStringLiteral("A1B2C3"));
             QCOMPARE(refused[0].sale.transactionNo, QStringLiteral("RRN-900"));
-            QCOMPARE(refused[0].sale.total, 11.5);
+            QCOMPARE(refused[0].sale.total.value_or(Money()).toDouble(), 11.5);
             QCOMPARE(refused[0].message, QStringLiteral("Shift closed"));
         };
         onRecord();
@@ -876,7 +876,7 @@ private Q_SLOTS:
         QVERIFY(fx->store.getList(StorageKeys::chargingInvoices).isEmpty());
         const QList<RefusedInvoice> refused = InvoiceRepository(fx->session).getRefusedInvoices();
         QCOMPARE(refused.size(), 1);
-        QCOMPARE(refused[0].sale.total, 11.5);
+        QCOMPARE(refused[0].sale.total.value_or(Money()).toDouble(), 11.5);
         QVERIFY(refused[0].sale.invoiceNo && !refused[0].sale.invoiceNo->isEmpty());
         QCOMPARE(refused[0].message, InvoiceRepository::cardAnswerUnknown);
         QVERIFY(fx->queuedNumbers().isEmpty());
@@ -976,7 +976,7 @@ private Q_SLOTS:
         QCOMPARE(simulator.commands().size(), 1);
         QCOMPARE(fx->posts().size(), 1);
         QCOMPARE(refused[0].message, InvoiceRepository::cardAnswerUnknown);
-        QCOMPARE(refused[0].sale.total, 11.5);
+        QCOMPARE(refused[0].sale.total.value_or(Money()).toDouble(), 11.5);
         const QString kept = refused[0].sale.invoiceNo.value_or(QString());
         QVERIFY(!kept.isEmpty() && kept != cash);
         QVERIFY(!await(InvoiceRepository(fx->session).retryRefusedInvoices()));
@@ -1141,7 +1141,7 @@ private Q_SLOTS:
         }
         const QList<RefusedInvoice> aside = InvoiceRepository(fx->session).getRefusedInvoices();
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(aside[0].sale.total, 23.0);
+        QCOMPARE(aside[0].sale.total.value_or(Money()).toDouble(), 23.0);
         QCOMPARE(aside[0].message, road == "changed" ? InvoiceRepository::cardChargedCartChanged : InvoiceRepository::cardAnswerUnknown);
         QCOMPARE(aside[0].sale.approvalCode.value_or(QString()), road == "changed" ? QStringLiteral("A1B2C3") : QString());
 
@@ -1283,7 +1283,7 @@ private Q_SLOTS:
         QCOMPARE(fx->pay.amountTexts(), QList<QString>{"20.30"});
         fx->pay.setDiscountText(1, "20.31");
         fx->pay.changeCreditDiscount();
-        QCOMPARE(fx->pay.totalAfterDiscount(), 20.30);
+        QCOMPARE(fx->pay.totalAfterDiscount().toDouble(), 20.30);
         QCOMPARE(fx->pay.amountTexts(), QList<QString>{"20.30"});
         fx->pay.setDiscountText(1, "0.30");
         fx->pay.changeCreditDiscount();
@@ -1337,7 +1337,7 @@ private Q_SLOTS:
         fx->pay.setDiscountText(1, typed);
         fx->pay.changeCreditDiscount();
         const qint64 paid = Money::halalas(left) - discount;
-        QCOMPARE(Money::halalas(fx->pay.totalAfterDiscount()), paid);
+        QCOMPARE(fx->pay.totalAfterDiscount().inHalalas(), paid);
         await(fx->pay.payCredit(nullptr, open));
         QCOMPARE(fx->pay.state(), QStringLiteral("PayCreditSuccess"));
         const Json sent = fx->bo->requestsTo(InvoiceRepository::payCreditPath).last().json;
@@ -1371,7 +1371,7 @@ private Q_SLOTS:
         fx->pay.prepareCreditPayment(open);
         fx->pay.setDiscountText(1, discount);
         fx->pay.changeCreditDiscount();
-        QCOMPARE(fx->pay.totalAfterDiscount(), 20.30); // the amount due never moves for it
+        QCOMPARE(fx->pay.totalAfterDiscount().toDouble(), 20.30); // the amount due never moves for it
         if (!cash.isEmpty())
             fx->pay.setAmountText(0, cash);
         await(fx->pay.payCredit(nullptr, open));
@@ -1388,7 +1388,7 @@ private Q_SLOTS:
         QCOMPARE(fx->pay.amountTexts(), (QList<QString>{"50.00", "", "50.00"}));
         fx->pay.setAmountText(2, "100");
         fx->pay.getQuickRemaining();
-        QCOMPARE(fx->pay.remaining(), 50.0);
+        QCOMPARE(fx->pay.remaining().toDouble(), 50.0);
         fx->pay.setAmountText(0, "20");
         fx->pay.getQuickRemaining(true);
         QCOMPARE(fx->pay.amountTexts()[1], QStringLiteral("30.00"));
@@ -1462,10 +1462,10 @@ private Q_SLOTS:
         QCOMPARE(fx->pay.amountTexts()[1], QStringLiteral("40.00"));
         fx->pay.setAmountText(2, "100");
         fx->pay.getQuickRemaining();
-        QCOMPARE(fx->pay.remaining(), 0.0);
+        QCOMPARE(fx->pay.remaining().toDouble(), 0.0);
         fx->pay.setAmountText(2, "90");
         fx->pay.getQuickRemaining();
-        QCOMPARE(fx->pay.remaining(), -10.0);
+        QCOMPARE(fx->pay.remaining().toDouble(), -10.0);
         fx->pay.setApprovalCode("778899");
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
@@ -1481,7 +1481,7 @@ private Q_SLOTS:
         fx->openPay(true, true);
         fx->pay.setAmountText(2, "63.75");
         fx->pay.getQuickRemaining();
-        QCOMPARE(fx->pay.remaining(), 13.75);
+        QCOMPARE(fx->pay.remaining().toDouble(), 13.75);
         await(fx->pay.donate(nullptr, false));
         QCOMPARE(fx->pay.donationText(), QStringLiteral("0.75"));
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
@@ -1524,8 +1524,8 @@ private Q_SLOTS:
         fx->finish();
         QCOMPARE(fx->pay.state(), QStringLiteral("SaveInvoiceError"));
         QVERIFY(fx->feedback.toasts.contains("cartChangedPayAgain"));
-        QCOMPARE(fx->pay.totalAfterDiscount(), 2.5);
-        QCOMPARE(fx->pay.remaining(), 1.5);
+        QCOMPARE(fx->pay.totalAfterDiscount().toDouble(), 2.5);
+        QCOMPARE(fx->pay.remaining().toDouble(), 1.5);
         QCOMPARE(fx->posts().size(), 1);
         fx->pay.setAmountText(0, "2.50");
         fx->pay.getRemaining();

@@ -197,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(rate->text(), QStringLiteral("15"));
         rate->selectAll();
         QTest::keyClicks(rate, "10");
-        QCOMPARE(fx->pay.totalAfterDiscount(), 103.5);
+        QCOMPARE(fx->pay.totalAfterDiscount().toDouble(), 103.5);
         QCOMPARE(find<AppText>("totalValue")->displayedText(), QStringLiteral("103.50"));
 
         // Split: the rows appear and refuse what is not an amount.

@@ -305,7 +305,7 @@ private Q_SLOTS:
         });
         CheckoutPayments paid = CheckoutRules::paymentsOf(split);
         QCOMPARE(paid.lines.size(), 3);
-        QCOMPARE(paid.lines[0].amount.value_or(0), 40.01);
+        QCOMPARE(paid.lines[0].amount.value_or(Money()).toDouble(), 40.01);
         QCOMPARE(paid.lines[0].methodId.value_or(QString()), QStringLiteral("1"));
         QCOMPARE(paid.lines[0].accountId.value_or(QString()), QStringLiteral("11"));
         QCOMPARE(paid.lines[2].methodId.value_or(QStringLiteral("none")), QString());
@@ -316,7 +316,7 @@ private Q_SLOTS:
         PaySnapshot quickSale = saleOf100([](PaySnapshot &s) { quick(s, "30.00", "70.00", "150.00"); });
         paid = CheckoutRules::paymentsOf(quickSale);
         QCOMPARE(paid.lines.size(), 2);
-        QCOMPARE(paid.lines[1].amount.value_or(0), 70.00);
+        QCOMPARE(paid.lines[1].amount.value_or(Money()).toDouble(), 70.00);
         QCOMPARE(paid.card, Money::of(70.00));
         QCOMPARE(paid.credit, Money());
     }

@@ -328,8 +328,8 @@ private Q_SLOTS:
             QVERIFY(home.prints[0].fromSaved);
             sale = home.prints[0].invData;
         }
-        QCOMPARE(sale->total, 103.5);
-        QCOMPARE(sale->tax, 13.5);
+        QCOMPARE(sale->total.value_or(Money()).toDouble(), 103.5);
+        QCOMPARE(sale->tax.value_or(Money()).toDouble(), 13.5);
         QCOMPARE(storedNames(own->session), QStringList{"Saleh"});
         QCOMPARE(cart->selectedProducts().size(), 1);
     }

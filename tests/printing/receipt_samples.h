@@ -54,10 +54,10 @@ inline Invoice sale()
     s.invoiceDate = QStringLiteral("2026-12-14 10:30:00.000");
     applyLines(s, lines, rules.price(lines, {2, 1}), rules.customer.customPrice);
     Payments cash;
-    cash.amount = 50;
+    cash.amount = Money::fromHalalas(5000);
     cash.methodId = QStringLiteral("2");
     Payments card;
-    card.amount = Money::round2(*s.total - 50);
+    card.amount = *s.total - Money::fromHalalas(5000);
     card.methodId = QStringLiteral("4");
     s.payments = QList<Payments>{cash, card};
     s.paymentStatus = 1;

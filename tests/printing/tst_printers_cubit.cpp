@@ -175,7 +175,7 @@ private Q_SLOTS:
         payments[0].methodId = method;
         payments[1].methodId = method;
         if (method == QLatin1String("zero cash")) {
-            payments[0] = Payments{0.0, QStringLiteral("2"), QStringLiteral("11")};
+            payments[0] = Payments{Money::of(0.0), QStringLiteral("2"), QStringLiteral("11")};
             payments[1].methodId = QStringLiteral("3");
         }
         sale.payments = payments;

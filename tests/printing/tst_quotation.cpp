@@ -171,12 +171,12 @@ private Q_SLOTS:
             QVERIFY(!text.contains(QString::fromUtf8(wrong)));
 
         const Invoice thermal = o.toInvoice(std::nullopt, std::nullopt);
-        QCOMPARE(thermal.subTotal, 156.0);
+        QCOMPARE(thermal.subTotal.value_or(Money()).toDouble(), 156.0);
         QCOMPARE(thermal.discount->value(), 15.6);
-        QCOMPARE(thermal.tax, 20.25);
-        QCOMPARE(thermal.total, 160.65);
+        QCOMPARE(thermal.tax.value_or(Money()).toDouble(), 20.25);
+        QCOMPARE(thermal.total.value_or(Money()).toDouble(), 160.65);
         QCOMPARE(thermal.taxesType.size(), 1);
-        QCOMPARE(thermal.taxesType[0].tax, 20.25);
+        QCOMPARE(thermal.taxesType[0].tax.value_or(Money()).toDouble(), 20.25);
         QCOMPARE(thermal.customer->enName, QStringLiteral("Sara")); // named even when the till's list lacks her
     }
 

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(value(QStringLiteral("Payed")), QStringLiteral("(not printed)"));
 
         // 40.00 of 103.50 left on the customer's account: 63.50 paid.
-        sale.wantedAmount = 40.0;
+        sale.wantedAmount = Money::of(40.0);
         sale.payments = QList<Payments>{sale.payments->first()};
         printed.clear();
         InvoiceHelper::generateInvoiceImage(sale, PrinterPaper::mm58, {}, receipt_samples::data(), &printed);
@@ -267,10 +267,10 @@ private Q_SLOTS:
         excise.taxNum = 2;
         excise.name = QStringLiteral("Excise");
         excise.rate = 100;
-        excise.tax = 5.02;
+        excise.tax = Money::of(5.02);
         sale.taxesType.append(excise);
-        sale.tax = 18.52;
-        sale.total = 108.52;
+        sale.tax = Money::of(18.52);
+        sale.total = Money::of(108.52);
         const QMap<int, QByteArray> tlv = readTlv(InvoiceHelper::zatcaQr(sale, receipt_samples::data().init->store, QDateTime()).toLatin1());
         QCOMPARE(QString::fromLatin1(tlv.value(3)), time);
         QCOMPARE(tlv.value(4), QByteArray("108.52"));

@@ -40,13 +40,13 @@ inline Invoice sale(int n, const QDateTime &at = QDateTime::currentDateTime())
 {
     Invoice i;
     i.products = QList<Product>{Product::fromJson(Json::parse(R"({"id": 1, "en_name": "Tea", "price": 10, "count": 2})"))};
-    i.payments = QList<Payments>{Payments{23.0, QStringLiteral("2"), QStringLiteral("7")}};
+    i.payments = QList<Payments>{Payments{Money::of(23.0), QStringLiteral("2"), QStringLiteral("7")}};
     i.customerId = 3;
-    i.subTotal = 20;
-    i.total = 23;
-    i.wantedAmount = 0;
-    i.taxesType = {Tax{1, QStringLiteral("VAT"), 15, 3.0}};
-    i.tax = 3;
+    i.subTotal = Money::of(20);
+    i.total = Money::of(23);
+    i.wantedAmount = Money::of(0);
+    i.taxesType = {Tax{1, QStringLiteral("VAT"), 15, Money::of(3.0)}};
+    i.tax = Money::of(3);
     i.shiftId = 44;
     i.paymentStatus = 1;
     i.type = QStringLiteral("false");

@@ -485,7 +485,7 @@ private Q_SLOTS:
         for (const RefusedInvoice &r : refused) {
             if (r.message == InvoiceRepository::cardAnswerUnknown) {
                 ++unknownAnswers;
-                QCOMPARE(r.sale.total.value_or(0) > 0, true);
+                QCOMPARE(r.sale.total.value_or(Money()) > Money(), true);
             }
             onRecord << r.sale.approvalCode.value_or(QString());
         }

@@ -478,10 +478,10 @@ private Q_SLOTS:
             coffee.sellingPrice = 6.26;
             coffee.tax = JsonNumber(0.94);
             s.products = QList<Product>{water, coffee};
-            s.subTotal = 7.13;
-            s.tax = 1.07;
-            s.total = 8.2;
-            s.payments = QList<Payments>{Payments{8.2, QStringLiteral("3"), QStringLiteral("7")}};
+            s.subTotal = Money::of(7.13);
+            s.tax = Money::of(1.07);
+            s.total = Money::of(8.2);
+            s.payments = QList<Payments>{Payments{Money::of(8.2), QStringLiteral("3"), QStringLiteral("7")}};
             return s;
         };
         const auto linesOf = [this](const QString &number) {

@@ -24,11 +24,11 @@ static Invoice paidSale()
 {
     Invoice i;
     i.products = QList<Product>{Product::fromJson(Json::parse(R"({"id": 1, "en_name": "Tea", "price": 10, "count": 2})"))};
-    i.payments = QList<Payments>{Payments{23.0, QStringLiteral("2"), QStringLiteral("7")}};
-    i.subTotal = 20;
-    i.total = 23;
-    i.taxesType = {Tax{1, QStringLiteral("VAT"), 15, 3.0}};
-    i.tax = 3;
+    i.payments = QList<Payments>{Payments{Money::of(23.0), QStringLiteral("2"), QStringLiteral("7")}};
+    i.subTotal = Money::of(20);
+    i.total = Money::of(23);
+    i.taxesType = {Tax{1, QStringLiteral("VAT"), 15, Money::of(3.0)}};
+    i.tax = Money::of(3);
     i.invoiceDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     i.invoiceNo = QStringLiteral("INV-00001");
     return i;

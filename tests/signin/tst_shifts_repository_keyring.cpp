@@ -46,7 +46,7 @@ class TestShiftsRepository : public QObject, StoreFixture
     static Payments pay(double amount, const QString &method)
     {
         Payments p;
-        p.amount = amount;
+        p.amount = Money::of(amount);
         p.methodId = method;
         p.accountId = QStringLiteral("11");
         return p;
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QFETCH(double, totalSales);
         ShiftsRepository repo{session};
         repo.saveSales(storedSales(100, 10, 30));
-        repo.updateSales(payments, total);
+        repo.updateSales(payments, Money::of(total));
         const Sales after = *repo.getCachedSales();
         QCOMPARE(after.cashSales, cashSales);
         QCOMPARE(after.totalSales, totalSales);
@@ -128,11 +128,11 @@ private Q_SLOTS:
     void updateSalesWithoutStoredTotalsStoresNothing()
     {
         ShiftsRepository repo{session};
-        repo.updateSales({pay(60, "2")}, 50);
+        repo.updateSales({pay(60, "2")}, Money::of(50));
         QVERIFY(!store.getData(ShiftsRepository::salesKey).isValid());
         // Unreadable stored totals stay as they are.
         store.saveData(ShiftsRepository::salesKey, QStringLiteral("{not json"));
-        repo.updateSales({pay(60, "2")}, 50);
+        repo.updateSales({pay(60, "2")}, Money::of(50));
         QCOMPARE(store.getData(ShiftsRepository::salesKey).toString(), QStringLiteral("{not json"));
         QVERIFY_THROWS_EXCEPTION(DataFormatError, repo.getCachedSales());
     }

@@ -4,19 +4,14 @@
 
 #include "core/model/credit_invoice.h"
 #include "core/pricing/input_bounds.h"
+#include "core/pricing/money.h"
 
 namespace {
 
-qint64 halalas(double amount)
-{
-    return std::llround(amount * 100);
-}
-
-// To two decimals; an amount beyond a till's is kept as it is (its halalas
-// would not fit), and refused.
+// To two decimals; an amount beyond a till's is kept as it is, and refused.
 double twoDecimals(double amount)
 {
-    return InputBounds::amount(amount) ? double(halalas(amount)) / 100.0 : amount;
+    return InputBounds::amount(amount) ? Money::of(amount).toDouble() : amount;
 }
 
 } // namespace
@@ -55,12 +50,12 @@ std::optional<QString> CreditPaymentDTO::refusal(const CreditInvoice &invoice) c
     const auto beyond = [](double value) { return std::isfinite(value) && value > InputBounds::maxAmount; };
     if (beyond(amount) || beyond(discount))
         return tooLarge;
-    if (!InputBounds::amount(amount) || !InputBounds::amount(discount) || halalas(amount) < 0 || halalas(discount) < 0)
+    if (!InputBounds::amount(amount) || !InputBounds::amount(discount) || Money::of(amount) < Money() || Money::of(discount) < Money())
         return negativeAmount;
     const auto &due = invoice.wantedAmount ? invoice.wantedAmount : invoice.total;
-    const qint64 left = due ? halalas(due->value()) : 0;
-    const qint64 paid = halalas(amount) + halalas(discount);
-    if (paid == 0)
+    const Money left = due ? Money::of(due->value()) : Money();
+    const Money paid = Money::of(amount) + Money::of(discount);
+    if (paid.isZero())
         return nothingToPay;
     if (due && paid > left)
         return moreThanDue;

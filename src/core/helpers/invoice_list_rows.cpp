@@ -4,14 +4,15 @@
 
 namespace {
 
-std::optional<JsonNumber> numberOf(const std::optional<double> &v)
+std::optional<JsonNumber> numberOf(const std::optional<Money> &v)
 {
-    return v ? std::optional<JsonNumber>(JsonNumber(*v)) : std::nullopt;
+    return v ? std::optional<JsonNumber>(JsonNumber(v->toDouble())) : std::nullopt;
 }
 
-std::optional<double> valueOf(const std::optional<JsonNumber> &v)
+// The back office's figure to the halala.
+std::optional<Money> amountOf(const std::optional<JsonNumber> &v)
 {
-    return v ? std::optional<double>(v->value()) : std::nullopt;
+    return v ? std::optional<Money>(Money::of(v->value())) : std::nullopt;
 }
 
 std::optional<QString> methodNameOf(const Invoice &sale, const QList<PaymentMethods> &methods, const QString &language)
@@ -73,11 +74,11 @@ Invoice toInvoice(const CreditInvoice &row)
     sale.payments = row.payments;
     sale.advancedPayment = row.advancedPayment;
     sale.customerId = row.customerId;
-    sale.subTotal = valueOf(row.subTotal);
-    sale.total = valueOf(row.fullTotal);
-    sale.wantedAmount = valueOf(row.wantedAmount);
+    sale.subTotal = amountOf(row.subTotal);
+    sale.total = amountOf(row.fullTotal);
+    sale.wantedAmount = amountOf(row.wantedAmount);
     sale.taxesType = row.taxesType;
-    sale.tax = valueOf(row.tax);
+    sale.tax = amountOf(row.tax);
     sale.taxRate = row.taxRate;
     sale.discount = row.discount;
     sale.discountRate = row.discountRate;

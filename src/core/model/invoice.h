@@ -10,6 +10,7 @@
 #include "core/model/payments.h"
 #include "core/model/product.h"
 #include "core/model/tax.h"
+#include "core/pricing/money.h"
 
 struct Order;
 
@@ -38,13 +39,14 @@ struct Invoice
     std::optional<qint64> orderId;    // written only when set
     std::optional<QString> couponId;
     std::optional<QString> driverId;
-    std::optional<double> subTotal;
-    std::optional<double> total;
-    std::optional<double> wantedAmount; // the part put on the customer's credit
+    // Amounts are read to the halala and written as reals.
+    std::optional<Money> subTotal;
+    std::optional<Money> total;
+    std::optional<Money> wantedAmount; // the part put on the customer's credit
     QList<Tax> taxesType;
-    std::optional<double> tax; // written as 0 when absent
+    std::optional<Money> tax; // written as 0 when absent
     std::optional<qint64> taxRate; // never written; read as 15
-    std::optional<JsonNumber> discount;
+    std::optional<JsonNumber> discount; // kept in the form read: an integer stays one
     std::optional<JsonNumber> discountRate;
     std::optional<qint64> shiftId;
     std::optional<qint64> paymentStatus; // 0 all credit, 1 none, 3 some

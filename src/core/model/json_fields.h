@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/model/json_number.h"
+#include "core/pricing/money.h"
 
 // A record's JSON keys written once: a table of fields (key, member, kind,
 // how an absent value is written) that one reader and one writer walk.
@@ -57,6 +58,17 @@ struct Number
 {
     static std::optional<double> read(const Json &j, const char *key) { return JsonRead::optNumber(j, key); }
     static Json write(double v) { return v; }
+};
+// An amount of money: an integer or a real, read to the halala and written
+// as a real (12 -> 12.0).
+struct Amount
+{
+    static std::optional<Money> read(const Json &j, const char *key)
+    {
+        const auto v = JsonRead::optNumber(j, key);
+        return v ? std::optional<Money>(Money::of(*v)) : std::nullopt;
+    }
+    static Json write(Money v) { return v.toDouble(); }
 };
 // A number kept in the form received.
 struct KeptNumber
@@ -161,6 +173,7 @@ template <typename T> struct KindOf { using type = Record<T>; };
 template <> struct KindOf<qint64> { using type = Int; };
 template <> struct KindOf<double> { using type = Number; };
 template <> struct KindOf<JsonNumber> { using type = KeptNumber; };
+template <> struct KindOf<Money> { using type = Amount; };
 template <> struct KindOf<QString> { using type = Text; };
 template <> struct KindOf<bool> { using type = Bool; };
 template <> struct KindOf<Json> { using type = Any; };

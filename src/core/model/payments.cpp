@@ -8,7 +8,8 @@ Payments Payments::fromJson(const Json &j)
 {
     requireObject(j, "a payment line");
     Payments p;
-    p.amount = optNumber(j, "amount");
+    if (const auto amount = optNumber(j, "amount"))
+        p.amount = Money::of(*amount);
     p.methodId = optTextForm(j, "method_id");
     p.accountId = optTextForm(j, "account_id");
     return p;
@@ -17,7 +18,7 @@ Payments Payments::fromJson(const Json &j)
 Json Payments::toJson() const
 {
     Json j = Json::object();
-    j["amount"] = JsonWrite::value(amount);
+    j["amount"] = amount ? Json(amount->toDouble()) : Json(nullptr);
     j["method_id"] = JsonWrite::value(methodId);
     j["account_id"] = JsonWrite::value(accountId);
     return j;

@@ -4,12 +4,13 @@
 #include <optional>
 
 #include "core/model/json_reader.h"
+#include "core/pricing/money.h"
 
 // One payment line of a sale: the amount, the payment method's id and the
 // id of the account that receives it (both ids as text).
 struct Payments
 {
-    std::optional<double> amount;
+    std::optional<Money> amount;
     std::optional<QString> methodId;
     std::optional<QString> accountId;
 

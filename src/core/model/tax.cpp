@@ -9,7 +9,8 @@ Tax Tax::fromJson(const Json &j)
     t.taxNum = optInt(j, "tax_num");
     t.name = optString(j, "name");
     t.rate = optInt(j, "rate");
-    t.tax = optNumber(j, "tax");
+    if (const auto tax = optNumber(j, "tax"))
+        t.tax = Money::of(*tax);
     return t;
 }
 
@@ -19,6 +20,6 @@ Json Tax::toJson() const
     j["tax_num"] = JsonWrite::value(taxNum);
     j["name"] = JsonWrite::value(name);
     j["rate"] = JsonWrite::value(rate);
-    j["tax"] = JsonWrite::value(tax);
+    j["tax"] = tax ? Json(tax->toDouble()) : Json(nullptr);
     return j;
 }

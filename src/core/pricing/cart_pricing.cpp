@@ -61,7 +61,7 @@ double CartPricing::lineDiscount(const Product &product) const
 {
     // An offer replaces the customer's discount; it does not add to it.
     const double offer = offerDiscount(product);
-    if (!Money::isZero(offer))
+    if (!Money::of(offer).isZero())
         return offer;
     return customerDiscountAllowed(product) ? customer.discount.value() / 100 * product.price(customer.customPrice) : 0;
 }
@@ -94,7 +94,10 @@ double CartPricing::discountRate(const QList<LinePricing> &lines)
         gross += Money::of(line.gross);
         total += Money::of(line.total);
     }
-    return gross > Money() ? Money::round2(double((gross - total).inHalalas()) / double(gross.inHalalas()) * 100) : 0.0;
+    if (gross <= Money())
+        return 0.0;
+    // A percentage with two decimals, rounded as amounts are.
+    return Money::of(double((gross - total).inHalalas()) / double(gross.inHalalas()) * 100).toDouble();
 }
 
 CartPricing CartPricing::ofStore(const std::optional<Init> &init, const Customer &customer)

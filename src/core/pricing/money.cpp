@@ -145,13 +145,6 @@ qint64 Money::halalas(double amount)
     return std::llround(scaled);
 }
 
-double Money::round2(double amount)
-{
-    if (const auto cents = decimalHalalas(amount))
-        return static_cast<double>(*cents) / 100.0; // one correctly rounded division
-    return amount;
-}
-
 QString Money::text2(double amount)
 {
     const auto cents = decimalHalalas(amount);

@@ -6,15 +6,16 @@
 #include <limits>
 #include <optional>
 
-// An amount of money in whole halalas (hundredths). Pricing computes in it;
-// records and screens take doubles at their edge (toDouble, of).
+// An amount of money in whole halalas (hundredths). Pricing, the pay rows,
+// checkout and the sale records compute and compare in it; doubles appear
+// where JSON is written and read (toDouble, of) and text where it is typed
+// (parse) and shown (text).
 //
-// The static members are the arithmetic on the doubles at that edge.
-// Amounts travel as doubles, and a double such as 1.005 is stored as
-// 1.00499999999999989..., so rounding "x * 100" rounds the binary artefact
-// (1.00) instead of the amount the cashier typed (1.01). These work on the
-// shortest decimal text that reads back as the same double, which is the
-// amount as it was written, and round halves away from zero.
+// A double such as 1.005 is stored as 1.00499999999999989..., so rounding
+// "x * 100" rounds the binary artefact (1.00) instead of the amount as
+// written (1.01). The conversions from a double work on the shortest decimal
+// text that reads back as the same double, which is the amount as it was
+// written, and round halves away from zero.
 class Money
 {
 public:
@@ -64,13 +65,10 @@ public:
     }
 
     // The amount in whole halalas, rounded half away from zero on the decimal
-    // value: 1.005 -> 101, 0.125 -> 13, -0.125 -> -13. Every comparison of
-    // money goes through it, so 50.10 + 50.20 equals 100.30. Beyond what
-    // 64 bits hold it gives the nearest bound (logged); not finite gives 0.
+    // value: 1.005 -> 101, 0.125 -> 13, -0.125 -> -13 (so Money::of(50.10 +
+    // 50.20) equals Money::of(100.30)). Beyond what 64 bits hold it gives
+    // the nearest bound (logged); not finite gives 0.
     static qint64 halalas(double amount);
-
-    // The amount rounded to two decimals, half away from zero on the decimal value.
-    static double round2(double amount);
 
     // rate % of amount, as the double nearest the exact decimal product:
     // 15 % of 4.10 is 0.615 (and so 0.62 a halala), where the binary product
@@ -86,12 +84,6 @@ public:
 
     // Two-decimal text of the rounded amount ("12.50", "-0.13", "0.00").
     static QString text2(double amount);
-
-    // Comparisons of doubles on whole halalas.
-    static bool equal(double a, double b) { return halalas(a) == halalas(b); }
-    static bool less(double a, double b) { return halalas(a) < halalas(b); }
-    static bool greater(double a, double b) { return halalas(a) > halalas(b); }
-    static bool isZero(double a) { return halalas(a) == 0; }
 
 private:
     static constexpr qint64 add(qint64 a, qint64 b)

@@ -65,7 +65,8 @@ double PaymentAdjustments::pointsPaid(qint64 paidHalalas, double pointValue) con
     // points those rows are worth: never points without their row.
     if (const auto typed = amountOf(points); typed && Money::halalas(*typed * pointValue) == paidHalalas)
         return *typed;
-    return Money::round2(double(paidHalalas) / 100.0 / pointValue);
+    // Points with two decimals, rounded as amounts are.
+    return Money::of(double(paidHalalas) / 100.0 / pointValue).toDouble();
 }
 
 void PaymentAdjustments::startCredit()

@@ -6,17 +6,17 @@
 namespace {
 
 void addTax(QList<Tax> &taxes, const std::optional<qint64> &id, const std::optional<QString> &name,
-            std::optional<qint64> rate, double amount)
+            std::optional<qint64> rate, Money amount)
 {
-    if (!id && Money::isZero(amount))
+    if (!id && amount.isZero())
         return;
     for (Tax &t : taxes) {
         if (t.taxNum == id && (id || t.rate == rate)) {
-            t.tax = Money::round2(t.tax.value_or(0) + amount);
+            t.tax = t.tax.value_or(Money()) + amount;
             return;
         }
     }
-    taxes.append(Tax{id, name, rate, Money::round2(amount)});
+    taxes.append(Tax{id, name, rate, amount});
 }
 
 } // namespace
@@ -35,8 +35,8 @@ void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing>
         p.tax = JsonNumber(line.soldTaxes.tax1);
         p.tax2 = JsonNumber(line.soldTaxes.tax2);
         p.sellingPrice = line.soldTaxes.price;
-        addTax(taxes, p.taxNum, p.taxName, p.taxRate, line.tax1);
-        addTax(taxes, p.taxNum2, p.taxName2, p.taxRate2, line.tax2);
+        addTax(taxes, p.taxNum, p.taxName, p.taxRate, Money::of(line.tax1));
+        addTax(taxes, p.taxNum2, p.taxName2, p.taxRate2, Money::of(line.tax2));
         subTotal += Money::of(line.net);
         discount += Money::of(line.discount);
         tax += Money::of(line.tax);
@@ -44,10 +44,10 @@ void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing>
     }
     sale.products = products;
     sale.taxesType = taxes;
-    sale.subTotal = subTotal.toDouble();
+    sale.subTotal = subTotal;
     sale.discount = JsonNumber(discount.toDouble());
-    sale.tax = tax.toDouble();
-    sale.total = total.toDouble();
+    sale.tax = tax;
+    sale.total = total;
     sale.discountRate = JsonNumber(CartPricing::discountRate(lines.mid(0, n)));
 }
 

@@ -46,9 +46,9 @@ TaxBreakdown getTax(const TaxRates &rates, double price, bool phase2)
     }
 
     // A minimum raises the tax; the net price stays as computed.
-    if (rates.minimum1 && Money::greater(*rates.minimum1, t1))
+    if (rates.minimum1 && Money::of(*rates.minimum1) > Money::of(t1))
         t1 = *rates.minimum1;
-    if (rates.minimum2 && Money::greater(*rates.minimum2, t2))
+    if (rates.minimum2 && Money::of(*rates.minimum2) > Money::of(t2))
         t2 = *rates.minimum2;
 
     TaxBreakdown out;

@@ -4,5 +4,5 @@
 
 double Zatca::zatcaRound(double amount, bool phase2)
 {
-    return phase2 ? Money::round2(amount) : amount;
+    return phase2 ? Money::of(amount).toDouble() : amount;
 }

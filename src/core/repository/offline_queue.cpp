@@ -283,7 +283,7 @@ void OfflineQueue::bookPaidSale(Session &session, const Invoice &sale, bool post
     if (sale.shiftId && shift && *sale.shiftId != *shift)
         return;
     const ShiftsRepository shifts(session);
-    shifts.updateSales(sale.payments.value_or(QList<Payments>{}), sale.total.value_or(0));
+    shifts.updateSales(sale.payments.value_or(QList<Payments>{}), sale.total.value_or(Money()));
     const std::optional<qint64> user = session.userId();
     if (posted && user && shift)
         shifts.getSales(nullptr, *user, *shift).then(futureAnchor(), [](QFuture<std::optional<Sales>> report) {

@@ -113,7 +113,7 @@ std::optional<Sales> ShiftsRepository::getCachedSales() const
     return sales;
 }
 
-void ShiftsRepository::updateSales(const QList<Payments> &payments, double saleTotal) const
+void ShiftsRepository::updateSales(const QList<Payments> &payments, Money saleTotal) const
 {
     std::optional<Sales> stored;
     try {
@@ -128,9 +128,9 @@ void ShiftsRepository::updateSales(const QList<Payments> &payments, double saleT
     Sales sales = *stored;
     // Whole halalas, so 50.10 + 50.20 against 100.30 leaves exactly nothing.
     qint64 cash = halalas(sales.cashSales);
-    qint64 remainder = halalas(saleTotal);
+    qint64 remainder = saleTotal.inHalalas();
     for (const Payments &p : payments) {
-        const qint64 amount = halalas(p.amount.value_or(0.0));
+        const qint64 amount = p.amount.value_or(Money()).inHalalas();
         if (p.methodId == cashMethodId)
             cash += amount;
         remainder -= amount;
@@ -138,7 +138,7 @@ void ShiftsRepository::updateSales(const QList<Payments> &payments, double saleT
     // Paid more than the total: the excess went back to the customer in cash.
     if (remainder < 0)
         cash += remainder;
-    sales.totalSales = double(halalas(sales.totalSales) + halalas(saleTotal)) / 100.0;
+    sales.totalSales = double(halalas(sales.totalSales) + saleTotal.inHalalas()) / 100.0;
     sales.cashSales = double(cash) / 100.0;
     sales.totalCashBox = double(halalas(sales.openCash) + cash) / 100.0;
     saveSales(sales);

@@ -46,7 +46,7 @@ public:
     // After a finished sale: adds it to the stored totals (nothing stored:
     // nothing happens). Cash is what the cash lines brought in less any
     // change handed back.
-    void updateSales(const QList<Payments> &payments, double saleTotal) const;
+    void updateSales(const QList<Payments> &payments, Money saleTotal) const;
 
     // POST "/app/shift". Gives true when the back office opened the shift:
     // the signed-in user then holds the new shift id and is stored, the

@@ -95,11 +95,11 @@ QString content(const Invoice &sale, const ReceiptData &data, QTextDocument &doc
         return QList<A4Page::Cell>{{escape(en), Qt::AlignLeft}, {amount}, {escape(ar), Qt::AlignRight}};
     };
     QList<QList<A4Page::Cell>> totals;
-    totals << totalRow(QStringLiteral("Sub Total"), Money::text2(sale.subTotal.value_or(0)), QStringLiteral("المجموع الفرعي"));
-    totals << totalRow(QStringLiteral("Discount"), Money::text2(sale.discount ? sale.discount->value() : 0), QStringLiteral("الخصم"));
+    totals << totalRow(QStringLiteral("Sub Total"), sale.subTotal.value_or(Money()).text(), QStringLiteral("المجموع الفرعي"));
+    totals << totalRow(QStringLiteral("Discount"), Money::of(sale.discount ? sale.discount->value() : 0).text(), QStringLiteral("الخصم"));
     for (const Tax &t : sale.taxesType)
-        totals << totalRow(QStringLiteral("VAT Amount %1%").arg(t.rate.value_or(15)), Money::text2(t.tax.value_or(0)), t.name.value_or(QString()));
-    totals << totalRow(QStringLiteral("Total Amount With VAT"), Money::text2(sale.total.value_or(0)), QStringLiteral("الاجمالي مع ضريبة القيمة المضافة"));
+        totals << totalRow(QStringLiteral("VAT Amount %1%").arg(t.rate.value_or(15)), t.tax.value_or(Money()).text(), t.name.value_or(QString()));
+    totals << totalRow(QStringLiteral("Total Amount With VAT"), sale.total.value_or(Money()).text(), QStringLiteral("الاجمالي مع ضريبة القيمة المضافة"));
     h += A4Page::table({{QString(), QString(), 40}, {QString(), QString(), 20}, {QString(), QString(), 40}}, totals, 62) + QStringLiteral("<br>");
     QString note;
     if (data.init && data.init->invoiceConfig.smallInvoiceNote.is_string())

@@ -73,19 +73,19 @@ QString content(const Order &order, const Invoice &sale, const ReceiptData &data
 
     // Totals in five eighths of the width, shipping in the rest.
     const QString rate = QString::number(order.taxRate ? qint64(order.taxRate->value()) : 15);
-    auto totalRow = [](const QString &ar, double amount, const QString &en) {
-        return QList<A4Page::Cell>{{escape(ar), Qt::AlignLeft}, {Money::text2(amount)}, {escape(en), Qt::AlignLeft}};
+    auto totalRow = [](const QString &ar, Money amount, const QString &en) {
+        return QList<A4Page::Cell>{{escape(ar), Qt::AlignLeft}, {amount.text()}, {escape(en), Qt::AlignLeft}};
     };
     QList<QList<A4Page::Cell>> totals;
-    totals << totalRow(QStringLiteral("المجموع الفرعي"), sale.subTotal.value_or(0), QStringLiteral("SupTotal"));
-    const double discount = sale.discount ? sale.discount->value() : 0;
-    if (!Money::isZero(discount)) // sub total - discount + tax = total, on the page as on the receipt
+    totals << totalRow(QStringLiteral("المجموع الفرعي"), sale.subTotal.value_or(Money()), QStringLiteral("SupTotal"));
+    const Money discount = Money::of(sale.discount ? sale.discount->value() : 0);
+    if (!discount.isZero()) // sub total - discount + tax = total, on the page as on the receipt
         totals << totalRow(QStringLiteral("الخصم"), discount, QStringLiteral("Discount"));
-    totals << totalRow(QStringLiteral("ضريبة القيمة المضافة (") + rate + QStringLiteral("%)"), sale.tax.value_or(0),
+    totals << totalRow(QStringLiteral("ضريبة القيمة المضافة (") + rate + QStringLiteral("%)"), sale.tax.value_or(Money()),
                        QStringLiteral("VAT Amount ") + rate + QLatin1Char('%'));
-    totals << totalRow(QStringLiteral("الاجمالي مع ضريبة القيمة المضافة"), sale.total.value_or(0), QStringLiteral("Total Amount With VAT"));
+    totals << totalRow(QStringLiteral("الاجمالي مع ضريبة القيمة المضافة"), sale.total.value_or(Money()), QStringLiteral("Total Amount With VAT"));
     const QString shipping = !order.shippingPrice ? QString()
-        : Money::isZero(order.shippingPrice->value()) ? QStringLiteral("توصيل مجاني")
+        : Money::of(order.shippingPrice->value()).isZero() ? QStringLiteral("توصيل مجاني")
                                                       : numberText(order.shippingPrice);
     h += QStringLiteral("<table width=\"100%\"><tr><td width=\"62%\">%1</td><td width=\"38%\" align=\"right\">"
                         "<p align=\"right\">%2 <b>وسيلة الشحن</b></p><p align=\"right\">%3 <b>رقم التتبع</b></p></td></tr></table>")

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QPainter>
+#include <cmath>
 #include <memory>
 #include <zint.h>
 
@@ -94,7 +95,7 @@ QString InvoiceHelper::qrTime(const std::optional<QString> &date, const QDateTim
     return when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
 }
 
-double InvoiceHelper::vatTotal(const Invoice &sale)
+Money InvoiceHelper::vatTotal(const Invoice &sale)
 {
     // An entry is the VAT when a line names its number (or, without a
     // number, its rate) as the line's first tax.
@@ -106,19 +107,19 @@ double InvoiceHelper::vatTotal(const Invoice &sale)
         else if (p.taxRate)
             firstRatesWithoutId.insert(*p.taxRate);
     }
-    qint64 vat = 0;
+    Money vat;
     for (const Tax &t : sale.taxesType) {
         const bool first = t.taxNum ? firstIds.contains(*t.taxNum) : (t.rate && firstRatesWithoutId.contains(*t.rate));
         if (first)
-            vat += Money::halalas(t.tax.value_or(0));
+            vat += t.tax.value_or(Money());
     }
-    return double(vat) / 100.0;
+    return vat;
 }
 
 QString InvoiceHelper::zatcaQr(const Invoice &sale, const std::optional<Store> &store, const QDateTime &undated)
 {
-    return generateQrCode(qrTime(sale.invoiceDate, undated), Money::text2(sale.total.value_or(0)),
-                          store && store->arName ? *store->arName : QStringLiteral(" "), Money::text2(vatTotal(sale)),
+    return generateQrCode(qrTime(sale.invoiceDate, undated), sale.total.value_or(Money()).text(),
+                          store && store->arName ? *store->arName : QStringLiteral(" "), vatTotal(sale).text(),
                           store && store->hasTaxNumber() ? jsonText(store->taxNumber) : QStringLiteral(" "));
 }
 
@@ -133,7 +134,7 @@ QString InvoiceHelper::payMethodNames(const Invoice &sale, const ReceiptData &da
     };
     QStringList names;
     for (const Payments &p : sale.payments.value_or(QList<Payments>{})) {
-        if (!Money::greater(p.amount.value_or(0), 0))
+        if (!(p.amount.value_or(Money()) > Money()))
             continue;
         const QString name = nameOf(p.methodId.value_or(QString()));
         if (!name.isEmpty() && !names.contains(name))
@@ -243,13 +244,13 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     // The size charts' figure: the customer's gender, male when none is known.
     const QString gender = customer ? customer->gender : selected ? selected->gender : QStringLiteral("1");
     const bool payments = sale.payments && !sale.payments->isEmpty();
-    const double subTotal = sale.subTotal.value_or(0);
-    const double total = sale.total.value_or(0);
+    const Money subTotal = sale.subTotal.value_or(Money());
+    const Money total = sale.total.value_or(Money());
     const QString currency = (data.init && data.init->currency ? *data.init->currency : QStringLiteral(" ")) + QLatin1Char(' ');
     QString invoiceNo = sale.invoiceNo.value_or(QString());
     const qint64 orderNo = sale.orderNo.value_or(0);
-    const double wanted = sale.wantedAmount.value_or(0);
-    const double discount = sale.discount ? sale.discount->value() : 0;
+    const Money wanted = sale.wantedAmount.value_or(Money());
+    const Money discount = Money::of(sale.discount ? sale.discount->value() : 0);
     const QString invoiceTime = sale.invoiceDate.value_or(data.printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
 
     // Customer tax number: the found customer's, else the selected one's.
@@ -343,7 +344,8 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     for (const Product &p : products) {
         // Net of tax and before discounts, as the sub total sums the lines.
         const LinePricing listed = listedLine(p, phase2);
-        const double price = Money::isZero(p.count) ? listed.listTaxes.price : listed.net / p.count;
+        // A count that shows as 0.00 gives no price of its own.
+        const double price = std::fabs(p.count) < 0.005 ? listed.listTaxes.price : listed.net / p.count;
         count += p.count;
         const QString second = on(S::ShowBarcode) ? p.barcode.value_or(QString()) : p.enName.value_or(QStringLiteral(" "));
         QList<ReceiptBuilder::Cell> row{{p.arName.value_or(QStringLiteral(" ")) + QLatin1Char('\n') + second, nameFlex, W5, Qt::AlignRight}};
@@ -389,17 +391,17 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
             printed->append({label, value});
     };
     totalLine(QStringLiteral("Total Count / اجمالي الكمية"), Money::text2(count));
-    totalLine(QStringLiteral("Sub Total /المجموع الفرعي"), currency + Money::text2(subTotal));
-    if (Money::greater(discount, 0))
-        totalLine(QStringLiteral("Discount / الخصم"), currency + Money::text2(discount));
+    totalLine(QStringLiteral("Sub Total /المجموع الفرعي"), currency + subTotal.text());
+    if (discount > Money())
+        totalLine(QStringLiteral("Discount / الخصم"), currency + discount.text());
     for (const Tax &t : sale.taxesType)
-        totalLine(t.name.value_or(QString()), currency + Money::text2(t.tax.value_or(0)));
-    if (Money::greater(wanted, 0)) {
-        line(QStringLiteral("Payed / مدفوع"), currency + shortestWithFraction(Money::round2(total - wanted)));
-        line(QStringLiteral("Wanted / مستحق"), currency + shortestWithFraction(wanted));
+        totalLine(t.name.value_or(QString()), currency + t.tax.value_or(Money()).text());
+    if (wanted > Money()) {
+        line(QStringLiteral("Payed / مدفوع"), currency + shortestWithFraction((total - wanted).toDouble()));
+        line(QStringLiteral("Wanted / مستحق"), currency + shortestWithFraction(wanted.toDouble()));
     }
     b.addSpacer();
-    totalLine(QStringLiteral("الاجمالي شامل الضريبة\nTotal (VAT Includes)"), currency + Money::text2(total), M);
+    totalLine(QStringLiteral("الاجمالي شامل الضريبة\nTotal (VAT Includes)"), currency + total.text(), M);
     b.addSpacer(2);
 
     // 27. seller

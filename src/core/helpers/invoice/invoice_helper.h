@@ -48,7 +48,7 @@ public:
     static QString qrTime(const std::optional<QString> &date, const QDateTime &undated);
     // The value-added tax of a sale: its tax entries of the lines' first
     // tax (the other taxes, such as excise or fees, left out).
-    static double vatTotal(const Invoice &sale);
+    static Money vatTotal(const Invoice &sale);
     // The names of the methods that paid a sale (amount above 0), in the
     // order of its payments, each once: "نقدي + مدى" for a split sale.
     static QString payMethodNames(const Invoice &sale, const ReceiptData &data);

@@ -38,9 +38,9 @@ Invoice sampleSale(int lineCount)
         lines.append(line);
     }
     sale.products = lines;
-    sale.subTotal = 1.25 * lineCount;
-    sale.tax = 0;
-    sale.total = 1.25 * lineCount;
+    sale.subTotal = Money::fromHalalas(125 * lineCount);
+    sale.tax = Money();
+    sale.total = sale.subTotal;
     Payments cash;
     cash.amount = sale.total;
     cash.methodId = QStringLiteral("2");

@@ -127,7 +127,7 @@ Invoice PendingInvoice::toInv(const std::optional<Init> &init, std::optional<qin
     i.invoiceNo = invoiceNo;
     i.tableId = tableId;
     i.orderId = orderId;
-    i.wantedAmount = 0.0;
+    i.wantedAmount = Money();
     i.shiftId = shiftId;
     i.taxRate = qint64(totals.rate1);
     i.type = QStringLiteral("0");
@@ -137,7 +137,7 @@ Invoice PendingInvoice::toInv(const std::optional<Init> &init, std::optional<qin
 Order PendingInvoice::toOrder(const std::optional<Init> &init) const
 {
     const DiscountTotals totals = totalsOf(*this, init);
-    const double taxes = Money::round2(totals.tax1 + totals.tax2);
+    const double taxes = (Money::of(totals.tax1) + Money::of(totals.tax2)).toDouble();
     Order o;
     // A parked table's or menu order stays that order on its table.
     o.id = orderId;

@@ -297,11 +297,11 @@ Order Order::fromInvoice(const Invoice &sale)
     o.employeeNote = JsonWrite::value(sale.employeeNote);
     o.comingFrom = sale.comingFrom;
     if (sale.subTotal)
-        o.subTotal = JsonNumber(*sale.subTotal);
+        o.subTotal = JsonNumber(sale.subTotal->toDouble());
     if (sale.total)
-        o.total = JsonNumber(*sale.total);
+        o.total = JsonNumber(sale.total->toDouble());
     if (sale.tax)
-        o.tax = JsonNumber(*sale.tax);
+        o.tax = JsonNumber(sale.tax->toDouble());
     if (sale.taxRate)
         o.taxRate = JsonNumber::integer(*sale.taxRate);
     o.discount = sale.discount;

@@ -90,7 +90,7 @@ CheckoutPayments paymentsOf(const PaySnapshot &pay)
     for (qsizetype i = 0; i < count; ++i) {
         const PaySnapshotRow &row = pay.rows[i];
         const Money amount = row.amount.value_or(Money());
-        out.lines.append(Payments{amount.toDouble(), row.methodId ? QString::number(*row.methodId) : QString(), row.accountId});
+        out.lines.append(Payments{amount, row.methodId ? QString::number(*row.methodId) : QString(), row.accountId});
         if (row.methodId == balanceMethodId)
             out.fromBalance += amount;
         if (pay.quickPay) {

@@ -18,11 +18,11 @@
 void CreditInvoicePayment::prepareCreditPayment(const CreditInvoice &invoice)
 {
     const auto &left = invoice.wantedAmount;
-    _left = left ? std::max(0.0, left->value()) : 0.0;
+    _left = left ? std::max(Money(), Money::of(left->value())) : Money();
     _rows.adj.startCredit();
     _rows.paymentMethod = PaymentMethod::multipayment;
     _rows.totalAfterDiscount = _left;
-    _rows.amounts = {PaySupport::money2(_left)};
+    _rows.amounts = {_left.text()};
     if (_rows.paymentMethods.isEmpty())
         _rows.paymentMethods = {_pay.offeredMethods().value(0)};
     if (_rows.paymentAccounts.isEmpty())
@@ -32,13 +32,12 @@ void CreditInvoicePayment::prepareCreditPayment(const CreditInvoice &invoice)
 
 void CreditInvoicePayment::changeCreditDiscount()
 {
-    const auto due = _rows.adj.creditDue(Money::of(_left));
+    const auto due = _rows.adj.creditDue(_left);
     if (!due)
         return;
-    // The pay rows still take doubles.
-    _rows.totalAfterDiscount = due->toDouble();
+    _rows.totalAfterDiscount = *due;
     // The method and account the cashier chose stay: what the dialog shows is what is sent.
-    _rows.amounts = {PaySupport::money2(_rows.totalAfterDiscount)};
+    _rows.amounts = {_rows.totalAfterDiscount.text()};
     _host.announce(QStringLiteral("ChangeDiscount"));
 }
 

@@ -2,6 +2,8 @@
 
 #include <QFuture>
 
+#include "core/pricing/money.h"
+
 class PayCubit;
 class PayHost;
 class QWidget;
@@ -24,7 +26,7 @@ public:
     void prepareCreditPayment(const CreditInvoice &invoice);
     void changeCreditDiscount();
     QFuture<void> payCredit(const QWidget *context, const CreditInvoice &invoice);
-    double left() const { return _left; }
+    Money left() const { return _left; }
     bool isPaying() const { return _paying; }
 
 private:
@@ -33,5 +35,5 @@ private:
     PayRows &_rows;
     Session &_session;
     bool _paying = false; // a payment on its way
-    double _left = 0;     // what is left on the invoice being paid
+    Money _left;          // what is left on the invoice being paid
 };

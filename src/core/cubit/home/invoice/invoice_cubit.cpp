@@ -348,7 +348,7 @@ bool InvoiceCubit::setGASCount(qsizetype index, double amount)
         return false;
     const double unitPrice = _selectedProducts[index].price(priceList());
     // No count can be bought at a price of 0, and no amount below a halala buys one.
-    if (!Money::greater(unitPrice, 0) || !Money::greater(amount, 0)) {
+    if (Money::of(unitPrice) <= Money() || Money::of(amount) <= Money()) {
         sound(CartSounds::addToCartFailed);
         resetPrice(index);
         return false;
@@ -436,7 +436,7 @@ InvoiceCubit::PriceEdit InvoiceCubit::submitPrice(qsizetype index, const QString
         resetPrice(index);
         return PriceEdit::notANumber;
     }
-    if (Money::less(*typed, 0)) {
+    if (Money::of(*typed) < Money()) {
         resetPrice(index);
         sound(CartSounds::addToCartFailed);
         return PriceEdit::refused;
@@ -449,7 +449,7 @@ InvoiceCubit::PriceEdit InvoiceCubit::submitPrice(qsizetype index, const QString
     }
     if (soldByAmount)
         return setGASCount(index, *typed) ? PriceEdit::amountSet : PriceEdit::refused;
-    if (!Money::greater(*typed, costOf(line)) && !rights.sealBelowCost) {
+    if (Money::of(*typed) <= Money::of(costOf(line)) && !rights.sealBelowCost) {
         resetPrice(index);
         toast(QStringLiteral("priceLessThanCost"));
         sound(CartSounds::addToCartFailed);

@@ -308,7 +308,7 @@ Invoice PayCheckout::saleOfCart(const Run &run) const
         sale.tableId = _neighbours.tableId();
     if (_neighbours.orderId)
         sale.orderId = _neighbours.orderId();
-    sale.wantedAmount = payments.credit.toDouble();
+    sale.wantedAmount = payments.credit;
     sale.couponId = pay.adj.appliedCoupon;
     sale.shiftId = PaySupport::signedInShiftId(_session);
     if (pay.quickPay || payments.creditLines == 0)
@@ -323,9 +323,8 @@ Invoice PayCheckout::saleOfCart(const Run &run) const
         sale.approvalCode = pay.approvalCode.trimmed();
     sale.orderType = pay.orderType;
     sale.charityAccountId = pay.charityAccountId;
-    // The donation as typed (its check reads it to the halala).
-    if (auto donation = PaymentAdjustments::amountOf(pay.donationText))
-        sale.donationValue = JsonNumber(*donation);
+    if (pay.donation)
+        sale.donationValue = JsonNumber(pay.donation->toDouble());
     sale.points = pay.adj.pointsPaid(payments.fromBalance.inHalalas(), pay.pointValue);
     return sale;
 }

@@ -68,11 +68,6 @@ void PayCubit::takeStartupData(std::optional<Init> init)
     _session.setInit(std::move(init));
 }
 
-std::optional<double> PayCubit::amountOf(const QString &text)
-{
-    return PaymentAdjustments::amountOf(text);
-}
-
 // ---- Start-up data (PayStartup) -------------------------------------------
 
 QFuture<void> PayCubit::getInitData()
@@ -140,13 +135,13 @@ PaymentMethods PayCubit::methodOrSecond(qint64 id) const
     return methods.isEmpty() ? PaymentMethods{} : methods.first();
 }
 
-double PayCubit::balanceWorth() const
+Money PayCubit::balanceWorth() const
 {
     const Customer *customer = selectedCustomer();
     const double pointValue = _init ? _init->pointValue.value_or(0) : 0;
-    if (!customer || Money::isZero(pointValue))
-        return 0;
-    return Money::round2(customer->points.value() * pointValue);
+    // Points and their value are counts, not money: their product is the money.
+    const Money worth = customer ? Money::of(customer->points.value() * pointValue) : Money();
+    return Money::of(pointValue).isZero() ? Money() : worth;
 }
 
 double PayCubit::requiredPoints() const
@@ -155,7 +150,7 @@ double PayCubit::requiredPoints() const
     const double pointValue = _init ? _init->pointValue.value_or(0) : 0;
     if (!customer || pointValue <= 0)
         return 0;
-    return std::min(customer->points.value(), _rows.totalAfterDiscount / pointValue);
+    return std::min(customer->points.value(), _rows.totalAfterDiscount.toDouble() / pointValue);
 }
 
 QList<LinePricing> PayCubit::pricedLines() const
@@ -167,18 +162,18 @@ QList<LinePricing> PayCubit::pricedLines() const
 
 void PayCubit::setTotalFromLines()
 {
-    qint64 total = 0;
+    Money total;
     for (const LinePricing &line : pricedLines())
-        total += Money::halalas(line.total);
-    _rows.totalAfterDiscount = PaySupport::fromHalalas(total);
+        total += Money::of(line.total);
+    _rows.totalAfterDiscount = total;
 }
 
-void PayCubit::resetAmounts(double first)
+void PayCubit::resetAmounts(Money first)
 {
     for (QString &a : _rows.amounts)
         a = QStringLiteral("0.00");
     if (!_rows.amounts.isEmpty())
-        _rows.amounts[0] = PaySupport::money2(first);
+        _rows.amounts[0] = first.text();
 }
 
 void PayCubit::prepareCheckout()
@@ -215,9 +210,9 @@ void PayCubit::prepareCheckout()
     if (_cart)
         _cart->getTotal();
     setTotalFromLines();
-    _rows.remaining = 0;
+    _rows.remaining = Money();
 
-    const QString t = PaySupport::money2(_rows.totalAfterDiscount);
+    const QString t = _rows.totalAfterDiscount.text();
     if (_rows.isQuickPay)
         _rows.amounts = _rows.cashFirst ? QList<QString>{t, QString(), t} : QList<QString>{QString(), t, t};
     else
@@ -253,7 +248,7 @@ void PayCubit::addPayment()
     }
     const auto methods = offeredMethods();
     const auto accounts = offeredAccounts();
-    _rows.amounts.append(PaySupport::money2(std::max(0.0, _rows.remaining)));
+    _rows.amounts.append(std::max(Money(), _rows.remaining).text());
     _rows.paymentMethods.append(methods.isEmpty() ? PaymentMethods{} : methods.first());
     _rows.paymentAccounts.append(accounts.isEmpty() ? PaymentAccounts{} : accountFor(_rows.paymentMethods.last()));
     getRemaining();
@@ -301,9 +296,9 @@ void PayCubit::selectPaymentMethod(PaymentMethod kind)
     // Another way to pay replaces the balance row: the points go with it.
     if (kind != PaymentMethod::balance)
         _rows.adj.dropPoints();
-    const double worth = balanceWorth();
+    const Money worth = balanceWorth();
     const auto balance = offeredMethod(balanceMethodId);
-    if (kind == PaymentMethod::balance && balance && Money::less(worth, _rows.totalAfterDiscount)) {
+    if (kind == PaymentMethod::balance && balance && worth < _rows.totalAfterDiscount) {
         // The balance does not cover the sale: the rest goes on a second row.
         _rows.paymentMethod = PaymentMethod::multipayment;
         const auto methods = offeredMethods();
@@ -312,12 +307,12 @@ void PayCubit::selectPaymentMethod(PaymentMethod kind)
             second = methods.first();
         _rows.paymentMethods = {*balance, second};
         _rows.paymentAccounts = {accountFor(*balance), accountFor(second)};
-        _rows.amounts = {PaySupport::money2(worth), PaySupport::money2(_rows.totalAfterDiscount - worth)};
+        _rows.amounts = {worth.text(), (_rows.totalAfterDiscount - worth).text()};
     } else {
         const int id = PaymentMethodsEx::id(kind);
         _rows.paymentMethods = {methodOrSecond(id)};
         _rows.paymentAccounts = {accountFor(_rows.paymentMethods.first())};
-        _rows.amounts = {PaySupport::money2(_rows.totalAfterDiscount)};
+        _rows.amounts = {_rows.totalAfterDiscount.text()};
     }
     getRemaining();
     emitState(QStringLiteral("SetPaymentMethod"));
@@ -325,10 +320,10 @@ void PayCubit::selectPaymentMethod(PaymentMethod kind)
 
 void PayCubit::getRemaining()
 {
-    qint64 left = Money::halalas(_rows.totalAfterDiscount);
+    Money left = _rows.totalAfterDiscount;
     for (const QString &a : std::as_const(_rows.amounts))
-        left -= Money::parse(a).value_or(Money()).inHalalas();
-    _rows.remaining = PaySupport::fromHalalas(left);
+        left -= Money::parse(a).value_or(Money());
+    _rows.remaining = left;
     emitState(QStringLiteral("GetRemaining"));
 }
 
@@ -336,17 +331,17 @@ void PayCubit::getQuickRemaining(std::optional<bool> first)
 {
     if (_rows.amounts.size() < 3)
         return;
-    const qint64 total = Money::halalas(_rows.totalAfterDiscount);
+    const Money total = _rows.totalAfterDiscount;
     if (first.has_value()) {
         const int from = *first ? 0 : 1;
         const int to = *first ? 1 : 0;
-        const qint64 typed = Money::parse(_rows.amounts[from]).value_or(Money()).inHalalas();
-        _rows.amounts[to] = PaySupport::money2(PaySupport::fromHalalas(std::max<qint64>(0, total - typed)));
+        const Money typed = Money::parse(_rows.amounts[from]).value_or(Money());
+        _rows.amounts[to] = std::max(Money(), total - typed).text();
     }
-    qint64 change = Money::parse(_rows.amounts[2]).value_or(Money()).inHalalas();
+    Money change = Money::parse(_rows.amounts[2]).value_or(Money());
     for (int i = 0; i < 2; ++i)
-        change -= Money::parse(_rows.amounts[i]).value_or(Money()).inHalalas();
-    _rows.remaining = PaySupport::fromHalalas(change);
+        change -= Money::parse(_rows.amounts[i]).value_or(Money());
+    _rows.remaining = change;
     emitState(QStringLiteral("GetRemaining"));
 }
 
@@ -389,8 +384,8 @@ void PayCubit::setCouponText(const QString &text)
 
 std::optional<QString> PayCubit::approvalCodeError() const
 {
-    const double card = _rows.amounts.size() > 1 ? amountOf(_rows.amounts[1]).value_or(0) : 0;
-    return CheckoutRules::approvalCodeError(_approvalCode, Money::of(card),
+    const Money card = _rows.amounts.size() > 1 ? Money::parse(_rows.amounts[1]).value_or(Money()) : Money();
+    return CheckoutRules::approvalCodeError(_approvalCode, card,
                                             SettingsRepository(_session.store()).geideaOption() && _checkout.hasCardTerminal());
 }
 
@@ -404,7 +399,7 @@ PaySnapshot PayCubit::snapshot() const
     pay.lines = pricedLines();
     for (const LinePricing &line : std::as_const(pay.lines))
         pay.total += Money::of(line.total);
-    pay.totalShown = Money::of(_rows.totalAfterDiscount);
+    pay.totalShown = _rows.totalAfterDiscount;
     pay.quickPay = _rows.isQuickPay;
     const bool accountsOffered = !offeredAccounts().isEmpty();
     const auto accountText = [](const PaymentAccounts &a) { return a.id ? QString::number(*a.id) : QString(); };
@@ -429,7 +424,7 @@ PaySnapshot PayCubit::snapshot() const
     if (customer.creditLimit)
         pay.creditLimit = Money::of(customer.creditLimit->value());
     pay.creditOwed = Money::of(customer.wantedAmount ? customer.wantedAmount->value() : 0);
-    pay.balanceWorth = Money::of(balanceWorth());
+    pay.balanceWorth = balanceWorth();
     pay.donationText = _donation;
     if (const auto donation = Money::parse(_donation))
         pay.donation = *donation;
@@ -509,7 +504,7 @@ QFuture<void> PayCubit::applyCoupon()
                 return;
             // A code the back office answers as not valid (expired, another
             // store's, unknown) gives no discount.
-            const bool refusedByServer = coupon->status && Money::isZero(coupon->status->value());
+            const bool refusedByServer = coupon->status && coupon->status->value() == 0;
             if (refusedByServer || !allowedCouponDiscount(*coupon)) {
                 sound(PaySounds::failed);
                 toast(refusedByServer && coupon->message ? *coupon->message : QStringLiteral("cannot_apply_coupon"));
@@ -530,19 +525,18 @@ QFuture<void> PayCubit::applyCoupon()
 
 void PayCubit::loyaltyDiscount(std::optional<qsizetype> index)
 {
-    _rows.adj.valuePoints(_init ? _init->pointValue.value_or(0) : 0, Money::of(balanceWorth()));
+    _rows.adj.valuePoints(_init ? _init->pointValue.value_or(0) : 0, balanceWorth());
     // Points are paid by a balance row; the rows are made for it unless one is there.
     if (!hasBalanceRow())
         selectPaymentMethod(PaymentMethod::balance);
-    const qint64 rest = Money::halalas(_rows.totalAfterDiscount) - _rows.adj.loyaltyValue.inHalalas();
-    if (rest > 0 && _rows.paymentMethod == PaymentMethod::multipayment && _rows.amounts.size() >= 2) {
+    const Money rest = _rows.totalAfterDiscount - _rows.adj.loyaltyValue;
+    if (rest > Money() && _rows.paymentMethod == PaymentMethod::multipayment && _rows.amounts.size() >= 2) {
         if (index != 0)
             _rows.amounts[0] = _rows.adj.loyaltyValue.text();
         if (index != 1)
-            _rows.amounts[1] = PaySupport::money2(PaySupport::fromHalalas(rest));
+            _rows.amounts[1] = rest.text();
     } else {
-        // The pay rows still take doubles.
-        resetAmounts(_rows.adj.loyaltyValue.toDouble());
+        resetAmounts(_rows.adj.loyaltyValue);
     }
     getRemaining();
     emitState(QStringLiteral("LoyaltyDiscount"));
@@ -567,9 +561,9 @@ QFuture<void> PayCubit::donate(const QWidget *context, bool whole)
         toast(QStringLiteral("paying"));
         return QtFuture::makeReadyFuture();
     }
-    const qint64 change = Money::halalas(_rows.remaining);
+    const qint64 change = _rows.remaining.inHalalas();
     const qint64 amount = whole ? change : change % 100;
-    _donation = PaySupport::money2(PaySupport::fromHalalas(std::max<qint64>(0, amount)));
+    _donation = Money::fromHalalas(std::max<qint64>(0, amount)).text();
     emitState(QStringLiteral("Donate"));
     return finishPayment(context, true);
 }
@@ -612,7 +606,7 @@ std::optional<QString> PayCubit::takeBackUncharged(qint64 refusedId)
     }
     cart.tableId = sale.tableId;
     cart.orderId = sale.orderId;
-    cart.total = sale.total ? Json(*sale.total) : Json(nullptr);
+    cart.total = sale.total ? Json(sale.total->toDouble()) : Json(nullptr);
     for (const Product &line : *sale.products) {
         cart.products.append(line);
         cart.counters.append(line.count);
@@ -692,7 +686,7 @@ double PayCubit::pointsPaid() const
     qint64 paid = 0;
     for (const Payments &p : std::as_const(_rows.payments))
         if (p.methodId == QString::number(balanceMethodId))
-            paid += Money::halalas(p.amount.value_or(0));
+            paid += p.amount.value_or(Money()).inHalalas();
     return _rows.adj.pointsPaid(paid, _init ? _init->pointValue.value_or(0) : 0);
 }
 

@@ -174,7 +174,7 @@ public:
     // new due (method and account stay as chosen). A discount that is not a
     // number, negative or above what is left changes nothing.
     void changeCreditDiscount();
-    double creditLeft() const { return _credit.left(); }
+    Money creditLeft() const { return _credit.left(); }
     bool isPayingCredit() const { return _credit.isPaying(); }
 
     // ---- Entry texts the dialogs bind to ----
@@ -196,8 +196,8 @@ public:
     const QList<QString> &amountTexts() const { return _rows.amounts; }
     const QList<Payments> &payments() const { return _rows.payments; }
     PaymentMethod paymentMethod() const { return _rows.paymentMethod; }
-    double totalAfterDiscount() const { return _rows.totalAfterDiscount; }
-    double remaining() const { return _rows.remaining; }
+    Money totalAfterDiscount() const { return _rows.totalAfterDiscount; }
+    Money remaining() const { return _rows.remaining; }
     bool isQuickPay() const { return _rows.isQuickPay; }
     bool cashFirst() const { return _rows.cashFirst; }
     const QString &discountText(qsizetype index) const { return _rows.adj.discountTexts[index]; }
@@ -218,7 +218,7 @@ public:
     // The last sale recorded (posted or queued); null before the first.
     const Invoice *lastSale() const { return _checkout.lastSale(); }
     // The customer's balance in money (points x point value; 0 without a point value).
-    double balanceWorth() const;
+    Money balanceWorth() const;
     // The points that cover the amount due, at most the customer's points.
     double requiredPoints() const;
     // The accounts a payment by this method may be booked to, the first
@@ -245,9 +245,6 @@ public:
     // The offered method with that id, else the second offered (the first without one).
     PaymentMethods methodOrSecond(qint64 id) const;
 
-    // Reads a money text: none when it is empty, not a number or negative.
-    static std::optional<double> amountOf(const QString &text);
-
 private:
     // PayHost
     void announce(const QString &state) override { emitState(state); }
@@ -265,7 +262,7 @@ private:
     // Points leave with the last balance row.
     void dropPointsWithoutBalanceRow();
     void setTotalFromLines();
-    void resetAmounts(double first);
+    void resetAmounts(Money first);
 
     Session &_session;
     InvoiceCubit *_cart = nullptr;

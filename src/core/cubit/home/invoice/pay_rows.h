@@ -7,6 +7,7 @@
 #include "core/model/init/payment_accounts.h"
 #include "core/model/init/payment_methods.h"
 #include "core/model/payments.h"
+#include "core/pricing/money.h"
 #include "core/pricing/payment_adjustments.h"
 
 // The pay dialog's rows and amounts. The pay holder owns them and shows them;
@@ -19,8 +20,8 @@ struct PayRows
     QList<Payments> payments;
     QList<QString> amounts;
     PaymentMethod paymentMethod = PaymentMethod::cash;
-    double totalAfterDiscount = 0;
-    double remaining = 0;
+    Money totalAfterDiscount;
+    Money remaining; // what is left to pay; quick pay: the change (below 0: still to receive)
     bool isQuickPay = false;
     bool cashFirst = false;
     // The invoice discount and the loyalty points.

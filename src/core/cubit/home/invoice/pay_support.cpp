@@ -3,7 +3,6 @@
 #include <QDateTime>
 
 #include "core/cubit/home/invoice/pay_cubit.h"
-#include "core/pricing/money.h"
 #include "core/model/safe_json.h"
 #include "core/repository/local_store.h"
 #include "core/session/session.h"
@@ -51,18 +50,8 @@ bool PaySupport::offlineQueueHasSales(const LocalStore &store)
     return !(queue.is_array() && queue.empty());
 }
 
-double PaySupport::fromHalalas(qint64 h)
-{
-    return double(h) / 100.0;
-}
-
 QString PaySupport::nowText(const Clock &clock)
 {
     return clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-}
-
-QString PaySupport::money2(double amount)
-{
-    return Money::text2(amount);
 }
 

@@ -38,7 +38,7 @@ QFuture<void> ProductSelection::start(const std::optional<Product> &product, boo
         run->done.finish();
         return future;
     }
-    if (!Money::isZero(run->copy.price(_cart.priceList())))
+    if (!Money::of(run->copy.price(_cart.priceList())).isZero())
         _host.sound(CartSounds::addToCart);
     askOptions(run);
     return future;
@@ -85,7 +85,7 @@ void ProductSelection::countOrAskPrice(const std::shared_ptr<Run> &run)
         if (!(_cart.selectedProducts()[i] == run->copy))
             continue;
         // Two price labels of the same item are one line only at the same price.
-        if (run->fromPriceLabel && !Money::equal(_cart.selectedProducts()[i].price(_cart.priceList()), copyPrice))
+        if (run->fromPriceLabel && Money::of(_cart.selectedProducts()[i].price(_cart.priceList())) != Money::of(copyPrice))
             continue;
         std::optional<double> amount;
         if (run->scaleProd)
@@ -94,7 +94,7 @@ void ProductSelection::countOrAskPrice(const std::shared_ptr<Run> &run)
         return run->done.finish();
     }
 
-    if (!Money::isZero(copyPrice))
+    if (!Money::of(copyPrice).isZero())
         return addLine(run);
     if (!_host.prompts().addPrice)
         return run->done.finish();
@@ -104,7 +104,7 @@ void ProductSelection::countOrAskPrice(const std::shared_ptr<Run> &run)
                 _host.toast(QStringLiteral("amountTooLarge"));
                 return run->done.finish();
             }
-            if (!price || !Money::greater(*price, 0))
+            if (!price || Money::of(*price) <= Money())
                 return run->done.finish();
             run->copy.oPrice = *price;
             run->copy.customPrice = *price;

@@ -26,19 +26,19 @@ QVariant RefusedInvoicesModel::cell(const RefusedInvoice &entry, int column) con
     case refusedAtColumn:
         return shownTime(entry.refusedAt);
     case totalColumn:
-        return Money::text2(entry.sale.total.value_or(0));
+        return entry.sale.total.value_or(Money()).text();
     case cardColumn: {
         const Invoice &sale = entry.sale;
         const QString approval = sale.approvalCode.value_or(QString());
         const QString reference = sale.transactionNo.value_or(QString());
         if (approval.isEmpty() && reference.isEmpty())
             return {};
-        qint64 card = 0;
+        Money card;
         for (const Payments &p : sale.payments.value_or(QList<Payments>{}))
             if (p.methodId == QString::number(PayCubit::madaMethodId)) // the card terminal's method
-                card += Money::halalas(p.amount.value_or(0));
+                card += p.amount.value_or(Money());
         // One item a line: the column stays narrow enough to be read whole.
-        QStringList lines{Money::text2(double(card) / 100.0)};
+        QStringList lines{card.text()};
         for (const QString &item : {approval, reference})
             if (!item.isEmpty())
                 lines << item;

@@ -108,7 +108,7 @@ bool AddExpensesCubit::addProd(const Items &line)
 {
     const std::optional<double> price = parsed(line.currentPrice);
     if (!InputBounds::lineCount(line.count) || (!line.currentPrice.trimmed().isEmpty() && !price) ||
-        (price && Money::less(*price, 0))) {
+        (price && Money::of(*price) < Money())) {
         Feedback::toast(QStringLiteral("expense_invalid_line"));
         return false;
     }
@@ -160,7 +160,7 @@ void AddExpensesCubit::setTax(std::optional<TaxType> type, qsizetype index)
 bool AddExpensesCubit::setPrice(qsizetype index, const QString &price)
 {
     const std::optional<double> value = parsed(price);
-    if (!validIndex(index) || !value || Money::less(*value, 0))
+    if (!validIndex(index) || !value || Money::of(*value) < Money())
         return false;
     _items[index].currentPrice = price.trimmed();
     getTotal();
@@ -169,7 +169,7 @@ bool AddExpensesCubit::setPrice(qsizetype index, const QString &price)
 
 bool AddExpensesCubit::setDiscount(qsizetype index, double discount)
 {
-    if (!validIndex(index) || !std::isfinite(discount) || Money::less(discount, 0))
+    if (!validIndex(index) || !std::isfinite(discount) || Money::of(discount) < Money())
         return false;
     _items[index].disVal = discount;
     getTotal();
@@ -239,7 +239,7 @@ bool AddExpensesCubit::setAmount(qsizetype index, const QString &amount)
         return false;
     if (!amount.trimmed().isEmpty()) {
         const std::optional<double> value = parsed(amount);
-        if (!value || Money::less(*value, 0))
+        if (!value || Money::of(*value) < Money())
             return false;
     }
     _payments[index].amount = amount;
@@ -254,7 +254,7 @@ bool AddExpensesCubit::addPayment(const QWidget *context)
         return false;
     }
     // An overpaid voucher leaves nothing to pay, never a negative amount.
-    const double left = Money::less(_remaining, 0) ? 0.0 : _remaining;
+    const double left = Money::of(_remaining) < Money() ? 0.0 : _remaining;
     _payments.append(newRow(*this, _session.init(), Money::text2(left)));
     emitState(QStringLiteral("AddPayment"));
     return true;
@@ -330,7 +330,7 @@ AddExpenses AddExpensesCubit::request() const
     r.items = _items;
     for (const ExpensePaymentRow &row : _payments) {
         Payments p;
-        p.amount = parsed(row.amount).value_or(0.0); // an empty amount is 0
+        p.amount = Money::of(parsed(row.amount).value_or(0.0)); // an empty amount is 0
         p.methodId = idText(row.method ? row.method->id : std::nullopt);
         p.accountId = idText(row.account ? row.account->id : std::nullopt);
         r.payments.append(p);

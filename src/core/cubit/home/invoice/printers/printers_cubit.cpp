@@ -469,7 +469,7 @@ bool PrintersCubit::opensDrawer(LocalStore &store, const Invoice &sale)
 {
     bool cash = false;
     for (const Payments &p : sale.payments.value_or(QList<Payments>{}))
-        cash = cash || (p.methodId == cashMethodId && Money::greater(p.amount.value_or(0), 0));
+        cash = cash || (p.methodId == cashMethodId && p.amount.value_or(Money()) > Money());
     return cash && SettingsRepository(store).openDrawer();
 }
 

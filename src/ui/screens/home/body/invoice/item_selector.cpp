@@ -162,7 +162,7 @@ void ItemSelector::choose(const Product &product)
 {
     if (!_cart)
         return;
-    if (Money::isZero(product.price(_cart->priceList()))) {
+    if (Money::of(product.price(_cart->priceList())).isZero()) {
         // The price pop-up opens once the list has closed.
         QTimer::singleShot(0, _cart, [cart = _cart, product] {
             if (cart)

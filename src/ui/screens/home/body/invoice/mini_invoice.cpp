@@ -91,7 +91,7 @@ QFuture<std::optional<bool>> showMiniInvoice(const QWidget *context, const ::Inv
                                   body));
     column->addSpacing((20_h).rounded());
     const QString currency = options.startupData ? AppText::currency(options.startupData->currency) : QString();
-    column->addWidget(new AppText(AppTextOptions{.text = Money::text2(sale.total.value_or(0.0)) + QLatin1Char(' ') + currency,
+    column->addWidget(new AppText(AppTextOptions{.text = sale.total.value_or(Money()).text() + QLatin1Char(' ') + currency,
                                                  .color = AppColors::primaryColorLight(), .size = 24_sp,
                                                  .fontWeight = 700, .textAlign = Qt::AlignHCenter,
                                                  .mainAxisAlignment = Qt::AlignCenter},

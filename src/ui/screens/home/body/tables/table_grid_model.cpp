@@ -60,11 +60,11 @@ QVariant TableGridModel::data(const QModelIndex &index, int role) const
         // What the cart will charge for the order (after the customer's
         // discount), as its dialog says; the order's own total for a table
         // whose order holds no lines.
-        double total = table->order && table->order->total ? table->order->total->value() : 0.0;
+        Money total = table->order && table->order->total ? Money::of(table->order->total->value()) : Money();
         if (hasLines(*table) && _tables)
             if (const std::optional<Invoice> charged = _tables->chargedAs(*table->order); charged && charged->total)
                 total = *charged->total;
-        return Money::text2(total);
+        return total.text();
     }
     default:
         return {};

@@ -60,7 +60,7 @@ PayCredit::PayCredit(const Session &session, QWidget *openerContext, const Credi
                             .hint = QStringLiteral("0.00"),
                             // Never more than what is due after the discount.
                             .formatters = TextInputFormatters{std::make_shared<LimitInputFilter>(
-                                [pay] { return pay ? pay->totalAfterDiscount() : 0.0; })},
+                                [pay] { return pay ? pay->totalAfterDiscount() : Money(); })},
                             .onChanged =
                                 [pay](const QString &text) {
                                     if (pay)
@@ -74,7 +74,7 @@ PayCredit::PayCredit(const Session &session, QWidget *openerContext, const Credi
                             .hint = QStringLiteral("0.00"),
                             // Never more than what is left on the invoice.
                             .formatters = TextInputFormatters{std::make_shared<LimitInputFilter>(
-                                [pay] { return pay ? pay->creditLeft() : 0.0; })},
+                                [pay] { return pay ? pay->creditLeft() : Money(); })},
                             .onChanged =
                                 [pay](const QString &text) {
                                     if (!pay)
@@ -179,7 +179,7 @@ void PayCredit::build()
     }
     const auto &init = _pay->initData();
     const QString currency = init && init->currency ? AppText::currency(init->currency) : QStringLiteral(" ");
-    _due->setText(Money::text2(_pay->totalAfterDiscount()) + QLatin1Char(' ') + currency);
+    _due->setText(_pay->totalAfterDiscount().text() + QLatin1Char(' ') + currency);
     _cash->showText(_pay->amountTexts().value(0));
     _discount->setHint(QStringLiteral("0.00"));
     const PaymentMethods method = _pay->paymentMethods().value(0);

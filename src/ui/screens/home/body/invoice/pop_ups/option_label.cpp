@@ -15,7 +15,7 @@ QString OptionLabel::priceText(const SupOptions &option, const QWidget *context)
 {
     if (!option.price)
         return {};
-    if (Money::isZero(*option.price))
+    if (Money::of(*option.price).isZero())
         return AppText::translate(context, QStringLiteral("Free"));
     QString text = QString::number(*option.price, 'g', QLocale::FloatingPointShortest);
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))

@@ -175,7 +175,7 @@ QFuture<std::optional<Product>> chooseOptions(Session &session, QWidget *context
         if (!unitGuard)
             return;
         // Options that take more off than the product costs make no price.
-        if (Money::less(unitGuard->price(), 0)) {
+        if (Money::of(unitGuard->price()) < Money()) {
             AppToast::toast(QStringLiteral("negativePrice"), contextGuard.data());
             return;
         }

@@ -51,9 +51,9 @@ std::optional<double> PricePopUp::submit()
     QString refusal;
     if (text.isEmpty() || !ok || !std::isfinite(value))
         refusal = QStringLiteral("emptyPrice");
-    else if (Money::less(value, 0))
+    else if (Money::of(value) < Money())
         refusal = QStringLiteral("negativePrice");
-    else if (Money::isZero(value))
+    else if (Money::of(value).isZero())
         refusal = QStringLiteral("zeroPrice");
     if (!refusal.isEmpty()) {
         AppToast::toast(refusal, this);

@@ -1,9 +1,14 @@
 #include "ui/screens/home/body/invoice/pay/widgets/limit_input_filter.h"
 
-#include "core/pricing/money.h"
+LimitInputFilter::LimitInputFilter(std::function<Money()> limit, std::function<void()> refused)
+    : _limit(std::move(limit)), _refused(std::move(refused))
+{
+}
 
 LimitInputFilter::LimitInputFilter(std::function<double()> limit, std::function<void()> refused)
-    : _limit(std::move(limit)), _refused(std::move(refused))
+    // Held in hundredths, as an amount is.
+    : _limit(limit ? std::function<Money()>([limit = std::move(limit)] { return Money::of(limit()); }) : nullptr),
+      _refused(std::move(refused))
 {
 }
 
@@ -13,7 +18,7 @@ QString LimitInputFilter::format(const QString &oldText, const QString &newText)
         return newText;
     bool ok = false;
     const double value = newText.toDouble(&ok);
-    if (ok && Money::greater(value, _limit())) {
+    if (ok && Money::of(value) > _limit()) {
         if (_refused)
             _refused();
         return oldText;

@@ -90,8 +90,8 @@ QWidget *discountAndInvoiceType(PayCubit *pay, InvoiceCubit *cart, QWidget *pare
     o.percent = true;
     // A rate above 100 or an amount above the sale is refused as typed.
     o.formatters.push_back(std::make_shared<LimitInputFilter>([pay, cart] {
-        // The filter bounds typed text by a double.
-        return pay->discountType() == DiscountType::rate ? 100.0 : cart->grossTotal().toDouble();
+        // 100 % is bounded to the hundredth as an amount is.
+        return pay->discountType() == DiscountType::rate ? Money::fromHalalas(100 * 100) : cart->grossTotal();
     }));
     o.source = [pay, typed] { return pay->discountText(typed()); };
     o.onChanged = [pay, typed](const QString &text) {
@@ -185,7 +185,7 @@ QWidget *donation(PayCubit *pay, QWidget *parent)
     o.label = QStringLiteral("donation_amount");
     QPointer<QWidget> where(view);
     o.formatters.push_back(std::make_shared<LimitInputFilter>(
-        [pay] { return std::max(0.0, pay->remaining()); },
+        [pay] { return std::max(Money(), pay->remaining()); },
         [where] { AppToast::toast(QStringLiteral("donation_limit_exceed"), where); }));
     o.source = [pay] { return pay->donationText(); };
     o.onChanged = [pay](const QString &text) { pay->changeDonationAmount(text); };
@@ -301,9 +301,9 @@ QWidget *amount(PayCubit *pay, QWidget *parent)
     row->addWidget(remainingLabel);
     row->addWidget(remaining);
     view->setRefresh([pay, total, remaining] {
-        total->setText(Money::text2(pay->totalAfterDiscount()));
-        remaining->setText(Money::text2(pay->remaining()));
-        remaining->setColor(Money::less(pay->remaining(), 0) ? std::optional<QColor>(AppColors::red()) : std::nullopt);
+        total->setText(pay->totalAfterDiscount().text());
+        remaining->setText(pay->remaining().text());
+        remaining->setColor(pay->remaining() < Money() ? std::optional<QColor>(AppColors::red()) : std::nullopt);
     });
     return view;
 }
@@ -430,7 +430,7 @@ QWidget *payment(PayCubit *pay, InvoiceCubit *cart, const Session &session, QWid
                     [pay, i] {
                         // Only a balance row is limited, by what the balance is worth.
                         return pay->paymentMethods().value(i).id == PayCubit::balanceMethodId ? pay->balanceWorth()
-                                                                                               : 1e15;
+                                                                                               : Money::of(1e15);
                     },
                     [where] { AppToast::toast(QStringLiteral("loyaltyPointsExceed"), where); }));
                 fo.source = [pay, i] { return pay->amountTexts().value(i); };
@@ -439,7 +439,7 @@ QWidget *payment(PayCubit *pay, InvoiceCubit *cart, const Session &session, QWid
                     if (pay->paymentMethods().value(i).id == PayCubit::balanceMethodId) {
                         const double pointValue = pay->initData() ? pay->initData()->pointValue.value_or(0) : 0;
                         if (pointValue > 0) {
-                            pay->setPointsText(Money::text2(PayCubit::amountOf(text).value_or(0) / pointValue));
+                            pay->setPointsText(Money::text2(Money::parse(text).value_or(Money()).toDouble() / pointValue));
                             pay->loyaltyDiscount(i);
                         }
                     }

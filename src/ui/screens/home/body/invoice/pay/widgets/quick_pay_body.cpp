@@ -34,7 +34,7 @@ AppText *bigText(QWidget *parent, const QString &key = {})
 class TenderedCashFilter : public TextInputFormatter
 {
 public:
-    TenderedCashFilter(std::function<double()> total, std::function<void(const QString &)> handedOver)
+    TenderedCashFilter(std::function<Money()> total, std::function<void(const QString &)> handedOver)
         : _total(std::move(total)), _handedOver(std::move(handedOver))
     {
     }
@@ -43,14 +43,14 @@ public:
         Q_UNUSED(oldText)
         bool ok = false;
         const double value = newText.toDouble(&ok);
-        if (newText.trimmed().isEmpty() || !ok || !Money::greater(value, _total()))
+        if (newText.trimmed().isEmpty() || !ok || Money::of(value) <= _total())
             return newText;
         _handedOver(newText);
-        return Money::text2(_total());
+        return _total().text();
     }
 
 private:
-    std::function<double()> _total;
+    std::function<Money()> _total;
     std::function<void(const QString &)> _handedOver;
 };
 
@@ -259,12 +259,12 @@ void QuickPayBody::finish(bool printing)
 
 void QuickPayBody::redraw()
 {
-    _total->setText(Money::text2(_pay->totalAfterDiscount()) + _currency);
-    const double donation = PayCubit::amountOf(_pay->donationText()).value_or(0);
-    const double change = Money::round2(_pay->remaining() - donation);
-    _remaining->setText(Money::text2(change) + _currency);
+    _total->setText(_pay->totalAfterDiscount().text() + _currency);
+    const Money donation = Money::parse(_pay->donationText()).value_or(Money());
+    const Money change = _pay->remaining() - donation;
+    _remaining->setText(change.text() + _currency);
     // What goes back to the customer, or in red what is still to be received.
-    const bool tooLittle = Money::less(change, 0);
+    const bool tooLittle = change < Money();
     _remaining->setColor(tooLittle ? std::optional<QColor>(AppColors::red()) : std::nullopt);
     const QString label = tooLittle ? QStringLiteral("remaining_amount") : QStringLiteral("change_due");
     if (_remainingLabel->options().translation != label)
@@ -277,7 +277,7 @@ void QuickPayBody::redraw()
 
     // The donation buttons carry their amounts: made again when those change.
     if (_donations) {
-        const qint64 left = Money::halalas(_pay->remaining());
+        const qint64 left = _pay->remaining().inHalalas();
         const qint64 fraction = left % 100;
         if (left == _donatedFor && saving == _donateSaving)
             return;
