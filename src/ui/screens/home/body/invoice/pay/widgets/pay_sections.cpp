@@ -355,13 +355,131 @@ QWidget *paymentMethods(PayCubit *pay, InvoiceCubit *cart, QWidget *parent)
     return view;
 }
 
+namespace {
+
+using MethodEntries = std::function<QList<PaymentMethods>()>;
+using AccountEntries = std::function<QList<PaymentAccounts>(qsizetype)>;
+
+// The amount of split payment row `i` (of `count`): a balance row takes no
+// more than the balance is worth, and its amount is spent as points.
+PayFormField *paymentAmountField(PayCubit *pay, int i, int count, QWidget *row)
+{
+    PayFormFieldOptions fo;
+    fo.label = QStringLiteral("theAmount");
+    fo.hint = QStringLiteral("0.00");
+    fo.autofocus = i == count - 1;
+    QPointer<QWidget> where(row);
+    fo.formatters.push_back(std::make_shared<LimitInputFilter>(
+        [pay, i] {
+            // Only a balance row is limited, by what the balance is worth.
+            return pay->paymentMethods().value(i).id == PayCubit::balanceMethodId ? pay->balanceWorth()
+                                                                                   : Money::of(1e15);
+        },
+        [where] { AppToast::toast(QStringLiteral("loyaltyPointsExceed"), where); }));
+    fo.source = [pay, i] { return pay->amountTexts().value(i); };
+    fo.onChanged = [pay, i](const QString &text) {
+        pay->setAmountText(i, text);
+        if (pay->paymentMethods().value(i).id == PayCubit::balanceMethodId) {
+            const double pointValue = pay->initData() ? pay->initData()->pointValue.value_or(0) : 0;
+            if (pointValue > 0) {
+                pay->setPointsText(Money::text2(Money::parse(text).value_or(Money()).toDouble() / pointValue));
+                pay->loyaltyDiscount(i);
+            }
+        }
+        pay->getRemaining();
+    };
+    auto *amountField = new PayFormField(fo, row);
+    amountField->setObjectName(QStringLiteral("amountField"));
+    return amountField;
+}
+
+// Adds a row after the last one; removes any other.
+AppButton *paymentRowAction(PayCubit *pay, int i, bool last, QWidget *row)
+{
+    auto *action = new AppButton(last ? AppColors::primaryColorAccentLight() : AppColors::deepRed(),
+                                 AppButtonOptions{.translation = last ? QStringLiteral("addPaymentMethod")
+                                                                      : QStringLiteral("removePaymentMethod"),
+                                                  .fontSize = Length::sp(10),
+                                                  .height = Length::h(25),
+                                                  .borderRadius = AppCorners::smBorder(),
+                                                  .onTap =
+                                                      [pay, i, last] {
+                                                          if (last)
+                                                              pay->addPayment();
+                                                          else
+                                                              pay->removePayment(i);
+                                                      }},
+                                 row);
+    action->setObjectName(last ? QStringLiteral("addPayment") : QStringLiteral("removePayment"));
+    return action;
+}
+
+// Split payment row `i` (of `count`): its method, the account it is booked
+// to, its amount and its add or remove button.
+PayView *paymentRow(PayCubit *pay, const Session *names, const MethodEntries &methodEntries,
+                    const AccountEntries &accountEntries, int i, int count, QWidget *parent)
+{
+    auto *row = new PayView(parent);
+    row->setObjectName(QStringLiteral("paymentRow%1").arg(i));
+    auto *grid = new QGridLayout(row);
+    grid->setContentsMargins(0, 0, 0, 0);
+    PayDropdown::Options md;
+    md.label = QStringLiteral("paymentMethod");
+    md.translate = false;
+    const auto methods = methodEntries();
+    md.initial = int(methods.indexOf(pay->paymentMethods().value(i)));
+    md.onChanged = [pay, methodEntries, i](int index) {
+        const auto list = methodEntries();
+        if (index >= 0 && index < list.size())
+            pay->setPaymentMethod(list[index], i);
+    };
+    auto *method = new PayDropdown(md, row);
+    method->setObjectName(QStringLiteral("methodDropdown"));
+    PayDropdown::Options ad;
+    ad.label = QStringLiteral("paymentAccount");
+    ad.translate = false;
+    ad.onChanged = [pay, accountEntries, i](int index) {
+        const auto list = accountEntries(i);
+        if (index >= 0 && index < list.size())
+            pay->setPaymentAccounts(list[index], i);
+    };
+    auto *account = new PayDropdown(ad, row);
+    account->setObjectName(QStringLiteral("accountDropdown"));
+    grid->addWidget(method, 0, 0);
+    grid->addWidget(account, 0, 1);
+    grid->addWidget(paymentAmountField(pay, i, count, row), 1, 0);
+    grid->addWidget(paymentRowAction(pay, i, i == count - 1, row), 1, 1);
+    row->setRefresh([pay, names, methodEntries, accountEntries, method, account, i] {
+        // The row shows the method and the account it holds: those are posted.
+        const QList<PaymentMethods> methods = methodEntries();
+        QStringList m;
+        for (const PaymentMethods &e : methods)
+            m << AppName::translate(e.arName, e.enName, names->language);
+        method->setEntries(m);
+        method->setCurrent(int(methods.indexOf(pay->paymentMethods().value(i))));
+        const QList<PaymentAccounts> accounts = accountEntries(i);
+        QStringList a;
+        int held = -1;
+        for (const PaymentAccounts &e : accounts) {
+            if (e.id && e.id == pay->paymentAccounts().value(i).id)
+                held = int(a.size());
+            a << accountName(e, names->language);
+        }
+        account->setEntries(a);
+        account->setCurrent(held);
+    });
+    return row;
+}
+
+} // namespace
+
 QWidget *payment(PayCubit *pay, InvoiceCubit *cart, const Session &session, QWidget *parent)
 {
     const Session *names = &session; // read at each refresh: a language switch renames the entries
     auto *view = new PayView(parent);
     auto *rows = column(view);
     auto shown = std::make_shared<int>(-1);
-    const auto methodEntries = [pay, cart]() -> QList<PaymentMethods> {
+    const MethodEntries methodEntries = [pay, cart]() -> QList<PaymentMethods> {
         const auto &init = pay->initData();
         if (!init || !init->paymentMethods)
             return pay->paymentMethods();
@@ -373,7 +491,7 @@ QWidget *payment(PayCubit *pay, InvoiceCubit *cart, const Session &session, QWid
     };
     // Every row, credit and balance ones too, offers the accounts its
     // method is booked to and shows the one it posts.
-    const auto accountEntries = [pay](qsizetype i) -> QList<PaymentAccounts> {
+    const AccountEntries accountEntries = [pay](qsizetype i) -> QList<PaymentAccounts> {
         const PaymentMethods method = pay->paymentMethods().value(i);
         const auto &init = pay->initData();
         if (!init || !init->paymentAccounts)
@@ -386,111 +504,21 @@ QWidget *payment(PayCubit *pay, InvoiceCubit *cart, const Session &session, QWid
         if (!multi)
             return;
         const int count = int(pay->amountTexts().size());
-        if (*shown != count) {
-            // Rows are made again only when their number changes, so typing keeps its field.
-            while (QLayoutItem *item = rows->takeAt(0)) {
-                if (item->widget())
-                    item->widget()->deleteLater();
-                delete item;
-            }
-            *shown = count;
-            for (int i = 0; i < count; ++i) {
-                auto *row = new PayView(view);
-                row->setObjectName(QStringLiteral("paymentRow%1").arg(i));
-                auto *grid = new QGridLayout(row);
-                grid->setContentsMargins(0, 0, 0, 0);
-                PayDropdown::Options md;
-                md.label = QStringLiteral("paymentMethod");
-                md.translate = false;
-                const auto methods = methodEntries();
-                md.initial = int(methods.indexOf(pay->paymentMethods().value(i)));
-                md.onChanged = [pay, methodEntries, i](int index) {
-                    const auto list = methodEntries();
-                    if (index >= 0 && index < list.size())
-                        pay->setPaymentMethod(list[index], i);
-                };
-                auto *method = new PayDropdown(md, row);
-                method->setObjectName(QStringLiteral("methodDropdown"));
-                PayDropdown::Options ad;
-                ad.label = QStringLiteral("paymentAccount");
-                ad.translate = false;
-                ad.onChanged = [pay, accountEntries, i](int index) {
-                    const auto list = accountEntries(i);
-                    if (index >= 0 && index < list.size())
-                        pay->setPaymentAccounts(list[index], i);
-                };
-                auto *account = new PayDropdown(ad, row);
-                account->setObjectName(QStringLiteral("accountDropdown"));
-                PayFormFieldOptions fo;
-                fo.label = QStringLiteral("theAmount");
-                fo.hint = QStringLiteral("0.00");
-                fo.autofocus = i == count - 1;
-                QPointer<QWidget> where(row);
-                fo.formatters.push_back(std::make_shared<LimitInputFilter>(
-                    [pay, i] {
-                        // Only a balance row is limited, by what the balance is worth.
-                        return pay->paymentMethods().value(i).id == PayCubit::balanceMethodId ? pay->balanceWorth()
-                                                                                               : Money::of(1e15);
-                    },
-                    [where] { AppToast::toast(QStringLiteral("loyaltyPointsExceed"), where); }));
-                fo.source = [pay, i] { return pay->amountTexts().value(i); };
-                fo.onChanged = [pay, i](const QString &text) {
-                    pay->setAmountText(i, text);
-                    if (pay->paymentMethods().value(i).id == PayCubit::balanceMethodId) {
-                        const double pointValue = pay->initData() ? pay->initData()->pointValue.value_or(0) : 0;
-                        if (pointValue > 0) {
-                            pay->setPointsText(Money::text2(Money::parse(text).value_or(Money()).toDouble() / pointValue));
-                            pay->loyaltyDiscount(i);
-                        }
-                    }
-                    pay->getRemaining();
-                };
-                auto *amountField = new PayFormField(fo, row);
-                amountField->setObjectName(QStringLiteral("amountField"));
-                const bool last = i == count - 1;
-                auto *action = new AppButton(last ? AppColors::primaryColorAccentLight() : AppColors::deepRed(),
-                                             AppButtonOptions{.translation = last ? QStringLiteral("addPaymentMethod")
-                                                                                  : QStringLiteral("removePaymentMethod"),
-                                                              .fontSize = Length::sp(10),
-                                                              .height = Length::h(25),
-                                                              .borderRadius = AppCorners::smBorder(),
-                                                              .onTap =
-                                                                  [pay, i, last] {
-                                                                      if (last)
-                                                                          pay->addPayment();
-                                                                      else
-                                                                          pay->removePayment(i);
-                                                                  }},
-                                             row);
-                action->setObjectName(last ? QStringLiteral("addPayment") : QStringLiteral("removePayment"));
-                grid->addWidget(method, 0, 0);
-                grid->addWidget(account, 0, 1);
-                grid->addWidget(amountField, 1, 0);
-                grid->addWidget(action, 1, 1);
-                row->setRefresh([pay, names, methodEntries, accountEntries, method, account, i] {
-                    // The row shows the method and the account it holds: those are posted.
-                    const QList<PaymentMethods> methods = methodEntries();
-                    QStringList m;
-                    for (const PaymentMethods &e : methods)
-                        m << AppName::translate(e.arName, e.enName, names->language);
-                    method->setEntries(m);
-                    method->setCurrent(int(methods.indexOf(pay->paymentMethods().value(i))));
-                    const QList<PaymentAccounts> accounts = accountEntries(i);
-                    QStringList a;
-                    int held = -1;
-                    for (const PaymentAccounts &e : accounts) {
-                        if (e.id && e.id == pay->paymentAccounts().value(i).id)
-                            held = int(a.size());
-                        a << accountName(e, names->language);
-                    }
-                    account->setEntries(a);
-                    account->setCurrent(held);
-                });
-                rows->addWidget(row);
-                // Shown at once, so the dialog makes room for it now rather
-                // than laying out around a row it still counts as hidden.
-                row->show();
-            }
+        if (*shown == count)
+            return;
+        // Rows are made again only when their number changes, so typing keeps its field.
+        while (QLayoutItem *item = rows->takeAt(0)) {
+            if (item->widget())
+                item->widget()->deleteLater();
+            delete item;
+        }
+        *shown = count;
+        for (int i = 0; i < count; ++i) {
+            PayView *row = paymentRow(pay, names, methodEntries, accountEntries, i, count, view);
+            rows->addWidget(row);
+            // Shown at once, so the dialog makes room for it now rather
+            // than laying out around a row it still counts as hidden.
+            row->show();
         }
     });
     return view;
