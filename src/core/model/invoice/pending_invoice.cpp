@@ -87,6 +87,10 @@ constexpr auto kLineFields = std::make_tuple(
                 for (const Json &c : *counters) {
                     if (!c.is_number())
                         detail::wrongKind(key, "a list of numbers", c);
+                    // A count no cart line can hold (an older version's file,
+                    // a damaged one) never comes back into the cart.
+                    if (!InputBounds::lineCount(c.get<double>()))
+                        throw DataFormatError("data format error: a suspended cart's count is beyond what a till takes");
                     p.counters.append(c.get<double>());
                 }
             }

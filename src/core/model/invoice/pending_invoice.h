@@ -39,7 +39,8 @@ struct PendingInvoice
     bool customerDiscountDropped = false;
 
     // Throws DataFormatError for an entry without a customer map, a counter
-    // that is not a number or a key of another kind. The customer's
+    // that is not a number or not a line's count (above 0, at most a
+    // million), or a key of another kind. The customer's
     // figures beyond what a till takes are dropped (dropCustomerFiguresBeyondBounds).
     static PendingInvoice fromJson(const Json &j);
     // Reads the customer's discount outside 0..100, and points, credit limit
