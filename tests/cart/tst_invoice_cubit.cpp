@@ -465,6 +465,40 @@ private Q_SLOTS:
         QCOMPARE(cart.cubit.selectedProducts().size(), 3);
     }
 
+    // A stored product whose record cannot be read whole (a tax rate, tax,
+    // count or price list beyond what a till takes, or no JSON at all: an
+    // older version wrote it, or the disk changed it) is never sold with a
+    // part of it defaulted: its barcode scans nothing, and picked from its
+    // tile it is refused with a notice. The readable product beside it sells
+    // at its price with its tax (10 + 15 % = 11.50).
+    void productsNotReadWholeAreNeverSold()
+    {
+        Cart cart;
+        const QByteArray taxed = R"("price": 10, "available_count": 100, "tax_type": false, "tax_id": 1)";
+        const QList<QByteArray> unreadable = {
+            R"("tax_rate": -100)", R"("tax_rate": 1000)", R"("tax_rate": NaN)", R"("tax_rate": 15, "tax": 1e17)",
+            R"("tax_rate": 15, "count": 1e7)", R"("tax_rate": 15, "prices": {"price": 10, "wholesale_price": 1e17})"};
+        QByteArray stored = "[{\"id\": 1, \"en_name\": \"Tea\", \"barcode\": \"P1\", \"tax_rate\": 15, " + taxed + "}";
+        for (qsizetype i = 0; i < unreadable.size(); ++i)
+            stored += ", {\"id\": " + QByteArray::number(i + 2) + ", \"en_name\": \"Juice\", \"barcode\": \"P"
+                + QByteArray::number(i + 2) + "\", " + taxed + ", " + unreadable[i] + "}";
+        cart.catalogue = ProductCatalogue::read(stored + "]");
+        QCOMPARE(cart.catalogue.size(), unreadable.size() + 1);
+
+        for (qsizetype i = 1; i < cart.catalogue.size(); ++i) {
+            const QString barcode = QStringLiteral("P%1").arg(i + 1);
+            await(cart.cubit.scanBarcode(barcode));
+            QVERIFY2(cart.cubit.selectedProducts().isEmpty(), qPrintable(barcode + QStringLiteral(" was sold by its scan")));
+            QCOMPARE(cart.feedback.toasts.last(), QStringLiteral("noProductsFound"));
+            cart.select(cart.catalogue.at(i));
+            QVERIFY2(cart.cubit.selectedProducts().isEmpty(), qPrintable(barcode + QStringLiteral(" was sold from its tile")));
+            QCOMPARE(cart.feedback.toasts.last(), QStringLiteral("productUnreadable"));
+        }
+        await(cart.cubit.scanBarcode(QStringLiteral("P1")));
+        QCOMPARE(cart.cubit.selectedProducts().size(), 1);
+        QCOMPARE(cart.cubit.total(), QStringLiteral("11.50"));
+    }
+
     // A scan while the catalogue is still being read waits for it instead
     // of missing, and is then answered from the whole catalogue, in the
     // order scanned.

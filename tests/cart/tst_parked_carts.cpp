@@ -312,6 +312,60 @@ private Q_SLOTS:
                  (QStringList{"DeleteData", "GetTotal", "SelectPending", "GetTotal"}));
     }
 
+    // A parked cart stored with its customer's discount outside 0-100 (an
+    // older version's file, or a damaged one) never prices a sale with it:
+    // printed or brought back it is priced without that discount (2 x 100 +
+    // 15 % = 230.00), the cashier is told, and its customer (not among the
+    // listed ones), lines and counts come back as stored. An order for such
+    // a customer is printed at the same figures.
+    void aParkedDiscountBeyondBoundsIsNeverPriced_data()
+    {
+        QTest::addColumn<QByteArray>("discount"); // as the stored file has it
+        QTest::newRow("150 %") << QByteArray("150");
+        QTest::newRow("-20 %") << QByteArray("-20");
+        QTest::newRow("100.5 %") << QByteArray("100.5");
+        QTest::newRow("10^300 %") << QByteArray("1e300");
+    }
+    void aParkedDiscountBeyondBoundsIsNeverPriced()
+    {
+        QFETCH(QByteArray, discount);
+        setOnline(false);
+        Cart cart(fx->session);
+        PendingInvoice parked;
+        parked.customer = customer(4); // not among the listed customers
+        parked.products = {taxed(1)};
+        parked.counters = {2};
+        parked.total = "230.00";
+        parked.date = QStringLiteral("2026-12-17 10:00:00.000001");
+        parked.status = true;
+        parked.invoiceNo = QString();
+        Json entry = parked.toJson();
+        entry["customer"]["discount"] = "@discount@";
+        const QByteArray text = QByteArray::fromStdString(Json::array({entry}).dump()).replace("\"@discount@\"", discount);
+        QVERIFY(AppLocalStorage::saveData(StorageKeys::pendingInvoice, QString::fromUtf8(text)));
+
+        const QList<PendingInvoice> stored = InvoiceRepository(fx->session).getPendingInvoices();
+        QCOMPARE(stored.size(), 1);
+        const Invoice sale = stored[0].toInv(std::nullopt, std::nullopt); // as printed from the parked carts
+        QCOMPARE(sale.total, 230.0);
+        QCOMPARE(sale.tax, 30.0);
+
+        QVERIFY(await(cart.cubit.selectPending(stored[0])));
+        QVERIFY(cart.feedback.toasts.contains(QStringLiteral("parkedDiscountDropped")));
+        QCOMPARE(cart.cubit.selectedCustomer().id, std::optional<qint64>(4));
+        QCOMPARE(cart.cubit.selectedProducts().size(), 1);
+        QCOMPARE(cart.cubit.counters(), QList<double>{2});
+        QCOMPARE(cart.cubit.total(), QStringLiteral("230.00"));
+        QCOMPARE(cart.cubit.tax(), QStringLiteral("30.00"));
+        QVERIFY(InvoiceRepository(fx->session).getPendingInvoices().isEmpty());
+
+        // A table's or menu order for that customer, printed, is priced so too.
+        Order order;
+        order.customer = Customer::fromJson(Json::parse(text.toStdString())[0]["customer"]);
+        order.products = {taxed(1).copyWith({.count = 2})};
+        QCOMPARE(order.toInvoice(std::nullopt, std::nullopt).total, 230.0);
+    }
+
     // Parked carts live on disk: a new process finds them.
     void parkedCartsOutliveTheProcess()
     {

@@ -108,19 +108,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!s->toastShown(QStringLiteral("data_updated")), 60000);
 
         // The app bar's "Update data" meets a back office error: "Try again"
-        // in the error dialog asks once more, and this time it loads. Every
-        // load fails until the dialog shows: a reload loads twice (its own
-        // load, then the payment set-up's), and the one before may still
-        // have its second load out, which a single fault would meet instead.
+        // in the error dialog asks once more, and this time it loads. A
+        // reload asks once, and says it is done only when that answered.
         asked = initRequests();
-        s->server().failNext(QStringLiteral("GET"), QString::fromLatin1(initPath), BackOffice::Fault{}, 1000);
+        s->server().failNext(QStringLiteral("GET"), QString::fromLatin1(initPath), BackOffice::Fault{});
         ACT(s->click(s->tr("update_data")));
-        QTRY_VERIFY(initRequests() > asked);
         QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("tryAgain")), 20000);
-        s->server().clearFaults();
-        // The reload's second load (the payment set-up's, falling back on
-        // the stored copy) may still be out; what counts is that the click
-        // sends a request.
+        QCOMPARE(initRequests(), asked + 1);
         asked = initRequests();
         ACT(s->click(s->tr("tryAgain"), QAccessible::Button));
         QTRY_VERIFY_WITH_TIMEOUT(initRequests() > asked, 20000);

@@ -201,9 +201,9 @@ private Q_SLOTS:
         QVERIFY(s->server().comeBack());
     }
 
-    // The start-up data fails with a 500 on "Update data" (its fetch, and
-    // the reload of the payment set-up after it): the error dialog says the
-    // back office has trouble, and no "Data updated" follows. Its "Try
+    // The start-up data fails with a 500 on "Update data" (its one fetch a
+    // press): the error dialog says the back office has trouble, and no
+    // "Data updated" follows. Its "Try
     // again" asks the back office once more (still failing here); once the
     // notice is closed the till sells with the data it held before.
     void failedStartUpDataIsToldNotDone()
@@ -212,12 +212,12 @@ private Q_SLOTS:
         const auto asked = [this] { return s->server().requestsTo(QStringLiteral("/app/init-data")).size(); };
         const qsizetype before = asked();
         s->server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"),
-                             BackOffice::Fault{.kind = BackOffice::Fault::Kind::Status, .status = 500, .body = {{"message", "boom"}}}, 3);
+                             BackOffice::Fault{.kind = BackOffice::Fault::Kind::Status, .status = 500, .body = {{"message", "boom"}}}, 2);
         clickText(QStringLiteral("update_data"));
         QTRY_VERIFY_WITH_TIMEOUT(shown(tr(QStringLiteral("failureServer"))), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(asked(), before + 2, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(asked(), before + 1, 60000);
         clickText(QStringLiteral("tryAgain"));
-        QTRY_COMPARE_WITH_TIMEOUT(asked(), before + 3, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(asked(), before + 2, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(shown(tr(QStringLiteral("failureServer"))), 60000);
         ACT(s->press(Qt::Key_Escape));
         QTRY_VERIFY(!shown(tr(QStringLiteral("failureServer"))));

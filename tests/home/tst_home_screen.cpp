@@ -150,6 +150,64 @@ private Q_SLOTS:
         QVERIFY(fx->shown.isEmpty());
     }
 
+    // The app bar's "Update data" asks for the start-up data once a press,
+    // and says "Data updated" only once every load it started has answered:
+    // while one is held its button still turns and nothing is said; one
+    // the back office refuses is told, never "Data updated".
+    void updateDataLoadsOnceAndEndsWithItsLoads()
+    {
+        openHome();
+        using Fault = BackOffice::Fault;
+        const QString initPath = QStringLiteral("/app/init-data");
+        const QString charitiesPath = QStringLiteral("/api/charities-selection");
+        AppBarAction *update = home()->appBar()->action(1);
+        QVERIFY(update);
+        const auto asked = [&] { return fx->server().requestsTo(initPath).size(); };
+        const auto updated = [&] { return fx->shownOf("toast").count(QStringLiteral("data_updated")); };
+        const auto ended = [&] { waitUntil([&] { return !update->busy(); }, "\"Update data\" to end"); };
+
+        // A second request for the start-up data, were the press to send
+        // one, is held: the press ends only when nothing it asked is out.
+        fx->server().failNext(QStringLiteral("GET"), initPath, Fault{.kind = Fault::Kind::Hold}, 1, 1);
+        qsizetype before = asked();
+        update->tap();
+        QVERIFY(update->busy());
+        ended();
+        QVERIFY2(fx->server().heldCount() == 0, "\"Update data\" ended with a load of the start-up data still out");
+        QCOMPARE(asked(), before + 1);
+        QCOMPARE(updated(), 1);
+        fx->server().clearFaults();
+
+        // Its one load held, then the charities: the press waits for each.
+        for (const QString &path : {initPath, charitiesPath}) {
+            fx->server().failNext(QStringLiteral("GET"), path, Fault{.kind = Fault::Kind::Hold});
+            before = asked();
+            const qsizetype saidBefore = updated();
+            update->tap();
+            waitUntil([&] { return fx->server().heldCount() == 1; }, path + QStringLiteral(" asked for"));
+            QVERIFY(update->busy());
+            QCOMPARE(updated(), saidBefore);
+            QCOMPARE(fx->server().releaseHeld(), 1);
+            ended();
+            QCOMPARE(updated(), saidBefore + 1);
+            QCOMPARE(asked(), before + 1);
+        }
+
+        // Refused: the cashier is told why, and nothing says it was updated.
+        fx->server().failNext(QStringLiteral("GET"), initPath,
+                              Fault{.kind = Fault::Kind::Status, .status = 500, .body = {{"message", "boom"}}});
+        fx->shown.clear();
+        before = asked();
+        update->tap();
+        ended();
+        QCOMPARE(asked(), before + 1);
+        QCOMPARE(updated(), 0);
+        bool told = false;
+        for (const DialogFrame *d : fx->app->window()->findChildren<DialogFrame *>())
+            told = told || d->isVisible();
+        QVERIFY2(told, "the refused start-up data was not told");
+    }
+
     void uploadButtonShowsAndEmptiesTheQueue()
     {
         openHome();

@@ -244,10 +244,22 @@ private Q_SLOTS:
         QVERIFY(InvoiceRepository(fx->session).getPendingInvoices().isEmpty());
     }
 
+    // A stored cart whose counts are no counts (not a number, or none a
+    // cart line can hold) is counted as unreadable and kept as stored.
+    void anUnreadableSuspendedCartIsReportedAndKept_data()
+    {
+        QTest::addColumn<QByteArray>("counter");
+        QTest::newRow("not a number") << QByteArray(R"("x")");
+        QTest::newRow("-5") << QByteArray("-5");
+        QTest::newRow("0") << QByteArray("0");
+        QTest::newRow("10^7") << QByteArray("1e7");
+    }
     void anUnreadableSuspendedCartIsReportedAndKept()
     {
+        QFETCH(QByteArray, counter);
         setOnline(false);
-        const Json broken = Json::parse(R"({"customer": {"id": 3}, "counters": ["x"]})");
+        const Json broken = Json::parse(R"({"customer": {"id": 3}, "products": [{"id": 1, "price": 10}], "counters": [)"
+                                        + counter.toStdString() + "]}");
         fx->store.saveData(StorageKeys::pendingInvoice, QString::fromStdString(Json::array({broken}).dump()));
         InvoiceRepository repo{fx->session};
         QVERIFY(repo.getPendingInvoices().isEmpty());

@@ -206,7 +206,8 @@ private Q_SLOTS:
     }
 
     // A product whose id, names, barcode and price read but whose other
-    // fields do not is kept with those (its use never crashes the till).
+    // fields do not is kept in its place with those (its use never crashes
+    // the till), only partly read: its taxes unknown, a scan does not find it.
     void recordUnreadableBeyondThePassKeepsWhatWasRead()
     {
         Json bad = product(7, "777");
@@ -215,8 +216,9 @@ private Q_SLOTS:
         const ProductCatalogue c =
             ProductCatalogue::read(QByteArray::fromStdString(Json::array({product(1, "111"), bad}).dump()));
         QCOMPARE(c.size(), 2);
-        const Product *p = c.findByBarcode(QStringLiteral("777"));
-        QVERIFY(p);
+        QCOMPARE(c.findByBarcode(QStringLiteral("777")), nullptr);
+        const Product *p = &c.at(c.indexOfBarcode(QStringLiteral("777")));
+        QVERIFY(p->partlyRead);
         QCOMPARE(p->id, std::optional<qint64>(7));
         QCOMPARE(p->enName, std::optional<QString>(QStringLiteral("Tea Cup")));
         QCOMPARE(p->oPrice, 2.5);

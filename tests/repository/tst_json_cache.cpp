@@ -145,7 +145,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DataFormatError, InitDataRepository(session).getCachedInit(7));
 
         // A catalogue record: read whole up to 64 levels; deeper, the product
-        // keeps what its row says (its name as searched, lower-cased).
+        // keeps what its row says (its name as searched, lower-cased) and is
+        // only partly read: a scan does not find it.
         Product p = Product::fromJson(Json{{"id", 5}, {"en_name", "Tea"}, {"price", 2.5}, {"barcode", "55"}});
         ProductStore rows(store);
         for (const auto &[levels, name] : {std::pair{64, "Tea"}, std::pair{65, "tea"}, std::pair{20000, "tea"}}) {
@@ -163,7 +164,8 @@ private Q_SLOTS:
             QVERIFY(catalogue && catalogue->size() == 1);
             QCOMPARE(catalogue->at(0).id, std::optional<qint64>(5));
             QCOMPARE(catalogue->at(0).enName, QString::fromLatin1(name));
-            QCOMPARE(catalogue->findByBarcode(QStringLiteral("55")), &catalogue->at(0));
+            QCOMPARE(catalogue->at(0).partlyRead, levels > 64);
+            QCOMPARE(catalogue->findByBarcode(QStringLiteral("55")), levels > 64 ? nullptr : &catalogue->at(0));
         }
     }
 };

@@ -1,5 +1,6 @@
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <sqlite3.h>
 
 #include "core/model/product_catalogue.h"
@@ -549,49 +550,90 @@ private Q_SLOTS:
         QVERIFY(!cached->pinnedAt(1) && !cached->pinnedAt(3));
     }
 
-    // A stored product priced beyond what a till takes (an older version
-    // wrote it, or the disk changed it) is never served: left out and counted
-    // like a row of the wrong kind, its barcode scans nothing, pins count
-    // past it, and its row stays stored as it was.
+    // A stored product that cannot be read whole (an older version wrote
+    // it, or the disk changed it) is never served with a part of it
+    // defaulted: priced beyond what a till takes it is left out and counted
+    // like a row of the wrong kind; a tax rate, tax, count or price list
+    // beyond it (found when its record is first read) leaves it unsold as
+    // well. Its barcode scans nothing, pins count past it, and its row stays
+    // stored as it was, pinned or not.
     void rowsPricedBeyondATillAreNeverServed_data()
     {
-        QTest::addColumn<double>("price");
-        QTest::newRow("10^17") << 1e17;
-        QTest::newRow("one riyal past the bound") << 1000000001.0;
-        QTest::newRow("-10^17") << -1e17;
-        QTest::newRow("infinite") << qInf();
+        QTest::addColumn<QString>("field"); // "prices.<list>": an entry of its price lists
+        QTest::addColumn<QByteArray>("value"); // as the stored record's text has it
+        QTest::addColumn<bool>("leftOutAtRead");
+        QTest::newRow("10^17") << "price" << QByteArray("1e17") << true;
+        QTest::newRow("one riyal past the bound") << "price" << QByteArray("1000000001") << true;
+        QTest::newRow("-10^17") << "price" << QByteArray("-1e17") << true;
+        QTest::newRow("infinite") << "price" << QByteArray("inf") << true;
+        QTest::newRow("tax rate -100") << "tax_rate" << QByteArray("-100") << false;
+        QTest::newRow("tax rate 1000") << "tax_rate" << QByteArray("1000") << false;
+        QTest::newRow("tax rate NaN") << "tax_rate" << QByteArray("NaN") << false;
+        QTest::newRow("second tax rate 101") << "tax_rate_2" << QByteArray("101") << false;
+        QTest::newRow("tax 10^17") << "tax" << QByteArray("1e17") << false;
+        QTest::newRow("count 10^7") << "count" << QByteArray("1e7") << false;
+        QTest::newRow("price list 10^17") << "prices.wholesale_price" << QByteArray("1e17") << false;
     }
     void rowsPricedBeyondATillAreNeverServed()
     {
-        QFETCH(double, price);
+        QFETCH(QString, field);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, leftOutAtRead);
         const QString file = bo.storeFile();
         QList<Product> products = records(catalogue(bo.backOffice(), 4));
-        products[1].oPrice = price;
-        products[1].prices.insert(QStringLiteral("price"), price);
+        if (field == QLatin1String("price")) {
+            const double price = std::strtod(value.constData(), nullptr);
+            products[1].oPrice = price;
+            products[1].prices.insert(QStringLiteral("price"), price);
+        }
         const ProductsRepository repo{bo.session};
         QVERIFY(rows.write(products, true));
-        const QByteArray storedRow = storedText(store, "SELECT quote(price) || record FROM catalogue_product"
-                                                " JOIN catalogue_record USING (position) WHERE id = 100001");
+        const char *const storedRowSql = "SELECT quote(price) || record FROM catalogue_product"
+                                         " JOIN catalogue_record USING (position) WHERE id = 100001";
+        if (field != QLatin1String("price")) {
+            // The record as an older version or a changed disk left it.
+            Json record = Json::parse(storedText(store, "SELECT record FROM catalogue_record JOIN catalogue_product"
+                                                 " USING (position) WHERE id = 100001").toStdString());
+            const QStringList path = field.split(QLatin1Char('.'));
+            Json &slot = path.size() == 2 ? record[path[0].toStdString()][path[1].toStdString()]
+                                          : record[field.toStdString()];
+            slot = "@value@";
+            const QByteArray text = QByteArray::fromStdString(record.dump()).replace("\"@value@\"", value);
+            QVERIFY(execSql(store, ("UPDATE catalogue_record SET record = '" + QByteArray(text).replace("'", "''")
+                             + "' WHERE position = (SELECT position FROM catalogue_product WHERE id = 100001)")
+                                .constData()));
+        }
+        const QByteArray storedRow = storedText(store, storedRowSql);
         QVERIFY(!storedRow.isEmpty());
 
         auto cached = repo.getCachedCatalogue();
         QVERIFY(cached);
-        QCOMPARE(idsOf(*cached), (QList<qint64>{100000, 100002, 100003}));
-        QCOMPARE(cached->skipped(), 1);
+        if (leftOutAtRead) {
+            QCOMPARE(idsOf(*cached), (QList<qint64>{100000, 100002, 100003}));
+            QCOMPARE(cached->skipped(), 1);
+        }
         QCOMPARE(cached->findByBarcode(*products[1].barcode), nullptr);
-        Product pinned = cached->at(1);
-        QCOMPARE(pinned.id, std::optional<qint64>(100002));
+        // The cashier pins it where it is shown, and the product after it.
+        const qsizetype unread = cached->indexOfId(100001);
+        if (unread >= 0) {
+            Product pinned = cached->at(unread);
+            pinned.pinned = true;
+            repo.storeProduct(unread, pinned); // refused or not, the row stays as it was
+        }
+        const qsizetype after = cached->indexOfId(100002);
+        Product pinned = cached->at(after);
         pinned.pinned = true;
-        QVERIFY(repo.storeProduct(1, pinned));
+        QVERIFY(repo.storeProduct(after, pinned));
 
         cached = afterRestart(bo.session, file);
         QVERIFY(cached);
-        QCOMPARE(idsOf(*cached), (QList<qint64>{100000, 100002, 100003}));
-        QVERIFY(cached->pinnedAt(1) && !cached->pinnedAt(0) && !cached->pinnedAt(2));
+        if (leftOutAtRead)
+            QCOMPARE(idsOf(*cached), (QList<qint64>{100000, 100002, 100003}));
+        QCOMPARE(cached->findByBarcode(*products[1].barcode), nullptr);
+        for (qsizetype i = 0; i < cached->size(); ++i)
+            QCOMPARE(cached->pinnedAt(i), cached->idAt(i) == std::optional<qint64>(100002));
         QCOMPARE(rows.count(), 4);
-        QCOMPARE(storedText(store, "SELECT quote(price) || record FROM catalogue_product"
-                            " JOIN catalogue_record USING (position) WHERE id = 100001"),
-                 storedRow);
+        QCOMPARE(storedText(store, storedRowSql), storedRow);
     }
 
     // A catalogue an older version kept as one JSON text is moved into rows

@@ -111,6 +111,10 @@ struct Product
     QList<Category> categories;
     // The measurement set of a made-to-measure cart line; written, never read back.
     std::optional<Size> size;
+    // A stored record that could not be read whole: only its names, barcode
+    // and price are known, the rest (its taxes among them) is missing. It
+    // may be shown, never sold nor written back. Never read or written.
+    bool partlyRead = false;
 
     static Product fromJson(const Json &j);
     // Throws DataFormatError when a price, price list, tax amount or count is

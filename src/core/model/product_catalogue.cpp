@@ -348,9 +348,10 @@ const Product &ProductCatalogue::at(qsizetype i) const
 
 Product ProductCatalogue::fallbackRecord(qsizetype i, const char *text, qint64 length) const
 {
-    qCWarning(lcStore) << "the stored product at" << i << "cannot be read whole; kept with its names and price";
+    qCWarning(lcStore) << "the stored product at" << i << "cannot be read whole; shown by its names and price, never sold";
     const Entry &e = _entries[size_t(i)];
     Product p;
+    p.partlyRead = true;
     p.id = idAt(i);
     p.pinned = e.flags & Pinned;
     p.oPrice = e.price;
@@ -381,7 +382,12 @@ Product ProductCatalogue::fallbackRecord(qsizetype i, const char *text, qint64 l
 const Product *ProductCatalogue::findByBarcode(const QString &barcode) const
 {
     const qsizetype i = indexOfBarcode(barcode);
-    return i < 0 ? nullptr : &at(i);
+    if (i < 0)
+        return nullptr;
+    // A scan of a product missing part of its record finds nothing, as if
+    // it had been left out when read.
+    const Product &found = at(i);
+    return found.partlyRead ? nullptr : &found;
 }
 
 qsizetype ProductCatalogue::builtCount() const
@@ -480,9 +486,16 @@ void ProductCatalogue::growIndex(qsizetype products)
 
 QByteArray ProductCatalogue::recordText(qsizetype i) const
 {
-    if (_entries[size_t(i)].row < 0 && size_t(i) < _ranges.size() && !_records[size_t(i)])
+    const Entry &e = _entries[size_t(i)];
+    const bool fromText = e.row < 0 && size_t(i) < _ranges.size();
+    if (fromText && !_records[size_t(i)])
         return _text.mid(_ranges[size_t(i)].first, _ranges[size_t(i)].second);
-    return QByteArray::fromStdString(at(i).toJson().dump());
+    if (!at(i).partlyRead)
+        return QByteArray::fromStdString(at(i).toJson().dump());
+    // The part read is no record: what was stored stays as it was.
+    if (fromText)
+        return _text.mid(_ranges[size_t(i)].first, _ranges[size_t(i)].second);
+    return _source && e.row >= 0 ? _source->record(e.row).value_or(QByteArray()) : QByteArray();
 }
 
 void ProductCatalogue::reserve(qsizetype n, qsizetype letters)

@@ -65,8 +65,10 @@ public:
     qsizetype skipped() const { return _skipped; }
 
     // The full record, built on first use. A record whose other fields
-    // cannot be read is logged and kept with what the pass read (names,
-    // barcode, id, pin and price).
+    // cannot be read (a kind the reader does not take, a figure beyond what
+    // a till takes, or gone) is logged and kept, partlyRead, with what the
+    // pass read (names, barcode, id, pin and price): it keeps its place,
+    // and nothing sells or stores it.
     const Product &at(qsizetype i) const;
     const Product &operator[](qsizetype i) const { return at(i); }
     // Read in the pass: no record is built.
@@ -85,7 +87,8 @@ public:
     // The first product with this id, or -1; walks the ids, builds nothing.
     qsizetype indexOfId(qint64 id) const;
     // The product scanned as exactly this barcode (the last one of a
-    // barcode wins, as a scan takes it), or -1 / null.
+    // barcode wins, as a scan takes it), or -1 / null. findByBarcode finds
+    // no product that is only partly read.
     qsizetype indexOfBarcode(QStringView barcode) const;
     const Product *findByBarcode(const QString &barcode) const;
     // How many different barcodes a scan can find.
@@ -105,7 +108,9 @@ public:
     double priceAt(qsizetype i) const { return _entries[size_t(i)].price; }
     // The barcode as stored (none when the product has none).
     std::optional<QString> barcodeAt(qsizetype i) const;
-    // The record's stored JSON text: its bytes as read, or the record written out.
+    // The record's stored JSON text: its bytes as read, or the record
+    // written out (a record only partly read: its bytes as stored, empty
+    // when they are gone, never the part that was read).
     QByteArray recordText(qsizetype i) const;
 
     // A record added whole (a page from the back office, a product made here).

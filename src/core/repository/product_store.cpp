@@ -645,6 +645,11 @@ bool ProductStore::store(qsizetype position, const Product &product)
 {
     if (position < 0)
         return false;
+    if (product.partlyRead) {
+        // Its record would be written with the parts that could not be read left out.
+        qCWarning(lcStore) << "the stored product at" << position << "is only partly read; not rewritten";
+        return false;
+    }
     const Row row = Row::of(product);
     return _store->saveDataWith({}, [&] {
         sqlite3 *db = _store->nativeHandle();

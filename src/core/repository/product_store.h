@@ -145,7 +145,8 @@ public:
     bool replaceWith(const ProductCatalogue &catalogue);
     // Rewrites the product at `position` of the catalogue read(): the
     // position-th readable row. Refused (false) when that row holds another
-    // product (another id or barcode). A pin or unpin is kept for its id.
+    // product (another id or barcode), or when the product is only partly
+    // read (its row stays as stored). A pin or unpin is kept for its id.
     bool store(qsizetype position, const Product &product);
 
     // A refresh of the whole catalogue is written beside the stored one and

@@ -5,6 +5,7 @@
 #include "core/pricing/cart_pricing.h"
 #include "core/pricing/discount_calculator.h"
 #include "core/pricing/sale_figures.h"
+#include "core/pricing/input_bounds.h"
 #include "core/pricing/money.h"
 #include "core/model/invoice.h"
 #include "core/model/json_fields.h"
@@ -59,7 +60,10 @@ using JsonFields::field;
 constexpr auto kPlaceFields = std::make_tuple(
     JsonFields::custom<PendingInvoice>(
         "customer",
-        [](PendingInvoice &p, const Json &j, const char *key) { p.customer = Customer::fromJson(requiredObject(j, key)); },
+        [](PendingInvoice &p, const Json &j, const char *key) {
+            p.customer = Customer::fromJson(requiredObject(j, key));
+            p.dropCustomerFiguresBeyondBounds();
+        },
         [](const PendingInvoice &p) { return p.customer ? p.customer->toJson() : Json(nullptr); }),
     field<&PendingInvoice::tableId>("table_id"),
     field<&PendingInvoice::orderId>("order_id"));
@@ -83,6 +87,10 @@ constexpr auto kLineFields = std::make_tuple(
                 for (const Json &c : *counters) {
                     if (!c.is_number())
                         detail::wrongKind(key, "a list of numbers", c);
+                    // A count no cart line can hold (an older version's file,
+                    // a damaged one) never comes back into the cart.
+                    if (!InputBounds::lineCount(c.get<double>()))
+                        throw DataFormatError("data format error: a suspended cart's count is beyond what a till takes");
                     p.counters.append(c.get<double>());
                 }
             }
@@ -106,6 +114,26 @@ static_assert(JsonFields::distinct(kCartRead));
 PendingInvoice PendingInvoice::fromJson(const Json &j)
 {
     return JsonFields::read<PendingInvoice>(j, kCartRead, "a suspended cart");
+}
+
+void PendingInvoice::dropCustomerFiguresBeyondBounds()
+{
+    // An older version stored them unchecked, or the disk changed them: the
+    // figure goes rather than the whole cart.
+    if (!customer)
+        return;
+    Customer &c = *customer;
+    if (!InputBounds::discountRate(c.discount.value())) {
+        qCWarning(lcStore) << "a parked cart's customer discount is outside 0..100; it is dropped";
+        c.discount = JsonNumber();
+        customerDiscountDropped = true;
+    }
+    if (!InputBounds::amount(c.points.value()))
+        c.points = JsonNumber();
+    if (c.creditLimit && !InputBounds::amount(c.creditLimit->value()))
+        c.creditLimit.reset();
+    if (c.wantedAmount && !InputBounds::amount(c.wantedAmount->value()))
+        c.wantedAmount.reset();
 }
 
 Json PendingInvoice::toJson() const

@@ -33,10 +33,21 @@ struct PendingInvoice
     std::optional<QString> date;
     std::optional<bool> status;
     std::optional<QString> invoiceNo; // empty for a cart suspended from the sales screen
+    // The stored customer's discount was outside 0..100 (an older version's
+    // file, or a damaged one): it is read as none, so nothing is priced with
+    // it, and the cashier is to be told. Never written.
+    bool customerDiscountDropped = false;
 
     // Throws DataFormatError for an entry without a customer map, a counter
-    // that is not a number or a key of another kind.
+    // that is not a number or not a line's count (above 0, at most a
+    // million), or a key of another kind. The customer's
+    // figures beyond what a till takes are dropped (dropCustomerFiguresBeyondBounds).
     static PendingInvoice fromJson(const Json &j);
+    // Reads the customer's discount outside 0..100, and points, credit limit
+    // or amount owed beyond what a till takes, as none (the discount says so
+    // in customerDiscountDropped): the rest of the cart is kept, and nothing
+    // is priced or paid with them. Done for every stored cart and order.
+    void dropCustomerFiguresBeyondBounds();
     Json toJson() const;
 
     // The sale form, as it is printed and reported to the back office,

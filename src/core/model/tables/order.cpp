@@ -241,6 +241,7 @@ PendingInvoice Order::toPending() const
     p.status = status && status->value() == 0;
     p.tableId = tableId;
     p.total = total ? total->toJson() : Json(nullptr);
+    p.dropCustomerFiguresBeyondBounds();
     return p;
 }
 

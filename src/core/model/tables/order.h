@@ -110,7 +110,9 @@ struct Order
     static Order fromJson(const Json &j);
     Json toJson() const;
 
-    // The suspended cart that opening the order's table restores into the cart.
+    // The suspended cart that opening the order's table restores into the
+    // cart, its customer's figures beyond what a till takes dropped
+    // (PendingInvoice::dropCustomerFiguresBeyondBounds).
     // Throws DataFormatError when "invoice_id" is neither a text nor none.
     PendingInvoice toPending() const;
     // The sale form of a menu order, for printing it (nothing is posted),

@@ -183,12 +183,12 @@ QFuture<void> HomeScreen::reloadStoreData()
     return _holders->payCubit()->getInitData()
         .then(futureAnchor(), whileAlive(this, [this, failed]() -> QFuture<void> {
                   *failed = _holders->payCubit()->state() == QStringLiteral("GetInitFailed");
-                  return _holders->payCubit()->getCharities();
+                  // The payment set-up is rebuilt from the start-up data just
+                  // loaded (never loaded a second time), the charities afresh.
+                  return _holders->payCubit()->applyStartupData(false);
               }))
         .unwrap()
         .then(futureAnchor(), whileAlive(this, [this]() -> QFuture<void> {
-                  // The payment set-up is rebuilt from the start-up data just stored.
-                  _holders->payCubit()->init(this, true, true);
                   return _holders->invoiceCubit()->getCustomers(this);
               }))
         .unwrap()

@@ -160,9 +160,14 @@ bool CartCustomers::isDefault() const
     return !_customers.isEmpty() && _customers.constFirst().id == _selected.id;
 }
 
-void CartCustomers::takeListed(qint64 customerId)
+bool CartCustomers::takeListed(qint64 customerId)
 {
-    for (const Customer &customer : std::as_const(_customers))
-        if (customer.id == customerId)
+    bool listed = false;
+    for (const Customer &customer : std::as_const(_customers)) {
+        if (customer.id == customerId) {
             take(customer); // the last match wins
+            listed = true;
+        }
+    }
+    return listed;
 }

@@ -38,8 +38,9 @@ public:
 
     // Makes the customer the cart's, with its price list.
     void take(const Customer &customer);
-    // Takes the listed customer with this id (the last match); none listed: nothing changes.
-    void takeListed(qint64 customerId);
+    // Takes the listed customer with this id (the last match); none listed:
+    // nothing changes, and false.
+    bool takeListed(qint64 customerId);
 
 private:
     InvoiceCubit &_cart;

@@ -128,8 +128,11 @@ QFuture<bool> CartParking::select(const PendingInvoice &invoice, std::function<v
 
 void CartParking::restore(const PendingInvoice &invoice, const std::function<void()> &closePopUp)
 {
-    if (invoice.customer && invoice.customer->id)
-        _customers.takeListed(*invoice.customer->id);
+    // The listed customer is the freshest; one no longer listed (the list
+    // not loaded, or the customer refused since) comes back as parked rather
+    // than the cart passing to another customer.
+    if (invoice.customer && invoice.customer->id && !_customers.takeListed(*invoice.customer->id))
+        _customers.take(*invoice.customer);
     // Only the lines present in both lists: a stored cart whose lists
     // disagree never leaves the four cart lists out of step.
     const qsizetype lines = std::min(invoice.products.size(), invoice.counters.size());
@@ -150,5 +153,7 @@ void CartParking::restore(const PendingInvoice &invoice, const std::function<voi
         qCWarning(lcStore) << "the restored cart could not be taken out of the parked carts:" << e.what();
     }
     _host.toast(QStringLiteral("invoiceRestored"));
+    if (invoice.customerDiscountDropped)
+        _host.toast(QStringLiteral("parkedDiscountDropped"));
 }
 

@@ -91,8 +91,9 @@ public:
     // Adds a product (a copy of it) or counts an equal line once more. Asks
     // for options, measurements and a price through the pop-ups as the
     // product needs. scaleProd: the product comes from a scanned barcode and
-    // its own count is a weight. Completes when the cart has been changed or
-    // the selection was refused or dismissed.
+    // its own count is a weight. A product only partly read from the store
+    // is refused ("productUnreadable"). Completes when the cart has been
+    // changed or the selection was refused or dismissed.
     QFuture<void> selectProduct(const std::optional<Product> &product, bool scaleProd = false,
                                 std::optional<qsizetype> specificIdx = std::nullopt);
     // A scanned text: finds its product (scale labels included) among the

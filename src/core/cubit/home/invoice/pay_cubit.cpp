@@ -85,6 +85,11 @@ QFuture<void> PayCubit::init(const QWidget *context, bool loadInitData, bool sam
     return _startup.init(context, loadInitData, same);
 }
 
+QFuture<void> PayCubit::applyStartupData(bool storedCharities)
+{
+    return _startup.applyStartupData(storedCharities);
+}
+
 QFuture<void> PayCubit::getCharities()
 {
     return _startup.getCharities();

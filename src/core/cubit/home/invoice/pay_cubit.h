@@ -99,8 +99,15 @@ public:
     // first), the slide pictures for
     // the customer display and the charities. Then the rows, amounts and
     // entries start afresh (the note, the "po" text and the charity stay)
-    // and "Init" is emitted. Completes after "Init".
+    // and "Init" is emitted. Completes after "Init" and every load it
+    // started has answered.
     QFuture<void> init(const QWidget *context = nullptr, bool loadInitData = true, bool same = true);
+    // What init does once the start-up data is loaded, on the data held now
+    // (a reload that has just loaded it): the slide pictures, the charities
+    // (the stored list when `storedCharities` and there is one, else loaded
+    // while online) and the rows afresh. Loads no start-up data. Completes
+    // after "Init" and the charities' load.
+    QFuture<void> applyStartupData(bool storedCharities);
     // Loads the donation targets (empty on failure); emits GotCharities.
     QFuture<void> getCharities();
 

@@ -153,42 +153,45 @@ QFuture<void> PayStartup::init(const QWidget *context, bool loadInitData, bool s
         _host.prepareCheckout();
         return QtFuture::makeReadyFuture();
     }
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
     if (!connectivity().isOnline() && !cachedInitData(same) && _host.feedback())
         _host.feedback()->showNetworkError(context);
-    QFuture<void> load = this->loadInitData(same);
-    load.then(futureAnchor(), whileAlive(&_pay, [this, promise, same] {
-        storeSlider();
-        // The display opens on the store's pictures with an empty cart.
-        QTimer::singleShot(0, &_pay, [session = &_session] {
-            CustomerPOVModel opening;
-            const QVariant stored = session->store().getData(StorageKeys::slider);
-            if (stored.isValid()) {
-                try {
-                    opening.sliderImages = Slider::fromJson(JsonRead::parseText(stored.toString(), "\"slider\""));
-                } catch (const std::exception &e) {
-                    qCWarning(lcStore) << "stored slide pictures cannot be read:" << e.what();
-                }
-            }
-            MultiWindowService::emitModel(opening);
-        });
-        std::optional<QList<Charity>> cachedCharities;
-        if (same) {
+    return this->loadInitData(same)
+        .then(futureAnchor(), whileAlive(&_pay, [this, same] { return applyStartupData(same); }))
+        .unwrap();
+}
+
+QFuture<void> PayStartup::applyStartupData(bool storedCharities)
+{
+    storeSlider();
+    // The display opens on the store's pictures with an empty cart.
+    QTimer::singleShot(0, &_pay, [session = &_session] {
+        CustomerPOVModel opening;
+        const QVariant stored = session->store().getData(StorageKeys::slider);
+        if (stored.isValid()) {
             try {
-                cachedCharities = CharitiesRepo::getCachedCharities(_session.store());
+                opening.sliderImages = Slider::fromJson(JsonRead::parseText(stored.toString(), "\"slider\""));
             } catch (const std::exception &e) {
-                qCWarning(lcStore) << "cached charities unusable:" << e.what();
+                qCWarning(lcStore) << "stored slide pictures cannot be read:" << e.what();
             }
         }
-        if (cachedCharities)
-            _charities = cachedCharities;
-        else if (connectivity().isOnline())
-            getCharities();
-        _host.prepareCheckout();
-        promise->finish();
-    }));
-    return promise->future();
+        MultiWindowService::emitModel(opening);
+    });
+    std::optional<QList<Charity>> cachedCharities;
+    if (storedCharities) {
+        try {
+            cachedCharities = CharitiesRepo::getCachedCharities(_session.store());
+        } catch (const std::exception &e) {
+            qCWarning(lcStore) << "cached charities unusable:" << e.what();
+        }
+    }
+    // Whoever waits for the set-up waits for the charities it asked for too.
+    QFuture<void> charities = QtFuture::makeReadyFuture();
+    if (cachedCharities)
+        _charities = cachedCharities;
+    else if (connectivity().isOnline())
+        charities = getCharities();
+    _host.prepareCheckout();
+    return charities;
 }
 
 QFuture<void> PayStartup::getCharities()

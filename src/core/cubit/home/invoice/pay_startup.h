@@ -14,9 +14,9 @@ class Session;
 // The pay dialog's start-up data: the store's data from the back office
 // (or its stored copy when the back office cannot serve), the invoice number
 // it reports, the slide images and the donation targets. Part of PayCubit,
-// whose getInitData, loadInitData, init and getCharities say what each
-// promises. It keeps the donation targets and the last load's error; the
-// start-up data it hands to the holder.
+// whose getInitData, loadInitData, init, applyStartupData and getCharities
+// say what each promises. It keeps the donation targets and the last load's
+// error; the start-up data it hands to the holder.
 class PayStartup
 {
 public:
@@ -26,6 +26,7 @@ public:
     QFuture<void> getInitData();
     QFuture<void> loadInitData(bool same);
     QFuture<void> init(const QWidget *context, bool loadInitData, bool same);
+    QFuture<void> applyStartupData(bool storedCharities);
     QFuture<void> getCharities();
 
     const QString &errorMessage() const { return _errorMessage; }

@@ -23,6 +23,12 @@ QFuture<void> ProductSelection::start(const std::optional<Product> &product, boo
 {
     if (!product)
         return QtFuture::makeReadyFuture();
+    if (product->partlyRead) {
+        // Its taxes and the rest of its record are not known: never priced without them.
+        _host.sound(CartSounds::addToCartFailed);
+        _host.toast(QStringLiteral("productUnreadable"));
+        return QtFuture::makeReadyFuture();
+    }
 
     auto run = std::make_shared<Run>();
     run->copy = product->copyWith(); // the caller's product is never changed

@@ -158,6 +158,8 @@ QFuture<void> showPendingInvoices(Session &session, QWidget *context, InvoiceCub
                     AppToast::toast(QStringLiteral("thereWasAnError"), contextGuard.data());
                     return;
                 }
+                if (parked.customerDiscountDropped)
+                    AppToast::toast(QStringLiteral("parkedDiscountDropped"), contextGuard.data());
                 if (!printing)
                     return;
                 // The parked cart stays parked; the current cart is not touched.
