@@ -57,7 +57,7 @@ private Q_SLOTS:
         bo = std::make_unique<BackOfficeFixture>();
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
-        ApiService::init(auth.tokens(), session);
+        startRestClient(session, auth.tokens());
         session.language = QStringLiteral("en");
         session.setInit(std::nullopt);
         signInAs(1);
@@ -77,6 +77,7 @@ private Q_SLOTS:
     void startupDataGoesToTheHoldersSession()
     {
         Session own;
+        startRestClient(own, auth.tokens());
         own.user = session.user;
         PayCubit cubit(own);
         await(cubit.getInitData());

@@ -26,7 +26,7 @@ class TestUserRepository : public QObject
 
     UserModel signIn(UserRepository &repo)
     {
-        const LoginOutcome out = UserRepository::readLoginReply(await(repo.login({demoEmail, demoPassword})));
+        const LoginOutcome out = UserRepository::readLoginReply(await(UserRepository::login(till.api(), {demoEmail, demoPassword})));
         if (!out.accepted())
             qFatal("demo sign-in refused");
         await(repo.saveSession(*out.session));
@@ -57,7 +57,7 @@ private Q_SLOTS:
         AppLocalStorage::close();
         QVERIFY(AppLocalStorage::init());
         await(auth.removeToken());
-        ApiService::init(auth.tokens(), till);
+        startRestClient(till, auth.tokens());
         till.language = QStringLiteral("en");
     }
     void cleanup()
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QString got;
         QString message;
         try {
-            const LoginOutcome out = UserRepository::readLoginReply(await(repo.login({demoEmail, password})));
+            const LoginOutcome out = UserRepository::readLoginReply(await(UserRepository::login(till.api(), {demoEmail, password})));
             got = out.accepted() ? QStringLiteral("accepted") : QStringLiteral("refused");
             message = out.refusal;
         } catch (const DataFormatError &e) {
@@ -222,14 +222,14 @@ private Q_SLOTS:
     {
         UserRepository repo(till.store(), &auth);
         signIn(repo);
-        const ApiReply refused = await(repo.changePass({QStringLiteral("new-pass-1"), QStringLiteral("other-pass")}));
+        const ApiReply refused = await(UserRepository::changePass(till.api(), {QStringLiteral("new-pass-1"), QStringLiteral("other-pass")}));
         QCOMPARE(refused.status, 422);
-        const ApiReply done = await(repo.changePass({QStringLiteral("new-pass-1"), QStringLiteral("new-pass-1")}));
+        const ApiReply done = await(UserRepository::changePass(till.api(), {QStringLiteral("new-pass-1"), QStringLiteral("new-pass-1")}));
         QCOMPARE(done.status, 200);
         const auto put = server().requestsTo(QStringLiteral("/api/update-password"));
         QCOMPARE(put.size(), 2);
         QCOMPARE(put.last().method, QStringLiteral("PUT"));
-        const LoginOutcome again = UserRepository::readLoginReply(await(repo.login({demoEmail, QStringLiteral("new-pass-1")})));
+        const LoginOutcome again = UserRepository::readLoginReply(await(UserRepository::login(till.api(), {demoEmail, QStringLiteral("new-pass-1")})));
         QVERIFY(again.accepted());
     }
 
@@ -269,7 +269,7 @@ private Q_SLOTS:
         UserRepository repo(till.store(), &auth);
         QString error;
         try {
-            await(repo.saveUserLogo(address));
+            await(repo.saveUserLogo(address, till.api().trust()));
         } catch (const LogoDownloadError &e) {
             error = QString::fromUtf8(e.what());
         }
@@ -290,8 +290,8 @@ private Q_SLOTS:
     {
         AppLocalStorage::saveData(UserRepository::logoKey, QStringLiteral("RUFSTElFUg=="));
         UserRepository repo(till.store(), &auth);
-        await(repo.saveUserLogo(std::nullopt));
-        await(repo.saveUserLogo(QString()));
+        await(repo.saveUserLogo(std::nullopt, till.api().trust()));
+        await(repo.saveUserLogo(QString(), till.api().trust()));
         QCOMPARE(repo.getUserLogo(), QStringLiteral("RUFSTElFUg=="));
         QVERIFY(server().requests().isEmpty());
     }
@@ -304,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(foreign.start(0, -1));
         UserRepository repo(till.store(), &auth);
         QVERIFY_THROWS_EXCEPTION(LogoDownloadError,
-                                 await(repo.saveUserLogo(foreign.url() + QStringLiteral("/storage/logo_black.png"))));
+                                 await(repo.saveUserLogo(foreign.url() + QStringLiteral("/storage/logo_black.png"), till.api().trust())));
         QVERIFY(!repo.getUserLogo());
     }
 
@@ -325,10 +325,10 @@ private Q_SLOTS:
 
         UserRepository repo(till.store(), &auth);
         const QString port = QString::number(other.port());
-        await(repo.saveUserLogo(QStringLiteral("https://localhost:%1/storage/logo_black.png").arg(port)));
+        await(repo.saveUserLogo(QStringLiteral("https://localhost:%1/storage/logo_black.png").arg(port), till.api().trust()));
         QVERIFY(repo.getUserLogo());
         // The same authority does not vouch for the back office's own host.
-        QVERIFY(!ApiService::sslConfigurationFor(QUrl(server().url())).caCertificates().contains(
+        QVERIFY(!till.api().trust().sslConfigurationFor(QUrl(server().url())).caCertificates().contains(
             QSslCertificate::fromPath(certs + QStringLiteral("ca.pem")).value(0)));
     }
 };
