@@ -62,7 +62,7 @@ inline void prepareStore(const QString &dir, int products, bool allPinned = fals
     for (int i = 0; i < products; ++i)
         links.append(CategoryProducts::fromJson(
             {{"id", i + 1}, {"category_id", *categories[i % categories.size()].id}, {"product_id", 1000 + i}}));
-    CategoriesRepository(till.store()).saveCategories(categories, links);
+    CategoriesRepository(till).saveCategories(categories, links);
     const ProductsRepository repo{till};
     for (int n = 0; n * ProductsRepository::pageSize < products; ++n) {
         QList<Product> page = catalogue_fixture::page(n * ProductsRepository::pageSize, products);

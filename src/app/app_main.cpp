@@ -23,6 +23,7 @@
 #include "core/repository/invoice_repository.h"
 #include "core/repository/auth_repository.h"
 #include "core/session/session.h"
+#include "ui/widgets/network_image_cache.h"
 #include "core/utils/app_localizations.h"
 #include "base/app_settings.h"
 #include "core/utils/desktop_notifications.h"
@@ -39,7 +40,7 @@ int runCustomerDisplay(QApplication &app)
     // The display owns nothing of the main window: no store, no REST client,
     // no connectivity monitor, no process-wide values. It only trusts the
     // back office's certificate, for the slide pictures it fetches itself.
-    ApiService::installTrust();
+    NetworkImageCache::instance().setTrust(TrustAnchor::fromSettings());
     AppFonts::load();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const auto spec = MultiWindowService::windowSpec(QApplication::arguments().mid(2));
@@ -115,11 +116,9 @@ int runMainWindow(QApplication &app)
         QMessageBox::critical(nullptr, QStringLiteral("Zorvi POS"), *problem);
         return 1;
     }
-    // The session's REST client, and the process default for the calls made
-    // where no session is at hand. It outlives the session: replies that land
+    // The session's REST client. It outlives the session: replies that land
     // after the session went end as nobody's.
     ApiClient api;
-    ApiClient::installProcessDefault(&api);
     // The main window's session: language, user, start-up data, store,
     // clock and REST client, handed to the holders and repositories built
     // from here. The store outlives it.

@@ -21,7 +21,7 @@ private Q_SLOTS:
 
         QWebSocket socket;
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.setCaCertificates(ApiService::trustedCertificates());
+        ssl.setCaCertificates(TrustAnchor::fromSettings().certificates());
         socket.setSslConfiguration(ssl);
         QStringList frames;
         connect(&socket, &QWebSocket::textMessageReceived, this, [&](const QString &t) { frames << t; });

@@ -342,13 +342,13 @@ private Q_SLOTS:
         Json entry = parked.toJson();
         entry["customer"]["discount"] = "@discount@";
         const QByteArray text = QByteArray::fromStdString(Json::array({entry}).dump()).replace("\"@discount@\"", discount);
-        QVERIFY(AppLocalStorage::saveData(StorageKeys::pendingInvoice, QString::fromUtf8(text)));
+        QVERIFY(fx->store.saveData(StorageKeys::pendingInvoice, QString::fromUtf8(text)));
 
         const QList<PendingInvoice> stored = InvoiceRepository(fx->session).getPendingInvoices();
         QCOMPARE(stored.size(), 1);
         const Invoice sale = stored[0].toInv(std::nullopt, std::nullopt); // as printed from the parked carts
-        QCOMPARE(sale.total, 230.0);
-        QCOMPARE(sale.tax, 30.0);
+        QCOMPARE(sale.total.value_or(Money()).toDouble(), 230.0);
+        QCOMPARE(sale.tax.value_or(Money()).toDouble(), 30.0);
 
         QVERIFY(await(cart.cubit.selectPending(stored[0])));
         QVERIFY(cart.feedback.toasts.contains(QStringLiteral("parkedDiscountDropped")));
@@ -363,7 +363,7 @@ private Q_SLOTS:
         Order order;
         order.customer = Customer::fromJson(Json::parse(text.toStdString())[0]["customer"]);
         order.products = {taxed(1).copyWith({.count = 2})};
-        QCOMPARE(order.toInvoice(std::nullopt, std::nullopt).total, 230.0);
+        QCOMPARE(order.toInvoice(std::nullopt, std::nullopt).total.value_or(Money()).toDouble(), 230.0);
     }
 
     // Parked carts live on disk: a new process finds them.

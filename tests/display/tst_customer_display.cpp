@@ -258,6 +258,8 @@ private Q_SLOTS:
     void screenShowsTheLastMessage()
     {
         BackOfficeFixture office; // serves the slide pictures
+        // The display trusts the back office's certificate, as its process does.
+        NetworkImageCache::instance().setTrust(TrustAnchor::fromSettings());
         CustomerPOV screen;
         screen.resize(MultiWindowService::windowWidth, MultiWindowService::windowHeight);
         screen.show();

@@ -45,31 +45,31 @@ private Q_SLOTS:
 
     void suppliers()
     {
-        const QList<Supplier> list = await(ExpensesRepo().getSuppliers());
+        const QList<Supplier> list = await(ExpensesRepo(bo.session.api()).getSuppliers());
         QCOMPARE(list.size(), 3);
         QCOMPARE(list[1].id, std::optional<qint64>(6)); // sent as the text "6"
         QCOMPARE(list[1].accountId, std::optional<qint64>(302));
         QVERIFY(!list[1].arName);
 
         bo.answerNext("GET", suppliersPath, 200, Json{{"status", 0}, {"suppliers", Json::array({{{"id", 1}}})}});
-        QVERIFY(await(ExpensesRepo().getSuppliers()).isEmpty());
+        QVERIFY(await(ExpensesRepo(bo.session.api()).getSuppliers()).isEmpty());
         bo.answerNext("GET", suppliersPath, 500, Json{{"status", 1}, {"suppliers", Json::array({{{"id", 1}}})}});
-        QVERIFY(await(ExpensesRepo().getSuppliers()).isEmpty());
+        QVERIFY(await(ExpensesRepo(bo.session.api()).getSuppliers()).isEmpty());
         bo.answerNext("GET", suppliersPath, 200, Json{{"status", 1}});
-        QVERIFY(await(ExpensesRepo().getSuppliers()).isEmpty());
+        QVERIFY(await(ExpensesRepo(bo.session.api()).getSuppliers()).isEmpty());
         // Failures of the call, and a list that cannot be read, reach the caller.
         bo.answerNext("GET", suppliersPath, 200, Json{{"status", 1}, {"suppliers", Json::array({{{"id", true}}})}});
-        QVERIFY(failureOf(ExpensesRepo().getSuppliers()).startsWith("data format error"));
+        QVERIFY(failureOf(ExpensesRepo(bo.session.api()).getSuppliers()).startsWith("data format error"));
         bo.dropNext("GET", suppliersPath);
-        QVERIFY(failureOf(ExpensesRepo().getSuppliers()).startsWith("Exception"));
+        QVERIFY(failureOf(ExpensesRepo(bo.session.api()).getSuppliers()).startsWith("Exception"));
         bo->clearFaults();
         bo.answerNext("GET", suppliersPath, 401, Json::object());
-        QVERIFY(failureOf(ExpensesRepo().getSuppliers()).startsWith("Exception"));
+        QVERIFY(failureOf(ExpensesRepo(bo.session.api()).getSuppliers()).startsWith("Exception"));
     }
 
     void acceptedVoucher()
     {
-        QVERIFY(await(ExpensesRepo().addExpenses(nullptr, validVoucher())));
+        QVERIFY(await(ExpensesRepo(bo.session.api()).addExpenses(nullptr, validVoucher())));
         QCOMPARE(bo.shown.last(), qMakePair(QStringLiteral("toast"), QStringLiteral("expenses_added")));
         const auto posted = bo->requestsTo(expensesPath);
         QCOMPARE(posted.size(), 1);
@@ -83,7 +83,7 @@ private Q_SLOTS:
         AddExpenses bad = validVoucher();
         bad.payments[0].amount = Money::of(200.0);
         bad.supplierId = 999;
-        QVERIFY(!await(ExpensesRepo().addExpenses(nullptr, bad)));
+        QVERIFY(!await(ExpensesRepo(bo.session.api()).addExpenses(nullptr, bad)));
         QCOMPARE(bo.shown.last(), qMakePair(QStringLiteral("toast"),
                                             QStringLiteral("[The payments must equal the total.]\n"
                                                            "[The selected supplier id is invalid.]")));
@@ -115,7 +115,7 @@ private Q_SLOTS:
             bo.dropNext("POST", expensesPath);
         else
             bo.answerNext("POST", expensesPath, status, Json::parse(body.toStdString()));
-        const bool added = await(ExpensesRepo().addExpenses(nullptr, validVoucher()));
+        const bool added = await(ExpensesRepo(bo.session.api()).addExpenses(nullptr, validVoucher()));
         QCOMPARE(added, status > 0 && status < 300);
         QCOMPARE(bo.shown.size(), 1);
         QCOMPARE(bo.shown[0].first, kind);

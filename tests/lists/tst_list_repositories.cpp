@@ -144,15 +144,16 @@ private Q_SLOTS:
     void creditPaymentsReachTheBackOfficeOnce()
     {
         // "discount" is money off what is left, beside the amount.
-        const auto pay = [](double amount, double discount) {
+        const InvoiceRepository repo(bo.session);
+        const auto pay = [&repo](double amount, double discount) {
             CreditPaymentDTO p{502, 2, 11, amount, discount, CreditPaymentDTO::timestamp(QDateTime::currentDateTime()), 31};
-            return await(InvoiceRepository::payCredit(p.toJson()));
+            return await(repo.payCredit(p.toJson()));
         };
         // 20.30 left, paid as 10.10, then 5.10 and half of the 10.20 left: settled exactly.
         const CreditInvoice open = list(true)[1];
         const CreditPaymentDTO first
             = CreditPaymentDTO::of(open, 2, 11, QStringLiteral("10.10"), QStringLiteral(""), QDateTime::currentDateTime(), 31);
-        auto reply = await(InvoiceRepository::payCredit(first, open));
+        auto reply = await(repo.payCredit(first, open));
         QCOMPARE(reply->status, 200);
         QVERIFY(reply->body["message"] == Json("Payment saved successfully"));
         QCOMPARE(pay(5.11, 5.10)->status, 422); // 5.11 + 5.10 is more than what is left
@@ -169,7 +170,7 @@ private Q_SLOTS:
         // Checked before sending: what is left is 0.00 now.
         bo->clearRequests();
         const CreditInvoice row = CreditInvoice::fromJson(bo->data(QStringLiteral("credit_invoices"))[1]);
-        const auto refused = InvoiceRepository::payCredit(
+        const auto refused = repo.payCredit(
             CreditPaymentDTO::of(row, 2, 11, QStringLiteral("0.01"), QString(), QDateTime::currentDateTime(), 31), row);
         QCOMPARE(failureOf(refused), CreditPaymentDTO::moreThanDue);
         QVERIFY(requests(InvoiceRepository::payCreditPath).isEmpty());

@@ -6,6 +6,13 @@
 #include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/auth_repository.h"
+#include "core/repository/categories_repository.h"
+#include "core/repository/expenses_repo.h"
+#include "core/repository/orders_repo.h"
+#include "core/repository/sizes_repository.h"
+#include "core/repository/tables_repository.h"
+#include "core/repository/user_repository.h"
+#include "core/utils/version_check.h"
 #include "core/session/session.h"
 #include "base/app_settings.h"
 #include "test_support.h"
@@ -47,22 +54,51 @@ private:
     int _stalls;
 };
 
+// Calls of the code that has no session of its own and is handed the
+// client by its owner: each row names one, the path it asks for and how a
+// session's owner starts it.
+template <typename T>
+QFuture<void> ended(QFuture<T> call)
+{
+    return call.then(QtFuture::Launch::Sync, [](QFuture<T>) {});
+}
+struct OwnedCall
+{
+    const char *name;
+    QString path;
+    std::function<QFuture<void>(Session &)> start;
+};
+const QList<OwnedCall> &ownedCalls()
+{
+    static const QList<OwnedCall> calls{
+        {"categories", QStringLiteral("/app/categories"), [](Session &s) { return ended(CategoriesRepository(s).getCategories()); }},
+        {"tables", QStringLiteral("/api/load-all-tables"), [](Session &s) { return ended(TablesRepository(s).getTables()); }},
+        {"free a table", QStringLiteral("/api/menu-tables/empty-table/2"), [](Session &s) { return ended(TablesRepository(s).deleteTable(2)); }},
+        {"measurement sets", QStringLiteral("/api/tailoring-sizes"), [](Session &s) { return ended(SizesRepository(s.api()).getSizes(2)); }},
+        {"suppliers", QStringLiteral("/api/supplier-selection"), [](Session &s) { return ended(ExpensesRepo(s.api()).getSuppliers()); }},
+        {"order ready", QStringLiteral("/api/change-invoice-status"), [](Session &s) { return ended(OrdersRepo::changeOrderStatusToReady(s.api(), 501)); }},
+        {"sign-in", QStringLiteral("/app/login"), [](Session &s) { return ended(UserRepository::login(s.api(), {QStringLiteral("cashier@zorvi.test"), QStringLiteral("demo-pass-123")})); }},
+        {"version", QStringLiteral("/app/version"), [](Session &s) { return ended(VersionCheck::checkVersion(s.api(), nullptr, false)); }},
+    };
+    return calls;
+}
+
 class TestApiService : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<BackOfficeFixture> bo;
-    Session session; // whose language the calls carry
+    Session session; // whose client the calls go through, with its language
     AuthRepository auth;
 
     enum Verb { Get, Post, Put, Delete };
-    static QFuture<ApiReply> call(Verb verb, const QString &url)
+    QFuture<ApiReply> call(Verb verb, const QString &url)
     {
         switch (verb) {
-        case Get: return ApiService::getApi(url);
-        case Post: return ApiService::postApi(url, Json{{"a", 1}});
-        case Put: return ApiService::putApi(url, Json{{"a", 1}});
-        case Delete: return ApiService::deleteApi(url);
+        case Get: return session.api().get(url);
+        case Post: return session.api().post(url, Json{{"a", 1}});
+        case Put: return session.api().put(url, Json{{"a", 1}});
+        case Delete: return session.api().remove(url);
         }
         return {};
     }
@@ -87,7 +123,7 @@ private Q_SLOTS:
         qunsetenv("ZORVI_CERTIFICATE");
         bo = std::make_unique<BackOfficeFixture>();
         auth.removeToken();
-        ApiService::init(auth.tokens(), session);
+        startRestClient(session, auth.tokens());
         session.language = QStringLiteral("en");
     }
     void cleanup() { bo.reset(); }
@@ -126,13 +162,13 @@ private Q_SLOTS:
 
     void headersCarryTokenAndLanguageOfTheMoment()
     {
-        ApiReply r = await(ApiService::getApi(bo->url(QStringLiteral("/test/echo"))));
+        ApiReply r = await(session.api().get(bo->url(QStringLiteral("/test/echo"))));
         QCOMPARE(str(r.body["headers"]["authorization"]), QStringLiteral("Bearer null"));
         QCOMPARE(str(r.body["headers"]["lang"]), QStringLiteral("en"));
 
         await(auth.setToken(QStringLiteral("7|abc")));
         session.language = QStringLiteral("ar");
-        r = await(ApiService::postApi(bo->url(QStringLiteral("/test/echo")), Json::object()));
+        r = await(session.api().post(bo->url(QStringLiteral("/test/echo")), Json::object()));
         QCOMPARE(str(r.body["headers"]["authorization"]), QStringLiteral("Bearer 7|abc"));
         QCOMPARE(str(r.body["headers"]["lang"]), QStringLiteral("ar"));
         QCOMPARE(str(r.body["headers"]["content-type"]), QStringLiteral("application/json"));
@@ -192,15 +228,59 @@ private Q_SLOTS:
             QCOMPARE(r.token, QStringLiteral("2|second"));
     }
 
+    // Two tills in one process, each session with its own client, token and
+    // back office: a call of code handed its client by its owner reaches the
+    // back office the settings named when it started, with its own session's
+    // token only, though the other till's call is on its way meanwhile.
+    void ownersHandTheirClientToWhatTheyCall_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < ownedCalls().size(); ++i)
+            QTest::newRow(ownedCalls()[i].name) << i;
+    }
+    void ownersHandTheirClientToWhatTheyCall()
+    {
+        QFETCH(int, row);
+        const OwnedCall &call = ownedCalls()[row];
+        BackOffice other; // a second back office beside init()'s, on its own port
+        QVERIFY(other.start(0, -1));
+        const QString firstToken = bo->backOffice().issueToken(1), secondToken = other.issueToken(1);
+        Session first, second;
+        startRestClient(first, [firstToken] { return std::optional<QString>(firstToken); });
+        startRestClient(second, [secondToken] { return std::optional<QString>(secondToken); });
+        const auto pointAt = [](const QString &server) {
+            qputenv("ZORVI_API_SERVER", server.toUtf8());
+            AppSettings::reload();
+        };
+        bo->backOffice().clearRequests();
+
+        pointAt(bo->backOffice().url());
+        const QFuture<void> firstCall = call.start(first);
+        pointAt(other.url());
+        const QFuture<void> secondCall = call.start(second);
+        await(firstCall);
+        await(secondCall);
+        pointAt(bo->backOffice().url());
+
+        const auto heard = [&call](const BackOffice &office) {
+            QStringList tokens;
+            for (const auto &r : office.requestsTo(call.path))
+                tokens << r.token;
+            return tokens;
+        };
+        QCOMPARE(heard(bo->backOffice()), QStringList{firstToken});
+        QCOMPARE(heard(other), QStringList{secondToken});
+    }
+
     void updateIsPostWithMethodPutAndDeleteSendsEmptyObject()
     {
-        ApiReply r = await(ApiService::putApi(bo->url(QStringLiteral("/test/echo")), Json{{"name", "x"}}));
+        ApiReply r = await(session.api().put(bo->url(QStringLiteral("/test/echo")), Json{{"name", "x"}}));
         const auto put = bo->backOffice().requestsTo(QStringLiteral("/test/echo")).last();
         QCOMPARE(put.verb, QStringLiteral("POST"));
         QCOMPARE(put.query.queryItemValue(QStringLiteral("_method")), QStringLiteral("put"));
         QCOMPARE(str(r.body["body"]), QStringLiteral(R"({"name":"x"})"));
 
-        r = await(ApiService::deleteApi(bo->url(QStringLiteral("/test/echo"))));
+        r = await(session.api().remove(bo->url(QStringLiteral("/test/echo"))));
         QCOMPARE(str(r.body["method"]), QStringLiteral("DELETE"));
         QCOMPARE(str(r.body["body"]), QStringLiteral("{}"));
     }
@@ -210,7 +290,7 @@ private Q_SLOTS:
         QUrlQuery q;
         q.addQueryItem(QStringLiteral("limit"), QStringLiteral("1000"));
         q.addQueryItem(QStringLiteral("page"), QStringLiteral("2"));
-        const ApiReply r = await(ApiService::getApi(bo->url(QStringLiteral("/test/echo")), q));
+        const ApiReply r = await(session.api().get(bo->url(QStringLiteral("/test/echo")), q));
         QCOMPARE(str(r.body["query"]["limit"]), QStringLiteral("1000"));
         QCOMPARE(str(r.body["query"]["page"]), QStringLiteral("2"));
     }
@@ -221,8 +301,8 @@ private Q_SLOTS:
         const QString dir = qEnvironmentVariable("ZORVI_TEST_DATA") + QStringLiteral("/foreign/");
         foreign.setCertificateFiles(dir + "server.pem", dir + "server.key");
         QVERIFY(foreign.start(0, -1));
-        QVERIFY(!failureOf(ApiService::getApi(foreign.url() + "/test/echo")).isEmpty());
-        QVERIFY(failureOf(ApiService::putApi(foreign.url() + "/test/echo")).startsWith("transport: "));
+        QVERIFY(!failureOf(session.api().get(foreign.url() + "/test/echo")).isEmpty());
+        QVERIFY(failureOf(session.api().put(foreign.url() + "/test/echo")).startsWith("transport: "));
         QVERIFY(foreign.requests().isEmpty());
     }
 
@@ -230,9 +310,9 @@ private Q_SLOTS:
     {
         qputenv("ZORVI_CERTIFICATE", "/nonexistent/server.pem");
         AppSettings::reload();
-        ApiService::init(auth.tokens(), session);
-        QVERIFY(ApiService::trustedCertificates().isEmpty());
-        QVERIFY(!failureOf(ApiService::getApi(bo->url(QStringLiteral("/test/echo")))).isEmpty());
+        startRestClient(session, auth.tokens());
+        QVERIFY(session.api().trust().certificates().isEmpty());
+        QVERIFY(!failureOf(session.api().get(bo->url(QStringLiteral("/test/echo")))).isEmpty());
         QVERIFY(bo->backOffice().requests().isEmpty());
     }
 
@@ -244,10 +324,10 @@ private Q_SLOTS:
         qputenv("ZORVI_CONNECT_TIMEOUT_MS", "300");
         AppSettings::reload();
         const QString url = QStringLiteral("https://127.0.0.1:%1/test/echo").arg(silent.serverPort());
-        QCOMPARE(failureOf(ApiService::getApi(url)), QStringLiteral("Exception: Connection TimeOut"));
-        QCOMPARE(failureOf(ApiService::postApi(url, Json::object())), QStringLiteral("Exception: Connection TimeOut"));
+        QCOMPARE(failureOf(session.api().get(url)), QStringLiteral("Exception: Connection TimeOut"));
+        QCOMPARE(failureOf(session.api().post(url, Json::object())), QStringLiteral("Exception: Connection TimeOut"));
         try {
-            await(ApiService::putApi(url));
+            await(session.api().put(url));
             QFAIL("update should fail");
         } catch (const TransportException &e) {
             QCOMPARE(e.kind(), TransportException::Kind::ConnectTimeout);
@@ -259,7 +339,7 @@ private Q_SLOTS:
         qputenv("ZORVI_REPLY_TIMEOUT_MS", "400");
         AppSettings::reload();
         bo->backOffice().failNext(QStringLiteral("POST"), QStringLiteral("/test/echo"), {.kind = BackOffice::Fault::Kind::Stall});
-        const QString failure = failureOf(ApiService::postApi(bo->url(QStringLiteral("/test/echo")), Json::object()));
+        const QString failure = failureOf(session.api().post(bo->url(QStringLiteral("/test/echo")), Json::object()));
         QCOMPARE(failure, QStringLiteral("Exception: Receive TimeOut"));
     }
 
@@ -267,10 +347,10 @@ private Q_SLOTS:
     {
         // The transport resends once on a closed connection, so every attempt is dropped.
         bo->backOffice().failNext(QStringLiteral("POST"), QStringLiteral("/test/echo"), {.kind = BackOffice::Fault::Kind::Drop}, 5);
-        QVERIFY(!failureOf(ApiService::postApi(bo->url(QStringLiteral("/test/echo")), Json::object())).isEmpty());
+        QVERIFY(!failureOf(session.api().post(bo->url(QStringLiteral("/test/echo")), Json::object())).isEmpty());
 
         bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/test/echo"), {.kind = BackOffice::Fault::Kind::Malformed, .status = 200});
-        const ApiReply r = await(ApiService::getApi(bo->url(QStringLiteral("/test/echo"))));
+        const ApiReply r = await(session.api().get(bo->url(QStringLiteral("/test/echo"))));
         QCOMPARE(r.status, 200);
         QVERIFY(!r.bodyIsJson);
         QVERIFY(r.body->is_null());
@@ -287,10 +367,10 @@ private Q_SLOTS:
         qputenv("ZORVI_CONNECT_TIMEOUT_MS", "2000");
         AppSettings::reload();
         const QString url = QStringLiteral("https://127.0.0.1:%1/test/echo").arg(relay.serverPort());
-        QCOMPARE(failureOf(ApiService::postApi(url, Json::object())), QStringLiteral("Exception: Connection TimeOut"));
+        QCOMPARE(failureOf(session.api().post(url, Json::object())), QStringLiteral("Exception: Connection TimeOut"));
         // A call kept waiting on the stalled connection would time out too.
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(failureOf(ApiService::postApi(url, Json{{"n", i}})), QString());
+            QCOMPARE(failureOf(session.api().post(url, Json{{"n", i}})), QString());
         QCOMPARE(bo->backOffice().requestsTo(QStringLiteral("/test/echo")).size(), 3);
     }
 
@@ -307,15 +387,15 @@ private Q_SLOTS:
         QFETCH(bool, keptConnection);
         await(auth.setToken(bo->backOffice().issueToken(1)));
         if (keptConnection)
-            QCOMPARE(await(ApiService::getApi(bo->url(QStringLiteral("/test/echo")))).status, 200);
+            QCOMPARE(await(session.api().get(bo->url(QStringLiteral("/test/echo")))).status, 200);
         const QString shift = QStringLiteral("/app/shift");
         bo->backOffice().failNext(QString(), shift, {.kind = BackOffice::Fault::Kind::Drop}, 5);
-        QVERIFY(!failureOf(ApiService::postApi(bo->url(shift), Json{{"open_cash", 100}})).isEmpty());
-        QVERIFY(failureOf(ApiService::putApi(bo->url(shift), Json{{"open_cash", 100}})).startsWith("transport: "));
+        QVERIFY(!failureOf(session.api().post(bo->url(shift), Json{{"open_cash", 100}})).isEmpty());
+        QVERIFY(failureOf(session.api().put(bo->url(shift), Json{{"open_cash", 100}})).startsWith("transport: "));
         QTest::qWait(200); // a re-send would be on its way by now
         QCOMPARE(bo->backOffice().requestsTo(shift).size(), 2);
         // The client is not stuck afterwards.
-        QCOMPARE(await(ApiService::getApi(bo->url(QStringLiteral("/test/echo")))).status, 200);
+        QCOMPARE(await(session.api().get(bo->url(QStringLiteral("/test/echo")))).status, 200);
     }
 
     // A strict back office refuses any other language than "ar" and "en".
@@ -334,7 +414,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(QString, header);
         session.language = language;
-        const ApiReply r = await(ApiService::getApi(bo->url(QStringLiteral("/test/echo"))));
+        const ApiReply r = await(session.api().get(bo->url(QStringLiteral("/test/echo"))));
         QCOMPARE(str(r.body["headers"]["lang"]), header);
     }
     void programLanguageIsArabicOrEnglish_data()
@@ -363,8 +443,8 @@ private Q_SLOTS:
         QTcpServer plain;
         QVERIFY(plain.listen(QHostAddress::LocalHost));
         const QString url = QStringLiteral("http://127.0.0.1:%1/test/echo").arg(plain.serverPort());
-        QCOMPARE(failureOf(ApiService::getApi(url)), QStringLiteral("Exception: Only https addresses are called"));
-        QVERIFY(failureOf(ApiService::putApi(url)).startsWith("transport: "));
+        QCOMPARE(failureOf(session.api().get(url)), QStringLiteral("Exception: Only https addresses are called"));
+        QVERIFY(failureOf(session.api().put(url)).startsWith("transport: "));
         QTest::qWait(100);
         QVERIFY(!plain.hasPendingConnections());
 
@@ -383,9 +463,9 @@ private Q_SLOTS:
         qunsetenv("ZORVI_SETTINGS");
         AppSettings::reload();
         QVERIFY(AppSettings::current().certificatePath().isEmpty());
-        ApiService::init(auth.tokens(), session);
-        QVERIFY(ApiService::trustedCertificates().isEmpty());
-        QVERIFY(!failureOf(ApiService::getApi(bo->url(QStringLiteral("/test/echo")))).isEmpty());
+        startRestClient(session, auth.tokens());
+        QVERIFY(session.api().trust().certificates().isEmpty());
+        QVERIFY(!failureOf(session.api().get(bo->url(QStringLiteral("/test/echo")))).isEmpty());
         QVERIFY(bo->backOffice().requests().isEmpty());
     }
 
@@ -399,12 +479,13 @@ private Q_SLOTS:
         {
             static int of(const QObject *o) { return (o->*(&Handlers::receivers))(SIGNAL(destroyed(QObject *))); }
         };
+        ApiClient client;
         Session mine;
         const int none = Handlers::of(mine.context());
         for (int i = 0; i < 5; ++i)
-            ApiService::init(auth.tokens(), mine);
+            client.start(auth.tokens(), mine);
         QCOMPARE(Handlers::of(mine.context()), none + 1);
-        ApiService::init(auth.tokens(), session);
+        client.start(auth.tokens(), session);
         QCOMPARE(Handlers::of(mine.context()), none);
     }
 
@@ -414,7 +495,7 @@ private Q_SLOTS:
         for (const QString &text : {QStringLiteral("100%25"), QStringLiteral("a+b c"), QStringLiteral("50%"),
                                     QStringLiteral("x&y=z")})
             ApiService::addLiteralQueryItem(q, QStringLiteral("code"), text);
-        const ApiReply r = await(ApiService::getApi(bo->url(QStringLiteral("/test/echo")), q));
+        const ApiReply r = await(session.api().get(bo->url(QStringLiteral("/test/echo")), q));
         const auto sent = bo->backOffice().requestsTo(QStringLiteral("/test/echo")).last().query;
         QCOMPARE(sent.allQueryItemValues(QStringLiteral("code"), QUrl::FullyDecoded),
                  (QStringList{"100%25", "a+b c", "50%", "x&y=z"}));

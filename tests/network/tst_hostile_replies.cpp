@@ -121,7 +121,7 @@ int runVersionCheckThenClose(int argc, char **argv)
     startRestClient(session);
     QWidget window;
     window.show();
-    VersionCheck::checkVersion(&window, true);
+    VersionCheck::checkVersion(session.api(), &window, true);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &window, [&window] { window.close(); });
     return app.exec();
@@ -144,10 +144,15 @@ class TestHostileReplies : public QObject
 {
     Q_OBJECT
     std::unique_ptr<BackOfficeFixture> bo;
-    Session session; // the client's, once the test starts it again
+    Session session; // whose client the calls go through
 
 private Q_SLOTS:
-    void init() { bo = std::make_unique<BackOfficeFixture>(); }
+    void init()
+    {
+        bo = std::make_unique<BackOfficeFixture>();
+        startRestClient(session);
+        NetworkImageCache::instance().setTrust(session.api().trust());
+    }
     void cleanup()
     {
         bo.reset();
@@ -246,13 +251,13 @@ private Q_SLOTS:
         QVERIFY(body.size() > 2 * 1000 * 1000);
         bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(body));
         UiWatch watch;
-        const auto call = ApiService::getApi(ApiPaths::version());
+        const auto call = session.api().get(ApiPaths::version());
         QTRY_VERIFY_WITH_TIMEOUT(!bo->backOffice().requestsTo(QStringLiteral("/app/version")).isEmpty(), 30000);
         watch.restart();
         QCOMPARE(failureOf(call), QStringLiteral("The reply is not readable: an object in it has more than 10000 members."));
         qInfo() << "latest tick" << watch.latestTickMs() << "ms, CPU" << watch.latestTickCpuMs() << "ms";
         QVERIFY2(watch.latestTickCpuMs() < 1000, qPrintable(QString::number(watch.latestTickCpuMs())));
-        QCOMPARE(await(ApiService::getApi(ApiPaths::version())).status, 200);
+        QCOMPARE(await(session.api().get(ApiPaths::version())).status, 200);
     }
 
     void deepRepliesAreRefused_data()
@@ -267,15 +272,15 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(body));
-        QVERIFY(failureOf(ApiService::getApi(ApiPaths::version())).contains(QStringLiteral("nested deeper than 64")));
+        QVERIFY(failureOf(session.api().get(ApiPaths::version())).contains(QStringLiteral("nested deeper than 64")));
         // The client goes on: the next reply is read.
-        QCOMPARE(await(ApiService::getApi(ApiPaths::version())).status, 200);
+        QCOMPARE(await(session.api().get(ApiPaths::version())).status, 200);
     }
 
     void sixtyFourLevelsAreRead()
     {
         bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(nestedArrays(64)));
-        const ApiReply reply = await(ApiService::getApi(ApiPaths::version()));
+        const ApiReply reply = await(session.api().get(ApiPaths::version()));
         QVERIFY(reply.bodyIsJson);
         QCOMPARE(JsonRead::textForm(reply.body).size(), 128);
     }
@@ -287,11 +292,11 @@ private Q_SLOTS:
     {
         const QByteArray hidden = "{\"name\":\"a\\\"\",\"link\":" + nestedArrays(101) + "}";
         bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(hidden));
-        QVERIFY(failureOf(ApiService::getApi(ApiPaths::version())).contains(QStringLiteral("nested deeper than 64")));
+        QVERIFY(failureOf(session.api().get(ApiPaths::version())).contains(QStringLiteral("nested deeper than 64")));
 
         const QByteArray name = QByteArray(62, '[') + "\"a\\\"[[[\"" + QByteArray(62, ']');
         bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(name));
-        const ApiReply reply = await(ApiService::getApi(ApiPaths::version()));
+        const ApiReply reply = await(session.api().get(ApiPaths::version()));
         QVERIFY(reply.bodyIsJson);
         const Json *inner = &reply.body.get();
         for (int level = 0; level < 62; ++level)
@@ -303,7 +308,7 @@ private Q_SLOTS:
     void versionCheckSurvivesADeepReply()
     {
         bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(deepVersion(100000)));
-        QCOMPARE(await(VersionCheck::checkVersion(nullptr, false)), false);
+        QCOMPARE(await(VersionCheck::checkVersion(session.api(), nullptr, false)), false);
     }
 
     // Over the cap: refused with a clear message, whether the length was
@@ -314,11 +319,11 @@ private Q_SLOTS:
         AppSettings::reload();
         const QByteArray big = "[\"" + QByteArray(1024 * 1024, 'x') + "\"]";
         bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(big));
-        QCOMPARE(failureOf(ApiService::getApi(ApiPaths::version())),
+        QCOMPARE(failureOf(session.api().get(ApiPaths::version())),
                  QStringLiteral("The reply is larger than the limit of 0.25 MB."));
         bo->backOffice().failNext(QStringLiteral("POST"), QStringLiteral("/app/version"), rawReply(big, 422));
-        QVERIFY(failureOf(ApiService::postApi(ApiPaths::version(), Json::object())).contains(QStringLiteral("larger")));
-        QCOMPARE(await(ApiService::getApi(ApiPaths::version())).status, 200);
+        QVERIFY(failureOf(session.api().post(ApiPaths::version(), Json::object())).contains(QStringLiteral("larger")));
+        QCOMPARE(await(session.api().get(ApiPaths::version())).status, 200);
     }
 
     // A picture over its cap is dropped as it arrives; one under it is shown.
@@ -370,7 +375,7 @@ private Q_SLOTS:
         QVERIFY(body.size() > 512 * 1024);
         bo->backOffice().failNext(QStringLiteral("GET"), QStringLiteral("/app/version"), rawReply(body));
         QThread *thread = nullptr;
-        const ApiReply reply = await(ApiService::getApi(ApiPaths::version()).then(QtFuture::Launch::Sync, [&](ApiReply r) {
+        const ApiReply reply = await(session.api().get(ApiPaths::version()).then(QtFuture::Launch::Sync, [&](ApiReply r) {
             thread = QThread::currentThread();
             return r;
         }));
@@ -415,7 +420,7 @@ private Q_SLOTS:
             // from where on only the program's own work is on the thread.
             UiWatch watch;
             qint64 heldAtArrival = 0;
-            const auto call = ApiService::getApi(ApiPaths::version())
+            const auto call = session.api().get(ApiPaths::version())
                                   .then(qApp,
                                         [&](ApiReply r) {
                                             heldAtArrival = liveHeapBytes() / (1024 * 1024);

@@ -58,7 +58,7 @@ class TestInvoiceBookkeeping : public QObject
     // 8.00 cash and 15 of customer 3's points.
     Invoice tableSaleOfShift44()
     {
-        TablesRepository(fx->session.store()).saveTables({Table::fromJson(fx->bo->data(QStringLiteral("tables"))[1])});
+        TablesRepository(fx->session).saveTables({Table::fromJson(fx->bo->data(QStringLiteral("tables"))[1])});
         ShiftsRepository(fx->session).saveSales(Sales{.openCash = 100, .cashSales = 50, .totalSales = 80, .totalCashBox = 150});
         if (!CustomersRepository(fx->session)
                  .saveCustomers({Customer::fromJson(Json{{"id", 3}, {"points", 40}}), Customer::fromJson(Json{{"id", 4}, {"points", 40}})}))
@@ -81,7 +81,7 @@ class TestInvoiceBookkeeping : public QObject
         QCOMPARE(tally.totalSales, tallied ? 103.0 : 80.0);
         QCOMPARE(tally.cashSales, tallied ? 58.0 : 50.0);
         QCOMPARE(tally.totalCashBox, tallied ? 158.0 : 150.0);
-        const TablesRepository tables(fx->session.store());
+        const TablesRepository tables(fx->session);
         QCOMPARE(tables.isOrderPaid(501), booked);
         QCOMPARE(!tables.getCachedTables()->at(0).order, booked);
         QTest::qWait(200);

@@ -87,12 +87,12 @@ private Q_SLOTS:
 
     void tablesAreLoadedAndCached()
     {
-        const QList<Table> tables = await(TablesRepository(fx.session.store()).getTables());
+        const QList<Table> tables = await(TablesRepository(fx.session).getTables());
         QCOMPARE(tables.size(), 3);
         QCOMPARE(tables[1].order->id, 501);
         QCOMPARE(tables[1].order->toPending().counters, QList<double>{2});
         QVERIFY(tables[2].forRent && tables[2].product && tables[2].site);
-        const auto cached = TablesRepository(fx.session.store()).getCachedTables();
+        const auto cached = TablesRepository(fx.session).getCachedTables();
         QVERIFY(cached);
         QCOMPARE(cached->size(), 3);
         JCOMPARE((*cached)[1].toJson(), tables[1].toJson());
@@ -105,28 +105,28 @@ private Q_SLOTS:
     void replyWithoutTablesStoresAnEmptyList()
     {
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-all-tables"), 200, Json{{"status", 1}});
-        QVERIFY(await(TablesRepository(fx.session.store()).getTables()).isEmpty());
+        QVERIFY(await(TablesRepository(fx.session).getTables()).isEmpty());
         QCOMPARE(fx.store.getText(StorageKeys::tables), QStringLiteral("[]"));
-        QVERIFY(!TablesRepository(fx.session.store()).getCachedTables()); // the next start loads again
+        QVERIFY(!TablesRepository(fx.session).getCachedTables()); // the next start loads again
     }
 
     void refusedOrFailedLoadsGiveEmptyLists()
     {
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-all-tables"), 500, Json::object());
-        QVERIFY(await(TablesRepository(fx.session.store()).getTables()).isEmpty());
+        QVERIFY(await(TablesRepository(fx.session).getTables()).isEmpty());
         QVERIFY(!fx.store.getData(StorageKeys::tables).isValid());
         QVERIFY(toasts.isEmpty());
 
         // A refused GET fails the call: the open screen gets the notice...
         QWidget screen;
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-all-tables"), 401, Json::object());
-        QVERIFY(await(TablesRepository(fx.session.store()).getTables(&screen)).isEmpty());
+        QVERIFY(await(TablesRepository(fx.session).getTables(&screen)).isEmpty());
         QCOMPARE(toasts, QStringList{TablesRepository::tablesError});
 
         // ...a screen closed meanwhile does not.
         auto *gone = new QWidget;
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-all-tables"), 401, Json::object());
-        QFuture<QList<Table>> pending = TablesRepository(fx.session.store()).getTables(gone);
+        QFuture<QList<Table>> pending = TablesRepository(fx.session).getTables(gone);
         delete gone;
         QVERIFY(await(pending).isEmpty());
         QCOMPARE(toasts.size(), 1);
@@ -140,41 +140,41 @@ private Q_SLOTS:
     {
         fx.answerNext(QStringLiteral("GET"), QStringLiteral("/api/load-all-tables"), 200,
                       Json{{"tables", Json::array({{{"id", 1}}, {{"id", "two"}}})}});
-        QVERIFY(failureOf(TablesRepository(fx.session.store()).getTables()).contains(QStringLiteral("data format error")));
+        QVERIFY(failureOf(TablesRepository(fx.session).getTables()).contains(QStringLiteral("data format error")));
         QVERIFY(!fx.store.getData(StorageKeys::tables).isValid());
     }
 
     void freeingAndMovingTables()
     {
-        QVERIFY(await(TablesRepository::deleteTable(2)));
+        QVERIFY(await(TablesRepository(fx.session).deleteTable(2)));
         const auto freed = fx->requestsTo(QStringLiteral("/api/menu-tables/empty-table/2"));
         QCOMPARE(freed.size(), 1);
         QCOMPARE(freed[0].method, QStringLiteral("PUT"));
         JCOMPARE(freed[0].json, Json::object());
         QVERIFY(tableJson(2)["order"].is_null());
-        QVERIFY(!await(TablesRepository::deleteTable(99)));
+        QVERIFY(!await(TablesRepository(fx.session).deleteTable(99)));
 
-        QVERIFY(await(TablesRepository::transferTable(TransferTableDTO{3, 1, std::nullopt})));
+        QVERIFY(await(TablesRepository(fx.session).transferTable(TransferTableDTO{3, 1, std::nullopt})));
         const auto moved = fx->requestsTo(QStringLiteral("/api/change-order-table"));
         JCOMPARE(moved[0].json["order_id"], nullptr);
     }
 
     void orderActionsShowTheBackOfficesMessage()
     {
-        QVERIFY(await(OrdersRepo::changeOrderStatusToReady(501)));
+        QVERIFY(await(OrdersRepo::changeOrderStatusToReady(fx.session.api(), 501)));
         JCOMPARE(fx->requestsTo(QStringLiteral("/api/change-invoice-status"))[0].json,
                  (Json{{"id", 501}, {"status", 3}, {"new_status", 10}, {"type", "order"}}));
         QCOMPARE(tableJson(2)["order"]["status"].get<int>(), 10);
-        QVERIFY(await(OrdersRepo::confirmOrder(77)));
+        QVERIFY(await(OrdersRepo::confirmOrder(fx.session.api(), 77)));
         QCOMPARE(toasts, (QStringList{"Order is ready", "Order confirmed"}));
 
         fx.answerNext(QStringLiteral("PUT"), QStringLiteral("/api/cancel-order/77"), 422,
                       Json{{"message", "already delivered"}});
-        QVERIFY(!await(OrdersRepo::cancelOrder(77)));
+        QVERIFY(!await(OrdersRepo::cancelOrder(fx.session.api(), 77)));
         QCOMPARE(toasts.last(), QStringLiteral("already delivered"));
 
         fx.answerNext(QStringLiteral("PUT"), QStringLiteral("/api/confirm-new-menu-order"), 200, Json{{"status", 1}});
-        QVERIFY(!await(OrdersRepo::confirmOrder(77)));
+        QVERIFY(!await(OrdersRepo::confirmOrder(fx.session.api(), 77)));
         QCOMPARE(toasts.size(), 3);
     }
 };

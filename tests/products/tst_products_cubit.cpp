@@ -72,7 +72,7 @@ private Q_SLOTS:
     {
         const QList<Product> stored = records(catalogue(bo.backOffice(), 1500));
         ProductsRepository(bo.session).saveProducts(stored, 1, stored.size());
-        CategoriesRepository(bo.session.store()).saveCategories({Category::fromJson(Json{{"id", 1}, {"en_name", "Drinks"}})}, {});
+        CategoriesRepository(bo.session).saveCategories({Category::fromJson(Json{{"id", 1}, {"en_name", "Drinks"}})}, {});
 
         ProductsCubit cubit{bo.session};
         QStringList states;
@@ -119,7 +119,7 @@ private Q_SLOTS:
     {
         const QList<Product> stored = records(catalogue(bo.backOffice(), 100000));
         ProductsRepository(bo.session).saveProducts(stored, 1, stored.size());
-        CategoriesRepository(bo.session.store()).saveCategories({}, {});
+        CategoriesRepository(bo.session).saveCategories({}, {});
         Online offline(false); // no refresh behind
         ProductsCubit cubit{bo.session};
         await(cubit.init(true), 120000);
@@ -160,7 +160,7 @@ private Q_SLOTS:
         const QList<Product> stored = records(catalogue(bo.backOffice(), 5000));
         for (int page = 0; page < 5; ++page)
             ProductsRepository(bo.session).saveProducts(stored.mid(page * 1000, 1000), page + 1, stored.size());
-        CategoriesRepository(bo.session.store()).saveCategories({Category::fromJson(Json{{"id", 1}, {"en_name", "Drinks"}})}, {});
+        CategoriesRepository(bo.session).saveCategories({Category::fromJson(Json{{"id", 1}, {"en_name", "Drinks"}})}, {});
 
         ProductsCubit cubit{bo.session};
         bool deferred = false;
@@ -390,7 +390,7 @@ private Q_SLOTS:
         QList<Product> first = records(list);
         first.resize(1000);
         ProductsRepository(bo.session).saveProducts(first, 1, 2345);
-        CategoriesRepository(bo.session.store()).saveCategories({}, {});
+        CategoriesRepository(bo.session).saveCategories({}, {});
 
         ProductsCubit cubit{bo.session};
         await(cubit.init(true));

@@ -72,7 +72,7 @@ private Q_SLOTS:
     void bigCatalogueModel()
     {
         storeCatalogue(bo.store, 100000, 10000);
-        CategoriesRepository(bo.session.store()).saveCategories({}, {});
+        CategoriesRepository(bo.session).saveCategories({}, {});
         // Offline: the back office's catalogue does not replace the stored one meanwhile.
         connectivity().handleChange(MyConnectivity::Kind::None);
         ProductsCubit cubit{bo.session};
@@ -108,7 +108,7 @@ private Q_SLOTS:
     void everyProductPinnedIsShownAPageAtATime()
     {
         storeCatalogue(bo.store, 5000, 1);
-        CategoriesRepository(bo.session.store()).saveCategories({}, {});
+        CategoriesRepository(bo.session).saveCategories({}, {});
         connectivity().handleChange(MyConnectivity::Kind::None);
         ProductsCubit cubit{bo.session};
         await(cubit.init(true), 60000);
@@ -132,7 +132,7 @@ private Q_SLOTS:
     void aSearchRedrawsOnlyTheTilesItChanges()
     {
         storeCatalogue(bo.store, 5000, 1000);
-        CategoriesRepository(bo.session.store()).saveCategories({}, {});
+        CategoriesRepository(bo.session).saveCategories({}, {});
         connectivity().handleChange(MyConnectivity::Kind::None);
         ProductsCubit few{bo.session};
         await(few.init(true), 60000);

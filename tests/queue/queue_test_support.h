@@ -113,7 +113,7 @@ public:
         storeFile = QDir(bo.dataDir()).filePath(QStringLiteral("zorvi_store.sqlite"));
         if (!store.init(storeFile))
             qFatal("the local store could not be opened");
-        ApiService::init(auth.tokens(), session);
+        startRestClient(session, auth.tokens());
         await(auth.setToken(bo->issueToken(1)));
         signInStore(store, 7);
         setOnline(true);

@@ -34,7 +34,7 @@ static int runSyncChild(int argc, char **argv)
         return 2;
     Session session(store);
     AuthRepository auth;
-    ApiService::init(auth.tokens(), session);
+    startRestClient(session, auth.tokens());
     await(auth.setToken(qEnvironmentVariable("ZORVI_TEST_TOKEN")));
     InvoiceFeedback feedback;
     feedback.toast = [](const QString &m) { std::printf("notice %s\n", qPrintable(m)); };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/helpers/web_socket_helper/web_socket_helper.h"
+#include "core/network/trust_anchor.h"
 #include "core/model/user_model.h"
 #include "base/app_settings.h"
 #include "realtime_server.h"
@@ -46,7 +47,7 @@ class TestWebSocketHelper : public QObject, StoreFixture // whose store holds th
     void connectStoreSeven()
     {
         storeSession(10, 7);
-        WebSocketHelper::connect(session.store());
+        WebSocketHelper::connect(session.store(), TrustAnchor::fromSettings());
         QTRY_COMPARE(server()->subscriptions(), QStringList{siteChannel});
     }
 
@@ -81,7 +82,7 @@ private Q_SLOTS:
         QFETCH(QString, channel);
         if (signedIn)
             storeSession(siteId, 7);
-        WebSocketHelper::connect(session.store());
+        WebSocketHelper::connect(session.store(), TrustAnchor::fromSettings());
         QTRY_COMPARE(server()->subscriptions(), QStringList{channel});
         QCOMPARE(WebSocketHelper::channel(), channel);
         QCOMPARE(WebSocketHelper::subscriptionFrame(channel),
@@ -198,7 +199,7 @@ private Q_SLOTS:
         WebSocketHelper::listen(QStringLiteral("newMenuOrder-7"), &owner, [&](const Json &) { ++events; });
         QSignalSpy subscribed(server(), &RealtimeServer::subscribed);
         connectStoreSeven();
-        WebSocketHelper::connect(session.store());
+        WebSocketHelper::connect(session.store(), TrustAnchor::fromSettings());
         QTRY_COMPARE(subscribed.count(), 2);
         QTRY_COMPARE(server()->clientCount(), 1);
 
@@ -284,7 +285,7 @@ private Q_SLOTS:
     {
         storeSession(10, 7);
         server()->setDropOnConnect(true);
-        WebSocketHelper::connect(session.store());
+        WebSocketHelper::connect(session.store(), TrustAnchor::fromSettings());
         QTRY_VERIFY(WebSocketHelper::failedAttempts() >= 5);
         QTRY_VERIFY(server()->connectionsAccepted() >= 5);
         // The fifth delay is past the cap of 200 ms: drawn from 100..200 ms.
@@ -304,7 +305,7 @@ private Q_SLOTS:
         AppSettings::reload();
         storeSession(10, 7);
 
-        WebSocketHelper::connect(session.store());
+        WebSocketHelper::connect(session.store(), TrustAnchor::fromSettings());
         QTRY_VERIFY(WebSocketHelper::failedAttempts() >= 2); // refused, and refused again on the retry
         QVERIFY(!WebSocketHelper::isConnected());
         QCOMPARE(foreign.realtime()->clientCount(), 0);

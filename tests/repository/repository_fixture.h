@@ -20,7 +20,7 @@ public:
         session.language = QStringLiteral("en");
         bo = std::make_unique<BackOfficeFixture>();
         await(auth.setToken(bo->backOffice().issueToken(1)));
-        ApiService::init(auth.tokens(), session);
+        startRestClient(session, auth.tokens());
         store.init(storeFile());
     }
     // As start(), with the till's connection up (wired), for the holders

@@ -15,7 +15,7 @@ private Q_SLOTS:
 
     void loadsBothListsAndReadsThemBack()
     {
-        const CategoriesRepository repo{bo.session.store()};
+        const CategoriesRepository repo{bo.session};
         QVERIFY(!repo.getCachedCategories());
         QVERIFY(await(repo.readCachedProductsCategories()).isEmpty());
 
@@ -24,7 +24,7 @@ private Q_SLOTS:
         QCOMPARE(bo->requests()[0].path, QStringLiteral("/app/categories"));
         QCOMPARE(bo->requests()[1].path, QStringLiteral("/app/products-categories"));
 
-        const CategoriesRepository fresh{bo.session.store()};
+        const CategoriesRepository fresh{bo.session};
         const auto categories = fresh.getCachedCategories();
         QVERIFY(categories);
         QCOMPARE(categories->size(), qsizetype(bo->data(QStringLiteral("categories")).size()));
@@ -37,7 +37,7 @@ private Q_SLOTS:
 
     void emptyAndNullReplies()
     {
-        const CategoriesRepository repo{bo.session.store()};
+        const CategoriesRepository repo{bo.session};
         // A null categories body is an empty list and a successful load.
         bo.answerNext(QStringLiteral("GET"), QStringLiteral("/app/categories"), 200, nullptr);
         QVERIFY(await(repo.loadCatalogueStructure()));
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(QString, failure);
         bo.answerNext(QStringLiteral("GET"), path, status, Json::parse(body.toStdString()));
-        const CategoriesRepository repo{bo.session.store()};
+        const CategoriesRepository repo{bo.session};
         if (failure.isEmpty())
             QCOMPARE(await(repo.loadCatalogueStructure()), false);
         else

@@ -46,9 +46,11 @@ private Q_SLOTS:
     // page is not stored, and the request ends as the owner's gone.
     void sessionGoneBeforeItsReply()
     {
+        ApiClient client; // outlives the session, so its reply does arrive
         auto gone = std::make_unique<Session>(bo.store); // over the same store
+        gone->setApi(client);
         const QString token = bo.backOffice().issueToken(1);
-        ApiService::init([token] { return std::optional<QString>(token); }, *gone);
+        startRestClient(*gone, [token] { return std::optional<QString>(token); });
         const QFuture<ProductsPage> page = ProductsRepository(*gone).getProducts(1);
         QVERIFY(!page.isFinished());
         gone.reset();

@@ -49,7 +49,7 @@ public:
         session.language = QStringLiteral("en");
         bo = std::make_unique<BackOfficeFixture>(0);
         await(auth.setToken(bo->backOffice().issueToken(1)));
-        ApiService::init(auth.tokens(), session);
+        startRestClient(session, auth.tokens());
         store.init(QDir(bo->dataDir()).filePath(QStringLiteral("store.sqlite")));
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("en")));
         store.saveMap(UserModel{1, std::nullopt, 10, 7, std::nullopt}.toJson());
@@ -80,7 +80,7 @@ public:
     void start()
     {
         await(tables->init(false));
-        WebSocketHelper::connect(session.store());
+        WebSocketHelper::connect(session.store(), session.api().trust());
         QTRY_COMPARE_WITH_TIMEOUT(server()->subscriptions(), QStringList{channel}, 15000);
     }
 

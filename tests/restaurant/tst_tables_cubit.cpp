@@ -203,7 +203,7 @@ private Q_SLOTS:
         // table is free, here and on the back office; nothing is selected.
         await(tables()->updateTable(*table(2).order));
         QVERIFY(!busy(2) && !table(2).order);
-        QVERIFY(TablesRepository(fx->session.store()).isOrderPaid(501));
+        QVERIFY(TablesRepository(fx->session).isOrderPaid(501));
         QVERIFY(!fx->products->selectedTable());
         QVERIFY(!fx->products->showTables());
         QTRY_COMPARE(fx->backOffice().requestsTo(QStringLiteral("/api/menu-tables/empty-table/2")).size(), 1);

@@ -28,6 +28,7 @@
 #include "ui/screens/home/body/tables/tables_pane.h"
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/menu_order/menu_order.h"
+#include "ui/widgets/network_image_cache.h"
 #include "ui/screens/home/menu_order/order_lines_model.h"
 #include "ui/widgets/app_button.h"
 #include "ui/widgets/app_text.h"
@@ -358,6 +359,7 @@ private Q_SLOTS:
     {
         QList<Product> products = menuOrder(0, "menu").products;
         products[2].image = bo->url() + QStringLiteral("/storage/images/juice.png");
+        NetworkImageCache::instance().setTrust(bo.session.api().trust());
         OrderLinesModel lines(bo.session, products, PriceList::baseKey());
         const QModelIndex juice = lines.index(0, OrderLinesModel::NameColumn);
         QVERIFY(juice.data(Qt::DecorationRole).isNull());

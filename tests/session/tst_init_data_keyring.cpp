@@ -56,7 +56,7 @@ private Q_SLOTS:
         bo = std::make_unique<BackOfficeFixture>();
         store.close();
         QVERIFY(store.init());
-        ApiService::init(auth.tokens(), session);
+        startRestClient(session, auth.tokens());
         session.language = QStringLiteral("en");
         session.setInit(std::nullopt);
         signInAs(1);
@@ -76,6 +76,7 @@ private Q_SLOTS:
     void startupDataGoesToTheHoldersSession()
     {
         Session own{store};
+        startRestClient(own, auth.tokens());
         own.user = session.user;
         PayCubit cubit(own);
         await(cubit.getInitData());

@@ -25,7 +25,7 @@ class TestUserRepository : public QObject, StoreFixture // its session is handed
 
     UserModel signIn(UserRepository &repo)
     {
-        const LoginOutcome out = UserRepository::readLoginReply(await(repo.login({demoEmail, demoPassword})));
+        const LoginOutcome out = UserRepository::readLoginReply(await(UserRepository::login(session.api(), {demoEmail, demoPassword})));
         if (!out.accepted())
             qFatal("demo sign-in refused");
         await(repo.saveSession(*out.session));
@@ -56,7 +56,7 @@ private Q_SLOTS:
         store.close();
         QVERIFY(store.init());
         await(auth.removeToken());
-        ApiService::init(auth.tokens(), session);
+        startRestClient(session, auth.tokens());
         session.language = QStringLiteral("en");
     }
     void cleanup()
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QString got;
         QString message;
         try {
-            const LoginOutcome out = UserRepository::readLoginReply(await(repo.login({demoEmail, password})));
+            const LoginOutcome out = UserRepository::readLoginReply(await(UserRepository::login(session.api(), {demoEmail, password})));
             got = out.accepted() ? QStringLiteral("accepted") : QStringLiteral("refused");
             message = out.refusal;
         } catch (const DataFormatError &e) {
@@ -221,14 +221,14 @@ private Q_SLOTS:
     {
         UserRepository repo(store, &auth);
         signIn(repo);
-        const ApiReply refused = await(repo.changePass({QStringLiteral("new-pass-1"), QStringLiteral("other-pass")}));
+        const ApiReply refused = await(UserRepository::changePass(session.api(), {QStringLiteral("new-pass-1"), QStringLiteral("other-pass")}));
         QCOMPARE(refused.status, 422);
-        const ApiReply done = await(repo.changePass({QStringLiteral("new-pass-1"), QStringLiteral("new-pass-1")}));
+        const ApiReply done = await(UserRepository::changePass(session.api(), {QStringLiteral("new-pass-1"), QStringLiteral("new-pass-1")}));
         QCOMPARE(done.status, 200);
         const auto put = server().requestsTo(QStringLiteral("/api/update-password"));
         QCOMPARE(put.size(), 2);
         QCOMPARE(put.last().method, QStringLiteral("PUT"));
-        const LoginOutcome again = UserRepository::readLoginReply(await(repo.login({demoEmail, QStringLiteral("new-pass-1")})));
+        const LoginOutcome again = UserRepository::readLoginReply(await(UserRepository::login(session.api(), {demoEmail, QStringLiteral("new-pass-1")})));
         QVERIFY(again.accepted());
     }
 
@@ -268,7 +268,7 @@ private Q_SLOTS:
         UserRepository repo(store, &auth);
         QString error;
         try {
-            await(repo.saveUserLogo(address));
+            await(repo.saveUserLogo(address, session.api().trust()));
         } catch (const LogoDownloadError &e) {
             error = QString::fromUtf8(e.what());
         }
@@ -289,8 +289,8 @@ private Q_SLOTS:
     {
         store.saveData(UserRepository::logoKey, QStringLiteral("RUFSTElFUg=="));
         UserRepository repo(store, &auth);
-        await(repo.saveUserLogo(std::nullopt));
-        await(repo.saveUserLogo(QString()));
+        await(repo.saveUserLogo(std::nullopt, session.api().trust()));
+        await(repo.saveUserLogo(QString(), session.api().trust()));
         QCOMPARE(repo.getUserLogo(), QStringLiteral("RUFSTElFUg=="));
         QVERIFY(server().requests().isEmpty());
     }
@@ -303,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(foreign.start(0, -1));
         UserRepository repo(store, &auth);
         QVERIFY_THROWS_EXCEPTION(LogoDownloadError,
-                                 await(repo.saveUserLogo(foreign.url() + QStringLiteral("/storage/logo_black.png"))));
+                                 await(repo.saveUserLogo(foreign.url() + QStringLiteral("/storage/logo_black.png"), session.api().trust())));
         QVERIFY(!repo.getUserLogo());
     }
 
@@ -324,10 +324,10 @@ private Q_SLOTS:
 
         UserRepository repo(store, &auth);
         const QString port = QString::number(other.port());
-        await(repo.saveUserLogo(QStringLiteral("https://localhost:%1/storage/logo_black.png").arg(port)));
+        await(repo.saveUserLogo(QStringLiteral("https://localhost:%1/storage/logo_black.png").arg(port), session.api().trust()));
         QVERIFY(repo.getUserLogo());
         // The same authority does not vouch for the back office's own host.
-        QVERIFY(!ApiService::sslConfigurationFor(QUrl(server().url())).caCertificates().contains(
+        QVERIFY(!session.api().trust().sslConfigurationFor(QUrl(server().url())).caCertificates().contains(
             QSslCertificate::fromPath(certs + QStringLiteral("ca.pem")).value(0)));
     }
 };

@@ -295,6 +295,7 @@ private Q_SLOTS:
     void networkPictures()
     {
         BackOfficeFixture bo;
+        NetworkImageCache::instance().setTrust(TrustAnchor::fromSettings());
         NetworkImageCache::instance().clearMemory();
         const QString address = bo.url("/storage/images/product.png");
 

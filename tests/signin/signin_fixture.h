@@ -44,7 +44,7 @@ public:
         // Also the process's while it lives: the end-to-end walks still read
         // that one.
         Session::install(&session);
-        ApiService::init(auth.tokens(), session);
+        startRestClient(session, auth.tokens());
         AppFonts::load();
         freshProcess();
         ScreenUtil::setWindowSize(QSizeF(ScreenUtil::designWidth, ScreenUtil::designHeight));
@@ -56,7 +56,7 @@ public:
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Feedback::setObserver({});
-        CoreHooks::uninstall();
+        CoreHooks::uninstall(session);
         store.close();
     }
 

@@ -264,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(cubit()->email().isEmpty());
         QVERIFY(cubit()->password().isEmpty());
         QVERIFY(!cubit()->validEmail() && !cubit()->validPass());
-        const ApiReply echo = await(ApiService::getApi(fx->bo.url(QStringLiteral("/test/echo"))));
+        const ApiReply echo = await(fx->session.api().get(fx->bo.url(QStringLiteral("/test/echo"))));
         QCOMPARE(QString::fromStdString(echo.body["headers"]["authorization"].get<std::string>()),
                  QStringLiteral("Bearer null"));
     }

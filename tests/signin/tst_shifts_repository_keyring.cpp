@@ -27,7 +27,7 @@ class TestShiftsRepository : public QObject, StoreFixture
     {
         UserRepository repo(session.store(), &auth);
         const LoginOutcome out =
-            UserRepository::readLoginReply(await(repo.login({"trainee@zorvi.test", "trainee-pass-456"})));
+            UserRepository::readLoginReply(await(UserRepository::login(session.api(), {"trainee@zorvi.test", "trainee-pass-456"})));
         QVERIFY(out.accepted());
         await(repo.saveSession(*out.session));
         session.user = out.session;
@@ -59,7 +59,7 @@ private Q_SLOTS:
         store.close();
         QVERIFY(store.init());
         await(auth.removeToken());
-        ApiService::init(auth.tokens(), session);
+        startRestClient(session, auth.tokens());
         session.user.reset();
         toasts.clear();
         Feedback::setObserver([this](const QString &kind, const QString &text) {

@@ -90,10 +90,12 @@ private Q_SLOTS:
         QFETCH(bool, offered);
         QFETCH(QStringList, afterDownload);
         BackOfficeFixture bo;
+        Session till;
+        startRestClient(till);
         std::function<void()> download;
         Feedback::setObserver([&](const QString &kind, const QString &text) { shown << kind + ":" + text; });
         bo->failNext("GET", "/app/version", {.kind = BackOffice::Fault::Kind::Status, .status = status, .body = Json::parse(body.toStdString())});
-        QCOMPARE(await(VersionCheck::checkVersion(nullptr, true)), offered);
+        QCOMPARE(await(VersionCheck::checkVersion(till.api(), nullptr, true)), offered);
         QCOMPARE(shown, offered ? QStringList{"warningDialog:Hurry up, There is a newer version."} : QStringList{});
         if (!offered)
             return;
@@ -107,10 +109,12 @@ private Q_SLOTS:
     void checkVersionWithoutShowOffersNothing()
     {
         BackOfficeFixture bo;
+        Session till;
+        startRestClient(till);
         bo->failNext("GET", "/app/version", {.kind = BackOffice::Fault::Kind::Status, .status = 200, .body = {{"version", "9.0"}}});
-        QVERIFY(!await(VersionCheck::checkVersion(nullptr, false)));
+        QVERIFY(!await(VersionCheck::checkVersion(till.api(), nullptr, false)));
         bo->failNext("GET", "/app/version", {.kind = BackOffice::Fault::Kind::Drop, .status = 0, .body = {}}, 5);
-        QVERIFY(!await(VersionCheck::checkVersion(nullptr, true)));
+        QVERIFY(!await(VersionCheck::checkVersion(till.api(), nullptr, true)));
         QVERIFY(shown.isEmpty());
     }
 

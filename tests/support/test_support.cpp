@@ -15,9 +15,11 @@
 #include "core/session/session.h"
 #include "base/app_settings.h"
 
-void startRestClient(Session &session)
+void startRestClient(Session &session, ApiClient::TokenProvider tokens)
 {
-    ApiService::init([] { return AuthRepository().getToken(); }, session);
+    if (!tokens)
+        tokens = [] { return AuthRepository().getToken(); };
+    session.api().start(std::move(tokens), session);
 }
 
 void useFreshDataDir(const QString &path)
@@ -49,7 +51,6 @@ BackOfficeFixture::BackOfficeFixture(int realtimePort)
         qputenv("ZORVI_REALTIME_PORT", QByteArray::number(_closedPort->localPort()));
     }
     useFreshDataDir(_dataPath);
-    startRestClient(_session);
 }
 
 BackOfficeFixture::~BackOfficeFixture() = default;

@@ -11,6 +11,7 @@ class QTcpSocket;
 
 #include "awaiting.h"
 #include "back_office.h"
+#include "core/network/api_service.h"
 #include "core/session/session.h"
 
 // Waits on the event loop until the future is finished (or the limit passes,
@@ -30,7 +31,8 @@ T await(QFuture<T> future, int limitMs = -1)
 }
 
 // Runs the fake back office in-process on a free port and points the
-// settings and the REST client at it. Also gives the test its own data folder.
+// settings at it (a test then starts its session's REST client,
+// startRestClient). Also gives the test its own data folder.
 class BackOfficeFixture
 {
 public:
@@ -43,7 +45,6 @@ public:
     const QString &dataDir() const { return _dataPath; }
 
 private:
-    Session _session; // the one the client it starts speaks for, until a test starts it with its own
     std::unique_ptr<BackOffice> _backOffice;
     std::unique_ptr<QTcpSocket> _closedPort; // the realtime port when there is no realtime server
     QTemporaryDir _dataDir;
@@ -53,10 +54,12 @@ private:
 // Points the program's settings at a fresh data folder (no back office).
 void useFreshDataDir(const QString &path);
 
-// Starts the REST client with the settings as they are now (its trust
-// anchor, read from the certificate file they name), the process's token
-// and the caller's session. Again after changing the settings.
-void startRestClient(Session &session);
+// Starts the session's REST client (Session::api: the one the test gave it,
+// else the session's own) with the settings as they are now (its trust
+// anchor, read from the certificate file they name), tokens from `tokens`
+// (none: the process's stored token) and the session's language. Again
+// after changing the settings.
+void startRestClient(Session &session, ApiClient::TokenProvider tokens = {});
 
 // The picture as a PNG file's bytes.
 QByteArray pngBytes(const QImage &image);

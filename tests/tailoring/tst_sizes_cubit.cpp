@@ -30,6 +30,7 @@ struct Holder
 
     Holder()
     {
+        startRestClient(session); // the fixture's back office, with its token
         cubit.setCustomerSource([this] { return cartCustomer; });
         cubit.setNotice([this](const QString &key) { notices << key; });
         cubit.setCloseDialog([this] { ++closed; });

@@ -32,7 +32,7 @@ class TestSizesRepository : public QObject
 {
     Q_OBJECT
     RepositoryFixture bo;
-    SizesRepository repository;
+    SizesRepository repository{bo.session.api()};
 
     const Json *storedSet(qint64 id)
     {

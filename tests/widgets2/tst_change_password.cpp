@@ -65,7 +65,7 @@ private Q_SLOTS:
         bo.start();
         AppLocalizations::setCurrent(AppLocalizationsDelegate::load(QStringLiteral("en")));
         Feedback::setObserver([this](const QString &kind, const QString &text) { shown << qMakePair(kind, text); });
-        screen = std::make_unique<ChangePassword>();
+        screen = std::make_unique<ChangePassword>(bo.session.api());
         screen->resize(760, 420);
         connect(screen->cubit(), &Cubit::stateChanged, this, [this](const QString &s) { states << s; });
         connect(screen.get(), &ChangePassword::returnToSales, this, [this] { ++returns; });

@@ -2,7 +2,6 @@
 #include "base/future_anchor.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPromise>
@@ -36,9 +35,7 @@ struct ApiClient::State
     QNetworkAccessManager *manager = nullptr;
     QHash<QNetworkAccessManager *, int> running;
     QSet<QNetworkAccessManager *> retired;
-    QSslConfiguration ssl;
-    QList<QSslCertificate> anchors;
-    bool trustInstalled = false;         // `ssl` holds the configured anchors
+    TrustAnchor trust;                       // none until start: nothing trusted
     ApiClient::TokenProvider tokens;
     Session *session = nullptr;              // the "lang" header's language
     QMetaObject::Connection sessionGone;     // forgets `session` when it goes
@@ -141,11 +138,6 @@ private:
     QByteArray _data;
     qint64 _pos = 0;
 };
-
-QString hostOf(const QString &address)
-{
-    return QUrl(address).host().toLower();
-}
 
 enum class Timeout { None, Connect, Receive };
 
@@ -291,38 +283,11 @@ QString errorText(const std::exception_ptr &error)
     }
 }
 
-namespace {
-
-ApiClient *installedDefault = nullptr;
-
-} // namespace
-
 ApiClient::ApiClient() : _state(std::make_shared<State>()) {}
 
 ApiClient::~ApiClient()
 {
-    if (installedDefault == this)
-        installedDefault = nullptr;
     _state->closeAll();
-}
-
-ApiClient &ApiClient::processDefault()
-{
-    if (installedDefault)
-        return *installedDefault;
-    static ApiClient *madeOnFirstUse = [] {
-        // Its managers must go before the application object does, or their
-        // teardown runs against a dead event loop.
-        static ApiClient client;
-        qAddPostRoutine([] { client._state->closeAll(); });
-        return &client;
-    }();
-    return *madeOnFirstUse;
-}
-
-void ApiClient::installProcessDefault(ApiClient *client)
-{
-    installedDefault = client;
 }
 
 void ApiClient::setSessionRefusedHandler(std::function<void()> handler)
@@ -348,28 +313,7 @@ void ApiClient::start(TokenProvider tokens, Session &session)
     newManager(c);
 
     // The trust anchor is installed before any request exists.
-    installTrust();
-}
-
-void ApiClient::installTrust()
-{
-    // A missing or unreadable file leaves an empty list: every call then
-    // fails the handshake; nothing falls back to the system's roots.
-    auto &c = *_state;
-    c.anchors.clear();
-    QFile pem(AppSettings::current().certificatePath());
-    if (pem.open(QIODevice::ReadOnly))
-        c.anchors = QSslCertificate::fromData(pem.readAll(), QSsl::Pem);
-    if (c.anchors.isEmpty())
-        qCWarning(lcNetwork).noquote()
-            << (pem.fileName().isEmpty()
-                    ? QStringLiteral("no server certificate is configured (\"certificate\" in the settings or "
-                                     "ZORVI_CERTIFICATE); every call will fail")
-                    : QStringLiteral("no usable server certificate in %1; every call will fail").arg(pem.fileName()));
-    c.ssl = QSslConfiguration::defaultConfiguration();
-    c.ssl.setCaCertificates(c.anchors); // also turns off on-demand loading of system roots
-    c.ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    c.trustInstalled = true;
+    c.trust = TrustAnchor::fromSettings();
 }
 
 bool ApiClient::isStarted() const
@@ -377,59 +321,9 @@ bool ApiClient::isStarted() const
     return _state->manager != nullptr;
 }
 
-QList<QSslCertificate> ApiClient::trustedCertificates() const
+const TrustAnchor &ApiClient::trust() const
 {
-    return _state->anchors;
-}
-
-void ApiService::init(TokenProvider tokens, Session &session)
-{
-    ApiClient::processDefault().start(std::move(tokens), session);
-}
-
-bool ApiService::isInitialised()
-{
-    return ApiClient::processDefault().isStarted();
-}
-
-void ApiService::installTrust()
-{
-    ApiClient::processDefault().installTrust();
-}
-
-QList<QSslCertificate> ApiService::trustedCertificates()
-{
-    return ApiClient::processDefault().trustedCertificates();
-}
-
-QSslConfiguration ApiService::sslConfigurationFor(const QUrl &url)
-{
-    return ApiClient::processDefault().sslConfigurationFor(url);
-}
-
-void ApiService::setSessionRefusedHandler(std::function<void()> handler)
-{
-    ApiClient::processDefault().setSessionRefusedHandler(std::move(handler));
-}
-
-QFuture<ApiReply> ApiService::getApi(const QString &url, const QUrlQuery &params)
-{
-    return ApiClient::processDefault().get(url, params);
-}
-
-QFuture<ApiReply> ApiService::postApi(const QString &url, const Json &body)
-{
-    return ApiClient::processDefault().post(url, body);
-}
-
-QFuture<ApiReply> ApiService::putApi(const QString &url, const Json &body)
-{
-    return ApiClient::processDefault().put(url, body);
-}
-
-QFuture<ApiReply> ApiService::deleteApi(const QString &url)
-{
-    return ApiClient::processDefault().remove(url);
+    return _state->trust;
 }
 
 QString ApiService::headerLanguage(const QString &code)
@@ -459,24 +353,6 @@ void ApiService::addLiteralQueryItem(QUrlQuery &query, const QString &key, const
         return text;
     };
     query.addQueryItem(literal(key), literal(value));
-}
-
-QSslConfiguration ApiClient::sslConfigurationFor(const QUrl &url) const
-{
-    const QString host = url.host().toLower();
-    const AppSettings &settings = AppSettings::current();
-    if (host == hostOf(settings.apiServer) || host == hostOf(settings.webBase)) {
-        if (_state->trustInstalled)
-            return _state->ssl;
-        // No anchor is installed yet: nothing is trusted, never the system's roots.
-        QSslConfiguration none = QSslConfiguration::defaultConfiguration();
-        none.setCaCertificates({});
-        none.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        return none;
-    }
-    QSslConfiguration other = QSslConfiguration::defaultConfiguration();
-    other.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return other;
 }
 
 QFuture<ApiReply> ApiClient::get(const QString &url, const QUrlQuery &params)
@@ -525,7 +401,7 @@ QFuture<ApiReply> ApiClient::send(Verb verb, const QString &address, const QUrlQ
         url.setQuery(merged);
     }
     QNetworkRequest request(url);
-    request.setSslConfiguration(c.ssl);
+    request.setSslConfiguration(c.trust.backOffice());
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Built for this call only: no copy of the token outlives it here.

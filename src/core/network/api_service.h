@@ -2,10 +2,7 @@
 
 #include <QFuture>
 #include <functional>
-#include <QList>
-#include <QSslCertificate>
 #include <QString>
-#include <QSslConfiguration>
 #include <QUrlQuery>
 #include "base/json_value.h"
 #include <memory>
@@ -13,9 +10,9 @@
 
 #include "core/network/api_exception.h"
 #include "core/network/api_reply.h"
+#include "core/network/trust_anchor.h"
 
 class QNetworkAccessManager;
-class QUrl;
 class Session;
 
 // A client of the back office's REST API. Every call carries the bearer
@@ -24,7 +21,8 @@ class Session;
 // Each client holds its own connections, token source, language, trust
 // anchor and refusal handler: two clients in one process (two back offices
 // in a test) never share a connection or a token. The program makes one at
-// start and its session hands it out (`Session::api()`).
+// start and its session hands it out (`Session::api()`); code with no
+// session is handed the client by its caller.
 //
 // Status rules: GET fails on 401 and 403; POST fails on 401; update and
 // delete return every status. GET/POST failures are ApiException ("Connection
@@ -55,9 +53,6 @@ public:
     // Safe to call again (tests start it again after changing settings).
     void start(TokenProvider tokens, Session &session);
     bool isStarted() const;
-    // Loads the trust anchor from the settings' certificate file without
-    // starting the client (start does it too).
-    void installTrust();
 
     QFuture<ApiReply> get(const QString &url, const QUrlQuery &params = {});
     QFuture<ApiReply> post(const QString &url, const Json &body);
@@ -65,23 +60,15 @@ public:
     QFuture<ApiReply> put(const QString &url, const Json &body = Json::object());
     QFuture<ApiReply> remove(const QString &url);
 
-    // The trust anchors loaded by start (empty when the file was missing or broken).
-    QList<QSslCertificate> trustedCertificates() const;
-    // The TLS set-up for a picture or logo address (see ApiService).
-    QSslConfiguration sslConfigurationFor(const QUrl &url) const;
+    // The trust anchor read by start (trusting nothing before, or when the
+    // file was missing or broken): what the realtime channel, the picture
+    // cache and the logo download are given.
+    const TrustAnchor &trust() const;
 
     // Called (on the UI loop, after the call's own failure) whenever the back
     // office answers 401 to a call of this client that carried a token: the
     // session it gave has ended. None: nothing happens beyond the failure.
     void setSessionRefusedHandler(std::function<void()> handler);
-
-    // The process's default client, which the static calls of ApiService
-    // use: the one installed (the program installs its own), else one made
-    // on first use (tests that do not make their own).
-    static ApiClient &processDefault();
-    // Makes `client` the process default (null: back to the one made on
-    // first use). The caller keeps it alive while installed.
-    static void installProcessDefault(ApiClient *client);
 
     struct State;
 
@@ -94,35 +81,11 @@ private:
     std::shared_ptr<State> _state;
 };
 
-// The process default client's calls, for code that has no session to ask
-// for its client (the process-wide list in docs/ARCHITECTURE.md), and the
-// client's pure helpers.
+// The REST client's pure helpers: they read nothing but their arguments and
+// the settings. Calls go through an ApiClient its owner hands out.
 class ApiService
 {
 public:
-    using TokenProvider = ApiClient::TokenProvider;
-    // Starts the process default client (ApiClient::start).
-    static void init(TokenProvider tokens, Session &session);
-    static bool isInitialised();
-    // Loads the default client's trust anchor without starting it: the
-    // customer display fetches the back office's pictures but sends no call.
-    static void installTrust();
-
-    static QFuture<ApiReply> getApi(const QString &url, const QUrlQuery &params = {});
-    static QFuture<ApiReply> postApi(const QString &url, const Json &body);
-    // POST with "_method=put": the back office's update verb.
-    static QFuture<ApiReply> putApi(const QString &url, const Json &body = Json::object());
-    static QFuture<ApiReply> deleteApi(const QString &url);
-
-    // The trust anchors loaded by init (empty when the file was missing or broken).
-    static QList<QSslCertificate> trustedCertificates();
-
-    // The TLS set-up for a picture or logo address: the back office's own
-    // host (the server or web base address) trusts only the configured
-    // anchors; any other https host is checked against the system's roots
-    // and its name, as a browser would.
-    static QSslConfiguration sslConfigurationFor(const QUrl &url);
-
     // Why the configured server address cannot be used, or none: it must be
     // an https address with a host.
     static std::optional<QString> serverAddressProblem();
@@ -133,6 +96,4 @@ public:
 
     // The "lang" header's value for a language code: "ar" or "en" only.
     static QString headerLanguage(const QString &code);
-
-    static void setSessionRefusedHandler(std::function<void()> handler);
 };

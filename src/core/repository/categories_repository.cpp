@@ -7,18 +7,22 @@
 #include "core/network/api_service.h"
 #include "core/repository/local_store.h"
 #include "core/repository/json_cache.h"
+#include "core/session/session.h"
 #include "base/log.h"
 
-CategoriesRepository::CategoriesRepository(LocalStore &store) : _store(&store), _state(std::make_shared<State>()) {}
+CategoriesRepository::CategoriesRepository(Session &session)
+    : _store(&session.store()), _api(&session.api()), _state(std::make_shared<State>())
+{
+}
 
 QFuture<ApiReply> CategoriesRepository::getCategories() const
 {
-    return ApiService::getApi(ApiPaths::url(QStringLiteral("/app/categories")));
+    return _api->get(ApiPaths::url(QStringLiteral("/app/categories")));
 }
 
 QFuture<ApiReply> CategoriesRepository::getProductsCategories() const
 {
-    return ApiService::getApi(ApiPaths::url(QStringLiteral("/app/products-categories")));
+    return _api->get(ApiPaths::url(QStringLiteral("/app/products-categories")));
 }
 
 QFuture<bool> CategoriesRepository::loadCatalogueStructure() const

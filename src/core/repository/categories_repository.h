@@ -9,7 +9,9 @@
 #include "core/model/category_products.h"
 #include "core/network/api_reply.h"
 
+class ApiClient;
 class LocalStore;
+class Session;
 
 // Loads the store's categories and category-product links and keeps them
 // under "categories" and "products_categories". Holds the lists it last
@@ -20,7 +22,8 @@ public:
     static inline const QString categoriesKey = QStringLiteral("categories");
     static inline const QString linksKey = QStringLiteral("products_categories");
 
-    explicit CategoriesRepository(LocalStore &store);
+    // The session's store and REST client.
+    explicit CategoriesRepository(Session &session);
 
     // The replies, whatever their status.
     QFuture<ApiReply> getCategories() const;
@@ -53,5 +56,6 @@ private:
         QList<CategoryProducts> links;
     };
     LocalStore *_store;
+    ApiClient *_api;
     std::shared_ptr<State> _state;
 };

@@ -12,7 +12,10 @@
 #include "core/repository/invoice_sync.h"
 #include "core/repository/sale_lists.h"
 
-CouponCheck::CouponCheck(const LocalStore &store, InvoiceFeedback feedback) : _store(store), _feedback(std::move(feedback)) {}
+CouponCheck::CouponCheck(const LocalStore &store, ApiClient &api, InvoiceFeedback feedback)
+    : _store(store), _api(api), _feedback(std::move(feedback))
+{
+}
 
 QFuture<std::optional<Coupon>> CouponCheck::applyCoupon(const QString &code) const
 {
@@ -36,7 +39,7 @@ QFuture<std::optional<Coupon>> CouponCheck::applyCoupon(const QString &code) con
             feedback.errorDialog(InvoiceSync::errorDialogDefault);
         return std::optional<Coupon>();
     };
-    return ApiService::getApi(ApiPaths::url(checkCodePath), params)
+    return _api.get(ApiPaths::url(checkCodePath), params)
         .then(futureAnchor(),
               [failed, feedback](const ApiReply &reply) {
                   qCDebug(lcNetwork) << "coupon reply:" << reply.status;

@@ -7,9 +7,11 @@
 #include "core/repository/invoice_feedback.h"
 
 struct Coupon;
+class ApiClient;
 class LocalStore;
 
-// The back office's verdict on a coupon code for the signed-in store.
+// The back office's verdict on a coupon code for the signed-in store of
+// `store`, asked through `api`.
 class CouponCheck
 {
 public:
@@ -17,7 +19,7 @@ public:
     static inline const QString couponNeedsConnection = QStringLiteral("couponNeedsConnection");
     static inline const QString couponDiscountInvalid = QStringLiteral("couponDiscountInvalid");
 
-    explicit CouponCheck(const LocalStore &store, InvoiceFeedback feedback = {});
+    CouponCheck(const LocalStore &store, ApiClient &api, InvoiceFeedback feedback = {});
 
     // Asks the back office about a coupon code for the signed-in store and
     // reads the reply as a Coupon whatever its status. None with the notice
@@ -30,5 +32,6 @@ public:
 
 private:
     const LocalStore &_store;
+    ApiClient &_api;
     InvoiceFeedback _feedback;
 };

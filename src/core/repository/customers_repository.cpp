@@ -50,10 +50,10 @@ bool sameCustomer(const Json &held, const CustomerDTO &body)
 // Asks the back office who holds the phone: Done when it is this customer,
 // Refused when it is nobody or another, Stop when the answer proves nothing
 // (not a 200 JSON object: a portal's page, a server error).
-QFuture<Upload> checkTaken(const CustomerDTO &body)
+QFuture<Upload> checkTaken(ApiClient &api, const CustomerDTO &body)
 {
-    return ApiService::postApi(ApiPaths::url(QStringLiteral("/api/check-customer")),
-                               Json{{"phone", body.phone.trimmed().toStdString()}})
+    return api.post(ApiPaths::url(QStringLiteral("/api/check-customer")),
+                    Json{{"phone", body.phone.trimmed().toStdString()}})
         .then([body](const ApiReply &reply) {
             if (reply.status != 200 || !reply.body->is_object())
                 return Upload::Stop;
@@ -67,10 +67,10 @@ QFuture<Upload> checkTaken(const CustomerDTO &body)
 // Posts one kept customer. Only a 2xx with a JSON object uploads it; a
 // refusal (kept in `refusal`) is looked up by phone, since "already taken"
 // may be this very customer; anything else stops the upload with the rest kept.
-QFuture<Upload> uploadOne(const CustomerDTO &body, std::shared_ptr<ApiReply> refusal)
+QFuture<Upload> uploadOne(ApiClient &api, const CustomerDTO &body, std::shared_ptr<ApiReply> refusal)
 {
-    return ApiService::postApi(customersUrl(), body.toJson())
-        .then([body, refusal](const ApiReply &reply) {
+    return api.post(customersUrl(), body.toJson())
+        .then([api = &api, body, refusal](const ApiReply &reply) {
             if (reply.status >= 200 && reply.status < 300 && reply.body->is_object())
                 return QtFuture::makeReadyFuture(Upload::Done);
             if (!refusesRecord(reply)) {
@@ -79,7 +79,7 @@ QFuture<Upload> uploadOne(const CustomerDTO &body, std::shared_ptr<ApiReply> ref
             }
             *refusal = reply;
             if (!body.phone.trimmed().isEmpty())
-                return checkTaken(body);
+                return checkTaken(*api, body);
             return QtFuture::makeReadyFuture(Upload::Refused);
         })
         .unwrap();
@@ -212,7 +212,7 @@ QFuture<QStringList> CustomersRepository::uploadPending() const
         }
         const CustomerDTO body = pending[i];
         auto refusal = std::make_shared<ApiReply>();
-        uploadOne(body, refusal).then(whileAlive(session->context(), [session, next = weakStep.lock(), i, body, uploaded, refusal, refusals](QFuture<Upload> done) {
+        uploadOne(session->api(), body, refusal).then(whileAlive(session->context(), [session, next = weakStep.lock(), i, body, uploaded, refusal, refusals](QFuture<Upload> done) {
             try {
                 switch (done.result()) {
                 case Upload::Done:
@@ -263,9 +263,9 @@ QFuture<CustomersReply> CustomersRepository::getCustomers() const
     const CustomersRepository self = *this;
     auto refusals = std::make_shared<QStringList>();
     return uploadPending()
-        .then([refusals](const QStringList &refused) {
+        .then([api = &_session->api(), refusals](const QStringList &refused) {
             *refusals = refused;
-            return ApiService::getApi(customersUrl());
+            return api->get(customersUrl());
         })
         .unwrap()
         .then([self, refusals](const ApiReply &reply) {

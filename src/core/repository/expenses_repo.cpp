@@ -23,7 +23,7 @@ bool statusIsOne(const Json &body)
 
 QFuture<QList<Supplier>> ExpensesRepo::getSuppliers() const
 {
-    return ApiService::getApi(ApiPaths::url(QStringLiteral("/api/supplier-selection")))
+    return _api->get(ApiPaths::url(QStringLiteral("/api/supplier-selection")))
         .then([](const ApiReply &reply) {
             QList<Supplier> suppliers;
             if (reply.status != 200 || !statusIsOne(reply.body))
@@ -36,7 +36,7 @@ QFuture<bool> ExpensesRepo::addExpenses(const QObject *context, const AddExpense
 {
     // The screen may be gone when the reply arrives; the notice then goes to the main window.
     const QPointer<QObject> ctx(const_cast<QObject *>(context));
-    return ApiService::postApi(ApiPaths::url(QStringLiteral("/app/expenses")), expenses.toJson())
+    return _api->post(ApiPaths::url(QStringLiteral("/app/expenses")), expenses.toJson())
         .then([ctx](QFuture<ApiReply> done) {
             try {
                 const ApiReply reply = done.result();

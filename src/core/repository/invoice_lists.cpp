@@ -51,11 +51,11 @@ QFuture<QList<CreditInvoice>> InvoiceLists::getInvoices(bool credit, const std::
         });
 }
 
-QFuture<std::optional<ApiReply>> InvoiceLists::payCredit(const Json &payment)
+QFuture<std::optional<ApiReply>> InvoiceLists::payCredit(const Json &payment) const
 {
     if (!connectivity().isOnline())
         return QtFuture::makeReadyFuture(std::optional<ApiReply>());
-    return ApiService::postApi(ApiPaths::url(payCreditPath), payment)
+    return _session.api().post(ApiPaths::url(payCreditPath), payment)
         .then(futureAnchor(),
               [](const ApiReply &reply) {
                   qCDebug(lcNetwork) << "credit payment reply:" << reply.status;
@@ -69,7 +69,7 @@ QFuture<std::optional<ApiReply>> InvoiceLists::payCredit(const Json &payment)
 }
 
 QFuture<std::optional<ApiReply>> InvoiceLists::payCredit(const CreditPaymentDTO &payment,
-                                                              const CreditInvoice &invoice)
+                                                              const CreditInvoice &invoice) const
 {
     if (const auto refusal = payment.refusal(invoice))
         return QtFuture::makeExceptionalFuture<std::optional<ApiReply>>(

@@ -14,7 +14,7 @@ struct Init;
 class Session;
 
 // The back office's invoice lists (the shift's, the store's credit) and the
-// payments made against a credit invoice.
+// payments made against a credit invoice, through the session's REST client.
 class InvoiceLists
 {
 public:
@@ -35,11 +35,11 @@ public:
     // POSTs a credit payment (CreditPaymentDTO::toJson) once and gives the
     // reply, whatever its status; none when offline (no request) or when
     // the post got no reply (no connection, time-out, 401).
-    static QFuture<std::optional<ApiReply>> payCredit(const Json &payment);
+    QFuture<std::optional<ApiReply>> payCredit(const Json &payment) const;
     // The same for a payment of the dialog, checked first against what is
     // left on the invoice (CreditPaymentDTO::refusal): a refused payment
     // fails with CreditPaymentRefused and nothing is sent.
-    static QFuture<std::optional<ApiReply>> payCredit(const CreditPaymentDTO &payment, const CreditInvoice &invoice);
+    QFuture<std::optional<ApiReply>> payCredit(const CreditPaymentDTO &payment, const CreditInvoice &invoice) const;
 
 private:
     const Session &_session;

@@ -12,19 +12,19 @@ QFuture<QList<CreditInvoice>> InvoiceRepository::getInvoices(bool credit, const 
     return InvoiceLists(*_session).getInvoices(credit, initData);
 }
 
-QFuture<std::optional<ApiReply>> InvoiceRepository::payCredit(const Json &payment)
+QFuture<std::optional<ApiReply>> InvoiceRepository::payCredit(const Json &payment) const
 {
-    return InvoiceLists::payCredit(payment);
+    return InvoiceLists(*_session).payCredit(payment);
 }
 
-QFuture<std::optional<ApiReply>> InvoiceRepository::payCredit(const CreditPaymentDTO &payment, const CreditInvoice &invoice)
+QFuture<std::optional<ApiReply>> InvoiceRepository::payCredit(const CreditPaymentDTO &payment, const CreditInvoice &invoice) const
 {
-    return InvoiceLists::payCredit(payment, invoice);
+    return InvoiceLists(*_session).payCredit(payment, invoice);
 }
 
 QFuture<std::optional<Coupon>> InvoiceRepository::applyCoupon(const QString &code) const
 {
-    return CouponCheck(_session->store(), _feedback).applyCoupon(code);
+    return CouponCheck(_session->store(), _session->api(), _feedback).applyCoupon(code);
 }
 
 std::optional<qsizetype> InvoiceRepository::clearInvoicesData()

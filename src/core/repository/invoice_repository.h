@@ -155,8 +155,8 @@ public:
 
     // ---- Invoice lists, credit payments (InvoiceLists) and coupons (CouponCheck) ----
     QFuture<QList<CreditInvoice>> getInvoices(bool credit, const std::optional<Init> &initData) const;
-    static QFuture<std::optional<ApiReply>> payCredit(const Json &payment);
-    static QFuture<std::optional<ApiReply>> payCredit(const CreditPaymentDTO &payment, const CreditInvoice &invoice);
+    QFuture<std::optional<ApiReply>> payCredit(const Json &payment) const;
+    QFuture<std::optional<ApiReply>> payCredit(const CreditPaymentDTO &payment, const CreditInvoice &invoice) const;
     QFuture<std::optional<Coupon>> applyCoupon(const QString &code) const;
 
     // Sign-out: removes the invoice number, the suspended carts and today's

@@ -133,7 +133,7 @@ private:
         for (const qint64 id : ids)
             sales.push_back(waitingOf(id)->sale);
         auto self = shared_from_this();
-        ApiService::postApi(ApiPaths::url(InvoiceSync::syncPath), Json{{"invoices", sales}})
+        _session.api().post(ApiPaths::url(InvoiceSync::syncPath), Json{{"invoices", sales}})
             .then(futureAnchor(),
                   [self, ids, last, part](const ApiReply &reply) {
                       try {

@@ -273,7 +273,7 @@ bool OfflineQueue::isBeingSent(const QString &invoiceNo)
 void OfflineQueue::bookPaidSale(Session &session, const Invoice &sale, bool posted)
 {
     if (sale.orderId)
-        TablesRepository(session.store()).closePaidOrder(*sale.orderId, sale.tableId);
+        TablesRepository(session).closePaidOrder(*sale.orderId, sale.tableId);
     if (sale.customerId && sale.points)
         CustomersRepository(session).deductPoints(*sale.customerId, *sale.points);
     // The stored totals are the last signed-in shift's: a sale is not added

@@ -30,21 +30,21 @@ QFuture<bool> reportMessage(QFuture<ApiReply> call)
 
 } // namespace
 
-QFuture<bool> OrdersRepo::changeOrderStatusToReady(qint64 orderId)
+QFuture<bool> OrdersRepo::changeOrderStatusToReady(ApiClient &api, qint64 orderId)
 {
-    return reportMessage(ApiService::putApi(ApiPaths::changeOrderStatus(),
-                                            Json{{"id", orderId}, {"status", 3}, {"new_status", 10}, {"type", "order"}}));
+    return reportMessage(api.put(ApiPaths::changeOrderStatus(),
+                                Json{{"id", orderId}, {"status", 3}, {"new_status", 10}, {"type", "order"}}));
 }
 
-QFuture<bool> OrdersRepo::confirmOrder(qint64 orderId)
+QFuture<bool> OrdersRepo::confirmOrder(ApiClient &api, qint64 orderId)
 {
     AppNavigation::pop();
-    return reportMessage(ApiService::putApi(ApiPaths::confirmOrder(), Json{{"order_id", orderId}}));
+    return reportMessage(api.put(ApiPaths::confirmOrder(), Json{{"order_id", orderId}}));
 }
 
-QFuture<bool> OrdersRepo::cancelOrder(qint64 orderId)
+QFuture<bool> OrdersRepo::cancelOrder(ApiClient &api, qint64 orderId)
 {
     AppNavigation::pop();
     return reportMessage(
-        ApiService::putApi(ApiPaths::cancelOrder(QString::number(orderId)), Json{{"type", "order"}}));
+        api.put(ApiPaths::cancelOrder(QString::number(orderId)), Json{{"type", "order"}}));
 }

@@ -67,6 +67,7 @@ bool sameProduct(const Json &held, const Json &body)
 // proves nothing (not a 200 with a JSON object and a "data" list).
 struct BarcodeLookUp
 {
+    ApiClient *api;
     Json body;
     QList<int> pages;     // still to read, after page 1, when the total is known
     bool forward = false; // no total: page after page until a short one
@@ -77,7 +78,7 @@ QFuture<Upload> readProductPage(std::shared_ptr<BarcodeLookUp> look, int page)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("limit"), QString::number(ProductsRepository::pageSize));
     query.addQueryItem(QStringLiteral("page"), QString::number(page));
-    return ApiService::getApi(ApiPaths::url(QStringLiteral("/app/v2/products")), query)
+    return look->api->get(ApiPaths::url(QStringLiteral("/app/v2/products")), query)
         .then([look, page](const ApiReply &reply) {
             if (reply.status != 200 || !reply.body->is_object())
                 return QtFuture::makeReadyFuture(Upload::Stop);
@@ -107,18 +108,18 @@ QFuture<Upload> readProductPage(std::shared_ptr<BarcodeLookUp> look, int page)
         .unwrap();
 }
 
-QFuture<Upload> checkTaken(const Json &body)
+QFuture<Upload> checkTaken(ApiClient &api, const Json &body)
 {
-    return readProductPage(std::make_shared<BarcodeLookUp>(BarcodeLookUp{body, {}}), 1);
+    return readProductPage(std::make_shared<BarcodeLookUp>(BarcodeLookUp{&api, body, {}}), 1);
 }
 
 // Posts one kept product. Only a 2xx with a JSON object uploads it; a
 // refusal of a product with a barcode is looked up, since "already taken"
 // may be this very product; a 5xx, a portal's page or no reply stops.
-QFuture<Upload> uploadOne(const Json &body, std::shared_ptr<ApiReply> refusal)
+QFuture<Upload> uploadOne(ApiClient &api, const Json &body, std::shared_ptr<ApiReply> refusal)
 {
-    return ApiService::postApi(ApiPaths::url(QStringLiteral("/api/products")), body)
-        .then([body, refusal](const ApiReply &reply) {
+    return api.post(ApiPaths::url(QStringLiteral("/api/products")), body)
+        .then([api = &api, body, refusal](const ApiReply &reply) {
             if (reply.status >= 200 && reply.status < 300 && reply.body->is_object())
                 return QtFuture::makeReadyFuture(Upload::Done);
             if (!refusesRecord(reply)) {
@@ -127,7 +128,7 @@ QFuture<Upload> uploadOne(const Json &body, std::shared_ptr<ApiReply> refusal)
             }
             *refusal = reply;
             if (!textOf(body, "barcode").isEmpty())
-                return checkTaken(body);
+                return checkTaken(*api, body);
             return QtFuture::makeReadyFuture(Upload::Refused);
         })
         .unwrap();
@@ -526,7 +527,7 @@ QFuture<ProductsRepository::PendingUpload> ProductsRepository::uploadPending() c
         }
         const Json body = pending[i];
         auto refusal = std::make_shared<ApiReply>();
-        uploadOne(body, refusal).then(whileAlive(session->context(), [session, next = weakStep.lock(), i, body, refusal, result, finish](QFuture<Upload> done) {
+        uploadOne(session->api(), body, refusal).then(whileAlive(session->context(), [session, next = weakStep.lock(), i, body, refusal, result, finish](QFuture<Upload> done) {
             try {
                 switch (done.result()) {
                 case Upload::Done:

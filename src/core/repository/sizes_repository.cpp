@@ -52,7 +52,7 @@ QFuture<QList<Size>> SizesRepository::getSizes(qint64 customerId) const
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("customer_id"), QString::number(customerId));
-    return ApiService::getApi(ApiPaths::sizes(), query).then([](QFuture<ApiReply> done) {
+    return _api->get(ApiPaths::sizes(), query).then([](QFuture<ApiReply> done) {
         try {
             const ApiReply reply = done.result();
             logReply("measurement sets", reply);
@@ -67,11 +67,11 @@ QFuture<QList<Size>> SizesRepository::getSizes(qint64 customerId) const
 QFuture<bool> SizesRepository::setSizes(const SizeDTO &size, std::optional<qint64> id) const
 {
     if (id)
-        return statusIs200(ApiService::putApi(sizeUrl(*id), size.toJson()), "update measurement set");
-    return statusIs200(ApiService::postApi(ApiPaths::sizes(), size.toJson()), "add measurement set");
+        return statusIs200(_api->put(sizeUrl(*id), size.toJson()), "update measurement set");
+    return statusIs200(_api->post(ApiPaths::sizes(), size.toJson()), "add measurement set");
 }
 
 QFuture<bool> SizesRepository::removeSize(qint64 id) const
 {
-    return statusIs200(ApiService::deleteApi(sizeUrl(id)), "delete measurement set");
+    return statusIs200(_api->remove(sizeUrl(id)), "delete measurement set");
 }

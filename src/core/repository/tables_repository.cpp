@@ -1,7 +1,6 @@
 #include "core/repository/tables_repository.h"
 
 #include <QPointer>
-#include <QPointer>
 
 #include "core/utils/feedback_bridge.h"
 #include "core/network/api_paths.h"
@@ -12,6 +11,9 @@
 #include "base/log.h"
 #include "core/repository/tables_list_reader.h"
 #include "core/model/safe_json.h"
+#include "core/session/session.h"
+
+TablesRepository::TablesRepository(Session &session) : _store(&session.store()), _api(&session.api()) {}
 
 QFuture<QList<Table>> TablesRepository::getTables(QObject *context) const
 {
@@ -24,7 +26,7 @@ QFuture<std::optional<QList<Table>>> TablesRepository::loadTables(QObject *conte
 {
     QPointer<QObject> ctx(context);
     const bool hadContext = context != nullptr;
-    return ApiService::getApi(ApiPaths::tables())
+    return _api->get(ApiPaths::tables())
         .then(QtFuture::Launch::Sync, [self = *this, ctx, hadContext](QFuture<ApiReply> done) -> std::optional<QList<Table>> {
             ApiReply reply;
             try {
@@ -63,14 +65,14 @@ std::optional<QList<Table>> TablesRepository::getCachedTables() const
     return tables;
 }
 
-QFuture<bool> TablesRepository::deleteTable(qint64 tableId)
+QFuture<bool> TablesRepository::deleteTable(qint64 tableId) const
 {
-    return TablesListReader::statusIs200(ApiService::putApi(ApiPaths::deleteTable(tableId), Json::object()));
+    return TablesListReader::statusIs200(_api->put(ApiPaths::deleteTable(tableId), Json::object()));
 }
 
-QFuture<bool> TablesRepository::transferTable(const TransferTableDTO &transfer)
+QFuture<bool> TablesRepository::transferTable(const TransferTableDTO &transfer) const
 {
-    return TablesListReader::statusIs200(ApiService::postApi(ApiPaths::transfer(), transfer.toJson()));
+    return TablesListReader::statusIs200(_api->post(ApiPaths::transfer(), transfer.toJson()));
 }
 
 namespace {

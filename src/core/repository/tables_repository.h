@@ -9,16 +9,18 @@
 
 class QObject;
 
+class ApiClient;
 class LocalStore;
+class Session;
 
 // The store's restaurant tables: loaded from the back office, cached under
-// "tables", freed and moved, in the local store it is given.
+// "tables", freed and moved, in the session's store through its REST client.
 class TablesRepository
 {
 public:
     static inline const QString tablesError = QStringLiteral("tablesError");
 
-    explicit TablesRepository(LocalStore &store) : _store(&store) {}
+    explicit TablesRepository(Session &session);
 
     // The tables of the back office, stored under "tables". A failed call
     // gives an empty list (and the notice "tablesError" while `context` is
@@ -34,9 +36,9 @@ public:
     // Throws DataFormatError when the stored list cannot be read.
     std::optional<QList<Table>> getCachedTables() const;
     // Frees the table on the back office; true on status 200.
-    static QFuture<bool> deleteTable(qint64 tableId);
+    QFuture<bool> deleteTable(qint64 tableId) const;
     // Moves an order to another table; true on status 200.
-    static QFuture<bool> transferTable(const TransferTableDTO &transfer);
+    QFuture<bool> transferTable(const TransferTableDTO &transfer) const;
 
     // Orders this till took payment for: such an order is never offered for
     // payment again, whatever a table list or a pushed order still says.
@@ -55,4 +57,5 @@ public:
 
 private:
     LocalStore *_store;
+    ApiClient *_api;
 };

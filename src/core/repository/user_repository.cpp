@@ -43,14 +43,14 @@ UserRepository::UserRepository(LocalStore &store, AuthRepository *auth) : _store
 
 UserRepository::~UserRepository() = default;
 
-QFuture<ApiReply> UserRepository::login(const LoginDTO &dto)
+QFuture<ApiReply> UserRepository::login(ApiClient &api, const LoginDTO &dto)
 {
-    return ApiService::postApi(ApiPaths::url(QStringLiteral("/app/login")), dto.toJson());
+    return api.post(ApiPaths::url(QStringLiteral("/app/login")), dto.toJson());
 }
 
-QFuture<ApiReply> UserRepository::changePass(const ChangePassDTO &dto)
+QFuture<ApiReply> UserRepository::changePass(ApiClient &api, const ChangePassDTO &dto)
 {
-    return ApiService::putApi(ApiPaths::url(QStringLiteral("/api/update-password")), dto.toJson());
+    return api.put(ApiPaths::url(QStringLiteral("/api/update-password")), dto.toJson());
 }
 
 LoginOutcome UserRepository::readLoginReply(const ApiReply &reply)
@@ -130,7 +130,7 @@ std::optional<QString> UserRepository::getUserLogo() const
     return v.toString();
 }
 
-QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address)
+QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address, const TrustAnchor &trust)
 {
     if (!address || address->trimmed().isEmpty())
         return QtFuture::makeReadyFuture();
@@ -141,7 +141,7 @@ QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address
     QNetworkRequest request(url);
     // The back office's own host through its anchor, any other https host
     // through the system's roots and a host-name check.
-    request.setSslConfiguration(ApiService::sslConfigurationFor(url));
+    request.setSslConfiguration(trust.sslConfigurationFor(url));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setTransferTimeout(AppSettings::current().replyTimeoutMs);

@@ -12,7 +12,9 @@
 #include "core/network/api_reply.h"
 #include "core/utils/bounded_picture.h"
 
+class ApiClient;
 class AuthRepository;
+class TrustAnchor;
 class LocalStore;
 
 // The store logo could not be taken; the earlier logo stays.
@@ -52,9 +54,9 @@ public:
     ~UserRepository();
 
     // POST "/app/login"; the caller judges the reply (readLoginReply).
-    static QFuture<ApiReply> login(const LoginDTO &dto);
+    static QFuture<ApiReply> login(ApiClient &api, const LoginDTO &dto);
     // Update call "/api/update-password"; the caller judges the reply.
-    static QFuture<ApiReply> changePass(const ChangePassDTO &dto);
+    static QFuture<ApiReply> changePass(ApiClient &api, const ChangePassDTO &dto);
 
     // Status 300 or more, or a body "status" equal to the number 0, is a
     // refusal. A 2xx body that is not a session with a token and a user
@@ -83,7 +85,7 @@ public:
     // maxLogoBytes) and stores its Base64 under "user_logo"
     // only when a 2xx reply carries a picture; otherwise fails with
     // LogoDownloadError and the earlier logo stays. No address: nothing changes.
-    QFuture<void> saveUserLogo(const std::optional<QString> &address);
+    QFuture<void> saveUserLogo(const std::optional<QString> &address, const TrustAnchor &trust);
     std::optional<QString> getUserLogo() const;
 
 private:

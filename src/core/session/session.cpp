@@ -34,7 +34,11 @@ void Session::install(Session *session)
 
 ApiClient &Session::api() const
 {
-    return _api ? *_api : ApiClient::processDefault();
+    if (_api)
+        return *_api;
+    if (!_ownApi)
+        _ownApi = std::make_unique<ApiClient>();
+    return *_ownApi;
 }
 
 std::optional<qint64> Session::userId() const

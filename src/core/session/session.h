@@ -70,7 +70,8 @@ public:
     SessionRuns &runs() { return _runs; }
 
     // The REST client the session's calls go through: the one the program
-    // gave it (setApi), else the process default (ApiClient::processDefault).
+    // gave it (setApi), else one of the session's own (a test's session;
+    // not started until the test starts it).
     ApiClient &api() const;
     // The caller keeps `client` alive while the session uses it.
     void setApi(ApiClient &client) { _api = &client; }
@@ -91,6 +92,7 @@ private:
     SessionRuns _runs;
     LocalStore *_store;
     ApiClient *_api = nullptr;
+    mutable std::unique_ptr<ApiClient> _ownApi; // made when first asked for
     SystemClock _systemClock;
     const Clock *_clock = &_systemClock;
 };

@@ -51,10 +51,10 @@ QString runningVersion()
     return packageInfo.version.isEmpty() ? QStringLiteral(ZORVI_VERSION) : packageInfo.version;
 }
 
-QFuture<bool> checkVersion(const QObject *context, bool show)
+QFuture<bool> checkVersion(ApiClient &api, const QObject *context, bool show)
 {
     QPointer<QObject> ctx(const_cast<QObject *>(context));
-    return ApiService::getApi(ApiPaths::version())
+    return api.get(ApiPaths::version())
         .then(QtFuture::Launch::Sync,
               [ctx, show](QFuture<ApiReply> f) {
                   const ApiReply reply = f.result();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+class ApiClient;
 class QObject;
 
 // The client's version against the newest one the back office offers.
@@ -22,10 +23,10 @@ bool isNewer(const QString &candidate, const QString &running);
 // The version of this program.
 QString runningVersion();
 
-// GET "/app/version". When the offered version is newer than the running one
+// GET "/app/version" through `api`. When the offered version is newer than the running one
 // and `show` is set, offers the download in a warning dialog whose
 // "Download" button opens the reply's "link" (https only). Failures are
 // logged; nothing is shown for them. Gives whether the download was offered.
-QFuture<bool> checkVersion(const QObject *context, bool show = true);
+QFuture<bool> checkVersion(ApiClient &api, const QObject *context, bool show = true);
 
 } // namespace VersionCheck

@@ -10,6 +10,7 @@
 #include "ui/helper/context_widget.h"
 #include "ui/helper/navigator.h"
 #include "ui/helper/sound.h"
+#include "ui/widgets/network_image_cache.h"
 
 namespace CoreHooks {
 
@@ -23,14 +24,16 @@ void install(Session &session)
         .dismissKeyboard = [](const QObject *context) { dismissKeyboard(contextWidget(context)); },
     });
     session.api().setSessionRefusedHandler([s = &session] { LoginCubit::sessionEnded(*s); });
+    NetworkImageCache::instance().setTrust(session.api().trust());
     SoundPlayer::instance().setSoundsSwitch([s = &session] { return SettingsRepository(s->store()).getSound(); });
 }
 
-void uninstall()
+void uninstall(Session &session)
 {
     Feedback::setScreens(nullptr);
     AppNavigation::install({});
-    ApiService::setSessionRefusedHandler({});
+    session.api().setSessionRefusedHandler({});
+    NetworkImageCache::instance().setTrust(TrustAnchor());
     SoundPlayer::instance().setSoundsSwitch({});
 }
 

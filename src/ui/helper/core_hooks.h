@@ -6,10 +6,11 @@
 // (Feedback::setScreens). The main window installs them at start-up; tests
 // that show screens install them in their fixtures, and remove them after.
 // A session the back office ends is ended on `session`, which stays
-// installed until uninstall.
+// installed until uninstall(session); the pictures trust its client's
+// anchor (read when the client was started) until then.
 class Session;
 
 namespace CoreHooks {
 void install(Session &session);
-void uninstall();
+void uninstall(Session &session);
 } // namespace CoreHooks

@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "core/utils/bounded_picture.h"
-#include "core/network/api_service.h"
 #include "base/app_settings.h"
 #include "base/log.h"
 #include "base/future_anchor.h"
@@ -100,7 +99,7 @@ void NetworkImageCache::fetch(const QUrl &url, QObject *receiver, Callback done)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
     request.setTransferTimeout(AppSettings::current().replyTimeoutMs);
-    request.setSslConfiguration(ApiService::sslConfigurationFor(url));
+    request.setSslConfiguration(_trust.sslConfigurationFor(url));
     QNetworkReply *reply = _network->get(request);
     // A picture over the cap is dropped as its bytes arrive, never kept.
     const qint64 cap = AppSettings::current().maxPictureBytes;

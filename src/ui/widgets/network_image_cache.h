@@ -10,14 +10,16 @@
 #include <functional>
 #include <optional>
 
+#include "core/network/trust_anchor.h"
+
 class QNetworkAccessManager;
 class QNetworkDiskCache;
 class QNetworkReply;
 
 // Pictures from the back office (products, categories, logos), always
 // fetched through a disk cache in the data folder and a small memory cache.
-// Only https addresses are fetched, trusting the same certificate as the
-// REST client; anything else fails at once. A picture is judged from its
+// Only https addresses are fetched, the back office's host trusting only
+// the anchor it was given (the REST client's); anything else fails at once. A picture is judged from its
 // header (bytes, pixels, shape: PictureBounds) and decoded on a worker.
 class NetworkImageCache : public QObject
 {
@@ -26,6 +28,10 @@ public:
     using Callback = std::function<void(const QImage &image)>;
 
     static NetworkImageCache &instance();
+
+    // Whom the back office's host is trusted by from the next fetch on;
+    // until set, nothing (its pictures fail).
+    void setTrust(const TrustAnchor &trust) { _trust = trust; }
 
     // Calls `done` on the UI event loop with the picture, or with a null
     // image when it cannot be had. Nothing is called once `receiver` is gone.
@@ -56,6 +62,7 @@ private:
     };
 
     QNetworkAccessManager *_network;
+    TrustAnchor _trust;
     QNetworkDiskCache *_disk = nullptr;
     QString _diskDirectory;
     QCache<QString, QImage> _memory;

@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "core/model/safe_json.h"
-#include "core/network/api_service.h"
+#include "core/network/trust_anchor.h"
 #include "core/repository/user_repository.h"
 #include "base/app_settings.h"
 #include "base/log.h"
@@ -40,12 +40,13 @@ public:
         return *channel;
     }
 
-    void open(const QUrl &url, const QString &channel, std::optional<qint64> storeId)
+    void open(const QUrl &url, const TrustAnchor &trust, const QString &channel, std::optional<qint64> storeId)
     {
         ++_generation; // events accepted for an earlier session are not delivered
         _reopen.stop();
         _failures = 0;
         _url = url;
+        _trust = trust;
         _channel = channel;
         _storeId = storeId;
         _wanted = true;
@@ -120,10 +121,7 @@ private:
         _socket->setMaxAllowedIncomingFrameSize(quint64(cap));
         // Only the back office's own certificate is trusted, as for the REST
         // client; setting the list also stops on-demand use of system roots.
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        ssl.setCaCertificates(ApiService::trustedCertificates());
-        ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        _socket->setSslConfiguration(ssl);
+        _socket->setSslConfiguration(_trust.backOffice());
 
         QWebSocket *socket = _socket;
         QObject::connect(socket, &QWebSocket::connected, this, [this] {
@@ -300,6 +298,7 @@ private:
 
     QPointer<QWebSocket> _socket;
     QUrl _url;
+    TrustAnchor _trust;
     QString _channel;
     std::optional<qint64> _storeId;
     bool _wanted = false;
@@ -319,7 +318,7 @@ private:
 
 } // namespace
 
-void WebSocketHelper::connect(LocalStore &store)
+void WebSocketHelper::connect(LocalStore &store, const TrustAnchor &trust)
 {
     const AppSettings &settings = AppSettings::current();
     const QUrl url(QStringLiteral("wss://") + settings.realtimeHost + QLatin1Char(':')
@@ -332,7 +331,7 @@ void WebSocketHelper::connect(LocalStore &store)
         qCWarning(lcNetwork) << "realtime channel: the stored session cannot be read:" << e.what();
     }
     const QString site = user && user->siteId ? QString::number(*user->siteId) : QStringLiteral("null");
-    RealtimeChannel::instance().open(url, QStringLiteral("pos-channel-") + site,
+    RealtimeChannel::instance().open(url, trust, QStringLiteral("pos-channel-") + site,
                                      user ? user->storeId : std::nullopt);
 }
 

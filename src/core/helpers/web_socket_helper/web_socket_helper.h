@@ -8,6 +8,7 @@
 #include <optional>
 
 class LocalStore;
+class TrustAnchor;
 
 // The client of the back office's realtime channel (Pusher protocol over
 // wss). It subscribes to the store site's channel and hands the back office's
@@ -28,8 +29,9 @@ public:
     // Opens the channel to "wss://HOST:PORT/app/KEY" of the settings and
     // subscribes to "pos-channel-<site id of the stored user, or null>" once
     // connected. Closes a channel that an earlier call opened. Returns
-    // without waiting for the connection.
-    static void connect(LocalStore &store);
+    // without waiting for the connection. The back office's certificate is
+    // trusted through `trust` (the REST client's), nothing else.
+    static void connect(LocalStore &store, const TrustAnchor &trust);
     // Sends the subscription for the channel now when connected, else as
     // soon as the connection is up (also after every reconnection). The
     // channel becomes the one whose frames are accepted.

@@ -12,7 +12,7 @@
 #include "ui/screens/home/drawer_screens/widgets/password.h"
 #include "ui/screens/home/drawer_screens/widgets/tmp.h"
 
-ChangePassword::ChangePassword(QWidget *parent) : BuildableWidget(parent), _cubit(new ChangePassCubit(this))
+ChangePassword::ChangePassword(ApiClient &api, QWidget *parent) : BuildableWidget(parent), _cubit(new ChangePassCubit(api, this))
 {
     _old = new Password(QStringLiteral("old_password"), &_cubit->oldPasswordKey, _cubit->oldPasswordController());
     _new = new Password(QStringLiteral("new_password"), &_cubit->newPasswordKey, _cubit->newPasswordController());

@@ -2,6 +2,7 @@
 
 #include "ui/helper/rebuild.h"
 
+class ApiClient;
 class ChangePassCubit;
 class Password;
 class Temp;
@@ -14,7 +15,8 @@ class ChangePassword : public BuildableWidget
 {
     Q_OBJECT
 public:
-    explicit ChangePassword(QWidget *parent = nullptr);
+    // The change goes through `api`.
+    explicit ChangePassword(ApiClient &api, QWidget *parent = nullptr);
     ~ChangePassword() override;
 
     ChangePassCubit *cubit() const { return _cubit; }

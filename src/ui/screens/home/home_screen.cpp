@@ -25,6 +25,7 @@
 #include "core/helpers/invoice/print_warm_up.h"
 #include "core/helpers/web_socket_helper/web_socket_helper.h"
 #include "core/repository/settings_repository.h"
+#include "core/network/api_service.h"
 #include "core/session/session.h"
 #include "base/log.h"
 #include "core/utils/multi_window_service.h"
@@ -103,7 +104,7 @@ HomeScreen::~HomeScreen()
 void HomeScreen::openingSteps()
 {
     // Nothing here is awaited: the cashier can sell at once.
-    VersionCheck::checkVersion(this, true);
+    VersionCheck::checkVersion(_session.api(), this, true);
     bool display = false;
     try {
         display = SettingsRepository(_session.store()).customerPOV();
@@ -112,7 +113,7 @@ void HomeScreen::openingSteps()
     }
     if (display)
         MultiWindowService::createWindow();
-    WebSocketHelper::connect(_session.store());
+    WebSocketHelper::connect(_session.store(), _session.api().trust());
     // The first customer's receipt waits for no font, encoder or browser start.
     PrintWarmUp::start(PrintersCubit::getPaper(_session.store()), ReceiptData::ofSession(_session));
 }
@@ -249,7 +250,7 @@ QWidget *HomeScreen::bodyScreen(int index)
         screen = new InvoiceSettingsScreen(_bodies);
         break;
     case DrawerCubit::changePasswordScreen: {
-        auto *form = new ChangePassword(_bodies);
+        auto *form = new ChangePassword(_session.api(), _bodies);
         connect(form, &ChangePassword::returnToSales, this, [this] {
             _holders->drawerCubit()->changeScreen(DrawerCubit::homeBodyScreen, 0);
         });

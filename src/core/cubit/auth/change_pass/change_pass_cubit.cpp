@@ -25,8 +25,8 @@ std::optional<QString> messageOf(const ApiReply &reply)
 
 } // namespace
 
-ChangePassCubit::ChangePassCubit(QObject *parent)
-    : Cubit(QStringLiteral("ChangePassCubit"), ChangePassState::initial, parent),
+ChangePassCubit::ChangePassCubit(ApiClient &api, QObject *parent)
+    : Cubit(QStringLiteral("ChangePassCubit"), ChangePassState::initial, parent), _api(api),
       _old(new TextEditingController(this)), _new(new TextEditingController(this)),
       _conf(new TextEditingController(this))
 {
@@ -67,7 +67,7 @@ QFuture<bool> ChangePassCubit::changePass(QWidget *context)
     const ChangePassDTO dto{_new->text(), _conf->text()};
     QFuture<ApiReply> sent;
     try {
-        sent = UserRepository::changePass(dto);
+        sent = UserRepository::changePass(_api, dto);
     } catch (...) {
         sent = QtFuture::makeExceptionalFuture<ApiReply>(std::current_exception());
     }

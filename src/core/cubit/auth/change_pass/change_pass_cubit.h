@@ -7,17 +7,19 @@
 #include "core/utils/form_key.h"
 #include "core/utils/text_editing_controller.h"
 
+class ApiClient;
 class QWidget;
 
 // The password change of the signed-in cashier: the three fields' texts and
 // forms, their validation and the request. States: "ChangeLoading", then
 // "ChangeFailed" or "ChangeSuccess"; a save that fails validation emits
 // nothing. The old password is checked for length only and never sent.
+// The change goes through the REST client it is given.
 class ChangePassCubit : public Cubit
 {
     Q_OBJECT
 public:
-    explicit ChangePassCubit(QObject *parent = nullptr);
+    explicit ChangePassCubit(ApiClient &api, QObject *parent = nullptr);
 
     FormKey oldPasswordKey;
     FormKey newPasswordKey;
@@ -42,6 +44,7 @@ public:
     static std::pair<bool, QString> readReply(const ApiReply &reply);
 
 private:
+    ApiClient &_api;
     TextEditingController *_old;
     TextEditingController *_new;
     TextEditingController *_conf;

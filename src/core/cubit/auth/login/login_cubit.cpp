@@ -171,7 +171,7 @@ QFuture<bool> LoginCubit::login(QWidget *context, const LoginDTO &dto)
     };
 
     Session *held = &_session; // outlives every holder
-    UserRepository::login(dto).then(QtFuture::Launch::Sync, whileAlive(this, [held, self, ctx, done, failed](QFuture<ApiReply> posted) {
+    UserRepository::login(_session.api(), dto).then(QtFuture::Launch::Sync, whileAlive(this, [held, self, ctx, done, failed](QFuture<ApiReply> posted) {
         LoginOutcome outcome;
         int status = 0;
         try {

@@ -59,7 +59,7 @@ QFuture<void> CreditInvoicePayment::payCredit(const QWidget *context, const Cred
         _paying = false;
         _host.announce(QStringLiteral("PayCreditError"));
     };
-    return InvoiceRepository::payCredit(payment, invoice)
+    return InvoiceRepository(_session).payCredit(payment, invoice)
         .then(futureAnchor(), whileAlive(&_pay,
               [this, where, fail](const std::optional<ApiReply> &reply) {
                   if (!reply || reply->status != 200) {

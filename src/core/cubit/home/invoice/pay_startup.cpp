@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "core/model/customer_pov_model.h"
+#include "core/network/api_service.h"
 #include "core/network/api_exception.h"
 #include "core/helpers/failure_message.h"
 #include "core/network/my_connectivity.h"
@@ -74,7 +75,7 @@ QFuture<void> PayStartup::fetchInitData(std::optional<Init> fallback)
         }
         // A logo that cannot be fetched keeps the earlier one; it does not
         // undo the start-up data.
-        UserRepository(_session.store()).saveUserLogo(logoAddress).then(futureAnchor(), whileAlive(&_pay, [finish](QFuture<void> logo) {
+        UserRepository(_session.store()).saveUserLogo(logoAddress, _session.api().trust()).then(futureAnchor(), whileAlive(&_pay, [finish](QFuture<void> logo) {
             try {
                 logo.waitForFinished();
             } catch (const std::exception &e) {

@@ -23,7 +23,7 @@ int SizesCubit::pictureCount(int partType)
 }
 
 SizesCubit::SizesCubit(Session &session, QObject *parent)
-    : Cubit(QStringLiteral("SizesCubit"), QStringLiteral("SizesInitial"), parent), _session(session)
+    : Cubit(QStringLiteral("SizesCubit"), QStringLiteral("SizesInitial"), parent), _session(session), _repository(session.api())
 {
 }
 

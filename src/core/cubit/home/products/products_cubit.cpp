@@ -35,7 +35,7 @@ QString failureText(const std::exception_ptr &error)
 
 ProductsCubit::ProductsCubit(Session &session, QObject *parent)
     : Cubit(QStringLiteral("ProductsCubit"), QStringLiteral("ProductsInitial"), parent), _session(session),
-      _productsRepository(session), _categoriesRepository(session.store()), _searcher(new SearchWorker(this)),
+      _productsRepository(session), _categoriesRepository(session), _searcher(new SearchWorker(this)),
       _views(_catalogue, _categories, _productsCategories, _searcher, [this](const QString &state) { emitState(state); })
 {
     connect(_searcher, &SearchWorker::ranked, this, [this](const QString &query, const QList<qsizetype> &positions) {

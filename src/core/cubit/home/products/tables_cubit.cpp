@@ -66,7 +66,7 @@ bool paid(const TablesRepository &repository, const std::optional<Order> &order)
 } // namespace
 
 TablesCubit::TablesCubit(Session &session, ProductsCubit *products, QObject *parent)
-    : Cubit(QStringLiteral("TablesCubit"), QStringLiteral("TablesInitial"), parent), _session(session), _repository(session.store()), _products(products)
+    : Cubit(QStringLiteral("TablesCubit"), QStringLiteral("TablesInitial"), parent), _session(session), _repository(session), _products(products)
 {
 }
 
@@ -287,7 +287,7 @@ void TablesCubit::deleteTable(const std::optional<Table> &table, bool sync)
         _repository.saveTables(_tables);
     }
     if (sync && target && target->id) {
-        TablesRepository::deleteTable(*target->id).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
+        _repository.deleteTable(*target->id).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
             qCWarning(lcNetwork) << "the table could not be freed on the back office:" << e.what();
         });
     }
@@ -324,7 +324,7 @@ QFuture<void> TablesCubit::transferTable(const QWidget *context, const Table &ta
                   transfer.tableId = *to->id;
                   transfer.oldTableId = *old.id;
                   transfer.orderId = old.order ? old.order->id : std::nullopt;
-                  TablesRepository::transferTable(transfer).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
+                  _repository.transferTable(transfer).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
                       qCWarning(lcNetwork) << "the table move could not be sent:" << e.what();
                   });
                   // The cart serving the moved order serves it at its new table.
@@ -408,7 +408,7 @@ void TablesCubit::freeTablesOf(qint64 orderId, std::optional<qint64> tableId, bo
         t.availability = JsonNumber::integer(0);
         changed = true;
         if (t.id && onBackOffice) {
-            TablesRepository::deleteTable(*t.id).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
+            _repository.deleteTable(*t.id).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([](const std::exception &e) {
                 qCWarning(lcNetwork) << "the table could not be freed on the back office:" << e.what();
             });
         }

@@ -270,13 +270,14 @@ QWidget *MenuOrder::actions()
     const bool fromMenu = _order.comingFrom == QStringLiteral("menu");
     const std::optional<qint64> id = _order.id;
     if (fromMenu && _order.status && _order.status->value() == 11) {
-        add(QStringLiteral("cancel_order"), AppColors::red(), [id] {
+        ApiClient *api = &_session.api();
+        add(QStringLiteral("cancel_order"), AppColors::red(), [id, api] {
             if (id)
-                OrdersRepo::cancelOrder(*id);
+                OrdersRepo::cancelOrder(*api, *id);
         });
-        add(QStringLiteral("confirm_order"), AppColors::green(), [id] {
+        add(QStringLiteral("confirm_order"), AppColors::green(), [id, api] {
             if (id)
-                OrdersRepo::confirmOrder(*id);
+                OrdersRepo::confirmOrder(*api, *id);
         });
     }
     add(QStringLiteral("update_order"), AppColors::green(), [this] {

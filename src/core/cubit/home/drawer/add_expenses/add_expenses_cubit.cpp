@@ -88,7 +88,7 @@ QFuture<void> AddExpensesCubit::init(const QWidget *context)
     Q_UNUSED(context)
     _payments = {newRow(*this, _session.init(), QString())};
 
-    return ExpensesRepo().getSuppliers().then(futureAnchor(), whileAlive(this, [this](QFuture<QList<Supplier>> done) {
+    return ExpensesRepo(_session.api()).getSuppliers().then(futureAnchor(), whileAlive(this, [this](QFuture<QList<Supplier>> done) {
         if (isClosed())
             return;
         try {
@@ -373,7 +373,7 @@ QFuture<bool> AddExpensesCubit::addExpenses(const QWidget *context)
 
     const QPointer<QWidget> screen(const_cast<QWidget *>(context));
     const bool hadScreen = context != nullptr;
-    return ExpensesRepo().addExpenses(context, voucher).then(futureAnchor(), whileAlive(this, [this, screen, hadScreen](bool added) {
+    return ExpensesRepo(_session.api()).addExpenses(context, voucher).then(futureAnchor(), whileAlive(this, [this, screen, hadScreen](bool added) {
         if (isClosed())
             return added;
         _saving = false;

@@ -68,7 +68,7 @@ AddProductCubit::AddProductCubit(Session &session, QObject *parent)
 QFuture<void> AddProductCubit::init()
 {
     try {
-        _categories = CategoriesRepository(_session.store()).getCachedCategories().value_or(QList<Category>());
+        _categories = CategoriesRepository(_session).getCachedCategories().value_or(QList<Category>());
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the cached categories cannot be read:" << e.what();
         _categories.clear();

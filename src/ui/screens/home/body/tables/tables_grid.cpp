@@ -64,7 +64,7 @@ void TablesGrid::act(int row, const QPoint &pos)
     switch (TableCardDelegate::actionAt(visualRect(_model->index(row)), table, layoutDirection(), pos)) {
     case TableCardDelegate::Action::Ready:
         if (table.order && table.order->id)
-            OrdersRepo::changeOrderStatusToReady(*table.order->id).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([] {
+            OrdersRepo::changeOrderStatusToReady(_session.api(), *table.order->id).then(QtFuture::Launch::Sync, [](bool) {}).onFailed([] {
                 qCWarning(lcNetwork) << "the order could not be marked ready";
             });
         break;

@@ -35,7 +35,7 @@ PrintersScreen::PrintersScreen(PrintersCubit *printers, Session &session, QWidge
 {
     setObjectName(QStringLiteral("printersScreen"));
     try {
-        _categories = CategoriesRepository(_store).getCachedCategories().value_or(QList<Category>{});
+        _categories = CategoriesRepository(session).getCachedCategories().value_or(QList<Category>{});
     } catch (const std::exception &e) {
         qCWarning(lcPrinting) << "cached categories unreadable:" << e.what();
     }
