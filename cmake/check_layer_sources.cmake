@@ -6,6 +6,9 @@
 #    anonymous namespace, static, or a namespace-scope constant) or the same
 #    macro: CI's build compiles a library's units in batches, where such a
 #    pair is a redefinition, while the plain build compiles each unit alone.
+#  - a class with Q_OBJECT or Q_GADGET is declared in a header with a unit of
+#    its name: CI's build runs moc on that header alone and compiles its
+#    output after the unit, while the plain build's moc finds it anywhere;
 #  - no include that FORBIDDEN rules out: pairs "<folder>=<folder>", the
 #    sources under the first (a path under src/) include nothing of the
 #    second, for folders of one library that stand one on the other.
@@ -18,6 +21,17 @@ set(faults "")
 set(seen_keys "")
 foreach(source IN LISTS sources)
   file(READ "${source}" text)
+  if(text MATCHES "\n[ \t]*(Q_OBJECT|Q_GADGET)[ \t]*\n")
+    set(meta "${CMAKE_MATCH_1}")
+    string(REGEX REPLACE "\\.(cpp|h)$" "" stem "${source}")
+    if(source MATCHES "\\.cpp$")
+      string(APPEND faults "${source}: ${meta} in a unit: declare the class in ${stem}.h "
+             "(CI's build runs moc on headers only)\n")
+    elseif(NOT "${stem}.cpp" IN_LIST sources)
+      string(APPEND faults "${source}: ${meta} in a header with no unit ${stem}.cpp "
+             "(CI's build runs moc on a unit's header, and compiles it after the unit)\n")
+    endif()
+  endif()
   # List-safe lines: CMake's list separator and brackets replaced.
   string(REPLACE ";" "<sc>" text "${text}")
   string(REPLACE "[" "<lb>" text "${text}")

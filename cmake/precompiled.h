@@ -3,6 +3,8 @@
 // headers belong here: a project header would make every unit rebuild when
 // it changes. Units still include what they use. No application header:
 // QGuiApplication and QApplication redefine qApp for every unit that sees them.
+// No widget header either: the layers below the holders link no Widgets; the
+// holders' header adds them (ZORVI_WIDGET_PCH_HEADERS) for the layers above.
 #pragma once
 
 #include <algorithm>
@@ -37,10 +39,5 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QLineEdit>
-#include <QtWidgets/QVBoxLayout>
-#include <QtWidgets/QWidget>
 
 #include <nlohmann/json.hpp>

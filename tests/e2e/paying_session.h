@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "awaiting.h"
 #include "pos_session.h"
 #include "terminal_simulator.h"
 
@@ -110,16 +111,17 @@ public:
         [&] { QVERIFY2(!tag.barcode.isEmpty(), qPrintable(barcode + " is not in the reckoner's table")); }();
         expected.add(tag);
         [&] { ACT(scan(barcode)); }();
-        [&] { QTRY_COMPARE(shownLineCount(), before + 1); }();
-        [&] { QTRY_COMPARE(shownSummary(), summaryOf(expected.figures())); }();
+        [&] { QVERIFY(waitUntil([&] { return shownLineCount() == before + 1; }, "shownLineCount() == before + 1")); }();
+        [&] { QVERIFY(waitUntil([&] { return shownSummary() == summaryOf(expected.figures()); },
+                                "shownSummary() == summaryOf(expected.figures())")); }();
         return expected.total();
     }
     // The n-th sale posted and the cart emptied for the next (with the
     // default customer again).
     void awaitSaved(qsizetype n)
     {
-        QTRY_COMPARE(posts().size(), n);
-        QTRY_VERIFY(cartShownEmpty());
+        QVERIFY(waitUntil([&] { return posts().size() == n; }, "posts().size() == n"));
+        QVERIFY(waitUntil([&] { return cartShownEmpty(); }, "cartShownEmpty()"));
         expected = reckoner::Cart();
     }
     // F6 (card first) or F7 (cash first) opens quick pay; once its
@@ -127,9 +129,10 @@ public:
     void openQuickPay(bool cashFirst)
     {
         ACT(pressToPay(cashFirst ? Qt::Key_F7 : Qt::Key_F6));
-        QTRY_VERIFY(openDialog<QuickPayBody>());
-        QTRY_VERIFY(field("receivedField"));
-        QTRY_VERIFY(focused() && openDialog<QuickPayBody>()->isAncestorOf(focused()));
+        QVERIFY(waitUntil([&] { return openDialog<QuickPayBody>(); }, "openDialog<QuickPayBody>()"));
+        QVERIFY(waitUntil([&] { return field("receivedField"); }, "field(\"receivedField\")"));
+        QVERIFY(waitUntil([&] { return focused() && openDialog<QuickPayBody>()->isAncestorOf(focused()); },
+                          "focused() && openDialog<QuickPayBody>()->isAncestorOf(focused())"));
     }
     // F10: finish without printing.
     void finishQuickPay() { ACT(press(Qt::Key_F10)); }
@@ -142,8 +145,8 @@ public:
     void openPayDialog()
     {
         ACT(pressToPay(Qt::Key_F8));
-        QTRY_VERIFY(dialogNamed("payDialogBody"));
-        QTRY_VERIFY(payDialog());
+        QVERIFY(waitUntil([&] { return dialogNamed("payDialogBody"); }, "dialogNamed(\"payDialogBody\")"));
+        QVERIFY(waitUntil([&] { return payDialog(); }, "payDialog()"));
     }
     // The pay dialog's checkout button.
     void checkout() { ACT(click(tr("pay"), QAccessible::Button)); }
@@ -152,9 +155,10 @@ public:
     void cancelPrinters()
     {
         // It opens after checkout ends: until then the only "Cancel" is the pay bar's.
-        QTRY_VERIFY(openDialog<Printers>());
+        QVERIFY(waitUntil([&] { return openDialog<Printers>(); }, "openDialog<Printers>()"));
         ACT(click(tr("cancel"), QAccessible::Button));
-        QTRY_VERIFY2(!openDialog<DialogFrame>(), qPrintable(openDialogs()));
+        QVERIFY2(waitUntil([&] { return !openDialog<DialogFrame>(); },
+                           "!openDialog<DialogFrame>()"), qPrintable(openDialogs()));
     }
 };
 

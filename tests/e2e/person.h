@@ -6,8 +6,6 @@
 #include <QWidget>
 #include <functional>
 
-#include "untimed_try.h"
-
 class QAbstractItemView;
 class QModelIndex;
 

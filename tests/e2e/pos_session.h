@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "../signin/signin_fixture.h"
+#include "awaiting.h"
 #include "person.h"
 #include "printed_receipt.h"
 #include "reckoner.h"
@@ -263,7 +264,10 @@ public:
     }
     // Every text on screen lies inside the window (once the window has
     // settled after a change of size, language or theme).
-    void nothingClipped() const { QTRY_COMPARE(clippedText(), QString()); }
+    void nothingClipped() const
+    {
+        QVERIFY(waitUntil([&] { return clippedText().isEmpty(); }, "no text clipped"));
+    }
     // Every dialog on the screen has slid in and none is on its way out.
     bool dialogsAtRest() const
     {
@@ -279,7 +283,7 @@ public:
         if (dir.isEmpty())
             return;
         QDir().mkpath(QString::fromLocal8Bit(dir));
-        QTRY_VERIFY(dialogsAtRest());
+        QVERIFY(waitUntil([&] { return dialogsAtRest(); }, "dialogsAtRest()"));
         QCoreApplication::processEvents();
         QVERIFY(fx->app->window()->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png"));
     }
@@ -348,11 +352,11 @@ public:
     {
         const QString shown = customerName(englishName);
         QVERIFY2(!shown.isEmpty(), qPrintable("no customer " + englishName));
-        QTRY_VERIFY(!shownCustomer().isEmpty());
+        QVERIFY(waitUntil([&] { return !shownCustomer().isEmpty(); }, "!shownCustomer().isEmpty()"));
         ACT(click(shownCustomer()));
         ACT(type(englishName.left(4)));
         ACT(clickItem(shown));
-        QTRY_COMPARE(shownCustomer(), shown);
+        QVERIFY(waitUntil([&] { return shownCustomer() == shown; }, "shownCustomer() == shown"));
         expected.customerRate(reckoner::customerRate(englishName));
     }
 
@@ -377,13 +381,13 @@ public:
     {
         waiting->clear();
         drawerEntry(QStringLiteral("offlineInvoices"));
-        QTRY_VERIFY(openDialog<InvoiceScreen>());
-        QTRY_VERIFY(dialogsAtRest());
+        QVERIFY(waitUntil([&] { return openDialog<InvoiceScreen>(); }, "openDialog<InvoiceScreen>()"));
+        QVERIFY(waitUntil([&] { return dialogsAtRest(); }, "dialogsAtRest()"));
         for (const QStringList &row : listedInvoices())
             if (row.value(InvoiceListModel::Status) == tr(QStringLiteral("waitingUpload")))
                 *waiting << row;
         ACT(press(Qt::Key_Escape));
-        QTRY_VERIFY(!openDialog<DialogFrame>());
+        QVERIFY(waitUntil([&] { return !openDialog<DialogFrame>(); }, "!openDialog<DialogFrame>()"));
     }
     // The number of the one sale waiting that is not among `known`, once
     // the list shows it at `amount`; empty when there is none such.
@@ -442,7 +446,8 @@ public:
     void openProfileMenu(const QString &language)
     {
         ACT(click(language == QLatin1String("ar") ? QStringLiteral("أمين الصندوق") : QStringLiteral("Demo Cashier")));
-        QTRY_VERIFY2(sees(tr("change_password")), "the profile menu did not open");
+        QVERIFY2(waitUntil([&] { return sees(tr("change_password")); },
+                           "sees(tr(\"change_password\"))"), "the profile menu did not open");
     }
 
     // Signs out from the profile menu, once the question before it counts
@@ -452,18 +457,21 @@ public:
     {
         openProfileMenu(shownLanguage);
         ACT(click(tr("logout")));
-        QTRY_VERIFY(sees(tr("signOutConfirm").arg(QString::number(parked), QString::number(queued))));
+        QVERIFY(waitUntil([&] { return sees(tr("signOutConfirm").arg(QString::number(parked), QString::number(queued))); },
+                          "sees(tr(\"signOutConfirm\").arg(QString::number(parked), QString::number(queued)))"));
         ACT(click(tr("yes"), QAccessible::Button));
-        QTRY_COMPARE(fx->routes(), QStringList{"/LoginScreen"});
+        QVERIFY(waitUntil([&] { return fx->routes() == QStringList{"/LoginScreen"}; },
+                          "fx->routes() == QStringList{\"/LoginScreen\"}"));
     }
 
     // Opens the drawer with its app-bar button and clicks the entry of that locale key.
     void drawerEntry(const QString &key)
     {
         ACT(click(tr("openMenu")));
-        QTRY_VERIFY(home()->drawer() && home()->drawer()->isOpen());
+        QVERIFY(waitUntil([&] { return home()->drawer() && home()->drawer()->isOpen(); },
+                          "home()->drawer() && home()->drawer()->isOpen()"));
         ACT(click(tr(key), QAccessible::Button));
-        QTRY_VERIFY(!home()->drawer()->isOpen());
+        QVERIFY(waitUntil([&] { return !home()->drawer()->isOpen(); }, "!home()->drawer()->isOpen()"));
     }
 
     // Signs in through the form, opens the shift through its dialog when the
@@ -478,16 +486,17 @@ public:
         if (opensShift) {
             ACT(fill(tr("open_box_amount"), "150"));
             ACT(click(tr("open"), QAccessible::Button));
-            QTRY_VERIFY(!find<OpenShiftDialog>());
+            QVERIFY(waitUntil([&] { return !find<OpenShiftDialog>(); }, "!find<OpenShiftDialog>()"));
         }
         // Home is the page. A notice the till gives as it opens (refused
         // records found at start) may already stand over it, sooner or later
         // than this check looks: the test that expects one reads it.
-        QTRY_VERIFY2(homeIsThePage(), qPrintable(fx->routes().join(", ") + " | " + openDialogs()));
+        QVERIFY2(waitUntil([&] { return homeIsThePage(); },
+                           "homeIsThePage()"), qPrintable(fx->routes().join(", ") + " | " + openDialogs()));
         QVERIFY(openShiftAtBackOffice());
         QVERIFY(!asksForShift());
-        QTRY_VERIFY(catalogueShown());
-        QTRY_VERIFY(!shownCustomer().isEmpty());
+        QVERIFY(waitUntil([&] { return catalogueShown(); }, "catalogueShown()"));
+        QVERIFY(waitUntil([&] { return !shownCustomer().isEmpty(); }, "!shownCustomer().isEmpty()"));
     }
 
     // Turns a switch of the settings screen (its title's locale key) to `on`
@@ -498,15 +507,16 @@ public:
     {
         drawerEntry(QStringLiteral("appSettings"));
         AppSettingsScreen *settings = nullptr;
-        QTRY_VERIFY((settings = qobject_cast<AppSettingsScreen *>(home()->currentBody())) && settings->isVisible());
+        QVERIFY(waitUntil([&] { return (settings = qobject_cast<AppSettingsScreen *>(home()->currentBody())) && settings->isVisible(); },
+                          "(settings = qobject_cast<AppSettingsScreen *>(home()->currentBody())) && settings->isVisible()"));
         AppSwitch *toggle = settings->switchOf(key);
         QVERIFY2(toggle, qPrintable("no switch " + key));
-        QTRY_VERIFY(toggle->isVisible());
+        QVERIFY(waitUntil([&] { return toggle->isVisible(); }, "toggle->isVisible()"));
         if (toggle->isChecked() != on)
             ACT(click(tr(key), QAccessible::Button));
-        QTRY_COMPARE(toggle->isChecked(), on);
+        QVERIFY(waitUntil([&] { return toggle->isChecked() == on; }, "toggle->isChecked() == on"));
         drawerEntry(QStringLiteral("homePage"));
-        QTRY_VERIFY(panel() && panel()->isVisible());
+        QVERIFY(waitUntil([&] { return panel() && panel()->isVisible(); }, "panel() && panel()->isVisible()"));
     }
 
     // Chooses the receipt paper on the settings screen as the list shows it
@@ -516,35 +526,38 @@ public:
     {
         drawerEntry(QStringLiteral("appSettings"));
         AppSettingsScreen *settings = nullptr;
-        QTRY_VERIFY((settings = qobject_cast<AppSettingsScreen *>(home()->currentBody())) && settings->isVisible());
+        QVERIFY(waitUntil([&] { return (settings = qobject_cast<AppSettingsScreen *>(home()->currentBody())) && settings->isVisible(); },
+                          "(settings = qobject_cast<AppSettingsScreen *>(home()->currentBody())) && settings->isVisible()"));
         PaperSizeSwitch *paper = settings->findChild<PaperSizeSwitch *>();
         QVERIFY(paper);
         QComboBox *combo = paper->dropdown()->combo();
         const QString shown = QChar(0x200E) + size; // the label reads left to right in Arabic too
-        QTRY_VERIFY(combo->isVisible());
+        QVERIFY(waitUntil([&] { return combo->isVisible(); }, "combo->isVisible()"));
         if (before)
             *before = combo->currentText().mid(1);
         if (combo->currentText() != shown) {
             ACT(clickAt(combo, combo->rect().center()));
             ACT(clickItem(shown));
         }
-        QTRY_COMPARE(combo->currentText(), shown);
+        QVERIFY(waitUntil([&] { return combo->currentText() == shown; }, "combo->currentText() == shown"));
         drawerEntry(QStringLiteral("homePage"));
-        QTRY_VERIFY(panel() && panel()->isVisible());
+        QVERIFY(waitUntil([&] { return panel() && panel()->isVisible(); }, "panel() && panel()->isVisible()"));
     }
     // Adds a network printer on the printers screen (its address and port
     // typed, then "+"), and goes back to the sales view.
     void addNetworkPrinter(const QString &address, quint16 port)
     {
         drawerEntry(QStringLiteral("printers"));
-        QTRY_VERIFY(find<PrintersScreen>() && find<PrintersScreen>()->isVisible());
+        QVERIFY(waitUntil([&] { return find<PrintersScreen>() && find<PrintersScreen>()->isVisible(); },
+                          "find<PrintersScreen>() && find<PrintersScreen>()->isVisible()"));
         ACT(fill(tr("printerAddress"), address));
         ACT(fill(tr("printerPort"), QString::number(port)));
         ACT(click(QStringLiteral("+"), QAccessible::Button));
         // The fields empty once it is listed.
-        QTRY_VERIFY(qobject_cast<QLineEdit *>(input(tr("printerAddress"))) && qobject_cast<QLineEdit *>(input(tr("printerAddress")))->text().isEmpty());
+        QVERIFY(waitUntil([&] { return qobject_cast<QLineEdit *>(input(tr("printerAddress"))) && qobject_cast<QLineEdit *>(input(tr("printerAddress")))->text().isEmpty(); },
+                          "qobject_cast<QLineEdit *>(input(tr(\"printerAddress\"))) && qobject_cast<QLineEdit *>(input(tr(\"printerAddress\")))->text().isEmpty()"));
         drawerEntry(QStringLiteral("homePage"));
-        QTRY_VERIFY(panel() && panel()->isVisible());
+        QVERIFY(waitUntil([&] { return panel() && panel()->isVisible(); }, "panel() && panel()->isVisible()"));
     }
 
     // What the seed's price tags say the cart in the window comes to: the

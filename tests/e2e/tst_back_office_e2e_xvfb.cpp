@@ -7,6 +7,7 @@
 #include "../layout/layout_faults.h"
 #include "../printing/escpos_test_decoder.h"
 #include "../printing/loopback_printer.h"
+#include "awaiting.h"
 #include "pos_session.h"
 #include "printed_receipt.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
@@ -70,12 +71,13 @@ class TestBackOfficeE2E : public QObject
     {
         const qsizetype before = fx->server().requestsTo(InvoiceRepository::invoicePath).size();
         ACT(s->scan(QStringLiteral("6280000010023")));
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
         ACT(s->pressToPay(Qt::Key_F7));
-        QTRY_VERIFY(s->openDialog<QuickPayBody>());
+        QVERIFY(waitUntil([&] { return s->openDialog<QuickPayBody>(); }, "s->openDialog<QuickPayBody>()"));
         ACT(s->click(s->tr("finish_wo_printing"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(fx->server().requestsTo(InvoiceRepository::invoicePath).size(), before + 1, 60000);
-        QTRY_VERIFY(!s->openDialog<DialogFrame>());
+        QVERIFY(waitUntil([&] { return fx->server().requestsTo(InvoiceRepository::invoicePath).size() == before + 1; },
+                          "fx->server().requestsTo(InvoiceRepository::invoicePath).size() == before + 1"));
+        QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); }, "!s->openDialog<DialogFrame>()"));
         // Its number as the back office stored it.
         const Json sale = fx->server().requestsTo(InvoiceRepository::invoicePath).last().json;
         QVERIFY(sale.contains("invoice_no") && sale["invoice_no"].is_string());
@@ -122,10 +124,10 @@ private Q_SLOTS:
         saveShot("back-office-app-settings-" + language);
         ACT(s->click(s->tr("fullPayMode"), QAccessible::Button));
         ACT(s->click(s->tr("openMenu")));
-        QTRY_VERIFY(s->home()->drawer()->isOpen());
+        QVERIFY(waitUntil([&] { return s->home()->drawer()->isOpen(); }, "s->home()->drawer()->isOpen()"));
         saveShot("back-office-drawer-" + language);
         ACT(s->click(s->tr("homePage"), QAccessible::Button));
-        QTRY_VERIFY(panelShare() > before + 0.2);
+        QVERIFY(waitUntil([&] { return panelShare() > before + 0.2; }, "panelShare() > before + 0.2"));
         // (The receipt settings have no control that opens them: nothing to walk.)
 
         // A sale of the shift (Orange Juice Medium, 4.17: 4.00 with its VAT,
@@ -141,10 +143,11 @@ private Q_SLOTS:
         QCOMPARE(juice.tax(), 69);
         s->drawerEntry(QStringLiteral("offlineInvoices")); // online: the shift's invoices
         InvoiceScreen *list = nullptr;
-        QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
-        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 60000);
+        QVERIFY(waitUntil([&] { return (list = s->openDialog<InvoiceScreen>()); },
+                          "(list = s->openDialog<InvoiceScreen>())"));
+        QVERIFY(waitUntil([&] { return list->model()->rowCount() >= 1; }, "list->model()->rowCount() >= 1"));
         ACT(s->fill(s->tr("search"), number.right(4)));
-        QTRY_COMPARE(list->model()->shownCount(), 1);
+        QVERIFY(waitUntil([&] { return list->model()->shownCount() == 1; }, "list->model()->shownCount() == 1"));
         QCOMPARE(list->model()->rowAt(0).invoiceNo, std::optional<QString>(number));
         saveShot("back-office-invoice-list-" + language);
         ACT(s->clickCell(number, InvoiceListModel::Print));
@@ -153,28 +156,31 @@ private Q_SLOTS:
         // The connection receipt, then the sale's receipt, each cut; its
         // QR carries the juice's figures, its barcode the sale's number.
         DecodedPrint print;
-        QTRY_VERIFY_WITH_TIMEOUT((print = decodeEscPos(till.received)).commands.count(QStringLiteral("cut full")) == 2, 60000);
+        QVERIFY(waitUntil([&] { return (print = decodeEscPos(till.received)).commands.count(QStringLiteral("cut full")) == 2; },
+                          "(print = decodeEscPos(till.received)).commands.count(QStringLiteral(\"cut full\")) == 2"));
         QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
         QCOMPARE(print.rasters.size(), 2);
         const QString differ = printed::receiptCodesDiffer(print.image.copy(0, print.rasters[0].height(), 576, print.rasters[1].height()),
                                                            number, juice.total(), juice.tax(), paidFrom, paidTo, scans.path());
         QVERIFY2(differ.isEmpty(), qPrintable(differ));
-        QTRY_VERIFY(!s->openDialog<InvoiceScreen>());
+        QVERIFY(waitUntil([&] { return !s->openDialog<InvoiceScreen>(); }, "!s->openDialog<InvoiceScreen>()"));
 
         // Part of a customer's credit invoice.
         s->drawerEntry(QStringLiteral("customerCredit"));
-        QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
-        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 60000);
+        QVERIFY(waitUntil([&] { return (list = s->openDialog<InvoiceScreen>()); },
+                          "(list = s->openDialog<InvoiceScreen>())"));
+        QVERIFY(waitUntil([&] { return list->model()->rowCount() >= 1; }, "list->model()->rowCount() >= 1"));
         saveShot("back-office-customer-credit-" + language);
         const CreditInvoice row = list->model()->rowAt(0);
         ACT(s->clickCell(list->model()->index(0, InvoiceListModel::InvoiceNo).data().toString(), InvoiceListModel::Pay));
-        QTRY_VERIFY(s->openDialog<PayCredit>());
+        QVERIFY(waitUntil([&] { return s->openDialog<PayCredit>(); }, "s->openDialog<PayCredit>()"));
         ACT(s->fill(s->tr("cash"), "10"));
         saveShot("back-office-credit-payment-" + language);
         ACT(s->click(s->tr("finishPay"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(!s->openDialog<PayCredit>(), 60000);
+        QVERIFY(waitUntil([&] { return !s->openDialog<PayCredit>(); }, "!s->openDialog<PayCredit>()"));
         // The back office's word on it, in the screen's language.
-        QTRY_VERIFY(!s->home()->window()->findChildren<FloatingBar *>().isEmpty());
+        QVERIFY(waitUntil([&] { return !s->home()->window()->findChildren<FloatingBar *>().isEmpty(); },
+                          "!s->home()->window()->findChildren<FloatingBar *>().isEmpty()"));
         const QStringList notices = LayoutFaults::noticeLanguageFaults(s->home()->window());
         QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
         const auto posts = fx->server().requestsTo(InvoiceRepository::payCreditPath);
@@ -182,23 +188,24 @@ private Q_SLOTS:
         QCOMPARE(posts[0].json["amount"].get<double>(), 10.0);
         QVERIFY(posts[0].json["invoice_id"] == Json(*row.id));
         ACT(s->press(Qt::Key_Escape));
-        QTRY_VERIFY(!s->openDialog<DialogFrame>());
+        QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); }, "!s->openDialog<DialogFrame>()"));
 
         // The day's sales and the close of the shift, the counted cash typed.
         ACT(s->click(s->tr("todaySales"), QAccessible::Button));
         TodaysSales *report = nullptr;
-        QTRY_VERIFY((report = s->openDialog<TodaysSales>()));
-        QTRY_VERIFY_WITH_TIMEOUT(report->rows().size() >= 3, 60000);
+        QVERIFY(waitUntil([&] { return (report = s->openDialog<TodaysSales>()); },
+                          "(report = s->openDialog<TodaysSales>())"));
+        QVERIFY(waitUntil([&] { return report->rows().size() >= 3; }, "report->rows().size() >= 3"));
         saveShot("back-office-todays-sales-" + language);
         ACT(s->click(s->tr("close_today_sales"), QAccessible::Button));
         ACT(s->fill(s->tr("totalCash"), "150"));
         saveShot("back-office-close-shift-" + language);
         ACT(s->click(s->tr("close_today_sales"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(!s->openShiftAtBackOffice(), 60000);
+        QVERIFY(waitUntil([&] { return !s->openShiftAtBackOffice(); }, "!s->openShiftAtBackOffice()"));
         QCOMPARE(fx->server().requestsTo(QStringLiteral("/app/close-shift")).size(), 1);
         QCOMPARE(fx->server().requestsTo(QStringLiteral("/app/close-shift"))[0].json["close_cash"].get<double>(), 150.0);
         // A new shift is asked for at once.
-        QTRY_VERIFY_WITH_TIMEOUT(s->find<OpenShiftDialog>(), 60000);
+        QVERIFY(waitUntil([&] { return s->find<OpenShiftDialog>(); }, "s->find<OpenShiftDialog>()"));
     }
 };
 

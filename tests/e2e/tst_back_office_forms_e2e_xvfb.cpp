@@ -3,6 +3,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "awaiting.h"
 #include "pos_session.h"
 
 #include "core/enums/tax_type.h"
@@ -47,12 +48,14 @@ class TestBackOfficeFormsE2E : public QObject
         if (qEnvironmentVariableIsEmpty("ZORVI_SCREENSHOT_DIR"))
             return;
         // Once the notices are gone and the window has settled after a change of language or theme.
-        QTRY_VERIFY_WITH_TIMEOUT([this] {
-            for (const FloatingBar *bar : fx->app->window()->findChildren<FloatingBar *>())
-                if (bar->isVisible())
-                    return false;
-            return true;
-        }(), 10000);
+        QVERIFY(waitUntil(
+            [this] {
+                for (const FloatingBar *bar : fx->app->window()->findChildren<FloatingBar *>())
+                    if (bar->isVisible())
+                        return false;
+                return true;
+            },
+            "no notice bar shown"));
         s->saveShot(name);
     }
     // Shoots the current body in Arabic (light) and English (dark) through
@@ -64,18 +67,21 @@ class TestBackOfficeFormsE2E : public QObject
             return;
         saveShot(name + "-en");
         ACT(s->click(s->tr("switchLanguage")));
-        QTRY_COMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        QVERIFY(waitUntil([&] { return QApplication::layoutDirection() == Qt::RightToLeft; },
+                          "QApplication::layoutDirection() == Qt::RightToLeft"));
         ACT(s->click(s->tr("switchTheme")));
         saveShot(name + "-ar");
         ACT(s->click(s->tr("switchLanguage")));
-        QTRY_COMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+        QVERIFY(waitUntil([&] { return QApplication::layoutDirection() == Qt::LeftToRight; },
+                          "QApplication::layoutDirection() == Qt::LeftToRight"));
         ACT(s->click(s->tr("switchTheme")));
     }
     // Opens the expense picker's product list, types into its search and clicks the hit.
     void pickExpenseItem(const QString &search, const QString &hit)
     {
         ACT(s->click(s->tr("products")));
-        QTRY_VERIFY(s->focused() && s->focused()->inherits("QLineEdit"));
+        QVERIFY(waitUntil([&] { return s->focused() && s->focused()->inherits("QLineEdit"); },
+                          "s->focused() && s->focused()->inherits(\"QLineEdit\")"));
         ACT(s->type(search));
         ACT(s->clickItem(hit));
     }
@@ -111,45 +117,50 @@ class TestBackOfficeFormsE2E : public QObject
         ACT(s->press(QApplication::isLeftToRight() ? Qt::Key_Left : Qt::Key_Right));
         ACT(s->press(Qt::Key_F2));
         QComboBox *editor = nullptr;
-        QTRY_VERIFY((editor = qobject_cast<QComboBox *>(s->focused())));
+        QVERIFY(waitUntil([&] { return (editor = qobject_cast<QComboBox *>(s->focused())); },
+                          "(editor = qobject_cast<QComboBox *>(s->focused()))"));
         const int from = editor->currentIndex();
         const int to = editor->findText(TaxTypeEx::name(kind, s->shownLanguage));
         QVERIFY(to >= 0);
         ACT(s->press(Qt::Key_F4));
-        QTRY_VERIFY(editor->view()->isVisible());
+        QVERIFY(waitUntil([&] { return editor->view()->isVisible(); }, "editor->view()->isVisible()"));
         for (int step = from; step != to; step += to > from ? 1 : -1)
             ACT(s->press(to > from ? Qt::Key_Down : Qt::Key_Up));
         ACT(s->press(Qt::Key_Return));
-        QTRY_COMPARE(lineTax(line), TaxTypeEx::name(kind, s->shownLanguage));
+        QVERIFY(waitUntil([&] { return lineTax(line) == TaxTypeEx::name(kind, s->shownLanguage); },
+                          "lineTax(line) == TaxTypeEx::name(kind, s->shownLanguage)"));
     }
     // The same with the mouse: a click on the cell opens its list, a click
     // on the kind takes it.
     void chooseLineTaxByMouse(const QString &line, TaxType kind)
     {
         ACT(s->clickCell(line, expenses::ExpenseLinesModel::taxKind));
-        QTRY_VERIFY(QApplication::activePopupWidget());
+        QVERIFY(waitUntil([&] { return QApplication::activePopupWidget(); }, "QApplication::activePopupWidget()"));
         ACT(s->clickItem(TaxTypeEx::name(kind, s->shownLanguage)));
-        QTRY_VERIFY(!QApplication::activePopupWidget());
-        QTRY_COMPARE(lineTax(line), TaxTypeEx::name(kind, s->shownLanguage));
+        QVERIFY(waitUntil([&] { return !QApplication::activePopupWidget(); }, "!QApplication::activePopupWidget()"));
+        QVERIFY(waitUntil([&] { return lineTax(line) == TaxTypeEx::name(kind, s->shownLanguage); },
+                          "lineTax(line) == TaxTypeEx::name(kind, s->shownLanguage)"));
     }
 
     void addCustomerAndSellToThem()
     {
         s->drawerEntry(QStringLiteral("addCustomer"));
         AddCustomer *screen = nullptr;
-        QTRY_VERIFY((screen = body<AddCustomer>()));
+        QVERIFY(waitUntil([&] { return (screen = body<AddCustomer>()); }, "(screen = body<AddCustomer>())"));
         ACT(s->fill(s->tr("Phone Number"), QStringLiteral("٠٥٤٤٣٣٢٢١١")));
         ACT(s->press(Qt::Key_Return)); // the check
         // Checked: the form's button turns from "check" to "save".
-        QTRY_VERIFY_WITH_TIMEOUT(s->find(s->tr("save"), QAccessible::Button), 15000);
+        QVERIFY(waitUntil([&] { return s->find(s->tr("save"), QAccessible::Button); },
+                          "s->find(s->tr(\"save\"), QAccessible::Button)"));
         QVERIFY(!s->find(s->tr("check_customer"), QAccessible::Button));
         ACT(s->fill(s->tr("الاسم باللغه العربية"), QStringLiteral("هند")));
         ACT(s->fill(s->tr("Name in English"), QStringLiteral("Hind")));
         shootBothLanguages(QStringLiteral("add-customer"));
         ACT(s->click(s->tr("save"), QAccessible::Button));
         // Saved: the notice says so and the form is empty for the next one.
-        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("customerAdded")), 15000);
-        QTRY_VERIFY(s->find(s->tr("check_customer"), QAccessible::Button));
+        QVERIFY(waitUntil([&] { return s->sees(s->tr("customerAdded")); }, "s->sees(s->tr(\"customerAdded\"))"));
+        QVERIFY(waitUntil([&] { return s->find(s->tr("check_customer"), QAccessible::Button); },
+                          "s->find(s->tr(\"check_customer\"), QAccessible::Button)"));
 
         // The back office holds her, by the phone in Latin digits; she is
         // selectable on the selling screen at once.
@@ -159,46 +170,48 @@ class TestBackOfficeFormsE2E : public QObject
                 customerId = c.value("id", qint64(-1));
         QVERIFY(customerId >= 0);
         ACT(s->click(s->tr("cancel"), QAccessible::Button));
-        QTRY_VERIFY(onSalesScreen());
+        QVERIFY(waitUntil([&] { return onSalesScreen(); }, "onSalesScreen()"));
         s->chooseCustomer(QStringLiteral("Hind"));
         ACT(s->scan(QStringLiteral("6280000010023")));
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
 
         // Paid in cash through the quick pay dialog; the sale names the customer.
         const size_t before = fx->server().data(QStringLiteral("invoices")).size();
         ACT(s->pressToPay(Qt::Key_F7));
-        QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<QuickPayBody>(), 15000);
+        QVERIFY(waitUntil([&] { return s->openDialog<QuickPayBody>(); }, "s->openDialog<QuickPayBody>()"));
         ACT(s->click(s->tr("finish_wo_printing"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(fx->server().data(QStringLiteral("invoices")).size(), before + 1, 60000);
+        QVERIFY(waitUntil([&] { return fx->server().data(QStringLiteral("invoices")).size() == before + 1; },
+                          "fx->server().data(QStringLiteral(\"invoices\")).size() == before + 1"));
         QCOMPARE(dumped(fx->server().data(QStringLiteral("invoices")).back()["customer_id"]), dumped(Json(customerId)));
-        QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 15000);
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
     }
 
     void addProductAndScanIt()
     {
         s->drawerEntry(QStringLiteral("addProduct"));
         AddProduct *screen = nullptr;
-        QTRY_VERIFY((screen = body<AddProduct>()));
+        QVERIFY(waitUntil([&] { return (screen = body<AddProduct>()); }, "(screen = body<AddProduct>())"));
         const QStringList labels{QStringLiteral("ar_name"), QStringLiteral("en_name"), QStringLiteral("prod_barcode"),
                                  QStringLiteral("cost"), QStringLiteral("thePrice")};
         const QStringList texts{QStringLiteral("عصير مانجو"), QStringLiteral("Mango juice"),
                                 QStringLiteral("6299990077"), QStringLiteral("4.5"), QStringLiteral("9")};
         for (qsizetype i = 0; i < labels.size(); ++i)
             ACT(s->fill(s->tr(labels[i]), texts[i]));
-        QTRY_VERIFY(screen->unitDropdown()->isVisibleTo(screen));
+        QVERIFY(waitUntil([&] { return screen->unitDropdown()->isVisibleTo(screen); },
+                          "screen->unitDropdown()->isVisibleTo(screen)"));
         shootBothLanguages(QStringLiteral("add-product"));
         ACT(s->click(s->tr("save"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("product_added")), 15000);
+        QVERIFY(waitUntil([&] { return s->sees(s->tr("product_added")); }, "s->sees(s->tr(\"product_added\"))"));
         // The back office holds it as typed.
         bool stored = false;
         for (const Json &p : fx->server().data(QStringLiteral("products")))
             stored = stored || (p.value("barcode", std::string()) == "6299990077" && p.value("en_name", std::string()) == "Mango juice");
         QVERIFY2(stored, "the new product is not on the back office");
         ACT(s->click(s->tr("cancel"), QAccessible::Button));
-        QTRY_VERIFY2_WITH_TIMEOUT(onSalesScreen(), qPrintable(QStringLiteral("still on %1; Cancel: %2")
-                                                                   .arg(s->home()->currentBody()->metaObject()->className(),
-                                                                        s->unusable(s->find(s->tr("cancel"), QAccessible::Button)))),
-                                  20000);
+        QVERIFY2(waitUntil([&] { return onSalesScreen(); }, "onSalesScreen()"),
+                 qPrintable(QStringLiteral("still on %1; Cancel: %2")
+                                .arg(s->home()->currentBody()->metaObject()->className(),
+                                     s->unusable(s->find(s->tr("cancel"), QAccessible::Button)))));
 
         // The grid offers it once the catalogue has taken it; then the scanner finds it.
         const QString mango = s->shownLanguage == QLatin1String("ar") ? texts[0] : texts[1];
@@ -210,39 +223,41 @@ class TestBackOfficeFormsE2E : public QObject
         QVERIFY2(s->tileShown(mango), "the new product is not in the grid");
         ACT(s->fill(s->tr("search"), QString()));
         ACT(s->scan(QStringLiteral("6299990077")));
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
         using Col = invoice_panel::CartModel::Column;
         QCOMPARE(s->newestLine(Col::BarcodeColumn), QStringLiteral("6299990077"));
         QCOMPARE(s->newestLine(Col::NameColumn), mango);
         QCOMPARE(s->newestLine(Col::PriceColumn).toDouble(), 9.0);
         ACT(s->press(Qt::Key_F10)); // the cart cleared
-        QTRY_VERIFY(s->cartShownEmpty());
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
     }
 
     void recordAnExpense()
     {
         s->drawerEntry(QStringLiteral("add_expenses"));
         expenses::AddExpenses *screen = nullptr;
-        QTRY_VERIFY((screen = body<expenses::AddExpenses>()));
-        QTRY_VERIFY_WITH_TIMEOUT(screen->supplierDropdown(), 15000);
+        QVERIFY(waitUntil([&] { return (screen = body<expenses::AddExpenses>()); },
+                          "(screen = body<expenses::AddExpenses>())"));
+        QVERIFY(waitUntil([&] { return screen->supplierDropdown(); }, "screen->supplierDropdown()"));
         ACT(s->fill(s->tr("supplier_invoice_no"), QStringLiteral("SUP-881")));
 
         // A catalogue product found by its barcode, 2 at 115, VAT included.
         const QString product = s->shownLanguage == QLatin1String("ar") ? QStringLiteral("عصير برتقال وسط")
                                                                           : QStringLiteral("Orange Juice Medium");
         pickExpenseItem(QStringLiteral("6280000010023"), product);
-        QTRY_VERIFY(screen->productSelection()->selectedProduct().has_value());
+        QVERIFY(waitUntil([&] { return screen->productSelection()->selectedProduct().has_value(); },
+                          "screen->productSelection()->selectedProduct().has_value()"));
         ACT(s->fill(s->tr("count"), QStringLiteral("2")));
         ACT(s->fill(s->tr("thePrice"), QStringLiteral("115")));
         ACT(s->click(s->tr("add"), QAccessible::Button));
-        QTRY_COMPARE(shownExpenseLines(), 1);
+        QVERIFY(waitUntil([&] { return shownExpenseLines() == 1; }, "shownExpenseLines() == 1"));
 
         // A free-text item, 100 with VAT added.
         const QString service = QStringLiteral("Cleaning service");
         pickExpenseItem(service, service);
         ACT(s->fill(s->tr("thePrice"), QStringLiteral("100")));
         ACT(s->click(s->tr("add"), QAccessible::Button));
-        QTRY_COMPARE(shownExpenseLines(), 2);
+        QVERIFY(waitUntil([&] { return shownExpenseLines() == 2; }, "shownExpenseLines() == 2"));
 
         // The line shows the product under the name the expense records (its
         // Arabic name, in either language).
@@ -252,17 +267,19 @@ class TestBackOfficeFormsE2E : public QObject
         chooseLineTaxByKeyboard(firstLine, TaxType::vatIncluded);
         chooseLineTaxByMouse(service, TaxType::vatNotIncluded);
         // 230 with VAT in it holds 30.00; 100 plus VAT adds 15.00.
-        QTRY_COMPARE(shownExpenseTotal(QStringLiteral("tax")), QStringLiteral("45.00"));
+        QVERIFY(waitUntil([&] { return shownExpenseTotal(QStringLiteral("tax")) == QStringLiteral("45.00"); },
+                          "shownExpenseTotal(QStringLiteral(\"tax\")) == QStringLiteral(\"45.00\")"));
         QCOMPARE(shownExpenseTotal(QStringLiteral("total")), QStringLiteral("345.00"));
         shootBothLanguages(QStringLiteral("add-expenses"));
 
         ACT(s->click(s->tr("save"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(fx->server().data(QStringLiteral("expenses")).size(), size_t(1), 15000);
+        QVERIFY(waitUntil([&] { return fx->server().data(QStringLiteral("expenses")).size() == size_t(1); },
+                          "fx->server().data(QStringLiteral(\"expenses\")).size() == size_t(1)"));
         const Json &voucher = fx->server().data(QStringLiteral("expenses"))[0];
         QCOMPARE(voucher["items"].size(), size_t(2));
         QCOMPARE(dumped(voucher["tax_val"]), dumped(Json("45.00")));
         QCOMPARE(dumped(voucher["invoice_no"]), dumped(Json("SUP-881")));
-        QTRY_COMPARE(shownExpenseLines(), 0);
+        QVERIFY(waitUntil([&] { return shownExpenseLines() == 0; }, "shownExpenseLines() == 0"));
     }
 
 private Q_SLOTS:

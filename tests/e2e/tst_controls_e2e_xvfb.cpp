@@ -1,3 +1,4 @@
+#include "awaiting.h"
 #include "paying_session.h"
 
 #include <algorithm>
@@ -80,17 +81,19 @@ private Q_SLOTS:
         // with the right granted meanwhile the screen opens.
         qsizetype asked = initRequests();
         s->drawerEntry(QStringLiteral("addProduct"));
-        QTRY_VERIFY(dialogOpen()); // "You do not have permission to do this"
+        QVERIFY(waitUntil([&] { return dialogOpen(); }, "dialogOpen()")); // "You do not have permission to do this"
         rights["can_add_new_product"] = true;
         ACT(s->click(s->tr("update_data"), QAccessible::Button));
-        QTRY_VERIFY(initRequests() > asked);
-        QTRY_VERIFY(!s->openDialog<DialogFrame>());
-        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("data_updated")), 60000);
+        QVERIFY(waitUntil([&] { return initRequests() > asked; }, "initRequests() > asked"));
+        QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); }, "!s->openDialog<DialogFrame>()"));
+        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("data_updated")); },
+                          "s->toastShown(QStringLiteral(\"data_updated\"))"));
         s->drawerEntry(QStringLiteral("addProduct"));
-        QTRY_VERIFY(qobject_cast<AddProduct *>(s->home()->currentBody()) && s->home()->currentBody()->isVisible());
+        QVERIFY(waitUntil([&] { return qobject_cast<AddProduct *>(s->home()->currentBody()) && s->home()->currentBody()->isVisible(); },
+                          "qobject_cast<AddProduct *>(s->home()->currentBody()) && s->home()->currentBody()->isVisible()"));
         QVERIFY(!dialogOpen());
         s->drawerEntry(QStringLiteral("homePage"));
-        QTRY_VERIFY(s->panel()->isVisible());
+        QVERIFY(waitUntil([&] { return s->panel()->isVisible(); }, "s->panel()->isVisible()"));
 
         // A price typed into the cart is refused; "Update data" reloads.
         ACT(s->press(Qt::Key_Escape));
@@ -100,12 +103,14 @@ private Q_SLOTS:
         ACT(s->clickCell(name, invoice_panel::CartModel::PriceColumn));
         ACT(s->type(QStringLiteral("3")));
         ACT(s->press(Qt::Key_Return));
-        QTRY_VERIFY(dialogOpen());
+        QVERIFY(waitUntil([&] { return dialogOpen(); }, "dialogOpen()"));
         ACT(s->click(s->tr("update_data"), QAccessible::Button));
-        QTRY_VERIFY(initRequests() > asked);
-        QTRY_VERIFY(!s->openDialog<DialogFrame>());
-        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("data_updated")), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!s->toastShown(QStringLiteral("data_updated")), 60000);
+        QVERIFY(waitUntil([&] { return initRequests() > asked; }, "initRequests() > asked"));
+        QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); }, "!s->openDialog<DialogFrame>()"));
+        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("data_updated")); },
+                          "s->toastShown(QStringLiteral(\"data_updated\"))"));
+        QVERIFY(waitUntil([&] { return !s->toastShown(QStringLiteral("data_updated")); },
+                          "!s->toastShown(QStringLiteral(\"data_updated\"))"));
 
         // The app bar's "Update data" meets a back office error: "Try again"
         // in the error dialog asks once more, and this time it loads. A
@@ -113,13 +118,13 @@ private Q_SLOTS:
         asked = initRequests();
         s->server().failNext(QStringLiteral("GET"), QString::fromLatin1(initPath), BackOffice::Fault{});
         ACT(s->click(s->tr("update_data")));
-        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("tryAgain")), 20000);
+        QVERIFY(waitUntil([&] { return s->sees(s->tr("tryAgain")); }, "s->sees(s->tr(\"tryAgain\"))"));
         QCOMPARE(initRequests(), asked + 1);
         asked = initRequests();
         ACT(s->click(s->tr("tryAgain"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(initRequests() > asked, 20000);
+        QVERIFY(waitUntil([&] { return initRequests() > asked; }, "initRequests() > asked"));
         // The error dialog has gone and does not come back with the answer.
-        QTRY_VERIFY(!s->openDialog<DialogFrame>());
+        QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); }, "!s->openDialog<DialogFrame>()"));
         QVERIFY(!QTest::qWaitFor([&] { return s->sees(s->tr("tryAgain")); }, 3000));
     }
 
@@ -140,13 +145,15 @@ private Q_SLOTS:
         QWidget *window = s->fx->app->window();
         QWidget *finish = s->find(s->tr("finish_wo_printing"), QAccessible::Button);
         QVERIFY(finish);
-        QTRY_VERIFY(s->unusable(finish).isEmpty());
+        QVERIFY(waitUntil([&] { return s->unusable(finish).isEmpty(); }, "s->unusable(finish).isEmpty()"));
         const QRect before = restingAt(finish);
         const QPoint pointer = before.center();
 
         ACT(s->type(QStringLiteral("5")));
-        QTRY_COMPARE(s->field("receivedField")->text(), QStringLiteral("5"));
-        QTRY_VERIFY(s->dialogNamed(QStringLiteral("donateRemaining"))); // the offer to give the 0.83
+        QVERIFY(waitUntil([&] { return s->field("receivedField")->text() == QStringLiteral("5"); },
+                          "s->field(\"receivedField\")->text() == QStringLiteral(\"5\")"));
+        QVERIFY(waitUntil([&] { return s->dialogNamed(QStringLiteral("donateRemaining")); },
+                          "s->dialogNamed(QStringLiteral(\"donateRemaining\"))")); // the offer to give the 0.83
         QCOMPARE(restingAt(finish), before);
         QWidget *under = at(pointer);
         QVERIFY2(under == finish || finish->isAncestorOf(under), qPrintable(under ? under->objectName() : "nothing"));
@@ -168,16 +175,17 @@ private Q_SLOTS:
         s->startAndSignIn(false, language);
         s->sellOne(QStringLiteral("6280000010023"));
         s->chooseCustomer(QStringLiteral("Fahad Aldosari"));
-        QTRY_VERIFY(s->sees(QStringLiteral("يفضل الدفع نقدا"))); // the note, as the back office wrote it
+        QVERIFY(waitUntil([&] { return s->sees(QStringLiteral("يفضل الدفع نقدا")); },
+                          "s->sees(QStringLiteral(\"يفضل الدفع نقدا\"))")); // the note, as the back office wrote it
         QWidget *pay = s->find(s->tr("pay"));
         QVERIFY(pay);
         ACT(s->clickAt(pay, pay->rect().center()));
-        QTRY_VERIFY_WITH_TIMEOUT(s->payDialog(), 5000);
+        QVERIFY(waitUntil([&] { return s->payDialog(); }, "s->payDialog()"));
         QWidget *checkout = nullptr;
-        QTRY_VERIFY((checkout = s->find(s->tr("pay"), QAccessible::Button)) && s->payDialog()->isAncestorOf(checkout)
-                    && s->unusable(checkout).isEmpty());
+        QVERIFY(waitUntil([&] { return (checkout = s->find(s->tr("pay"), QAccessible::Button)) && s->payDialog()->isAncestorOf(checkout) && s->unusable(checkout).isEmpty(); },
+                          "(checkout = s->find(s->tr(\"pay\"), QAccessible::Button)) && s->payDialog()->isAncestorOf(checkout) && s->unusable(checkout).isEmpty()"));
         ACT(s->clickAt(checkout, checkout->rect().center()));
-        QTRY_COMPARE_WITH_TIMEOUT(s->posts().size(), 1, 10000);
+        QVERIFY(waitUntil([&] { return s->posts().size() == 1; }, "s->posts().size() == 1"));
         QCOMPARE(s->posts().last().json.value("customer_id", 0), 4);
     }
 
@@ -191,7 +199,8 @@ private Q_SLOTS:
         s->startAndSignIn(false, language);
         ACT(s->click(language == QLatin1String("ar") ? QStringLiteral("أمين الصندوق") : QStringLiteral("Demo Cashier")));
         ACT(s->click(s->tr("change_password")));
-        QTRY_VERIFY(qobject_cast<ChangePassword *>(s->home()->currentBody()));
+        QVERIFY(waitUntil([&] { return qobject_cast<ChangePassword *>(s->home()->currentBody()); },
+                          "qobject_cast<ChangePassword *>(s->home()->currentBody())"));
         const QString fresh = QStringLiteral("fresh-pass-4567");
         ACT(s->fill(s->tr("old_password"), SignInFixture::demoPassword));
         for (const char *box : {"new_password", "conf_password"}) {
@@ -201,8 +210,8 @@ private Q_SLOTS:
             ACT(s->type(fresh));
         }
         ACT(s->click(s->tr("change_password"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(s->server().data("users")[0]["password"].get<std::string>()), fresh,
-                                  20000);
+        QVERIFY(waitUntil([&] { return QString::fromStdString(s->server().data("users")[0]["password"].get<std::string>()) == fresh; },
+                          "QString::fromStdString(s->server().data(\"users\")[0][\"password\"].get<std::string>()) == fresh"));
     }
 
     // A sale the back office could not take (a server error) waits in the
@@ -229,7 +238,8 @@ private Q_SLOTS:
         QCOMPARE(s->storedWith(queued), 0);
 
         s->drawerEntry(QStringLiteral("offlineInvoices"));
-        QTRY_VERIFY_WITH_TIMEOUT(!listedRow(stored).isEmpty(), 20000); // the back office's list is in
+        QVERIFY(waitUntil([&] { return !listedRow(stored).isEmpty(); },
+                          "!listedRow(stored).isEmpty()")); // the back office's list is in
         const QStringList waiting = listedRow(queued);
         QVERIFY2(!waiting.isEmpty(), qPrintable(queued));
         QCOMPARE(waiting.value(InvoiceListModel::Status), s->tr(QStringLiteral("waitingUpload")));

@@ -1,3 +1,4 @@
+#include "awaiting.h"
 #include "paying_session.h"
 
 #include <QSignalSpy>
@@ -52,59 +53,65 @@ private Q_SLOTS:
 
         // Sign in: the e-mail field has the keyboard, Enter goes to the
         // password, Enter there signs in.
-        QTRY_VERIFY(s->focused() && s->focused()->inherits("QLineEdit"));
+        QVERIFY(waitUntil([&] { return s->focused() && s->focused()->inherits("QLineEdit"); },
+                          "s->focused() && s->focused()->inherits(\"QLineEdit\")"));
         ACT(s->type(SignInFixture::demoEmail));
         ACT(s->press(Qt::Key_Return));
         ACT(s->type(SignInFixture::demoPassword));
         ACT(s->press(Qt::Key_Return));
 
         // The opening cash, Enter.
-        QTRY_VERIFY_WITH_TIMEOUT(s->find<OpenShiftDialog>() && s->find<OpenShiftDialog>()->isAncestorOf(s->focused()),
-                                 60000);
+        QVERIFY(waitUntil([&] { return s->find<OpenShiftDialog>() && s->find<OpenShiftDialog>()->isAncestorOf(s->focused()); },
+                          "s->find<OpenShiftDialog>() && s->find<OpenShiftDialog>()->isAncestorOf(s->focused())"));
         ACT(s->type(QStringLiteral("150")));
         ACT(s->press(Qt::Key_Return));
-        QTRY_VERIFY_WITH_TIMEOUT(s->openShiftAtBackOffice(), 60000);
-        QTRY_VERIFY(!s->asksForShift());
-        QTRY_COMPARE_WITH_TIMEOUT(s->fx->routes(), QStringList{"/HomeScreen"}, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(s->catalogueShown(), 60000);
+        QVERIFY(waitUntil([&] { return s->openShiftAtBackOffice().has_value(); }, "s->openShiftAtBackOffice().has_value()"));
+        QVERIFY(waitUntil([&] { return !s->asksForShift(); }, "!s->asksForShift()"));
+        QVERIFY(waitUntil([&] { return s->fx->routes() == QStringList{"/HomeScreen"}; },
+                          "s->fx->routes() == QStringList{\"/HomeScreen\"}"));
+        QVERIFY(waitUntil([&] { return s->catalogueShown(); }, "s->catalogueShown()"));
 
         // Scanned products; plus and minus change the last line.
         ACT(s->scan(QStringLiteral("6280000010023")));
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
         ACT(s->scan(QStringLiteral("6280000011235")));
-        QTRY_COMPARE(s->shownLineCount(), 2);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 2; }, "s->shownLineCount() == 2"));
         ACT(s->press(Qt::Key_Plus));
-        QTRY_COMPARE(lastCount(), 2.0);
+        QVERIFY(waitUntil([&] { return lastCount() == 2.0; }, "lastCount() == 2.0"));
         ACT(s->press(Qt::Key_Plus, Qt::KeypadModifier));
-        QTRY_COMPARE(lastCount(), 3.0);
+        QVERIFY(waitUntil([&] { return lastCount() == 3.0; }, "lastCount() == 3.0"));
         ACT(s->press(Qt::Key_Minus));
-        QTRY_COMPARE(lastCount(), 2.0);
+        QVERIFY(waitUntil([&] { return lastCount() == 2.0; }, "lastCount() == 2.0"));
         // Orange Juice Medium 4.17 (3.48 net, taxes 0.52 + 0.17) and two
         // Oranges Large at 32.00 (26.67 net, taxes 4.00 + 1.33).
         s->expected = reckoner::Cart{"6280000010023", "6280000011235", "6280000011235"};
         QCOMPARE(s->expected.total(), 6817);
-        QTRY_COMPARE(s->shownSummary(), (QStringList{"56.82", "0.00", "11.35", "68.17"}));
+        QVERIFY(waitUntil([&] { return s->shownSummary() == (QStringList{"56.82", "0.00", "11.35", "68.17"}); },
+                          "s->shownSummary() == (QStringList{\"56.82\", \"0.00\", \"11.35\", \"68.17\"})"));
 
         // F1 shows the help and hides it again.
         ACT(s->press(Qt::Key_F1));
-        QTRY_VERIFY(s->home()->homeBody()->shortcutHost()->helpShown());
+        QVERIFY(waitUntil([&] { return s->home()->homeBody()->shortcutHost()->helpShown(); },
+                          "s->home()->homeBody()->shortcutHost()->helpShown()"));
         ACT(s->press(Qt::Key_F1));
-        QTRY_VERIFY(!s->home()->homeBody()->shortcutHost()->helpShown());
+        QVERIFY(waitUntil([&] { return !s->home()->homeBody()->shortcutHost()->helpShown(); },
+                          "!s->home()->homeBody()->shortcutHost()->helpShown()"));
 
         // F8 opens the pay dialog, Escape closes it; nothing is sold.
         ACT(s->pressToPay(Qt::Key_F8));
-        QTRY_VERIFY(s->payDialog());
+        QVERIFY(waitUntil([&] { return s->payDialog(); }, "s->payDialog()"));
         ACT(s->press(Qt::Key_Escape));
-        QTRY_VERIFY(!s->payDialog());
+        QVERIFY(waitUntil([&] { return !s->payDialog(); }, "!s->payDialog()"));
         QCOMPARE(s->posts().size(), 0);
 
         // F7: cash first. 100 received, Enter to the cash field, Enter there
         // finishes with printing; no printer chosen yet, so the printers
         // dialog asks, and the stored printer is chosen by Enter.
         ACT(s->pressToPay(Qt::Key_F7));
-        QTRY_VERIFY(focusIn<QuickPayBody>());
+        QVERIFY(waitUntil([&] { return focusIn<QuickPayBody>(); }, "focusIn<QuickPayBody>()"));
         ACT(s->type(QStringLiteral("100")));
-        QTRY_COMPARE(h(s->field("receivedField")->text()), 10000);
+        QVERIFY(waitUntil([&] { return h(s->field("receivedField")->text()) == 10000; },
+                          "h(s->field(\"receivedField\")->text()) == 10000"));
         ACT(s->press(Qt::Key_Return));
         ACT(s->press(Qt::Key_Return));
         s->awaitSaved(1);
@@ -112,49 +119,55 @@ private Q_SLOTS:
         QCOMPARE(h(sale["total"]), 6817);
         QCOMPARE(h(sale["tax"]), 1135);
         QCOMPARE(h(sale["payments"][0]["amount"]), 6817);
-        QTRY_VERIFY_WITH_TIMEOUT(focusIn<Printers>(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<Printers>()->model()->rowCount() >= 1, 20000);
+        QVERIFY(waitUntil([&] { return focusIn<Printers>(); }, "focusIn<Printers>()"));
+        QVERIFY(waitUntil([&] { return s->openDialog<Printers>()->model()->rowCount() >= 1; },
+                          "s->openDialog<Printers>()->model()->rowCount() >= 1"));
         ACT(s->press(Qt::Key_Return));
-        QTRY_VERIFY(!s->openDialog<Printers>());
-        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!printing()->isPrinting() && printing()->waitingJobs() == 0, 60000);
+        QVERIFY(waitUntil([&] { return !s->openDialog<Printers>(); }, "!s->openDialog<Printers>()"));
+        QVERIFY(waitUntil([&] { return !till.received.isEmpty(); }, "!till.received.isEmpty()"));
+        QVERIFY(waitUntil([&] { return !printing()->isPrinting() && printing()->waitingJobs() == 0; },
+                          "!printing()->isPrinting() && printing()->waitingJobs() == 0"));
 
         // A card: the one setting is turned on in the settings screen (with
         // the mouse); F6 puts the keyboard on the approval code, Enter
         // charges the terminal and prints on the chosen printer.
         s->setSwitch(QStringLiteral("gedieaOption"), true);
         ACT(s->scan(QStringLiteral("6280000011235")));
-        QTRY_COMPARE(s->shownLineCount(), 1);
-        QTRY_COMPARE(s->shownSummary(), (QStringList{"26.67", "0.00", "5.33", "32.00"}));
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
+        QVERIFY(waitUntil([&] { return s->shownSummary() == (QStringList{"26.67", "0.00", "5.33", "32.00"}); },
+                          "s->shownSummary() == (QStringList{\"26.67\", \"0.00\", \"5.33\", \"32.00\"})"));
         const qsizetype commands = terminal.commands().size();
         const qsizetype printed = till.received.size();
         ACT(s->pressToPay(Qt::Key_F6));
-        QTRY_VERIFY(focusIn<QuickPayBody>());
+        QVERIFY(waitUntil([&] { return focusIn<QuickPayBody>(); }, "focusIn<QuickPayBody>()"));
         ACT(s->press(Qt::Key_Return));
         s->awaitSaved(2);
         QCOMPARE(terminal.commands().size(), commands + 1);
         QVERIFY(terminal.commands().last().startsWith(QStringLiteral("3200;")));
         QCOMPARE(h(s->posts().last().json["total"]), 3200);
-        QTRY_VERIFY_WITH_TIMEOUT(till.received.size() > printed, 60000);
+        QVERIFY(waitUntil([&] { return till.received.size() > printed; }, "till.received.size() > printed"));
 
         // F10 empties the cart; F9 opens the printers and Escape closes them.
         ACT(s->scan(QStringLiteral("6280000010023")));
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
         ACT(s->press(Qt::Key_F10));
-        QTRY_VERIFY(s->cartShownEmpty());
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
         QSignalSpy scans(printing(), &Cubit::stateChanged);
         ACT(s->press(Qt::Key_F9));
-        QTRY_VERIFY(s->openDialog<Printers>());
+        QVERIFY(waitUntil([&] { return s->openDialog<Printers>(); }, "s->openDialog<Printers>()"));
         ACT(s->press(Qt::Key_Escape));
-        QTRY_VERIFY(!s->openDialog<DialogFrame>());
+        QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); }, "!s->openDialog<DialogFrame>()"));
         // The list's scan of the network ends before the program does.
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
-            for (const QList<QVariant> &state : scans)
-                if (state.value(0).toString() == QLatin1String("StartScanDevices"))
-                    return true;
-            return false;
-        }(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!printing()->isPrinting() && printing()->waitingJobs() == 0, 60000);
+        QVERIFY(waitUntil(
+            [&] {
+                for (const QList<QVariant> &state : scans)
+                    if (state.value(0).toString() == QLatin1String("StartScanDevices"))
+                        return true;
+                return false;
+            },
+            "the list's scan started"));
+        QVERIFY(waitUntil([&] { return !printing()->isPrinting() && printing()->waitingJobs() == 0; },
+                          "!printing()->isPrinting() && printing()->waitingJobs() == 0"));
         QCOMPARE(s->posts().size(), 2);
     }
 };

@@ -4,6 +4,7 @@
 #include <QListView>
 #include <QTest>
 
+#include "awaiting.h"
 #include "pos_session.h"
 #include "core/cubit/home/invoice/invoice_cubit.h"
 #include "core/cubit/home/invoice/pay_cubit.h"
@@ -56,13 +57,15 @@ class TestParkedCartsE2E : public QObject
             const qsizetype before = s->shownLineCount();
             expected.add(code);
             [&] { ACT(s->scan(code)); }();
-            [&] { QTRY_COMPARE(s->shownLineCount(), before + 1); }();
+            [&] { QVERIFY(waitUntil([&] { return s->shownLineCount() == before + 1; },
+                                    "s->shownLineCount() == before + 1")); }();
         }
-        [&] { QTRY_COMPARE(s->shownSummary(), PosSession::summaryOf(expected.figures())); }();
+        [&] { QVERIFY(waitUntil([&] { return s->shownSummary() == PosSession::summaryOf(expected.figures()); },
+                                "s->shownSummary() == PosSession::summaryOf(expected.figures())")); }();
         const QString shown = s->shownSummary().value(3);
         [&] { ACT(s->click(s->tr("suspendInvoice"), QAccessible::Button)); }();
         [&] { ACT(s->click(s->tr("yes"), QAccessible::Button)); }();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 10000); }();
+        [&] { QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()")); }();
         return shown;
     }
 
@@ -70,13 +73,15 @@ class TestParkedCartsE2E : public QObject
     {
         [&] { ACT(s->click(s->tr("pendingInvoice"), QAccessible::Button)); }();
         PendingInvoicesPopUp *popUp = nullptr;
-        [&] { QTRY_VERIFY_WITH_TIMEOUT((popUp = s->openDialog<PendingInvoicesPopUp>()), 10000); }();
+        [&] { QVERIFY(waitUntil([&] { return (popUp = s->openDialog<PendingInvoicesPopUp>()); },
+                                "(popUp = s->openDialog<PendingInvoicesPopUp>())")); }();
         return popUp;
     }
     // The restore or remove mark of a parked cart's row.
     void clickZone(PendingInvoicesPopUp *popUp, int row, PendingInvoiceDelegate::Zone zone)
     {
-        [&] { QTRY_VERIFY(popUp->model()->rowCount() > row); }();
+        [&] { QVERIFY(waitUntil([&] { return popUp->model()->rowCount() > row; },
+                                "popUp->model()->rowCount() > row")); }();
         ACT(s->clickAt(popUp->view()->viewport(), popUp->zoneRect(row, zone).center()));
     }
     void signIn(bool openShift, const QString &language)
@@ -112,7 +117,8 @@ private Q_SLOTS:
         // Oranges Large with Sara's 5 %: 30.40.
         QCOMPARE(first, QStringLiteral("28.38"));
         QCOMPARE(second, QStringLiteral("30.40"));
-        QTRY_VERIFY(s->toastShown(QStringLiteral("invoiceSuspended")));
+        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("invoiceSuspended")); },
+                          "s->toastShown(QStringLiteral(\"invoiceSuspended\"))"));
 
         // The program ends and starts again; only what is on disk remains,
         // and the cashier signs in through the form.
@@ -127,36 +133,42 @@ private Q_SLOTS:
 
         // Restore the first and pay it.
         clickZone(popUp, 0, PendingInvoiceDelegate::Zone::Restore);
-        QTRY_VERIFY_WITH_TIMEOUT(!s->openDialog<PendingInvoicesPopUp>(), 10000);
-        QTRY_COMPARE(s->shownLineCount(), 3);
+        QVERIFY(waitUntil([&] { return !s->openDialog<PendingInvoicesPopUp>(); },
+                          "!s->openDialog<PendingInvoicesPopUp>()"));
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 3; }, "s->shownLineCount() == 3"));
         QStringList codes;
         for (const QStringList &row : s->shownLines())
             codes << row.value(invoice_panel::CartModel::BarcodeColumn);
         QCOMPARE(codes, (QStringList{"6280000010030", "6280000010023", "6280000010016"}));
-        QTRY_COMPARE(s->shownSummary(), (QStringList{"24.53", "0.00", "3.85", "28.38"}));
+        QVERIFY(waitUntil([&] { return s->shownSummary() == (QStringList{"24.53", "0.00", "3.85", "28.38"}); },
+                          "s->shownSummary() == (QStringList{\"24.53\", \"0.00\", \"3.85\", \"28.38\"})"));
         QCOMPARE(s->shownCustomer(), s->customerName(QStringLiteral("Mohammed Alotaibi")));
 
         ACT(s->click(s->tr("pay"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<AppAlertDialog>() && s->openDialog<AppAlertDialog>()->checkoutButton(), 10000);
+        QVERIFY(waitUntil([&] { return s->openDialog<AppAlertDialog>() && s->openDialog<AppAlertDialog>()->checkoutButton(); },
+                          "s->openDialog<AppAlertDialog>() && s->openDialog<AppAlertDialog>()->checkoutButton()"));
         ACT(s->click(s->tr("pay"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 1, 60000);
+        QVERIFY(waitUntil([&] { return fx->server().requestsTo(InvoiceRepository::invoicePath).size() == 1; },
+                          "fx->server().requestsTo(InvoiceRepository::invoicePath).size() == 1"));
         const Json &sales = fx->server().data("invoices");
         QVERIFY(!sales.empty());
         const Json &sale = sales.back();
         QCOMPARE(Money::text2(sale["total"].get<double>()), QStringLiteral("28.38"));
         QCOMPARE(Money::text2(sale["tax"].get<double>()), QStringLiteral("3.85"));
-        QTRY_VERIFY(s->cartShownEmpty());
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
         // No printer is chosen on this till: the sale asks for one; the cashier prints nothing.
-        QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<Printers>(), 10000);
+        QVERIFY(waitUntil([&] { return s->openDialog<Printers>(); }, "s->openDialog<Printers>()"));
         ACT(s->click(s->tr("cancel"), QAccessible::Button));
-        QTRY_VERIFY(!s->openDialog<Printers>());
+        QVERIFY(waitUntil([&] { return !s->openDialog<Printers>(); }, "!s->openDialog<Printers>()"));
 
         // Delete the other: it leaves the disk.
         popUp = openPending();
         QCOMPARE(popUp->model()->rowCount(), 1);
         clickZone(popUp, 0, PendingInvoiceDelegate::Zone::Remove);
-        QTRY_VERIFY(s->toastShown(QStringLiteral("invoiceDeleted")));
-        QTRY_VERIFY(!s->openDialog<PendingInvoicesPopUp>());
+        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("invoiceDeleted")); },
+                          "s->toastShown(QStringLiteral(\"invoiceDeleted\"))"));
+        QVERIFY(waitUntil([&] { return !s->openDialog<PendingInvoicesPopUp>(); },
+                          "!s->openDialog<PendingInvoicesPopUp>()"));
         QVERIFY(s->cartShownEmpty());
         // Nothing is parked any more, and the one sale is at the back office.
         s->signOut(0, 0);

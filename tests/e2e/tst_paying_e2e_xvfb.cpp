@@ -1,3 +1,4 @@
+#include "awaiting.h"
 #include "paying_session.h"
 
 #include <QSignalSpy>
@@ -65,14 +66,14 @@ private Q_SLOTS:
         QCOMPARE(s->sellOne(oranges), 3200);
         s->openPayDialog();
         ACT(s->click(s->tr("multipayment"), QAccessible::Button));
-        QTRY_VERIFY(s->dialogNamed("paymentRow0"));
+        QVERIFY(waitUntil([&] { return s->dialogNamed("paymentRow0"); }, "s->dialogNamed(\"paymentRow0\")"));
         ACT(s->fill(s->tr("theAmount"), "10"));
         ACT(s->click(s->tr("addPaymentMethod"), QAccessible::Button));
-        QTRY_VERIFY(s->dialogNamed("paymentRow1"));
+        QVERIFY(waitUntil([&] { return s->dialogNamed("paymentRow1"); }, "s->dialogNamed(\"paymentRow1\")"));
         s->saveShot(QStringLiteral("paying-split-") + language);
         s->checkout();
-        QTRY_COMPARE(s->posts().size(), 2);
-        QTRY_VERIFY(s->cartShownEmpty());
+        QVERIFY(waitUntil([&] { return s->posts().size() == 2; }, "s->posts().size() == 2"));
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
         s->cancelPrinters();
         sale = s->posts().last().json;
         QCOMPARE(h(sale["total"]), 3200);
@@ -88,19 +89,20 @@ private Q_SLOTS:
         const qsizetype commands = terminal.commands().size();
         s->openQuickPay(false); // card first
         s->finishQuickPay();
-        QTRY_COMPARE_WITH_TIMEOUT(s->posts().size(), 3, 60000);
+        QVERIFY(waitUntil([&] { return s->posts().size() == 3; }, "s->posts().size() == 3"));
         QCOMPARE(terminal.commands().size(), commands + 1);
         QVERIFY(terminal.commands().last().startsWith(QStringLiteral("417;")));
         sale = s->posts().last().json;
         QCOMPARE(h(sale["total"]), 417);
         QCOMPARE(QString::fromStdString(sale["approve_code"].get<std::string>()), terminal.lastAuthCode());
-        QTRY_VERIFY(s->cartShownEmpty());
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
 
         // Cash and card in one sale: 2.00 in cash, the rest charged by the terminal.
         QCOMPARE(s->sellOne(oranges), 3200);
         s->openQuickPay(true); // cash first
         ACT(s->fill(s->tr("cash"), "2"));
-        QTRY_COMPARE(s->field("cardField")->text(), QStringLiteral("30.00"));
+        QVERIFY(waitUntil([&] { return s->field("cardField")->text() == QStringLiteral("30.00"); },
+                          "s->field(\"cardField\")->text() == QStringLiteral(\"30.00\")"));
         s->finishQuickPay();
         s->awaitSaved(4);
         QCOMPARE(terminal.commands().size(), commands + 2);
@@ -117,8 +119,10 @@ private Q_SLOTS:
         const qsizetype lines = s->shownLineCount();
         s->openQuickPay(false);
         s->finishQuickPay();
-        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 3, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("Do not honor")), 60000);
+        QVERIFY(waitUntil([&] { return terminal.commands().size() == commands + 3; },
+                          "terminal.commands().size() == commands + 3"));
+        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("Do not honor")); },
+                          "s->toastShown(QStringLiteral(\"Do not honor\"))"));
         QCOMPARE(s->posts().size(), 4);
         QCOMPARE(s->shownLineCount(), lines);
         QCOMPARE(s->shownSummary().value(3), QStringLiteral("32.00"));
@@ -136,15 +140,18 @@ private Q_SLOTS:
         const qsizetype commands = terminal.commands().size();
         s->openQuickPay(false);
         s->finishQuickPay();
-        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 1, 60000);
+        QVERIFY(waitUntil([&] { return terminal.commands().size() == commands + 1; },
+                          "terminal.commands().size() == commands + 1"));
         QWidget *window = s->fx->app->window();
         QVERIFY(!window->close());
         QVERIFY(window->isVisible());
-        QTRY_VERIFY(s->toastShown(QStringLiteral("paymentInProgress")));
-        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("cardAnswerUnknownNow")), 60000);
+        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("paymentInProgress")); },
+                          "s->toastShown(QStringLiteral(\"paymentInProgress\"))"));
+        QVERIFY(waitUntil([&] { return s->sees(s->tr("cardAnswerUnknownNow")); },
+                          "s->sees(s->tr(\"cardAnswerUnknownNow\"))"));
         // The charge has answered: a close now goes through.
         QVERIFY(window->close());
-        QTRY_VERIFY(!window->isVisible());
+        QVERIFY(waitUntil([&] { return !window->isVisible(); }, "!window->isVisible()"));
     }
 
     // The terminal takes the command for the juice (4.17) and never answers:
@@ -187,7 +194,8 @@ private Q_SLOTS:
             const qsizetype commands = terminal.commands().size();
             s->openQuickPay(false);
             s->finishQuickPay();
-            QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("cardAnswerUnknownNow")), 60000);
+            QVERIFY(waitUntil([&] { return s->sees(s->tr("cardAnswerUnknownNow")); },
+                              "s->sees(s->tr(\"cardAnswerUnknownNow\"))"));
             QCOMPARE(terminal.commands().size(), commands + 1);
             QCOMPARE(s->posts().size(), 1);
             if (!shot.isEmpty())
@@ -195,14 +203,16 @@ private Q_SLOTS:
             // The dialog's one button says what it does: nothing is charged again.
             QVERIFY(!s->find(s->tr("tryAgain"), QAccessible::Button));
             ACT(s->click(s->tr("ok"), QAccessible::Button));
-            QTRY_VERIFY(!s->sees(s->tr("cardAnswerUnknownNow")));
+            QVERIFY(waitUntil([&] { return !s->sees(s->tr("cardAnswerUnknownNow")); },
+                              "!s->sees(s->tr(\"cardAnswerUnknownNow\"))"));
             // Left the till: no pay dialog, an empty cart.
-            QTRY_COMPARE(s->shownLineCount(), 0);
-            QTRY_VERIFY(!s->openDialog<DialogFrame>());
+            QVERIFY(waitUntil([&] { return s->shownLineCount() == 0; }, "s->shownLineCount() == 0"));
+            QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); }, "!s->openDialog<DialogFrame>()"));
             QCOMPARE(terminal.commands().size(), commands + 1);
             s->openProfileMenu(language);
             ACT(s->click(s->tr("refusedInvoices")));
-            QTRY_VERIFY_WITH_TIMEOUT((table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))), 60000);
+            QVERIFY(waitUntil([&] { return (table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))); },
+                              "(table = qobject_cast<QTableView *>(s->dialogNamed(\"refusedInvoicesTable\")))"));
         };
 
         // Charged, the code typed from the slip.
@@ -215,27 +225,31 @@ private Q_SLOTS:
         QVERIFY(number.startsWith(QStringLiteral("inv-")));
         QCOMPARE(table->model()->index(0, 2).data().toString(), QStringLiteral("4.17"));
         QCOMPARE(table->model()->index(0, 3).data().toString(), s->tr("cardAnswerUnknown"));
-        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("refusedCardSalesInfo")), 20000);
+        QVERIFY(waitUntil([&] { return s->sees(s->tr("refusedCardSalesInfo")); },
+                          "s->sees(s->tr(\"refusedCardSalesInfo\"))"));
         QVERIFY(!s->sees(s->tr("refusedInvoicesInfo")));
         ACT(s->click(s->tr("retryAll"), QAccessible::Button));
         QTest::qWait(1000);
         QCOMPARE(s->storedWith(number), 0);
         QCOMPARE(table->model()->rowCount(), 1);
         ACT(s->clickItem(number));
-        QTRY_VERIFY(s->find(s->tr("cardWasCharged"), QAccessible::Button));
+        QVERIFY(waitUntil([&] { return s->find(s->tr("cardWasCharged"), QAccessible::Button); },
+                          "s->find(s->tr(\"cardWasCharged\"), QAccessible::Button)"));
         QVERIFY(s->find(s->tr("cardWasNotCharged"), QAccessible::Button));
         QVERIFY(!s->find(s->tr("retrySelected"), QAccessible::Button));
         QVERIFY(!s->find(s->tr("discardRefused"), QAccessible::Button));
         s->saveShot(QStringLiteral("card-answer-unknown-list-") + language);
         ACT(s->fill(s->tr("approval_code"), QStringLiteral("771204")));
         ACT(s->click(s->tr("cardWasCharged"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
-        QTRY_VERIFY(s->dialogNamed("noRefusedInvoices"));
+        QVERIFY(waitUntil([&] { return s->storedWith(number) == 1; }, "s->storedWith(number) == 1"));
+        QVERIFY(waitUntil([&] { return s->dialogNamed("noRefusedInvoices"); },
+                          "s->dialogNamed(\"noRefusedInvoices\")"));
         QCOMPARE(h(storedSale(number)["total"]), 417);
         QCOMPARE(textOf(storedSale(number), "approve_code"), QStringLiteral("771204"));
         QCOMPARE(storedSale(number)["products"].dump(), cashLines);
         ACT(s->click(s->tr("close"), QAccessible::Button));
-        QTRY_VERIFY(!s->dialogNamed("noRefusedInvoices"));
+        QVERIFY(waitUntil([&] { return !s->dialogNamed("noRefusedInvoices"); },
+                          "!s->dialogNamed(\"noRefusedInvoices\")"));
 
         // Not charged: back on the till under its number, charged again.
         table = nullptr;
@@ -245,17 +259,19 @@ private Q_SLOTS:
         number = table->model()->index(0, 0).data().toString();
         ACT(s->clickItem(number));
         ACT(s->click(s->tr("cardWasNotCharged"), QAccessible::Button));
-        QTRY_VERIFY(s->sees(s->tr("cardWasNotChargedConfirm")));
+        QVERIFY(waitUntil([&] { return s->sees(s->tr("cardWasNotChargedConfirm")); },
+                          "s->sees(s->tr(\"cardWasNotChargedConfirm\"))"));
         ACT(s->click(s->tr("cardTakeBackConfirm"), QAccessible::Button));
-        QTRY_VERIFY(s->dialogNamed("noRefusedInvoices"));
+        QVERIFY(waitUntil([&] { return s->dialogNamed("noRefusedInvoices"); },
+                          "s->dialogNamed(\"noRefusedInvoices\")"));
         ACT(s->click(s->tr("close"), QAccessible::Button));
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
         terminal.setMode(TerminalSimulator::Mode::Approve);
         const qsizetype commands = terminal.commands().size();
         s->openQuickPay(false);
         s->finishQuickPay();
-        QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(s->shownLineCount(), 0, 60000);
+        QVERIFY(waitUntil([&] { return s->storedWith(number) == 1; }, "s->storedWith(number) == 1"));
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 0; }, "s->shownLineCount() == 0"));
         QCOMPARE(terminal.commands().size(), commands + 1);
         QCOMPARE(textOf(storedSale(number), "approve_code"), terminal.lastAuthCode());
         QCOMPARE(storedSale(number)["products"].dump(), cashLines);
@@ -267,18 +283,21 @@ private Q_SLOTS:
         QSignalSpy answered(&terminal, &TerminalSimulator::answered);
         s->openQuickPay(false);
         s->finishQuickPay();
-        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("cardAnswerUnknownNow")), 60000);
+        QVERIFY(waitUntil([&] { return s->sees(s->tr("cardAnswerUnknownNow")); },
+                          "s->sees(s->tr(\"cardAnswerUnknownNow\"))"));
         ACT(s->click(s->tr("ok"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 60000);
+        QVERIFY(waitUntil([&] { return answered.size() == 1; }, "answered.size() == 1"));
         terminal.setDelay(0);
         s->openProfileMenu(language);
         ACT(s->click(s->tr("refusedInvoices")));
-        QTRY_VERIFY_WITH_TIMEOUT((table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))), 60000);
+        QVERIFY(waitUntil([&] { return (table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))); },
+                          "(table = qobject_cast<QTableView *>(s->dialogNamed(\"refusedInvoicesTable\")))"));
         number = table->model()->index(0, 0).data().toString();
-        QTRY_VERIFY(table->model()->index(0, 4).data().toString().contains(terminal.lastAuthCode()));
+        QVERIFY(waitUntil([&] { return table->model()->index(0, 4).data().toString().contains(terminal.lastAuthCode()); },
+                          "table->model()->index(0, 4).data().toString().contains(terminal.lastAuthCode())"));
         ACT(s->clickItem(number));
         ACT(s->click(s->tr("cardWasCharged"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
+        QVERIFY(waitUntil([&] { return s->storedWith(number) == 1; }, "s->storedWith(number) == 1"));
         QCOMPARE(textOf(storedSale(number), "approve_code"), terminal.lastAuthCode());
         QCOMPARE(textOf(storedSale(number), "trans_no"), terminal.lastRrn());
         QCOMPARE(storedSale(number)["products"].dump(), cashLines);
@@ -306,28 +325,30 @@ private Q_SLOTS:
         QVERIFY(s->fx->store.appendToList(StorageKeys::refusedInvoices,
                                               refused("The shift of this sale is closed", "inv-0902", 32)));
         s->startAndSignIn(false, language);
-        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("refusedAtStart")), 60000);
+        QVERIFY(waitUntil([&] { return s->sees(s->tr("refusedAtStart")); }, "s->sees(s->tr(\"refusedAtStart\"))"));
         QVERIFY(s->sees(QStringLiteral("• ") + s->tr("refusedAtStartCards").arg(1)));
         QVERIFY(s->sees(QStringLiteral("• ") + s->tr("refusedAtStartSales").arg(1)));
         s->saveShot(QStringLiteral("refused-at-start-") + language);
         ACT(s->click(s->tr("close"), QAccessible::Button));
-        QTRY_VERIFY(!s->sees(s->tr("refusedAtStart")));
+        QVERIFY(waitUntil([&] { return !s->sees(s->tr("refusedAtStart")); }, "!s->sees(s->tr(\"refusedAtStart\"))"));
 
         s->openProfileMenu(language);
         ACT(s->click(s->tr("refusedInvoices")));
         QTableView *table = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))), 60000);
+        QVERIFY(waitUntil([&] { return (table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))); },
+                          "(table = qobject_cast<QTableView *>(s->dialogNamed(\"refusedInvoicesTable\")))"));
         QCOMPARE(table->model()->rowCount(), 2);
         ACT(s->clickItem(QStringLiteral("inv-0901")));
         ACT(s->click(s->tr("cardWasNotCharged"), QAccessible::Button));
-        QTRY_VERIFY(s->sees(s->tr("cardWasNotChargedConfirm")));
+        QVERIFY(waitUntil([&] { return s->sees(s->tr("cardWasNotChargedConfirm")); },
+                          "s->sees(s->tr(\"cardWasNotChargedConfirm\"))"));
         ACT(s->click(s->tr("cardTakeBackConfirm"), QAccessible::Button));
-        QTRY_COMPARE(table->model()->rowCount(), 1);
+        QVERIFY(waitUntil([&] { return table->model()->rowCount() == 1; }, "table->model()->rowCount() == 1"));
         QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("inv-0902"));
         QVERIFY(s->posts().isEmpty());
         // Its cart is back on the till, to be charged again.
         ACT(s->click(s->tr("close"), QAccessible::Button));
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
     }
 
     // A scan while quick pay or the pay dialog is open does not slip a line
@@ -352,7 +373,8 @@ private Q_SLOTS:
         QCOMPARE(s->sellOne(juice), 417);
         s->openQuickPay(true);
         s->scan(oranges);
-        QTRY_VERIFY(s->toastShown(QStringLiteral("closePaymentFirst")));
+        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("closePaymentFirst")); },
+                          "s->toastShown(QStringLiteral(\"closePaymentFirst\"))"));
         QCOMPARE(s->shownLineCount(), 1);
         QCOMPARE(s->field("cashField")->text(), QStringLiteral("4.17"));
         s->finishQuickPay();
@@ -362,7 +384,8 @@ private Q_SLOTS:
         QCOMPARE(s->sellOne(oranges), 3200);
         s->openPayDialog();
         s->scan(juice);
-        QTRY_VERIFY(s->toastShown(QStringLiteral("closePaymentFirst")));
+        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("closePaymentFirst")); },
+                          "s->toastShown(QStringLiteral(\"closePaymentFirst\"))"));
         QCOMPARE(s->shownLineCount(), 1);
         CheckoutButton *pay = s->payDialog()->checkoutButton();
         QVERIFY(pay->isVisible() && pay->isEnabled());
@@ -388,7 +411,8 @@ private Q_SLOTS:
         QCOMPARE(s->sellOne(juice), 417);
         s->openQuickPay(true);
         ACT(s->fill(s->tr("paid"), "100"));
-        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText(), reckoner::Cart::riyals(9583, language));
+        QVERIFY(waitUntil([&] { return qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText() == reckoner::Cart::riyals(9583, language); },
+                          "qobject_cast<AppText *>(s->dialogNamed(\"quickRemaining\"))->displayedText() == reckoner::Cart::riyals(9583, language)"));
         s->finishQuickPay();
         s->awaitSaved(1);
         QCOMPARE(h(s->posts().last().json["payments"][0]["amount"]), 417);
@@ -401,7 +425,8 @@ private Q_SLOTS:
         s->expected.invoiceRate(10);
         QCOMPARE(s->expected.figures().total, 2880);
         QCOMPARE(s->expected.figures().tax, 480);
-        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), QStringLiteral("28.80"));
+        QVERIFY(waitUntil([&] { return qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText() == QStringLiteral("28.80"); },
+                          "qobject_cast<AppText *>(s->dialogNamed(\"totalValue\"))->displayedText() == QStringLiteral(\"28.80\")"));
         s->saveShot(QStringLiteral("paying-discount-") + language);
         s->checkout();
         s->awaitSaved(2);
@@ -416,8 +441,8 @@ private Q_SLOTS:
         s->openPayDialog();
         ACT(s->fill(s->tr("discountCoupon"), "SAVE10"));
         ACT(s->press(Qt::Key_Return));
-        QTRY_COMPARE_WITH_TIMEOUT(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(),
-                                  QStringLiteral("28.80"), 60000);
+        QVERIFY(waitUntil([&] { return qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText() == QStringLiteral("28.80"); },
+                          "qobject_cast<AppText *>(s->dialogNamed(\"totalValue\"))->displayedText() == QStringLiteral(\"28.80\")"));
         s->checkout();
         s->awaitSaved(3);
         s->cancelPrinters();
@@ -432,9 +457,12 @@ private Q_SLOTS:
         const qint64 due = 3040;
         s->openPayDialog();
         ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
-        QTRY_COMPARE(s->field("pointsField")->text(), QStringLiteral("120"));
-        QTRY_COMPARE(s->rowAmount("paymentRow0"), QStringLiteral("6.00"));
-        QTRY_COMPARE(s->rowAmount("paymentRow1"), QStringLiteral("24.40"));
+        QVERIFY(waitUntil([&] { return s->field("pointsField")->text() == QStringLiteral("120"); },
+                          "s->field(\"pointsField\")->text() == QStringLiteral(\"120\")"));
+        QVERIFY(waitUntil([&] { return s->rowAmount("paymentRow0") == QStringLiteral("6.00"); },
+                          "s->rowAmount(\"paymentRow0\") == QStringLiteral(\"6.00\")"));
+        QVERIFY(waitUntil([&] { return s->rowAmount("paymentRow1") == QStringLiteral("24.40"); },
+                          "s->rowAmount(\"paymentRow1\") == QStringLiteral(\"24.40\")"));
         s->saveShot(QStringLiteral("paying-loyalty-") + language);
         s->checkout();
         s->awaitSaved(4);

@@ -1,3 +1,4 @@
+#include "awaiting.h"
 #include "paying_session.h"
 
 #include <QTableView>
@@ -53,8 +54,9 @@ class TestPayingOfflineE2E : public PayingTest
     // sales noted before; its number noted from there.
     void awaitQueued(Shown &sale, qsizetype n, const QList<Shown> &before) const
     {
-        QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QString::number(n), 60000);
-        QTRY_VERIFY(s->cartShownEmpty());
+        QVERIFY(waitUntil([&] { return s->queueCount() == QString::number(n); },
+                          "s->queueCount() == QString::number(n)"));
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
         s->expected = reckoner::Cart();
         QStringList known;
         for (const Shown &b : before)
@@ -88,7 +90,8 @@ private Q_SLOTS:
         s->openQuickPay(true);
         ACT(s->fill(s->tr("paid"), "100"));
         Shown sale = stated(QStringLiteral("quick pay in cash"), 417, 69, 0, {{"2", 417}, {"3", 0}});
-        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText(), reckoner::Cart::riyals(9583, language));
+        QVERIFY(waitUntil([&] { return qobject_cast<AppText *>(s->dialogNamed("quickRemaining"))->displayedText() == reckoner::Cart::riyals(9583, language); },
+                          "qobject_cast<AppText *>(s->dialogNamed(\"quickRemaining\"))->displayedText() == reckoner::Cart::riyals(9583, language)"));
         s->finishQuickPay();
         awaitQueued(sale, 1, sales);
         sales << sale;
@@ -102,14 +105,15 @@ private Q_SLOTS:
         QCOMPARE(s->sellOne(QStringLiteral("6280000011235")), 3200);
         s->openPayDialog();
         ACT(s->click(s->tr("multipayment"), QAccessible::Button));
-        QTRY_VERIFY(s->dialogNamed("paymentRow0"));
+        QVERIFY(waitUntil([&] { return s->dialogNamed("paymentRow0"); }, "s->dialogNamed(\"paymentRow0\")"));
         ACT(s->fill(s->tr("theAmount"), "10"));
         ACT(s->click(s->tr("addPaymentMethod"), QAccessible::Button));
-        QTRY_VERIFY(s->dialogNamed("paymentRow1"));
+        QVERIFY(waitUntil([&] { return s->dialogNamed("paymentRow1"); }, "s->dialogNamed(\"paymentRow1\")"));
         sale = stated(QStringLiteral("card and cash"), 3200, 533, 0, {{"3", 1000}, {"2", 2200}});
         QCOMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), QStringLiteral("32.00"));
         s->checkout();
-        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 1, 60000);
+        QVERIFY(waitUntil([&] { return terminal.commands().size() == commands + 1; },
+                          "terminal.commands().size() == commands + 1"));
         QCOMPARE(terminal.commands().last(), QStringLiteral("1000;1;1!"));
         s->cancelPrinters();
         awaitQueued(sale, 2, sales);
@@ -131,7 +135,8 @@ private Q_SLOTS:
         QCOMPARE(s->expected.figures().total, sale.total);
         QCOMPARE(s->expected.figures().tax, sale.tax);
         QCOMPARE(s->expected.figures().discount, sale.discount);
-        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), QStringLiteral("32.55"));
+        QVERIFY(waitUntil([&] { return qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText() == QStringLiteral("32.55"); },
+                          "qobject_cast<AppText *>(s->dialogNamed(\"totalValue\"))->displayedText() == QStringLiteral(\"32.55\")"));
         s->checkout();
         s->cancelPrinters();
         awaitQueued(sale, 3, sales);
@@ -143,7 +148,8 @@ private Q_SLOTS:
         s->openPayDialog();
         ACT(s->fill(s->tr("discountCoupon"), "SAVE10"));
         ACT(s->press(Qt::Key_Return));
-        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(InvoiceRepository::couponNeedsConnection), 60000);
+        QVERIFY(waitUntil([&] { return s->toastShown(InvoiceRepository::couponNeedsConnection); },
+                          "s->toastShown(InvoiceRepository::couponNeedsConnection)"));
         QVERIFY(s->payDialog());
         QCOMPARE(s->shownLineCount(), 1);
         QCOMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(), QStringLiteral("32.00"));
@@ -162,13 +168,17 @@ private Q_SLOTS:
         QCOMPARE(s->sellOne(QStringLiteral("6280000011235")), 3040);
         s->openPayDialog();
         ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
-        QTRY_COMPARE(s->field("pointsField")->text(), QStringLiteral("120"));
-        QTRY_COMPARE(s->rowAmount("paymentRow0"), QStringLiteral("6.00"));
-        QTRY_COMPARE(s->rowAmount("paymentRow1"), QStringLiteral("24.40"));
+        QVERIFY(waitUntil([&] { return s->field("pointsField")->text() == QStringLiteral("120"); },
+                          "s->field(\"pointsField\")->text() == QStringLiteral(\"120\")"));
+        QVERIFY(waitUntil([&] { return s->rowAmount("paymentRow0") == QStringLiteral("6.00"); },
+                          "s->rowAmount(\"paymentRow0\") == QStringLiteral(\"6.00\")"));
+        QVERIFY(waitUntil([&] { return s->rowAmount("paymentRow1") == QStringLiteral("24.40"); },
+                          "s->rowAmount(\"paymentRow1\") == QStringLiteral(\"24.40\")"));
         sale = stated(QStringLiteral("loyalty points"), 3040, 507, 134, {{"16", 600}, {"3", 2440}});
         sale.points = 120;
         s->checkout();
-        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 2, 60000);
+        QVERIFY(waitUntil([&] { return terminal.commands().size() == commands + 2; },
+                          "terminal.commands().size() == commands + 2"));
         QCOMPARE(terminal.commands().last(), QStringLiteral("2440;1;1!"));
         s->cancelPrinters();
         awaitQueued(sale, 5, sales);
@@ -180,12 +190,13 @@ private Q_SLOTS:
         s->chooseCustomer(QStringLiteral("Sara Alqahtani"));
         s->sellOne(QStringLiteral("6280000010023"));
         s->openPayDialog();
-        QTRY_VERIFY(s->sees(PriceFormatter::format(0) + QStringLiteral(" 🌟")));
+        QVERIFY(waitUntil([&] { return s->sees(PriceFormatter::format(0) + QStringLiteral(" 🌟")); },
+                          "s->sees(PriceFormatter::format(0) + QStringLiteral(\" 🌟\"))"));
         QVERIFY(!s->sees(PriceFormatter::format(120) + QStringLiteral(" 🌟")));
         ACT(s->press(Qt::Key_Escape));
-        QTRY_VERIFY(!s->payDialog());
+        QVERIFY(waitUntil([&] { return !s->payDialog(); }, "!s->payDialog()"));
         ACT(s->press(Qt::Key_F10));
-        QTRY_VERIFY(s->cartShownEmpty());
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
         s->chooseCustomer(QStringLiteral("Cash Customer"));
 
         // Quick pay by card: charged through the terminal.
@@ -193,7 +204,8 @@ private Q_SLOTS:
         s->openQuickPay(false);
         sale = stated(QStringLiteral("quick pay by card"), 417, 69, 0, {{"2", 0}, {"3", 417}});
         s->finishQuickPay();
-        QTRY_COMPARE_WITH_TIMEOUT(terminal.commands().size(), commands + 3, 60000);
+        QVERIFY(waitUntil([&] { return terminal.commands().size() == commands + 3; },
+                          "terminal.commands().size() == commands + 3"));
         QCOMPARE(terminal.commands().last(), QStringLiteral("417;1;1!"));
         awaitQueued(sale, 6, sales);
         sale.authCode = terminal.lastAuthCode();
@@ -202,20 +214,24 @@ private Q_SLOTS:
 
         // Nothing reached the back office; the app bar counts what waits.
         QCOMPARE(s->server().requests().size(), reached);
-        QTRY_COMPARE(s->queueCount(), QStringLiteral("6"));
+        QVERIFY(waitUntil([&] { return s->queueCount() == QStringLiteral("6"); },
+                          "s->queueCount() == QStringLiteral(\"6\")"));
 
         // The program closes and starts again with the back office back.
         QVERIFY(s->server().comeBack());
         s->restartAndSignIn(language);
-        QTRY_COMPARE(s->queueCount(), QStringLiteral("6"));
+        QVERIFY(waitUntil([&] { return s->queueCount() == QStringLiteral("6"); },
+                          "s->queueCount() == QStringLiteral(\"6\")"));
         QCOMPARE(s->posts().size(), 0); // nothing is posted on its own
         QList<QStringList> waiting;
         s->readWaitingSales(&waiting);
         QCOMPARE(waiting.size(), 6); // the restart kept every sale
 
         ACT(s->click(s->tr("uploadInvoices")));
-        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(InvoiceRepository::invoicesUploaded), 60000);
-        QTRY_COMPARE(s->queueCount(), QStringLiteral("0"));
+        QVERIFY(waitUntil([&] { return s->toastShown(InvoiceRepository::invoicesUploaded); },
+                          "s->toastShown(InvoiceRepository::invoicesUploaded)"));
+        QVERIFY(waitUntil([&] { return s->queueCount() == QStringLiteral("0"); },
+                          "s->queueCount() == QStringLiteral(\"0\")"));
         s->readWaitingSales(&waiting);
         QVERIFY(waiting.isEmpty());
         const QList<BackOffice::Request> syncs = s->server().requestsTo(InvoiceRepository::syncPath);
@@ -255,7 +271,8 @@ private Q_SLOTS:
 
         // A second press finds nothing left to send.
         ACT(s->click(s->tr("uploadInvoices")));
-        QTRY_VERIFY(s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices));
+        QVERIFY(waitUntil([&] { return s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices); },
+                          "s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices)"));
         QCOMPARE(s->server().requestsTo(InvoiceRepository::syncPath).size(), 1);
         for (const Shown &shown : std::as_const(sales))
             QCOMPARE(s->storedWith(shown.invoiceNo), 1);
@@ -270,8 +287,9 @@ private Q_SLOTS:
                              BackOffice::Fault{.kind = BackOffice::Fault::Kind::Drop}, 100);
         QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
         s->quickPayCash();
-        QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QStringLiteral("1"), 60000);
-        QTRY_VERIFY(s->cartShownEmpty());
+        QVERIFY(waitUntil([&] { return s->queueCount() == QStringLiteral("1"); },
+                          "s->queueCount() == QStringLiteral(\"1\")"));
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
         const QString number = onlyWaiting(QStringLiteral("4.17"));
         QVERIFY(!number.isEmpty());
         QCOMPARE(s->storedWith(number), 0);
@@ -280,13 +298,16 @@ private Q_SLOTS:
         // The app bar shows it from the start, the list still has it; the
         // sync button uploads it; a second press finds nothing left to send.
         s->restartAndSignIn();
-        QTRY_COMPARE(s->queueCount(), QStringLiteral("1"));
+        QVERIFY(waitUntil([&] { return s->queueCount() == QStringLiteral("1"); },
+                          "s->queueCount() == QStringLiteral(\"1\")"));
         QCOMPARE(onlyWaiting(QStringLiteral("4.17")), number);
         ACT(s->click(s->tr("uploadInvoices")));
-        QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
-        QTRY_COMPARE(s->queueCount(), QStringLiteral("0"));
+        QVERIFY(waitUntil([&] { return s->storedWith(number) == 1; }, "s->storedWith(number) == 1"));
+        QVERIFY(waitUntil([&] { return s->queueCount() == QStringLiteral("0"); },
+                          "s->queueCount() == QStringLiteral(\"0\")"));
         ACT(s->click(s->tr("uploadInvoices")));
-        QTRY_VERIFY(s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices));
+        QVERIFY(waitUntil([&] { return s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices); },
+                          "s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices)"));
         QCOMPARE(s->storedWith(number), 1);
         for (const auto &sale : s->server().data("invoices"))
             if (sale.value("invoice_no", std::string()) == number.toStdString())
@@ -304,17 +325,20 @@ private Q_SLOTS:
         s->server().failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, lost);
         s->sellOne(QStringLiteral("6280000010023"));
         s->quickPayCash();
-        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("invoiceKeptWillUpload")), 60000);
+        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("invoiceKeptWillUpload")); },
+                          "s->toastShown(QStringLiteral(\"invoiceKeptWillUpload\"))"));
         QVERIFY(!s->toastShown(QStringLiteral("Server Error")));
-        QTRY_VERIFY(s->cartShownEmpty());
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
         MyAppBar *bar = s->find<MyAppBar>();
-        QTRY_COMPARE(s->queueCount(), QStringLiteral("1"));
+        QVERIFY(waitUntil([&] { return s->queueCount() == QStringLiteral("1"); },
+                          "s->queueCount() == QStringLiteral(\"1\")"));
         const QString number = onlyWaiting(QStringLiteral("4.17"));
         QVERIFY(!number.isEmpty());
         QCOMPARE(s->storedWith(number), 1);
 
         ACT(s->clickAt(bar->syncButton(), bar->syncButton()->rect().center()));
-        QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QStringLiteral("0"), 60000);
+        QVERIFY(waitUntil([&] { return s->queueCount() == QStringLiteral("0"); },
+                          "s->queueCount() == QStringLiteral(\"0\")"));
         QCOMPARE(s->storedWith(number), 1);
         QCOMPARE(s->posts().size(), 1); // the cart was not sold a second time
     }
@@ -331,7 +355,8 @@ private Q_SLOTS:
         s->sellOne(QStringLiteral("6280000010023"));
         s->quickPayCash();
         // Kept once the post has failed.
-        QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QStringLiteral("1"), 60000);
+        QVERIFY(waitUntil([&] { return s->queueCount() == QStringLiteral("1"); },
+                          "s->queueCount() == QStringLiteral(\"1\")"));
         const QString number = onlyWaiting(QStringLiteral("4.17"));
         QVERIFY(!number.isEmpty());
         s->server().clearFaults();
@@ -340,7 +365,8 @@ private Q_SLOTS:
 
         ACT(s->click(s->tr("uploadInvoices")));
         QTableView *table = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))), 60000);
+        QVERIFY(waitUntil([&] { return (table = qobject_cast<QTableView *>(s->dialogNamed("refusedInvoicesTable"))); },
+                          "(table = qobject_cast<QTableView *>(s->dialogNamed(\"refusedInvoicesTable\")))"));
         QCOMPARE(table->model()->rowCount(), 1);
         QVERIFY(!s->toastShown(InvoiceRepository::invoicesUploaded)); // nothing went up
         QCOMPARE(table->model()->index(0, 0).data().toString(), number);
@@ -351,11 +377,13 @@ private Q_SLOTS:
 
         ACT(s->clickItem(number));
         ACT(s->click(s->tr("retrySelected"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(s->storedWith(number), 1, 60000);
-        QTRY_VERIFY(s->dialogNamed("noRefusedInvoices"));
+        QVERIFY(waitUntil([&] { return s->storedWith(number) == 1; }, "s->storedWith(number) == 1"));
+        QVERIFY(waitUntil([&] { return s->dialogNamed("noRefusedInvoices"); },
+                          "s->dialogNamed(\"noRefusedInvoices\")"));
         ACT(s->press(Qt::Key_Escape));
-        QTRY_VERIFY(!s->openDialog<DialogFrame>());
-        QTRY_COMPARE(s->queueCount(), QStringLiteral("0"));
+        QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); }, "!s->openDialog<DialogFrame>()"));
+        QVERIFY(waitUntil([&] { return s->queueCount() == QStringLiteral("0"); },
+                          "s->queueCount() == QStringLiteral(\"0\")"));
         QList<QStringList> waiting;
         s->readWaitingSales(&waiting);
         QVERIFY(waiting.isEmpty());

@@ -1,3 +1,4 @@
+#include "awaiting.h"
 #include "paying_session.h"
 
 #include <QComboBox>
@@ -129,8 +130,8 @@ class TestPostedFiguresE2E : public PayingTest
     void openPayDialog()
     {
         s->openPayDialog();
-        QTRY_COMPARE(qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText(),
-                     money(yoghurtAndCroissant));
+        QVERIFY(waitUntil([&] { return qobject_cast<AppText *>(s->dialogNamed("totalValue"))->displayedText() == money(yoghurtAndCroissant); },
+                          "qobject_cast<AppText *>(s->dialogNamed(\"totalValue\"))->displayedText() == money(yoghurtAndCroissant)"));
     }
 
 private Q_SLOTS:
@@ -146,18 +147,22 @@ private Q_SLOTS:
         sellYoghurtAndCroissant();
         openPayDialog();
         ACT(s->click(s->tr("multipayment"), QAccessible::Button));
-        QTRY_VERIFY(s->dialogNamed("paymentRow0"));
+        QVERIFY(waitUntil([&] { return s->dialogNamed("paymentRow0"); }, "s->dialogNamed(\"paymentRow0\")"));
         // The split starts on Mada for the whole sale; the cashier makes it cash.
-        QTRY_COMPARE(shownIn(dropdownIn("paymentRow0", "methodDropdown")), shown(mada));
+        QVERIFY(waitUntil([&] { return shownIn(dropdownIn("paymentRow0", "methodDropdown")) == shown(mada); },
+                          "shownIn(dropdownIn(\"paymentRow0\", \"methodDropdown\")) == shown(mada)"));
         QCOMPARE(shownIn(dropdownIn("paymentRow0", "accountDropdown")), shown(madaAccount));
         ACT(choose(dropdownIn("paymentRow0", "methodDropdown"), shown(cash)));
-        QTRY_COMPARE(shownIn(dropdownIn("paymentRow0", "accountDropdown")), shown(cashBox));
+        QVERIFY(waitUntil([&] { return shownIn(dropdownIn("paymentRow0", "accountDropdown")) == shown(cashBox); },
+                          "shownIn(dropdownIn(\"paymentRow0\", \"accountDropdown\")) == shown(cashBox)"));
         ACT(s->fill(s->tr("theAmount"), "5"));
         ACT(s->click(s->tr("addPaymentMethod"), QAccessible::Button));
-        QTRY_VERIFY(s->dialogNamed("paymentRow1"));
-        QTRY_COMPARE(amountIn("paymentRow1"), money(yoghurtAndCroissant - 500));
+        QVERIFY(waitUntil([&] { return s->dialogNamed("paymentRow1"); }, "s->dialogNamed(\"paymentRow1\")"));
+        QVERIFY(waitUntil([&] { return amountIn("paymentRow1") == money(yoghurtAndCroissant - 500); },
+                          "amountIn(\"paymentRow1\") == money(yoghurtAndCroissant - 500)"));
         ACT(choose(dropdownIn("paymentRow1", "methodDropdown"), shown(mada)));
-        QTRY_COMPARE(shownIn(dropdownIn("paymentRow1", "accountDropdown")), shown(madaAccount));
+        QVERIFY(waitUntil([&] { return shownIn(dropdownIn("paymentRow1", "accountDropdown")) == shown(madaAccount); },
+                          "shownIn(dropdownIn(\"paymentRow1\", \"accountDropdown\")) == shown(madaAccount)"));
         // What the rows show, before the cashier pays.
         QCOMPARE(shownIn(dropdownIn("paymentRow0", "methodDropdown")), shown(cash));
         QCOMPARE(shownIn(dropdownIn("paymentRow0", "accountDropdown")), shown(cashBox));
@@ -176,13 +181,14 @@ private Q_SLOTS:
         sellYoghurtAndCroissant();
         openPayDialog();
         ACT(s->click(s->tr("multipayment"), QAccessible::Button));
-        QTRY_VERIFY(s->dialogNamed("paymentRow0"));
+        QVERIFY(waitUntil([&] { return s->dialogNamed("paymentRow0"); }, "s->dialogNamed(\"paymentRow0\")"));
         ACT(choose(dropdownIn("paymentRow0", "methodDropdown"), shown(visa)));
         ACT(choose(dropdownIn("paymentRow0", "accountDropdown"), shown(visaAccount)));
         ACT(s->fill(s->tr("theAmount"), "15.75"));
         ACT(s->click(s->tr("addPaymentMethod"), QAccessible::Button));
-        QTRY_VERIFY(s->dialogNamed("paymentRow1"));
-        QTRY_COMPARE(shownIn(dropdownIn("paymentRow1", "methodDropdown")), shown(cash));
+        QVERIFY(waitUntil([&] { return s->dialogNamed("paymentRow1"); }, "s->dialogNamed(\"paymentRow1\")"));
+        QVERIFY(waitUntil([&] { return shownIn(dropdownIn("paymentRow1", "methodDropdown")) == shown(cash); },
+                          "shownIn(dropdownIn(\"paymentRow1\", \"methodDropdown\")) == shown(cash)"));
         QCOMPARE(shownIn(dropdownIn("paymentRow1", "accountDropdown")), shown(cashBox));
         QCOMPARE(shownIn(dropdownIn("paymentRow0", "accountDropdown")), shown(visaAccount));
         s->checkout();
@@ -209,12 +215,14 @@ private Q_SLOTS:
         s->chooseCustomer(QStringLiteral("Abdullah Alharbi"));
         sellYoghurtAndCroissant();
         openPayDialog();
-        QTRY_VERIFY(pointsShown(120));
+        QVERIFY(waitUntil([&] { return pointsShown(120); }, "pointsShown(120)"));
         ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
-        QTRY_COMPARE(s->field("pointsField")->text(), QStringLiteral("120"));
+        QVERIFY(waitUntil([&] { return s->field("pointsField")->text() == QStringLiteral("120"); },
+                          "s->field(\"pointsField\")->text() == QStringLiteral(\"120\")"));
         // The cashier changes their mind: cash for the whole sale.
         ACT(s->click(s->tr("cash"), QAccessible::Button));
-        QTRY_COMPARE(s->field("pointsField")->text(), QString());
+        QVERIFY(waitUntil([&] { return s->field("pointsField")->text() == QString(); },
+                          "s->field(\"pointsField\")->text() == QString()"));
         s->checkout();
         s->awaitSaved(1);
         s->cancelPrinters();
@@ -228,12 +236,15 @@ private Q_SLOTS:
         s->chooseCustomer(QStringLiteral("Abdullah Alharbi"));
         sellYoghurtAndCroissant();
         openPayDialog();
-        QTRY_VERIFY(pointsShown(120));
+        QVERIFY(waitUntil([&] { return pointsShown(120); }, "pointsShown(120)"));
         ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
-        QTRY_COMPARE(s->field("pointsField")->text(), QStringLiteral("120"));
+        QVERIFY(waitUntil([&] { return s->field("pointsField")->text() == QStringLiteral("120"); },
+                          "s->field(\"pointsField\")->text() == QStringLiteral(\"120\")"));
         const qint64 worth = h(120 * pointValue);
-        QTRY_COMPARE(amountIn("paymentRow0"), money(worth));
-        QTRY_COMPARE(amountIn("paymentRow1"), money(yoghurtAndCroissant - worth));
+        QVERIFY(waitUntil([&] { return amountIn("paymentRow0") == money(worth); },
+                          "amountIn(\"paymentRow0\") == money(worth)"));
+        QVERIFY(waitUntil([&] { return amountIn("paymentRow1") == money(yoghurtAndCroissant - worth); },
+                          "amountIn(\"paymentRow1\") == money(yoghurtAndCroissant - worth)"));
         // The balance row shows one of the store's accounts, the one it posts.
         std::optional<Named> balanceAccount;
         for (const Named &a : {cashBox, madaAccount, visaAccount})
@@ -253,7 +264,7 @@ private Q_SLOTS:
         s->chooseCustomer(QStringLiteral("Abdullah Alharbi"));
         sellYoghurtAndCroissant();
         openPayDialog();
-        QTRY_VERIFY(pointsShown(0));
+        QVERIFY(waitUntil([&] { return pointsShown(0); }, "pointsShown(0)"));
     }
 
     // 0.40 off 4.40 due: posted as 0.40 in money beside 4.00 paid, and the
@@ -273,25 +284,29 @@ private Q_SLOTS:
 
         s->drawerEntry(QStringLiteral("customerCredit"));
         InvoiceScreen *list = nullptr;
-        QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
+        QVERIFY(waitUntil([&] { return (list = s->openDialog<InvoiceScreen>()); },
+                          "(list = s->openDialog<InvoiceScreen>())"));
         ACT(s->fill(s->tr("search"), QStringLiteral("INV-C-0044")));
-        QTRY_COMPARE(list->model()->shownCount(), 1);
+        QVERIFY(waitUntil([&] { return list->model()->shownCount() == 1; }, "list->model()->shownCount() == 1"));
         const auto cell = [list](int column) { return list->model()->index(0, column).data().toString(); };
         QCOMPARE(cell(InvoiceListModel::InvoiceNo), QStringLiteral("INV-C-0044"));
         QCOMPARE(cell(InvoiceListModel::Amount), QStringLiteral("0.00")); // received
         QCOMPARE(cell(InvoiceListModel::Remaining), QStringLiteral("4.40"));
         s->saveShot(QStringLiteral("posted-credit-list-") + language);
         ACT(s->clickCell(QStringLiteral("INV-C-0044"), InvoiceListModel::Pay));
-        QTRY_VERIFY(s->openDialog<PayCredit>());
+        QVERIFY(waitUntil([&] { return s->openDialog<PayCredit>(); }, "s->openDialog<PayCredit>()"));
         ACT(s->fill(s->tr("discountAmount"), QStringLiteral("0.40")));
-        QTRY_COMPARE(s->field("creditCash")->text(), QStringLiteral("4.00"));
-        QTRY_VERIFY(s->sees(reckoner::Cart::riyals(400, language)));
+        QVERIFY(waitUntil([&] { return s->field("creditCash")->text() == QStringLiteral("4.00"); },
+                          "s->field(\"creditCash\")->text() == QStringLiteral(\"4.00\")"));
+        QVERIFY(waitUntil([&] { return s->sees(reckoner::Cart::riyals(400, language)); },
+                          "s->sees(reckoner::Cart::riyals(400, language))"));
         // Paid by Mada: the account shown is Mada's.
         ACT(choose(s->openDialog<PayCredit>()->findChildren<PayDropdown *>().value(0), shown(mada)));
-        QTRY_COMPARE(shownIn(s->openDialog<PayCredit>()->findChildren<PayDropdown *>().value(1)), shown(madaAccount));
+        QVERIFY(waitUntil([&] { return shownIn(s->openDialog<PayCredit>()->findChildren<PayDropdown *>().value(1)) == shown(madaAccount); },
+                          "shownIn(s->openDialog<PayCredit>()->findChildren<PayDropdown *>().value(1)) == shown(madaAccount)"));
         s->saveShot(QStringLiteral("posted-credit-payment-") + language);
         ACT(s->click(s->tr("finishPay"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(!s->openDialog<PayCredit>(), 60000);
+        QVERIFY(waitUntil([&] { return !s->openDialog<PayCredit>(); }, "!s->openDialog<PayCredit>()"));
 
         const auto posts = s->server().requestsTo(InvoiceRepository::payCreditPath);
         QCOMPARE(posts.size(), 1);
@@ -316,21 +331,25 @@ private Q_SLOTS:
         start();
         s->drawerEntry(QStringLiteral("add_expenses"));
         expenses::AddExpenses *screen = nullptr;
-        QTRY_VERIFY((screen = qobject_cast<expenses::AddExpenses *>(s->home()->currentBody())));
-        QTRY_VERIFY_WITH_TIMEOUT(screen->supplierDropdown(), 15000);
+        QVERIFY(waitUntil([&] { return (screen = qobject_cast<expenses::AddExpenses *>(s->home()->currentBody())); },
+                          "(screen = qobject_cast<expenses::AddExpenses *>(s->home()->currentBody()))"));
+        QVERIFY(waitUntil([&] { return screen->supplierDropdown(); }, "screen->supplierDropdown()"));
 
         // The header's tax first, then the product by its barcode, 1 at 20.
         ACT(choose(screen->findChild<PayDropdown *>(QStringLiteral("expensePickerTax")), TaxTypeEx::name(TaxType::vatNotIncluded, s->shownLanguage)));
         ACT(s->click(s->tr("products")));
-        QTRY_VERIFY(s->focused() && s->focused()->inherits("QLineEdit"));
+        QVERIFY(waitUntil([&] { return s->focused() && s->focused()->inherits("QLineEdit"); },
+                          "s->focused() && s->focused()->inherits(\"QLineEdit\")"));
         ACT(s->type(juice));
         ACT(s->clickItem(language == QLatin1String("ar") ? QStringLiteral("عصير برتقال وسط") : QStringLiteral("Orange Juice Medium")));
         ACT(s->fill(s->tr("thePrice"), QStringLiteral("20")));
         ACT(s->click(s->tr("add"), QAccessible::Button));
         QList<expenses::TotalItem *> totals;
-        QTRY_COMPARE((totals = screen->findChildren<expenses::TotalItem *>()).size(), 5);
+        QVERIFY(waitUntil([&] { return (totals = screen->findChildren<expenses::TotalItem *>()).size() == 5; },
+                          "(totals = screen->findChildren<expenses::TotalItem *>()).size() == 5"));
         // sub total, tax, count, discount, total
-        QTRY_COMPARE(totals[4]->value(), QStringLiteral("23.00"));
+        QVERIFY(waitUntil([&] { return totals[4]->value() == QStringLiteral("23.00"); },
+                          "totals[4]->value() == QStringLiteral(\"23.00\")"));
         QCOMPARE(totals[0]->value(), QStringLiteral("20.00"));
         QCOMPARE(totals[1]->value(), QStringLiteral("3.00"));
 
@@ -347,15 +366,17 @@ private Q_SLOTS:
         QCOMPARE(shownIn(row("expenseAccount0")), shown(cashBox));
         ACT(s->fill(s->tr("theAmount"), QStringLiteral("20")));
         ACT(s->click(s->tr("addPaymentMethod")));
-        QTRY_VERIFY(row("expenseMethod1"));
+        QVERIFY(waitUntil([&] { return row("expenseMethod1"); }, "row(\"expenseMethod1\")"));
         ACT(choose(row("expenseMethod1"), shown(visa)));
         ACT(choose(row("expenseAccount1"), shown(visaAccount)));
-        QTRY_COMPARE(shownIn(row("expenseAccount1")), shown(visaAccount));
+        QVERIFY(waitUntil([&] { return shownIn(row("expenseAccount1")) == shown(visaAccount); },
+                          "shownIn(row(\"expenseAccount1\")) == shown(visaAccount)"));
         QCOMPARE(shownIn(row("expenseMethod1")), shown(visa));
         QCOMPARE(shownIn(row("expenseAccount0")), shown(cashBox));
         s->saveShot(QStringLiteral("posted-expense-") + language);
         ACT(s->click(s->tr("save"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(s->server().data(QStringLiteral("expenses")).size(), size_t(1), 15000);
+        QVERIFY(waitUntil([&] { return s->server().data(QStringLiteral("expenses")).size() == size_t(1); },
+                          "s->server().data(QStringLiteral(\"expenses\")).size() == size_t(1)"));
         const BackOffice::Json voucher = s->server().data(QStringLiteral("expenses"))[0];
         QCOMPARE(asText(voucher["total"]), QStringLiteral("23.00"));
         QCOMPARE(asText(voucher["sub_total"]), QStringLiteral("20.00"));

@@ -1,3 +1,4 @@
+#include "awaiting.h"
 #include "pos_session.h"
 
 #include <QListView>
@@ -39,21 +40,23 @@ class TestPrintingE2E : public QObject
     {
         const qsizetype before = s->shownLineCount();
         ACT(s->scan(barcode));
-        QTRY_COMPARE(s->shownLineCount(), before + 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == before + 1; }, "s->shownLineCount() == before + 1"));
     }
     // F7 (cash first), then "finish" with printing.
     void payCashAndPrint(qsizetype salesBefore)
     {
         ACT(s->pressToPay(Qt::Key_F7));
-        QTRY_VERIFY(s->openDialog<QuickPayBody>());
+        QVERIFY(waitUntil([&] { return s->openDialog<QuickPayBody>(); }, "s->openDialog<QuickPayBody>()"));
         ACT(s->click(s->tr("finishPay"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), salesBefore + 1, 60000);
-        QTRY_VERIFY(s->cartShownEmpty());
+        QVERIFY(waitUntil([&] { return s->fx->server().requestsTo(InvoiceRepository::invoicePath).size() == salesBefore + 1; },
+                          "s->fx->server().requestsTo(InvoiceRepository::invoicePath).size() == salesBefore + 1"));
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
     }
     // Every job handed over has ended.
     void awaitPrinted()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!printing()->isPrinting() && printing()->waitingJobs() == 0, 60000);
+        QVERIFY(waitUntil([&] { return !printing()->isPrinting() && printing()->waitingJobs() == 0; },
+                          "!printing()->isPrinting() && printing()->waitingJobs() == 0"));
     }
     // The commands that put a printout on paper or open the drawer.
     static QStringList marks(const DecodedPrint &print)
@@ -125,7 +128,8 @@ private Q_SLOTS:
         // The store's logo is fetched a moment after the start-up data; the
         // receipts below carry it (a second or two of the cashier's work
         // after it was asked for).
-        QTRY_VERIFY_WITH_TIMEOUT(!s->fx->server().requestsTo(QStringLiteral("/storage/logo_black.png")).isEmpty(), 60000);
+        QVERIFY(waitUntil([&] { return !s->fx->server().requestsTo(QStringLiteral("/storage/logo_black.png")).isEmpty(); },
+                          "!s->fx->server().requestsTo(QStringLiteral(\"/storage/logo_black.png\")).isEmpty()"));
 
         // A drink and two bakery products, paid in cash with printing. No
         // printer is chosen yet: the printers dialog lists the stored one.
@@ -143,9 +147,10 @@ private Q_SLOTS:
         QVERIFY(!s->printerRow(till.port()).isEmpty());
         s->saveShot(QStringLiteral("printing-choose-printer-en"));
         ACT(s->choosePrinter(till.port()));
-        QTRY_VERIFY_WITH_TIMEOUT(printing()->isPrinting(), 60000);
+        QVERIFY(waitUntil([&] { return printing()->isPrinting(); }, "printing()->isPrinting()"));
         awaitPrinted();
-        QTRY_VERIFY(!s->openDialog<DialogFrame>()); // no failure to reprint
+        QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); },
+                          "!s->openDialog<DialogFrame>()")); // no failure to reprint
 
         // The receipt printer: the connection receipt of the first job, then
         // the receipt once, cut, and the drawer pulse after it (cash was
@@ -205,7 +210,7 @@ private Q_SLOTS:
         sell(QStringLiteral("6280000010030"));
         paidFrom = QDateTime::currentDateTime();
         payCashAndPrint(1);
-        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
+        QVERIFY(waitUntil([&] { return !till.received.isEmpty(); }, "!till.received.isEmpty()"));
         awaitPrinted();
         QVERIFY(!s->openDialog<Printers>());
         const DecodedPrint till2 = decodeEscPos(till.received);
@@ -217,7 +222,7 @@ private Q_SLOTS:
             return;
         QVERIFY(kitchen.received.isEmpty());
         QCOMPARE(kitchen.connections, 1);
-        QTRY_VERIFY(!s->openDialog<DialogFrame>());
+        QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); }, "!s->openDialog<DialogFrame>()"));
 
         // F9 ("select printer") with the drawer switch on opens the printers
         // dialog and not the drawer: the next cash sale's receipt is followed
@@ -225,13 +230,13 @@ private Q_SLOTS:
         s->setSwitch(QStringLiteral("openDrawer"), true);
         till.received.clear();
         s->press(Qt::Key_F9);
-        QTRY_VERIFY(s->openDialog<Printers>());
+        QVERIFY(waitUntil([&] { return s->openDialog<Printers>(); }, "s->openDialog<Printers>()"));
         ACT(s->press(Qt::Key_Escape));
-        QTRY_VERIFY(!s->openDialog<Printers>());
+        QVERIFY(waitUntil([&] { return !s->openDialog<Printers>(); }, "!s->openDialog<Printers>()"));
         sell(QStringLiteral("6280000010030"));
         paidFrom = QDateTime::currentDateTime();
         payCashAndPrint(2);
-        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
+        QVERIFY(waitUntil([&] { return !till.received.isEmpty(); }, "!till.received.isEmpty()"));
         awaitPrinted();
         const DecodedPrint till3 = decodeEscPos(till.received);
         QVERIFY2(till3.error.isEmpty(), qPrintable(till3.error));
@@ -276,7 +281,7 @@ private Q_SLOTS:
         sell(QStringLiteral("27200010009757"));
         payCashAndPrint(0);
         ACT(s->choosePrinter(till.port()));
-        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
+        QVERIFY(waitUntil([&] { return !till.received.isEmpty(); }, "!till.received.isEmpty()"));
         awaitPrinted();
         originals.insert(lastNumber(), lastReceipt());
 
@@ -286,19 +291,22 @@ private Q_SLOTS:
         sell(QStringLiteral("6280000010030"));
         ACT(s->scan(QStringLiteral("6280000011778")));
         OptionsPopUp *options = nullptr;
-        QTRY_VERIFY((options = s->openDialog<OptionsPopUp>()));
+        QVERIFY(waitUntil([&] { return (options = s->openDialog<OptionsPopUp>()); },
+                          "(options = s->openDialog<OptionsPopUp>())"));
         auto *sizes = options->findChild<RadioGroup *>();
         QVERIFY(sizes);
         ACT(s->click(sizes->tiles()[2]->text(), QAccessible::RadioButton));
         ACT(s->click(s->tr("add_options"), QAccessible::Button));
-        QTRY_COMPARE(s->shownLineCount(), 2);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 2; }, "s->shownLineCount() == 2"));
         ACT(s->pressToPay(Qt::Key_F8));
-        QTRY_VERIFY(s->dialogNamed(QStringLiteral("payDialogBody")));
+        QVERIFY(waitUntil([&] { return s->dialogNamed(QStringLiteral("payDialogBody")); },
+                          "s->dialogNamed(QStringLiteral(\"payDialogBody\"))"));
         ACT(s->fill(s->tr("discountRate"), QStringLiteral("10")));
         ACT(s->click(s->tr("pay"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 2, 60000);
+        QVERIFY(waitUntil([&] { return s->fx->server().requestsTo(InvoiceRepository::invoicePath).size() == 2; },
+                          "s->fx->server().requestsTo(InvoiceRepository::invoicePath).size() == 2"));
         QVERIFY(s->fx->server().requestsTo(InvoiceRepository::invoicePath).last().json.value("discount", 0.0) > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
+        QVERIFY(waitUntil([&] { return !till.received.isEmpty(); }, "!till.received.isEmpty()"));
         awaitPrinted();
         originals.insert(lastNumber(), lastReceipt());
 
@@ -307,12 +315,13 @@ private Q_SLOTS:
         sell(QStringLiteral("6280000010115"));
         sell(QStringLiteral("6280000010023"));
         ACT(s->pressToPay(Qt::Key_F7));
-        QTRY_VERIFY(s->openDialog<QuickPayBody>());
+        QVERIFY(waitUntil([&] { return s->openDialog<QuickPayBody>(); }, "s->openDialog<QuickPayBody>()"));
         ACT(s->fill(s->tr("cash"), QStringLiteral("2")));
         ACT(s->fill(s->tr("approval_code"), QStringLiteral("123456")));
         ACT(s->click(s->tr(QStringLiteral("finishPay")), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 3, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
+        QVERIFY(waitUntil([&] { return s->fx->server().requestsTo(InvoiceRepository::invoicePath).size() == 3; },
+                          "s->fx->server().requestsTo(InvoiceRepository::invoicePath).size() == 3"));
+        QVERIFY(waitUntil([&] { return !till.received.isEmpty(); }, "!till.received.isEmpty()"));
         awaitPrinted();
         originals.insert(lastNumber(), lastReceipt());
         QCOMPARE(originals.size(), 3);
@@ -322,9 +331,10 @@ private Q_SLOTS:
             QVERIFY2(!it.value().isNull(), qPrintable(it.key()));
             till.received.clear();
             s->drawerEntry(QStringLiteral("offlineInvoices"));
-            QTRY_VERIFY_WITH_TIMEOUT(s->listedInvoices().size() == 3, 60000); // the back office's rows
+            QVERIFY(waitUntil([&] { return s->listedInvoices().size() == 3; },
+                              "s->listedInvoices().size() == 3")); // the back office's rows
             ACT(s->clickCell(it.key(), InvoiceListModel::Print));
-            QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
+            QVERIFY(waitUntil([&] { return !till.received.isEmpty(); }, "!till.received.isEmpty()"));
             awaitPrinted();
             const QImage again = lastReceipt();
             if (again != it.value()) {
@@ -333,7 +343,7 @@ private Q_SLOTS:
             }
             QVERIFY2(again == it.value(), qPrintable(QStringLiteral("the reprint of %1 differs from its receipt (%2)")
                                                         .arg(it.key(), scans.path())));
-            QTRY_VERIFY(!s->openDialog<DialogFrame>());
+            QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); }, "!s->openDialog<DialogFrame>()"));
         }
     }
 
@@ -368,9 +378,11 @@ private Q_SLOTS:
         QDateTime paidFrom = QDateTime::currentDateTime();
         ACT(s->pressToPay(Qt::Key_F7));
         ACT(s->click(s->tr(QStringLiteral("finishPay")), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 1, 60000);
+        QVERIFY(waitUntil([&] { return s->fx->server().requestsTo(InvoiceRepository::invoicePath).size() == 1; },
+                          "s->fx->server().requestsTo(InvoiceRepository::invoicePath).size() == 1"));
         ACT(s->choosePrinter(till.port()));
-        QTRY_VERIFY_WITH_TIMEOUT(kitchen.closed == 1 && till.closed == till.connections && till.connections > 0, 60000);
+        QVERIFY(waitUntil([&] { return kitchen.closed == 1 && till.closed == till.connections && till.connections > 0; },
+                          "kitchen.closed == 1 && till.closed == till.connections && till.connections > 0"));
         awaitPrinted();
         const DecodedPrint first = decodeEscPos(till.received);
         QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
@@ -393,14 +405,16 @@ private Q_SLOTS:
         sell(QStringLiteral("6280000010115"));
         sell(QStringLiteral("6280000010030"));
         ACT(s->pressToPay(Qt::Key_F7));
-        QTRY_VERIFY(s->openDialog<QuickPayBody>());
-        QTRY_VERIFY(s->focused() && s->openDialog<QuickPayBody>()->isAncestorOf(s->focused()));
+        QVERIFY(waitUntil([&] { return s->openDialog<QuickPayBody>(); }, "s->openDialog<QuickPayBody>()"));
+        QVERIFY(waitUntil([&] { return s->focused() && s->openDialog<QuickPayBody>()->isAncestorOf(s->focused()); },
+                          "s->focused() && s->openDialog<QuickPayBody>()->isAncestorOf(s->focused())"));
         ACT(s->fill(s->tr("cash"), QStringLiteral("2")));
         // Without a card terminal the cashier types the card slip's approval code.
         ACT(s->fill(s->tr("approval_code"), QStringLiteral("123456")));
         paidFrom = QDateTime::currentDateTime();
         ACT(s->click(s->tr(QStringLiteral("finishPay")), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), 2, 60000);
+        QVERIFY(waitUntil([&] { return s->fx->server().requestsTo(InvoiceRepository::invoicePath).size() == 2; },
+                          "s->fx->server().requestsTo(InvoiceRepository::invoicePath).size() == 2"));
         const BackOffice::Json split = s->fx->server().requestsTo(InvoiceRepository::invoicePath).last().json;
         // Croissant Small 5.00 and Apple Juice Large 4.52, 15 % added to
         // each: 5.75 + 5.20 = 10.95, of which 8.95 by card.
@@ -409,7 +423,8 @@ private Q_SLOTS:
         QCOMPARE(split["payments"].size(), size_t(2));
         QCOMPARE(std::llround(split["payments"][0]["amount"].get<double>() * 100), 200);
         QCOMPARE(std::llround(split["payments"][1]["amount"].get<double>() * 100), 895);
-        QTRY_VERIFY_WITH_TIMEOUT(kitchen.closed == 2 && till.closed == till.connections, 60000);
+        QVERIFY(waitUntil([&] { return kitchen.closed == 2 && till.closed == till.connections; },
+                          "kitchen.closed == 2 && till.closed == till.connections"));
         awaitPrinted();
         const DecodedPrint second = decodeEscPos(till.received);
         QVERIFY2(second.error.isEmpty(), qPrintable(second.error));
@@ -423,7 +438,8 @@ private Q_SLOTS:
         QCOMPARE(ticket.rasters.size(), 1);
         QCOMPARE(marks(ticket).mid(1), QStringList{"cut partial"});
         QCOMPARE(kitchen.connections, 2);
-        QTRY_VERIFY(!s->openDialog<DialogFrame>()); // no failure told
+        QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); },
+                          "!s->openDialog<DialogFrame>()")); // no failure told
 
         // Every connection has closed; the window still takes a scan.
         QVERIFY(s->fx->app->window()->isVisible());

@@ -1,3 +1,4 @@
+#include "awaiting.h"
 #include "pos_session.h"
 
 #include <QFileInfo>
@@ -41,20 +42,23 @@ class TestProfileAndShiftE2E : public QObject
     {
         const qsizetype lines = s->shownLineCount();
         ACT(s->scan(barcode));
-        QTRY_COMPARE(s->shownLineCount(), lines + 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == lines + 1; }, "s->shownLineCount() == lines + 1"));
         till.received.clear();
         ACT(s->pressToPay(Qt::Key_F7));
-        QTRY_VERIFY(s->openDialog<QuickPayBody>());
+        QVERIFY(waitUntil([&] { return s->openDialog<QuickPayBody>(); }, "s->openDialog<QuickPayBody>()"));
         ACT(s->click(s->tr("finishPay"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(s->fx->server().requestsTo(InvoiceRepository::invoicePath).size(), salesBefore + 1, 60000);
-        QTRY_VERIFY(s->cartShownEmpty());
+        QVERIFY(waitUntil([&] { return s->fx->server().requestsTo(InvoiceRepository::invoicePath).size() == salesBefore + 1; },
+                          "s->fx->server().requestsTo(InvoiceRepository::invoicePath).size() == salesBefore + 1"));
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
         PrintersCubit *printing = BlocProvider::of<PrintersCubit>(s->fx->navigator());
         QVERIFY(printing);
         // The first receipt of a session asks for its printer.
-        QTRY_VERIFY_WITH_TIMEOUT(printing->isPrinting() || !till.received.isEmpty() || s->openDialog<Printers>(), 60000);
+        QVERIFY(waitUntil([&] { return printing->isPrinting() || !till.received.isEmpty() || s->openDialog<Printers>(); },
+                          "printing->isPrinting() || !till.received.isEmpty() || s->openDialog<Printers>()"));
         if (s->openDialog<Printers>())
             ACT(s->choosePrinter(till.port()));
-        QTRY_VERIFY_WITH_TIMEOUT(!printing->isPrinting() && printing->waitingJobs() == 0 && !till.received.isEmpty(), 60000);
+        QVERIFY(waitUntil([&] { return !printing->isPrinting() && printing->waitingJobs() == 0 && !till.received.isEmpty(); },
+                          "!printing->isPrinting() && printing->waitingJobs() == 0 && !till.received.isEmpty()"));
         const DecodedPrint print = decodeEscPos(till.received);
         QVERIFY2(print.error.isEmpty(), qPrintable(print.error));
         qr = decodeCodes(print.image, scan).join(QLatin1Char('\n'));
@@ -81,14 +85,17 @@ private Q_SLOTS:
         s->openProfileMenu(language);
         s->saveShot("profile-menu-" + language);
         ACT(s->click(s->tr("change_password")));
-        QTRY_VERIFY(qobject_cast<ChangePassword *>(s->home()->currentBody()));
+        QVERIFY(waitUntil([&] { return qobject_cast<ChangePassword *>(s->home()->currentBody()); },
+                          "qobject_cast<ChangePassword *>(s->home()->currentBody())"));
         ACT(s->fill(s->tr("old_password"), SignInFixture::demoPassword));
         ACT(s->click(s->tr("cancel"), QAccessible::Button));
-        QTRY_VERIFY(onSalesScreen());
+        QVERIFY(waitUntil([&] { return onSalesScreen(); }, "onSalesScreen()"));
         s->openProfileMenu(language);
         ACT(s->click(s->tr("change_password")));
-        QTRY_VERIFY(qobject_cast<ChangePassword *>(s->home()->currentBody()));
-        QTRY_COMPARE(typedIn(s->tr("old_password")), QString());
+        QVERIFY(waitUntil([&] { return qobject_cast<ChangePassword *>(s->home()->currentBody()); },
+                          "qobject_cast<ChangePassword *>(s->home()->currentBody())"));
+        QVERIFY(waitUntil([&] { return typedIn(s->tr("old_password")) == QString(); },
+                          "typedIn(s->tr(\"old_password\")) == QString()"));
 
         // A change that the back office accepts returns to the sales screen.
         const QString fresh = QStringLiteral("fresh-pass-4567");
@@ -97,16 +104,17 @@ private Q_SLOTS:
         ACT(s->fill(s->tr("conf_password"), fresh));
         s->saveShot("change-password-" + language);
         ACT(s->click(s->tr("change_password"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(onSalesScreen(), 60000);
+        QVERIFY(waitUntil([&] { return onSalesScreen(); }, "onSalesScreen()"));
         QCOMPARE(QString::fromStdString(s->fx->server().data("users")[0]["password"].get<std::string>()), fresh);
 
         // The refused sales: none; Escape closes the list.
         s->openProfileMenu(language);
         ACT(s->click(s->tr("refusedInvoices")));
-        QTRY_VERIFY(s->sees(s->tr("noRefusedInvoices")));
+        QVERIFY(waitUntil([&] { return s->sees(s->tr("noRefusedInvoices")); },
+                          "s->sees(s->tr(\"noRefusedInvoices\"))"));
         s->saveShot("refused-sales-empty-" + language);
         ACT(s->press(Qt::Key_Escape));
-        QTRY_VERIFY(!s->openDialog<DialogFrame>());
+        QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); }, "!s->openDialog<DialogFrame>()"));
 
         // Sign out from the profile menu, after saying yes to the question
         // that counts what is lost and what stays (nothing parked, nothing queued).
@@ -186,16 +194,18 @@ private Q_SLOTS:
         // printer chosen in the dialog that asks for one.
         ACT(s->click(s->tr("todaySales"), QAccessible::Button));
         TodaysSales *report = nullptr;
-        QTRY_VERIFY((report = s->openDialog<TodaysSales>()));
-        QTRY_VERIFY_WITH_TIMEOUT(report->rows().size() >= 3, 60000);
+        QVERIFY(waitUntil([&] { return (report = s->openDialog<TodaysSales>()); },
+                          "(report = s->openDialog<TodaysSales>())"));
+        QVERIFY(waitUntil([&] { return report->rows().size() >= 3; }, "report->rows().size() >= 3"));
         s->saveShot("todays-sales-" + language);
         ACT(s->click(s->tr("print"), QAccessible::Button));
         // The till's printer among what the scan finds (other tests' printers
         // may be listening on this machine too).
         ACT(s->choosePrinter(till.port()));
-        QTRY_VERIFY_WITH_TIMEOUT(!till.received.isEmpty(), 60000);
+        QVERIFY(waitUntil([&] { return !till.received.isEmpty(); }, "!till.received.isEmpty()"));
         PrintersCubit *printing = BlocProvider::of<PrintersCubit>(s->fx->navigator());
-        QTRY_VERIFY_WITH_TIMEOUT(!printing->isPrinting() && printing->waitingJobs() == 0, 60000);
+        QVERIFY(waitUntil([&] { return !printing->isPrinting() && printing->waitingJobs() == 0; },
+                          "!printing->isPrinting() && printing->waitingJobs() == 0"));
         // What reached the paper last is the report of the cashier's open
         // shift as the back office holds it (open cash 500.00, 240.00 in
         // cash and 175.50 by Mada, 20.00 of cash expenses), with the back
@@ -223,7 +233,7 @@ private Q_SLOTS:
             getTodaysSales(Sales::fromJson(totals), Init::fromJson(s->fx->server().data(QStringLiteral("init_data"))),
                            QString::fromLatin1(logo.readAll().toBase64()), QDate::currentDate()),
             576);
-        QTRY_VERIFY_WITH_TIMEOUT(page.isFinished(), 60000);
+        QVERIFY(waitUntil([&] { return page.isFinished(); }, "page.isFinished()"));
         const DecodedPrint expected = decodeEscPos(ESCPrinterService(page.result()).bytes(PrinterPaper::mm80));
         const DecodedPrint printed = decodeEscPos(till.received);
         QVERIFY2(printed.error.isEmpty(), qPrintable(printed.error));
@@ -232,23 +242,23 @@ private Q_SLOTS:
                  expected.image);
 
         // Close the shift by typing the counted cash.
-        QTRY_VERIFY(s->openDialog<TodaysSales>());
+        QVERIFY(waitUntil([&] { return s->openDialog<TodaysSales>(); }, "s->openDialog<TodaysSales>()"));
         ACT(s->click(s->tr("close_today_sales"), QAccessible::Button));
         ACT(s->fill(s->tr("totalCash"), QStringLiteral("150")));
         s->saveShot("close-shift-" + language);
         ACT(s->click(s->tr("close_today_sales"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(!s->openShiftAtBackOffice(), 60000);
+        QVERIFY(waitUntil([&] { return !s->openShiftAtBackOffice(); }, "!s->openShiftAtBackOffice()"));
         const auto closes = s->fx->server().requestsTo(QStringLiteral("/app/close-shift"));
         QCOMPARE(closes.size(), 1);
         QCOMPARE(closes[0].json["close_cash"].get<double>(), 150.0);
 
         // A new shift is asked for at once and opened with the mouse: the
         // back office holds it, with the 200 typed, and the question is gone.
-        QTRY_VERIFY_WITH_TIMEOUT(s->asksForShift(), 60000);
+        QVERIFY(waitUntil([&] { return s->asksForShift(); }, "s->asksForShift()"));
         ACT(s->fill(s->tr("open_box_amount"), QStringLiteral("200")));
         ACT(s->click(s->tr("open"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(s->openShiftAtBackOffice(), 60000);
-        QTRY_VERIFY(!s->asksForShift());
+        QVERIFY(waitUntil([&] { return s->openShiftAtBackOffice().has_value(); }, "s->openShiftAtBackOffice().has_value()"));
+        QVERIFY(waitUntil([&] { return !s->asksForShift(); }, "!s->asksForShift()"));
         for (const auto &shift : s->fx->server().data(QStringLiteral("shifts")))
             if (shift.value("id", qint64(-1)) == *s->openShiftAtBackOffice())
                 QCOMPARE(shift["open_cash"].get<double>(), 200.0);

@@ -1,3 +1,4 @@
+#include "awaiting.h"
 #include "paying_session.h"
 
 #include <QLabel>
@@ -56,32 +57,36 @@ class TestRestartE2E : public PayingTest
         await(s->fx->auth.loadToken());
         s->fx->startApp(QStringLiteral("/"), language, QSize(1280, 800));
         QApplication::setActiveWindow(s->fx->app->window());
-        QTRY_COMPARE_WITH_TIMEOUT(s->fx->routes(), QStringList{"/HomeScreen"}, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(s->home()->homeBody() && s->home()->homeBody()->isVisible(), 60000);
+        QVERIFY(waitUntil([&] { return s->fx->routes() == QStringList{"/HomeScreen"}; },
+                          "s->fx->routes() == QStringList{\"/HomeScreen\"}"));
+        QVERIFY(waitUntil([&] { return s->home()->homeBody() && s->home()->homeBody()->isVisible(); },
+                          "s->home()->homeBody() && s->home()->homeBody()->isVisible()"));
     }
     // Signed in, the catalogue loaded whole and kept.
     void signedInAndStored() const
     {
         s->startAndSignIn(false);
         // The app bar says so (for a few seconds) once the catalogue is stored.
-        QTRY_VERIFY_WITH_TIMEOUT(shown(tr(QStringLiteral("catalogueUpdated"))), 60000);
+        QVERIFY(waitUntil([&] { return shown(tr(QStringLiteral("catalogueUpdated"))); },
+                          "shown(tr(QStringLiteral(\"catalogueUpdated\")))"));
     }
     // The last product of the demo catalogue (Billiard Table) scanned into
     // the cart and the cart emptied again (F10).
     void lastDemoProductSells() const
     {
         ACT(s->scan(QStringLiteral("6280000011983")));
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
         QCOMPARE(s->newestLine(invoice_panel::CartModel::NameColumn), QStringLiteral("Billiard Table"));
         ACT(s->press(Qt::Key_F10));
-        QTRY_VERIFY(s->cartShownEmpty());
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
     }
     void sellQueued(qsizetype n) const
     {
         s->sellOne(QStringLiteral("6280000010023"));
         s->quickPayCash();
-        QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QString::number(n), 60000);
-        QTRY_VERIFY(s->cartShownEmpty());
+        QVERIFY(waitUntil([&] { return s->queueCount() == QString::number(n); },
+                          "s->queueCount() == QString::number(n)"));
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
     }
 
 private Q_SLOTS:
@@ -99,13 +104,14 @@ private Q_SLOTS:
         // the loading bar goes once every stored product is in, the last
         // one sells, and the last stored customer can be chosen (the
         // payment methods pay the sales below).
-        QTRY_VERIFY_WITH_TIMEOUT(s->catalogueShown(), 60000);
+        QVERIFY(waitUntil([&] { return s->catalogueShown(); }, "s->catalogueShown()"));
         lastDemoProductSells();
-        QTRY_VERIFY_WITH_TIMEOUT(!s->shownCustomer().isEmpty(), 60000);
+        QVERIFY(waitUntil([&] { return !s->shownCustomer().isEmpty(); }, "!s->shownCustomer().isEmpty()"));
         s->chooseCustomer(QStringLiteral("Lama Alsubaie"));
         s->chooseCustomer(QStringLiteral("Cash Customer"));
         // It tries the back office behind the screen, finds it down and says so.
-        QTRY_COMPARE_WITH_TIMEOUT(bar()->catalogueStatus()->displayedText(), tr(QStringLiteral("workingOffline")), 60000);
+        QVERIFY(waitUntil([&] { return bar()->catalogueStatus()->displayedText() == tr(QStringLiteral("workingOffline")); },
+                          "bar()->catalogueStatus()->displayedText() == tr(QStringLiteral(\"workingOffline\"))"));
         QVERIFY(bar()->catalogueStatus()->isVisible());
         s->saveShot(QStringLiteral("restart-offline-en"));
 
@@ -122,11 +128,13 @@ private Q_SLOTS:
 
         QVERIFY(s->server().comeBack());
         ACT(s->clickAt(bar()->syncButton(), bar()->syncButton()->rect().center()));
-        QTRY_COMPARE_WITH_TIMEOUT(s->queueCount(), QStringLiteral("0"), 60000);
+        QVERIFY(waitUntil([&] { return s->queueCount() == QStringLiteral("0"); },
+                          "s->queueCount() == QStringLiteral(\"0\")"));
         for (const QString &number : std::as_const(numbers))
             QCOMPARE(s->storedWith(number), 1);
         ACT(s->clickAt(bar()->syncButton(), bar()->syncButton()->rect().center()));
-        QTRY_VERIFY(s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices));
+        QVERIFY(waitUntil([&] { return s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices); },
+                          "s->toastShown(InvoiceRepository::thereAreNoOfflineInvoices)"));
         for (const QString &number : std::as_const(numbers))
             QCOMPARE(s->storedWith(number), 1);
     }
@@ -155,12 +163,15 @@ private Q_SLOTS:
         s->server().clearRequests();
 
         restartKept();
-        QTRY_VERIFY(s->tileShown(QStringLiteral("Green Tea Economy")));
-        QTRY_COMPARE_WITH_TIMEOUT(s->server().requestsTo(QStringLiteral("/app/v2/products")).size(), 2, 60000);
+        QVERIFY(waitUntil([&] { return s->tileShown(QStringLiteral("Green Tea Economy")); },
+                          "s->tileShown(QStringLiteral(\"Green Tea Economy\"))"));
+        QVERIFY(waitUntil([&] { return s->server().requestsTo(QStringLiteral("/app/v2/products")).size() == 2; },
+                          "s->server().requestsTo(QStringLiteral(\"/app/v2/products\")).size() == 2"));
         QVERIFY(shown(tr(QStringLiteral("catalogueUpdating"))));
         s->sellOne(QStringLiteral("6280000010023")); // scanned from the stored catalogue
         s->scan(QStringLiteral("7700000000005"));
-        QTRY_VERIFY(s->toastShown(QStringLiteral("noProductsFound"))); // not in the store yet
+        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("noProductsFound")); },
+                          "s->toastShown(QStringLiteral(\"noProductsFound\"))")); // not in the store yet
 
         // Closed in the middle of the refresh: the stored catalogue is whole
         // (its last product sells) and holds nothing of the cut refresh's
@@ -170,22 +181,25 @@ private Q_SLOTS:
                              BackOffice::Fault{.kind = BackOffice::Fault::Kind::Stall}, 1, 1);
         s->server().clearRequests();
         restartKept();
-        QTRY_COMPARE_WITH_TIMEOUT(s->server().requestsTo(QStringLiteral("/app/v2/products")).size(), 2, 60000);
+        QVERIFY(waitUntil([&] { return s->server().requestsTo(QStringLiteral("/app/v2/products")).size() == 2; },
+                          "s->server().requestsTo(QStringLiteral(\"/app/v2/products\")).size() == 2"));
         QVERIFY(shown(tr(QStringLiteral("catalogueUpdating"))));
         ACT(s->press(Qt::Key_F10));
-        QTRY_VERIFY(s->cartShownEmpty());
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
         s->expected = reckoner::Cart();
         lastDemoProductSells();
         s->scan(QStringLiteral("7700000000005"));
-        QTRY_VERIFY(s->toastShown(QStringLiteral("noProductsFound")));
+        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("noProductsFound")); },
+                          "s->toastShown(QStringLiteral(\"noProductsFound\"))"));
 
         // This time the refresh completes and takes the place of the stored
         // one: the app bar says so and the loading bar has gone with all
         // 2500 products in.
         s->server().clearFaults();
         restartKept();
-        QTRY_VERIFY_WITH_TIMEOUT(shown(tr(QStringLiteral("catalogueUpdated"))), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(s->catalogueShown(), 60000);
+        QVERIFY(waitUntil([&] { return shown(tr(QStringLiteral("catalogueUpdated"))); },
+                          "shown(tr(QStringLiteral(\"catalogueUpdated\")))"));
+        QVERIFY(waitUntil([&] { return s->catalogueShown(); }, "s->catalogueShown()"));
         reckoner::Tag fresh = reckoner::tag(QString::fromStdString(model["barcode"].get<std::string>()));
         fresh.barcode = QStringLiteral("7700000000005");
         fresh.id = 900005;
@@ -214,13 +228,16 @@ private Q_SLOTS:
         s->server().failNext(QStringLiteral("GET"), QStringLiteral("/app/init-data"),
                              BackOffice::Fault{.kind = BackOffice::Fault::Kind::Status, .status = 500, .body = {{"message", "boom"}}}, 2);
         clickText(QStringLiteral("update_data"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(tr(QStringLiteral("failureServer"))), 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(asked(), before + 1, 60000);
+        QVERIFY(waitUntil([&] { return shown(tr(QStringLiteral("failureServer"))); },
+                          "shown(tr(QStringLiteral(\"failureServer\")))"));
+        QVERIFY(waitUntil([&] { return asked() == before + 1; }, "asked() == before + 1"));
         clickText(QStringLiteral("tryAgain"));
-        QTRY_COMPARE_WITH_TIMEOUT(asked(), before + 2, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(shown(tr(QStringLiteral("failureServer"))), 60000);
+        QVERIFY(waitUntil([&] { return asked() == before + 2; }, "asked() == before + 2"));
+        QVERIFY(waitUntil([&] { return shown(tr(QStringLiteral("failureServer"))); },
+                          "shown(tr(QStringLiteral(\"failureServer\")))"));
         ACT(s->press(Qt::Key_Escape));
-        QTRY_VERIFY(!shown(tr(QStringLiteral("failureServer"))));
+        QVERIFY(waitUntil([&] { return !shown(tr(QStringLiteral("failureServer"))); },
+                          "!shown(tr(QStringLiteral(\"failureServer\")))"));
         QVERIFY(!s->toastShown(QStringLiteral("data_updated")));
 
         // The data held before stays: a juice (4.17: 4.00 with its VAT and a
@@ -229,7 +246,7 @@ private Q_SLOTS:
         // cash reaches the back office.
         QCOMPARE(s->sellOne(QStringLiteral("6280000010023")), 417);
         s->openPayDialog();
-        QTRY_VERIFY(s->sees(QStringLiteral("Mada")));
+        QVERIFY(waitUntil([&] { return s->sees(QStringLiteral("Mada")); }, "s->sees(QStringLiteral(\"Mada\"))"));
         s->checkout();
         s->cancelPrinters();
         s->awaitSaved(1);
@@ -237,7 +254,8 @@ private Q_SLOTS:
 
         // Updated again once the back office answers: done, and said so.
         clickText(QStringLiteral("update_data"));
-        QTRY_VERIFY_WITH_TIMEOUT(s->toastShown(QStringLiteral("data_updated")), 60000);
+        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("data_updated")); },
+                          "s->toastShown(QStringLiteral(\"data_updated\"))"));
     }
 
     // A 401 after sign-in ends the session: the cashier is told in the
@@ -263,17 +281,19 @@ private Q_SLOTS:
         clickText(QStringLiteral("update_data"));
         const QString told = AppText::translate(s->fx->app.get(), QStringLiteral("sessionEnded"));
         QVERIFY(told != QStringLiteral("sessionEnded"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(told), 60000);
-        QTRY_COMPARE(s->fx->routes().value(0), QStringLiteral("/LoginScreen")); // under the dialog
+        QVERIFY(waitUntil([&] { return shown(told); }, "shown(told)"));
+        QVERIFY(waitUntil([&] { return s->fx->routes().value(0) == QStringLiteral("/LoginScreen"); },
+                          "s->fx->routes().value(0) == QStringLiteral(\"/LoginScreen\")")); // under the dialog
         QCOMPARE(s->fx->shownOf(QStringLiteral("warningDialog")).count(told), 1);
         QVERIFY(!s->fx->auth.getToken());
         s->saveShot(QStringLiteral("session-ended-") + language);
 
         // Signed in again, the queued sale is still there to upload.
         ACT(s->click(s->tr(QStringLiteral("ok")), QAccessible::Button));
-        QTRY_VERIFY(!shown(told));
+        QVERIFY(waitUntil([&] { return !shown(told); }, "!shown(told)"));
         s->signIn(false);
-        QTRY_COMPARE(s->queueCount(), QStringLiteral("1"));
+        QVERIFY(waitUntil([&] { return s->queueCount() == QStringLiteral("1"); },
+                          "s->queueCount() == QStringLiteral(\"1\")"));
         QCOMPARE(s->fx->server().data("invoices").size(), invoicesBefore);
     }
 };

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "awaiting.h"
 #include "pos_session.h"
 #include "../printing/escpos_test_decoder.h"
 #include "../printing/loopback_printer.h"
@@ -136,7 +137,7 @@ class TestRestaurantE2E : public QObject
     {
         if (!grid()->isVisible())
             ACT(click("tables"));
-        QTRY_VERIFY(grid()->isVisible());
+        QVERIFY(waitUntil([&] { return grid()->isVisible(); }, "grid()->isVisible()"));
     }
     // Back to the products by the same button, now captioned "products".
     void showProducts()
@@ -146,7 +147,7 @@ class TestRestaurantE2E : public QObject
             QCOMPARE(tablesCaption(), s->tr(QStringLiteral("products")));
             ACT(s->clickAt(button, button->rect().center()));
         }
-        QTRY_VERIFY(!grid()->isVisible());
+        QVERIFY(waitUntil([&] { return !grid()->isVisible(); }, "!grid()->isVisible()"));
     }
     // An unpaid menu order for table 1 of two of the back office's product
     // 1200, for the cash customer, as the back office pushes it.
@@ -208,9 +209,10 @@ class TestRestaurantE2E : public QObject
         s->signIn(false);
         s->setSwitch(QStringLiteral("tables"), true);
         showTables();
-        QTRY_COMPARE_WITH_TIMEOUT(cardsShown(), 4, 60000);
+        QVERIFY(waitUntil([&] { return cardsShown() == 4; }, "cardsShown() == 4"));
         showProducts();
-        QTRY_VERIFY_WITH_TIMEOUT(s->fx->server().realtime()->subscriptions().contains("pos-channel-10"), 60000);
+        QVERIFY(waitUntil([&] { return s->fx->server().realtime()->subscriptions().contains("pos-channel-10"); },
+                          "s->fx->server().realtime()->subscriptions().contains(\"pos-channel-10\")"));
     }
     void addFourthTable()
     {
@@ -312,9 +314,11 @@ private Q_SLOTS:
         // The tables switch works from the settings screen: off, the sales
         // screen has no tables button; on again, it has.
         s->setSwitch(QStringLiteral("tables"), false);
-        QTRY_VERIFY(!s->find(s->tr(QStringLiteral("tables")), QAccessible::Button));
+        QVERIFY(waitUntil([&] { return !s->find(s->tr(QStringLiteral("tables")), QAccessible::Button); },
+                          "!s->find(s->tr(QStringLiteral(\"tables\")), QAccessible::Button)"));
         s->setSwitch(QStringLiteral("tables"), true);
-        QTRY_VERIFY(s->find(s->tr(QStringLiteral("tables")), QAccessible::Button));
+        QVERIFY(waitUntil([&] { return s->find(s->tr(QStringLiteral("tables")), QAccessible::Button); },
+                          "s->find(s->tr(QStringLiteral(\"tables\")), QAccessible::Button)"));
 
         // The back office announces a new menu order for table 1.
         const Json order = menuOrderOfTwo(bo, 950, 11, "2026-03-01 19:30:00");
@@ -329,37 +333,36 @@ private Q_SLOTS:
 
         // It shows: the order dialog, the notification, the table's card.
         MenuOrder *dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = visible<MenuOrder>()), 15000);
+        QVERIFY(waitUntil([&] { return (dialog = visible<MenuOrder>()); }, "(dialog = visible<MenuOrder>())"));
         QCOMPARE(dialog->order().id, std::optional<qint64>(950));
-        QTRY_VERIFY_WITH_TIMEOUT(notifications.summaries.contains(arabic ? "طلب جديد" : "New menu order"), 15000);
+        QVERIFY(waitUntil([&] { return notifications.summaries.contains(arabic ? "طلب جديد" : "New menu order"); },
+                          "notifications.summaries.contains(arabic ? \"طلب جديد\" : \"New menu order\")"));
         s->saveShot(QStringLiteral("restaurant-menu-order-%1-1366x768").arg(language));
 
         // Confirmed on the back office; the dialog closes.
         ACT(click("confirm_order"));
-        QTRY_VERIFY_WITH_TIMEOUT(bo.data("confirmed_orders").is_array() && bo.data("confirmed_orders").size() == 1, 15000);
+        QVERIFY(waitUntil([&] { return bo.data("confirmed_orders").is_array() && bo.data("confirmed_orders").size() == 1; },
+                          "bo.data(\"confirmed_orders\").is_array() && bo.data(\"confirmed_orders\").size() == 1"));
         QCOMPARE(bo.data("confirmed_orders")[0].get<qint64>(), 950);
-        QTRY_VERIFY(!visible<MenuOrder>());
+        QVERIFY(waitUntil([&] { return !visible<MenuOrder>(); }, "!visible<MenuOrder>()"));
 
         // The tables pane shows it; the order moves to table 4.
         ACT(click("tables"));
-        QTRY_VERIFY(grid()->isVisible());
-        QTRY_VERIFY(busy(1));
+        QVERIFY(waitUntil([&] { return grid()->isVisible(); }, "grid()->isVisible()"));
+        QVERIFY(waitUntil([&] { return busy(1); }, "busy(1)"));
         QVERIFY(free(4));
         s->saveShot(QStringLiteral("restaurant-tables-%1-1366x768").arg(language));
         tapCard(1, TableCardDelegate::Action::Transfer);
         SearchableDropdownState *choose = nullptr;
-        QTRY_VERIFY((choose = [this]() -> SearchableDropdownState * {
-            for (auto *d : s->fx->app->window()->findChildren<SearchableDropdownState *>("TablesSearchableDropdown"))
-                if (d->isVisible())
-                    return d;
-            return nullptr;
-        }()));
+        QVERIFY(waitUntil([&] { return (choose = [this]() -> SearchableDropdownState * { for (auto *d : s->fx->app->window()->findChildren<SearchableDropdownState *>("TablesSearchableDropdown")) if (d->isVisible()) return d; return nullptr; }()); },
+                          "(choose = [this]() -> SearchableDropdownState * { for (auto *d : s->fx->app->window()->findChildren<SearchableDropdownState *>(\"TablesSearchableDropdown\")) if (d->isVisible()) return d; return nullptr; }())"));
         ACT(s->clickAt(choose, choose->rect().center()));
         ACT(s->type(QStringLiteral("4")));
         ACT(s->clickItem(s->tr(QStringLiteral("table")) + QStringLiteral("4")));
-        QTRY_VERIFY(busy(4));
+        QVERIFY(waitUntil([&] { return busy(4); }, "busy(4)"));
         QVERIFY(!busy(1));
-        QTRY_COMPARE(bo.requestsTo("/api/change-order-table").size(), 1);
+        QVERIFY(waitUntil([&] { return bo.requestsTo("/api/change-order-table").size() == 1; },
+                          "bo.requestsTo(\"/api/change-order-table\").size() == 1"));
         QCOMPARE(QString::fromStdString(bo.requestsTo("/api/change-order-table")[0].json.dump()),
                  QStringLiteral(R"({"table_id":4,"old_table_id":1,"order_id":950})"));
 
@@ -373,10 +376,10 @@ private Q_SLOTS:
             done(true);
         });
         tapCard(4, TableCardDelegate::Action::View);
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = visible<MenuOrder>()), 15000);
+        QVERIFY(waitUntil([&] { return (dialog = visible<MenuOrder>()); }, "(dialog = visible<MenuOrder>())"));
         ACT(click("print"));
-        QTRY_COMPARE_WITH_TIMEOUT(viewer.opened.size(), 1, 60000);
-        QTRY_VERIFY(!visible<MenuOrder>());
+        QVERIFY(waitUntil([&] { return viewer.opened.size() == 1; }, "viewer.opened.size() == 1"));
+        QVERIFY(waitUntil([&] { return !visible<MenuOrder>(); }, "!visible<MenuOrder>()"));
         FileOpener::setOpener({});
         s->choosePaper(paper);
         QCOMPARE(QFileInfo(viewer.opened[0]).fileName(), QStringLiteral("M-950.pdf"));
@@ -384,7 +387,7 @@ private Q_SLOTS:
 
         // The cashier opens table 4: the order fills the cart.
         tapCard(4, TableCardDelegate::Action::Select);
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
         QCOMPARE(s->newestLine(invoice_panel::CartModel::CountColumn).toDouble(), 2.0);
         QCOMPARE(tablesCaption(), s->tr(QStringLiteral("table")) + QStringLiteral("4"));
 
@@ -392,23 +395,27 @@ private Q_SLOTS:
         const auto postsBefore = bo.requestsTo("/app/invoice").size();
         ACT(s->press(Qt::Key_F8));
         ACT(click("pay"));
-        QTRY_COMPARE_WITH_TIMEOUT(bo.requestsTo("/app/invoice").size(), postsBefore + 1, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 60000);
+        QVERIFY(waitUntil([&] { return bo.requestsTo("/app/invoice").size() == postsBefore + 1; },
+                          "bo.requestsTo(\"/app/invoice\").size() == postsBefore + 1"));
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
         int landed = 0;
         for (const Json &inv : bo.data("invoices"))
             if (inv.value("table_id", Json()) == Json(4) && inv.value("order_id", Json()) == Json(950))
                 ++landed;
         QCOMPARE(landed, 1);
         // The order is closed: its table is free, here and on the back office.
-        QTRY_VERIFY((QStringList{s->tr(QStringLiteral("tables")), s->tr(QStringLiteral("products"))}.contains(tablesCaption())));
+        QVERIFY(waitUntil([&] { return (QStringList{s->tr(QStringLiteral("tables")), s->tr(QStringLiteral("products"))}.contains(tablesCaption())); },
+                          "(QStringList{s->tr(QStringLiteral(\"tables\")), s->tr(QStringLiteral(\"products\"))}.contains(tablesCaption()))"));
         // The receipt asks for a printer; the till has none: cancelled.
-        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr(QStringLiteral("thereAreNoPrinters"))), 15000);
+        QVERIFY(waitUntil([&] { return s->sees(s->tr(QStringLiteral("thereAreNoPrinters"))); },
+                          "s->sees(s->tr(QStringLiteral(\"thereAreNoPrinters\")))"));
         ACT(click("cancel"));
-        QTRY_VERIFY(!s->sees(s->tr(QStringLiteral("thereAreNoPrinters"))));
+        QVERIFY(waitUntil([&] { return !s->sees(s->tr(QStringLiteral("thereAreNoPrinters"))); },
+                          "!s->sees(s->tr(QStringLiteral(\"thereAreNoPrinters\")))"));
         showTables();
-        QTRY_VERIFY(free(4));
+        QVERIFY(waitUntil([&] { return free(4); }, "free(4)"));
         QCOMPARE(card(4).total, QStringLiteral("0.00"));
-        QTRY_VERIFY(!storedTaken(4));
+        QVERIFY(waitUntil([&] { return !storedTaken(4); }, "!storedTaken(4)"));
     }
 
     // A guest orders at table 1 from the online menu; the back office puts
@@ -426,7 +433,7 @@ private Q_SLOTS:
         BackOffice &bo = s->fx->server();
         startAndSignIn(language);
         showTables();
-        QTRY_VERIFY(free(1));
+        QVERIFY(waitUntil([&] { return free(1); }, "free(1)"));
 
         Json product;
         for (const Json &p : bo.data("products"))
@@ -446,34 +453,36 @@ private Q_SLOTS:
         QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "newMenuOrder-7",
                                           Json{{"ar_title", "طلب جديد"}, {"en_title", "New menu order"}, {"order", order}}),
                  1);
-        QTRY_VERIFY_WITH_TIMEOUT(visible<MenuOrder>(), 15000);
+        QVERIFY(waitUntil([&] { return visible<MenuOrder>(); }, "visible<MenuOrder>()"));
         // Three Fresh Tomatoes at 6.50 (15 % in the price) less Sara's 5 %:
         // 19.50 x 0.95 = 18.525, sold at 18.53, of which tax 2.42.
         const reckoner::Figures expected = reckoner::Cart().customerRate(5).add(QStringLiteral("20001"), 3).figures();
         QCOMPARE(expected.total, 1853);
-        QTRY_COMPARE(dialogTotal("total"), QStringLiteral("22.43"));
+        QVERIFY(waitUntil([&] { return dialogTotal("total") == QStringLiteral("22.43"); },
+                          "dialogTotal(\"total\") == QStringLiteral(\"22.43\")"));
         QCOMPARE(dialogTotal("subTotal"), QStringLiteral("19.50"));
         QCOMPARE(dialogTotal("tax"), QStringLiteral("2.93"));
         // Behind it the pane follows the push: the card charges the same.
         ACT(click("exit"));
-        QTRY_VERIFY(!visible<MenuOrder>());
-        QTRY_VERIFY(busy(1));
+        QVERIFY(waitUntil([&] { return !visible<MenuOrder>(); }, "!visible<MenuOrder>()"));
+        QVERIFY(waitUntil([&] { return busy(1); }, "busy(1)"));
         QCOMPARE(card(1).total, QStringLiteral("18.53"));
         tapCard(1, TableCardDelegate::Action::View);
-        QTRY_VERIFY_WITH_TIMEOUT(visible<MenuOrder>(), 15000);
+        QVERIFY(waitUntil([&] { return visible<MenuOrder>(); }, "visible<MenuOrder>()"));
 
         ACT(click("update_order")); // "Open in cart"
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
         QCOMPARE(s->newestLine(invoice_panel::CartModel::CountColumn).toDouble(), 3.0);
         QCOMPARE(s->shownCustomer(), s->customerName(QStringLiteral("Sara Alqahtani")));
-        QTRY_COMPARE(s->shownSummary(), PosSession::summaryOf(expected));
+        QVERIFY(waitUntil([&] { return s->shownSummary() == PosSession::summaryOf(expected); },
+                          "s->shownSummary() == PosSession::summaryOf(expected)"));
 
         // Quick pay in cash, without printing.
         ACT(s->press(Qt::Key_F7));
-        QTRY_VERIFY(visible<QuickPayBody>());
+        QVERIFY(waitUntil([&] { return visible<QuickPayBody>(); }, "visible<QuickPayBody>()"));
         ACT(click("finish_wo_printing"));
-        QTRY_COMPARE_WITH_TIMEOUT(salesOfOrder(970), 1, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 60000);
+        QVERIFY(waitUntil([&] { return salesOfOrder(970) == 1; }, "salesOfOrder(970) == 1"));
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
         Json sale;
         for (const Json &inv : bo.data("invoices"))
             if (inv.value("order_id", Json()) == Json(970))
@@ -482,8 +491,8 @@ private Q_SLOTS:
         QCOMPARE(std::llround(sale["total"].get<double>() * 100), expected.total);
         QCOMPARE(bo.requestsTo("/app/invoice").last().json.value("order_type", std::string()), std::string("localOrder"));
         showTables();
-        QTRY_VERIFY(free(1));
-        QTRY_VERIFY(!storedTaken(1));
+        QVERIFY(waitUntil([&] { return free(1); }, "free(1)"));
+        QVERIFY(waitUntil([&] { return !storedTaken(1); }, "!storedTaken(1)"));
 
         // A back office that keeps the paid order on its table, and pushes it again.
         bo.data("tables")[0]["order"] = order;
@@ -491,7 +500,7 @@ private Q_SLOTS:
         s->fx->endProgram();
         startAndSignIn(language);
         showTables();
-        QTRY_VERIFY(free(1));
+        QVERIFY(waitUntil([&] { return free(1); }, "free(1)"));
         QCOMPARE(card(1).total, QStringLiteral("0.00"));
         QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "reloadPosTable-7", Json{{"table", bo.data("tables")[0]}}), 1);
         QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "newMenuOrder-7",
@@ -505,11 +514,11 @@ private Q_SLOTS:
         QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "newMenuOrder-7",
                                           Json{{"ar_title", "طلب جديد"}, {"en_title", "New menu order"}, {"order", next}}),
                  1);
-        QTRY_VERIFY_WITH_TIMEOUT(visible<MenuOrder>(), 15000);
+        QVERIFY(waitUntil([&] { return visible<MenuOrder>(); }, "visible<MenuOrder>()"));
         QCOMPARE(visible<MenuOrder>()->order().id, std::optional<qint64>(971));
         ACT(click("exit"));
-        QTRY_VERIFY(!visible<MenuOrder>());
-        QTRY_VERIFY(busy(4));
+        QVERIFY(waitUntil([&] { return !visible<MenuOrder>(); }, "!visible<MenuOrder>()"));
+        QVERIFY(waitUntil([&] { return busy(4); }, "busy(4)"));
         QVERIFY(free(1));
         QVERIFY(s->cartShownEmpty());
         QCOMPARE(salesOfOrder(970), 1);
@@ -530,35 +539,36 @@ private Q_SLOTS:
         bo.data("tables")[0]["availability"] = 1;
         startAndSignIn(language);
         showTables();
-        QTRY_VERIFY(busy(1));
+        QVERIFY(waitUntil([&] { return busy(1); }, "busy(1)"));
         tapCard(1, TableCardDelegate::Action::Select);
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
         ACT(s->scan(QStringLiteral("6280000010030")));
-        QTRY_COMPARE(s->shownLineCount(), 2);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 2; }, "s->shownLineCount() == 2"));
         ACT(click("suspendInvoice"));
         ACT(click("yes"));
-        QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 10000);
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
 
         showTables();
-        QTRY_VERIFY(busy(1));
+        QVERIFY(waitUntil([&] { return busy(1); }, "busy(1)"));
         tapCard(1, TableCardDelegate::Action::Select);
-        QTRY_COMPARE(s->shownLineCount(), 2);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 2; }, "s->shownLineCount() == 2"));
         ACT(s->press(Qt::Key_F7));
-        QTRY_VERIFY(visible<QuickPayBody>());
+        QVERIFY(waitUntil([&] { return visible<QuickPayBody>(); }, "visible<QuickPayBody>()"));
         ACT(click("finish_wo_printing"));
-        QTRY_COMPARE_WITH_TIMEOUT(salesOfOrder(9101), 1, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 60000);
+        QVERIFY(waitUntil([&] { return salesOfOrder(9101) == 1; }, "salesOfOrder(9101) == 1"));
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
         QCOMPARE(saleOf(9101).value("table_id", qint64(0)), qint64(1));
         QCOMPARE(saleOf(9101)["products"].size(), size_t(2));
         QVERIFY(bo.data("paid_orders").is_array() && bo.data("paid_orders").size() == 1);
         QCOMPARE(bo.data("paid_orders")[0].get<qint64>(), 9101);
         QVERIFY(!storedTaken(1));
         showTables();
-        QTRY_VERIFY(free(1));
+        QVERIFY(waitUntil([&] { return free(1); }, "free(1)"));
 
         // Nothing of the order waits among the parked carts.
         ACT(click("pendingInvoice"));
-        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr(QStringLiteral("thereAreNoPendingInvoices"))), 10000);
+        QVERIFY(waitUntil([&] { return s->sees(s->tr(QStringLiteral("thereAreNoPendingInvoices"))); },
+                          "s->sees(s->tr(QStringLiteral(\"thereAreNoPendingInvoices\")))"));
     }
 
     // A table's order is paid while the back office is slow to answer: the
@@ -587,31 +597,34 @@ private Q_SLOTS:
         bo.data("tables")[0] = table1;
         QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "reloadPosTable-7", Json{{"table", table1}}), 1);
         showTables();
-        QTRY_VERIFY(busy(1));
+        QVERIFY(waitUntil([&] { return busy(1); }, "busy(1)"));
         // Two Fresh Tomatoes at 6.50.
         QCOMPARE(card(1).total, QStringLiteral("13.00"));
         tapCard(1, TableCardDelegate::Action::Select);
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
 
         // Paid in cash; the back office holds the post.
         bo.failNext(QStringLiteral("POST"), InvoiceRepository::invoicePath, BackOffice::Fault{.kind = BackOffice::Fault::Kind::Hold});
         ACT(s->press(Qt::Key_F7));
-        QTRY_VERIFY(visible<QuickPayBody>());
+        QVERIFY(waitUntil([&] { return visible<QuickPayBody>(); }, "visible<QuickPayBody>()"));
         ACT(click("finish_wo_printing"));
-        QTRY_COMPARE_WITH_TIMEOUT(bo.heldCount(), 1, 20000);
+        QVERIFY(waitUntil([&] { return bo.heldCount() == 1; }, "bo.heldCount() == 1"));
         ACT(s->press(Qt::Key_Escape));
-        QTRY_VERIFY(!visible<QuickPayBody>());
+        QVERIFY(waitUntil([&] { return !visible<QuickPayBody>(); }, "!visible<QuickPayBody>()"));
         // Signed out with the sale still queued: the sign-in screen says it is kept.
         s->openProfileMenu(s->shownLanguage);
         ACT(s->click(s->tr("logout")));
-        QTRY_VERIFY(s->sees(s->tr("signOutConfirm").arg(QString::number(0), QString::number(1))));
+        QVERIFY(waitUntil([&] { return s->sees(s->tr("signOutConfirm").arg(QString::number(0), QString::number(1))); },
+                          "s->sees(s->tr(\"signOutConfirm\").arg(QString::number(0), QString::number(1)))"));
         ACT(s->click(s->tr("yes"), QAccessible::Button));
-        QTRY_VERIFY_WITH_TIMEOUT(s->sees(s->tr("offline_invoices_kept").arg(1)), 15000);
+        QVERIFY(waitUntil([&] { return s->sees(s->tr("offline_invoices_kept").arg(1)); },
+                          "s->sees(s->tr(\"offline_invoices_kept\").arg(1))"));
         ACT(s->click(s->tr("ok"), QAccessible::Button));
-        QTRY_COMPARE(s->fx->routes(), QStringList{"/LoginScreen"});
+        QVERIFY(waitUntil([&] { return s->fx->routes() == QStringList{"/LoginScreen"}; },
+                          "s->fx->routes() == QStringList{\"/LoginScreen\"}"));
         QCOMPARE(bo.releaseHeld(answered), 1);
         if (answered)
-            QTRY_COMPARE_WITH_TIMEOUT(salesOfOrder(990), 1, 20000);
+            QVERIFY(waitUntil([&] { return salesOfOrder(990) == 1; }, "salesOfOrder(990) == 1"));
         QTest::qWait(500); // the answer, or the cut, reaches the till
 
         // The next sign-in. The back office pushes the table as it had it,
@@ -619,7 +632,8 @@ private Q_SLOTS:
         // still free and its card opens an empty cart.
         s->signIn(false);
         showTables();
-        QTRY_VERIFY_WITH_TIMEOUT(bo.realtime()->subscriptions().contains("pos-channel-10"), 60000);
+        QVERIFY(waitUntil([&] { return bo.realtime()->subscriptions().contains("pos-channel-10"); },
+                          "bo.realtime()->subscriptions().contains(\"pos-channel-10\")"));
         QVERIFY(bo.realtime()->broadcast("pos-channel-10", "reloadPosTable-7", Json{{"table", table1}}) >= 1);
         Json table4 = storedTable(4);
         Json next = order;
@@ -629,11 +643,12 @@ private Q_SLOTS:
         table4["order"] = next;
         table4["availability"] = 1;
         QVERIFY(bo.realtime()->broadcast("pos-channel-10", "reloadPosTable-7", Json{{"table", table4}}) >= 1);
-        QTRY_VERIFY(busy(4));
+        QVERIFY(waitUntil([&] { return busy(4); }, "busy(4)"));
         QVERIFY(free(1));
         QCOMPARE(card(1).total, QStringLiteral("0.00"));
         tapCard(1, TableCardDelegate::Action::Select);
-        QTRY_COMPARE(tablesCaption(), s->tr(QStringLiteral("table")) + QStringLiteral("1"));
+        QVERIFY(waitUntil([&] { return tablesCaption() == s->tr(QStringLiteral("table")) + QStringLiteral("1"); },
+                          "tablesCaption() == s->tr(QStringLiteral(\"table\")) + QStringLiteral(\"1\")"));
         QVERIFY(s->cartShownEmpty());
         if (!answered) {
             // The queued sale goes up with the upload button.
@@ -641,10 +656,10 @@ private Q_SLOTS:
             QCOMPARE(s->queueCount(), QStringLiteral("1"));
             AppBarIcon *sync = s->home()->appBar()->syncButton();
             ACT(s->clickAt(sync, sync->rect().center()));
-            QTRY_COMPARE_WITH_TIMEOUT(salesOfOrder(990), 1, 20000);
+            QVERIFY(waitUntil([&] { return salesOfOrder(990) == 1; }, "salesOfOrder(990) == 1"));
         }
         QCOMPARE(paying_h(saleOf(990)["total"]), 1300);
-        QTRY_VERIFY(!storedTaken(1));
+        QVERIFY(waitUntil([&] { return !storedTaken(1); }, "!storedTaken(1)"));
         QCOMPARE(salesOfOrder(990), 1);
     }
 
@@ -707,7 +722,7 @@ private Q_SLOTS:
         };
         // The stored sale of the order: its total and the options on its one line (English names).
         const auto checkSale = [&](qint64 orderId, qint64 total, const QStringList &options) {
-            QTRY_COMPARE_WITH_TIMEOUT(salesOfOrder(orderId), 1, 60000);
+            QVERIFY(waitUntil([&] { return salesOfOrder(orderId) == 1; }, "salesOfOrder(orderId) == 1"));
             const Json sale = saleOf(orderId);
             QCOMPARE(paying_h(sale["total"]), total);
             QCOMPARE(sale["products"].size(), size_t(1));
@@ -722,9 +737,9 @@ private Q_SLOTS:
         bool printerChosen = false;
         const auto payInCash = [&] {
             ACT(s->press(Qt::Key_F7));
-            QTRY_VERIFY(visible<QuickPayBody>());
+            QVERIFY(waitUntil([&] { return visible<QuickPayBody>(); }, "visible<QuickPayBody>()"));
             ACT(click("finishPay"));
-            QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 60000);
+            QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
             if (!printerChosen) { // the first printout asks for the receipt printer
                 ACT(s->choosePrinter(till.port()));
                 printerChosen = true;
@@ -732,7 +747,7 @@ private Q_SLOTS:
         };
         // The cart's line shows exactly these of the offered options (English names), in either language.
         const auto cartShows = [&](const QStringList &chosen) {
-            QTRY_COMPARE(s->shownLineCount(), 1);
+            QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
             const QString cells = cartCells().join(QLatin1Char('|'));
             QVERIFY(!cells.isEmpty());
             for (const auto &[en, ar] : offered)
@@ -741,8 +756,8 @@ private Q_SLOTS:
         // The kitchen ticket of the sale stored for the order: the Cappuccino
         // once, its three groups, and under them exactly the options given.
         const auto ticketShows = [&](qint64 orderId, const QList<std::pair<int, Json>> &chosen) {
-            QTRY_VERIFY_WITH_TIMEOUT(!kitchen.received.isEmpty() && !printing->isPrinting() && printing->waitingJobs() == 0,
-                                     60000);
+            QVERIFY(waitUntil([&] { return !kitchen.received.isEmpty() && !printing->isPrinting() && printing->waitingJobs() == 0; },
+                              "!kitchen.received.isEmpty() && !printing->isPrinting() && printing->waitingJobs() == 0"));
             // The ticket's head (number, date, order number and type) as the back office received it.
             Json stored;
             for (const auto &post : bo.requestsTo(InvoiceRepository::invoicePath))
@@ -778,8 +793,8 @@ private Q_SLOTS:
         bo.data("tables")[0] = table1;
         QCOMPARE(bo.realtime()->broadcast("pos-channel-10", "reloadPosTable-7", Json{{"table", table1}}), 1);
         ACT(click("tables"));
-        QTRY_VERIFY(grid()->isVisible());
-        QTRY_VERIFY(busy(1));
+        QVERIFY(waitUntil([&] { return grid()->isVisible(); }, "grid()->isVisible()"));
+        QVERIFY(waitUntil([&] { return busy(1); }, "busy(1)"));
         QCOMPARE(cardTotal(1), QStringLiteral("13.50"));
         tapCard(1, TableCardDelegate::Action::Select);
         cartShows({});
@@ -800,7 +815,7 @@ private Q_SLOTS:
                                           Json{{"ar_title", "طلب جديد"}, {"en_title", "New menu order"},
                                                {"order", orderOf(982, 4, Json::array({large, oatMilk}), 21)}}),
                  1);
-        QTRY_VERIFY_WITH_TIMEOUT(visible<MenuOrder>(), 15000);
+        QVERIFY(waitUntil([&] { return visible<MenuOrder>(); }, "visible<MenuOrder>()"));
         QCOMPARE(dialogTotal("total"), QStringLiteral("21.00")); // the order's own total
         ACT(click("update_order"));
         cartShows({"Large", "Oat milk"});

@@ -1,3 +1,4 @@
+#include "awaiting.h"
 #include "paying_session.h"
 
 #include "outside_person.h"
@@ -68,7 +69,7 @@ class TestScannerE2E : public PayingTest
         case Road::CloseShift:
             [&] {
                 ACT(s->click(s->tr("todaySales"), QAccessible::Button));
-                QTRY_VERIFY(s->openDialog<TodaysSales>());
+                QVERIFY(waitUntil([&] { return s->openDialog<TodaysSales>(); }, "s->openDialog<TodaysSales>()"));
                 ACT(s->click(s->tr("close_today_sales"), QAccessible::Button));
             }();
             return s->tr("totalCash");
@@ -83,7 +84,8 @@ class TestScannerE2E : public PayingTest
             if (road == Road::SplitRow)
                 [&] {
                     ACT(s->click(s->tr("multipayment"), QAccessible::Button));
-                    QTRY_VERIFY(s->dialogNamed("paymentRow0"));
+                    QVERIFY(waitUntil([&] { return s->dialogNamed("paymentRow0"); },
+                                      "s->dialogNamed(\"paymentRow0\")"));
                 }();
             return s->tr(road == Road::PayDiscountRate     ? "discountRate"
                          : road == Road::PayDiscountAmount ? "discountAmount"
@@ -98,20 +100,22 @@ class TestScannerE2E : public PayingTest
             [&] {
                 s->drawerEntry(QStringLiteral("customerCredit"));
                 InvoiceScreen *list = nullptr;
-                QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
+                QVERIFY(waitUntil([&] { return (list = s->openDialog<InvoiceScreen>()); },
+                                  "(list = s->openDialog<InvoiceScreen>())"));
                 ACT(s->fill(s->tr("search"), QStringLiteral("INV-C-0044")));
-                QTRY_COMPARE(list->model()->shownCount(), 1);
+                QVERIFY(waitUntil([&] { return list->model()->shownCount() == 1; },
+                                  "list->model()->shownCount() == 1"));
                 ACT(s->clickCell(QStringLiteral("INV-C-0044"), InvoiceListModel::Pay));
-                QTRY_VERIFY(s->openDialog<PayCredit>());
+                QVERIFY(waitUntil([&] { return s->openDialog<PayCredit>(); }, "s->openDialog<PayCredit>()"));
             }();
             return s->tr(road == Road::CreditCash ? "cash" : "discountAmount");
         case Road::Measurement:
             [&] {
                 s->chooseCustomer(QStringLiteral("Mohammed Alotaibi"));
                 ACT(s->scan(thobe));
-                QTRY_VERIFY(s->openDialog<CustomerSizes>());
+                QVERIFY(waitUntil([&] { return s->openDialog<CustomerSizes>(); }, "s->openDialog<CustomerSizes>()"));
                 ACT(s->click(s->tr("add"), QAccessible::Button));
-                QTRY_VERIFY(s->openDialog<SizesAndParts>());
+                QVERIFY(waitUntil([&] { return s->openDialog<SizesAndParts>(); }, "s->openDialog<SizesAndParts>()"));
             }();
             return s->tr("wide_hand");
         }
@@ -164,7 +168,7 @@ private Q_SLOTS:
             keys.sendPaced(typed, pausesFor(pace, typed.size()), enter ? pausesFor(pace, 1).first() : -1);
             QVERIFY2(keys.fault().isEmpty(), qPrintable(keys.fault()));
             // Each key comes in as the X server sends it; the field shows them all.
-            QTRY_COMPARE_WITH_TIMEOUT(field->text(), typed, 20000);
+            QVERIFY(waitUntil([&] { return field->text() == typed; }, "field->text() == typed"));
             QCOMPARE(s->focused(), field);
         }
 
@@ -187,20 +191,22 @@ private Q_SLOTS:
         // The product list open, the keyboard in its search box: the scan
         // adds its product and the search box stays empty.
         ACT(s->press(Qt::Key_F2));
-        QTRY_VERIFY(qobject_cast<QLineEdit *>(s->focused()));
+        QVERIFY(waitUntil([&] { return qobject_cast<QLineEdit *>(s->focused()); },
+                          "qobject_cast<QLineEdit *>(s->focused())"));
         const QPointer<QLineEdit> search = qobject_cast<QLineEdit *>(s->focused());
         QVERIFY(search->text().isEmpty());
         ACT(s->scan(croissant));
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
         QCOMPARE(search->text(), QString());
         QCOMPARE(s->focused(), search);
         ACT(s->press(Qt::Key_Escape));
-        QTRY_VERIFY(!search || !search->isVisible());
+        QVERIFY(waitUntil([&] { return !search || !search->isVisible(); }, "!search || !search->isVisible()"));
 
         // The pay dialog, the keyboard in the discount rate: the scan is
         // refused while paying, the rate is untouched, Pay is not pressed.
         s->openPayDialog();
-        QTRY_COMPARE(shownTotal(), QStringLiteral("9.00"));
+        QVERIFY(waitUntil([&] { return shownTotal() == QStringLiteral("9.00"); },
+                          "shownTotal() == QStringLiteral(\"9.00\")"));
         ACT(s->fill(s->tr("discountRate"), QString()));
         auto *rate = qobject_cast<QLineEdit *>(s->focused());
         QVERIFY(rate);

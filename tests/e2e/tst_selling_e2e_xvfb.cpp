@@ -1,3 +1,4 @@
+#include "awaiting.h"
 #include "pos_session.h"
 
 #include <QRadioButton>
@@ -68,18 +69,19 @@ private Q_SLOTS:
         s->signIn(true);
         // The customer display, turned on in the settings, opens at once.
         s->setSwitch(QStringLiteral("customerPOV"), true);
-        QTRY_VERIFY_WITH_TIMEOUT(MultiWindowService::hasDisplayWindow(), 60000);
+        QVERIFY(waitUntil([&] { return MultiWindowService::hasDisplayWindow(); },
+                          "MultiWindowService::hasDisplayWindow()"));
         QApplication::setActiveWindow(s->fx->app->window());
 
         // By a tap on a tile of the grid: the first tile shown, Green Tea
         // Economy (pinned products lead).
         using Col = invoice_panel::CartModel::Column;
         ProductsItem *grid = pane()->grid();
-        QTRY_VERIFY(grid->model()->rowCount() > 0);
+        QVERIFY(waitUntil([&] { return grid->model()->rowCount() > 0; }, "grid->model()->rowCount() > 0"));
         const QString firstTile = grid->model()->index(0, 0).data().toString();
         QCOMPARE(firstTile, arabic ? QStringLiteral("شاي أخضر اقتصادي") : QStringLiteral("Green Tea Economy"));
         ACT(s->clickItem(firstTile));
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
         QCOMPARE(s->newestLine(Col::NameColumn), firstTile);
         QCOMPARE(s->newestLine(Col::BarcodeColumn), QStringLiteral("6280000010054"));
 
@@ -88,46 +90,49 @@ private Q_SLOTS:
         // products stay at the head).
         ACT(s->fill(s->tr("search"), QStringLiteral("Fresh Tomatoes")));
         ACT(s->clickItem(arabic ? QStringLiteral("طماطم طازجة") : QStringLiteral("Fresh Tomatoes")));
-        QTRY_COMPARE(s->shownLineCount(), 2);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 2; }, "s->shownLineCount() == 2"));
         QCOMPARE(s->newestLine(Col::BarcodeColumn), QStringLiteral("20001"));
         ACT(s->fill(s->tr("search"), QString()));
 
         // By a keyboard-wedge burst, the search field still holding the keyboard.
         ACT(s->scan("6280000010023"));
-        QTRY_COMPARE(s->shownLineCount(), 3);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 3; }, "s->shownLineCount() == 3"));
 
         const qsizetype lines = s->shownLineCount();
 
         // A product with options: the pop-up asks, the cashier picks the third size.
         ACT(s->scan("6280000011778"));
         OptionsPopUp *options = nullptr;
-        QTRY_VERIFY((options = openDialog<OptionsPopUp>()));
+        QVERIFY(waitUntil([&] { return (options = openDialog<OptionsPopUp>()); },
+                          "(options = openDialog<OptionsPopUp>())"));
         auto *sizes = options->findChild<RadioGroup *>();
         QVERIFY(sizes);
         ACT(s->click(sizes->tiles()[2]->text(), QAccessible::RadioButton));
         ACT(s->click(s->tr("add_options"), QAccessible::Button));
-        QTRY_COMPARE(s->shownLineCount(), lines + 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == lines + 1; }, "s->shownLineCount() == lines + 1"));
 
         // An unknown code adds nothing and says so.
         ACT(s->scan("9999999999999"));
-        QTRY_VERIFY(toastShown(QStringLiteral("noProductsFound")));
+        QVERIFY(waitUntil([&] { return toastShown(QStringLiteral("noProductsFound")); },
+                          "toastShown(QStringLiteral(\"noProductsFound\"))"));
         QCOMPARE(s->shownLineCount(), lines + 1);
 
         // A weighing-scale price label: prefix 27, item 20001, 9.75 riyals, check
         // digit. The tomatoes already in the cart cost 6.50, so this is a line of its own.
         ACT(s->scan(QStringLiteral("27200010009757")));
-        QTRY_COMPARE(s->shownLineCount(), lines + 2);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == lines + 2; }, "s->shownLineCount() == lines + 2"));
         QCOMPARE(s->newestLine(Col::BarcodeColumn), QStringLiteral("20001"));
         QCOMPARE(s->newestLine(Col::PriceColumn).toDouble(), 9.75);
 
         // A product sold at a price the cashier types: the price pop-up asks
         // with the keyboard on its field.
         ACT(s->scan(QStringLiteral("6280000011990")));
-        QTRY_VERIFY(openDialog<PricePopUp>());
-        QTRY_VERIFY(s->focused() && openDialog<PricePopUp>()->isAncestorOf(s->focused()));
+        QVERIFY(waitUntil([&] { return openDialog<PricePopUp>(); }, "openDialog<PricePopUp>()"));
+        QVERIFY(waitUntil([&] { return s->focused() && openDialog<PricePopUp>()->isAncestorOf(s->focused()); },
+                          "s->focused() && openDialog<PricePopUp>()->isAncestorOf(s->focused())"));
         ACT(s->type(QStringLiteral("12.5")));
         ACT(s->press(Qt::Key_Return));
-        QTRY_COMPARE(s->shownLineCount(), lines + 3);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == lines + 3; }, "s->shownLineCount() == lines + 3"));
         QCOMPARE(s->newestLine(Col::BarcodeColumn), QStringLiteral("6280000011990"));
         QCOMPARE(s->newestLine(Col::PriceColumn).toDouble(), 12.5);
 
@@ -135,7 +140,7 @@ private Q_SLOTS:
         s->fx->setOnline(false);
         const double before = itemsInCart();
         ACT(s->scan(QStringLiteral("6280000010023")));
-        QTRY_COMPARE(itemsInCart(), before + 1);
+        QVERIFY(waitUntil([&] { return itemsInCart() == before + 1; }, "itemsInCart() == before + 1"));
         s->fx->setOnline(true);
 
         // Counts and prices typed into the cart's row under the cashier's
@@ -146,11 +151,13 @@ private Q_SLOTS:
         ACT(s->clickCell(name, invoice_panel::CartModel::CountColumn));
         ACT(s->type(QStringLiteral("3")));
         ACT(s->press(Qt::Key_Return));
-        QTRY_COMPARE(s->newestLine(Col::CountColumn).toDouble(), 3.0);
+        QVERIFY(waitUntil([&] { return s->newestLine(Col::CountColumn).toDouble() == 3.0; },
+                          "s->newestLine(Col::CountColumn).toDouble() == 3.0"));
         ACT(s->clickCell(name, invoice_panel::CartModel::PriceColumn));
         ACT(s->type(QStringLiteral("20")));
         ACT(s->press(Qt::Key_Return));
-        QTRY_COMPARE(s->newestLine(Col::PriceColumn).toDouble(), 20.0);
+        QVERIFY(waitUntil([&] { return s->newestLine(Col::PriceColumn).toDouble() == 20.0; },
+                          "s->newestLine(Col::PriceColumn).toDouble() == 20.0"));
         QCOMPARE(s->newestLine(Col::BarcodeColumn), QStringLiteral("6280000011990"));
 
         // The panel shows what the price tags make of the cart: the first
@@ -166,7 +173,8 @@ private Q_SLOTS:
             .add(QStringLiteral("20001"), 1, 975)
             .add(QStringLiteral("6280000011990"), 3, 2000);
         QCOMPARE(expected.total(), 11909);
-        QTRY_COMPARE(s->shownSummary(), (QStringList{"103.27", "0.00", "15.82", "119.09"}));
+        QVERIFY(waitUntil([&] { return s->shownSummary() == (QStringList{"103.27", "0.00", "15.82", "119.09"}); },
+                          "s->shownSummary() == (QStringList{\"103.27\", \"0.00\", \"15.82\", \"119.09\"})"));
         QCOMPARE(s->shownSummary(), PosSession::summaryOf(expected.figures()));
 
         // The display process took the cart as it stands.
@@ -174,15 +182,18 @@ private Q_SLOTS:
                  MultiWindowService::successReply);
         // The light theme at the smallest size.
         ACT(s->click(s->tr("switchTheme")));
-        QTRY_COMPARE(s->shownBackground(), PosSession::lightBackground);
+        QVERIFY(waitUntil([&] { return s->shownBackground() == PosSession::lightBackground; },
+                          "s->shownBackground() == PosSession::lightBackground"));
         nothingClipped();
         saveShot(QStringLiteral("selling-%1-light-1100x600").arg(language));
 
         // The other language, dark, full HD: the same cart, the other way round.
         ACT(s->click(s->tr("switchLanguage")));
-        QTRY_COMPARE(QApplication::layoutDirection(), arabic ? Qt::LeftToRight : Qt::RightToLeft);
+        QVERIFY(waitUntil([&] { return QApplication::layoutDirection() == (arabic ? Qt::LeftToRight : Qt::RightToLeft); },
+                          "QApplication::layoutDirection() == (arabic ? Qt::LeftToRight : Qt::RightToLeft)"));
         ACT(s->click(s->tr("switchTheme")));
-        QTRY_COMPARE(s->shownBackground(), PosSession::darkBackground);
+        QVERIFY(waitUntil([&] { return s->shownBackground() == PosSession::darkBackground; },
+                          "s->shownBackground() == PosSession::darkBackground"));
         s->fx->app->window()->resize(1920, 1080);
         nothingClipped();
         saveShot(QStringLiteral("selling-%1-dark-1920x1080").arg(arabic ? "en" : "ar"));

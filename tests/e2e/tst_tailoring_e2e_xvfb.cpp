@@ -1,3 +1,4 @@
+#include "awaiting.h"
 #include "paying_session.h"
 
 #include "core/cubit/home/invoice/sizes_cubit.h"
@@ -78,13 +79,14 @@ private Q_SLOTS:
 
         // The thobe by the scanner: the customer's saved sets are asked for.
         ACT(s->scan(thobe));
-        QTRY_VERIFY(s->openDialog<CustomerSizes>());
-        QTRY_VERIFY_WITH_TIMEOUT(s->sees(QStringLiteral("Summer thobe")), 20000);
+        QVERIFY(waitUntil([&] { return s->openDialog<CustomerSizes>(); }, "s->openDialog<CustomerSizes>()"));
+        QVERIFY(waitUntil([&] { return s->sees(QStringLiteral("Summer thobe")); },
+                          "s->sees(QStringLiteral(\"Summer thobe\"))"));
         QVERIFY(s->cartShownEmpty());
 
         // A new set: its name and measurements on the first page.
         ACT(s->click(s->tr("add"), QAccessible::Button));
-        QTRY_VERIFY(s->openDialog<SizesAndParts>());
+        QVERIFY(waitUntil([&] { return s->openDialog<SizesAndParts>(); }, "s->openDialog<SizesAndParts>()"));
         ACT(s->fill(s->tr("size_name"), setName));
         for (const Measurement &m : measurements)
             ACT(s->fill(s->tr(m.label), m.typed));
@@ -102,8 +104,8 @@ private Q_SLOTS:
         }
         s->saveShot(QStringLiteral("tailoring-walk-parts-") + language);
         ACT(s->click(s->tr("finish"), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(saves().size(), 1, 60000);
-        QTRY_VERIFY(!s->openDialog<SizesAndParts>());
+        QVERIFY(waitUntil([&] { return saves().size() == 1; }, "saves().size() == 1"));
+        QVERIFY(waitUntil([&] { return !s->openDialog<SizesAndParts>(); }, "!s->openDialog<SizesAndParts>()"));
 
         // The back office received the set as typed and chosen.
         const BackOffice::Json saved = saves().first().json;
@@ -145,11 +147,11 @@ private Q_SLOTS:
         }
 
         // The list shows the new set beside the old ones; the cashier selects it.
-        QTRY_VERIFY(s->sees(setName));
+        QVERIFY(waitUntil([&] { return s->sees(setName); }, "s->sees(setName)"));
         s->saveShot(QStringLiteral("tailoring-walk-sets-") + language);
         ACT(onSetRow(setName, QStringLiteral("select")));
-        QTRY_VERIFY(!s->openDialog<CustomerSizes>());
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return !s->openDialog<CustomerSizes>(); }, "!s->openDialog<CustomerSizes>()"));
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
         qint64 setId = -1;
         for (const auto &set : s->server().data("tailoring_sizes"))
             if (text(set["name"]) == setName)

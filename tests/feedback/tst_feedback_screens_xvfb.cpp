@@ -9,6 +9,7 @@
 #include "../e2e/pos_session.h"
 #include "app/app_main_bloc_provider.h"
 #include "app/pos.h"
+#include "awaiting.h"
 #include "ui/helper/app_snack_bar.h"
 #include "ui/helper/app_toast.h"
 #include "ui/helper/navigator.h"
@@ -81,7 +82,8 @@ private Q_SLOTS:
         s->signIn(false);
         QWidget &window = *s->fx->app;
         Navigator *navigator = s->fx->navigator();
-        QTRY_COMPARE(ScreenUtil::windowSize(), QSizeF(window.size()));
+        QVERIFY(waitUntil([&] { return ScreenUtil::windowSize() == QSizeF(window.size()); },
+                          "ScreenUtil::windowSize() == QSizeF(window.size())"));
         const auto shownBars = [&window] {
             QList<FloatingBar *> shown;
             for (FloatingBar *bar : window.findChildren<FloatingBar *>())
@@ -90,7 +92,7 @@ private Q_SLOTS:
             return shown;
         };
         // The sign-in's own notices have gone.
-        QTRY_VERIFY_WITH_TIMEOUT(shownBars().isEmpty(), 15000);
+        QVERIFY(waitUntil([&] { return shownBars().isEmpty(); }, "shownBars().isEmpty()"));
 
         show(navigator->currentPage());
         QTest::qWait(settleMs);
@@ -99,12 +101,14 @@ private Q_SLOTS:
         QWidget *shownWidget = nullptr;
         if (auto *dialog = qobject_cast<DialogFrame *>(navigator->topRoute()->widget())) {
             shownWidget = dialog->card();
-            QTRY_COMPARE_WITH_TIMEOUT(dialog->card()->geometry(), dialog->cardGeometry(), 10000); // slid all the way in
+            QVERIFY(waitUntil([&] { return dialog->card()->geometry() == dialog->cardGeometry(); },
+                              "dialog->card()->geometry() == dialog->cardGeometry()")); // slid all the way in
         } else {
             const auto bars = shownBars();
             QCOMPARE(bars.size(), 1);
             shownWidget = bars.first();
-            QTRY_COMPARE_WITH_TIMEOUT(bars.first()->geometry(), bars.first()->restingGeometry(), 10000);
+            QVERIFY(waitUntil([&] { return bars.first()->geometry() == bars.first()->restingGeometry(); },
+                              "bars.first()->geometry() == bars.first()->restingGeometry()"));
         }
         const QRect at(shownWidget->mapTo(&window, QPoint(0, 0)), shownWidget->size());
         QVERIFY2(inside.contains(at), "outside the window");

@@ -15,6 +15,7 @@
 // With ZORVI_SCREENSHOT_DIR set, what was checked is saved there: every
 // screen at each size, the language and theme changing with the size (text
 // and colour differ, the layout is the same), "layout-<screen>-<size>-<language>-<theme>.png".
+#include "awaiting.h"
 #include "core/session/session.h"
 #include <QApplication>
 #include <QDir>
@@ -304,7 +305,7 @@ class TestLayoutCheck : public QObject
                 ACT(s->click(s->tr(QStringLiteral("switchLanguage"))));
             else
                 ACT(s->click(language() == QLatin1String("ar") ? QStringLiteral("العربية") : QStringLiteral("English")));
-            QTRY_COMPARE(language(), wanted);
+            QVERIFY(waitUntil([&] { return language() == wanted; }, "language() == wanted"));
         }
         if (dark() != wantDark) {
             // The sign-in screen has no theme switch: there the theme is
@@ -313,10 +314,10 @@ class TestLayoutCheck : public QObject
                 ACT(s->click(s->tr(QStringLiteral("switchTheme"))));
             else
                 BlocProvider::of<ThemeCubit>(fx->navigator())->toggleTheme();
-            QTRY_COMPARE(dark(), wantDark);
+            QVERIFY(waitUntil([&] { return dark() == wantDark; }, "dark() == wantDark"));
         }
         // The old look fades out over the new one first.
-        QTRY_VERIFY(!fading());
+        QVERIFY(waitUntil([&] { return !fading(); }, "!fading()"));
         QCoreApplication::processEvents();
     }
     bool fading() const
@@ -360,11 +361,11 @@ class TestLayoutCheck : public QObject
             profile->controller()->hideMenu();
         for (DialogFrame *f : window()->findChildren<DialogFrame *>())
             f->close();
-        QTRY_VERIFY(!s->openDialog<DialogFrame>());
+        QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); }, "!s->openDialog<DialogFrame>()"));
         for (OpenShiftDialog *shift : window()->findChildren<OpenShiftDialog *>())
             if (Route *route = fx->navigator()->routeOf(shift))
                 fx->navigator()->removeRoute(route);
-        QTRY_VERIFY(!s->openDialog<OpenShiftDialog>());
+        QVERIFY(waitUntil([&] { return !s->openDialog<OpenShiftDialog>(); }, "!s->openDialog<OpenShiftDialog>()"));
         if (ShortcutHost *keys = s->home()->homeBody()->shortcutHost(); keys && keys->helpShown())
             keys->toggleHelp();
         if (s->home()->drawer() && s->home()->drawer()->isOpen())
@@ -373,11 +374,12 @@ class TestLayoutCheck : public QObject
         if (TablesGrid *grid = s->pane()->tablesPane()->grid(); grid->isVisible()) {
             AppButton *button = s->pane()->tablesButton();
             ACT(s->clickAt(button, button->rect().center()));
-            QTRY_VERIFY(!grid->isVisible());
+            QVERIFY(waitUntil([&] { return !grid->isVisible(); }, "!grid->isVisible()"));
         }
         if (s->home()->currentBody() != s->home()->homeBody())
             s->drawerEntry(QStringLiteral("homePage"));
-        QTRY_VERIFY(s->home()->currentBody() == s->home()->homeBody());
+        QVERIFY(waitUntil([&] { return s->home()->currentBody() == s->home()->homeBody(); },
+                          "s->home()->currentBody() == s->home()->homeBody()"));
         // A notice of the last page (a sale saved) stays longer on a busy
         // machine and lies over the next page's fields; each page is looked
         // at by itself, notices together at the end.
@@ -411,7 +413,7 @@ class TestLayoutCheck : public QObject
     void openDialogBy(const QString &key, QAccessible::Role role = QAccessible::NoRole)
     {
         ACT(s->click(s->tr(key), role));
-        QTRY_VERIFY(s->openDialog<Dialog>());
+        QVERIFY(waitUntil([&] { return s->openDialog<Dialog>(); }, "s->openDialog<Dialog>()"));
     }
     // The same from the profile menu, opened by the cashier's name.
     void openFromProfileMenu(const QString &key)
@@ -434,12 +436,13 @@ class TestLayoutCheck : public QObject
             {QStringLiteral("tables"),
              [this] {
                  ACT(s->click(s->tr(QStringLiteral("tables")), QAccessible::Button));
-                 QTRY_VERIFY(s->pane()->tablesPane()->grid()->isVisible());
+                 QVERIFY(waitUntil([&] { return s->pane()->tablesPane()->grid()->isVisible(); },
+                                   "s->pane()->tablesPane()->grid()->isVisible()"));
              }},
             {QStringLiteral("drawer"),
              [this] {
                  ACT(s->click(s->tr(QStringLiteral("openMenu"))));
-                 QTRY_VERIFY(s->home()->drawer()->isOpen());
+                 QVERIFY(waitUntil([&] { return s->home()->drawer()->isOpen(); }, "s->home()->drawer()->isOpen()"));
              }},
             {QStringLiteral("app-settings"), [this] { s->drawerEntry(QStringLiteral("appSettings")); }},
             // No control leads here (the screen is kept for the back office's
@@ -449,14 +452,15 @@ class TestLayoutCheck : public QObject
             {QStringLiteral("printers"),
              [this] {
                  s->drawerEntry(QStringLiteral("printers"));
-                 QTRY_VERIFY_WITH_TIMEOUT(shownPrinters(), 30000);
+                 QVERIFY(waitUntil([&] { return shownPrinters(); }, "shownPrinters()"));
              },
              [this] { return printerRowFaults(); }},
             {QStringLiteral("change-password"),
              [this] {
                  s->openProfileMenu(language());
                  ACT(s->click(s->tr(QStringLiteral("change_password"))));
-                 QTRY_VERIFY(s->home()->currentBody() != s->home()->homeBody());
+                 QVERIFY(waitUntil([&] { return s->home()->currentBody() != s->home()->homeBody(); },
+                                   "s->home()->currentBody() != s->home()->homeBody()"));
              }},
             {QStringLiteral("add-product"), [this] { s->drawerEntry(QStringLiteral("addProduct")); }},
             {QStringLiteral("add-expenses"), [this] { s->drawerEntry(QStringLiteral("add_expenses")); }},
@@ -472,15 +476,17 @@ class TestLayoutCheck : public QObject
              [this] {
                  s->drawerEntry(QStringLiteral("offlineInvoices"));
                  InvoiceScreen *list = nullptr;
-                 QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
-                 QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 20000);
+                 QVERIFY(waitUntil([&] { return (list = s->openDialog<InvoiceScreen>()); },
+                                   "(list = s->openDialog<InvoiceScreen>())"));
+                 QVERIFY(waitUntil([&] { return list->model()->rowCount() >= 1; }, "list->model()->rowCount() >= 1"));
              }},
             {QStringLiteral("customer-credit"),
              [this] {
                  s->drawerEntry(QStringLiteral("customerCredit"));
                  InvoiceScreen *list = nullptr;
-                 QTRY_VERIFY((list = s->openDialog<InvoiceScreen>()));
-                 QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 1, 20000);
+                 QVERIFY(waitUntil([&] { return (list = s->openDialog<InvoiceScreen>()); },
+                                   "(list = s->openDialog<InvoiceScreen>())"));
+                 QVERIFY(waitUntil([&] { return list->model()->rowCount() >= 1; }, "list->model()->rowCount() >= 1"));
              }},
             {QStringLiteral("credit-payment"),
              [this] {
@@ -497,22 +503,24 @@ class TestLayoutCheck : public QObject
              [this] {
                  openDialogBy<TodaysSales>(QStringLiteral("todaySales"), QAccessible::Button);
                  ACT(s->click(s->tr(QStringLiteral("close_today_sales")), QAccessible::Button));
-                 QTRY_VERIFY(s->input(s->tr(QStringLiteral("totalCash"))));
+                 QVERIFY(waitUntil([&] { return s->input(s->tr(QStringLiteral("totalCash"))); },
+                                   "s->input(s->tr(QStringLiteral(\"totalCash\")))"));
              }},
             // What F9, the first sale and the day's report open: the list of
             // printers to print on, each row whole.
             {QStringLiteral("printers-dialog"),
              [this] {
                  ACT(s->press(Qt::Key_F9));
-                 QTRY_VERIFY(s->openDialog<DialogFrame>());
-                 QTRY_VERIFY_WITH_TIMEOUT(shownPrinters(), 30000);
+                 QVERIFY(waitUntil([&] { return s->openDialog<DialogFrame>(); }, "s->openDialog<DialogFrame>()"));
+                 QVERIFY(waitUntil([&] { return shownPrinters(); }, "shownPrinters()"));
              },
              [this] { return printerRowFaults(); }},
             // F1: the list of keys over the sales screen.
             {QStringLiteral("key-help"),
              [this] {
                  ACT(s->press(Qt::Key_F1));
-                 QTRY_VERIFY(s->home()->homeBody()->shortcutHost()->helpShown());
+                 QVERIFY(waitUntil([&] { return s->home()->homeBody()->shortcutHost()->helpShown(); },
+                                   "s->home()->homeBody()->shortcutHost()->helpShown()"));
              }},
             // The sale just made, as the cashier can open it again.
             {QStringLiteral("mini-invoice"),
@@ -612,19 +620,20 @@ private Q_SLOTS:
         // quick pay, then a cart with a few lines, all scanned.
         const size_t before = fx->server().data(QStringLiteral("invoices")).size();
         ACT(s->scan(QStringLiteral("6280000010023")));
-        QTRY_COMPARE(s->shownLineCount(), 1);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 1; }, "s->shownLineCount() == 1"));
         ACT(s->pressToPay(Qt::Key_F7));
-        QTRY_VERIFY_WITH_TIMEOUT(s->openDialog<QuickPayBody>(), 15000);
+        QVERIFY(waitUntil([&] { return s->openDialog<QuickPayBody>(); }, "s->openDialog<QuickPayBody>()"));
         ACT(s->click(s->tr(QStringLiteral("finish_wo_printing")), QAccessible::Button));
-        QTRY_COMPARE_WITH_TIMEOUT(fx->server().data(QStringLiteral("invoices")).size(), before + 1, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(s->cartShownEmpty(), 60000);
+        QVERIFY(waitUntil([&] { return fx->server().data(QStringLiteral("invoices")).size() == before + 1; },
+                          "fx->server().data(QStringLiteral(\"invoices\")).size() == before + 1"));
+        QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()"));
         closeEverything();
         // The tables switch on, so the sales screen offers the tables pane.
         s->setSwitch(QStringLiteral("tables"), true);
         closeEverything();
         for (const char *code : {"6280000010023", "6280000010122", "6280000010221"})
             ACT(s->scan(QString::fromLatin1(code)));
-        QTRY_COMPARE(s->shownLineCount(), 3);
+        QVERIFY(waitUntil([&] { return s->shownLineCount() == 3; }, "s->shownLineCount() == 3"));
         // A printer typed in by hand on the printers screen, which lists it
         // from then on.
         printer = std::make_unique<LoopbackPrinter>();
@@ -653,7 +662,7 @@ private Q_SLOTS:
             page.open();
             if (QTest::currentTestFailed())
                 return;
-            QTRY_VERIFY(settled());
+            QVERIFY(waitUntil([&] { return settled(); }, "settled()"));
             QWidget *scope = front();
             for (const QString &f : LayoutFaults(window(), scope).find())
                 faults << page.name + QStringLiteral(": ") + f;

@@ -62,11 +62,16 @@ void Awaiting::tell(const QString &seen)
     g_waits[_at].seen = seen;
 }
 
-void waitUntil(const std::function<bool()> &done, const QString &what)
+bool waitUntil(const std::function<bool()> &done, const QString &what)
 {
+    // A test that has already failed (a check in a helper it called) stops
+    // waiting: the check after the wait ends it rather than its watchdog.
+    const auto failed = [] { return QTest::runningTest() && QTest::currentTestFailed(); };
     if (done())
-        return;
+        return true;
     const Awaiting awaiting(what);
-    while (!done())
+    bool held = false;
+    while (!(held = done()) && !failed())
         QTest::qWait(10);
+    return held;
 }

@@ -26,5 +26,6 @@ private:
 };
 
 // Waits on the event loop, with no clock, until `done` holds; `what` says
-// what is awaited, for the log of a run the watchdog ends.
-void waitUntil(const std::function<bool()> &done, const QString &what = QStringLiteral("a condition of the test"));
+// what is awaited, for the log of a run the watchdog ends. False only when
+// the test failed meanwhile, so `QVERIFY(waitUntil(...))` ends it there.
+bool waitUntil(const std::function<bool()> &done, const QString &what = QStringLiteral("a condition of the test"));

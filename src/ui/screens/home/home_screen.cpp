@@ -46,7 +46,6 @@
 #include "ui/screens/home/home_bloc_provider.h"
 #include "ui/screens/home/drawer_screens/printers/printers_screen.h"
 #include "ui/screens/home/home_body.h"
-#include "ui/screens/home/widgets/sign_out.h"
 #include "ui/screens/home/open_shift/open_shift.h"
 #include "ui/widgets/app_text.h"
 #include "ui/widgets/no_access_dialog.h"

@@ -12,6 +12,7 @@
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/size_chart.h"
 #include "ui/screens/home/body/invoice/pop_ups/cloth_sizes_parts/size_field.h"
 #include "ui/widgets/app_text.h"
+#include "ui/widgets/form_field.h"
 
 using namespace size_literals;
 
