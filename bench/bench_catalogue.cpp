@@ -472,9 +472,9 @@ struct LoopGaps
 // The child of a refresh: a store of `products` products open and its
 // catalogue in use, then the back office's catalogue refreshed over it as
 // the products holder does it: each page (read into products and made
-// rows on a worker, as a reply is) stored beside the old rows on the UI
-// thread a part at a time (ProductsRepository::writeRefreshPage), the new set
-// put in place, read back, and the old rows emptied. Prints the UI thread's
+// rows on a worker, as a reply is) stored beside the old rows on the
+// store's worker (ProductsRepository::writeRefreshPage), the new set put in
+// place, read back (readRefreshed), and the old rows emptied. Prints the UI thread's
 // longest CPU gap while the pages came in, while they were put in place,
 // while they were read back, the whole refresh's clock (to the read-back),
 // the products read back, the longest CPU gap while the old rows were
@@ -500,7 +500,7 @@ int refreshChild(const QString &file, int products)
         gaps.tock();
         placeWall = gaps.longest;
         placeCpu = gaps.takeCpu();
-        ProductsRepository(session).readCachedCatalogue(&context, {}, [&](std::optional<ProductCatalogue> read) {
+        ProductsRepository(session).readRefreshed(&context, [&](std::optional<ProductCatalogue> read) {
             if (catalogue) // as the products holder lets the one it replaced go
                 ProductCatalogue::releaseElsewhere(std::move(*catalogue));
             catalogue = std::move(read);

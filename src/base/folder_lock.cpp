@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -19,14 +20,28 @@ int openLock(const QString &folder, int flags)
 
 QString FolderLock::fileName() { return QStringLiteral("owner.lock"); }
 
-int FolderLock::hold(const QString &folder)
+int FolderLock::holdFile(const QString &path, bool *busy)
 {
-    const int held = openLock(folder, O_CREAT);
-    if (held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) != 0) {
+    if (busy)
+        *busy = false;
+    const int held = ::open(QFile::encodeName(path).constData(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (held < 0)
+        return -1;
+    int rc;
+    while ((rc = ::flock(held, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc != 0) {
+        if (busy)
+            *busy = errno == EWOULDBLOCK; // asked before close() can change it
         ::close(held);
         return -1;
     }
     return held;
+}
+
+int FolderLock::hold(const QString &folder)
+{
+    return holdFile(folder + QLatin1Char('/') + fileName());
 }
 
 bool FolderLock::takeIfOver(const QFileInfo &folder, int *held)

@@ -13,6 +13,11 @@ namespace FolderLock {
 // The lock file's name inside a folder.
 QString fileName();
 
+// Takes the lock held in the file at `path` (made, private, when missing);
+// the descriptor to keep open while it is held, or -1 when it cannot be
+// taken, `*busy` then telling whether another holder has it.
+int holdFile(const QString &path, bool *busy = nullptr);
+
 // Takes the lock of a folder this run just made; the descriptor to keep
 // open while the folder is in use, or -1 when it cannot be made.
 int hold(const QString &folder);

@@ -105,3 +105,14 @@ auto runOffUiThread(F work)
 {
     return runOffUiThread(QThreadPool::globalInstance(), std::move(work));
 }
+
+// Lets go of `held` on the thread pool: freeing a large block (its pages
+// handed back to the system) costs the thread that frees it milliseconds.
+template <typename T>
+void releaseOffUiThread(T held)
+{
+    // Owned by the task alone (copies of a shared owner could outlive the
+    // task's and free it here).
+    auto *owned = new T(std::move(held));
+    QThreadPool::globalInstance()->start([owned] { delete owned; });
+}

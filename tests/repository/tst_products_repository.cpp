@@ -1,6 +1,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <limits>
 #include <sqlite3.h>
 
 #include "core/model/product_catalogue.h"
@@ -322,7 +323,12 @@ private Q_SLOTS:
         }
         const std::optional<ProductCatalogue> before = repo.getCachedCatalogue();
         bo->clearRequests();
+        // Its rows are written by the store's worker: the window's connection
+        // writes none of them (the swap and its values alone).
+        const int windowChanges = sqlite3_total_changes(store.nativeHandle());
         QCOMPARE(await(repo.refreshProducts()), 2345);
+        QVERIFY2(sqlite3_total_changes(store.nativeHandle()) - windowChanges < 10,
+                 QByteArray::number(sqlite3_total_changes(store.nativeHandle()) - windowChanges));
         QCOMPARE(pagesRequested(bo.backOffice()), (QList<int>{1, 2, 3}));
         const std::optional<ProductCatalogue> after = afterRestart(bo.session, bo.storeFile());
         QVERIFY(after);
@@ -724,6 +730,23 @@ private Q_SLOTS:
         QVERIFY(rows.finishRefresh({}));
         readAll(refreshed);
         QCOMPARE(idsOf(*refreshed.take()), (QList<qint64>{104100, 104101, 104102}));
+
+        // Read on a connection of its own (the store's worker's) and finished
+        // on the store's: a product appended after the read is caught up;
+        // rows replaced after it are read again.
+        ProductStore::Reader apart(store);
+        QVERIFY(rows.readApart(apart));
+        made.id = 10;
+        made.barcode = QStringLiteral("MADE-10");
+        QVERIFY(repo.appendProduct(made));
+        QVERIFY(apart.catchUp());
+        QCOMPARE(idsOf(*apart.take()), (QList<qint64>{104100, 104101, 104102, 10}));
+        ProductStore::Reader outrun(store);
+        QVERIFY(rows.readApart(outrun));
+        QVERIFY(rows.startRefresh());
+        QVERIFY(rows.writeRefresh(products.mid(4200, 2)));
+        QVERIFY(rows.finishRefresh({}));
+        QVERIFY(!outrun.catchUp());
     }
 
     // While the store is read on the event loop, a timer of the window runs
@@ -757,10 +780,11 @@ private Q_SLOTS:
         QCOMPARE(mostBetweenTicks, 1);
     }
 
-    // The rows a first page set aside are emptied a slice at a time on the
-    // event loop: a window timer runs between any two slices, and no slice
-    // removes more than a slice's rows, however fast the machine.
-    void setAsideRowsAreEmptiedInSlicesTheWindowRunsBetween()
+    // The rows a first page set aside are emptied on the store's worker,
+    // through a connection of its own: the window's connection removes none
+    // of them and the till's sales land meanwhile. No transaction of it
+    // removes more than a slice's rows (a sale waits for one at most).
+    void setAsideRowsAreEmptiedOffTheWindowsConnection()
     {
         const ProductsRepository repo{bo.session};
         const QList<Product> products = records(catalogue(bo.backOffice(), 20000));
@@ -768,30 +792,31 @@ private Q_SLOTS:
             repo.saveProducts(products.mid(page * 1000, 1000), page + 1, 20000);
         repo.saveProducts(products.mid(0, 3), 1, 3); // 40,000 rows of two tables set aside
         QVERIFY(rows.hasSetAside());
-        // Rows removed between two ticks of a window timer: at most one slice's.
-        int slicesSeen = 0;
-        int mostBetweenTicks = 0;
-        int changes = sqlite3_total_changes(store.nativeHandle());
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        connect(&tick, &QTimer::timeout, this, [&] {
-            const int now = sqlite3_total_changes(store.nativeHandle());
-            if (now > changes)
-                ++slicesSeen;
-            mostBetweenTicks = std::max(mostBetweenTicks, now - changes);
-            changes = now;
-        });
-        tick.start(1);
+        const auto setAsideRows = [this] {
+            return *storedInteger(store, "SELECT (SELECT count(*) FROM catalogue_aside_1) + (SELECT count(*) FROM catalogue_aside_2)");
+        };
+        QCOMPARE(setAsideRows(), 40000);
+        QVERIFY(rows.emptySetAsideApart(0, std::numeric_limits<qint64>::max())); // no time: one transaction, some left
+        QCOMPARE(setAsideRows(), 40000 - ProductStore::emptySliceRows);
+
+        const int windowChanges = sqlite3_total_changes(store.nativeHandle());
+        int sold = 0;
+        const auto sell = [&] {
+            if (!store.appendToList(StorageKeys::invoice, QStringLiteral("{\"sale\":%1}").arg(sold + 1)))
+                return false;
+            ++sold;
+            return true;
+        };
         QObject context;
         bool emptied = false;
         repo.emptySetAside(&context, [&] { emptied = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(emptied, 120000);
-        tick.stop();
-        mostBetweenTicks = std::max(mostBetweenTicks, sqlite3_total_changes(store.nativeHandle()) - changes);
+        QVERIFY(sell());
+        QTRY_VERIFY_WITH_TIMEOUT(sell() && emptied, 120000);
         QVERIFY(!rows.hasSetAside());
+        QCOMPARE(store.getList(StorageKeys::invoice).size(), qsizetype(sold));
+        QVERIFY2(sqlite3_total_changes(store.nativeHandle()) - windowChanges <= 3 * sold,
+                 QByteArray::number(sqlite3_total_changes(store.nativeHandle()) - windowChanges));
         QCOMPARE(repo.getCachedCatalogue()->size(), 3);
-        QVERIFY2(mostBetweenTicks <= ProductStore::emptySliceRows, QByteArray::number(mostBetweenTicks));
-        QVERIFY2(slicesSeen >= 40000 / ProductStore::emptySliceRows, QByteArray::number(slicesSeen));
     }
 
     void unitsAndActivities()

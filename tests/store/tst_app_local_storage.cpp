@@ -8,7 +8,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <cstdio>
+#include <sqlite3.h>
 
 #include "core/repository/local_store.h"
 #include "core/repository/invoice_numbers.h"
@@ -403,6 +407,46 @@ private Q_SLOTS:
         QCOMPARE(second.getList(K::invoice).constFirst().item, sale);
         QCOMPARE(InvoiceNumberStore(first).getInvoiceNo(), QStringLiteral("inv-1"));
         QCOMPARE(InvoiceNumberStore(second).getInvoiceNo(), QStringLiteral("inv-2"));
+    }
+
+    // A connection of this process beside the store's (its worker's, which
+    // writes the catalogue's bulk) writes to the file while the store is
+    // open, and a write of the store made while it holds the file waits for
+    // it and lands; a second copy of the program is still kept out
+    // (tst_queue_second_instance).
+    void aConnectionBesideTheStoreWritesToo()
+    {
+        std::atomic<bool> held{false};
+        std::atomic<bool> storeWriting{false};
+        const QByteArray file = storeFile().toUtf8();
+        QFuture<int> beside = QtConcurrent::run([&] {
+            sqlite3 *db = nullptr;
+            int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_busy_timeout(db, 5000);
+                rc = sqlite3_exec(db, "BEGIN IMMEDIATE; CREATE TABLE beside (n INTEGER); INSERT INTO beside VALUES (7);",
+                                  nullptr, nullptr, nullptr);
+            }
+            held = rc == SQLITE_OK;
+            while (rc == SQLITE_OK && !storeWriting)
+                QThread::yieldCurrentThread();
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            return rc;
+        });
+        waitUntil([&] { return held || beside.isFinished(); }, QStringLiteral("the file held beside the store"));
+        QVERIFY(held);
+        storeWriting = true;
+        QVERIFY(store.saveData(K::sounds, false));
+        QCOMPARE(beside.result(), SQLITE_OK);
+        reopen();
+        QCOMPARE(store.getBool(K::sounds, D::sounds), false);
+        sqlite3_stmt *st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(store.nativeHandle(), "SELECT n FROM beside", -1, &st, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        QCOMPARE(sqlite3_column_int(st, 0), 7);
+        sqlite3_finalize(st);
     }
 
     // A store that cannot be opened (a file stands where its folder should

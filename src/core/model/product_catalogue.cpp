@@ -4,12 +4,12 @@
 #include <simdjson.h>
 
 #include <QStringEncoder>
-#include <QThreadPool>
 #include <atomic>
 #include <limits>
 #include <cmath>
 #include <cstring>
 
+#include "base/future_anchor.h"
 #include "core/model/json_reader.h"
 #include "core/model/product_record_reader.h"
 #include "core/pricing/input_bounds.h"
@@ -577,12 +577,8 @@ void ProductCatalogue::clear()
 
 void ProductCatalogue::releaseElsewhere(ProductCatalogue catalogue)
 {
-    if (catalogue.isEmpty())
-        return;
-    // Owned by the task alone (copies of a shared owner could outlive the
-    // worker's and free it here).
-    auto *held = new ProductCatalogue(std::move(catalogue));
-    QThreadPool::globalInstance()->start([held] { delete held; });
+    if (!catalogue.isEmpty())
+        releaseOffUiThread(std::move(catalogue));
 }
 
 QList<Product> ProductCatalogue::toList() const

@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <chrono>
+#include <thread>
 
 #include "base/app_settings.h"
+#include "base/folder_lock.h"
 #include "core/repository/local_store_state.h"
 #include "core/repository/storage_keys.h"
 
@@ -14,6 +17,25 @@ namespace {
 
 const QString kDefaultFile = QStringLiteral("zorvi_store.sqlite");
 
+// How long a write of the store's connection waits for the file while the
+// worker's connection has it, asking again every fraction of a millisecond:
+// the worker's transactions are short and it gives way between them.
+constexpr auto kBusyWait = std::chrono::seconds(5);
+constexpr auto kBusyPoll = std::chrono::microseconds(200);
+
+int waitWhileTaken(void *state, int tries)
+{
+    thread_local std::chrono::steady_clock::time_point since;
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0)
+        since = now;
+    else if (now - since > kBusyWait)
+        return 0;
+    static_cast<LocalStoreState *>(state)->ownWriteWaiting.store(true);
+    std::this_thread::sleep_for(kBusyPoll);
+    return 1;
+}
+
 } // namespace
 
 // Unique among the stores alive in the process, which is all it must be.
@@ -22,6 +44,7 @@ LocalStore::LocalStore() : LocalStore(QStringLiteral("zorvi_local_store_%1").arg
 LocalStore::LocalStore(const QString &connectionName) : _s(std::make_unique<LocalStoreState>())
 {
     _s->connectionName = connectionName;
+    _s->worker.setMaxThreadCount(1);
 }
 
 LocalStore::~LocalStore()
@@ -40,8 +63,20 @@ bool LocalStore::load(const QString &path, const StoreSalvage *salvage)
     s.openError = SQLITE_OK;
     QHash<QString, QVariant> values;
     QHash<QString, QList<ListElement>> lists;
+    // One process holds the store at a time: values are served from
+    // memory, so a second copy of the program would act on a stale view
+    // (and, say, remove a queue that has gained sales since it loaded it).
+    // The lock beside the file is the system's, let go when the process
+    // dies; the worker's connections of this store need none of their own.
+    bool busy = false;
+    s.lockFd = FolderLock::holdFile(path + QStringLiteral("-lock"), &busy);
+    if (s.lockFd < 0) {
+        s.openError = busy ? SQLITE_BUSY : SQLITE_CANTOPEN;
+        return false;
+    }
     auto [mark, markSeq] = readStoreMark(path);
     const bool ok = openStoreDatabase(s.connectionName, path, s.openError)
+        && sqlite3_busy_handler(sqliteOf(connection()), waitWhileTaken, _s.get()) == SQLITE_OK
         && (!salvage || restoreSalvage(connection(), *salvage))
         && loadStoredValues(sqliteOf(connection()), values, s.openError)
         && loadStoredLists(sqliteOf(connection()), lists, s.openError);
@@ -122,6 +157,7 @@ LocalStore::Opening LocalStore::open(const QString &filePath)
 
 LocalStore::Opening LocalStore::openDamaged(const QString &path)
 {
+    close();
     // Damaged, or not a store at all: it is kept as it is under another
     // name, what can be read of it goes into a new store, and the cashier is told.
     Opening result;
@@ -161,6 +197,7 @@ void LocalStore::setDamageSink(std::function<void(const Opening &)> sink)
 void LocalStore::close()
 {
     auto &s = *_s;
+    s.worker.waitForDone(); // its jobs write through connections of their own
     s.open = false;
     s.values.clear();
     s.lists.clear();
@@ -174,11 +211,30 @@ void LocalStore::close()
         }
         QSqlDatabase::removeDatabase(s.connectionName);
     }
+    FolderLock::release(std::exchange(s.lockFd, -1));
 }
 
 bool LocalStore::isOpen() const
 {
     return _s->open;
+}
+
+QString LocalStore::filePath() const
+{
+    return _s->open ? _s->path : QString();
+}
+
+QThreadPool &LocalStore::worker()
+{
+    return _s->worker;
+}
+
+void LocalStore::giveWay() const
+{
+    // The store's connection asks again every fraction of a millisecond
+    // while it waits: a pause with no asking means it got the file.
+    while (_s->ownWriteWaiting.exchange(false))
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 sqlite3 *LocalStore::nativeHandle()

@@ -13,6 +13,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 class QSqlDatabase;
+class QThreadPool;
 
 // Raised when a value of a kind the store cannot keep is saved.
 class StorageError : public std::runtime_error
@@ -32,7 +33,8 @@ struct StoreSalvage;
 // The program opens one and its session hands it out; a repository reads
 // and writes through the one named in its constructor. Stores on other
 // files are independent of each other; one file is held by one store at a
-// time (a second opener finds it Busy).
+// time (a second opener finds it Busy). Its bulk work (the catalogue's)
+// runs on its worker through connections of its own to the same file.
 class LocalStore
 {
 public:
@@ -108,6 +110,18 @@ public:
     // closes, for a query run very often (reset it after each use); null
     // while the store is closed or when it does not prepare.
     sqlite3_stmt *cachedStatement(const char *sql);
+
+    // The file the store is open on (empty while closed).
+    QString filePath() const;
+    // One thread for the store's bulk work (the catalogue's pages and
+    // emptying), each job on a connection of its own to the file, so none
+    // of its inserts, commits or log copies runs on the window's thread.
+    // Jobs run one at a time, are short, and end before the store closes.
+    QThreadPool &worker();
+    // Called by a worker's job before each of its transactions: returns once
+    // no write of the store's own connection (a sale) is waiting for the
+    // file, so such a write waits for one of the job's transactions at most.
+    void giveWay() const;
 
     // Lists that grow one element at a time (the offline queue, the day's
     // sales) are kept one element per row, so adding to a list of 10,000

@@ -130,14 +130,10 @@ bool openStoreDatabase(const QString &name, const QString &path, int &openError)
     // Every write is its own transaction that has reached the disk when it
     // returns: a killed process or a power cut leaves the old or the new
     // value, never a torn one. The WAL is trimmed after big catalogue writes.
-    // One process owns the file while it is open: values are served from
-    // memory, so a second copy of the program would act on a stale view (and,
-    // say, remove a queue that has gained sales since it loaded it). In
-    // exclusive mode the first access takes a file lock held until close; the
-    // OS drops it when the process dies. A second opener gives up after the
-    // busy time-out and runs without a store.
+    // The log lets the store's worker write through a connection of its own
+    // while this one reads and writes (LocalStore::worker); a second copy of
+    // the program is kept out by the lock beside the file (LocalStore::load).
     return execSchema(db, QStringLiteral("PRAGMA busy_timeout = 5000"), openError)
-        && execSchema(db, QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"), openError)
         && execSchema(db, QStringLiteral("PRAGMA journal_mode = WAL"), openError)
         && execSchema(db, QStringLiteral("PRAGMA synchronous = FULL"), openError)
         && execSchema(db, QStringLiteral("PRAGMA journal_size_limit = 8388608"), openError)

@@ -9,7 +9,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThreadPool>
 #include <QVariant>
+#include <atomic>
 #include <sqlite3.h>
 
 #include "base/log.h"
@@ -51,6 +53,14 @@ struct LocalStoreState
     std::function<void(const LocalStore::Opening &)> damageSink;
     // A write being made again in a new store after damage (never twice).
     bool writingAgain = false;
+    // The lock beside the file that keeps a second copy of the program out
+    // while this one has it open (-1 while closed).
+    int lockFd = -1;
+    // The store's bulk work on connections of its own (LocalStore::worker).
+    QThreadPool worker;
+    // Set each time a write of this store's connection found the file taken
+    // (by the worker's connection): the worker gives way (giveWay).
+    std::atomic<bool> ownWriteWaiting{false};
 };
 
 // What could be read of a damaged store: every row before and after the
@@ -125,10 +135,15 @@ inline bool isDamage(const QSqlDatabase &db)
 template <typename Work>
 Written inTransaction(QSqlDatabase db, const char *what, const QString &key, Work &&work)
 {
-    if (!db.transaction()) {
-        qCWarning(lcStore) << what << "failed for key" << key << db.lastError().text();
+    // IMMEDIATE: the file is taken for writing first (waiting while the
+    // worker's connection has it), never after a read, where SQLite would
+    // refuse at once rather than wait.
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        qCWarning(lcStore) << what << "failed for key" << key << sqlError(begin);
         return Written::No;
     }
+    begin.finish();
     if (!work(db)) {
         qCWarning(lcStore) << what << "failed for key" << key << db.lastError().text();
         // Asked before the rollback, which answers for itself.

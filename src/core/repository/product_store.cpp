@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <limits>
 
 #include "core/model/product_search.h"
@@ -297,14 +298,15 @@ bool many(sqlite3 *db, const char *table)
 
 // Counts the times every row was removed: a reader that spans several
 // slices starts over when the rows it began with were replaced meanwhile.
-quint64 g_replacements = 0;
+std::atomic<quint64> g_replacements{0};
 
 // Empties the stored catalogue and forgets the pins, inside the caller's
 // transaction. The rows are set aside and two empty tables take their
-// place; positions go on from the last one handed out.
+// place; positions go on from the last one handed out. The caller counts
+// the replacement once the transaction is over: a reader on another
+// connection may read between its start and its commit.
 bool removeAll(sqlite3 *db)
 {
-    ++g_replacements;
     const qint64 last = lastPosition(db);
     if (!execute(db, "DELETE FROM catalogue_pin;"))
         return false;
@@ -318,6 +320,128 @@ bool removeAll(sqlite3 *db)
         return false;
     }
     return setLastPosition(db, last);
+}
+
+// Appends rows from `from` on to the refresh under way for about
+// `budgetMs` of `clock` (one row at least), inside the caller's
+// transaction: where the next part starts, or -1 when it failed.
+qsizetype appendRefreshRows(sqlite3 *db, const QList<Row> &rows, qsizetype from, const QElapsedTimer &clock,
+                            qint64 budgetMs)
+{
+    if (!refreshUnderWay(db))
+        return -1;
+    Inserter inserter(db, true);
+    if (!inserter.ready())
+        return -1;
+    qint64 position = lastPosition(db);
+    qsizetype next = from;
+    while (next < rows.size()) {
+        if (!inserter.insert(rows.at(next), ++position))
+            return -1;
+        ++next;
+        if (clock.elapsed() >= budgetMs)
+            break;
+    }
+    // Rows appended to the stored catalogue meanwhile take later positions.
+    return setLastPosition(db, position) ? next : -1;
+}
+
+// Empties rows set aside for about `budgetMs` and at most emptySliceRows
+// rows, inside the caller's transaction; `more` tells whether some remain.
+bool emptySlice(sqlite3 *db, qint64 budgetMs, bool &more)
+{
+    QList<QByteArray> tables;
+    {
+        Statement names(db, kAsideNames);
+        if (!names)
+            return false;
+        while (sqlite3_step(names.get()) == SQLITE_ROW)
+            tables.append(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(names.get(), 0))));
+    }
+    more = !tables.isEmpty();
+    QElapsedTimer clock;
+    clock.start();
+    int removed = 0;
+    for (const QByteArray &table : std::as_const(tables)) {
+        // Batches of rows from the start of the table, where the rows
+        // removed before leave nothing to step over; an empty table is
+        // dropped, which then costs next to nothing.
+        {
+            const QByteArray sql =
+                "DELETE FROM " + table + " WHERE rowid IN (SELECT rowid FROM " + table + " ORDER BY rowid LIMIT 100)";
+            Statement batch(db, sql.constData());
+            if (!batch)
+                return false;
+            for (;;) {
+                if (!batch.run())
+                    return false;
+                const int changes = sqlite3_changes(db);
+                if (changes == 0)
+                    break;
+                removed += changes;
+                if (clock.elapsed() >= budgetMs || removed >= ProductStore::emptySliceRows)
+                    return true;
+            }
+        }
+        if (!execute(db, "DROP TABLE " + table))
+            return false;
+        if (table == tables.constLast())
+            more = false;
+        else if (clock.elapsed() >= budgetMs)
+            return true;
+    }
+    return true;
+}
+
+// A connection of a worker's job of its own to the store's file (the
+// store's own connection belongs to the window's thread). Its writes are
+// the catalogue's bulk ones: their commits skip the sync and their log is
+// copied into the file every 128 pages (RelaxedSync), freed pages are not
+// wiped (UnwipedDeletes). It waits long for the file: the store's own
+// writes go first.
+class OwnConnection
+{
+public:
+    explicit OwnConnection(const QString &path)
+    {
+        if (path.isEmpty())
+            return;
+        if (sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+            != SQLITE_OK) {
+            qCWarning(lcStore) << "the store's worker could not open it:" << sqlite3_errmsg(_db);
+            sqlite3_close(_db);
+            _db = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(_db, 30000);
+        if (!execute(_db, "PRAGMA synchronous = NORMAL; PRAGMA wal_autocheckpoint = 128;"
+                          " PRAGMA secure_delete = FAST; PRAGMA journal_size_limit = 8388608;")) {
+            sqlite3_close(_db);
+            _db = nullptr;
+        }
+    }
+    ~OwnConnection() { sqlite3_close(_db); }
+    OwnConnection(const OwnConnection &) = delete;
+    OwnConnection &operator=(const OwnConnection &) = delete;
+
+    explicit operator bool() const { return _db != nullptr; }
+    sqlite3 *get() const { return _db; }
+
+private:
+    sqlite3 *_db = nullptr;
+};
+
+// One transaction of a worker's connection, the file taken for writing
+// first; committed when `work` returns true, else rolled back.
+template <typename Work>
+bool writeApart(sqlite3 *db, Work &&work)
+{
+    if (!execute(db, "BEGIN IMMEDIATE"))
+        return false;
+    if (work() && execute(db, "COMMIT"))
+        return true;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
 }
 
 constexpr int kReaderPadding = 64;
@@ -384,7 +508,35 @@ qsizetype ProductStore::count() const
 }
 
 ProductStore::Reader::Reader(LocalStore &store) : _store(&store) {}
-ProductStore::Reader::~Reader() = default;
+
+ProductStore::Reader::~Reader()
+{
+    sqlite3_finalize(_ownRow);
+}
+
+sqlite3 *ProductStore::Reader::connection() const
+{
+    return _own ? _own : _store->nativeHandle();
+}
+
+void ProductStore::Reader::readOn(sqlite3 *db)
+{
+    sqlite3_finalize(std::exchange(_ownRow, nullptr));
+    _own = db;
+}
+
+bool ProductStore::Reader::catchUp()
+{
+    readOn(nullptr);
+    if (_replacements != g_replacements)
+        return false;
+    if (_failed)
+        return true;
+    _done = false;
+    while (readFor(std::numeric_limits<qint64>::max())) {
+    }
+    return true;
+}
 
 void ProductStore::Reader::start()
 {
@@ -399,7 +551,7 @@ void ProductStore::Reader::start()
     _catalogue = ProductCatalogue(std::make_shared<StoredRecords>(*_store));
     _pins.clear();
     {
-        Statement pins(_store->nativeHandle(), "SELECT id, pinned FROM catalogue_pin");
+        Statement pins(connection(), "SELECT id, pinned FROM catalogue_pin");
         if (!pins) {
             _failed = true;
             return;
@@ -409,7 +561,7 @@ void ProductStore::Reader::start()
     }
     // Each bound by itself: one seek at either end of the table (both in one
     // SELECT walk every row, a quarter of a second at 1,000,000 products).
-    Statement span(_store->nativeHandle(),
+    Statement span(connection(),
                    "SELECT first, (SELECT max(position) FROM catalogue_product) - first + 1"
                    " FROM (SELECT min(position) AS first FROM catalogue_product)");
     if (!span) {
@@ -434,9 +586,13 @@ bool ProductStore::Reader::readFor(qint64 budgetMs)
         return false;
     // One slice at a time, by position: nothing is held open between slices.
     // Steps of 256 rows (a fraction of a millisecond) keep a slice near its budget.
-    sqlite3_stmt *row = _store->cachedStatement(
-        "SELECT position, id, pinned, price, barcode, ar_key, en_key, barcode_key, parent"
-        " FROM catalogue_product WHERE position > ? ORDER BY position LIMIT 256");
+    static constexpr char kRows[] = "SELECT position, id, pinned, price, barcode, ar_key, en_key, barcode_key, parent"
+                                    " FROM catalogue_product WHERE position > ? ORDER BY position LIMIT 256";
+    if (_own && !_ownRow && sqlite3_prepare_v2(_own, kRows, -1, &_ownRow, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(std::exchange(_ownRow, nullptr));
+        qCWarning(lcStore) << "the stored catalogue could not be read:" << sqlite3_errmsg(_own);
+    }
+    sqlite3_stmt *row = _own ? _ownRow : _store->cachedStatement(kRows);
     if (!row) {
         _failed = true;
         return false;
@@ -487,17 +643,12 @@ bool ProductStore::Reader::readFor(qint64 budgetMs)
         }
         sqlite3_reset(row);
         if (rc != SQLITE_DONE) {
-            qCWarning(lcStore) << "the stored catalogue could not be read:"
-                               << sqlite3_errmsg(_store->nativeHandle());
+            qCWarning(lcStore) << "the stored catalogue could not be read:" << sqlite3_errmsg(connection());
             _failed = true;
             return false;
         }
         if (rows < 256) {
             _done = true;
-            if (_skipped > 0) {
-                qCWarning(lcStore) << "the stored catalogue has" << _skipped << "unreadable products; they are left out";
-                _catalogue.addSkipped(_skipped);
-            }
             return false;
         }
         if (clock.elapsed() >= budgetMs)
@@ -516,6 +667,10 @@ std::optional<ProductCatalogue> ProductStore::Reader::take()
 {
     if (_failed || !_done)
         return std::nullopt;
+    if (_skipped > 0) {
+        qCWarning(lcStore) << "the stored catalogue has" << _skipped << "unreadable products; they are left out";
+        _catalogue.addSkipped(std::exchange(_skipped, 0));
+    }
     return std::move(_catalogue);
 }
 
@@ -554,7 +709,7 @@ ProductStore::Rows::Rows(const QList<Product> &products)
 bool ProductStore::insertRows(const QList<Row> &rows, bool replace, const Values &values,
                               std::vector<qint64> *positions)
 {
-    return _store->saveDataWith(values, [&] {
+    const bool written = _store->saveDataWith(values, [&] {
         if (positions)
             positions->clear(); // a write tried again starts over
         sqlite3 *db = _store->nativeHandle();
@@ -571,6 +726,9 @@ bool ProductStore::insertRows(const QList<Row> &rows, bool replace, const Values
         }
         return true;
     });
+    if (replace)
+        ++g_replacements; // after the commit: see removeAll
+    return written;
 }
 
 bool ProductStore::write(const Rows &products, bool replace, const Values &values)
@@ -613,7 +771,7 @@ ProductCatalogue ProductStore::rowsCatalogue() const
 
 bool ProductStore::replaceWith(const ProductCatalogue &catalogue)
 {
-    return _store->saveDataWith({}, [&] {
+    const bool written = _store->saveDataWith({}, [&] {
         sqlite3 *db = _store->nativeHandle();
         if (!removeAll(db))
             return false;
@@ -639,6 +797,8 @@ bool ProductStore::replaceWith(const ProductCatalogue &catalogue)
         }
         return true;
     });
+    ++g_replacements; // after the commit: see removeAll
+    return written;
 }
 
 bool ProductStore::store(qsizetype position, const Product &product)
@@ -729,31 +889,37 @@ bool ProductStore::writeRefresh(const Rows &products)
 
 qsizetype ProductStore::writeRefresh(const Rows &products, qsizetype from, qint64 budgetMs)
 {
-    const QList<Row> &rows = products.rows();
     QElapsedTimer clock;
     clock.start();
-    qsizetype next = from;
+    qsizetype next = -1;
     RelaxedSync relaxed(*_store);
     const bool written = _store->saveDataWith({}, [&] {
-        next = from; // a write tried again starts over
-        sqlite3 *db = _store->nativeHandle();
-        if (!refreshUnderWay(db))
-            return false;
-        Inserter inserter(db, true);
-        if (!inserter.ready())
-            return false;
-        qint64 position = lastPosition(db);
-        while (next < rows.size()) {
-            if (!inserter.insert(rows.at(next), ++position))
-                return false;
-            ++next;
-            if (clock.elapsed() >= budgetMs)
-                break;
-        }
-        // Rows appended to the stored catalogue meanwhile take later positions.
-        return setLastPosition(db, position);
+        next = appendRefreshRows(_store->nativeHandle(), products.rows(), from, clock, budgetMs);
+        return next >= 0;
     });
     return written ? next : -1;
+}
+
+bool ProductStore::writeRefreshApart(const Rows &products, qint64 partMs)
+{
+    const OwnConnection db(_store->filePath());
+    if (!db)
+        return false;
+    const QList<Row> &rows = products.rows();
+    qsizetype next = 0;
+    while (next < rows.size()) {
+        _store->giveWay();
+        QElapsedTimer clock;
+        clock.start();
+        qsizetype part = -1;
+        if (!writeApart(db.get(), [&] {
+                part = appendRefreshRows(db.get(), rows, next, clock, partMs);
+                return part >= 0;
+            }))
+            return false;
+        next = part;
+    }
+    return true;
 }
 
 qsizetype ProductStore::refreshCount() const
@@ -766,7 +932,7 @@ qsizetype ProductStore::refreshCount() const
 
 bool ProductStore::finishRefresh(const Values &values)
 {
-    return _store->saveDataWith(values, [this] {
+    const bool written = _store->saveDataWith(values, [this] {
         sqlite3 *db = _store->nativeHandle();
         if (!refreshUnderWay(db))
             return false;
@@ -779,11 +945,22 @@ bool ProductStore::finishRefresh(const Values &values)
         const bool ok = retire("catalogue_product") && retire("catalogue_record")
             && execute(db, "ALTER TABLE catalogue_product_next RENAME TO catalogue_product;"
                            " ALTER TABLE catalogue_record_next RENAME TO catalogue_record;");
-        if (!ok)
-            return false;
-        ++g_replacements; // a reader part-way through the old rows starts over
-        return setLastPosition(db, last);
+        return ok && setLastPosition(db, last);
     });
+    ++g_replacements; // after the commit: a reader part-way through the old rows starts over
+    return written;
+}
+
+bool ProductStore::readApart(Reader &reader) const
+{
+    const OwnConnection db(_store->filePath());
+    if (!db)
+        return false;
+    reader.readOn(db.get());
+    while (reader.readFor(std::numeric_limits<qint64>::max())) {
+    }
+    reader.readOn(nullptr); // its statement finalized before the connection closes
+    return true;
 }
 
 bool ProductStore::hasSetAside() const
@@ -795,53 +972,27 @@ bool ProductStore::hasSetAside() const
 
 bool ProductStore::emptySetAside(qint64 budgetMs)
 {
-    sqlite3 *db = _store->nativeHandle();
-    QList<QByteArray> tables;
-    {
-        Statement names(db, kAsideNames);
-        if (!names)
-            return false;
-        while (sqlite3_step(names.get()) == SQLITE_ROW)
-            tables.append(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(names.get(), 0))));
-    }
-    if (tables.isEmpty())
-        return false;
-    QElapsedTimer clock;
-    clock.start();
-    int removed = 0;
-    bool more = true;
+    bool more = false;
     RelaxedSync relaxed(*_store);
     const UnwipedDeletes unwiped(*_store);
     const bool written = _store->saveDataWith({}, [&] {
-        for (const QByteArray &table : std::as_const(tables)) {
-            // Batches of rows from the start of the table, where the rows
-            // removed before leave nothing to step over; an empty table is
-            // dropped, which then costs next to nothing.
-            {
-                const QByteArray sql = "DELETE FROM " + table + " WHERE rowid IN (SELECT rowid FROM " + table
-                    + " ORDER BY rowid LIMIT 100)";
-                Statement batch(db, sql.constData());
-                if (!batch)
-                    return false;
-                for (;;) {
-                    if (!batch.run())
-                        return false;
-                    const int changes = sqlite3_changes(db);
-                    if (changes == 0)
-                        break;
-                    removed += changes;
-                    if (clock.elapsed() >= budgetMs || removed >= emptySliceRows)
-                        return true;
-                }
-            }
-            if (!execute(db, "DROP TABLE " + table))
-                return false;
-            if (table == tables.constLast())
-                more = false;
-            else if (clock.elapsed() >= budgetMs)
-                return true;
-        }
-        return true;
+        return emptySlice(_store->nativeHandle(), budgetMs, more);
     });
     return written && more;
+}
+
+bool ProductStore::emptySetAsideApart(qint64 forMs, qint64 partMs)
+{
+    const OwnConnection db(_store->filePath());
+    if (!db)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    do {
+        _store->giveWay();
+        if (!writeApart(db.get(), [&] { return emptySlice(db.get(), partMs, more); }))
+            return false;
+    } while (more && clock.elapsed() < forMs);
+    return more;
 }

@@ -14,6 +14,8 @@
 #include "core/model/product_catalogue.h"
 
 class LocalStore;
+struct sqlite3;
+struct sqlite3_stmt;
 
 // The catalogue in the local store, one row per product in catalogue order
 // (tables "catalogue_product" and "catalogue_record" of AppLocalStorage's
@@ -31,11 +33,12 @@ class LocalStore;
 // a load, a refresh cut short) are set aside under another name in the
 // step that replaces them and emptied a slice at a time afterwards
 // (emptySetAside): dropping 1,000,000 rows in one step held the store's
-// only connection, and with it the window and the till's own writes, for
+// connection, and with it the window and the till's own writes, for
 // seconds.
 //
 // Every write is one durable transaction (all of it or none). Used on the
-// store's thread only.
+// store's thread only, but for the ...Apart calls, made on the store's
+// worker (LocalStore::worker) through a connection of their own.
 class ProductStore
 {
 public:
@@ -111,11 +114,21 @@ public:
         // The whole catalogue once every row is read; none when the store
         // is closed or cannot be read.
         std::optional<ProductCatalogue> take();
+        // Reads through `db` (a worker's connection, see readApart) rather
+        // than the store's; null goes back to the store's.
+        void readOn(sqlite3 *db);
+        // On the store's thread, once read elsewhere: the rows appended
+        // since are read on the store's connection. False when every row
+        // was replaced since (to be read again).
+        bool catchUp();
 
     private:
         void start();
+        sqlite3 *connection() const;
 
         LocalStore *_store;
+        sqlite3 *_own = nullptr;
+        sqlite3_stmt *_ownRow = nullptr;
         QHash<qint64, bool> _pins; // the cashier's, by product id
         ProductCatalogue _catalogue;
         bool _started = false;
@@ -162,6 +175,11 @@ public:
     // least), as one transaction: where the next part starts (the size when
     // all are in), or -1 when the write did not land.
     qsizetype writeRefresh(const Rows &products, qsizetype from, qint64 budgetMs);
+    // On the store's worker: appends every product to the refresh under
+    // way, a transaction of about `partMs` of inserts at a time, the store's
+    // own writes let in between (LocalStore::giveWay). False when a part did
+    // not land (the parts before it stay, as for a refresh cut short).
+    bool writeRefreshApart(const Rows &products, qint64 partMs);
     // How many products the refresh under way holds.
     qsizetype refreshCount() const;
     // Puts the refreshed rows in place of the stored ones, and stores
@@ -177,6 +195,14 @@ public:
     // transaction; true while some remain.
     bool emptySetAside(qint64 budgetMs);
     static constexpr int emptySliceRows = 2000;
+    // On the store's worker: empties rows set aside, as emptySetAside does,
+    // a transaction of about `partMs` at a time (one at least) for about
+    // `forMs` in all; true while some remain.
+    bool emptySetAsideApart(qint64 forMs, qint64 partMs);
+    // On the store's worker: reads the stored catalogue whole into `reader`
+    // through a connection of its own; the store's thread then finishes it
+    // (Reader::catchUp). False when the store could not be opened there.
+    bool readApart(Reader &reader) const;
 
 private:
     // One transaction: the old rows removed when `replace`, then the rows

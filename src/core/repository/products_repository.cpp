@@ -401,40 +401,55 @@ void ProductsRepository::readCachedCatalogue(QObject *context, LoadProgress prog
     slices->start();
 }
 
-void ProductsRepository::writeRefreshPage(const ProductStore::Rows &page, std::function<void(bool)> done) const
+namespace {
+
+// What a job on the store's worker answered; false when it failed.
+bool answered(const QFuture<bool> &job)
 {
-    writeRefreshPart(page, 0, std::move(done));
+    return !job.isCanceled() && job.resultCount() > 0 && job.result();
 }
 
-void ProductsRepository::writeRefreshPart(const ProductStore::Rows &page, qsizetype from,
-                                          std::function<void(bool)> done) const
+} // namespace
+
+void ProductsRepository::writeRefreshPage(const ProductStore::Rows &page, std::function<void(bool)> done) const
 {
-    const qsizetype next = ProductStore(_session->store()).writeRefresh(page, from, refreshSliceMs);
-    if (next < 0 || next == page.size()) {
-        done(next == page.size());
-        return;
-    }
-    const ProductsRepository self = *this;
-    QTimer::singleShot(0, _session->context(), [self, page, next, done = std::move(done)]() mutable {
-        self.writeRefreshPart(page, next, std::move(done));
-    });
+    LocalStore &store = _session->store();
+    runOffUiThread(&store.worker(), [&store, page] { return ProductStore(store).writeRefreshApart(page, refreshPartMs); })
+        .then(futureAnchor(), whileAlive(_session->context(), [done](QFuture<bool> written) { done(answered(written)); }));
+}
+
+void ProductsRepository::readRefreshed(QObject *context, Loaded done) const
+{
+    LocalStore &store = _session->store();
+    auto reader = std::make_shared<ProductStore::Reader>(store);
+    runOffUiThread(&store.worker(), [&store, reader] { return ProductStore(store).readApart(*reader); })
+        .then(futureAnchor(), whileAlive(context, [self = *this, context, reader, done](QFuture<bool> read) {
+            const bool opened = answered(read);
+            if (opened && !reader->catchUp()) {
+                self.readRefreshed(context, done); // replaced meanwhile: what was read is gone
+                return;
+            }
+            std::optional<ProductCatalogue> catalogue = opened ? reader->take() : std::nullopt;
+            if (catalogue && catalogue->isEmpty())
+                catalogue.reset();
+            done(std::move(catalogue));
+        }));
 }
 
 void ProductsRepository::emptySetAside(QObject *context, std::function<void()> done) const
 {
-    auto *slices = new QTimer(context);
-    slices->setSingleShot(true);
-    slices->setInterval(0); // the first slice at once, when there is one
-    QObject::connect(slices, &QTimer::timeout, context, [slices, session = _session, done = std::move(done)] {
-        if (ProductStore(session->store()).emptySetAside(emptySliceMs)) {
-            slices->start(emptyEveryMs);
-            return;
-        }
-        slices->deleteLater();
-        if (done)
-            done();
-    });
-    slices->start();
+    LocalStore &store = _session->store();
+    runOffUiThread(&store.worker(), [&store] { return ProductStore(store).emptySetAsideApart(emptyJobMs, emptyPartMs); })
+        .then(futureAnchor(), whileAlive(context, [self = *this, context, done](QFuture<bool> more) {
+            // A job at a time, each asked for from here: closing the store
+            // waits for one job, never for the whole emptying.
+            if (answered(more)) {
+                self.emptySetAside(context, done);
+                return;
+            }
+            if (done)
+                done();
+        }));
 }
 
 bool ProductsRepository::storeProduct(qsizetype position, const Product &product) const

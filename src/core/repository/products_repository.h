@@ -104,25 +104,31 @@ public:
     using LoadProgress = std::function<void(qsizetype done, qsizetype total)>;
     using Loaded = std::function<void(std::optional<ProductCatalogue> catalogue)>;
     void readCachedCatalogue(QObject *context, LoadProgress progress, Loaded done) const;
-    // Writes a page of the refresh under way (ProductStore::writeRefresh)
-    // a part of about refreshSliceMs at a time, each part its own turn of
-    // this thread's event loop: a page of 1,000 held the window 40-50 ms at
-    // 1,000,000 products. Parts are cut by time, not by rows, so a busy
-    // machine makes them fewer rows rather than longer. The time is the
-    // inserts'; the commit that follows (the rows into the log, now and then
-    // the log into the file) costs about twice as much again. `done` says
-    // whether every part was written; it is not called once the session is gone.
-    static constexpr qint64 refreshSliceMs = 2;
+    // Writes a page of the refresh under way on the store's worker, through
+    // a connection of its own (ProductStore::writeRefreshApart): none of its
+    // inserts, commits or log copies runs on this thread (on it, a page held
+    // the window 40-50 ms at 1,000,000 products, and 2 ms parts with their
+    // commits still 13-17 ms). A transaction of about refreshPartMs of
+    // inserts at a time, so a sale's write waits for one at most. `done`
+    // (on this thread) says whether every part was written; it is not
+    // called once the session is gone.
+    static constexpr qint64 refreshPartMs = 2;
     void writeRefreshPage(const ProductStore::Rows &page, std::function<void(bool written)> done) const;
+    // The catalogue a refresh put in place, read on the store's worker
+    // (ProductStore::readApart) and finished on this thread with the rows
+    // appended meanwhile; `done` gets what getCachedCatalogue would. Read
+    // again when every row was replaced meanwhile. Nothing is called once
+    // `context` is gone.
+    void readRefreshed(QObject *context, Loaded done) const;
     // Empties the rows a refresh put in place, a first page or a refresh
-    // cut short set aside, a slice at a time on this thread's event loop
-    // (about emptySliceMs each, every emptyEveryMs), so neither the window
-    // nor the till's own writes wait for them. `done` hears when none
-    // remain. Nothing is called once `context` is gone; the next start
-    // goes on where it stopped. As for a refresh's parts, the commit after
-    // a slice costs about twice the slice's own time.
-    static constexpr qint64 emptySliceMs = 2;
-    static constexpr int emptyEveryMs = 16;
+    // cut short set aside, on the store's worker (ProductStore::
+    // emptySetAsideApart): a transaction of about emptyPartMs (and at most
+    // ProductStore::emptySliceRows rows) at a time, jobs of about emptyJobMs,
+    // so neither the window nor the till's own writes wait for them. `done`
+    // hears when none remain. Nothing is called once `context` is gone; the
+    // next start goes on where it stopped.
+    static constexpr qint64 emptyPartMs = 2;
+    static constexpr qint64 emptyJobMs = 100;
     void emptySetAside(QObject *context, std::function<void()> done = {}) const;
     // Rewrites the product at this position of the stored catalogue (a pin
     // or unpin); false when not written (logged), e.g. another product is there.
@@ -165,8 +171,6 @@ public:
     QFuture<QList<Activity>> getActivities() const;
 
 private:
-    // The part of a refresh's page from `from` on (writeRefreshPage).
-    void writeRefreshPart(const ProductStore::Rows &page, qsizetype from, std::function<void(bool written)> done) const;
     // Stores a page with its total and number by `write`: logged, never thrown.
     bool storePage(int pageNumber, qint64 total, const std::function<bool(const ProductStore::Values &)> &write) const;
 

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <utility>
 
+#include "base/future_anchor.h"
 #include "core/model/product_search.h"
 #include "core/helpers/search_worker.h"
 
@@ -80,6 +81,14 @@ void CatalogueViews::applySearch()
     }
 }
 
+namespace {
+
+// Answers this long (128 KB of positions, where the allocator maps its own
+// pages) are let go off the window's thread.
+constexpr qsizetype kReleasedElsewhere = 16384;
+
+} // namespace
+
 void CatalogueViews::searched(const QString &query, const QList<qsizetype> &positions)
 {
     if (query != _query || _catalogue.revision() != _searchedRevision || _isAll != _searchedAll) {
@@ -87,10 +96,12 @@ void CatalogueViews::searched(const QString &query, const QList<qsizetype> &posi
         applySearch();
         return;
     }
-    if (_searchedAll)
-        _searchedProducts = positions;
-    else
-        _searchedCategoryProducts = positions;
+    // The answer it replaces is let go on the pool: at 1,000,000 products
+    // it is 8 MB, whose freeing held the window a few milliseconds a key.
+    QList<qsizetype> &held = _searchedAll ? _searchedProducts : _searchedCategoryProducts;
+    QList<qsizetype> replaced = std::exchange(held, positions);
+    if (replaced.size() >= kReleasedElsewhere)
+        releaseOffUiThread(std::move(replaced));
     if (std::exchange(_resetWhenSearched, false))
         resetShownCount();
     emitState(QStringLiteral("Search"));

@@ -317,16 +317,16 @@ QFuture<void> ProductsCubit::refresh()
                 failure = std::current_exception();
             }
             if (self && !self->isClosed() && !failure) {
-                // Read back a slice at a time, as at start: a large catalogue
-                // would hold the window for a second. Until it is in, the
+                // Read back on the store's worker: a large catalogue would
+                // hold the window for a second. Until it is in, the
                 // catalogue shown serves (a record gone with the old rows
                 // falls back to its row's fields).
                 const std::shared_ptr<void> finisher(nullptr, [promise](void *) {
                     if (!promise->future().isFinished())
                         promise->finish();
                 });
-                self->_productsRepository.readCachedCatalogue(
-                    self.data(), {}, [self, promise, finisher](std::optional<ProductCatalogue> stored) {
+                self->_productsRepository.readRefreshed(
+                    self.data(), [self, promise, finisher](std::optional<ProductCatalogue> stored) {
                         self->_refreshing.reset();
                         if (self->isClosed()) {
                             promise->finish();
