@@ -38,12 +38,12 @@ Invoice sale(int n)
                                             {"barcode", "6281000012345"},
                                             {"tax_rate", 15}}));
     i.products = lines;
-    i.payments = QList<Payments>{Payments{86.25, QStringLiteral("2"), QStringLiteral("7")}};
+    i.payments = QList<Payments>{Payments{Money::of(86.25), QStringLiteral("2"), QStringLiteral("7")}};
     i.customerId = 1;
-    i.subTotal = 75;
-    i.total = 86.25;
-    i.taxesType = {Tax{1, QStringLiteral("VAT"), 15, 11.25}};
-    i.tax = 11.25;
+    i.subTotal = Money::of(75);
+    i.total = Money::of(86.25);
+    i.taxesType = {Tax{1, QStringLiteral("VAT"), 15, Money::of(11.25)}};
+    i.tax = Money::of(11.25);
     i.shiftId = 44;
     i.paymentStatus = 1;
     i.type = QStringLiteral("false");

@@ -81,11 +81,11 @@ Invoice fortyLines()
         products.append(p);
     }
     sale.products = products;
-    sale.subTotal = 2000;
-    sale.tax = 300;
-    sale.total = 2300;
+    sale.subTotal = Money::of(2000);
+    sale.tax = Money::of(300);
+    sale.total = Money::of(2300);
     Payments cash;
-    cash.amount = 2300;
+    cash.amount = Money::of(2300);
     cash.methodId = QStringLiteral("2");
     sale.payments = QList<Payments>{cash};
     return sale;
