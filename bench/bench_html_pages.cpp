@@ -45,10 +45,10 @@ QString page(int kind)
         sales.totalCashBox = 1730.5;
         Methods cash;
         cash.text = QStringLiteral("نقدي");
-        cash.amount = Money::of(1530.5);
+        cash.amount = 1530.5;
         Methods card;
         card.text = QStringLiteral("مدى");
-        card.amount = Money::of(1359.75);
+        card.amount = 1359.75;
         sales.methods = QList<Methods>{cash, card};
         return getTodaysSales(sales, std::nullopt, std::nullopt, QDate(2026, 12, 16));
     }
