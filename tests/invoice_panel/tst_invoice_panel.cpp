@@ -283,7 +283,7 @@ private Q_SLOTS:
     // older one, and Enter takes the best hit of what was typed.
     void aSearchIsRankedOffTheWindowThread()
     {
-        ProductCatalogue catalogue = numberedCatalogue(200000);
+        ProductCatalogue catalogue = numberedCatalogue(600000);
         // What the broadest search costs where it runs.
         double rankingMs = UiWatch::threadCpuMs();
         QCOMPARE(ProductSearch::rank(catalogue.searchKeys(), QStringLiteral("1"), 30).size(), 30);
