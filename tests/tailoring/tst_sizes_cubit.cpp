@@ -213,9 +213,13 @@ private Q_SLOTS:
         Holder h;
         await(h.cubit.getSizes());
         h.states.clear();
+        // The reload starts with the answer and is not awaited: held at the
+        // back office, the delete still ends.
+        bo->failNext(QStringLiteral("GET"), sizesPath, BackOffice::Fault{.kind = BackOffice::Fault::Kind::Hold});
         await(h.cubit.deleteSize(1));
-        // The reload starts with the answer and is not awaited.
         QCOMPARE(h.states, (QStringList{"DeleteSizeLoading", "SizesLoading", "DeleteSizeDone"}));
+        QTRY_COMPARE(bo->requestsTo(sizesPath).size(), 2); // the reload has reached the back office
+        QCOMPARE(bo->releaseHeld(), 1);
         QTRY_COMPARE(h.cubit.state(), QStringLiteral("SizesDone"));
         QCOMPARE(namesOf(h.cubit.sizes()), QStringList{"Winter thobe"});
         QCOMPARE(bo->requestsTo(sizesPath).size(), 2);

@@ -78,6 +78,9 @@ public:
     void setDamageSink(std::function<void(const Opening &)> sink);
     // Closes the store (it may be opened again, on this file or another).
     void close();
+    // Expires when this store object goes: work that ends later (a reply
+    // arriving after its owner has gone) asks before it writes.
+    std::weak_ptr<const void> lifetime() const { return _alive; }
     bool isOpen() const;
 
     // The stored value: qint64, bool or QString; an invalid QVariant when absent.
@@ -208,4 +211,5 @@ private:
     bool carryListIdsOn(QSqlDatabase &db) const;
 
     std::unique_ptr<LocalStoreState> _s;
+    std::shared_ptr<const int> _alive = std::make_shared<const int>(0);
 };

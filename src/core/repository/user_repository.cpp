@@ -158,7 +158,7 @@ QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, promise, oversize, store = _store] {
+    QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, promise, oversize, store = _store, storeAlive = _store->lifetime()] {
         manager->deleteLater();
         auto fail = [&](const QString &why) {
             qCWarning(lcNetwork) << "store logo not taken:" << why;
@@ -180,6 +180,8 @@ QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address
         QString why;
         if (!BoundedPicture::check(bytes, logoBounds(), &why))
             return fail(QStringLiteral("the store logo address did not give a picture we can print: ") + why);
+        if (storeAlive.expired())
+            return fail(QStringLiteral("the store closed before the store logo arrived"));
         try {
             if (!store->saveData(logoKey, QString::fromLatin1(bytes.toBase64())))
                 return fail(QStringLiteral("the store logo could not be stored"));
