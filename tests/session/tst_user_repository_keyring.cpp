@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/network/api_service.h"
@@ -283,6 +284,29 @@ private Q_SLOTS:
             QVERIFY2(error.contains(failure), qPrintable(error));
             QCOMPARE(repo.getUserLogo(), earlier);
         }
+    }
+
+    // The logo arrives after the store that asked for it has gone (a
+    // session or test over): it is dropped, never written through it.
+    void logoArrivingAfterItsStoreIsDropped()
+    {
+        server().failNext(QStringLiteral("GET"), QStringLiteral("/storage/logo_black.png"),
+                          BackOffice::Fault{.kind = BackOffice::Fault::Kind::Hold});
+        QTemporaryDir dir;
+        auto gone = std::make_unique<LocalStore>();
+        QVERIFY(gone->init(dir.filePath(QStringLiteral("gone.sqlite"))));
+        QFuture<void> saved = UserRepository(*gone, &auth).saveUserLogo(
+            server().url() + QStringLiteral("/storage/logo_black.png"), session.api().trust());
+        QTRY_COMPARE(server().requestsTo(QStringLiteral("/storage/logo_black.png")).size(), 1);
+        gone.reset();
+        QCOMPARE(server().releaseHeld(), 1);
+        QString error;
+        try {
+            await(saved);
+        } catch (const LogoDownloadError &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(error.contains(QStringLiteral("store closed")), qPrintable(error));
     }
 
     void logoWithoutAddressChangesNothing()
