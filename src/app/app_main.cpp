@@ -110,7 +110,7 @@ bool openStore(LocalStore &localStore)
 
 int runMainWindow(QApplication &app)
 {
-    if (const auto problem = ApiService::serverAddressProblem()) {
+    if (const auto problem = ApiService::serverAddressProblem(AppSettings::current().apiServer)) {
         // Nothing is sent in the clear: no window opens on such an address.
         qCCritical(lcApp).noquote() << *problem;
         QMessageBox::critical(nullptr, QStringLiteral("Zorvi POS"), *problem);

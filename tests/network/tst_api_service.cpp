@@ -3,7 +3,6 @@
 #include <QTest>
 
 #include "core/cubit/language/language_cubit.h"
-#include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/auth_repository.h"
 #include "core/repository/categories_repository.h"
@@ -230,8 +229,9 @@ private Q_SLOTS:
 
     // Two tills in one process, each session with its own client, token and
     // back office: a call of code handed its client by its owner reaches the
-    // back office the settings named when it started, with its own session's
-    // token only, though the other till's call is on its way meanwhile.
+    // back office its client was started on, with its own session's token
+    // only, though the other till's call is on its way meanwhile and the
+    // settings name neither back office any more.
     void ownersHandTheirClientToWhatTheyCall_data()
     {
         QTest::addColumn<int>("row");
@@ -244,19 +244,22 @@ private Q_SLOTS:
         const OwnedCall &call = ownedCalls()[row];
         BackOffice other; // a second back office beside init()'s, on its own port
         QVERIFY(other.start(0, -1));
+        QTcpSocket closed; // a third address, where nobody listens
+        QVERIFY(closed.bind(QHostAddress::LocalHost, 0));
         const QString firstToken = bo->backOffice().issueToken(1), secondToken = other.issueToken(1);
-        Session first, second;
-        startRestClient(first, [firstToken] { return std::optional<QString>(firstToken); });
-        startRestClient(second, [secondToken] { return std::optional<QString>(secondToken); });
         const auto pointAt = [](const QString &server) {
             qputenv("ZORVI_API_SERVER", server.toUtf8());
             AppSettings::reload();
         };
+        Session first, second;
+        pointAt(bo->backOffice().url());
+        startRestClient(first, [firstToken] { return std::optional<QString>(firstToken); });
+        pointAt(other.url());
+        startRestClient(second, [secondToken] { return std::optional<QString>(secondToken); });
+        pointAt(QStringLiteral("https://127.0.0.1:%1").arg(closed.localPort()));
         bo->backOffice().clearRequests();
 
-        pointAt(bo->backOffice().url());
         const QFuture<void> firstCall = call.start(first);
-        pointAt(other.url());
         const QFuture<void> secondCall = call.start(second);
         await(firstCall);
         await(secondCall);
@@ -448,10 +451,10 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(!plain.hasPendingConnections());
 
-        QVERIFY(!ApiService::serverAddressProblem());
+        QVERIFY(!ApiService::serverAddressProblem(AppSettings::current().apiServer));
         qputenv("ZORVI_API_SERVER", QByteArrayLiteral("http://127.0.0.1:8080"));
         AppSettings::reload();
-        const auto problem = ApiService::serverAddressProblem();
+        const auto problem = ApiService::serverAddressProblem(AppSettings::current().apiServer);
         QVERIFY(problem && problem->contains("http://127.0.0.1:8080") && problem->contains("https"));
     }
 

@@ -36,6 +36,7 @@ struct ApiClient::State
     QHash<QNetworkAccessManager *, int> running;
     QSet<QNetworkAccessManager *> retired;
     TrustAnchor trust;                       // none until start: nothing trusted
+    QString server;                          // the back office's address, from start
     ApiClient::TokenProvider tokens;
     Session *session = nullptr;              // the "lang" header's language
     QMetaObject::Connection sessionGone;     // forgets `session` when it goes
@@ -312,7 +313,8 @@ void ApiClient::start(TokenProvider tokens, Session &session)
     c.session = &session;
     newManager(c);
 
-    // The trust anchor is installed before any request exists.
+    // The address and the trust anchor are installed before any request exists.
+    c.server = AppSettings::current().apiServer;
     c.trust = TrustAnchor::fromSettings();
 }
 
@@ -326,15 +328,24 @@ const TrustAnchor &ApiClient::trust() const
     return _state->trust;
 }
 
+const QString &ApiClient::server() const
+{
+    return _state->server;
+}
+
+QString ApiClient::url(const QString &pathOrAddress) const
+{
+    return pathOrAddress.startsWith(QLatin1Char('/')) ? _state->server + pathOrAddress : pathOrAddress;
+}
+
 QString ApiService::headerLanguage(const QString &code)
 {
     // A strict back office refuses anything else ("C" on a machine without a language).
     return code == QLatin1String("ar") ? QStringLiteral("ar") : QStringLiteral("en");
 }
 
-std::optional<QString> ApiService::serverAddressProblem()
+std::optional<QString> ApiService::serverAddressProblem(const QString &address)
 {
-    const QString address = AppSettings::current().apiServer;
     const QUrl url(address, QUrl::StrictMode);
     if (url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty())
         return std::nullopt;
@@ -355,26 +366,26 @@ void ApiService::addLiteralQueryItem(QUrlQuery &query, const QString &key, const
     query.addQueryItem(literal(key), literal(value));
 }
 
-QFuture<ApiReply> ApiClient::get(const QString &url, const QUrlQuery &params)
+QFuture<ApiReply> ApiClient::get(const QString &path, const QUrlQuery &params)
 {
-    return send(Verb::Get, url, params, {});
+    return send(Verb::Get, url(path), params, {});
 }
 
-QFuture<ApiReply> ApiClient::post(const QString &url, const Json &body)
+QFuture<ApiReply> ApiClient::post(const QString &path, const Json &body)
 {
-    return send(Verb::Post, url, {}, QByteArray::fromStdString(body.dump()));
+    return send(Verb::Post, url(path), {}, QByteArray::fromStdString(body.dump()));
 }
 
-QFuture<ApiReply> ApiClient::put(const QString &url, const Json &body)
+QFuture<ApiReply> ApiClient::put(const QString &path, const Json &body)
 {
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("_method"), QStringLiteral("put"));
-    return send(Verb::Put, url, q, QByteArray::fromStdString(body.dump()));
+    return send(Verb::Put, url(path), q, QByteArray::fromStdString(body.dump()));
 }
 
-QFuture<ApiReply> ApiClient::remove(const QString &url)
+QFuture<ApiReply> ApiClient::remove(const QString &path)
 {
-    return send(Verb::Delete, url, {}, QByteArrayLiteral("{}"));
+    return send(Verb::Delete, url(path), {}, QByteArrayLiteral("{}"));
 }
 
 QFuture<ApiReply> ApiClient::send(Verb verb, const QString &address, const QUrlQuery &params, const QByteArray &body)

@@ -18,11 +18,13 @@ class Session;
 // A client of the back office's REST API. Every call carries the bearer
 // token and the language current at its start, trusts only the certificate(s)
 // of the configured certificate file, and completes on the UI event loop.
-// Each client holds its own connections, token source, language, trust
-// anchor and refusal handler: two clients in one process (two back offices
-// in a test) never share a connection or a token. The program makes one at
-// start and its session hands it out (`Session::api()`); code with no
-// session is handed the client by its caller.
+// Each client holds its own server address, connections, token source,
+// language, trust anchor and refusal handler: two clients in one process
+// (two back offices in a test) never share a connection, a token or an
+// address. The program makes one at start and its session hands it out
+// (`Session::api()`); code with no session is handed the client by its caller.
+// Callers pass the endpoint's path ("/app/..."); the client puts its server
+// address before it.
 //
 // Status rules: GET fails on 401 and 403; POST fails on 401; update and
 // delete return every status. GET/POST failures are ApiException ("Connection
@@ -47,18 +49,28 @@ public:
     ApiClient &operator=(const ApiClient &) = delete;
 
     // Starts the client: tokens from `tokens`, the "lang" header from the
-    // session's language, and the trust anchor from the settings'
-    // certificate file, installed before any request can be sent. Until then
-    // every call fails and the back office's hosts are trusted by nothing.
-    // Safe to call again (tests start it again after changing settings).
+    // session's language, and the server address and the trust anchor (the
+    // certificate file) from the settings as they are now, installed before
+    // any request can be sent; the client keeps them until started again.
+    // Until then every call fails and the back office's hosts are trusted by
+    // nothing. Safe to call again (tests start it again after changing
+    // settings).
     void start(TokenProvider tokens, Session &session);
     bool isStarted() const;
 
-    QFuture<ApiReply> get(const QString &url, const QUrlQuery &params = {});
-    QFuture<ApiReply> post(const QString &url, const Json &body);
+    // The back office this client calls ("https://host:port", no trailing
+    // "/"), read by start; empty before.
+    const QString &server() const;
+    // The address of a path on this client's server; a whole address ("https://...",
+    // a test's other server) is returned as it is.
+    QString url(const QString &pathOrAddress) const;
+
+    // Each takes a path on this client's server, or a whole address (see url).
+    QFuture<ApiReply> get(const QString &path, const QUrlQuery &params = {});
+    QFuture<ApiReply> post(const QString &path, const Json &body);
     // POST with "_method=put": the back office's update verb.
-    QFuture<ApiReply> put(const QString &url, const Json &body = Json::object());
-    QFuture<ApiReply> remove(const QString &url);
+    QFuture<ApiReply> put(const QString &path, const Json &body = Json::object());
+    QFuture<ApiReply> remove(const QString &path);
 
     // The trust anchor read by start (trusting nothing before, or when the
     // file was missing or broken): what the realtime channel, the picture
@@ -81,14 +93,14 @@ private:
     std::shared_ptr<State> _state;
 };
 
-// The REST client's pure helpers: they read nothing but their arguments and
-// the settings. Calls go through an ApiClient its owner hands out.
+// The REST client's pure helpers: they read nothing but their arguments.
+// Calls go through an ApiClient its owner hands out.
 class ApiService
 {
 public:
-    // Why the configured server address cannot be used, or none: it must be
-    // an https address with a host.
-    static std::optional<QString> serverAddressProblem();
+    // Why a server address cannot be used, or none: it must be an https
+    // address with a host.
+    static std::optional<QString> serverAddressProblem(const QString &address);
 
     // Adds a text typed by the cashier to a query as it is: "%25" or "+"
     // arrive as typed, not decoded.

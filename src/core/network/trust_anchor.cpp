@@ -17,8 +17,8 @@ QString hostOf(const QString &address)
 
 TrustAnchor::TrustAnchor() : TrustAnchor(QList<QSslCertificate>{}) {}
 
-TrustAnchor::TrustAnchor(QList<QSslCertificate> certificates)
-    : _certificates(std::move(certificates)), _backOffice(QSslConfiguration::defaultConfiguration())
+TrustAnchor::TrustAnchor(QList<QSslCertificate> certificates, QStringList ownHosts)
+    : _certificates(std::move(certificates)), _ownHosts(std::move(ownHosts)), _backOffice(QSslConfiguration::defaultConfiguration())
 {
     _backOffice.setCaCertificates(_certificates); // also turns off on-demand loading of system roots
     _backOffice.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -38,14 +38,14 @@ TrustAnchor TrustAnchor::fromSettings()
                     ? QStringLiteral("no server certificate is configured (\"certificate\" in the settings or "
                                      "ZORVI_CERTIFICATE); every call will fail")
                     : QStringLiteral("no usable server certificate in %1; every call will fail").arg(pem.fileName()));
-    return TrustAnchor(std::move(anchors));
+    const AppSettings &settings = AppSettings::current();
+    return TrustAnchor(std::move(anchors), {hostOf(settings.apiServer), hostOf(settings.webBase)});
 }
 
 QSslConfiguration TrustAnchor::sslConfigurationFor(const QUrl &url) const
 {
     const QString host = url.host().toLower();
-    const AppSettings &settings = AppSettings::current();
-    if (host == hostOf(settings.apiServer) || host == hostOf(settings.webBase))
+    if (_ownHosts.contains(host))
         return _backOffice;
     QSslConfiguration other = QSslConfiguration::defaultConfiguration();
     other.setPeerVerifyMode(QSslSocket::VerifyPeer);

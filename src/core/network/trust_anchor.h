@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QStringList>
 
 class QUrl;
 
@@ -15,21 +16,24 @@ class TrustAnchor
 public:
     // Trusts nothing: every connection to the back office fails its handshake.
     TrustAnchor();
-    explicit TrustAnchor(QList<QSslCertificate> certificates);
-    // Reads the settings' certificate file; a missing or broken one trusts
-    // nothing (and the log says so).
+    // `ownHosts`: the back office's hosts, which only these certificates vouch for.
+    explicit TrustAnchor(QList<QSslCertificate> certificates, QStringList ownHosts = {});
+    // Reads the settings' certificate file (a missing or broken one trusts
+    // nothing, and the log says so) and the back office's hosts (the server
+    // and web base addresses) as the settings name them now.
     static TrustAnchor fromSettings();
 
     const QList<QSslCertificate> &certificates() const { return _certificates; }
     // The TLS set-up for the back office's REST and realtime calls.
     const QSslConfiguration &backOffice() const { return _backOffice; }
     // The TLS set-up for a picture or logo address: the back office's own
-    // host (the server or web base address) trusts only these anchors; any
+    // hosts (those it was made with) trust only these anchors; any
     // other https host is checked against the system's roots and its name,
     // as a browser would.
     QSslConfiguration sslConfigurationFor(const QUrl &url) const;
 
 private:
     QList<QSslCertificate> _certificates;
+    QStringList _ownHosts; // lower case
     QSslConfiguration _backOffice;
 };

@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 
-#include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/local_store.h"
 #include "core/repository/json_cache.h"
@@ -17,12 +16,12 @@ CategoriesRepository::CategoriesRepository(Session &session)
 
 QFuture<ApiReply> CategoriesRepository::getCategories() const
 {
-    return _api->get(ApiPaths::url(QStringLiteral("/app/categories")));
+    return _api->get(QStringLiteral("/app/categories"));
 }
 
 QFuture<ApiReply> CategoriesRepository::getProductsCategories() const
 {
-    return _api->get(ApiPaths::url(QStringLiteral("/app/products-categories")));
+    return _api->get(QStringLiteral("/app/products-categories"));
 }
 
 QFuture<bool> CategoriesRepository::loadCatalogueStructure() const

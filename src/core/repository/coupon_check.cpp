@@ -6,7 +6,6 @@
 #include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/model/coupon.h"
-#include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/invoice_sync.h"
@@ -39,7 +38,7 @@ QFuture<std::optional<Coupon>> CouponCheck::applyCoupon(const QString &code) con
             feedback.errorDialog(InvoiceSync::errorDialogDefault);
         return std::optional<Coupon>();
     };
-    return _api.get(ApiPaths::url(checkCodePath), params)
+    return _api.get(checkCodePath, params)
         .then(futureAnchor(),
               [failed, feedback](const ApiReply &reply) {
                   qCDebug(lcNetwork) << "coupon reply:" << reply.status;

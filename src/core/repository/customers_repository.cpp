@@ -23,7 +23,7 @@ using namespace JsonRead;
 
 namespace {
 
-QString customersUrl() { return ApiPaths::url(QStringLiteral("/app/customers")); }
+QString customersPath() { return QStringLiteral("/app/customers"); }
 
 using RefusedRecords::isStatusOne;
 using RefusedRecords::refusesRecord;
@@ -52,7 +52,7 @@ bool sameCustomer(const Json &held, const CustomerDTO &body)
 // (not a 200 JSON object: a portal's page, a server error).
 QFuture<Upload> checkTaken(ApiClient &api, const CustomerDTO &body)
 {
-    return api.post(ApiPaths::url(QStringLiteral("/api/check-customer")),
+    return api.post(QStringLiteral("/api/check-customer"),
                     Json{{"phone", body.phone.trimmed().toStdString()}})
         .then([body](const ApiReply &reply) {
             if (reply.status != 200 || !reply.body->is_object())
@@ -69,7 +69,7 @@ QFuture<Upload> checkTaken(ApiClient &api, const CustomerDTO &body)
 // may be this very customer; anything else stops the upload with the rest kept.
 QFuture<Upload> uploadOne(ApiClient &api, const CustomerDTO &body, std::shared_ptr<ApiReply> refusal)
 {
-    return api.post(customersUrl(), body.toJson())
+    return api.post(customersPath(), body.toJson())
         .then([api = &api, body, refusal](const ApiReply &reply) {
             if (reply.status >= 200 && reply.status < 300 && reply.body->is_object())
                 return QtFuture::makeReadyFuture(Upload::Done);
@@ -265,7 +265,7 @@ QFuture<CustomersReply> CustomersRepository::getCustomers() const
     return uploadPending()
         .then([api = &_session->api(), refusals](const QStringList &refused) {
             *refusals = refused;
-            return api->get(customersUrl());
+            return api->get(customersPath());
         })
         .unwrap()
         .then([self, refusals](const ApiReply &reply) {
@@ -438,7 +438,7 @@ std::optional<QList<Customer>> CustomersRepository::getCachedCustomers() const
 QFuture<ApiReply> CustomersRepository::addCustomer(const CustomerDTO &customer) const
 {
     const CustomersRepository self = *this;
-    return _session->api().post(customersUrl(), customer.toJson()).then([self](const ApiReply &reply) {
+    return _session->api().post(customersPath(), customer.toJson()).then([self](const ApiReply &reply) {
         qCDebug(lcNetwork) << "add customer:" << reply.status;
         if (reply.status == 200)
             self.refreshInBackground();
@@ -459,7 +459,7 @@ QFuture<ApiReply> CustomersRepository::update(const CustomerDTO &customer, qint6
 
 QFuture<std::optional<Customer>> CustomersRepository::isRegistered(const QString &phone) const
 {
-    return _session->api().post(ApiPaths::url(QStringLiteral("/api/check-customer")), Json{{"phone", phone.toStdString()}})
+    return _session->api().post(QStringLiteral("/api/check-customer"), Json{{"phone", phone.toStdString()}})
         .then([](const ApiReply &reply) -> std::optional<Customer> {
             if (reply.status != 200 || !isStatusOne(reply.body))
                 return std::nullopt;
@@ -474,7 +474,7 @@ QFuture<AddNoteResult> CustomersRepository::addNote(qint64 customerId, const QSt
 {
     const CustomersRepository self = *this;
     const Json body{{"customer_id", customerId}, {"note", note.toStdString()}};
-    return _session->api().post(ApiPaths::url(QStringLiteral("/api/customers-notes-admin")), body)
+    return _session->api().post(QStringLiteral("/api/customers-notes-admin"), body)
         .then([self](QFuture<ApiReply> done) {
             AddNoteResult result;
             try {

@@ -4,7 +4,6 @@
 #include <QPointer>
 
 #include "core/utils/feedback_bridge.h"
-#include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/join_error_messages.h"
 #include "base/log.h"
@@ -23,7 +22,7 @@ bool statusIsOne(const Json &body)
 
 QFuture<QList<Supplier>> ExpensesRepo::getSuppliers() const
 {
-    return _api->get(ApiPaths::url(QStringLiteral("/api/supplier-selection")))
+    return _api->get(QStringLiteral("/api/supplier-selection"))
         .then([](const ApiReply &reply) {
             QList<Supplier> suppliers;
             if (reply.status != 200 || !statusIsOne(reply.body))
@@ -36,7 +35,7 @@ QFuture<bool> ExpensesRepo::addExpenses(const QObject *context, const AddExpense
 {
     // The screen may be gone when the reply arrives; the notice then goes to the main window.
     const QPointer<QObject> ctx(const_cast<QObject *>(context));
-    return _api->post(ApiPaths::url(QStringLiteral("/app/expenses")), expenses.toJson())
+    return _api->post(QStringLiteral("/app/expenses"), expenses.toJson())
         .then([ctx](QFuture<ApiReply> done) {
             try {
                 const ApiReply reply = done.result();

@@ -1,7 +1,6 @@
 #include "core/model/safe_json.h"
 #include "core/repository/init_data_repository.h"
 
-#include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/local_store.h"
 #include "core/session/session.h"
@@ -9,7 +8,7 @@
 
 QFuture<ApiReply> InitDataRepository::getInit()
 {
-    return _session->api().get(ApiPaths::url(QStringLiteral("/app/init-data")));
+    return _session->api().get(QStringLiteral("/app/init-data"));
 }
 
 Init InitDataRepository::readReply(const ApiReply &reply)

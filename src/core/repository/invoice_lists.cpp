@@ -8,7 +8,6 @@
 #include "core/dto/credit_payment_dto.h"
 #include "core/model/credit_invoice.h"
 #include "core/model/init/init.h"
-#include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
 #include "core/session/session.h"
@@ -32,7 +31,7 @@ QFuture<QList<CreditInvoice>> InvoiceLists::getInvoices(bool credit, const std::
         }
         params.addQueryItem(QStringLiteral("shift_id"), QString::number(*shift));
     }
-    return _session.api().get(ApiPaths::url(invoiceListPath), params)
+    return _session.api().get(invoiceListPath, params)
         .then(futureAnchor(),
               [](const ApiReply &reply) {
                   qCDebug(lcNetwork) << "invoice list:" << reply.status << reply.bytes << "bytes";
@@ -55,7 +54,7 @@ QFuture<std::optional<ApiReply>> InvoiceLists::payCredit(const Json &payment) co
 {
     if (!connectivity().isOnline())
         return QtFuture::makeReadyFuture(std::optional<ApiReply>());
-    return _session.api().post(ApiPaths::url(payCreditPath), payment)
+    return _session.api().post(payCreditPath, payment)
         .then(futureAnchor(),
               [](const ApiReply &reply) {
                   qCDebug(lcNetwork) << "credit payment reply:" << reply.status;

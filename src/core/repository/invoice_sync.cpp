@@ -7,7 +7,6 @@
 #include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/model/json_reader.h"
-#include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/offline_queue.h"
 #include "core/repository/sale_lists.h"
@@ -133,7 +132,7 @@ private:
         for (const qint64 id : ids)
             sales.push_back(waitingOf(id)->sale);
         auto self = shared_from_this();
-        _session.api().post(ApiPaths::url(InvoiceSync::syncPath), Json{{"invoices", sales}})
+        _session.api().post(InvoiceSync::syncPath, Json{{"invoices", sales}})
             .then(futureAnchor(),
                   [self, ids, last, part](const ApiReply &reply) {
                       try {

@@ -12,7 +12,6 @@
 #include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/model/json_reader.h"
-#include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/customers_repository.h"
@@ -355,7 +354,7 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
         return promise->future();
     }
 
-    QFuture<void> answered = _session.api().post(ApiPaths::url(invoicePath), json)
+    QFuture<void> answered = _session.api().post(invoicePath, json)
         .then(futureAnchor(),
               whileAlive(_session.context(), [session = &_session, sale, written, finish, keep](const ApiReply &reply) {
                   // Nothing may escape from here: the failure handlers below

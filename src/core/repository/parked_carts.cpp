@@ -4,7 +4,6 @@
 #include "core/model/json_number.h"
 #include "core/model/json_reader.h"
 #include "core/model/invoice.h"
-#include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/network/my_connectivity.h"
 #include "core/repository/local_store.h"
@@ -115,7 +114,7 @@ void ParkedCarts::syncOrders(const PendingInvoice &cart)
         qCWarning(lcNetwork) << "the suspended cart cannot be reported:" << e.what();
         return;
     }
-    _session->api().post(ApiPaths::url(syncOrdersPath), body)
+    _session->api().post(syncOrdersPath, body)
         .then(QtFuture::Launch::Sync,
               [](const ApiReply &reply) {
                   // The body may carry customer data: only its status is logged.

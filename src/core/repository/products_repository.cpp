@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "core/network/api_paths.h"
 #include "core/network/api_exception.h"
 #include "core/network/api_service.h"
 #include "core/repository/local_store.h"
@@ -78,7 +77,7 @@ QFuture<Upload> readProductPage(std::shared_ptr<BarcodeLookUp> look, int page)
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("limit"), QString::number(ProductsRepository::pageSize));
     query.addQueryItem(QStringLiteral("page"), QString::number(page));
-    return look->api->get(ApiPaths::url(QStringLiteral("/app/v2/products")), query)
+    return look->api->get(QStringLiteral("/app/v2/products"), query)
         .then([look, page](const ApiReply &reply) {
             if (reply.status != 200 || !reply.body->is_object())
                 return QtFuture::makeReadyFuture(Upload::Stop);
@@ -118,7 +117,7 @@ QFuture<Upload> checkTaken(ApiClient &api, const Json &body)
 // may be this very product; a 5xx, a portal's page or no reply stops.
 QFuture<Upload> uploadOne(ApiClient &api, const Json &body, std::shared_ptr<ApiReply> refusal)
 {
-    return api.post(ApiPaths::url(QStringLiteral("/api/products")), body)
+    return api.post(QStringLiteral("/api/products"), body)
         .then([api = &api, body, refusal](const ApiReply &reply) {
             if (reply.status >= 200 && reply.status < 300 && reply.body->is_object())
                 return QtFuture::makeReadyFuture(Upload::Done);
@@ -151,7 +150,7 @@ QFuture<ProductsPage> ProductsRepository::fetchProducts(int page) const
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("limit"), QString::number(pageSize));
     query.addQueryItem(QStringLiteral("page"), QString::number(page));
-    return _session->api().get(ApiPaths::url(QStringLiteral("/app/v2/products")), query)
+    return _session->api().get(QStringLiteral("/app/v2/products"), query)
         .then([page](const ApiReply &reply) {
             ProductsPage result;
             result.page = page;
@@ -465,7 +464,7 @@ bool ProductsRepository::appendProduct(const Product &product) const
 QFuture<ApiReply> ProductsRepository::addProduct(const ProductDTO &product) const
 {
     qCDebug(lcNetwork) << "adding a product";
-    return _session->api().post(ApiPaths::url(QStringLiteral("/api/products")), product.toJson());
+    return _session->api().post(QStringLiteral("/api/products"), product.toJson());
 }
 
 bool ProductsRepository::addOfflineProduct(const ProductDTO &product) const
@@ -588,7 +587,7 @@ bool ProductsRepository::discardRefusedProduct(const Json &entry) const
 
 QFuture<QList<Unit>> ProductsRepository::getUnits() const
 {
-    return _session->api().get(ApiPaths::url(QStringLiteral("/api/unit-selection")))
+    return _session->api().get(QStringLiteral("/api/unit-selection"))
         .then([](const ApiReply &reply) {
             if (reply.status != 200 || !isStatusOne(reply.body))
                 return QList<Unit>();
@@ -602,7 +601,7 @@ QFuture<QList<Unit>> ProductsRepository::getUnits() const
 
 QFuture<QList<Activity>> ProductsRepository::getActivities() const
 {
-    return _session->api().get(ApiPaths::url(QStringLiteral("/api/activity-selection")))
+    return _session->api().get(QStringLiteral("/api/activity-selection"))
         .then([](const ApiReply &reply) {
             if (reply.status != 200 || !isStatusOne(reply.body))
                 return QList<Activity>();

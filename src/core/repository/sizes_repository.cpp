@@ -6,7 +6,7 @@
 
 namespace {
 
-QString sizeUrl(qint64 id) { return ApiPaths::sizes() + QStringLiteral("/%1").arg(id); }
+QString sizePath(qint64 id) { return ApiPaths::sizes() + QStringLiteral("/%1").arg(id); }
 
 // Measurements and names are customer data: the body only at debug level.
 void logReply(const char *what, const ApiReply &reply)
@@ -67,11 +67,11 @@ QFuture<QList<Size>> SizesRepository::getSizes(qint64 customerId) const
 QFuture<bool> SizesRepository::setSizes(const SizeDTO &size, std::optional<qint64> id) const
 {
     if (id)
-        return statusIs200(_api->put(sizeUrl(*id), size.toJson()), "update measurement set");
+        return statusIs200(_api->put(sizePath(*id), size.toJson()), "update measurement set");
     return statusIs200(_api->post(ApiPaths::sizes(), size.toJson()), "add measurement set");
 }
 
 QFuture<bool> SizesRepository::removeSize(qint64 id) const
 {
-    return statusIs200(_api->remove(sizeUrl(id)), "delete measurement set");
+    return statusIs200(_api->remove(sizePath(id)), "delete measurement set");
 }

@@ -7,7 +7,6 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
-#include "core/network/api_paths.h"
 #include "core/network/api_service.h"
 #include "core/repository/auth_repository.h"
 #include "base/app_settings.h"
@@ -45,12 +44,12 @@ UserRepository::~UserRepository() = default;
 
 QFuture<ApiReply> UserRepository::login(ApiClient &api, const LoginDTO &dto)
 {
-    return api.post(ApiPaths::url(QStringLiteral("/app/login")), dto.toJson());
+    return api.post(QStringLiteral("/app/login"), dto.toJson());
 }
 
 QFuture<ApiReply> UserRepository::changePass(ApiClient &api, const ChangePassDTO &dto)
 {
-    return api.put(ApiPaths::url(QStringLiteral("/api/update-password")), dto.toJson());
+    return api.put(QStringLiteral("/api/update-password"), dto.toJson());
 }
 
 LoginOutcome UserRepository::readLoginReply(const ApiReply &reply)
