@@ -165,7 +165,6 @@ int runMainWindow(QApplication &app)
     if (!CapabilityProfile::loadProfiles()) // thermal printing then fails with the reason
         qCWarning(lcPrinting) << "the ESC/POS capability profiles are missing";
 
-    packageInfo = {QStringLiteral("Zorvi POS"), QStringLiteral(ZORVI_VERSION)};
     CoreHooks::install(session);
     MyConnectivity::setSoundSink(AppFeedback::soundSink());
     connectivity().initialise(); // not awaited: the window does not wait for the probe

@@ -67,7 +67,6 @@ private Q_SLOTS:
         bo.store.saveMap(Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}, {"user", {{"id", 1}}}});
         bo.session.user = UserModel::fromJson(
             Json{{"status", 1}, {"site_id", 10}, {"store_id", 7}, {"user", {{"id", 1}, {"shift_id", 31}}}});
-        CharitiesRepo::reset();
     }
     void cleanup()
     {
@@ -234,15 +233,11 @@ private Q_SLOTS:
         QVERIFY(!CharitiesRepo::getCachedCharities(bo.session.store()));
         const QList<Charity> loaded = await(CharitiesRepo::getCharities(bo.session));
         QCOMPARE(loaded.size(), 3);
-        QCOMPARE(CharitiesRepo::charities().size(), 3);
-        CharitiesRepo::reset();
         QCOMPARE(CharitiesRepo::getCachedCharities(bo.session.store())->at(1).accountId->value(), 602.0);
-        QCOMPARE(CharitiesRepo::charities().size(), 3);
 
-        // Another status: empty, and both the held list and the cache stay.
+        // Another status: empty, and the cache stays.
         bo.answerNext(QStringLiteral("GET"), CharitiesRepo::path, 500, Json{{"message", "Server Error"}});
         QVERIFY(await(CharitiesRepo::getCharities(bo.session)).isEmpty());
-        QCOMPARE(CharitiesRepo::charities().size(), 3);
         QCOMPARE(CharitiesRepo::getCachedCharities(bo.session.store())->size(), 3);
         // An unreadable 200 reply or a dropped request fails and changes nothing.
         bo.answerNext(QStringLiteral("GET"), CharitiesRepo::path, 200, Json{{"charities", {{{"id", "x"}}}}});
@@ -251,18 +246,16 @@ private Q_SLOTS:
         QVERIFY(!failureOf(CharitiesRepo::getCharities(bo.session)).isEmpty());
         QCOMPARE(CharitiesRepo::getCachedCharities(bo.session.store())->size(), 3);
 
-        // A 200 without "charities" empties both.
+        // A 200 without "charities" empties the cache.
         bo.answerNext(QStringLiteral("GET"), CharitiesRepo::path, 200, Json{{"status", 1}});
         QVERIFY(await(CharitiesRepo::getCharities(bo.session)).isEmpty());
-        QVERIFY(CharitiesRepo::charities().isEmpty());
         QCOMPARE(bo.store.getData(StorageKeys::charities).toString(), QStringLiteral("[]"));
         QVERIFY(!CharitiesRepo::getCachedCharities(bo.session.store()));
 
-        // A stored value of another form fails and leaves the held list.
-        await(CharitiesRepo::getCharities(bo.session));
+        // A stored value of another form fails.
+        QCOMPARE(await(CharitiesRepo::getCharities(bo.session)).size(), 3);
         bo.store.saveData(StorageKeys::charities, QStringLiteral(R"({"text": "x"})"));
         QVERIFY_THROWS_EXCEPTION(DataFormatError, CharitiesRepo::getCachedCharities(bo.session.store()));
-        QCOMPARE(CharitiesRepo::charities().size(), 3);
     }
 };
 

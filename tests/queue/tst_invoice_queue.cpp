@@ -160,11 +160,11 @@ private Q_SLOTS:
         QTRY_COMPARE(fx->bo->requestsTo(InvoiceRepository::invoicePath).size(), 1);
         QCOMPARE(queued(), range(1, 1));
         QCOMPARE(today(), range(1, 1));
-        QVERIFY(InvoiceRepository::isBeingSent(saleNo(1)));
+        QVERIFY(InvoiceRepository(fx->session).isBeingSent(saleNo(1)));
         await(InvoiceRepository(fx->session).syncInvoices());
         QVERIFY(fx->bo->requestsTo(InvoiceRepository::syncPath).isEmpty());
         QVERIFY(await(sending).queued());
-        QVERIFY(!InvoiceRepository::isBeingSent(saleNo(1)));
+        QVERIFY(!InvoiceRepository(fx->session).isBeingSent(saleNo(1)));
         QCOMPARE(queued(), range(1, 1));
         await(InvoiceRepository(fx->session).syncInvoices());
         QCOMPARE(fx->storedNumbers(), range(1, 1));

@@ -1,4 +1,5 @@
 #include <QDateTime>
+#include <QDir>
 #include <QTest>
 
 #include "core/repository/customers_repository.h"
@@ -375,6 +376,26 @@ private Q_SLOTS:
             return out;
         };
         QTRY_COMPARE(points(), (QList<double>{60, 0}));
+    }
+
+    // Two tills in one process, each with its own store: a list one of them
+    // writes at once never stops the other's, prepared meanwhile, from being
+    // stored.
+    void listsOfTwoStoresAreWrittenApart()
+    {
+        StoreFixture other;
+        QVERIFY(other.store.init(QDir(bo->dataDir()).filePath(QStringLiteral("other.sqlite"))));
+        const auto ids = [](StoreFixture &till) {
+            QList<qint64> out;
+            for (const Customer &c : CustomersRepository(till.session).getCachedCustomers().value_or(QList<Customer>{}))
+                out << c.id.value_or(-1);
+            return out;
+        };
+        const QFuture<bool> mine = CustomersRepository(bo.session).storeCustomers({Customer::fromJson(Json{{"id", 11}})});
+        QVERIFY(CustomersRepository(other.session).saveCustomers({Customer::fromJson(Json{{"id", 22}})}));
+        QVERIFY(await(mine));
+        QCOMPARE(ids(bo), QList<qint64>{11});
+        QCOMPARE(ids(other), QList<qint64>{22});
     }
 
     void joinedErrorMessages_data()

@@ -10,26 +10,6 @@
 #include "core/repository/storage_keys.h"
 #include "base/log.h"
 
-namespace {
-
-QList<Charity> &held()
-{
-    static QList<Charity> charities;
-    return charities;
-}
-
-} // namespace
-
-const QList<Charity> &CharitiesRepo::charities()
-{
-    return held();
-}
-
-void CharitiesRepo::reset()
-{
-    held().clear();
-}
-
 QFuture<QList<Charity>> CharitiesRepo::getCharities(Session &session)
 {
     LocalStore *store = &session.store();
@@ -41,20 +21,19 @@ QFuture<QList<Charity>> CharitiesRepo::getCharities(Session &session)
         JsonRead::requireObject(reply.body, "the charities reply");
         const Json *list = JsonRead::optArray(reply.body, "charities");
         QList<Charity> charities = list ? Charities::fromJson(*list) : QList<Charity>();
-        held() = charities;
-        saveCharities(*store);
+        saveCharities(*store, charities);
         return charities;
     }));
 }
 
-bool CharitiesRepo::saveCharities(LocalStore &store)
+bool CharitiesRepo::saveCharities(LocalStore &store, const QList<Charity> &charities)
 {
     try {
-        const bool stored = JsonCache::write(store, StorageKeys::charities, Charities::toJson(held()));
+        const bool stored = JsonCache::write(store, StorageKeys::charities, Charities::toJson(charities));
         qCDebug(lcStore) << "----------charities were saved----------";
         return stored;
     } catch (const std::exception &e) {
-        // The held list stays in use; the next load stores it again.
+        // The list loaded is still returned; the next load stores it again.
         qCWarning(lcStore) << "the charities could not be stored:" << e.what();
         return false;
     }
@@ -67,7 +46,6 @@ std::optional<QList<Charity>> CharitiesRepo::getCachedCharities(LocalStore &stor
     const QList<Charity> charities = Charities::fromJson(stored);
     if (charities.isEmpty())
         return std::nullopt;
-    held() = charities;
     qCDebug(lcStore) << "----------charities got----------";
     return charities;
 }

@@ -91,25 +91,17 @@ QString storedText(const QList<Customer> &customers)
     return QString::fromStdString(Customers::toJson(customers).dump());
 }
 
-// Lists asked to be stored and the last one written: a list whose text was
-// ready after a later one's is not written over it.
-quint64 g_storesAsked = 0;
-quint64 g_storeWritten = 0;
-
-// A list written at once, on this thread: any still being prepared is older.
-void writtenNow()
+// Writes a list prepared off the UI thread, unless a later one is on disk
+// (the session's order of customer-list writes).
+bool writeStored(Session &session, quint64 ticket, const QString &text)
 {
-    g_storeWritten = ++g_storesAsked;
-}
-
-bool writeStored(LocalStore &store, quint64 ticket, const QString &text)
-{
-    if (ticket < g_storeWritten)
+    WriteOrder &order = session.runs().customerList;
+    if (ticket < order.written)
         return true; // a later list is on disk already
     try {
-        if (!store.saveData(CustomersRepository::customersKey, text))
+        if (!session.store().saveData(CustomersRepository::customersKey, text))
             return false;
-        g_storeWritten = ticket;
+        order.written = ticket;
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the customers could not be stored:" << e.what();
@@ -288,7 +280,7 @@ QFuture<QList<Customer>> CustomersRepository::readReply(const ApiReply &reply) c
     } catch (const std::exception &e) {
         qCWarning(lcStore) << "the customers kept offline cannot be read:" << e.what();
     }
-    const quint64 ticket = ++g_storesAsked;
+    const quint64 ticket = _session->runs().customerList.ask();
     const CustomersRepository self = *this;
     // The worker may end after the window is gone (a sign-out, the program
     // closing): its continuations hang on the anchor, never on the application.
@@ -307,9 +299,9 @@ QFuture<QList<Customer>> CustomersRepository::readReply(const ApiReply &reply) c
            })
         .then(futureAnchor(), whileAlive(_session->context(), [self, ticket](const ReadList &done) {
             const QList<Customer> &customers = *done.orThrow().customers;
-            if (ticket > g_storeWritten) // else a later list (a customer added meanwhile) stays held
+            if (ticket > self._session->runs().customerList.written) // else a later list (a customer added meanwhile) stays held
                 self._state->customers = customers;
-            if (!writeStored(self._session->store(), ticket, done.text))
+            if (!writeStored(*self._session, ticket, done.text))
                 qCWarning(lcStore) << "the loaded customers could not be cached";
             qCDebug(lcStore) << "----------customers were saved----------" << customers.size();
             return customers;
@@ -319,7 +311,7 @@ QFuture<QList<Customer>> CustomersRepository::readReply(const ApiReply &reply) c
 QFuture<bool> CustomersRepository::storeCustomers(const QList<Customer> &customers) const
 {
     _state->customers = customers;
-    const quint64 ticket = ++g_storesAsked;
+    const quint64 ticket = _session->runs().customerList.ask();
     // Failures are caught inside each step rather than by a failure handler:
     // a step still queued when the program closes is dropped, and Qt 6.4 then
     // runs a failure handler on a future that holds no result.
@@ -331,9 +323,9 @@ QFuture<bool> CustomersRepository::storeCustomers(const QList<Customer> &custome
                    return std::nullopt;
                }
            })
-        .then(futureAnchor(), whileAlive(_session->context(), [store = &_session->store(), ticket](const std::optional<QString> &text) {
+        .then(futureAnchor(), whileAlive(_session->context(), [session = _session, ticket](const std::optional<QString> &text) {
             try {
-                return text && writeStored(*store, ticket, *text);
+                return text && writeStored(*session, ticket, *text);
             } catch (...) {
                 qCWarning(lcStore) << "the customers could not be stored:" << errorText(std::current_exception());
                 return false;
@@ -411,7 +403,7 @@ QFuture<std::optional<QList<Customer>>> CustomersRepository::readCachedCustomers
 
 bool CustomersRepository::saveCustomers(const QList<Customer> &customers) const
 {
-    writtenNow();
+    _session->runs().customerList.writtenNow();
     _state->customers = customers;
     try {
         const bool stored = JsonCache::write(_session->store(), customersKey, Customers::toJson(customers));
@@ -518,7 +510,7 @@ bool CustomersRepository::addOfflineCustomer(const Customer &customer) const
         if (!storePending(pending))
             return false;
         customers.append(customer);
-        writtenNow();
+        _session->runs().customerList.writtenNow();
         bool cached = false;
         try {
             cached = JsonCache::write(_session->store(), customersKey, Customers::toJson(customers));

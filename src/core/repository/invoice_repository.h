@@ -75,7 +75,7 @@ public:
     {
         return OfflineQueue(*_session, _feedback).sendInvoice(sale, journaled);
     }
-    static bool isBeingSent(const QString &invoiceNo) { return OfflineQueue::isBeingSent(invoiceNo); }
+    bool isBeingSent(const QString &invoiceNo) const { return OfflineQueue::isBeingSent(*_session, invoiceNo); }
     JournaledSale journalCharging(const Invoice &sale) { return OfflineQueue(*_session).journalCharging(sale); }
     bool dropCharging(qint64 id) { return OfflineQueue(*_session).dropCharging(id); }
     bool setAsideCharged(const Invoice &sale, const JournaledSale &journaled, const QString &message)

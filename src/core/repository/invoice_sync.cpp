@@ -67,7 +67,7 @@ public:
                 const Json journaled = SaleLists::parseElement(element);
                 const Invoice sale = Invoice::fromJson(journaled); // refuses what is not a sale
                 // A checkout is posting this one right now; its own reply decides.
-                if (OfflineQueue::isBeingSent(sale.invoiceNo.value_or(QString())))
+                if (OfflineQueue::isBeingSent(_session, sale.invoiceNo.value_or(QString())))
                     continue;
                 _waiting.append({element.id, journaled, element.tag});
             } catch (const std::exception &e) {

@@ -21,47 +21,54 @@
 #include "core/repository/tables_repository.h"
 #include "core/session/session.h"
 
-namespace {
-
 // The sends not yet answered, by invoice number, each with the callers that
 // handed the same sale over again meanwhile (a second press of the pay
 // button): they get the first send's outcome instead of a second post, a
-// second queued copy and a second line in today's list.
-using Follower = std::shared_ptr<QPromise<SentInvoice>>;
-QHash<QString, QList<Follower>> &sendsInFlight()
+// second queued copy and a second line in today's list. One per session.
+struct SalesInFlight
 {
-    static QHash<QString, QList<Follower>> sends;
-    return sends;
-}
+    using Follower = std::shared_ptr<QPromise<SentInvoice>>;
+    QHash<QString, QList<Follower>> sends;
 
-// A future that follows the running send of this sale; none when none runs.
-std::optional<QFuture<SentInvoice>> followSendInFlight(const QString &number)
-{
-    const auto running = sendsInFlight().find(number);
-    if (number.isEmpty() || running == sendsInFlight().end())
-        return std::nullopt;
-    qCInfo(lcNetwork) << "the sale is already being sent; the second send waits for the first";
-    auto follower = std::make_shared<QPromise<SentInvoice>>();
-    follower->start();
-    running->append(follower);
-    return follower->future();
-}
-
-// The send of this sale has finished with `outcome`: its followers get the same.
-void settleFollowers(const QString &number, QFuture<SentInvoice> outcome)
-{
-    if (number.isEmpty())
-        return;
-    const QList<Follower> followers = sendsInFlight().take(number);
-    for (const Follower &follower : followers) {
-        try {
-            follower->addResult(outcome.result());
-        } catch (...) {
-            follower->setException(std::current_exception());
-        }
-        follower->finish();
+    static std::shared_ptr<SalesInFlight> of(Session &session)
+    {
+        std::shared_ptr<SalesInFlight> &held = session.runs().salesInFlight;
+        if (!held)
+            held = std::make_shared<SalesInFlight>();
+        return held;
     }
-}
+
+    // A future that follows the running send of this sale; none when none runs.
+    std::optional<QFuture<SentInvoice>> follow(const QString &number)
+    {
+        const auto running = sends.find(number);
+        if (number.isEmpty() || running == sends.end())
+            return std::nullopt;
+        qCInfo(lcNetwork) << "the sale is already being sent; the second send waits for the first";
+        auto follower = std::make_shared<QPromise<SentInvoice>>();
+        follower->start();
+        running->append(follower);
+        return follower->future();
+    }
+
+    // The send of this sale has finished with `outcome`: its followers get the same.
+    void settle(const QString &number, QFuture<SentInvoice> outcome)
+    {
+        if (number.isEmpty())
+            return;
+        const QList<Follower> followers = sends.take(number);
+        for (const Follower &follower : followers) {
+            try {
+                follower->addResult(outcome.result());
+            } catch (...) {
+                follower->setException(std::current_exception());
+            }
+            follower->finish();
+        }
+    }
+};
+
+namespace {
 
 // Where a checkout's sale was journaled before its post left.
 struct Journal
@@ -259,9 +266,10 @@ QString SentInvoice::refusalMessage() const
     return OfflineQueue::thereWasAnError;
 }
 
-bool OfflineQueue::isBeingSent(const QString &invoiceNo)
+bool OfflineQueue::isBeingSent(Session &session, const QString &invoiceNo)
 {
-    return !invoiceNo.isEmpty() && sendsInFlight().contains(invoiceNo);
+    const std::shared_ptr<SalesInFlight> &inFlight = session.runs().salesInFlight;
+    return !invoiceNo.isEmpty() && inFlight && inFlight->sends.contains(invoiceNo);
 }
 
 // What a paid sale changes on this till, booked once, where the sale is
@@ -316,7 +324,8 @@ std::optional<qint64> OfflineQueue::signedInStore() const
 QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::optional<JournaledSale> &journaled)
 {
     const QString number = sale.invoiceNo.value_or(QString());
-    if (auto follower = followSendInFlight(number))
+    const std::shared_ptr<SalesInFlight> inFlight = SalesInFlight::of(_session);
+    if (auto follower = inFlight->follow(number))
         return *follower;
     auto promise = std::make_shared<QPromise<SentInvoice>>();
     promise->start();
@@ -336,13 +345,13 @@ QFuture<SentInvoice> OfflineQueue::sendInvoice(const Invoice &sale, const std::o
     }
     qCDebug(lcNetwork) << "invoice:" << json.size() << "fields"; // never its content: customer and card data
     if (!number.isEmpty())
-        sendsInFlight().insert(number, {});
-    const auto finish = [promise, number, bookHere, ctx = QPointer<QObject>(_session.context()), session = &_session](SentInvoice out) {
+        inFlight->sends.insert(number, {});
+    const auto finish = [promise, number, inFlight, bookHere, ctx = QPointer<QObject>(_session.context()), session = &_session](SentInvoice out) {
         if (ctx && bookHere && !out.refused())
             bookPaidSale(*session, out.sale, out.accepted());
         promise->addResult(std::move(out));
         promise->finish();
-        settleFollowers(number, promise->future());
+        inFlight->settle(number, promise->future());
     };
     const auto keep = [finish, sale](const std::optional<ApiReply> &reply) {
         qCInfo(lcStore) << "----------invoice is kept in the offline queue----------";

@@ -105,9 +105,9 @@ public:
     static inline const QString invoicePath = QStringLiteral("/app/invoice");
     static inline const QString tryAgain = QStringLiteral("tryAgain");
     static inline const QString thereWasAnError = QStringLiteral("There was an error");
-    // Whether a sale with this number is being sent by a checkout right now
-    // (a sync leaves it to that send).
-    static bool isBeingSent(const QString &invoiceNo);
+    // Whether a sale with this number is being sent by a checkout of this
+    // session right now (a sync leaves it to that send).
+    static bool isBeingSent(Session &session, const QString &invoiceNo);
     static inline const QString queueWriteFailed =
         QStringLiteral("The sale could not be saved on this machine. The cart is kept; try again.");
     // The message key of QueueWriteUnconfirmed.

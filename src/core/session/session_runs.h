@@ -83,6 +83,19 @@ private:
     std::shared_ptr<State> _state = std::make_shared<State>();
 };
 
+struct SalesInFlight; // the offline queue's (offline_queue.cpp)
+
+// The order of the writes of a stored list prepared off the UI thread: a
+// list whose text was ready after a later one's is not written over it.
+struct WriteOrder
+{
+    quint64 asked = 0;   // lists asked to be stored
+    quint64 written = 0; // the last one written
+    quint64 ask() { return ++asked; }
+    // A list written at once, on this thread: any still being prepared is older.
+    void writtenNow() { written = ask(); }
+};
+
 // What of a session's work runs one at a time, whichever repository starts
 // it: repositories are made for each call, so the turn lives with the
 // session they share (another session, a test's, takes its own turns).
@@ -94,6 +107,11 @@ struct SessionRuns
     OneAtATime shiftOpening;    // ShiftsRepository::openShift
     OneAtATime shiftClosing;    // ShiftsRepository::closeShift
     InTurn pointDeductions;     // CustomersRepository::deductPoints: read, change, store, in turn
+    WriteOrder customerList;    // CustomersRepository: the stored customer list
+    // The checkouts' posts not yet answered, by invoice number
+    // (OfflineQueue::sendInvoice); shared with their replies, which may land
+    // after the session. Made on the first send.
+    std::shared_ptr<SalesInFlight> salesInFlight;
     // From the back office's first 401 until the next sign-in: the other
     // calls of that moment that meet the ended session are not told again
     // (LoginCubit::sessionEnded).

@@ -1,3 +1,3 @@
 #include "core/utils/package_info.h"
 
-PackageInfo packageInfo;
+const PackageInfo packageInfo{QStringLiteral("Zorvi POS"), QStringLiteral(ZORVI_VERSION)};

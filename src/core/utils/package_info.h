@@ -2,10 +2,10 @@
 
 #include <QString>
 
-// The application's version information, read once at start-up of the main window.
+// The application's name and version, fixed when it was built.
 struct PackageInfo
 {
     QString appName;
     QString version;
 };
-extern PackageInfo packageInfo;
+extern const PackageInfo packageInfo;

@@ -48,7 +48,7 @@ bool isNewer(const QString &candidate, const QString &running)
 
 QString runningVersion()
 {
-    return packageInfo.version.isEmpty() ? QStringLiteral(ZORVI_VERSION) : packageInfo.version;
+    return packageInfo.version;
 }
 
 QFuture<bool> checkVersion(ApiClient &api, const QObject *context, bool show)
