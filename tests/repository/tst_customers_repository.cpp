@@ -1,5 +1,5 @@
 #include <QDateTime>
-#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/repository/customers_repository.h"
@@ -383,8 +383,9 @@ private Q_SLOTS:
     // stored.
     void listsOfTwoStoresAreWrittenApart()
     {
+        QTemporaryDir folder;
         StoreFixture other;
-        QVERIFY(other.store.init(QDir(bo->dataDir()).filePath(QStringLiteral("other.sqlite"))));
+        QVERIFY(other.store.init(folder.filePath(QStringLiteral("other.sqlite"))));
         const auto ids = [](StoreFixture &till) {
             QList<qint64> out;
             for (const Customer &c : CustomersRepository(till.session).getCachedCustomers().value_or(QList<Customer>{}))
