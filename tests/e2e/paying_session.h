@@ -148,6 +148,17 @@ public:
         QVERIFY(waitUntil([&] { return dialogNamed("payDialogBody"); }, "dialogNamed(\"payDialogBody\")"));
         QVERIFY(waitUntil([&] { return payDialog(); }, "payDialog()"));
     }
+    // The pay dialog opened and the customer's points put to the sale: the
+    // points field shows `points`, the first payment row what they pay, the
+    // second the rest.
+    void payWithPoints(const QString &points, const QString &byPoints, const QString &rest)
+    {
+        openPayDialog();
+        ACT(click(tr("payWithPoints"), QAccessible::Button));
+        QVERIFY(waitUntil([&] { return field("pointsField")->text() == points; }, "field(\"pointsField\")->text() == points"));
+        QVERIFY(waitUntil([&] { return rowAmount("paymentRow0") == byPoints; }, "rowAmount(\"paymentRow0\") == byPoints"));
+        QVERIFY(waitUntil([&] { return rowAmount("paymentRow1") == rest; }, "rowAmount(\"paymentRow1\") == rest"));
+    }
     // The pay dialog's checkout button.
     void checkout() { ACT(click(tr("pay"), QAccessible::Button)); }
     // "pay" prints the sale: with no printer chosen the printers dialog

@@ -455,14 +455,9 @@ private Q_SLOTS:
         s->chooseCustomer(QStringLiteral("Sara Alqahtani"));
         QCOMPARE(s->sellOne(oranges), 3040);
         const qint64 due = 3040;
-        s->openPayDialog();
-        ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
-        QVERIFY(waitUntil([&] { return s->field("pointsField")->text() == QStringLiteral("120"); },
-                          "s->field(\"pointsField\")->text() == QStringLiteral(\"120\")"));
-        QVERIFY(waitUntil([&] { return s->rowAmount("paymentRow0") == QStringLiteral("6.00"); },
-                          "s->rowAmount(\"paymentRow0\") == QStringLiteral(\"6.00\")"));
-        QVERIFY(waitUntil([&] { return s->rowAmount("paymentRow1") == QStringLiteral("24.40"); },
-                          "s->rowAmount(\"paymentRow1\") == QStringLiteral(\"24.40\")"));
+        s->payWithPoints(QStringLiteral("120"), QStringLiteral("6.00"), QStringLiteral("24.40"));
+        if (QTest::currentTestFailed())
+            return;
         s->saveShot(QStringLiteral("paying-loyalty-") + language);
         s->checkout();
         s->awaitSaved(4);

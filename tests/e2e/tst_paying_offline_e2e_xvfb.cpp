@@ -166,14 +166,9 @@ private Q_SLOTS:
         // 30.40, tax 5.07, 1.34 off the net.
         s->chooseCustomer(QStringLiteral("Sara Alqahtani"));
         QCOMPARE(s->sellOne(QStringLiteral("6280000011235")), 3040);
-        s->openPayDialog();
-        ACT(s->click(s->tr("payWithPoints"), QAccessible::Button));
-        QVERIFY(waitUntil([&] { return s->field("pointsField")->text() == QStringLiteral("120"); },
-                          "s->field(\"pointsField\")->text() == QStringLiteral(\"120\")"));
-        QVERIFY(waitUntil([&] { return s->rowAmount("paymentRow0") == QStringLiteral("6.00"); },
-                          "s->rowAmount(\"paymentRow0\") == QStringLiteral(\"6.00\")"));
-        QVERIFY(waitUntil([&] { return s->rowAmount("paymentRow1") == QStringLiteral("24.40"); },
-                          "s->rowAmount(\"paymentRow1\") == QStringLiteral(\"24.40\")"));
+        s->payWithPoints(QStringLiteral("120"), QStringLiteral("6.00"), QStringLiteral("24.40"));
+        if (QTest::currentTestFailed())
+            return;
         sale = stated(QStringLiteral("loyalty points"), 3040, 507, 134, {{"16", 600}, {"3", 2440}});
         sale.points = 120;
         s->checkout();

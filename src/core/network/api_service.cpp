@@ -267,6 +267,224 @@ bool accepts(int verbIndex, int status)
     return true;
 }
 
+// A call refused before anything goes out.
+QFuture<ApiReply> refusedCall(bool started, bool convert)
+{
+    // Nothing goes out in the clear, not even the token; nor before the
+    // client knows whom to trust and whose token to send.
+    const QString message = started ? QStringLiteral("Only https addresses are called")
+                                    : QStringLiteral("The REST client is not started");
+    qCWarning(lcNetwork) << message;
+    const auto error = convert ? std::make_exception_ptr(ApiException(message))
+                               : std::make_exception_ptr(TransportException(
+                                     TransportException::Kind::Connection, QNetworkReply::ProtocolUnknownError, message));
+    return QtFuture::makeExceptionalFuture<ApiReply>(error);
+}
+
+void addQuery(QUrl &url, const QUrlQuery &params)
+{
+    if (params.isEmpty())
+        return;
+    QUrlQuery merged(url);
+    for (const auto &item : params.queryItems(QUrl::FullyEncoded))
+        merged.addQueryItem(item.first, item.second);
+    url.setQuery(merged);
+}
+
+// Trusts the back office's anchor only, follows no redirect, and carries the
+// bearer token and the session's language.
+QNetworkRequest backOfficeRequest(const State &c, const QUrl &url, const std::optional<QString> &token, bool withBody)
+{
+    QNetworkRequest request(url);
+    request.setSslConfiguration(c.trust.backOffice());
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Authorization", "Bearer " + (token ? token->toUtf8() : QByteArray("null")));
+    request.setRawHeader("lang", ApiService::headerLanguage(c.session ? c.session->language : QString()).toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    if (withBody)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    return request;
+}
+
+QNetworkReply *sendBody(QNetworkAccessManager &manager, QNetworkRequest &request, const QByteArray &body, bool asDelete)
+{
+    // Streamed from a body that cannot be rewound (see OneShotBody); the
+    // length is given so Qt does not copy it into a buffer it could replay.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *upload = new OneShotBody(body, nullptr);
+    QNetworkReply *reply = asDelete ? manager.sendCustomRequest(request, "DELETE", upload) : manager.post(request, upload);
+    upload->setParent(reply);
+    return reply;
+}
+
+// What the watchers of a call in flight saw before it ended.
+struct ReplyWatch
+{
+    Timeout timeout = Timeout::None;
+    bool connected = false;
+    bool oversize = false;
+};
+
+void watchTime(QNetworkReply *reply, const std::shared_ptr<ReplyWatch> &watch)
+{
+    // Connect time-out: no TLS session and no request on the wire in time.
+    auto *connectTimer = new QTimer(reply);
+    connectTimer->setSingleShot(true);
+    QObject::connect(connectTimer, &QTimer::timeout, reply, [reply, watch] {
+        if (!watch->connected) {
+            watch->timeout = Timeout::Connect;
+            reply->abort();
+        }
+    });
+    connectTimer->start(AppSettings::current().connectTimeoutMs);
+
+    // Reply time-out: connected, but the back office stalls.
+    auto *replyTimer = new QTimer(reply);
+    replyTimer->setSingleShot(true);
+    QObject::connect(replyTimer, &QTimer::timeout, reply, [reply, watch] {
+        watch->timeout = Timeout::Receive;
+        reply->abort();
+    });
+    auto markConnected = [connectTimer, replyTimer, watch] {
+        if (watch->connected)
+            return;
+        watch->connected = true;
+        connectTimer->stop();
+        replyTimer->start(AppSettings::current().replyTimeoutMs);
+    };
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, markConnected);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, markConnected);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, markConnected);
+}
+
+// The size cap is checked as the bytes arrive (and against the announced
+// length), so an oversized body is dropped early, never kept half-read.
+void capSize(QNetworkReply *reply, const std::shared_ptr<ReplyWatch> &watch, qint64 cap)
+{
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, watch, cap](qint64 received, qint64 total) {
+        if (!watch->oversize && (received > cap || total > cap)) {
+            watch->oversize = true;
+            reply->abort();
+        }
+    });
+}
+
+// A body read (on the UI thread or a worker) ends its call: refused when
+// its JSON is too deep or too wide, else the reply.
+void completeCall(PendingCall &call, int status, QNetworkReply::NetworkError code, QByteArray raw, ParsedBody parsed)
+{
+    if (parsed.tooDeep) {
+        qCWarning(lcNetwork) << "reply refused: JSON nested deeper than" << SafeJson::maxDepth << "levels";
+        call.fail(TransportException::Kind::BadResponse, code,
+                  QStringLiteral("The reply is not readable: its JSON is nested deeper than %1 levels.").arg(SafeJson::maxDepth));
+        return;
+    }
+    if (parsed.tooManyKeys) {
+        qCWarning(lcNetwork) << "reply refused: a JSON object of more than" << SafeJson::maxKeys << "members";
+        call.fail(TransportException::Kind::BadResponse, code,
+                  QStringLiteral("The reply is not readable: an object in it has more than %1 members.").arg(SafeJson::maxKeys));
+        return;
+    }
+    ApiReply r;
+    r.status = status;
+    r.bytes = raw.size();
+    // A JSON body is held once, as its value: its bytes go before the
+    // continuations run.
+    if (parsed.isJson)
+        raw = QByteArray();
+    else
+        r.raw = std::move(raw);
+    r.body = std::move(parsed.body);
+    r.bodyIsJson = parsed.isJson;
+    call.succeed(std::move(r));
+}
+
+// Ends a call when its reply has finished, however it finished.
+struct CallEnd
+{
+    QNetworkReply *reply;
+    std::shared_ptr<PendingCall> call;
+    std::shared_ptr<ReplyWatch> watch;
+    qint64 cap;
+    int verbIndex;
+    QNetworkAccessManager *manager;
+    bool sentToken;
+    std::weak_ptr<State> client;
+
+    void operator()() const
+    {
+        reply->deleteLater();
+        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const bool gotStatus = statusAttr.isValid() && statusAttr.toInt() > 0 && watch->timeout == Timeout::None;
+        const QNetworkReply::NetworkError code = reply->error();
+        // A stalled handshake, a time-out or a dropped connection can leave
+        // a dead connection in the manager's pool, where the next call would
+        // wait on it: the next call starts on a fresh manager instead.
+        if (const auto state = client.lock()) {
+            if (!gotStatus && manager == state->manager)
+                newManager(*state);
+            callEnded(*state, manager);
+        }
+        if (watch->oversize) {
+            qCWarning(lcNetwork) << "reply refused: larger than the limit of" << cap << "bytes";
+            call->fail(TransportException::Kind::BadResponse, code,
+                       QStringLiteral("The reply is larger than the limit of %1 MB.").arg(megabytes(cap)));
+            return;
+        }
+        if (gotStatus)
+            answered(statusAttr.toInt(), code);
+        else
+            notAnswered(code);
+    }
+
+    void answered(int status, QNetworkReply::NetworkError code) const
+    {
+        QByteArray raw = reply->readAll();
+        if (status == 401 && sentToken)
+            sessionRefused(client);
+        if (!accepts(verbIndex, status)) {
+            call->fail(TransportException::Kind::BadResponse, code,
+                       QStringLiteral("The request returned an invalid status code of %1.").arg(status), status);
+            return;
+        }
+        auto complete = [call = call, status, code](QByteArray raw, ParsedBody parsed) {
+            completeCall(*call, status, code, std::move(raw), std::move(parsed));
+        };
+        if (raw.size() <= kParseOffThreadBytes) {
+            ParsedBody parsed = parseBody(raw);
+            complete(std::move(raw), std::move(parsed));
+            return;
+        }
+        // A big body is parsed on a worker; the result is handed over on
+        // the UI loop, where every continuation of the call expects it.
+        runOffUiThread([raw] { return parseBody(raw); })
+            .then(futureAnchor(), [complete, raw = std::move(raw)](ParsedBody parsed) mutable {
+                complete(std::move(raw), std::move(parsed));
+            });
+    }
+
+    // No status: a time-out, a refused certificate, a dropped connection.
+    void notAnswered(QNetworkReply::NetworkError code) const
+    {
+        switch (watch->timeout) {
+        case Timeout::Connect:
+            call->fail(TransportException::Kind::ConnectTimeout, code, QStringLiteral("Connection TimeOut"));
+            return;
+        case Timeout::Receive:
+            call->fail(TransportException::Kind::ReceiveTimeout, code, QStringLiteral("Receive TimeOut"));
+            return;
+        case Timeout::None:
+            break;
+        }
+        const auto kind = code == QNetworkReply::SslHandshakeFailedError ? TransportException::Kind::BadCertificate
+                          : code == QNetworkReply::OperationCanceledError ? TransportException::Kind::Cancelled
+                                                                           : TransportException::Kind::Connection;
+        call->fail(kind, code, reply->errorString());
+    }
+};
+
 } // namespace
 
 QString errorText(const std::exception_ptr &error)
@@ -394,191 +612,28 @@ QFuture<ApiReply> ApiClient::send(Verb verb, const QString &address, const QUrlQ
     const bool convert = verb == Verb::Get || verb == Verb::Post;
 
     QUrl url(address);
-    if (!isStarted() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
-        // Nothing goes out in the clear, not even the token; nor before the
-        // client knows whom to trust and whose token to send.
-        const QString message = isStarted() ? QStringLiteral("Only https addresses are called")
-                                                : QStringLiteral("The REST client is not started");
-        qCWarning(lcNetwork) << message;
-        const auto error = convert ? std::make_exception_ptr(ApiException(message))
-                                   : std::make_exception_ptr(TransportException(
-                                         TransportException::Kind::Connection, QNetworkReply::ProtocolUnknownError, message));
-        return QtFuture::makeExceptionalFuture<ApiReply>(error);
-    }
-    if (!params.isEmpty()) {
-        QUrlQuery merged(url);
-        for (const auto &item : params.queryItems(QUrl::FullyEncoded))
-            merged.addQueryItem(item.first, item.second);
-        url.setQuery(merged);
-    }
-    QNetworkRequest request(url);
-    request.setSslConfiguration(c.trust.backOffice());
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!isStarted() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return refusedCall(isStarted(), convert);
+    addQuery(url, params);
     // Built for this call only: no copy of the token outlives it here.
     const auto token = c.tokens ? c.tokens() : std::nullopt;
-    request.setRawHeader("Authorization", "Bearer " + (token ? token->toUtf8() : QByteArray("null")));
-    request.setRawHeader("lang", ApiService::headerLanguage(c.session ? c.session->language : QString()).toUtf8());
-    request.setRawHeader("Accept", "application/json");
-    if (verb != Verb::Get)
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkRequest request = backOfficeRequest(c, url, token, verb != Verb::Get);
 
     QNetworkAccessManager *manager = c.manager;
-    QNetworkReply *reply = nullptr;
-    OneShotBody *upload = nullptr;
-    if (verb == Verb::Get) {
-        reply = manager->get(request);
-    } else {
-        // Streamed from a body that cannot be rewound (see OneShotBody); the
-        // length is given so Qt does not copy it into a buffer it could replay.
-        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        upload = new OneShotBody(body, nullptr);
-        reply = verb == Verb::Delete ? manager->sendCustomRequest(request, "DELETE", upload)
-                                     : manager->post(request, upload);
-        upload->setParent(reply);
-    }
+    QNetworkReply *reply = verb == Verb::Get ? manager->get(request)
+                                             : sendBody(*manager, request, body, verb == Verb::Delete);
     callStarted(c, manager);
-    const int verbIndex = static_cast<int>(verb);
 
     auto call = std::make_shared<PendingCall>();
-    call->convert = verbIndex <= 1;
+    call->convert = convert;
     call->forSession = c.session != nullptr;
     call->session = c.session ? c.session->context() : nullptr;
     call->promise.start();
-    auto timeout = std::make_shared<Timeout>(Timeout::None);
-    auto connected = std::make_shared<bool>(false);
-    auto oversize = std::make_shared<bool>(false);
+    auto watch = std::make_shared<ReplyWatch>();
     const qint64 cap = AppSettings::current().maxReplyBytes;
-
-    // Connect time-out: no TLS session and no request on the wire in time.
-    auto *connectTimer = new QTimer(reply);
-    connectTimer->setSingleShot(true);
-    QObject::connect(connectTimer, &QTimer::timeout, reply, [reply, timeout, connected] {
-        if (!*connected) {
-            *timeout = Timeout::Connect;
-            reply->abort();
-        }
-    });
-    connectTimer->start(AppSettings::current().connectTimeoutMs);
-
-    // Reply time-out: connected, but the back office stalls.
-    auto *replyTimer = new QTimer(reply);
-    replyTimer->setSingleShot(true);
-    QObject::connect(replyTimer, &QTimer::timeout, reply, [reply, timeout] {
-        *timeout = Timeout::Receive;
-        reply->abort();
-    });
-    auto markConnected = [connectTimer, replyTimer, connected] {
-        if (*connected)
-            return;
-        *connected = true;
-        connectTimer->stop();
-        replyTimer->start(AppSettings::current().replyTimeoutMs);
-    };
-    QObject::connect(reply, &QNetworkReply::encrypted, reply, markConnected);
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, markConnected);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, markConnected);
-
-    // The size cap is checked as the bytes arrive (and against the announced
-    // length), so an oversized body is dropped early, never kept half-read.
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, oversize, cap](qint64 received, qint64 total) {
-                         if (!*oversize && (received > cap || total > cap)) {
-                             *oversize = true;
-                             reply->abort();
-                         }
-                     });
-
-    const bool sentToken = token.has_value();
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, call, timeout, oversize, cap, verbIndex, manager,
-                                                              sentToken, weak = std::weak_ptr<State>(_state)] {
-        reply->deleteLater();
-        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const bool gotStatus = statusAttr.isValid() && statusAttr.toInt() > 0 && *timeout == Timeout::None;
-        const QNetworkReply::NetworkError code = reply->error();
-        // A stalled handshake, a time-out or a dropped connection can leave
-        // a dead connection in the manager's pool, where the next call would
-        // wait on it: the next call starts on a fresh manager instead.
-        if (const auto state = weak.lock()) {
-            if (!gotStatus && manager == state->manager)
-                newManager(*state);
-            callEnded(*state, manager);
-        }
-
-        auto fail = [&](TransportException::Kind kind, const QString &message) { call->fail(kind, code, message); };
-
-        if (*oversize) {
-            qCWarning(lcNetwork) << "reply refused: larger than the limit of" << cap << "bytes";
-            fail(TransportException::Kind::BadResponse,
-                 QStringLiteral("The reply is larger than the limit of %1 MB.").arg(megabytes(cap)));
-            return;
-        }
-        if (gotStatus) {
-            const int status = statusAttr.toInt();
-            QByteArray raw = reply->readAll();
-            if (status == 401 && sentToken)
-                sessionRefused(weak);
-            if (!accepts(verbIndex, status)) {
-                call->fail(TransportException::Kind::BadResponse, code,
-                           QStringLiteral("The request returned an invalid status code of %1.").arg(status), status);
-                return;
-            }
-            auto complete = [call, status, code](QByteArray raw, ParsedBody parsed) {
-                if (parsed.tooDeep) {
-                    qCWarning(lcNetwork) << "reply refused: JSON nested deeper than" << SafeJson::maxDepth << "levels";
-                    call->fail(TransportException::Kind::BadResponse, code,
-                               QStringLiteral("The reply is not readable: its JSON is nested deeper than %1 levels.")
-                                   .arg(SafeJson::maxDepth));
-                    return;
-                }
-                if (parsed.tooManyKeys) {
-                    qCWarning(lcNetwork) << "reply refused: a JSON object of more than" << SafeJson::maxKeys << "members";
-                    call->fail(TransportException::Kind::BadResponse, code,
-                               QStringLiteral("The reply is not readable: an object in it has more than %1 members.")
-                                   .arg(SafeJson::maxKeys));
-                    return;
-                }
-                ApiReply r;
-                r.status = status;
-                r.bytes = raw.size();
-                // A JSON body is held once, as its value: its bytes go
-                // before the continuations run.
-                if (parsed.isJson)
-                    raw = QByteArray();
-                else
-                    r.raw = std::move(raw);
-                r.body = std::move(parsed.body);
-                r.bodyIsJson = parsed.isJson;
-                call->succeed(std::move(r));
-            };
-            if (raw.size() <= kParseOffThreadBytes) {
-                ParsedBody parsed = parseBody(raw);
-                complete(std::move(raw), std::move(parsed));
-                return;
-            }
-            // A big body is parsed on a worker; the result is handed over on
-            // the UI loop, where every continuation of the call expects it.
-            runOffUiThread([raw] { return parseBody(raw); })
-                .then(futureAnchor(), [complete, raw = std::move(raw)](ParsedBody parsed) mutable {
-                    complete(std::move(raw), std::move(parsed));
-                });
-            return;
-        }
-        switch (*timeout) {
-        case Timeout::Connect:
-            fail(TransportException::Kind::ConnectTimeout, QStringLiteral("Connection TimeOut"));
-            return;
-        case Timeout::Receive:
-            fail(TransportException::Kind::ReceiveTimeout, QStringLiteral("Receive TimeOut"));
-            return;
-        case Timeout::None:
-            break;
-        }
-        const auto kind = code == QNetworkReply::SslHandshakeFailedError ? TransportException::Kind::BadCertificate
-                          : code == QNetworkReply::OperationCanceledError ? TransportException::Kind::Cancelled
-                                                                           : TransportException::Kind::Connection;
-        fail(kind, reply->errorString());
-    });
+    watchTime(reply, watch);
+    capSize(reply, watch, cap);
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     CallEnd{reply, call, watch, cap, static_cast<int>(verb), manager, token.has_value(), _state});
     return call->promise.future();
 }

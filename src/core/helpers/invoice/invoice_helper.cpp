@@ -46,6 +46,301 @@ struct Symbol
     bool module(int row, int col) const { return (s->encoded_data[row][col >> 3] >> (col & 7)) & 1; }
 };
 
+// The customer's receipt drawn top to bottom, one part at a time, each
+// adding to the builder in the order the paper shows it.
+class ReceiptLayout
+{
+public:
+    ReceiptLayout(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings, const ReceiptData &data,
+                  QList<std::pair<QString, QString>> *printed)
+        : _sale(sale), _settings(settings), _data(data), _printed(printed), _b(paper), D(_b.width()), Q(D / 2.5),
+          _store(data.init ? data.init->store : std::nullopt), _customer(data.customerById(sale.customerId)),
+          _selected(data.selectedCustomer), _payments(sale.payments && !sale.payments->isEmpty()),
+          _invoiceNo(sale.invoiceNo.value_or(QString())),
+          _currency((data.init && data.init->currency ? *data.init->currency : QStringLiteral(" ")) + QLatin1Char(' '))
+    {
+        if (!_customer && sale.customer && (!sale.customerId || sale.customer->id == sale.customerId))
+            _customer = sale.customer; // a customer recorded with the sale itself
+    }
+
+    QImage draw()
+    {
+        heading();
+        customerLines();
+        productTable();
+        totals();
+        sellerLines();
+        codes();
+        closing();
+        return _b.image();
+    }
+
+private:
+    static constexpr auto M = ReceiptTextSize::medium;
+    static constexpr auto W7 = QFont::Bold;
+    static constexpr auto W5 = QFont::Medium;
+
+    bool on(S::Switch s) const { return _settings.value(s, false); }
+
+    // A customer's field: the found customer's, else the selected one's.
+    QString field(std::optional<QString> Customer::*member) const
+    {
+        if (_customer && (*_customer).*member)
+            return *((*_customer).*member);
+        if (_selected && (*_selected).*member)
+            return *((*_selected).*member);
+        return {};
+    }
+
+    void line(const QString &label, const QString &value, QFont::Weight w = QFont::Bold)
+    {
+        _b.addLeftRightText(value, label, M, w, M);
+        if (_printed)
+            _printed->append({label, value});
+    }
+
+    void totalLine(const QString &label, const QString &value, ReceiptTextSize size = ReceiptTextSize::small)
+    {
+        _b.addLeftRightText(value, label, size == ReceiptTextSize::small ? M : ReceiptTextSize::extraLarge, W7, size);
+        if (_printed)
+            _printed->append({label, value});
+    }
+
+    QString title() const
+    {
+        if (!_payments)
+            return QStringLiteral("Quotation - عرض سعر");
+        const bool storeTax = _store && _store->hasTaxNumber();
+        const bool custTax = _customer ? _customer->taxNumber.has_value() : (_selected && _selected->taxNumber.has_value());
+        return storeTax && custTax ? QStringLiteral("Tax Invoice - فاتورة ضريبية")
+             : storeTax || custTax ? QStringLiteral("Simple Tax Invoice - فاتورة ضريبية مبسطة")
+                                   : QStringLiteral("Simple Invoice - فاتورة مبسطة");
+    }
+
+    // The logo, title, store, number, address and the store's numbers.
+    void heading()
+    {
+        if (on(S::ShowLogo) && _data.logoBase64 && !_data.logoBase64->isEmpty()) {
+            const QImage logo = ReceiptLogo::image(_data.logoBase64);
+            if (!logo.isNull())
+                _b.addImage(logo, D / 3);
+        }
+        _b.addText(title(), Qt::AlignHCenter, M, W7);
+        _b.addText(_store ? _store->arName.value_or(QString()) : QString(), Qt::AlignHCenter, M, W7);
+        if (_payments) {
+            if (on(S::ShowOrderNumber)) {
+                _b.addText(QString::number(_sale.orderNo.value_or(0)) + QStringLiteral(" # الطلب"), Qt::AlignHCenter,
+                           ReceiptTextSize::large, W7);
+            } else {
+                _b.addText(QStringLiteral("Invoice Number - رقم الفاتورة"), Qt::AlignHCenter, M, W7);
+                _b.addText(_invoiceNo, Qt::AlignHCenter, ReceiptTextSize::large, W7);
+            }
+        }
+        _b.addText(_store ? jsonText(_store->address) : QString());
+        _b.addSpacer();
+        _b.addLeftRightText(QStringLiteral("C.R # ") + (_store ? jsonText(_store->commercialNum) : QString()),
+                            QStringLiteral("VAT # ") + (_store ? jsonText(_store->taxNumber) : QString()),
+                            ReceiptTextSize::small, W5, ReceiptTextSize::small);
+        _b.addSpacer();
+    }
+
+    // The order, the customer, how it was paid and when.
+    void customerLines()
+    {
+        if (on(S::ShowOrderNumber)) {
+            const std::optional<OrderType> type = _sale.orderType ? _sale.orderType : _data.payOrderType;
+            line(QStringLiteral("Order Type / نوع الطلب"), type ? InvoiceHelper::getOrderType(*type) : QString());
+            line(QStringLiteral("Invoice Number - رقم الفاتورة"), _invoiceNo);
+        }
+        const std::optional<qint64> customerId = _customer && _customer->id ? _customer->id : (_selected ? _selected->id : std::nullopt);
+        line(QStringLiteral("Customer ID / رقم العميل"), customerId ? QString::number(*customerId) : QString());
+        line(QStringLiteral("Name / إسم"), field(&Customer::arName));
+        if (on(S::ShowCustomerPhone))
+            line(QStringLiteral("Phone / جوال"), field(&Customer::phone));
+        // Customer tax number: the found customer's, else the selected one's.
+        QString customerTax;
+        if (_customer && _customer->taxNumber)
+            customerTax = QString::number(*_customer->taxNumber);
+        else if (_selected && _selected->taxNumber)
+            customerTax = QString::number(*_selected->taxNumber);
+        if (!customerTax.isEmpty())
+            line(QStringLiteral("Tax Number / الرقم الضريبي"), customerTax);
+        const QString address = field(&Customer::arAddress);
+        if (!address.isEmpty())
+            line(QStringLiteral("Address / العنوان"), address);
+        if (_payments)
+            line(QStringLiteral("Pay Method / طريقة الدفع"), InvoiceHelper::payMethodNames(_sale, _data));
+        const QString invoiceTime =
+            _sale.invoiceDate.value_or(_data.printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        line(QStringLiteral("Date / تاريخ"), _data.date(invoiceTime, QStringLiteral("yMd"), true));
+        _b.addSpacer(2);
+    }
+
+    bool unitColumn() const { return on(S::ShowUnit); }
+    bool lineTotalColumn() const { return on(S::ShowSimpleSubTotal); }
+    int nameFlex() const { return unitColumn() && lineTotalColumn() ? 2 : 3; }
+
+    void productTable()
+    {
+        QList<ReceiptBuilder::Cell> head{{QStringLiteral("PRODUCT / المنتج"), nameFlex(), W7, Qt::AlignRight}};
+        if (unitColumn())
+            head.append({QStringLiteral("Unit الوحدة"), 1, W7, Qt::AlignHCenter});
+        head.append({QStringLiteral("QTY الكمية"), 1, W7, Qt::AlignHCenter});
+        head.append({QStringLiteral("Price السعر"), 1, W7, Qt::AlignHCenter});
+        if (lineTotalColumn())
+            head.append({QStringLiteral("Sub Total\nالمجموع"), 1, W7, Qt::AlignHCenter});
+        _b.addRow(head);
+        _b.addSpacer();
+
+        // The size charts' figure: the customer's gender, male when none is known.
+        const QString gender = _customer ? _customer->gender : _selected ? _selected->gender : QStringLiteral("1");
+        for (const Product &p : _sale.products.value_or(QList<Product>{})) {
+            productRow(p);
+            // A made-to-measure line: its measurement set as the size chart, half the paper wide.
+            if (p.size)
+                _b.addImage(SizeChart::renderForPaper(*p.size, gender, D / 2), D / 2);
+            if (on(S::ShowOptionsOnPrint))
+                productOptions(p);
+        }
+        _b.addSpacer(2);
+    }
+
+    void productRow(const Product &p)
+    {
+        // Net of tax and before discounts, as the sub total sums the lines.
+        const LinePricing listed = listedLine(p, _data.init && _data.init->zatcaPhase2);
+        // A count that shows as 0.00 gives no price of its own.
+        const double price = std::fabs(p.count) < 0.005 ? listed.listTaxes.price : listed.net / p.count;
+        _count += p.count;
+        const QString second = on(S::ShowBarcode) ? p.barcode.value_or(QString()) : p.enName.value_or(QStringLiteral(" "));
+        QList<ReceiptBuilder::Cell> row{
+            {p.arName.value_or(QStringLiteral(" ")) + QLatin1Char('\n') + second, nameFlex(), W5, Qt::AlignRight}};
+        if (unitColumn())
+            row.append({p.unitName.value_or(QString()), 1, W7, Qt::AlignHCenter});
+        row.append({PriceFormatter::format(p.count), 1, W7, Qt::AlignHCenter});
+        row.append({Money::text2(price), 1, W7, Qt::AlignHCenter});
+        if (lineTotalColumn())
+            row.append({Money::text2(listed.net), 1, W7, Qt::AlignHCenter});
+        _b.addRow(row);
+        if (_printed) {
+            QStringList cells;
+            for (qsizetype i = 1; i < row.size(); ++i)
+                cells << row[i].text;
+            _printed->append({p.arName.value_or(QString()), cells.join(QStringLiteral(" | "))});
+        }
+    }
+
+    void productOptions(const Product &p)
+    {
+        for (const Extras &group : p.extras) {
+            const QList<SupOptions> &chosen = group.supOptions;
+            if (group.options == Options::text || group.options == Options::textArea) {
+                if (!chosen.isEmpty())
+                    _b.addText(chosen.first().arText ? *chosen.first().arText : chosen.first().enText.value_or(QString()),
+                               Qt::AlignRight, M, W7);
+                continue;
+            }
+            _b.addText(group.enText.value_or(QString()) + QStringLiteral("  - ") + group.arText.value_or(QString()),
+                       Qt::AlignRight, M, W7);
+            for (const SupOptions &o : chosen)
+                _b.addText(Money::text2(o.price.value_or(0)) + QStringLiteral(" :") + o.enText.value_or(QString())
+                               + QStringLiteral(" - ") + o.arText.value_or(QString()),
+                           Qt::AlignRight, M, W5);
+        }
+    }
+
+    // The posted sale's own totals.
+    void totals()
+    {
+        const Money total = _sale.total.value_or(Money());
+        const Money wanted = _sale.wantedAmount.value_or(Money());
+        const Money discount = Money::of(_sale.discount ? _sale.discount->value() : 0);
+        totalLine(QStringLiteral("Total Count / اجمالي الكمية"), Money::text2(_count));
+        totalLine(QStringLiteral("Sub Total /المجموع الفرعي"), _currency + _sale.subTotal.value_or(Money()).text());
+        if (discount > Money())
+            totalLine(QStringLiteral("Discount / الخصم"), _currency + discount.text());
+        for (const Tax &t : _sale.taxesType)
+            totalLine(t.name.value_or(QString()), _currency + t.tax.value_or(Money()).text());
+        if (wanted > Money()) {
+            line(QStringLiteral("Payed / مدفوع"), _currency + InvoiceHelper::shortestWithFraction((total - wanted).toDouble()));
+            line(QStringLiteral("Wanted / مستحق"), _currency + InvoiceHelper::shortestWithFraction(wanted.toDouble()));
+        }
+        _b.addSpacer();
+        totalLine(QStringLiteral("الاجمالي شامل الضريبة\nTotal (VAT Includes)"), _currency + total.text(), M);
+        _b.addSpacer(2);
+    }
+
+    void sellerLines()
+    {
+        line(QStringLiteral("Seller No / رقم البائع"), _data.user ? _data.user->number.value_or(QString()) : QString(), W5);
+        if (on(S::ShowSellerName))
+            line(QStringLiteral("Seller Name / اسم البائع"),
+                 _data.user && _data.user->arName ? *_data.user->arName : QStringLiteral(" "), W5);
+        if (_sale.employeeNote && !_sale.employeeNote->isEmpty())
+            line(QStringLiteral("Seller Notes / ملاحظات البائع"), *_sale.employeeNote, W5);
+        _b.addSpacer();
+    }
+
+    // The ZATCA QR, the invoice number's barcode and the customer's map code.
+    void codes()
+    {
+        // The back office's QR text when the sale carries it, else our own
+        // from the posted total and VAT.
+        if (_sale.zatcaQR && !_sale.zatcaQR->isEmpty()) {
+            _b.addImage(InvoiceHelper::getQRImage(*_sale.zatcaQR, int(2.5 * Q)), int(2.5 * Q));
+        } else {
+            const QString qr = InvoiceHelper::zatcaQr(_sale, _store, _data.printedAt);
+            _b.addImage(InvoiceHelper::getQRImage(qr, int(Q)), int(Q));
+        }
+        _b.addText(QStringLiteral("E-Invoice - الفاتورة الالكترونية"), Qt::AlignHCenter, M, W7);
+        if (on(S::ShowBarcodeSimple) && !_invoiceNo.isEmpty()) {
+            try {
+                const QImage barcode = InvoiceHelper::getBarcode(_invoiceNo, D / 3, 60);
+                if (barcode.width() <= _b.innerWidth())
+                    _b.addImage(barcode, barcode.width());
+            } catch (const ReceiptError &) {
+                // left out when the number cannot be drawn as a barcode
+            }
+        }
+        _b.addSpacer();
+        if (on(S::AddressQr)) {
+            const std::optional<Customer> found = _data.customerById(_sale.customerId);
+            if (found && found->lat && found->lng) {
+                const QString url = _data.mapsHost + QStringLiteral("/maps/search/?api=1&query=")
+                    + QString::number(*found->lat, 'g', 12) + QStringLiteral("%2C") + QString::number(*found->lng, 'g', 12);
+                _b.addImage(InvoiceHelper::getQRImage(url, int(Q)), int(Q));
+                _b.addSpacer();
+            }
+        }
+    }
+
+    // The store's note (or the thanks) and the product's logo.
+    void closing()
+    {
+        QString note;
+        if (_data.init && _data.init->invoiceConfig.smallInvoiceNote.is_string())
+            note = QString::fromStdString(_data.init->invoiceConfig.smallInvoiceNote.get<std::string>());
+        _b.addText(note.isEmpty() ? QStringLiteral("شكرا لمعاملتكم معنا نتمنا زيارتكم مره اخري") : note);
+        _b.addSpacer();
+        _b.addSvg(int(Q / 2));
+    }
+
+    const Invoice &_sale;
+    const QList<bool> &_settings;
+    const ReceiptData &_data;
+    QList<std::pair<QString, QString>> *_printed;
+    ReceiptBuilder _b;
+    const int D;   // the paper's dots
+    const qreal Q; // the QR's size
+    const std::optional<Store> _store;
+    std::optional<Customer> _customer;
+    const std::optional<Customer> &_selected;
+    const bool _payments;
+    const QString _invoiceNo;
+    const QString _currency;
+    double _count = 0; // the lines' counts, summed as they are drawn
+};
+
 } // namespace
 
 QString InvoiceHelper::checkEnglish(const QString &english, const QString &arabic)
@@ -220,231 +515,5 @@ QImage InvoiceHelper::getBarcode(const QString &text, int width, int height)
 QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper paper, const QList<bool> &settings,
                                            const ReceiptData &data, QList<std::pair<QString, QString>> *printed)
 {
-    auto on = [&settings](S::Switch s) { return settings.value(s, false); };
-    const auto M = ReceiptTextSize::medium;
-    const auto W7 = QFont::Bold;
-    const auto W5 = QFont::Medium;
-
-    ReceiptBuilder b(paper);
-    const int D = b.width();
-    const qreal Q = D / 2.5;
-
-    const std::optional<Store> store = data.init ? data.init->store : std::nullopt;
-    std::optional<Customer> customer = data.customerById(sale.customerId);
-    if (!customer && sale.customer && (!sale.customerId || sale.customer->id == sale.customerId))
-        customer = sale.customer; // a customer recorded with the sale itself
-    const std::optional<Customer> &selected = data.selectedCustomer;
-    auto field = [&](std::optional<QString> Customer::*member) -> QString {
-        if (customer && (*customer).*member)
-            return *((*customer).*member);
-        if (selected && (*selected).*member)
-            return *((*selected).*member);
-        return {};
-    };
-    // The size charts' figure: the customer's gender, male when none is known.
-    const QString gender = customer ? customer->gender : selected ? selected->gender : QStringLiteral("1");
-    const bool payments = sale.payments && !sale.payments->isEmpty();
-    const Money subTotal = sale.subTotal.value_or(Money());
-    const Money total = sale.total.value_or(Money());
-    const QString currency = (data.init && data.init->currency ? *data.init->currency : QStringLiteral(" ")) + QLatin1Char(' ');
-    QString invoiceNo = sale.invoiceNo.value_or(QString());
-    const qint64 orderNo = sale.orderNo.value_or(0);
-    const Money wanted = sale.wantedAmount.value_or(Money());
-    const Money discount = Money::of(sale.discount ? sale.discount->value() : 0);
-    const QString invoiceTime = sale.invoiceDate.value_or(data.printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
-
-    // Customer tax number: the found customer's, else the selected one's.
-    QString customerTax;
-    if (customer && customer->taxNumber)
-        customerTax = QString::number(*customer->taxNumber);
-    else if (selected && selected->taxNumber)
-        customerTax = QString::number(*selected->taxNumber);
-
-    const QString methodName = payMethodNames(sale, data);
-
-    // 1. logo
-    if (on(S::ShowLogo) && data.logoBase64 && !data.logoBase64->isEmpty()) {
-        const QImage logo = ReceiptLogo::image(data.logoBase64);
-        if (!logo.isNull())
-            b.addImage(logo, D / 3);
-    }
-    // 2. title
-    QString title;
-    if (!payments) {
-        title = QStringLiteral("Quotation - عرض سعر");
-    } else {
-        const bool storeTax = store && store->hasTaxNumber();
-        const bool custTax = customer ? customer->taxNumber.has_value() : (selected && selected->taxNumber.has_value());
-        title = storeTax && custTax   ? QStringLiteral("Tax Invoice - فاتورة ضريبية")
-              : storeTax || custTax   ? QStringLiteral("Simple Tax Invoice - فاتورة ضريبية مبسطة")
-                                      : QStringLiteral("Simple Invoice - فاتورة مبسطة");
-    }
-    b.addText(title, Qt::AlignHCenter, M, W7);
-    // 3. store name
-    b.addText(store ? store->arName.value_or(QString()) : QString(), Qt::AlignHCenter, M, W7);
-    // 4. number
-    if (payments) {
-        if (on(S::ShowOrderNumber)) {
-            b.addText(QString::number(orderNo) + QStringLiteral(" # الطلب"), Qt::AlignHCenter, ReceiptTextSize::large, W7);
-        } else {
-            b.addText(QStringLiteral("Invoice Number - رقم الفاتورة"), Qt::AlignHCenter, M, W7);
-            b.addText(invoiceNo, Qt::AlignHCenter, ReceiptTextSize::large, W7);
-        }
-    }
-    // 5. address
-    b.addText(store ? jsonText(store->address) : QString());
-    b.addSpacer();
-    // 7. C.R / VAT
-    b.addLeftRightText(QStringLiteral("C.R # ") + (store ? jsonText(store->commercialNum) : QString()),
-                       QStringLiteral("VAT # ") + (store ? jsonText(store->taxNumber) : QString()),
-                       ReceiptTextSize::small, W5, ReceiptTextSize::small);
-    b.addSpacer();
-    auto line = [&](const QString &label, const QString &value, QFont::Weight w = QFont::Bold) {
-        b.addLeftRightText(value, label, M, w, M);
-        if (printed)
-            printed->append({label, value});
-    };
-    if (on(S::ShowOrderNumber)) {
-        const std::optional<OrderType> type = sale.orderType ? sale.orderType : data.payOrderType;
-        line(QStringLiteral("Order Type / نوع الطلب"), type ? getOrderType(*type) : QString());
-        line(QStringLiteral("Invoice Number - رقم الفاتورة"), invoiceNo);
-    }
-    const std::optional<qint64> customerId = customer && customer->id ? customer->id : (selected ? selected->id : std::nullopt);
-    line(QStringLiteral("Customer ID / رقم العميل"), customerId ? QString::number(*customerId) : QString());
-    line(QStringLiteral("Name / إسم"), field(&Customer::arName));
-    if (on(S::ShowCustomerPhone))
-        line(QStringLiteral("Phone / جوال"), field(&Customer::phone));
-    if (!customerTax.isEmpty())
-        line(QStringLiteral("Tax Number / الرقم الضريبي"), customerTax);
-    const QString address = field(&Customer::arAddress);
-    if (!address.isEmpty())
-        line(QStringLiteral("Address / العنوان"), address);
-    if (payments)
-        line(QStringLiteral("Pay Method / طريقة الدفع"), methodName);
-    line(QStringLiteral("Date / تاريخ"), data.date(invoiceTime, QStringLiteral("yMd"), true));
-    b.addSpacer(2);
-
-    // 18. table head
-    const bool unit = on(S::ShowUnit);
-    const bool lineTotal = on(S::ShowSimpleSubTotal);
-    const int nameFlex = unit && lineTotal ? 2 : 3;
-    QList<ReceiptBuilder::Cell> head{{QStringLiteral("PRODUCT / المنتج"), nameFlex, W7, Qt::AlignRight}};
-    if (unit)
-        head.append({QStringLiteral("Unit الوحدة"), 1, W7, Qt::AlignHCenter});
-    head.append({QStringLiteral("QTY الكمية"), 1, W7, Qt::AlignHCenter});
-    head.append({QStringLiteral("Price السعر"), 1, W7, Qt::AlignHCenter});
-    if (lineTotal)
-        head.append({QStringLiteral("Sub Total\nالمجموع"), 1, W7, Qt::AlignHCenter});
-    b.addRow(head);
-    b.addSpacer();
-
-    double count = 0;
-    const QList<Product> products = sale.products.value_or(QList<Product>{});
-    const bool phase2 = data.init && data.init->zatcaPhase2;
-    for (const Product &p : products) {
-        // Net of tax and before discounts, as the sub total sums the lines.
-        const LinePricing listed = listedLine(p, phase2);
-        // A count that shows as 0.00 gives no price of its own.
-        const double price = std::fabs(p.count) < 0.005 ? listed.listTaxes.price : listed.net / p.count;
-        count += p.count;
-        const QString second = on(S::ShowBarcode) ? p.barcode.value_or(QString()) : p.enName.value_or(QStringLiteral(" "));
-        QList<ReceiptBuilder::Cell> row{{p.arName.value_or(QStringLiteral(" ")) + QLatin1Char('\n') + second, nameFlex, W5, Qt::AlignRight}};
-        if (unit)
-            row.append({p.unitName.value_or(QString()), 1, W7, Qt::AlignHCenter});
-        row.append({PriceFormatter::format(p.count), 1, W7, Qt::AlignHCenter});
-        row.append({Money::text2(price), 1, W7, Qt::AlignHCenter});
-        if (lineTotal)
-            row.append({Money::text2(listed.net), 1, W7, Qt::AlignHCenter});
-        b.addRow(row);
-        if (printed) {
-            QStringList cells;
-            for (qsizetype i = 1; i < row.size(); ++i)
-                cells << row[i].text;
-            printed->append({p.arName.value_or(QString()), cells.join(QStringLiteral(" | "))});
-        }
-        // A made-to-measure line: its measurement set as the size chart, half the paper wide.
-        if (p.size)
-            b.addImage(SizeChart::renderForPaper(*p.size, gender, D / 2), D / 2);
-        if (on(S::ShowOptionsOnPrint)) {
-            for (const Extras &group : p.extras) {
-                const QList<SupOptions> &chosen = group.supOptions;
-                if (group.options == Options::text || group.options == Options::textArea) {
-                    if (!chosen.isEmpty())
-                        b.addText(chosen.first().arText ? *chosen.first().arText : chosen.first().enText.value_or(QString()),
-                                  Qt::AlignRight, M, W7);
-                    continue;
-                }
-                b.addText(group.enText.value_or(QString()) + QStringLiteral("  - ") + group.arText.value_or(QString()), Qt::AlignRight, M, W7);
-                for (const SupOptions &o : chosen)
-                    b.addText(Money::text2(o.price.value_or(0)) + QStringLiteral(" :") + o.enText.value_or(QString())
-                                  + QStringLiteral(" - ") + o.arText.value_or(QString()),
-                              Qt::AlignRight, M, W5);
-            }
-        }
-    }
-    b.addSpacer(2);
-
-    // 22. totals, the posted sale's own
-    auto totalLine = [&](const QString &label, const QString &value, ReceiptTextSize size = ReceiptTextSize::small) {
-        b.addLeftRightText(value, label, size == ReceiptTextSize::small ? M : ReceiptTextSize::extraLarge, W7, size);
-        if (printed)
-            printed->append({label, value});
-    };
-    totalLine(QStringLiteral("Total Count / اجمالي الكمية"), Money::text2(count));
-    totalLine(QStringLiteral("Sub Total /المجموع الفرعي"), currency + subTotal.text());
-    if (discount > Money())
-        totalLine(QStringLiteral("Discount / الخصم"), currency + discount.text());
-    for (const Tax &t : sale.taxesType)
-        totalLine(t.name.value_or(QString()), currency + t.tax.value_or(Money()).text());
-    if (wanted > Money()) {
-        line(QStringLiteral("Payed / مدفوع"), currency + shortestWithFraction((total - wanted).toDouble()));
-        line(QStringLiteral("Wanted / مستحق"), currency + shortestWithFraction(wanted.toDouble()));
-    }
-    b.addSpacer();
-    totalLine(QStringLiteral("الاجمالي شامل الضريبة\nTotal (VAT Includes)"), currency + total.text(), M);
-    b.addSpacer(2);
-
-    // 27. seller
-    line(QStringLiteral("Seller No / رقم البائع"), data.user ? data.user->number.value_or(QString()) : QString(), W5);
-    if (on(S::ShowSellerName))
-        line(QStringLiteral("Seller Name / اسم البائع"), data.user && data.user->arName ? *data.user->arName : QStringLiteral(" "), W5);
-    if (sale.employeeNote && !sale.employeeNote->isEmpty())
-        line(QStringLiteral("Seller Notes / ملاحظات البائع"), *sale.employeeNote, W5);
-    b.addSpacer();
-
-    // 29. ZATCA QR: the back office's text when the sale carries it, else our own
-    // from the posted total and VAT.
-    if (sale.zatcaQR && !sale.zatcaQR->isEmpty()) {
-        b.addImage(getQRImage(*sale.zatcaQR, int(2.5 * Q)), int(2.5 * Q));
-    } else {
-        const QString qr = zatcaQr(sale, store, data.printedAt);
-        b.addImage(getQRImage(qr, int(Q)), int(Q));
-    }
-    b.addText(QStringLiteral("E-Invoice - الفاتورة الالكترونية"), Qt::AlignHCenter, M, W7);
-    if (on(S::ShowBarcodeSimple) && !invoiceNo.isEmpty()) {
-        try {
-            const QImage barcode = getBarcode(invoiceNo, D / 3, 60);
-            if (barcode.width() <= b.innerWidth())
-                b.addImage(barcode, barcode.width());
-        } catch (const ReceiptError &) {
-            // left out when the number cannot be drawn as a barcode
-        }
-    }
-    b.addSpacer();
-    if (on(S::AddressQr)) {
-        const std::optional<Customer> found = data.customerById(sale.customerId);
-        if (found && found->lat && found->lng) {
-            const QString url = data.mapsHost + QStringLiteral("/maps/search/?api=1&query=") + QString::number(*found->lat, 'g', 12)
-                + QStringLiteral("%2C") + QString::number(*found->lng, 'g', 12);
-            b.addImage(getQRImage(url, int(Q)), int(Q));
-            b.addSpacer();
-        }
-    }
-    QString note;
-    if (data.init && data.init->invoiceConfig.smallInvoiceNote.is_string())
-        note = QString::fromStdString(data.init->invoiceConfig.smallInvoiceNote.get<std::string>());
-    b.addText(note.isEmpty() ? QStringLiteral("شكرا لمعاملتكم معنا نتمنا زيارتكم مره اخري") : note);
-    b.addSpacer();
-    b.addSvg(int(Q / 2));
-    return b.image();
+    return ReceiptLayout(sale, paper, settings, data, printed).draw();
 }

@@ -227,12 +227,7 @@ QFuture<void> PrintersCubit::connect(const POSPrinterPtr &printer)
                   ChosenPrinter::remember(_session.store(), *printer);
                   emitState(QStringLiteral("SelectDevice"));
                   toast(QStringLiteral("connected"));
-                  return renderHtml(connectedReceipt(false))
-                      .then(futureAnchor(), [paper](const QByteArray &png) { return printerBytes(png, paper); })
-                      .unwrap()
-                      .then(futureAnchor(), whileAlive(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("connection receipt")); }))
-                      .unwrap()
-                      .then(futureAnchor(), whileAlive(this, [](ConnectionResponse) {}))
+                  return writePage(manager, renderHtml(connectedReceipt(false)), paper, QStringLiteral("connection receipt"))
                       .onFailed(futureAnchor(), whileAlive(this, [this](const std::exception &e) { toast(QString::fromUtf8(e.what())); }));
               }))
         .unwrap()
@@ -260,6 +255,23 @@ QFuture<ConnectionResponse> PrintersCubit::write(PrinterManager *manager, const 
         }
         return result;
     }));
+}
+
+QFuture<void> PrintersCubit::writePage(PrinterManager *manager, QFuture<QByteArray> png, PrinterPaper paper, const QString &what)
+{
+    return png.then(futureAnchor(), [paper](const QByteArray &png) { return printerBytes(png, paper); })
+        .unwrap()
+        .then(futureAnchor(), whileAlive(this, [this, manager, what](const QByteArray &bytes) { return write(manager, bytes, what); }))
+        .unwrap()
+        .then([](ConnectionResponse) {});
+}
+
+QFuture<void> PrintersCubit::printPage(PrinterManager *manager, QFuture<QByteArray> png, PrinterPaper paper, const QString &what)
+{
+    return writePage(manager, std::move(png), paper, what)
+        .onFailed(futureAnchor(), whileAlive(this, [this, manager, what](const std::exception &e) {
+            failed(displayName(manager->printer()), what + QStringLiteral(": ") + QString::fromUtf8(e.what()), {});
+        }));
 }
 
 void PrintersCubit::reprint(const POSPrinterPtr &printer, const QByteArray &bytes, const QString &what)
@@ -337,12 +349,7 @@ PrintSteps::Step PrintersCubit::connectionReceiptStep(PrinterManager *manager, b
     return [this, manager, isSales, paper]() -> QFuture<void> {
         toast(QStringLiteral("connected"));
         _firstConnection = false;
-        return renderHtml(connectedReceipt(isSales))
-            .then(futureAnchor(), [paper](const QByteArray &png) { return printerBytes(png, paper); })
-            .unwrap()
-            .then(futureAnchor(), whileAlive(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("connection receipt")); }))
-            .unwrap()
-            .then([](ConnectionResponse) {})
+        return writePage(manager, renderHtml(connectedReceipt(isSales)), paper, QStringLiteral("connection receipt"))
             .onFailed(futureAnchor(), whileAlive(this, [this](const std::exception &e) { toast(QString::fromUtf8(e.what())); }));
     };
 }
@@ -437,15 +444,8 @@ PrintSteps::Step PrintersCubit::todaysSalesStep(const std::shared_ptr<Job> &job,
 {
     const Sales sales = *job->request.todaysSales;
     return [this, job, sales, manager, paper]() -> QFuture<void> {
-        return renderHtml(getTodaysSales(sales, job->data.init, job->data.logoBase64, _session.clock().today()))
-            .then(futureAnchor(), [paper](const QByteArray &png) { return printerBytes(png, paper); })
-            .unwrap()
-            .then(futureAnchor(), whileAlive(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("today's sales")); }))
-            .unwrap()
-            .then([](ConnectionResponse) {})
-            .onFailed(futureAnchor(), whileAlive(this, [this, manager](const std::exception &e) {
-                failed(displayName(manager->printer()), QStringLiteral("today's sales: ") + QString::fromUtf8(e.what()), {});
-            }));
+        const QString html = getTodaysSales(sales, job->data.init, job->data.logoBase64, _session.clock().today());
+        return printPage(manager, renderHtml(html), paper, QStringLiteral("today's sales"));
     };
 }
 
@@ -504,20 +504,13 @@ QFuture<void> PrintersCubit::testPrint(const POSPrinterPtr &printer)
     PrinterManager *manager = makeManager(printer);
     ReceiptSectionText page;
     page.addText(QStringLiteral("Test Receipt!!"));
-    return manager->connect()
+    QFuture<QByteArray> png = manager->connect()
         .then(futureAnchor(), whileAlive(this, [this, page](ConnectionResponse) {
             toast(QStringLiteral("connected"));
             return renderHtml(page.content());
         }))
-        .unwrap()
-        .then(futureAnchor(), [paper](const QByteArray &png) { return printerBytes(png, paper); })
-        .unwrap()
-        .then(futureAnchor(), whileAlive(this, [this, manager](const QByteArray &bytes) { return write(manager, bytes, QStringLiteral("test receipt")); }))
-        .unwrap()
-        .then([](ConnectionResponse) {})
-        .onFailed(futureAnchor(), whileAlive(this, [this, printer](const std::exception &e) {
-            failed(displayName(printer), QStringLiteral("test receipt: ") + QString::fromUtf8(e.what()), {});
-        }))
+        .unwrap();
+    return printPage(manager, png, paper, QStringLiteral("test receipt"))
         .then(futureAnchor(), whileAlive(this, [manager] {
             manager->disconnect().then([manager](ConnectionResponse) { manager->deleteLater(); });
         }));

@@ -149,6 +149,11 @@ private:
     // same bytes to the same printer once more.
     QFuture<ConnectionResponse> write(PrinterManager *manager, const QByteArray &bytes, const QString &what);
     void reprint(const POSPrinterPtr &printer, const QByteArray &bytes, const QString &what);
+    // A page the browser draws (`png`), as the printer's bytes, written on
+    // the manager; it fails with whichever of those steps failed.
+    QFuture<void> writePage(PrinterManager *manager, QFuture<QByteArray> png, PrinterPaper paper, const QString &what);
+    // The same, a failure told as that printout's failure on the printer.
+    QFuture<void> printPage(PrinterManager *manager, QFuture<QByteArray> png, PrinterPaper paper, const QString &what);
     void toast(const QString &message);
     void failed(const QString &printer, const QString &why, std::function<void()> reprint);
 
