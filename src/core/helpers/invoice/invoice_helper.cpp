@@ -344,8 +344,9 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     for (const Product &p : products) {
         // Net of tax and before discounts, as the sub total sums the lines.
         const LinePricing listed = listedLine(p, phase2);
-        // A count that shows as 0.00 gives no price of its own.
-        const double price = std::fabs(p.count) < 0.005 ? listed.listTaxes.price : listed.net / p.count;
+        // A count that shows as 0.00 gives no price of its own; else the
+        // line's net per unit, so price times count is the line.
+        const double price = std::fabs(p.count) < 0.005 ? listed.listTaxes.price : listed.net.toDouble() / p.count;
         count += p.count;
         const QString second = on(S::ShowBarcode) ? p.barcode.value_or(QString()) : p.enName.value_or(QStringLiteral(" "));
         QList<ReceiptBuilder::Cell> row{{p.arName.value_or(QStringLiteral(" ")) + QLatin1Char('\n') + second, nameFlex, W5, Qt::AlignRight}};
@@ -354,7 +355,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
         row.append({PriceFormatter::format(p.count), 1, W7, Qt::AlignHCenter});
         row.append({Money::text2(price), 1, W7, Qt::AlignHCenter});
         if (lineTotal)
-            row.append({Money::text2(listed.net), 1, W7, Qt::AlignHCenter});
+            row.append({listed.net.text(), 1, W7, Qt::AlignHCenter});
         b.addRow(row);
         if (printed) {
             QStringList cells;
