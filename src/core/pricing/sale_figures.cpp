@@ -51,6 +51,16 @@ void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing>
     sale.discountRate = JsonNumber(CartPricing::discountRate(lines.mid(0, n)));
 }
 
+SoldLine soldLine(const Product &line)
+{
+    SoldLine sold;
+    sold.unitPrice = line.sellingPrice.value_or(line.price(PriceList::baseKey()));
+    sold.unitTax = line.tax.value() + line.tax2.value();
+    sold.net = Money::of(line.count * sold.unitPrice);
+    sold.tax = Money::of(line.count * sold.unitTax);
+    return sold;
+}
+
 LinePricing listedLine(const Product &line, bool phase2)
 {
     return priceLine(LineInput{line.price(PriceList::baseKey()), line.count, taxRatesOf(line), 0}, phase2);
