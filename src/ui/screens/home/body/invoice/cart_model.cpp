@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/pricing/line_pricing.h"
 #include "core/pricing/money.h"
 #include "core/helpers/app_name.h"
 #include "core/model/product_catalogue.h"
