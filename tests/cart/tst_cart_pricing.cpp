@@ -18,12 +18,12 @@ TaxRates vat(bool included)
     return TaxRates{15, 0, included, false, {}, {}};
 }
 
-qint64 sum(const QList<LinePricing> &lines, double LinePricing::*field)
+qint64 sum(const QList<LinePricing> &lines, Money LinePricing::*field)
 {
-    qint64 s = 0;
+    Money s;
     for (const LinePricing &line : lines)
-        s += Money::halalas(line.*field);
-    return s;
+        s += line.*field;
+    return s.inHalalas();
 }
 
 Product product(qint64 id, double price, qint64 category)
@@ -81,14 +81,14 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(QString, total);
 
-        const QList<LinePricing> lines = spreadInvoiceDiscount({LineInput{unit, quantity, vat(included), 0}}, discount, true);
-        QCOMPARE(Money::text2(lines[0].gross), value);
-        QCOMPARE(Money::text2(lines[0].total), total);
-        QCOMPARE(Money::halalas(lines[0].net - lines[0].discount + lines[0].tax), Money::halalas(lines[0].total));
+        const QList<LinePricing> lines = spreadInvoiceDiscount({LineInput{unit, quantity, vat(included), 0}}, Money::of(discount), true);
+        QCOMPARE(lines[0].gross.text(), value);
+        QCOMPARE(lines[0].total.text(), total);
+        QCOMPARE((lines[0].net - lines[0].discount + lines[0].tax).inHalalas(), lines[0].total.inHalalas());
         // The per-unit figures a record carries are derived from the line,
         // and multiplied back they give the line again.
-        QCOMPARE(Money::halalas(lines[0].soldTaxes.price * quantity), Money::halalas(lines[0].taxable()));
-        QCOMPARE(Money::halalas(lines[0].soldTaxes.tax1 * quantity), Money::halalas(lines[0].tax1));
+        QCOMPARE(Money::halalas(lines[0].soldTaxes.price * quantity), lines[0].taxable().inHalalas());
+        QCOMPARE(Money::halalas(lines[0].soldTaxes.tax1 * quantity), lines[0].tax1.inHalalas());
     }
 
     // Shares in proportion to the lines' value, none above its line, the
@@ -121,11 +121,11 @@ private Q_SLOTS:
         QList<LineInput> input;
         for (qsizetype i = 0; i < units.size(); ++i)
             input.append(LineInput{units[i], quantities[i], TaxRates{}, 0});
-        const QList<LinePricing> lines = spreadInvoiceDiscount(input, discount, false);
+        const QList<LinePricing> lines = spreadInvoiceDiscount(input, Money::of(discount), false);
         QList<qint64> given;
         for (const LinePricing &line : lines) {
-            given << Money::halalas(line.gross) - Money::halalas(line.total);
-            QVERIFY(Money::halalas(line.total) >= 0);
+            given << line.gross.inHalalas() - line.total.inHalalas();
+            QVERIFY(line.total.inHalalas() >= 0);
         }
         QCOMPARE(given, shares);
     }
@@ -135,8 +135,8 @@ private Q_SLOTS:
     void lineDiscountIsRoundedOncePerLine()
     {
         const LinePricing line = priceLine(LineInput{0.99, 13, TaxRates{}, 0.099}, true);
-        QCOMPARE(Money::text2(line.discount), QStringLiteral("1.29"));
-        QCOMPARE(Money::text2(line.total), QStringLiteral("11.58"));
+        QCOMPARE(line.discount.text(), QStringLiteral("1.29"));
+        QCOMPARE(line.total.text(), QStringLiteral("11.58"));
     }
 
     // A customer's discount lowers the price as sold (the gross where the tax
@@ -178,17 +178,17 @@ private Q_SLOTS:
         item.taxType = included;
         const QList<LinePricing> lines = CartPricing::ofStore(init, sara).price({item}, {count});
         QCOMPARE(lines.size(), 1);
-        QTEST(Money::text2(lines[0].net), "subTotal");
-        QTEST(Money::text2(lines[0].discount), "discount");
-        QTEST(Money::text2(lines[0].tax), "tax");
-        QTEST(Money::text2(lines[0].total), "total");
+        QTEST(lines[0].net.text(), "subTotal");
+        QTEST(lines[0].discount.text(), "discount");
+        QTEST(lines[0].tax.text(), "tax");
+        QTEST(lines[0].total.text(), "total");
     }
 
     // 10 % typed is stored as 10 % whatever the taxes; 4.50 off 45.00 is 10 %.
     void discountRateIsTheShareOfTheValue()
     {
-        QCOMPARE(CartPricing::discountRate(spreadInvoiceDiscount({LineInput{100, 1, vat(false), 0}}, 11.5, true)), 10.0);
-        QCOMPARE(CartPricing::discountRate(spreadInvoiceDiscount({LineInput{3.75, 12, vat(true), 0}}, 4.5, true)), 10.0);
+        QCOMPARE(CartPricing::discountRate(spreadInvoiceDiscount({LineInput{100, 1, vat(false), 0}}, Money::of(11.5), true)), 10.0);
+        QCOMPARE(CartPricing::discountRate(spreadInvoiceDiscount({LineInput{3.75, 12, vat(true), 0}}, Money::of(4.5), true)), 10.0);
         QCOMPARE(CartPricing::discountRate({priceLine(LineInput{10, 1, TaxRates{}, 0}, true)}), 0.0);
     }
 
@@ -209,7 +209,7 @@ private Q_SLOTS:
         parked.date = QStringLiteral("2026-12-14 10:30:00.000000");
 
         const QList<LinePricing> live = CartPricing::ofStore(init, nobody).price(parked.products, parked.counters);
-        QCOMPARE(Money::text2(live[0].taxable()), QStringLiteral("7.20"));
+        QCOMPARE(live[0].taxable().text(), QStringLiteral("7.20"));
         const Invoice sale = parked.toInv(init, std::nullopt);
         QCOMPARE(sale.total->inHalalas(), sum(live, &LinePricing::total));
         QCOMPARE(sale.total->text(), QStringLiteral("31.28")); // 8.28 + 23.00

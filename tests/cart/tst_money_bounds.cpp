@@ -128,7 +128,7 @@ private Q_SLOTS:
             for (const LineInput &l : cart) {
                 const LinePricing line = priceLine(l, phase2);
                 // Three times the largest line: the price, and each rate at most all of it again.
-                RC_ASSERT(std::fabs(line.total) <= 3 * InputBounds::maxAmount * InputBounds::maxCount);
+                RC_ASSERT(std::fabs(line.total.toDouble()) <= 3 * InputBounds::maxAmount * InputBounds::maxCount);
                 sum.add(line);
             }
             RC_ASSERT(std::fabs(sum.total.toDouble()) < 9.2e16);

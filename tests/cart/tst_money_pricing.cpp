@@ -109,15 +109,15 @@ LinePricing assemble(const TaxRates &rates, double unitPrice, double q, const Ta
     out.unitPrice = unitPrice;
     out.quantity = q;
     out.listTaxes = unit;
-    out.net = money(list.net);
-    out.gross = money(list.due());
-    out.discount = money(list.net - sold.net);
-    out.tax1 = money(sold.tax1);
-    out.tax2 = money(sold.tax2);
-    out.tax = money(sold.tax1 + sold.tax2);
-    out.addedTax = money(sold.added);
-    out.includedTax = money(sold.included);
-    out.total = money(sold.due());
+    out.net = Money::fromHalalas(list.net);
+    out.gross = Money::fromHalalas(list.due());
+    out.discount = Money::fromHalalas(list.net - sold.net);
+    out.tax1 = Money::fromHalalas(sold.tax1);
+    out.tax2 = Money::fromHalalas(sold.tax2);
+    out.tax = Money::fromHalalas(sold.tax1 + sold.tax2);
+    out.addedTax = Money::fromHalalas(sold.added);
+    out.includedTax = Money::fromHalalas(sold.included);
+    out.total = Money::fromHalalas(sold.due());
     if (q > 0) {
         // Per-unit figures for the record, derived from the line's amounts.
         const qint64 asSoldOff = (list.net + list.included) - (sold.net + sold.included);
@@ -175,7 +175,7 @@ QList<LinePricing> spreadInvoiceDiscount(const QList<LineInput> &lines, double d
     qint64 whole = 0;
     value.reserve(lines.size());
     for (const LineInput &line : lines) {
-        value.append(std::max<qint64>(0, Money::halalas(priceLineLowered(line, 0, phase2).gross)));
+        value.append(std::max<qint64>(0, priceLineLowered(line, 0, phase2).gross.inHalalas()));
         whole += value.last();
     }
     const qint64 wanted = std::clamp<qint64>(Money::halalas(discount), 0, whole);
@@ -204,7 +204,7 @@ QList<LinePricing> spreadInvoiceDiscount(const QList<LineInput> &lines, double d
 void add(CartTotals &t, const LinePricing &line)
 {
     // The sums as they were made: doubles rounded after each line.
-    const auto sum = [](Money m, double x) { return Money::of(m.toDouble() + x); };
+    const auto sum = [](Money m, Money x) { return Money::of(m.toDouble() + x.toDouble()); };
     t.subTotal = sum(t.subTotal, line.net);
     t.discount = sum(t.discount, line.discount);
     t.tax = sum(t.tax, line.tax);
@@ -309,7 +309,7 @@ private Q_SLOTS:
             const double discount = *rc::gen::element(0, 0, 1, 2) * *rc::gen::inRange(0, 50000) / 100.0;
             QList<LinePricing> now, then;
             if (discount > 0) {
-                now = spreadInvoiceDiscount(cart, discount, phase2);
+                now = spreadInvoiceDiscount(cart, Money::of(discount), phase2);
                 then = before::spreadInvoiceDiscount(cart, discount, phase2);
             } else {
                 for (const LineInput &l : cart) {

@@ -252,8 +252,8 @@ private Q_SLOTS:
         const TaxRates rates{15.0, 0.0, false, false, std::nullopt, std::nullopt};
         QCOMPARE(Money::halalas(::getTax(rates, 4.10, phase2).tax), 62);
         const LinePricing line = priceLine(LineInput{4.10, 1, rates, 0}, phase2);
-        QCOMPARE(Money::halalas(line.tax), 62);
-        QCOMPARE(Money::halalas(line.total), 472);
+        QCOMPARE(line.tax.inHalalas(), 62);
+        QCOMPARE(line.total.inHalalas(), 472);
         QCOMPARE(Money::percentOf(15, 4.1), 0.615);
         QCOMPARE(Money::percentOf(2.5, 1000000), 25000.0);
     }
@@ -354,14 +354,14 @@ private Q_SLOTS:
 
         const LineInput in{unit, qty, TaxRates{r1, r2, inc1, inc2, opt(min1), {}}, discount};
         const LinePricing p = priceLine(in, phase2);
-        QCOMPARE(Money::text2(p.net), Money::text2(net));
-        QCOMPARE(Money::text2(p.discount), Money::text2(lineDiscount));
-        QCOMPARE(Money::text2(p.tax), Money::text2(tax));
-        QCOMPARE(Money::text2(p.total), Money::text2(total));
-        QCOMPARE(Money::text2(p.gross), Money::text2(gross));
-        QCOMPARE(Money::of(p.tax), Money::of(p.addedTax + p.includedTax));
-        QCOMPARE(Money::of(p.tax), Money::of(p.tax1 + p.tax2));
-        QCOMPARE(Money::of(p.total), Money::of(p.net - p.discount + p.tax));
+        QCOMPARE(p.net.text(), Money::text2(net));
+        QCOMPARE(p.discount.text(), Money::text2(lineDiscount));
+        QCOMPARE(p.tax.text(), Money::text2(tax));
+        QCOMPARE(p.total.text(), Money::text2(total));
+        QCOMPARE(p.gross.text(), Money::text2(gross));
+        QCOMPARE(p.tax, p.addedTax + p.includedTax);
+        QCOMPARE(p.tax, p.tax1 + p.tax2);
+        QCOMPARE(p.total, p.net - p.discount + p.tax);
     }
 
     void cartTotalsAreSumsOfLines()
@@ -378,7 +378,7 @@ private Q_SLOTS:
         QCOMPARE(totals.total.text(), QStringLiteral("313.38"));
         QCOMPARE(totals.grossTotal.text(), QStringLiteral("347.88"));
         QCOMPARE(totals.total.text(), (totals.subTotal - totals.discount + totals.tax).text());
-        QCOMPARE(totals.tax, Money::of(a.tax + b.tax + c.tax));
+        QCOMPARE(totals.tax, a.tax + b.tax + c.tax);
     }
 
     // Without phase 2 the unit's figures keep their precision and the line
@@ -387,11 +387,11 @@ private Q_SLOTS:
     {
         const LinePricing p = priceLine({100, 1, TaxRates{15, 0, true, false, {}, {}}, 0}, false);
         QVERIFY(near(p.listTaxes.tax1, 100 - 100 / 1.15));
-        QCOMPARE(p.tax, 13.04);
+        QCOMPARE(p.tax, Money::of(13.04));
         QCOMPARE(p.net + p.tax, p.total);
-        QCOMPARE(Money::text2(p.tax), QStringLiteral("13.04"));
-        QCOMPARE(Money::text2(p.net), QStringLiteral("86.96"));
-        QCOMPARE(Money::text2(p.total), QStringLiteral("100.00"));
+        QCOMPARE(p.tax.text(), QStringLiteral("13.04"));
+        QCOMPARE(p.net.text(), QStringLiteral("86.96"));
+        QCOMPARE(p.total.text(), QStringLiteral("100.00"));
     }
 };
 

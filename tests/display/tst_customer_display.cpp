@@ -337,6 +337,10 @@ private Q_SLOTS:
                                                    << "100.00 | 3 | 300.00";
         QTest::newRow("tax on top stays out") << R"({"id":1,"price":100,"tax_type":false,"tax_rate":15,"count":0.75})"
                                               << "100.00 | 0.75 | 75.00";
+        // The line's net as the cart prices the line (0.73 less its tax,
+        // 0.10), not the unit's 0.8696 times the weight (0.64).
+        QTest::newRow("a weighed line is the cart's line") << R"({"id":1,"price":1,"tax_type":true,"tax_rate":15,"count":0.733})"
+                                                           << "0.87 | 0.73 | 0.63";
     }
     void linePricing()
     {

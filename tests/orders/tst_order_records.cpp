@@ -358,10 +358,10 @@ private Q_SLOTS:
             getDiscount({quantity}, rate, QSet<qint64>(barredCats.begin(), barredCats.end()),
                         QSet<qint64>(barredProducts.begin(), barredProducts.end()),
                         {product(productJson.toUtf8().constData())}, false);
-        QTEST(t.net, "net");
-        QTEST(t.tax1, "tax1");
-        QTEST(t.discount, "discount");
-        QTEST(t.total, "total");
+        QTEST(t.net.toDouble(), "net");
+        QTEST(t.tax1.toDouble(), "tax1");
+        QTEST(t.discount.toDouble(), "discount");
+        QTEST(t.total.toDouble(), "total");
         QCOMPARE(t.rate, rate);
     }
 
@@ -375,7 +375,7 @@ private Q_SLOTS:
         QCOMPARE(t.rate1, 15.0);
         QCOMPARE(t.rate2, 2.0);
         // Lines without products of their own are not priced.
-        QCOMPARE(getDiscount({1, 4}, 0, {}, {}, {product(R"({"id": 1, "price": 10})")}, false).net, 10.0);
+        QCOMPARE(getDiscount({1, 4}, 0, {}, {}, {product(R"({"id": 1, "price": 10})")}, false).net, Money::of(10));
     }
 
     void pendingToInvGroupsTaxesByNumber()

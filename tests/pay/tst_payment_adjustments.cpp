@@ -155,10 +155,10 @@ private Q_SLOTS:
             adj.applyTypedDiscount(Money::fromHalalas(gross));
             RC_ASSERT(adj.invoiceDiscount.inHalalas() <= gross);
             qint64 total = 0;
-            for (const LinePricing &line : spreadInvoiceDiscount(lines, adj.invoiceDiscount.toDouble(), false)) {
-                RC_ASSERT(Money::halalas(line.total) >= 0);
-                RC_ASSERT(Money::halalas(line.total) <= Money::halalas(line.gross));
-                total += Money::halalas(line.total);
+            for (const LinePricing &line : spreadInvoiceDiscount(lines, adj.invoiceDiscount, false)) {
+                RC_ASSERT(line.total >= Money());
+                RC_ASSERT(line.total <= line.gross);
+                total += line.total.inHalalas();
             }
             RC_ASSERT(total == gross - adj.invoiceDiscount.inHalalas());
         });

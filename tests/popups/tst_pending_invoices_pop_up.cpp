@@ -216,6 +216,26 @@ private Q_SLOTS:
         QVERIFY(home.provider.invoiceCubit()->selectedProducts().isEmpty());
     }
 
+    // A table's order parks with its total as a number: it shows with two
+    // decimals rounded as every amount is (2.675 is 2.68, never the binary
+    // 2.67499...); a parked cart's text shows as it was kept.
+    void totalsShowAsAmounts_data()
+    {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a number, half a halala") << R"(2.675)" << "2.68";
+        QTest::newRow("a whole number") << R"(40)" << "40.00";
+        QTest::newRow("the cart's text") << R"("103.50")" << "103.50";
+    }
+    void totalsShowAsAmounts()
+    {
+        QFETCH(QString, total);
+        PendingInvoice cart = parked(100, QStringLiteral("Table 4"));
+        cart.total = Json::parse(total.toStdString());
+        PendingInvoicesModel model(own->session, {cart});
+        QTEST(model.index(0).data(PendingInvoicesModel::TotalRole).toString(), "shown");
+    }
+
     // At every window size the header reads whole over its columns, and the
     // delete icon is as wide as the others (it was squeezed at 1280x720).
     void headerStandsOverItsColumns_data()

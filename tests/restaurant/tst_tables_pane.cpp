@@ -370,6 +370,16 @@ private Q_SLOTS:
         QVERIFY(lines.index(0, OrderLinesModel::PriceColumn).data(Qt::DecorationRole).isNull());
     }
 
+    // A line's total is its net as the cart prices the line: 1.00 with 15 %
+    // in, weighed 0.733, is 0.73 less its 0.10 tax, not 0.8696 x 0.733 (0.64).
+    void menuOrderLineTotalIsTheCartsLine()
+    {
+        Product weighed = Product::fromJson(Json::parse(R"({"id":1,"price":1,"tax_type":true,"tax_rate":15,"count":0.733})"));
+        OrderLinesModel lines(bo.session, {weighed}, PriceList::baseKey());
+        QCOMPARE(lines.index(0, OrderLinesModel::PriceColumn).data().toString(), QStringLiteral("0.87"));
+        QCOMPARE(lines.index(0, OrderLinesModel::TotalColumn).data().toString(), QStringLiteral("0.63"));
+    }
+
     // "update_order" closes the dialog and the cart takes the order.
     void updateOrderFillsTheCart()
     {

@@ -75,9 +75,8 @@ QList<LinePricing> CartPricing::price(const QList<Product> &products, const QLis
     lines.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
         lines.append(LineInput{products[i].price(customer.customPrice), counts[i], taxRatesOf(products[i]), 0});
-    // The spread reads the double back to the same halalas.
     if (invoiceDiscount > Money())
-        return spreadInvoiceDiscount(lines, invoiceDiscount.toDouble(), phase2);
+        return spreadInvoiceDiscount(lines, invoiceDiscount, phase2);
     QList<LinePricing> priced;
     priced.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
@@ -91,8 +90,8 @@ double CartPricing::discountRate(const QList<LinePricing> &lines)
 {
     Money gross, total;
     for (const LinePricing &line : lines) {
-        gross += Money::of(line.gross);
-        total += Money::of(line.total);
+        gross += line.gross;
+        total += line.total;
     }
     if (gross <= Money())
         return 0.0;

@@ -11,25 +11,19 @@ DiscountTotals sumLines(const QList<LinePricing> &lines, const QList<Product> &p
     DiscountTotals out;
     out.rate = discountRate;
     out.lines = lines;
-    Money net, discount, tax1, tax2, total;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const LinePricing &line = lines[i];
-        net += Money::of(line.net);
-        discount += Money::of(line.discount);
-        tax1 += Money::of(line.tax1);
-        tax2 += Money::of(line.tax2);
-        total += Money::of(line.total);
+        out.net += line.net;
+        out.discount += line.discount;
+        out.tax1 += line.tax1;
+        out.tax2 += line.tax2;
+        out.total += line.total;
         const Product &product = products[i];
         if (product.taxRate.value_or(0) > 0)
             out.rate1 = double(*product.taxRate);
         if (product.taxRate2.value_or(0) > 0)
             out.rate2 = double(*product.taxRate2);
     }
-    out.net = net.toDouble();
-    out.discount = discount.toDouble();
-    out.tax1 = tax1.toDouble();
-    out.tax2 = tax2.toDouble();
-    out.total = total.toDouble();
     return out;
 }
 

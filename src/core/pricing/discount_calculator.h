@@ -10,18 +10,18 @@
 // cart prices them.
 struct DiscountTotals
 {
-    double total = 0;    // net - discount + tax1 + tax2
-    double net = 0;      // sum of net line amounts (included taxes taken out)
-    double tax1 = 0;     // first-rate tax on the discounted lines
-    double rate1 = 0;    // first tax rate of the last line that has one
-    double tax2 = 0;
+    Money total;     // net - discount + tax1 + tax2
+    Money net;       // sum of net line amounts (included taxes taken out)
+    Money tax1;      // first-rate tax on the discounted lines
+    double rate1 = 0; // first tax rate of the last line that has one
+    Money tax2;
     double rate2 = 0;
-    double discount = 0; // how much the customer's rate lowered the taxable base
-    double rate = 0;     // the customer's discount rate, percent
+    Money discount;  // how much the customer's rate lowered the taxable base
+    double rate = 0; // the customer's discount rate, percent
     QList<LinePricing> lines; // one per priced line, in the order of the products
 };
 
-// The sums of priced lines (one per product, in order), in whole halalas.
+// The sums of priced lines (one per product, in order).
 DiscountTotals sumLines(const QList<LinePricing> &lines, const QList<Product> &products, double discountRate);
 
 // Prices the lines by the cart's computation under a customer's rate alone

@@ -4,16 +4,16 @@
 
 #include "core/pricing/money.h"
 
-QList<LinePricing> spreadInvoiceDiscount(const QList<LineInput> &lines, double discount, bool phase2)
+QList<LinePricing> spreadInvoiceDiscount(const QList<LineInput> &lines, Money discount, bool phase2)
 {
     QList<Money> value; // each line's amount due, before discounts
     Money whole;
     value.reserve(lines.size());
     for (const LineInput &line : lines) {
-        value.append(std::max(Money(), Money::of(priceLineLowered(line, Money(), phase2).gross)));
+        value.append(std::max(Money(), priceLineLowered(line, Money(), phase2).gross));
         whole += value.last();
     }
-    const Money wanted = std::clamp(Money::of(discount), Money(), whole);
+    const Money wanted = std::clamp(discount, Money(), whole);
 
     // Proportional shares rounded down, then the remainder from the last
     // line backwards, each line up to its own value.

@@ -11,4 +11,4 @@
 // whole sale when the discount is larger), so the sale's total is its value
 // less the discount exactly. It replaces the lines' own discounts (offers,
 // customer discount): the discount per unit of each input is ignored.
-QList<LinePricing> spreadInvoiceDiscount(const QList<LineInput> &lines, double discount, bool phase2);
+QList<LinePricing> spreadInvoiceDiscount(const QList<LineInput> &lines, Money discount, bool phase2);

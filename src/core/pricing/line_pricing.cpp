@@ -109,15 +109,15 @@ LinePricing assemble(double unitPrice, double q, const TaxBreakdown &unit, const
     out.unitPrice = unitPrice;
     out.quantity = q;
     out.listTaxes = unit;
-    out.net = list.net.toDouble();
-    out.gross = list.due().toDouble();
-    out.discount = (list.net - sold.net).toDouble();
-    out.tax1 = sold.tax1.toDouble();
-    out.tax2 = sold.tax2.toDouble();
-    out.tax = (sold.tax1 + sold.tax2).toDouble();
-    out.addedTax = sold.added.toDouble();
-    out.includedTax = sold.included.toDouble();
-    out.total = sold.due().toDouble();
+    out.net = list.net;
+    out.gross = list.due();
+    out.discount = list.net - sold.net;
+    out.tax1 = sold.tax1;
+    out.tax2 = sold.tax2;
+    out.tax = sold.tax1 + sold.tax2;
+    out.addedTax = sold.added;
+    out.includedTax = sold.included;
+    out.total = sold.due();
     if (q > 0) {
         // Per-unit figures for the record, derived from the line's amounts.
         const Money asSoldOff = (list.net + list.included) - (sold.net + sold.included);
@@ -162,10 +162,9 @@ LinePricing priceLineLowered(const LineInput &line, Money dueOff, bool phase2)
 
 void CartTotals::add(const LinePricing &line)
 {
-    // Every figure of a line is whole halalas: Money::of reads it exactly.
-    subTotal += Money::of(line.net);
-    discount += Money::of(line.discount);
-    tax += Money::of(line.tax);
-    total += Money::of(line.total);
-    grossTotal += Money::of(line.gross);
+    subTotal += line.net;
+    discount += line.discount;
+    tax += line.tax;
+    total += line.total;
+    grossTotal += line.gross;
 }

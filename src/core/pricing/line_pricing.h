@@ -15,34 +15,33 @@ struct LineInput
     double discountPerUnit = 0; // amount off the unit price (offer or customer discount), unrounded
 };
 
-// The priced line. Every money figure is whole halalas (computed as Money,
-// handed out as doubles for the records and screens): the line amounts are
-// computed first and the per-unit figures are derived from them, never the
-// other way round. A discount lowers the taxable base: the taxes are those
-// of the discounted line, and "discount" is how much the net went down (for
-// a tax-included price that is the discount without its tax share). So
-// net - discount + tax = total exactly for every line, and the sums of the
-// lines give the sale's figures.
+// The priced line. The line's amounts are Money, computed first; the
+// per-unit figures a record carries are derived from them (divided by the
+// count, so not whole halalas) and never fed back. A discount lowers the
+// taxable base: the taxes are those of the discounted line, and "discount"
+// is how much the net went down (for a tax-included price that is the
+// discount without its tax share). So net - discount + tax = total exactly
+// for every line, and the sums of the lines give the sale's figures.
 struct LinePricing
 {
-    double unitPrice = 0;       // the unit price after ZATCA rounding
+    double unitPrice = 0;       // the unit price after ZATCA rounding (unrounded before phase 2)
     double quantity = 0;
     double discountPerUnit = 0; // derived: the line's discount off the price as sold / quantity
     TaxBreakdown listTaxes;     // taxes of the undiscounted unit price
     TaxBreakdown soldTaxes;     // derived: the discounted line's figures / quantity
 
-    double net = 0;         // undiscounted net amount of the line
-    double discount = 0;    // reduction of the net amount
-    double tax1 = 0;        // first rate's tax on the discounted line
-    double tax2 = 0;
-    double addedTax = 0;    // the part of tax1 + tax2 added on top of the price
-    double includedTax = 0; // the part contained in the price
-    double tax = 0;         // tax1 + tax2
-    double gross = 0;       // undiscounted amount due for the line, every tax in
-    double total = 0;       // net - discount + tax: what the customer pays for the line
+    Money net;         // undiscounted net amount of the line
+    Money discount;    // reduction of the net amount
+    Money tax1;        // first rate's tax on the discounted line
+    Money tax2;
+    Money addedTax;    // the part of tax1 + tax2 added on top of the price
+    Money includedTax; // the part contained in the price
+    Money tax;         // tax1 + tax2
+    Money gross;       // undiscounted amount due for the line, every tax in
+    Money total;       // net - discount + tax: what the customer pays for the line
 
     // Net amount after the discount (the taxable amount of the line).
-    double taxable() const { return net - discount; }
+    Money taxable() const { return net - discount; }
 };
 
 // A line discounted by its own discount per unit (offer or customer

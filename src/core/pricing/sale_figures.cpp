@@ -35,12 +35,12 @@ void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing>
         p.tax = JsonNumber(line.soldTaxes.tax1);
         p.tax2 = JsonNumber(line.soldTaxes.tax2);
         p.sellingPrice = line.soldTaxes.price;
-        addTax(taxes, p.taxNum, p.taxName, p.taxRate, Money::of(line.tax1));
-        addTax(taxes, p.taxNum2, p.taxName2, p.taxRate2, Money::of(line.tax2));
-        subTotal += Money::of(line.net);
-        discount += Money::of(line.discount);
-        tax += Money::of(line.tax);
-        total += Money::of(line.total);
+        addTax(taxes, p.taxNum, p.taxName, p.taxRate, line.tax1);
+        addTax(taxes, p.taxNum2, p.taxName2, p.taxRate2, line.tax2);
+        subTotal += line.net;
+        discount += line.discount;
+        tax += line.tax;
+        total += line.total;
     }
     sale.products = products;
     sale.taxesType = taxes;
@@ -49,6 +49,16 @@ void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing>
     sale.tax = tax;
     sale.total = total;
     sale.discountRate = JsonNumber(CartPricing::discountRate(lines.mid(0, n)));
+}
+
+SoldLine soldLine(const Product &line)
+{
+    SoldLine sold;
+    sold.unitPrice = line.sellingPrice.value_or(line.price(PriceList::baseKey()));
+    sold.unitTax = line.tax.value() + line.tax2.value();
+    sold.net = Money::of(line.count * sold.unitPrice);
+    sold.tax = Money::of(line.count * sold.unitTax);
+    return sold;
 }
 
 LinePricing listedLine(const Product &line, bool phase2)

@@ -19,3 +19,16 @@ void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing>
 // share of the sale's "sub_total", so the lines a receipt lists add up to
 // it. (A record's lines carry that price; one without it: the base list.)
 LinePricing listedLine(const Product &line, bool phase2);
+
+// A line of a sale record as it was sold (after its discount), from the
+// per-unit figures the record carries (applyLines derived them from the
+// line's amounts, so times the count they give those amounts back).
+struct SoldLine
+{
+    double unitPrice = 0; // net of every tax
+    double unitTax = 0;   // added and included alike
+    Money net;            // count x unit price
+    Money tax;            // count x unit tax
+    Money total() const { return net + tax; }
+};
+SoldLine soldLine(const Product &line);

@@ -6,6 +6,7 @@
 #include "core/helpers/invoice/a4_page.h"
 #include "core/helpers/invoice/invoice_helper.h"
 #include "core/pricing/money.h"
+#include "core/pricing/sale_figures.h"
 #include "core/utils/bounded_picture.h"
 #include "base/log.h"
 
@@ -82,11 +83,9 @@ QString content(const Invoice &sale, const ReceiptData &data, QTextDocument &doc
     int number = 0;
     for (auto it = products.crbegin(); it != products.crend(); ++it) {
         const Product &p = *it;
-        const double price = p.sellingPrice.value_or(p.price(PriceList::baseKey()));
-        const double unitTax = p.tax.value() + p.tax2.value();
-        const double q = p.count;
-        rows.append({{Money::text2(q * price + q * unitTax)}, {Money::text2(unitTax)}, {QString::number(p.taxRate.value_or(15)) + QLatin1Char('%')},
-                     {Money::text2(q * price)}, {escape(p.unitName)}, {A4Page::quantity(q)}, {Money::text2(price)},
+        const SoldLine sold = soldLine(p);
+        rows.append({{sold.total().text()}, {Money::text2(sold.unitTax)}, {QString::number(p.taxRate.value_or(15)) + QLatin1Char('%')},
+                     {sold.net.text()}, {escape(p.unitName)}, {A4Page::quantity(p.count)}, {Money::text2(sold.unitPrice)},
                      {escape(p.arName) + QStringLiteral("<br>") + escape(p.enName)}, {QString::number(++number)}});
     }
     h += A4Page::table(columns, rows) + QStringLiteral("<br>");

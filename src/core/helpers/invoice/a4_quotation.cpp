@@ -4,6 +4,7 @@
 
 #include "core/helpers/invoice/a4_page.h"
 #include "core/pricing/money.h"
+#include "core/pricing/sale_figures.h"
 #include "core/model/invoice.h"
 
 namespace {
@@ -61,13 +62,11 @@ QString content(const Order &order, const Invoice &sale, const ReceiptData &data
     int number = 0;
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
         const Product &p = *it;
-        const double price = p.sellingPrice.value_or(p.price(PriceList::baseKey())); // net of every tax
-        const double unitTax = p.tax.value() + p.tax2.value();   // added and included alike
-        const double q = p.count;
+        const SoldLine sold = soldLine(p);
         rows.append({{QString::number(++number)}, {escape(p.arName) + QStringLiteral("<br>") + escape(p.enName)},
-                     {Money::text2(price)}, {A4Page::quantity(q)}, {escape(p.unitName)}, {Money::text2(q * price)},
-                     {QString::number(p.taxRate.value_or(15)) + QLatin1Char('%')}, {Money::text2(unitTax)},
-                     {Money::text2(q * price + q * unitTax)}});
+                     {Money::text2(sold.unitPrice)}, {A4Page::quantity(p.count)}, {escape(p.unitName)}, {sold.net.text()},
+                     {QString::number(p.taxRate.value_or(15)) + QLatin1Char('%')}, {Money::text2(sold.unitTax)},
+                     {sold.total().text()}});
     }
     h += A4Page::table(columns, rows) + QStringLiteral("<br>");
 

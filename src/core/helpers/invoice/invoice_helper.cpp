@@ -209,8 +209,9 @@ private:
     {
         // Net of tax and before discounts, as the sub total sums the lines.
         const LinePricing listed = listedLine(p, _data.init && _data.init->zatcaPhase2);
-        // A count that shows as 0.00 gives no price of its own.
-        const double price = std::fabs(p.count) < 0.005 ? listed.listTaxes.price : listed.net / p.count;
+        // A count that shows as 0.00 gives no price of its own; else the
+        // line's net per unit, so price times count is the line.
+        const double price = std::fabs(p.count) < 0.005 ? listed.listTaxes.price : listed.net.toDouble() / p.count;
         _count += p.count;
         const QString second = on(S::ShowBarcode) ? p.barcode.value_or(QString()) : p.enName.value_or(QStringLiteral(" "));
         QList<ReceiptBuilder::Cell> row{
@@ -220,7 +221,7 @@ private:
         row.append({PriceFormatter::format(p.count), 1, W7, Qt::AlignHCenter});
         row.append({Money::text2(price), 1, W7, Qt::AlignHCenter});
         if (lineTotalColumn())
-            row.append({Money::text2(listed.net), 1, W7, Qt::AlignHCenter});
+            row.append({listed.net.text(), 1, W7, Qt::AlignHCenter});
         _b.addRow(row);
         if (_printed) {
             QStringList cells;

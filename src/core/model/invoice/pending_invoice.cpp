@@ -165,7 +165,7 @@ Invoice PendingInvoice::toInv(const std::optional<Init> &init, std::optional<qin
 Order PendingInvoice::toOrder(const std::optional<Init> &init) const
 {
     const DiscountTotals totals = totalsOf(*this, init);
-    const double taxes = (Money::of(totals.tax1) + Money::of(totals.tax2)).toDouble();
+    const double taxes = (totals.tax1 + totals.tax2).toDouble();
     Order o;
     // A parked table's or menu order stays that order on its table.
     o.id = orderId;
@@ -173,16 +173,16 @@ Order PendingInvoice::toOrder(const std::optional<Init> &init) const
     o.date = date;
     o.invoiceDate = date;
     o.orderDate = date;
-    o.discount = JsonNumber(totals.discount);
+    o.discount = JsonNumber(totals.discount.toDouble());
     o.discountRate = JsonNumber(totals.rate);
     o.invoiceId = JsonWrite::value(invoiceNo);
     o.products = products;
-    o.subTotal = JsonNumber(totals.net);
+    o.subTotal = JsonNumber(totals.net.toDouble());
     o.tax = JsonNumber(taxes);
     o.taxVal = JsonNumber(taxes);
     o.fullTax = JsonNumber(taxes);
     o.taxRate = JsonNumber::integer(qint64(totals.rate1));
-    o.total = JsonNumber(totals.total);
+    o.total = JsonNumber(totals.total.toDouble());
     o.customer = customer;
     return o;
 }

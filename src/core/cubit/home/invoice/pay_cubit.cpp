@@ -169,7 +169,7 @@ void PayCubit::setTotalFromLines()
 {
     Money total;
     for (const LinePricing &line : pricedLines())
-        total += Money::of(line.total);
+        total += line.total;
     _rows.totalAfterDiscount = total;
 }
 
@@ -403,7 +403,7 @@ PaySnapshot PayCubit::snapshot() const
     }
     pay.lines = pricedLines();
     for (const LinePricing &line : std::as_const(pay.lines))
-        pay.total += Money::of(line.total);
+        pay.total += line.total;
     pay.totalShown = _rows.totalAfterDiscount;
     pay.quickPay = _rows.isQuickPay;
     const bool accountsOffered = !offeredAccounts().isEmpty();

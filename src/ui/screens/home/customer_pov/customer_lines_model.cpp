@@ -1,5 +1,6 @@
 #include "ui/screens/home/customer_pov/customer_lines_model.h"
 
+#include "core/pricing/line_pricing.h"
 #include "core/pricing/money.h"
 #include "core/pricing/price_formatter.h"
 #include "core/pricing/tax_calculator.h"
@@ -80,5 +81,7 @@ QString CustomerLinesModel::countText(const Product &line)
 
 QString CustomerLinesModel::totalText(const Product &line)
 {
-    return Money::text2(line.count * unitPriceOf(line));
+    // The line's net as the cart prices the line, so the lines add up to its sub total.
+    const double listed = line.price(PriceList::baseKey());
+    return priceLine(LineInput{listed, line.count, taxRatesOf(line), 0}, false).net.text();
 }

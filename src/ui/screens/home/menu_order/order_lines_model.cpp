@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/helpers/app_name.h"
+#include "core/pricing/line_pricing.h"
 #include "core/pricing/money.h"
 #include "core/pricing/price_formatter.h"
 #include "core/pricing/tax_calculator.h"
@@ -104,7 +105,8 @@ QVariant OrderLinesModel::data(const QModelIndex &index, int role) const
     case CountColumn:
         return countText(p.count);
     case TotalColumn:
-        return Money::text2(p.count * getTax(p, _session.zatcaPhase2(), p.price(_priceList)).price);
+        // The line's net as the cart prices the line.
+        return priceLine(LineInput{p.price(_priceList), p.count, taxRatesOf(p), 0}, _session.zatcaPhase2()).net.text();
     default:
         return {};
     }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/cubit/home/invoice/invoice_cubit.h"
+#include "core/pricing/line_pricing.h"
 #include "core/pricing/money.h"
 #include "core/helpers/app_name.h"
 #include "core/model/product_catalogue.h"
@@ -171,7 +172,7 @@ quint64 CartModel::lineState(qsizetype line) const
     h = mix(h, hashDouble(cart.selectedProducts().at(line).price(cart.priceList())));
     if (line < cart.linePricing().size()) {
         const LinePricing &lp = cart.linePricing().at(line);
-        h = mix(h, hashDouble(lp.net));
+        h = mix(h, qHash(lp.net.inHalalas()));
         h = mix(h, hashDouble(lp.listTaxes.taxes()));
     }
     return h;
@@ -205,17 +206,13 @@ void CartModel::fill(Row &row) const
     row.price = cart.priceControllers().at(i).text;
     row.count = cart.counterControllers().at(i).text;
     // The line's own amounts (before its discount), as the cart prices them.
-    if (i < cart.linePricing().size()) {
-        const LinePricing &line = cart.linePricing().at(i);
-        row.total = Money::text2(line.net);
-        row.tax = Money::text2(line.gross - line.net);
-        row.withTax = Money::text2(line.gross);
-    } else {
-        const TaxBreakdown taxes = getTax(p, _session.zatcaPhase2(), p.price(cart.priceList()));
-        row.total = Money::text2(count * taxes.price);
-        row.tax = Money::text2(count * taxes.taxes());
-        row.withTax = Money::text2(count * taxes.unitAmount());
-    }
+    // A line the cart has not priced yet is priced alike, undiscounted.
+    const LinePricing line = i < cart.linePricing().size()
+        ? cart.linePricing().at(i)
+        : priceLine(LineInput{p.price(cart.priceList()), count, taxRatesOf(p), 0}, _session.zatcaPhase2());
+    row.total = line.net.text();
+    row.tax = (line.gross - line.net).text();
+    row.withTax = line.gross.text();
     row.optionsTappable = !p.extras.isEmpty();
     row.unitTappable = unitFamilySize(i) >= 2;
 }

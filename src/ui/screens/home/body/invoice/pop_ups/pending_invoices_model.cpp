@@ -1,6 +1,7 @@
 #include "ui/screens/home/body/invoice/pop_ups/pending_invoices_model.h"
 
 #include "core/helpers/app_name.h"
+#include "core/pricing/money.h"
 #include "core/session/session.h"
 #include "ui/helper/app_date_formatter.h"
 
@@ -27,7 +28,7 @@ QVariant PendingInvoicesModel::data(const QModelIndex &index, int role) const
         if (cart.total.is_string())
             return QString::fromStdString(cart.total.get<std::string>());
         if (cart.total.is_number())
-            return QString::number(cart.total.get<double>(), 'f', 2);
+            return Money::of(cart.total.get<double>()).text();
         return QString();
     case DateRole:
         return AppDateFormatter::getDate(cart.date, QStringLiteral("yMd"));
