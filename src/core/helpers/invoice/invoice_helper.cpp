@@ -250,7 +250,7 @@ QImage InvoiceHelper::generateInvoiceImage(const Invoice &sale, PrinterPaper pap
     QString invoiceNo = sale.invoiceNo.value_or(QString());
     const qint64 orderNo = sale.orderNo.value_or(0);
     const Money wanted = sale.wantedAmount.value_or(Money());
-    const Money discount = Money::of(sale.discount ? sale.discount->value() : 0);
+    const Money discount = sale.discount ? sale.discount->amount() : Money();
     const QString invoiceTime = sale.invoiceDate.value_or(data.printedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
 
     // Customer tax number: the found customer's, else the selected one's.

@@ -324,7 +324,7 @@ Invoice PayCheckout::saleOfCart(const Run &run) const
     sale.orderType = pay.orderType;
     sale.charityAccountId = pay.charityAccountId;
     if (pay.donation)
-        sale.donationValue = JsonNumber(pay.donation->toDouble());
+        sale.donationValue = KeptAmount(*pay.donation);
     sale.points = pay.adj.pointsPaid(payments.fromBalance.inHalalas(), pay.pointValue);
     return sale;
 }
