@@ -868,7 +868,7 @@ private Q_SLOTS:
         fx->openPay(true, false);
         QPromise<CardTerminalReply> never;
         never.start();
-        fx->pay.setCardTerminal([&](double) { return never.future(); });
+        fx->pay.setCardTerminal([&](Money) { return never.future(); });
         const QFuture<void> run = fx->pay.finishPayment(nullptr, false);
         QTRY_COMPARE(fx->store.getList(StorageKeys::chargingInvoices).size(), 1);
         // What a restart finds.
@@ -925,7 +925,7 @@ private Q_SLOTS:
         // that comes must not be outwaited by a loaded machine.
         int answerMs = mode == TerminalSimulator::Mode::Timeout ? 400 : 120000;
         std::vector<std::unique_ptr<GeideaHelper>> helpers;
-        fx->pay.setCardTerminal(terminalPurchase([&](double amount) {
+        fx->pay.setCardTerminal(terminalPurchase([&](Money amount) {
             helpers.push_back(std::make_unique<GeideaHelper>(std::make_shared<LocalSocketCardTerminal>(address), answerMs));
             return helpers.back()->purchase(amount);
         }));
@@ -1015,7 +1015,7 @@ private Q_SLOTS:
         simulator.setDelay(1500);
         QSignalSpy answered(&simulator, &TerminalSimulator::answered);
         std::vector<std::unique_ptr<GeideaHelper>> helpers;
-        fx->pay.setCardTerminal(terminalPurchase([&](double amount) {
+        fx->pay.setCardTerminal(terminalPurchase([&](Money amount) {
             helpers.push_back(std::make_unique<GeideaHelper>(std::make_shared<LocalSocketCardTerminal>(simulator.serverName()), 300));
             return helpers.back()->purchase(amount);
         }));
@@ -1064,7 +1064,7 @@ private Q_SLOTS:
         QVERIFY(simulator.listen(dir.filePath(QStringLiteral("terminal"))));
         simulator.setAuthCode(reference);
         std::vector<std::unique_ptr<GeideaHelper>> helpers;
-        fx->pay.setCardTerminal(terminalPurchase([&](double amount) {
+        fx->pay.setCardTerminal(terminalPurchase([&](Money amount) {
             helpers.push_back(std::make_unique<GeideaHelper>(std::make_shared<LocalSocketCardTerminal>(simulator.serverName()), 2000));
             return helpers.back()->purchase(amount);
         }));
@@ -1112,7 +1112,7 @@ private Q_SLOTS:
         QPromise<CardTerminalReply> never;
         never.start();
         if (road == "restart") {
-            fx->pay.setCardTerminal([&](double) { return never.future(); });
+            fx->pay.setCardTerminal([&](Money) { return never.future(); });
         } else {
             fx->pay.setCardTerminal(terminal.purchase());
             terminal.answer = road == "unknown" ? Terminal::Answer::unknown : Terminal::Answer::approve;

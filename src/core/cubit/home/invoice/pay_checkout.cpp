@@ -129,7 +129,7 @@ void PayCheckout::checkoutCharge(const std::shared_ptr<Run> &run)
     }
     const qint64 charging = _held->record->id;
     const QPointer<QObject> alive(_holder.lifetime());
-    _cardPurchase(run->payments.card.toDouble())
+    _cardPurchase(run->payments.card)
         .then(futureAnchor(),
               [this, run, charging, alive](const CardTerminalReply &reply) {
                   if (!abandoned(alive, run->promise))
