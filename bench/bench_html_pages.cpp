@@ -39,16 +39,16 @@ QString page(int kind)
         return PrintersCubit::connectedReceipt(false);
     if (kind == 1) {
         Sales sales;
-        sales.openCash = 200;
-        sales.cashSales = 1530.5;
-        sales.totalSales = 2890.25;
-        sales.totalCashBox = 1730.5;
+        sales.openCash = Money::of(200);
+        sales.cashSales = Money::of(1530.50);
+        sales.totalSales = Money::of(2890.25);
+        sales.totalCashBox = Money::of(1730.50);
         Methods cash;
         cash.text = QStringLiteral("نقدي");
-        cash.amount = 1530.5;
+        cash.amount = Money::of(1530.50);
         Methods card;
         card.text = QStringLiteral("مدى");
-        card.amount = 1359.75;
+        card.amount = Money::of(1359.75);
         sales.methods = QList<Methods>{cash, card};
         return getTodaysSales(sales, std::nullopt, std::nullopt, QDate(2026, 12, 16));
     }

@@ -213,7 +213,7 @@ private Q_SLOTS:
         const Invoice sale = parked.toInv(init, std::nullopt);
         QCOMPARE(sale.total->inHalalas(), sum(live, &LinePricing::total));
         QCOMPARE(sale.total->text(), QStringLiteral("31.28")); // 8.28 + 23.00
-        QCOMPARE(Money::text2(sale.discount->value()), QStringLiteral("0.80"));
+        QCOMPARE(sale.discount->amount().text(), QStringLiteral("0.80"));
         const Order order = parked.toOrder(init);
         QCOMPARE(Money::halalas(order.total->value()), sale.total->inHalalas());
         QCOMPARE(Money::halalas(order.discount->value()), 80);

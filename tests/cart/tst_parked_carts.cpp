@@ -135,7 +135,7 @@ private Q_SLOTS:
         const Invoice sale = stored[0].toInv(std::nullopt, std::nullopt);
         QCOMPARE(sale.total.value_or(Money()).toDouble(), 103.5);
         QCOMPARE(sale.tax.value_or(Money()).toDouble(), 13.5);
-        QCOMPARE(sale.discount->value(), 10.0);
+        QCOMPARE(sale.discount->amount().toDouble(), 10.0);
         QCOMPARE(sale.taxesType.value(0).tax.value_or(Money()).toDouble(), 13.5);
 
         QTRY_COMPARE(fx->bo->requestsTo(InvoiceRepository::syncOrdersPath).size(), 1);

@@ -33,7 +33,7 @@ void addLines(AddExpensesCubit &cubit, const QString &lines)
         if (f[2] != QLatin1String("-"))
             cubit.setTax(TaxType(f[2].toInt() - 1), index);
         if (f[3].toDouble() != 0)
-            QVERIFY(cubit.setDiscount(index, f[3].toDouble()));
+            QVERIFY(cubit.setDiscount(index, Money::of(f[3].toDouble())));
     }
 }
 
@@ -74,6 +74,8 @@ private Q_SLOTS:
         // rounded lines (0.48, not 0.47), so the posted tax equals its lines.
         QTest::newRow("voucher tax equals its lines") << "1.04|1|2|0;1.04|1|2|0;1.04|1|2|0" << "0.16,0.16,0.16"
                                                       << "1.04,1.04,1.04" << "3.12" << "0.48" << "0.00" << "3.60" << "3";
+        QTest::newRow("a discount of half a halala") << "10|1|4|1.005" << "0.00" << "10.00" << "10.00" << "0.00" << "1.01"
+                                                     << "8.99" << "1";
     }
     void totals()
     {
@@ -94,9 +96,17 @@ private Q_SLOTS:
         QTEST(cubit.discountText(), "discount");
         QTEST(cubit.totalText(), "total");
         QTEST(cubit.countText(), "count");
+        // The line discounts posted are the ones the voucher takes off.
+        Money posted;
+        for (const Items &l : cubit.request().items) {
+            const double discount = l.toJson()["dis_val"].get<double>();
+            QCOMPARE(discount, Money::of(discount).toDouble());
+            posted += Money::of(discount);
+        }
+        QCOMPARE(posted.text(), cubit.discountText());
         // Every change of the lines puts the total in the first payment row.
         QCOMPARE(cubit.payments().first().amount, cubit.totalText());
-        QCOMPARE(cubit.remaining(), 0.0);
+        QCOMPARE(cubit.remaining().toDouble(), 0.0);
     }
 
     // The tax kind chosen with a product is the tax the line counts: 20.00
@@ -159,7 +169,7 @@ private Q_SLOTS:
         QVERIFY(!cubit.increaseCounter(0, QStringLiteral("two")));
         QVERIFY(!cubit.increaseCounter(7));
         QVERIFY(!cubit.setPrice(0, QStringLiteral("-0.01")));
-        QVERIFY(!cubit.setDiscount(0, -1));
+        QVERIFY(!cubit.setDiscount(0, Money::of(-1)));
         QCOMPARE(cubit.items().size(), 3);
         QCOMPARE(cubit.items()[0].count, 2.0);
         QCOMPARE(cubit.totalText(), total);
@@ -181,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(cubit.payments()[0].account->id, std::optional<qint64>(11)); // cash: the till
         addLines(cubit, "100|1|4|0");
         QVERIFY(cubit.setAmount(0, "50"));
-        QCOMPARE(cubit.remaining(), 50.0);
+        QCOMPARE(cubit.remaining().toDouble(), 50.0);
         QVERIFY(!cubit.setAmount(0, "-5"));
         QVERIFY(!cubit.setAmount(0, "5o"));
         QCOMPARE(cubit.payments()[0].amount, QStringLiteral("50"));
@@ -205,12 +215,12 @@ private Q_SLOTS:
         QVERIFY(cubit.removePayment(2));
         QCOMPARE(cubit.payments()[0].amount, QStringLiteral("100.00"));
         QCOMPARE(cubit.payments()[1].amount, QStringLiteral("0.00"));
-        QCOMPARE(cubit.remaining(), 0.0);
+        QCOMPARE(cubit.remaining().toDouble(), 0.0);
 
         // Overpaid: a new row is offered 0.00, never a negative amount.
         QVERIFY(cubit.setAmount(1, "20.10"));
         QVERIFY(cubit.setAmount(0, "80.10"));
-        QCOMPARE(cubit.remaining(), -0.2);
+        QCOMPARE(cubit.remaining().toDouble(), -0.2);
         QVERIFY(cubit.addPayment());
         QCOMPARE(cubit.payments()[2].amount, QStringLiteral("0.00"));
 

@@ -17,7 +17,7 @@ Invoice sampleSale()
     i.wantedAmount = Money::of(0);
     i.taxesType = {Tax{300000000000003, QStringLiteral("VAT"), 15, Money::of(3.0)}};
     i.tax = Money::of(3);
-    i.discount = JsonNumber(0.0);
+    i.discount = KeptAmount(Money::of(0));
     i.discountRate = JsonNumber(0.0);
     i.shiftId = 44;
     i.paymentStatus = 1;
@@ -28,7 +28,7 @@ Invoice sampleSale()
     i.orderNo = 5;
     i.orderType = OrderType::localOrder;
     i.charityAccountId = QStringLiteral("88");
-    i.donationValue = JsonNumber(2.0);
+    i.donationValue = KeptAmount(Money::of(2));
     i.zatcaQR = QStringLiteral("AQx=");
     return i;
 }
@@ -74,7 +74,7 @@ private Q_SLOTS:
         const Invoice back = Invoice::fromJson(first);
         QCOMPARE(back.taxRate, std::optional<qint64>(15));
         QCOMPARE(back.charityAccountId, sale.charityAccountId);
-        QCOMPARE(back.donationValue->value(), 2.0);
+        QCOMPARE(back.donationValue->amount().toDouble(), 2.0);
         QCOMPARE(back.orderType, sale.orderType);
         // The payment lines come back as advance payments too.
         QCOMPARE(back.advancedPayment->size(), 1);
@@ -103,6 +103,9 @@ private Q_SLOTS:
         QVERIFY(!i.orderType);
         QCOMPARE(i.customer->customPrice, QStringLiteral("site_price"));
         QCOMPARE(i.toJson(QStringLiteral("ar"))["discount"].dump(), std::string("3"));
+        // Carried amounts are written back as received, whatever the till reads in them.
+        const Json carried = Invoice::fromJson(Json::parse(R"({"discount": 1.005, "donation": 2})")).toJson(QStringLiteral("ar"));
+        QCOMPARE(carried["discount"].dump() + carried["donation"].dump(), std::string("1.0052"));
         QCOMPARE(i.points, std::optional<double>(4.0));
         QCOMPARE(Invoice::fromJson(Json::parse(R"({"new_qr": "whole"})")).zatcaQR, std::optional<QString>(QStringLiteral("whole")));
         QVERIFY(!Invoice::fromJson(Json::parse(R"({"order_type": 2})")).orderType);

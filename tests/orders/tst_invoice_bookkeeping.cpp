@@ -59,7 +59,7 @@ class TestInvoiceBookkeeping : public QObject
     Invoice tableSaleOfShift44()
     {
         TablesRepository(fx->session).saveTables({Table::fromJson(fx->bo->data(QStringLiteral("tables"))[1])});
-        ShiftsRepository(fx->session).saveSales(Sales{.openCash = 100, .cashSales = 50, .totalSales = 80, .totalCashBox = 150});
+        ShiftsRepository(fx->session).saveSales(Sales{.openCash = Money::of(100), .cashSales = Money::of(50), .totalSales = Money::of(80), .totalCashBox = Money::of(150)});
         if (!CustomersRepository(fx->session)
                  .saveCustomers({Customer::fromJson(Json{{"id", 3}, {"points", 40}}), Customer::fromJson(Json{{"id", 4}, {"points", 40}})}))
             qFatal("the customers could not be stored");
@@ -78,9 +78,9 @@ class TestInvoiceBookkeeping : public QObject
     void expectBooked(bool booked, bool tallied)
     {
         const Sales tally = ShiftsRepository(fx->session).getCachedSales().value_or(Sales{});
-        QCOMPARE(tally.totalSales, tallied ? 103.0 : 80.0);
-        QCOMPARE(tally.cashSales, tallied ? 58.0 : 50.0);
-        QCOMPARE(tally.totalCashBox, tallied ? 158.0 : 150.0);
+        QCOMPARE(tally.totalSales.toDouble(), tallied ? 103.0 : 80.0);
+        QCOMPARE(tally.cashSales.toDouble(), tallied ? 58.0 : 50.0);
+        QCOMPARE(tally.totalCashBox.toDouble(), tallied ? 158.0 : 150.0);
         const TablesRepository tables(fx->session);
         QCOMPARE(tables.isOrderPaid(501), booked);
         QCOMPARE(!tables.getCachedTables()->at(0).order, booked);

@@ -397,7 +397,7 @@ private Q_SLOTS:
         QCOMPARE(i.taxesType[0].rate, 15);
         QCOMPARE(i.taxesType[0].name, QStringLiteral("VAT"));
         // Lines 1 and 3 are discountable: (200 + 150) * 10 % = 35.
-        QCOMPARE(i.discount->value(), 35.0);
+        QCOMPARE(i.discount->amount().toDouble(), 35.0);
         QCOMPARE(i.discountRate->value(), 10.0);
         QCOMPARE(i.subTotal.value_or(Money()).toDouble(), 450.0);
         QCOMPARE(i.tax.value_or(Money()).toDouble(), 45.6);

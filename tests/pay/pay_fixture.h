@@ -54,8 +54,8 @@ struct Terminal
 
     CardPurchase purchase()
     {
-        return [this](double amount) {
-            charged << amount;
+        return [this](Money amount) {
+            charged << amount.toDouble();
             if (whileCharging)
                 whileCharging();
             if (answer == Answer::fail)

@@ -307,7 +307,7 @@ private Q_SLOTS:
             // The same cart parked carries the posted figures.
             if (typed == 0) {
                 RC_ASSERT(parkedSale.subTotal->inHalalas() == h(sale["sub_total"]));
-                RC_ASSERT(Money::halalas(parkedSale.discount->value()) == h(sale["discount"]));
+                RC_ASSERT(parkedSale.discount->amount().inHalalas() == h(sale["discount"]));
                 RC_ASSERT(parkedSale.tax->inHalalas() == h(sale["tax"]));
             }
 

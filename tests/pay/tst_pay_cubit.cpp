@@ -777,8 +777,8 @@ private Q_SLOTS:
         QVERIFY(fx->queuedNumbers().isEmpty());
         // The shift so far: 80.00 sold, 50.00 of it cash; the refused sale is not in it.
         const ShiftsRepository shifts(fx->session);
-        shifts.saveSales(Sales{.openCash = 100, .cashSales = 50, .totalSales = 80, .totalCashBox = 150});
-        const auto sold = [&shifts] { return shifts.getCachedSales().value_or(Sales{}).totalSales; };
+        shifts.saveSales(Sales{.openCash = Money::of(100), .cashSales = Money::of(50), .totalSales = Money::of(80), .totalCashBox = Money::of(150)});
+        const auto sold = [&shifts] { return shifts.getCachedSales().value_or(Sales{}).totalSales.toDouble(); };
         if (next == "resent") {
             // Sent from the list of refused sales: stored and booked now, once.
             fx->bo->clearFaults();
@@ -868,7 +868,7 @@ private Q_SLOTS:
         fx->openPay(true, false);
         QPromise<CardTerminalReply> never;
         never.start();
-        fx->pay.setCardTerminal([&](double) { return never.future(); });
+        fx->pay.setCardTerminal([&](Money) { return never.future(); });
         const QFuture<void> run = fx->pay.finishPayment(nullptr, false);
         QTRY_COMPARE(fx->store.getList(StorageKeys::chargingInvoices).size(), 1);
         // What a restart finds.
@@ -925,7 +925,7 @@ private Q_SLOTS:
         // that comes must not be outwaited by a loaded machine.
         int answerMs = mode == TerminalSimulator::Mode::Timeout ? 400 : 120000;
         std::vector<std::unique_ptr<GeideaHelper>> helpers;
-        fx->pay.setCardTerminal(terminalPurchase([&](double amount) {
+        fx->pay.setCardTerminal(terminalPurchase([&](Money amount) {
             helpers.push_back(std::make_unique<GeideaHelper>(std::make_shared<LocalSocketCardTerminal>(address), answerMs));
             return helpers.back()->purchase(amount);
         }));
@@ -1015,7 +1015,7 @@ private Q_SLOTS:
         simulator.setDelay(1500);
         QSignalSpy answered(&simulator, &TerminalSimulator::answered);
         std::vector<std::unique_ptr<GeideaHelper>> helpers;
-        fx->pay.setCardTerminal(terminalPurchase([&](double amount) {
+        fx->pay.setCardTerminal(terminalPurchase([&](Money amount) {
             helpers.push_back(std::make_unique<GeideaHelper>(std::make_shared<LocalSocketCardTerminal>(simulator.serverName()), 300));
             return helpers.back()->purchase(amount);
         }));
@@ -1064,7 +1064,7 @@ private Q_SLOTS:
         QVERIFY(simulator.listen(dir.filePath(QStringLiteral("terminal"))));
         simulator.setAuthCode(reference);
         std::vector<std::unique_ptr<GeideaHelper>> helpers;
-        fx->pay.setCardTerminal(terminalPurchase([&](double amount) {
+        fx->pay.setCardTerminal(terminalPurchase([&](Money amount) {
             helpers.push_back(std::make_unique<GeideaHelper>(std::make_shared<LocalSocketCardTerminal>(simulator.serverName()), 2000));
             return helpers.back()->purchase(amount);
         }));
@@ -1112,7 +1112,7 @@ private Q_SLOTS:
         QPromise<CardTerminalReply> never;
         never.start();
         if (road == "restart") {
-            fx->pay.setCardTerminal([&](double) { return never.future(); });
+            fx->pay.setCardTerminal([&](Money) { return never.future(); });
         } else {
             fx->pay.setCardTerminal(terminal.purchase());
             terminal.answer = road == "unknown" ? Terminal::Answer::unknown : Terminal::Answer::approve;
@@ -1146,11 +1146,11 @@ private Q_SLOTS:
         QCOMPARE(aside[0].sale.approvalCode.value_or(QString()), road == "changed" ? QStringLiteral("A1B2C3") : QString());
 
         const ShiftsRepository shifts(fx->session);
-        shifts.saveSales(Sales{.openCash = 100, .cashSales = 50, .totalSales = 80, .totalCashBox = 150});
+        shifts.saveSales(Sales{.openCash = Money::of(100), .cashSales = Money::of(50), .totalSales = Money::of(80), .totalCashBox = Money::of(150)});
         QVERIFY(await(InvoiceRepository(fx->session).settleCardCharged(aside[0].id, QStringLiteral("445566"))));
         QCOMPARE(fx->storedNumbers().size(), road == "changed" ? 2 : 1);
         QCOMPARE(fx->storedApproval(aside[0].sale.invoiceNo.value_or(QString())), road == "changed" ? QStringLiteral("A1B2C3") : QStringLiteral("445566"));
-        QCOMPARE(shifts.getCachedSales().value_or(Sales{}).totalSales, 103.0);
+        QCOMPARE(shifts.getCachedSales().value_or(Sales{}).totalSales.toDouble(), 103.0);
         if (road == "restart") {
             never.setException(std::make_exception_ptr(std::runtime_error("time-out")));
             never.finish();
@@ -1238,7 +1238,7 @@ private Q_SLOTS:
         QFETCH(bool, answered);
         // The shift so far: 100.00 opening cash, 80.00 sold, 50.00 of it cash.
         const ShiftsRepository shifts(fx->session);
-        shifts.saveSales(Sales{.openCash = 100, .cashSales = 50, .totalSales = 80, .totalCashBox = 150});
+        shifts.saveSales(Sales{.openCash = Money::of(100), .cashSales = Money::of(50), .totalSales = Money::of(80), .totalCashBox = Money::of(150)});
         fx->useCustomers({customer(1), customer(9, 100)}); // 100 points x 0.05 = 5.00
         fx->cart.selectCustomer(fx->cart.customers().at(1), false);
         fx->add(product(1, 10, true)); // 10.00
@@ -1264,9 +1264,9 @@ private Q_SLOTS:
         QCOMPARE(fx->storedNumbers().size(), answered ? 1 : 0);
         // 10.00 sold, 8.00 of it in cash; 40 points spent of 100.
         const Sales tally = shifts.getCachedSales().value_or(Sales{});
-        QCOMPARE(tally.totalSales, 90.0);
-        QCOMPARE(tally.cashSales, 58.0);
-        QCOMPARE(tally.totalCashBox, 158.0);
+        QCOMPARE(tally.totalSales.toDouble(), 90.0);
+        QCOMPARE(tally.cashSales.toDouble(), 58.0);
+        QCOMPARE(tally.totalCashBox.toDouble(), 158.0);
         const auto storedPoints = [this] {
             const auto stored = CustomersRepository(fx->session).getCachedCustomers();
             return stored && stored->size() == 2 ? stored->at(1).points.value() : -1.0;

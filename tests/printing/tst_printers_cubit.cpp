@@ -361,7 +361,7 @@ private Q_SLOTS:
         LoopbackPrinter till;
         storeSettings(3, true, {InvoiceSettings::PrintCats}, QStringLiteral("{}"));
         Sales sales;
-        sales.totalSales = 500;
+        sales.totalSales = Money::of(500);
         await(printers->printInvoice(PrintRequest{.todaysSales = sales}, receipt_samples::data(), printerAt(till.port())), 60000);
         const DecodedPrint print = decodeEscPos(till.received);
         QCOMPARE(print.rasters.size(), 2); // "Box Opened!" and the report

@@ -172,7 +172,7 @@ private Q_SLOTS:
 
         const Invoice thermal = o.toInvoice(std::nullopt, std::nullopt);
         QCOMPARE(thermal.subTotal.value_or(Money()).toDouble(), 156.0);
-        QCOMPARE(thermal.discount->value(), 15.6);
+        QCOMPARE(thermal.discount->amount().toDouble(), 15.6);
         QCOMPARE(thermal.tax.value_or(Money()).toDouble(), 20.25);
         QCOMPARE(thermal.total.value_or(Money()).toDouble(), 160.65);
         QCOMPARE(thermal.taxesType.size(), 1);

@@ -36,10 +36,10 @@ class TestShiftsRepository : public QObject, StoreFixture
     static Sales storedSales(double openCash, double cashSales = 0, double totalSales = 0)
     {
         Sales s;
-        s.openCash = openCash;
-        s.cashSales = cashSales;
-        s.totalSales = totalSales;
-        s.totalCashBox = openCash + cashSales;
+        s.openCash = Money::of(openCash);
+        s.cashSales = Money::of(cashSales);
+        s.totalSales = Money::of(totalSales);
+        s.totalCashBox = Money::of(openCash + cashSales);
         return s;
     }
 
@@ -77,8 +77,8 @@ private Q_SLOTS:
     void salesRecordReadsAndWritesItsTotals()
     {
         const Sales read = Sales::fromJson(Json::parse(R"({"open_cash": 100})"));
-        QCOMPARE(read.openCash, 100.0);
-        QCOMPARE(read.cashSales + read.totalSales + read.totalCashBox + read.cashExpenses, 0.0);
+        QCOMPARE(read.openCash.toDouble(), 100.0);
+        QCOMPARE((read.cashSales + read.totalSales + read.totalCashBox + read.cashExpenses).toDouble(), 0.0);
         QVERIFY(!read.methods);
         QCOMPARE(QString::fromStdString(read.toJson().dump()),
                  R"({"open_cash":100.0,"cashSales":0.0,"totalSales":0.0,"returnTotalSales":0.0,"totalCashBox":0.0,)"
@@ -87,7 +87,7 @@ private Q_SLOTS:
         const Sales withMethods = Sales::fromJson(Json::parse(
             R"({"methods": [{"statusIn": "in", "method_id": 2, "amount": 5, "text": "Cash"}], "cashSales": null})"));
         QCOMPARE(withMethods.methods->size(), 1);
-        QCOMPARE(withMethods.methods->first().amount, 5.0);
+        QCOMPARE(withMethods.methods->first().amount.value_or(Money()).toDouble(), 5.0);
         QCOMPARE(QString::fromStdString(withMethods.toJson()["methods"][0].dump()),
                  R"({"statusIn":"in","method_id":2,"amount":5.0,"text":"Cash","ar_name":null,"en_name":null,"shortcut":null})");
 
@@ -119,10 +119,25 @@ private Q_SLOTS:
         repo.saveSales(storedSales(100, 10, 30));
         repo.updateSales(payments, Money::of(total));
         const Sales after = *repo.getCachedSales();
-        QCOMPARE(after.cashSales, cashSales);
-        QCOMPARE(after.totalSales, totalSales);
-        QCOMPARE(after.totalCashBox, 100 + cashSales);
-        QCOMPARE(after.openCash, 100.0);
+        QCOMPARE(after.cashSales.toDouble(), cashSales);
+        QCOMPARE(after.totalSales.toDouble(), totalSales);
+        QCOMPARE(after.totalCashBox.toDouble(), 100 + cashSales);
+        QCOMPARE(after.openCash.toDouble(), 100.0);
+    }
+
+    // Totals the back office sent with a third decimal are summed as the
+    // day's sales show them (1.005 is shown 1.01): a cash sale of 5 makes
+    // 6.01, not 6.00.
+    void updateSalesSumsTheTotalsAsShown()
+    {
+        ShiftsRepository repo{session};
+        store.saveData(ShiftsRepository::salesKey,
+                       QStringLiteral(R"({"open_cash":4.015,"cashSales":1.005,"totalSales":1.015})"));
+        repo.updateSales({pay(5, "2")}, Money::of(5));
+        const Json after = Json::parse(store.getData(ShiftsRepository::salesKey).toString().toStdString());
+        QCOMPARE(after["cashSales"].get<double>(), 6.01);
+        QCOMPARE(after["totalSales"].get<double>(), 6.02);
+        QCOMPARE(after["totalCashBox"].get<double>(), 10.03);
     }
 
     void updateSalesWithoutStoredTotalsStoresNothing()
@@ -157,7 +172,7 @@ private Q_SLOTS:
         const qint64 shiftId = server().data("users")[1]["shift_id"].get<qint64>();
         QCOMPARE(session.user->user->shiftId, shiftId);
         QCOMPARE(UserRepository(session.store()).getUser()->user->shiftId, shiftId);
-        QCOMPARE(ShiftsRepository(session).getCachedSales()->openCash, 150.0);
+        QCOMPARE(ShiftsRepository(session).getCachedSales()->openCash.toDouble(), 150.0);
         const auto report = server().requestsTo("/app/report-today-sales");
         QCOMPARE(report.size(), 1);
         QCOMPARE(report.first().query.toString(), QStringLiteral("shift_id=%1&employee_id=2").arg(shiftId));
@@ -223,7 +238,7 @@ private Q_SLOTS:
         QVERIFY(await(ShiftsRepository(session).openShift(nullptr, OpenShiftDTO{0}, [&] { closed = true; })));
         QVERIFY(closed);
         QCOMPARE(session.user->user->shiftId, 31);
-        QCOMPARE(ShiftsRepository(session).getCachedSales()->openCash, 500.0);
+        QCOMPARE(ShiftsRepository(session).getCachedSales()->openCash.toDouble(), 500.0);
         QVERIFY(toasts.isEmpty());
     }
 
@@ -262,10 +277,10 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DataFormatError, await(repo.getSales(nullptr, 2, 31)));
         server().failNext("GET", "/app/report-today-sales", {.kind = BackOffice::Fault::Kind::Status, .status = 403, .body = {}});
         QVERIFY_THROWS_EXCEPTION(ApiException, await(repo.getSales(nullptr, 2, 31)));
-        QCOMPARE(repo.getCachedSales()->openCash, 70.0);
+        QCOMPARE(repo.getCachedSales()->openCash.toDouble(), 70.0);
 
         const Sales report = *await(repo.getSales(nullptr, 1, 31));
-        QCOMPARE(report.openCash, 500.0);
+        QCOMPARE(report.openCash.toDouble(), 500.0);
         QCOMPARE(report.methods->size(), 2);
         QCOMPARE(*repo.getCachedSales(), report);
     }

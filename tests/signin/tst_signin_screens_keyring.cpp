@@ -39,7 +39,7 @@ class TestSignInScreens : public QObject
     std::optional<double> cachedOpenCash() const
     {
         const auto sales = ShiftsRepository(fx->session).getCachedSales();
-        return sales ? std::optional<double>(sales->openCash) : std::nullopt;
+        return sales ? std::optional<double>(sales->openCash.toDouble()) : std::nullopt;
     }
     std::unique_ptr<SignInFixture> fx;
 

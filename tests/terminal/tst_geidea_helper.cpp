@@ -92,7 +92,7 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const CardPurchaseResult result = await(helper->purchase(12.5));
+        const CardPurchaseResult result = await(helper->purchase(Money::of(12.5)));
         const qint64 elapsed = clock.elapsed();
 
         QCOMPARE(_simulator.commands().size(), commandsBefore + 1);
@@ -133,8 +133,8 @@ private slots:
         QSignalSpy answered(&_simulator, &TerminalSimulator::answered);
         QStringList toasts;
         auto helper = helperFor(_simulator.serverName(), &toasts);
-        const QFuture<CardPurchaseResult> first = helper->purchase(5);
-        QCOMPARE(await(helper->purchase(6)).errorKey, QStringLiteral("cardTerminalBusy"));
+        const QFuture<CardPurchaseResult> first = helper->purchase(Money::of(5));
+        QCOMPARE(await(helper->purchase(Money::of(6))).errorKey, QStringLiteral("cardTerminalBusy"));
         QCOMPARE(await(first).errorKey, QStringLiteral("cardTerminalTimeout"));
         QCOMPARE(first.resultCount(), 1);
         QVERIFY(first.result().answerUnknown());
@@ -143,7 +143,7 @@ private slots:
         QVERIFY(answered.wait(10000));
         QTRY_VERIFY(late.isFinished());
         _simulator.setDelay(0);
-        QVERIFY(await(helper->purchase(7)).approved());
+        QVERIFY(await(helper->purchase(Money::of(7))).approved());
         QCOMPARE(late.resultCount(), 1);
         QVERIFY(late.result().approved());
         QVERIFY(!late.result().authCode.isEmpty());
@@ -173,7 +173,7 @@ private slots:
         const qsizetype commandsBefore = _simulator.commands().size();
         QStringList toasts;
         auto helper = helperFor(address, &toasts);
-        const CardPurchaseResult result = await(helper->purchase(amount));
+        const CardPurchaseResult result = await(helper->purchase(Money::of(amount)));
         QVERIFY(result.failed());
         QCOMPARE(result.errorKey, errorKey);
         QCOMPARE(toasts, QStringList{errorKey});
@@ -201,7 +201,7 @@ private slots:
     {
         QFETCH(double, amount);
         QFETCH(QString, command);
-        QCOMPARE(GeideaHelper::commandFor(amount), command);
+        QCOMPARE(GeideaHelper::commandFor(Money::of(amount)), command);
     }
 
     // The terminal's address and time-out come from the settings (environment
@@ -219,11 +219,11 @@ private slots:
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
 
         _simulator.setMode(TerminalSimulator::Mode::Approve);
-        const CardPurchaseResult approved = await(GeideaHelper::purchaseOnce(20));
+        const CardPurchaseResult approved = await(GeideaHelper::purchaseOnce(Money::of(20)));
         _simulator.setMode(TerminalSimulator::Mode::Decline, QStringLiteral("116"));
-        const CardPurchaseResult declined = await(GeideaHelper::purchaseOnce(20));
+        const CardPurchaseResult declined = await(GeideaHelper::purchaseOnce(Money::of(20)));
         _simulator.setMode(TerminalSimulator::Mode::Timeout);
-        const CardPurchaseResult silent = await(GeideaHelper::purchaseOnce(20));
+        const CardPurchaseResult silent = await(GeideaHelper::purchaseOnce(Money::of(20)));
 
         qInstallMessageHandler(previous);
         QLoggingCategory::setFilterRules(QString());
@@ -248,7 +248,7 @@ private slots:
         _simulator.setMode(TerminalSimulator::Mode::Timeout);
         QStringList toasts;
         auto helper = helperFor(_simulator.serverName(), &toasts);
-        const QFuture<CardPurchaseResult> future = helper->purchase(9);
+        const QFuture<CardPurchaseResult> future = helper->purchase(Money::of(9));
         QVERIFY(QTest::qWaitFor([&] { return _simulator.commands().constLast() == "900;1;1!"; }, 10000));
         helper.reset();
         QVERIFY(future.isFinished());

@@ -62,7 +62,7 @@ Json Items::toJson() const
     j["tax_id"] = taxId;
     j["count"] = count;
     j["type"] = ProdTypeEx::name(type).toStdString();
-    j["dis_val"] = disVal;
+    j["dis_val"] = disVal.toDouble();
     j["tax"] = value(tax);
     j["text"] = value(text);
     return j;

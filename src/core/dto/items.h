@@ -6,6 +6,7 @@
 #include "core/enums/prod_type.h"
 #include "core/enums/tax_type.h"
 #include "core/model/json_reader.h"
+#include "core/pricing/money.h"
 
 struct Product;
 
@@ -24,7 +25,7 @@ struct Items
     int taxId = TaxTypeEx::taxId(TaxType::vatIncluded);
     double count = 1;
     ProdType type = ProdType::item;
-    double disVal = 0;            // discount for the whole line
+    Money disVal;                 // discount for the whole line, to the halala
     std::optional<QString> tax;   // the line's tax for its count, two decimals
     std::optional<QString> text;  // the product's Arabic name
 

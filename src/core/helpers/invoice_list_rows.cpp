@@ -44,7 +44,8 @@ CreditInvoice toCreditInvoice(const Invoice &sale, const QList<Customer> &custom
                 break;
             }
     row.customerId = sale.customerId;
-    row.discount = sale.discount;
+    if (sale.discount)
+        row.discount = sale.discount->written();
     row.zatcaQR = sale.zatcaQR;
     row.wantedAmount = numberOf(sale.wantedAmount);
     row.taxesType = sale.taxesType;
@@ -80,7 +81,8 @@ Invoice toInvoice(const CreditInvoice &row)
     sale.taxesType = row.taxesType;
     sale.tax = amountOf(row.tax);
     sale.taxRate = row.taxRate;
-    sale.discount = row.discount;
+    if (row.discount)
+        sale.discount = KeptAmount::read(*row.discount);
     sale.discountRate = row.discountRate;
     sale.shiftId = row.shiftId;
     sale.paymentStatus = row.paymentStatus;

@@ -7,6 +7,7 @@
 #include "core/enums/order_type.h"
 #include "core/model/advanced_payment.h"
 #include "core/model/customer.h"
+#include "core/model/kept_amount.h"
 #include "core/model/payments.h"
 #include "core/model/product.h"
 #include "core/model/tax.h"
@@ -46,8 +47,8 @@ struct Invoice
     QList<Tax> taxesType;
     std::optional<Money> tax; // written as 0 when absent
     std::optional<qint64> taxRate; // never written; read as 15
-    std::optional<JsonNumber> discount; // kept in the form read: an integer stays one
-    std::optional<JsonNumber> discountRate;
+    std::optional<KeptAmount> discount; // written in the form read: an integer stays one
+    std::optional<JsonNumber> discountRate; // a rate, kept in the form read
     std::optional<qint64> shiftId;
     std::optional<qint64> paymentStatus; // 0 all credit, 1 none, 3 some
     std::optional<QString> employeeNote;
@@ -62,7 +63,7 @@ struct Invoice
     std::optional<qint64> orderNo;
     std::optional<OrderType> orderType;
     std::optional<QString> charityAccountId;
-    std::optional<JsonNumber> donationValue;
+    std::optional<KeptAmount> donationValue;
     std::optional<QString> zatcaQR; // "new_qr"
     std::optional<double> points;   // "use_point"
 

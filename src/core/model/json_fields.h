@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/model/json_number.h"
+#include "core/model/kept_amount.h"
 #include "core/pricing/money.h"
 
 // A record's JSON keys written once: a table of fields (key, member, kind,
@@ -75,6 +76,16 @@ struct KeptNumber
 {
     static std::optional<JsonNumber> read(const Json &j, const char *key) { return JsonRead::optJsonNumber(j, key); }
     static Json write(const JsonNumber &v) { return v.toJson(); }
+};
+// An amount of money kept in the form received (see KeptAmount).
+struct KeptMoney
+{
+    static std::optional<KeptAmount> read(const Json &j, const char *key)
+    {
+        const auto v = JsonRead::optJsonNumber(j, key);
+        return v ? std::optional<KeptAmount>(KeptAmount::read(*v)) : std::nullopt;
+    }
+    static Json write(const KeptAmount &v) { return v.toJson(); }
 };
 struct Text
 {
@@ -173,6 +184,7 @@ template <typename T> struct KindOf { using type = Record<T>; };
 template <> struct KindOf<qint64> { using type = Int; };
 template <> struct KindOf<double> { using type = Number; };
 template <> struct KindOf<JsonNumber> { using type = KeptNumber; };
+template <> struct KindOf<KeptAmount> { using type = KeptMoney; };
 template <> struct KindOf<Money> { using type = Amount; };
 template <> struct KindOf<QString> { using type = Text; };
 template <> struct KindOf<bool> { using type = Bool; };

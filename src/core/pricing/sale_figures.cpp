@@ -45,7 +45,7 @@ void applyLines(Invoice &sale, QList<Product> products, const QList<LinePricing>
     sale.products = products;
     sale.taxesType = taxes;
     sale.subTotal = subTotal;
-    sale.discount = JsonNumber(discount.toDouble());
+    sale.discount = KeptAmount(discount);
     sale.tax = tax;
     sale.total = total;
     sale.discountRate = JsonNumber(CartPricing::discountRate(lines.mid(0, n)));

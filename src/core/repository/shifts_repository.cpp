@@ -19,8 +19,6 @@
 
 namespace {
 
-qint64 halalas(double amount) { return std::llround(amount * 100.0); }
-
 // The reply's "status" when it is the given number.
 bool statusIs(const Json &body, int value)
 {
@@ -126,21 +124,20 @@ void ShiftsRepository::updateSales(const QList<Payments> &payments, Money saleTo
     if (!stored)
         return;
     Sales sales = *stored;
-    // Whole halalas, so 50.10 + 50.20 against 100.30 leaves exactly nothing.
-    qint64 cash = halalas(sales.cashSales);
-    qint64 remainder = saleTotal.inHalalas();
+    Money cash = sales.cashSales;
+    Money remainder = saleTotal;
     for (const Payments &p : payments) {
-        const qint64 amount = p.amount.value_or(Money()).inHalalas();
+        const Money amount = p.amount.value_or(Money());
         if (p.methodId == cashMethodId)
             cash += amount;
         remainder -= amount;
     }
     // Paid more than the total: the excess went back to the customer in cash.
-    if (remainder < 0)
+    if (remainder < Money())
         cash += remainder;
-    sales.totalSales = double(halalas(sales.totalSales) + saleTotal.inHalalas()) / 100.0;
-    sales.cashSales = double(cash) / 100.0;
-    sales.totalCashBox = double(halalas(sales.openCash) + cash) / 100.0;
+    sales.totalSales += saleTotal;
+    sales.cashSales = cash;
+    sales.totalCashBox = sales.openCash + cash;
     saveSales(sales);
 }
 

@@ -131,11 +131,9 @@ void GeideaHelper::endLateWait()
     }
 }
 
-QString GeideaHelper::commandFor(double amount)
+QString GeideaHelper::commandFor(Money amount)
 {
-    if (!std::isfinite(amount))
-        return {};
-    const qint64 halalas = Money::halalas(amount);
+    const qint64 halalas = amount.inHalalas();
     if (halalas <= 0)
         return {};
     // Two decimals without the point: 0.5 -> "050", 100 -> "10000".
@@ -164,7 +162,7 @@ void GeideaHelper::getActionFromCode(const QString &code)
         _toast(response.description.isEmpty() ? QStringLiteral("Unknown") : response.description);
 }
 
-QFuture<CardPurchaseResult> GeideaHelper::purchase(double amount)
+QFuture<CardPurchaseResult> GeideaHelper::purchase(Money amount)
 {
     if (_promise) {
         const QString busy = TerminalError(TerminalError::Kind::Busy).messageKey();
@@ -284,7 +282,7 @@ void GeideaHelper::complete(const CardPurchaseResult &result)
     promise->finish();
 }
 
-QFuture<CardPurchaseResult> GeideaHelper::purchaseOnce(double amount, FeedbackSinks::NoticeSink toast)
+QFuture<CardPurchaseResult> GeideaHelper::purchaseOnce(Money amount, FeedbackSinks::NoticeSink toast)
 {
     // Owned by the application: one still waiting for a late answer when the
     // program ends goes with it.

@@ -9,6 +9,7 @@
 
 #include "core/helpers/geidea/card_purchase_result.h"
 #include "core/helpers/geidea/terminal_error.h"
+#include "core/pricing/money.h"
 #include "core/utils/feedback_sinks.h"
 
 class CardTerminal;
@@ -42,25 +43,25 @@ public:
     // Shows the code's description, or a failure's locale key, to the cashier.
     void setNoticeSink(FeedbackSinks::NoticeSink toast) { _toast = std::move(toast); }
 
-    // Charges the amount (riyals) on the terminal. Never fails as a future:
+    // Charges the amount on the terminal. Never fails as a future:
     // every failure is a Failed or Unknown result with its errorKey.
-    QFuture<CardPurchaseResult> purchase(double amount);
+    QFuture<CardPurchaseResult> purchase(Money amount);
     // Whether the last reply was declined (false until a reply is judged).
     bool declined() const { return _declined; }
     // Judges a response code: sets declined and shows its description.
     void getActionFromCode(const QString &code);
 
-    // The command text for an amount: its two-decimal text, rounded half away
-    // from zero, without the point, then ";1;1!" (12.5 -> "1250;1;1!").
+    // The command text for an amount: its halalas, at least three digits,
+    // then ";1;1!" (12.50 -> "1250;1;1!").
     // Empty for an amount that is not above zero.
-    static QString commandFor(double amount);
+    static QString commandFor(Money amount);
     // The table entry of a code; a code the table lacks reads as
     // {"Payment Declined", "Decline"}.
     static ResponseCode responseFor(const QString &code);
     // One purchase on a helper of its own, made from the settings and
     // dropped when the purchase completes.
     // It lives until the late answer is in, when it waits for one.
-    static QFuture<CardPurchaseResult> purchaseOnce(double amount, FeedbackSinks::NoticeSink toast = {});
+    static QFuture<CardPurchaseResult> purchaseOnce(Money amount, FeedbackSinks::NoticeSink toast = {});
     // How long an answer after the time-out is still taken (then the link is let go).
     int lateAnswerWindowMs() const { return _timeoutMs * 10; }
 

@@ -95,7 +95,7 @@ QString content(const Invoice &sale, const ReceiptData &data, QTextDocument &doc
     };
     QList<QList<A4Page::Cell>> totals;
     totals << totalRow(QStringLiteral("Sub Total"), sale.subTotal.value_or(Money()).text(), QStringLiteral("المجموع الفرعي"));
-    totals << totalRow(QStringLiteral("Discount"), Money::of(sale.discount ? sale.discount->value() : 0).text(), QStringLiteral("الخصم"));
+    totals << totalRow(QStringLiteral("Discount"), (sale.discount ? sale.discount->amount() : Money()).text(), QStringLiteral("الخصم"));
     for (const Tax &t : sale.taxesType)
         totals << totalRow(QStringLiteral("VAT Amount %1%").arg(t.rate.value_or(15)), t.tax.value_or(Money()).text(), t.name.value_or(QString()));
     totals << totalRow(QStringLiteral("Total Amount With VAT"), sale.total.value_or(Money()).text(), QStringLiteral("الاجمالي مع ضريبة القيمة المضافة"));

@@ -77,7 +77,7 @@ QString content(const Order &order, const Invoice &sale, const ReceiptData &data
     };
     QList<QList<A4Page::Cell>> totals;
     totals << totalRow(QStringLiteral("المجموع الفرعي"), sale.subTotal.value_or(Money()), QStringLiteral("SupTotal"));
-    const Money discount = Money::of(sale.discount ? sale.discount->value() : 0);
+    const Money discount = sale.discount ? sale.discount->amount() : Money();
     if (!discount.isZero()) // sub total - discount + tax = total, on the page as on the receipt
         totals << totalRow(QStringLiteral("الخصم"), discount, QStringLiteral("Discount"));
     totals << totalRow(QStringLiteral("ضريبة القيمة المضافة (") + rate + QStringLiteral("%)"), sale.tax.value_or(Money()),

@@ -255,7 +255,7 @@ private:
     {
         const Money total = _sale.total.value_or(Money());
         const Money wanted = _sale.wantedAmount.value_or(Money());
-        const Money discount = Money::of(_sale.discount ? _sale.discount->value() : 0);
+        const Money discount = _sale.discount ? _sale.discount->amount() : Money();
         totalLine(QStringLiteral("Total Count / اجمالي الكمية"), Money::text2(_count));
         totalLine(QStringLiteral("Sub Total /المجموع الفرعي"), _currency + _sale.subTotal.value_or(Money()).text());
         if (discount > Money())

@@ -10,7 +10,7 @@ QString getTodaysSales(const Sales &sales, const std::optional<Init> &init, cons
                        const QDate &today)
 {
     const QString currency = init && init->currency ? QLatin1Char(' ') + *init->currency : QString();
-    auto amount = [&](double value) { return Money::text2(value) + currency; };
+    auto amount = [&](Money value) { return value.text() + currency; };
     ReceiptSectionText page;
     if (const std::optional<QString> logo = ReceiptLogo::checked(logoBase64))
         page.addImage(*logo);
@@ -25,7 +25,7 @@ QString getTodaysSales(const Sales &sales, const std::optional<Init> &init, cons
     page.addLeftRightText(amount(sales.openCash), QStringLiteral("مبلغ فتح الصندوق"));
     page.addSpacer(1, true);
     for (const Methods &m : sales.methods.value_or(QList<Methods>{})) {
-        page.addLeftRightText(amount(m.amount.value_or(0)), m.text.value_or(QString()));
+        page.addLeftRightText(amount(m.amount.value_or(Money())), m.text.value_or(QString()));
         page.addSpacer(1, true);
     }
     page.addLeftRightText(amount(sales.totalSales), QStringLiteral("اجمالي المبيعات"));

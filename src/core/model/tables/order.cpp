@@ -305,7 +305,8 @@ Order Order::fromInvoice(const Invoice &sale)
         o.tax = JsonNumber(sale.tax->toDouble());
     if (sale.taxRate)
         o.taxRate = JsonNumber::integer(*sale.taxRate);
-    o.discount = sale.discount;
+    if (sale.discount)
+        o.discount = sale.discount->written();
     o.discountRate = sale.discountRate;
     o.products = sale.products.value_or(QList<Product>());
     o.date = sale.invoiceDate;

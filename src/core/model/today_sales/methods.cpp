@@ -8,7 +8,8 @@ Methods Methods::fromJson(const Json &j)
     Methods m;
     m.statusIn = optString(j, "statusIn");
     m.methodId = optInt(j, "method_id");
-    m.amount = optNumber(j, "amount");
+    if (const auto amount = optNumber(j, "amount"))
+        m.amount = Money::of(*amount);
     m.text = optString(j, "text");
     m.arName = optString(j, "ar_name");
     m.enName = optString(j, "en_name");
@@ -21,7 +22,7 @@ Json Methods::toJson() const
     Json j = Json::object();
     j["statusIn"] = JsonWrite::value(statusIn);
     j["method_id"] = JsonWrite::value(methodId);
-    j["amount"] = JsonWrite::value(amount);
+    j["amount"] = amount ? Json(amount->toDouble()) : Json(nullptr);
     j["text"] = JsonWrite::value(text);
     j["ar_name"] = JsonWrite::value(arName);
     j["en_name"] = JsonWrite::value(enName);

@@ -5,9 +5,9 @@
 using namespace JsonRead;
 
 namespace {
-double total(const Json &j, const char *key)
+Money total(const Json &j, const char *key)
 {
-    return optNumber(j, key).value_or(0.0);
+    return Money::of(optNumber(j, key).value_or(0.0));
 }
 } // namespace
 
@@ -35,13 +35,13 @@ Sales Sales::fromJson(const Json &j)
 Json Sales::toJson() const
 {
     Json j = Json::object();
-    j["open_cash"] = openCash;
-    j["cashSales"] = cashSales;
-    j["totalSales"] = totalSales;
-    j["returnTotalSales"] = returnTotalSales;
-    j["totalCashBox"] = totalCashBox;
-    j["salesFutures"] = salesFutures;
-    j["cashExpenses"] = cashExpenses;
+    j["open_cash"] = openCash.toDouble();
+    j["cashSales"] = cashSales.toDouble();
+    j["totalSales"] = totalSales.toDouble();
+    j["returnTotalSales"] = returnTotalSales.toDouble();
+    j["totalCashBox"] = totalCashBox.toDouble();
+    j["salesFutures"] = salesFutures.toDouble();
+    j["cashExpenses"] = cashExpenses.toDouble();
     if (methods) {
         Json list = Json::array();
         for (const Methods &m : *methods)

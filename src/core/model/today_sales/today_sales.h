@@ -5,18 +5,20 @@
 
 #include "core/model/json_reader.h"
 #include "core/model/today_sales/methods.h"
+#include "core/pricing/money.h"
 
 // The running totals of the open shift (kept under the local key "sales").
-// Every total reads an integer as a real and an absent or null key as 0.
+// Every total is read to the halala (an absent or null key as 0) and written
+// as a real.
 struct Sales
 {
-    double openCash = 0;
-    double cashSales = 0;
-    double totalSales = 0;
-    double returnTotalSales = 0;
-    double totalCashBox = 0;
-    double salesFutures = 0;
-    double cashExpenses = 0;
+    Money openCash;
+    Money cashSales;
+    Money totalSales;
+    Money returnTotalSales;
+    Money totalCashBox;
+    Money salesFutures;
+    Money cashExpenses;
     // None when the report carried no list (then none is written either).
     std::optional<QList<Methods>> methods;
 

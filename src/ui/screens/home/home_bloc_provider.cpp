@@ -172,7 +172,7 @@ DrawerCubit *HomeBlocProvider::drawerCubit()
 CardPurchase HomeBlocProvider::cardTerminal()
 {
     // The card part goes to the terminal the settings name.
-    return terminalPurchase([](double amount) { return GeideaHelper::purchaseOnce(amount, AppFeedback::noticeSink()); });
+    return terminalPurchase([](Money amount) { return GeideaHelper::purchaseOnce(amount, AppFeedback::noticeSink()); });
 }
 
 UnitCubit *HomeBlocProvider::unitCubit()

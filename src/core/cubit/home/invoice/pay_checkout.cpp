@@ -129,7 +129,7 @@ void PayCheckout::checkoutCharge(const std::shared_ptr<Run> &run)
     }
     const qint64 charging = _held->record->id;
     const QPointer<QObject> alive(_holder.lifetime());
-    _cardPurchase(run->payments.card.toDouble())
+    _cardPurchase(run->payments.card)
         .then(futureAnchor(),
               [this, run, charging, alive](const CardTerminalReply &reply) {
                   if (!abandoned(alive, run->promise))
@@ -324,7 +324,7 @@ Invoice PayCheckout::saleOfCart(const Run &run) const
     sale.orderType = pay.orderType;
     sale.charityAccountId = pay.charityAccountId;
     if (pay.donation)
-        sale.donationValue = JsonNumber(pay.donation->toDouble());
+        sale.donationValue = KeptAmount(*pay.donation);
     sale.points = pay.adj.pointsPaid(payments.fromBalance.inHalalas(), pay.pointValue);
     return sale;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/pricing/money.h"
 
 class QWidget;
 struct Invoice;
@@ -35,7 +36,7 @@ struct CardTerminalReply
 // nothing listening); a time-out or a garbled answer is a reply whose answer
 // is unknown. The terminal's side tells the cashier its answer or failure
 // itself.
-using CardPurchase = std::function<QFuture<CardTerminalReply>(double amount)>;
+using CardPurchase = std::function<QFuture<CardTerminalReply>(Money amount)>;
 
 // Sounds, notices and dialogs of paying. The app shell gives the real ones;
 // the default does nothing (a holder without screens, as in tests).

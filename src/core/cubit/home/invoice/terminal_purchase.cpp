@@ -40,9 +40,9 @@ CardTerminalReply replyOf(const CardPurchaseResult &result)
 
 } // namespace
 
-CardPurchase terminalPurchase(std::function<QFuture<CardPurchaseResult>(double amount)> purchase)
+CardPurchase terminalPurchase(std::function<QFuture<CardPurchaseResult>(Money amount)> purchase)
 {
-    return [purchase = std::move(purchase)](double amount) -> QFuture<CardTerminalReply> {
+    return [purchase = std::move(purchase)](Money amount) -> QFuture<CardTerminalReply> {
         return purchase(amount).then([](const CardPurchaseResult &result) {
             if (result.failed())
                 throw std::runtime_error(result.message().toStdString());

@@ -10,4 +10,4 @@
 // decline is the terminal's reply; a purchase that may have charged without
 // an answer read (time-out, dropped link, garbled answer) is a reply whose
 // answer is unknown; one that cannot have charged fails the future.
-CardPurchase terminalPurchase(std::function<QFuture<CardPurchaseResult>(double amount)> purchase);
+CardPurchase terminalPurchase(std::function<QFuture<CardPurchaseResult>(Money amount)> purchase);

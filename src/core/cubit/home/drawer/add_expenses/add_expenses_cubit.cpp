@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "core/utils/feedback_bridge.h"
@@ -29,7 +30,11 @@ std::optional<double> parsed(const QString &text)
     return value;
 }
 
-QString halalaText(qint64 halalas) { return Money::text2(double(halalas) / 100.0); }
+// A row's typed amount; an empty or unreadable one is 0.
+Money amountOf(const QString &text)
+{
+    return Money::of(parsed(text).value_or(0));
+}
 
 const QList<PaymentAccounts> &accounts(const std::optional<Init> &init)
 {
@@ -167,9 +172,9 @@ bool AddExpensesCubit::setPrice(qsizetype index, const QString &price)
     return true;
 }
 
-bool AddExpensesCubit::setDiscount(qsizetype index, double discount)
+bool AddExpensesCubit::setDiscount(qsizetype index, Money discount)
 {
-    if (!validIndex(index) || !std::isfinite(discount) || Money::of(discount) < Money())
+    if (!validIndex(index) || discount < Money())
         return false;
     _items[index].disVal = discount;
     getTotal();
@@ -187,28 +192,29 @@ TaxBreakdown AddExpensesCubit::getTax(std::optional<qint64> rate, bool included,
 
 void AddExpensesCubit::getTotal()
 {
-    qint64 net = 0;
-    qint64 tax = 0;
-    qint64 discount = 0;
+    Money net;
+    Money tax;
+    Money discount;
     double count = 0;
     for (Items &line : _items) {
         const double unit = parsed(line.currentPrice).value_or(0);
         const TaxBreakdown t = getTax(line.taxRate, line.taxIncluded(), unit);
         const double c = line.count;
         // Each line is rounded once; the voucher's figures are sums of the rounded lines.
-        const qint64 lineTax = Money::halalas((t.tax + t.includedTax) * c);
-        const qint64 lineNet = Money::halalas(t.price * c);
+        const Money lineTax = Money::of((t.tax + t.includedTax) * c);
+        const Money lineNet = Money::of(t.price * c);
         net += lineNet;
         tax += lineTax;
-        discount += Money::halalas(line.disVal); // for the whole line, not per unit
+        discount += line.disVal; // for the whole line, not per unit
         count += c;
-        line.tax = halalaText(lineTax);
-        line.lineTotal = halalaText(lineNet);
+        line.tax = lineTax.text();
+        line.lineTotal = lineNet.text();
     }
-    _subTotalText = halalaText(net);
-    _discountText = halalaText(discount);
-    _taxText = halalaText(tax);
-    _totalText = halalaText(net + tax - discount);
+    _total = net + tax - discount;
+    _subTotalText = net.text();
+    _discountText = discount.text();
+    _taxText = tax.text();
+    _totalText = _total.text();
     _countText = PriceFormatter::format(count);
     resetPayments();
     emitState(QStringLiteral("GetTotal"));
@@ -225,11 +231,10 @@ void AddExpensesCubit::resetPayments()
 
 void AddExpensesCubit::getRemaining()
 {
-    qint64 left = Money::halalas(parsed(_totalText).value_or(0));
+    Money left = _total;
     for (const ExpensePaymentRow &row : _payments)
-        if (!row.amount.trimmed().isEmpty())
-            left -= Money::halalas(parsed(row.amount).value_or(0));
-    _remaining = double(left) / 100.0;
+        left -= amountOf(row.amount);
+    _remaining = left;
     emitState(QStringLiteral("GetRemaining"));
 }
 
@@ -254,8 +259,7 @@ bool AddExpensesCubit::addPayment(const QWidget *context)
         return false;
     }
     // An overpaid voucher leaves nothing to pay, never a negative amount.
-    const double left = Money::of(_remaining) < Money() ? 0.0 : _remaining;
-    _payments.append(newRow(*this, _session.init(), Money::text2(left)));
+    _payments.append(newRow(*this, _session.init(), std::max(Money(), _remaining).text()));
     emitState(QStringLiteral("AddPayment"));
     return true;
 }
@@ -330,7 +334,7 @@ AddExpenses AddExpensesCubit::request() const
     r.items = _items;
     for (const ExpensePaymentRow &row : _payments) {
         Payments p;
-        p.amount = Money::of(parsed(row.amount).value_or(0.0)); // an empty amount is 0
+        p.amount = amountOf(row.amount);
         p.methodId = idText(row.method ? row.method->id : std::nullopt);
         p.accountId = idText(row.account ? row.account->id : std::nullopt);
         r.payments.append(p);

@@ -14,6 +14,7 @@
 #include "core/model/init/payment_accounts.h"
 #include "core/model/init/payment_methods.h"
 #include "core/model/supplier.h"
+#include "core/pricing/money.h"
 
 class QWidget;
 
@@ -73,7 +74,7 @@ public:
     // The unit price the totals use; a negative or unreadable price is refused.
     bool setPrice(qsizetype index, const QString &price);
     // The discount of the whole line; negative amounts are refused.
-    bool setDiscount(qsizetype index, double discount);
+    bool setDiscount(qsizetype index, Money discount);
 
     // One unit's tax at a rate (none: 0), included in the price or added.
     static TaxBreakdown getTax(std::optional<qint64> rate, bool included, double price);
@@ -123,7 +124,7 @@ public:
     const QString &totalText() const { return _totalText; }
     const QString &countText() const { return _countText; }
     const QList<ExpensePaymentRow> &payments() const { return _payments; }
-    double remaining() const { return _remaining; }
+    Money remaining() const { return _remaining; }
     const QString &receiptNumber() const { return _receiptNumber; }
     const std::optional<QByteArray> &invoiceImage() const { return _invoiceImage; }
     const std::optional<QByteArray> &receiptImage() const { return _receiptImage; }
@@ -141,10 +142,11 @@ private:
     QString _subTotalText = QStringLiteral("0.00");
     QString _discountText = QStringLiteral("0.00");
     QString _taxText = QStringLiteral("0.00");
+    Money _total;
     QString _totalText = QStringLiteral("0.00");
     QString _countText = QStringLiteral("0");
     QList<ExpensePaymentRow> _payments;
-    double _remaining = 0;
+    Money _remaining;
     QString _receiptNumber;
     std::optional<QByteArray> _invoiceImage;
     std::optional<QByteArray> _receiptImage;

@@ -76,14 +76,14 @@ QList<QPair<QString, QString>> TodaysSales::rows() const
     return _rows;
 }
 
-QWidget *TodaysSales::todaysSalesItem(const QString &label, double amount, const QColor &colour)
+QWidget *TodaysSales::todaysSalesItem(const QString &label, Money amount, const QColor &colour)
 {
     const auto *pay = BlocProvider::of<PayCubit>(_context);
     const auto &init = pay ? pay->initData() : std::optional<Init>{};
     const QString currency = init ? AppText::currency(init->currency) : QString();
     // Without the right to close shifts the amounts are not shown.
     const bool allowed = init && init->userSettings.allowCloseShift;
-    const QString amountText = allowed ? Money::text2(amount) + QLatin1Char(' ') + currency : QString();
+    const QString amountText = allowed ? amount.text() + QLatin1Char(' ') + currency : QString();
     _rows.append({label, amountText});
 
     auto *row = new QWidget(this);
@@ -109,14 +109,14 @@ void TodaysSales::build()
     const std::optional<Sales> sales = _drawer ? _drawer->sales() : std::nullopt;
     const QColor plain = themeOf(this).primaryColorDark;
     _column->addWidget(todaysSalesItem(AppText::translate(this, QStringLiteral("open_box_amount")),
-                                       sales ? sales->openCash : 0, plain));
+                                       sales ? sales->openCash : Money(), plain));
     if (sales && sales->methods)
         for (const Methods &m : *sales->methods)
-            _column->addWidget(todaysSalesItem(AppName::translate(m.arName, m.enName, _session.language), m.amount.value_or(0), plain));
+            _column->addWidget(todaysSalesItem(AppName::translate(m.arName, m.enName, _session.language), m.amount.value_or(Money()), plain));
     _column->addWidget(todaysSalesItem(AppText::translate(this, QStringLiteral("totalSales")),
-                                       sales ? sales->totalSales : 0, AppColors::accentGreen()));
+                                       sales ? sales->totalSales : Money(), AppColors::accentGreen()));
     _column->addWidget(todaysSalesItem(AppText::translate(this, QStringLiteral("total_box_cash")),
-                                       sales ? sales->totalCashBox : 0, AppColors::primaryColorAccentLight()));
+                                       sales ? sales->totalCashBox : Money(), AppColors::primaryColorAccentLight()));
 }
 
 QFuture<void> showTodaysSales(const Session &session, QWidget *context)

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QPointer>
 
+#include "core/pricing/money.h"
 #include "ui/helper/rebuild.h"
 
 class DrawerCubit;
@@ -25,7 +26,7 @@ protected:
     void build() override;
 
 private:
-    QWidget *todaysSalesItem(const QString &label, double amount, const QColor &colour);
+    QWidget *todaysSalesItem(const QString &label, Money amount, const QColor &colour);
 
     const Session &_session;
     QPointer<QWidget> _context;

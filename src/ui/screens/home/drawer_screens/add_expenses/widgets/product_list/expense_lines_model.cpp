@@ -79,7 +79,7 @@ QVariant ExpenseLinesModel::data(const QModelIndex &index, int role) const
     case count:
         return PriceFormatter::format(line.count);
     case discount:
-        return Money::text2(line.disVal);
+        return line.disVal.text();
     case taxKind: {
         const int i = line.taxId - 1;
         return i >= 0 && i < TaxTypeEx::all().size() ? TaxTypeEx::name(TaxTypeEx::all()[i], _session.language) : QString();
@@ -107,9 +107,8 @@ bool ExpenseLinesModel::setData(const QModelIndex &index, const QVariant &value,
     case count:
         return _cubit->increaseCounter(row, text);
     case discount: {
-        bool ok = false;
-        const double amount = text.toDouble(&ok);
-        return ok && std::isfinite(amount) && _cubit->setDiscount(row, amount);
+        const std::optional<Money> amount = Money::parse(text);
+        return amount && _cubit->setDiscount(row, *amount);
     }
     case taxKind: {
         bool ok = false;
