@@ -75,7 +75,7 @@ QFuture<void> PayStartup::fetchInitData(std::optional<Init> fallback)
         }
         // A logo that cannot be fetched keeps the earlier one; it does not
         // undo the start-up data.
-        UserRepository(_session.store()).saveUserLogo(logoAddress, _session.api().trust()).then(futureAnchor(), whileAlive(&_pay, [finish](QFuture<void> logo) {
+        UserRepository(_session.store()).saveUserLogo(logoAddress, _session.api().trust(), &_pay).then(futureAnchor(), whileAlive(&_pay, [finish](QFuture<void> logo) {
             try {
                 logo.waitForFinished();
             } catch (const std::exception &e) {
