@@ -13,6 +13,7 @@
 #include "core/network/api_service.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/products_repository.h"
+#include "core/repository/shifts_repository.h"
 #include "core/repository/site_data.h"
 #include "core/repository/storage_keys.h"
 #include "core/repository/user_repository.h"
@@ -69,8 +70,9 @@ private Q_SLOTS:
     }
 
     // A site's lists asked for by a holder that went before the reply (the
-    // cashier signed out; another site signed in on this till meanwhile)
-    // are not written into the store, which is the other site's now.
+    // cashier signed out; another site's cashier signed in on this till
+    // meanwhile) are not written into the store, which is the other's now;
+    // nor are a shift's totals asked for with no holder (after a sale).
     void siteListArrivingAfterItsHolderIsDropped_data()
     {
         QTest::addColumn<QString>("path");
@@ -95,26 +97,39 @@ private Q_SLOTS:
         QTest::newRow("category links") << QStringLiteral("/app/products-categories") << CategoriesRepository::linksKey << categories;
         QTest::newRow("tables") << QStringLiteral("/api/load-all-tables") << StorageKeys::tables << tables;
         QTest::newRow("sections") << QStringLiteral("/api/load-sections") << StorageKeys::tablesCategories << sections;
+        const AskForList shiftTotals = [](Session &session, QObject *&) {
+            return ShiftsRepository(session).getSales(nullptr, 1, 31).then([](const std::optional<Sales> &) {});
+        };
+        QTest::newRow("shift totals") << QStringLiteral("/app/report-today-sales") << ShiftsRepository::salesKey << shiftTotals;
     }
     void siteListArrivingAfterItsHolderIsDropped()
     {
         QFETCH(QString, path);
         QFETCH(QString, key);
         QFETCH(AskForList, ask);
-        UserModel site;
-        site.siteId = 7;
-        SiteData::takeOver(bo.store, site);
+        UserModel cashier; // the demo cashier's open shift on the back office
+        cashier.siteId = 7;
+        cashier.user = User{};
+        cashier.user->id = 1;
+        cashier.user->shiftId = 31;
+        bo.session.user = cashier;
+        SiteData::takeOver(bo.store, cashier);
         bo->failNext(QStringLiteral("GET"), path, BackOffice::Fault{.kind = BackOffice::Fault::Kind::Hold});
         QObject *holder = nullptr;
         const QFuture<void> asked = ask(bo.session, holder);
         QVERIFY(QTest::qWaitFor([&] { return bo->heldCount() == 1; }, 20000));
         delete holder;
-        site.siteId = 8; // another site signs in on this till
-        SiteData::takeOver(bo.store, site);
+        UserModel next = cashier; // another site's cashier signs in on this till
+        next.siteId = 8;
+        next.user->id = 2;
+        next.user->shiftId = 32;
+        bo.session.user = next;
+        SiteData::takeOver(bo.store, next);
         QVERIFY(!bo.store.getData(key).isValid());
         QCOMPARE(bo->releaseHeld(), 1);
         QVERIFY(QTest::qWaitFor([&] { return asked.isFinished(); }, 20000));
         QVERIFY2(!bo.store.getData(key).isValid(), qPrintable(key + QStringLiteral(" was written after its holder went")));
+        bo.session.user.reset();
     }
 
     // The drawer closed (signed out) while the shift's close is on its way:
