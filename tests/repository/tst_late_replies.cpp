@@ -10,6 +10,7 @@
 #include "core/cubit/home/products/products_cubit.h"
 #include "core/cubit/home/products/tables_cubit.h"
 #include "core/repository/categories_repository.h"
+#include "core/repository/charities_repo.h"
 #include "core/network/api_service.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/products_repository.h"
@@ -97,6 +98,11 @@ private Q_SLOTS:
         QTest::newRow("category links") << QStringLiteral("/app/products-categories") << CategoriesRepository::linksKey << categories;
         QTest::newRow("tables") << QStringLiteral("/api/load-all-tables") << StorageKeys::tables << tables;
         QTest::newRow("sections") << QStringLiteral("/api/load-sections") << StorageKeys::tablesCategories << sections;
+        const AskForList charities = [](Session &session, QObject *&holder) {
+            holder = new QObject; // the paying holder
+            return CharitiesRepo::getCharities(session, holder).then([](const QList<Charity> &) {});
+        };
+        QTest::newRow("charities") << QStringLiteral("/api/charities-selection") << StorageKeys::charities << charities;
         const AskForList shiftTotals = [](Session &session, QObject *&) {
             return ShiftsRepository(session).getSales(nullptr, 1, 31).then([](const std::optional<Sales> &) {});
         };

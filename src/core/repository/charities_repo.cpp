@@ -30,10 +30,10 @@ void CharitiesRepo::reset()
     held().clear();
 }
 
-QFuture<QList<Charity>> CharitiesRepo::getCharities(Session &session)
+QFuture<QList<Charity>> CharitiesRepo::getCharities(Session &session, QObject *owner)
 {
     LocalStore *store = &session.store();
-    return session.api().get(ApiPaths::charities()).then(futureAnchor(), whileAlive(session.context(), [store](const ApiReply &reply) {
+    return session.api().get(ApiPaths::charities()).then(futureAnchor(), whileAlive(owner ? owner : session.context(), [store](const ApiReply &reply) {
         qCDebug(lcNetwork) << "charities:" << reply.status;
         if (reply.status != 200)
             return QList<Charity>();

@@ -20,8 +20,10 @@ public:
     // (absent gives an empty list) become `charities()` and are stored.
     // Another status: an empty list, and neither the held list nor the store
     // changes. A failed request, or a 200 body that is not an object or
-    // holds an unreadable charity, fails the future and changes nothing.
-    static QFuture<QList<Charity>> getCharities(Session &session);
+    // holds an unreadable charity, fails the future and changes nothing. A
+    // reply arriving once `owner` (the session when none) is gone changes
+    // nothing either (a sign-out: another site may hold the store by then).
+    static QFuture<QList<Charity>> getCharities(Session &session, QObject *owner = nullptr);
 
     // The stored list; none when it is absent or empty (the held list is
     // then left as it is). A stored value that cannot be read throws

@@ -197,7 +197,7 @@ QFuture<void> PayStartup::applyStartupData(bool storedCharities)
 
 QFuture<void> PayStartup::getCharities()
 {
-    return CharitiesRepo::getCharities(_session)
+    return CharitiesRepo::getCharities(_session, &_pay)
         .then(futureAnchor(), whileAlive(&_pay, [this](const QList<Charity> &list) {
                   _charities = list;
                   _host.announce(QStringLiteral("GotCharities"));
