@@ -2,17 +2,28 @@
 #include <QTest>
 #include <QThreadPool>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "base/future_anchor.h"
 #include "core/cubit/home/drawer/drawer_cubit.h"
 #include "core/cubit/home/products/products_cubit.h"
+#include "core/cubit/home/products/tables_cubit.h"
+#include "core/repository/categories_repository.h"
+#include "core/repository/charities_repo.h"
 #include "core/network/api_service.h"
 #include "core/repository/init_data_repository.h"
 #include "core/repository/products_repository.h"
+#include "core/repository/shifts_repository.h"
+#include "core/repository/site_data.h"
+#include "core/repository/storage_keys.h"
 #include "core/repository/user_repository.h"
 #include "core/session/session.h"
 #include "repository_fixture.h"
+
+// Starts a holder's request for a site's list; the holder is handed back.
+using AskForList = std::function<QFuture<void>(Session &, QObject *&)>;
+Q_DECLARE_METATYPE(AskForList)
 
 // A reply that arrives after the work that asked for it has lost its
 // holder (a screen closed mid-request, a sign-out) or its session (a
@@ -57,6 +68,74 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return page.isFinished(); }, 20000));
         QCOMPARE(failureOf(page), QString::fromUtf8(OwnerGone().what()));
         QVERIFY(!ProductsRepository(bo.session).getCachedCatalogue());
+    }
+
+    // A site's lists asked for by a holder that went before the reply (the
+    // cashier signed out; another site's cashier signed in on this till
+    // meanwhile) are not written into the store, which is the other's now;
+    // nor are a shift's totals asked for with no holder (after a sale).
+    void siteListArrivingAfterItsHolderIsDropped_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<AskForList>("ask");
+        const AskForList categories = [](Session &session, QObject *&holder) {
+            auto *products = new ProductsCubit(session);
+            holder = products;
+            return products->getCategories();
+        };
+        const AskForList tables = [](Session &session, QObject *&holder) {
+            auto *cubit = new TablesCubit(session, nullptr);
+            holder = cubit;
+            return cubit->getTables();
+        };
+        const AskForList sections = [](Session &session, QObject *&holder) {
+            auto *cubit = new TablesCubit(session, nullptr);
+            holder = cubit;
+            return cubit->getTablesCategories();
+        };
+        QTest::newRow("categories") << QStringLiteral("/app/categories") << CategoriesRepository::categoriesKey << categories;
+        QTest::newRow("category links") << QStringLiteral("/app/products-categories") << CategoriesRepository::linksKey << categories;
+        QTest::newRow("tables") << QStringLiteral("/api/load-all-tables") << StorageKeys::tables << tables;
+        QTest::newRow("sections") << QStringLiteral("/api/load-sections") << StorageKeys::tablesCategories << sections;
+        const AskForList charities = [](Session &session, QObject *&holder) {
+            holder = new QObject; // the paying holder
+            return CharitiesRepo::getCharities(session, holder).then([](const QList<Charity> &) {});
+        };
+        QTest::newRow("charities") << QStringLiteral("/api/charities-selection") << StorageKeys::charities << charities;
+        const AskForList shiftTotals = [](Session &session, QObject *&) {
+            return ShiftsRepository(session).getSales(nullptr, 1, 31).then([](const std::optional<Sales> &) {});
+        };
+        QTest::newRow("shift totals") << QStringLiteral("/app/report-today-sales") << ShiftsRepository::salesKey << shiftTotals;
+    }
+    void siteListArrivingAfterItsHolderIsDropped()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, key);
+        QFETCH(AskForList, ask);
+        UserModel cashier; // the demo cashier's open shift on the back office
+        cashier.siteId = 7;
+        cashier.user = User{};
+        cashier.user->id = 1;
+        cashier.user->shiftId = 31;
+        bo.session.user = cashier;
+        SiteData::takeOver(bo.store, cashier);
+        bo->failNext(QStringLiteral("GET"), path, BackOffice::Fault{.kind = BackOffice::Fault::Kind::Hold});
+        QObject *holder = nullptr;
+        const QFuture<void> asked = ask(bo.session, holder);
+        QVERIFY(QTest::qWaitFor([&] { return bo->heldCount() == 1; }, 20000));
+        delete holder;
+        UserModel next = cashier; // another site's cashier signs in on this till
+        next.siteId = 8;
+        next.user->id = 2;
+        next.user->shiftId = 32;
+        bo.session.user = next;
+        SiteData::takeOver(bo.store, next);
+        QVERIFY(!bo.store.getData(key).isValid());
+        QCOMPARE(bo->releaseHeld(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return asked.isFinished(); }, 20000));
+        QVERIFY2(!bo.store.getData(key).isValid(), qPrintable(key + QStringLiteral(" was written after its holder went")));
+        bo.session.user.reset();
     }
 
     // The drawer closed (signed out) while the shift's close is on its way:

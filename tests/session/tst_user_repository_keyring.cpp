@@ -286,19 +286,34 @@ private Q_SLOTS:
         }
     }
 
-    // The logo arrives after the store that asked for it has gone (a
-    // session or test over): it is dropped, never written through it.
-    void logoArrivingAfterItsStoreIsDropped()
+    // The logo arrives after what asked for it has gone: its store (a
+    // session or test over), or the holder that asked (the cashier signed
+    // out; another site may hold the store by then). It is dropped, never
+    // written through the freed store nor into the one that stays.
+    void logoArrivingAfterItsAskerIsDropped_data()
     {
+        QTest::addColumn<bool>("storeGoes");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("its store went") << true << QStringLiteral("store closed");
+        QTest::newRow("the holder that asked went") << false << QStringLiteral("signed out");
+    }
+    void logoArrivingAfterItsAskerIsDropped()
+    {
+        QFETCH(bool, storeGoes);
+        QFETCH(QString, why);
         server().failNext(QStringLiteral("GET"), QStringLiteral("/storage/logo_black.png"),
                           BackOffice::Fault{.kind = BackOffice::Fault::Kind::Hold});
         QTemporaryDir dir;
         auto gone = std::make_unique<LocalStore>();
         QVERIFY(gone->init(dir.filePath(QStringLiteral("gone.sqlite"))));
-        QFuture<void> saved = UserRepository(*gone, &auth).saveUserLogo(
-            server().url() + QStringLiteral("/storage/logo_black.png"), session.api().trust());
+        auto holder = std::make_unique<QObject>();
+        QFuture<void> saved = UserRepository(storeGoes ? *gone : store, &auth).saveUserLogo(
+            server().url() + QStringLiteral("/storage/logo_black.png"), session.api().trust(), holder.get());
         QTRY_COMPARE(server().requestsTo(QStringLiteral("/storage/logo_black.png")).size(), 1);
-        gone.reset();
+        if (storeGoes)
+            gone.reset();
+        else
+            holder.reset();
         QCOMPARE(server().releaseHeld(), 1);
         QString error;
         try {
@@ -306,7 +321,8 @@ private Q_SLOTS:
         } catch (const LogoDownloadError &e) {
             error = QString::fromUtf8(e.what());
         }
-        QVERIFY2(error.contains(QStringLiteral("store closed")), qPrintable(error));
+        QVERIFY2(error.contains(why), qPrintable(error));
+        QVERIFY(!UserRepository(store, &auth).getUserLogo());
     }
 
     void logoWithoutAddressChangesNothing()

@@ -24,12 +24,13 @@ QFuture<ApiReply> CategoriesRepository::getProductsCategories() const
     return _api->get(QStringLiteral("/app/products-categories"));
 }
 
-QFuture<bool> CategoriesRepository::loadCatalogueStructure() const
+QFuture<bool> CategoriesRepository::loadCatalogueStructure(QObject *owner) const
 {
     const CategoriesRepository self = *this;
+    const QPointer<QObject> asker(owner ? owner : futureAnchor());
     return getCategories()
-        .then([self](const ApiReply &categoriesReply) {
-            return self.getProductsCategories().then([self, categoriesReply](const ApiReply &linksReply) {
+        .then([self, asker](const ApiReply &categoriesReply) {
+            return self.getProductsCategories().then(whileAlive(asker.data(), [self, categoriesReply](const ApiReply &linksReply) {
                 if (categoriesReply.status >= 300 || linksReply.status >= 300) {
                     qCWarning(lcNetwork) << "catalogue structure refused:" << categoriesReply.status
                                          << linksReply.status;
@@ -40,7 +41,7 @@ QFuture<bool> CategoriesRepository::loadCatalogueStructure() const
                 const QList<CategoryProducts> links = CategoriesProducts::fromJson(linksReply.body);
                 self.saveCategories(categories, links);
                 return true;
-            });
+            }));
         })
         .unwrap();
 }

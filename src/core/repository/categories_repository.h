@@ -32,8 +32,11 @@ public:
     // Requests the categories, then the links; when both statuses are below
     // 300 reads both whole and saves them, giving true; an error status gives
     // false and stores nothing. A reply of the wrong shape fails with
-    // DataFormatError and stores nothing; request errors travel too.
-    QFuture<bool> loadCatalogueStructure() const;
+    // DataFormatError and stores nothing; request errors travel too. With an
+    // owner, nothing is stored once it is gone (a holder closed by a
+    // sign-out: another site may hold the store by then); the call then
+    // fails with OwnerGone.
+    QFuture<bool> loadCatalogueStructure(QObject *owner = nullptr) const;
 
     // Holds both lists, then stores the categories and, after that, the
     // links. A storage failure throws StorageError.

@@ -10,10 +10,10 @@
 #include "core/repository/storage_keys.h"
 #include "base/log.h"
 
-QFuture<QList<Charity>> CharitiesRepo::getCharities(Session &session)
+QFuture<QList<Charity>> CharitiesRepo::getCharities(Session &session, QObject *owner)
 {
     LocalStore *store = &session.store();
-    return session.api().get(ApiPaths::charities()).then(futureAnchor(), whileAlive(session.context(), [store](const ApiReply &reply) {
+    return session.api().get(ApiPaths::charities()).then(futureAnchor(), whileAlive(owner ? owner : session.context(), [store](const ApiReply &reply) {
         qCDebug(lcNetwork) << "charities:" << reply.status;
         if (reply.status != 200)
             return QList<Charity>();

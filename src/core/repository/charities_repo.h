@@ -18,9 +18,12 @@ public:
 
     // GET "/api/charities-selection". Status 200: the body's "charities"
     // (absent gives an empty list) are returned and stored. Another status:
-    // an empty list, and the store does not change. A failed request, or a 200 body that is not an object or
-    // holds an unreadable charity, fails the future and changes nothing.
-    static QFuture<QList<Charity>> getCharities(Session &session);
+    // an empty list, and the store does not change. A failed request, or a
+    // 200 body that is not an object or holds an unreadable charity, fails
+    // the future and changes nothing. A reply arriving once `owner` (the
+    // session when none) is gone changes nothing either (a sign-out: another
+    // site may hold the store by then).
+    static QFuture<QList<Charity>> getCharities(Session &session, QObject *owner = nullptr);
 
     // The stored list; none when it is absent or empty. A stored value that
     // cannot be read throws DataFormatError and changes nothing.

@@ -67,7 +67,7 @@ QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QObject *context,
     query.addQueryItem(QStringLiteral("shift_id"), QString::number(shiftId));
     query.addQueryItem(QStringLiteral("employee_id"), QString::number(employeeId));
     return _session->api().get(ApiPaths::todaySales(), query)
-        .then(QtFuture::Launch::Sync, [self = *this, ctx = Context(context)](QFuture<ApiReply> f) -> std::optional<Sales> {
+        .then(QtFuture::Launch::Sync, [self = *this, ctx = Context(context), signedIn = _session->shiftId()](QFuture<ApiReply> f) -> std::optional<Sales> {
             const ApiReply reply = f.result();
             if (reply.status != 200) {
                 Feedback::toast(serverTrouble, ctx.get());
@@ -81,7 +81,13 @@ QFuture<std::optional<Sales>> ShiftsRepository::getSales(const QObject *context,
             if (!report)
                 throw DataFormatError("data format error: the today's sales report carries no totals");
             Sales sales = Sales::fromJson(*report);
-            self.saveSales(sales);
+            // The stored totals are the signed-in shift's: a reply that
+            // comes after a sign-out (and perhaps another's sign-in) is not
+            // written over them.
+            if (self._session->shiftId() == signedIn)
+                self.saveSales(sales);
+            else
+                qCInfo(lcStore) << "the totals asked for before a sign-out are not stored";
             return sales;
         });
 }

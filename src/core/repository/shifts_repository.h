@@ -34,7 +34,8 @@ public:
     bool isOpeningShift() const;
     bool isClosingShift() const;
 
-    // GET "/app/report-today-sales". A report is stored and returned; a
+    // GET "/app/report-today-sales". A report is returned, and stored unless
+    // the session's shift changed meanwhile (a sign-out); a
     // refusal ("status" 0) or an unexpected status shows a notice and gives
     // none, leaving the stored totals. Failures of the call (and a report
     // without readable totals) reach the caller.

@@ -7,11 +7,11 @@
 #include "core/repository/storage_keys.h"
 #include "core/repository/tables_list_reader.h"
 
-QFuture<QList<Section>> TablesCategoriesRepository::getTablesCategories(Session &session)
+QFuture<QList<Section>> TablesCategoriesRepository::getTablesCategories(Session &session, QObject *owner)
 {
     LocalStore *store = &session.store();
     return session.api().get(ApiPaths::tablesCategories())
-        .then(QtFuture::Launch::Sync, whileAlive(session.context(), [store](QFuture<ApiReply> done) {
+        .then(QtFuture::Launch::Sync, whileAlive(owner ? owner : session.context(), [store](QFuture<ApiReply> done) {
             ApiReply reply;
             try {
                 reply = done.result();

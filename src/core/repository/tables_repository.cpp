@@ -8,6 +8,7 @@
 #include "core/repository/local_store.h"
 #include "core/repository/json_cache.h"
 #include "core/repository/storage_keys.h"
+#include "base/future_anchor.h"
 #include "base/log.h"
 #include "core/repository/tables_list_reader.h"
 #include "core/model/safe_json.h"
@@ -22,12 +23,12 @@ QFuture<QList<Table>> TablesRepository::getTables(QObject *context) const
     });
 }
 
-QFuture<std::optional<QList<Table>>> TablesRepository::loadTables(QObject *context) const
+QFuture<std::optional<QList<Table>>> TablesRepository::loadTables(QObject *context, QObject *owner) const
 {
     QPointer<QObject> ctx(context);
     const bool hadContext = context != nullptr;
     return _api->get(ApiPaths::tables())
-        .then(QtFuture::Launch::Sync, [self = *this, ctx, hadContext](QFuture<ApiReply> done) -> std::optional<QList<Table>> {
+        .then(QtFuture::Launch::Sync, whileAlive(owner ? owner : futureAnchor(), [self = *this, ctx, hadContext](QFuture<ApiReply> done) -> std::optional<QList<Table>> {
             ApiReply reply;
             try {
                 reply = done.result();
@@ -44,7 +45,7 @@ QFuture<std::optional<QList<Table>>> TablesRepository::loadTables(QObject *conte
             self.dropPaidOrders(tables);
             self.saveTables(tables);
             return tables;
-        });
+        }));
 }
 
 void TablesRepository::saveTables(const QList<Table> &tables) const

@@ -28,8 +28,10 @@ public:
     // A table of the wrong form fails the future with DataFormatError.
     QFuture<QList<Table>> getTables(QObject *context = nullptr) const;
     // The same, but none (instead of an empty list) when the call failed or
-    // was refused, so a caller can keep the tables it has.
-    QFuture<std::optional<QList<Table>>> loadTables(QObject *context = nullptr) const;
+    // was refused, so a caller can keep the tables it has. With an owner,
+    // a reply arriving once it is gone (a sign-out) stores nothing and the
+    // call fails with OwnerGone.
+    QFuture<std::optional<QList<Table>>> loadTables(QObject *context = nullptr, QObject *owner = nullptr) const;
     // Stores the list under "tables"; a storage failure is logged and dropped.
     void saveTables(const QList<Table> &tables) const;
     // The stored tables; none when nothing or an empty list is stored.

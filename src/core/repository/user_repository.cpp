@@ -10,6 +10,7 @@
 #include "core/network/api_service.h"
 #include "core/repository/auth_repository.h"
 #include "base/app_settings.h"
+#include "base/future_anchor.h"
 #include "core/utils/bounded_picture.h"
 #include "base/log.h"
 
@@ -129,7 +130,7 @@ std::optional<QString> UserRepository::getUserLogo() const
     return v.toString();
 }
 
-QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address, const TrustAnchor &trust)
+QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address, const TrustAnchor &trust, QObject *owner)
 {
     if (!address || address->trimmed().isEmpty())
         return QtFuture::makeReadyFuture();
@@ -157,7 +158,8 @@ QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, promise, oversize, store = _store, storeAlive = _store->lifetime()] {
+    QObject::connect(reply, &QNetworkReply::finished, manager, [reply, manager, promise, oversize, store = _store, storeAlive = _store->lifetime(),
+                                                                      asker = QPointer<QObject>(owner ? owner : futureAnchor())] {
         manager->deleteLater();
         auto fail = [&](const QString &why) {
             qCWarning(lcNetwork) << "store logo not taken:" << why;
@@ -181,6 +183,8 @@ QFuture<void> UserRepository::saveUserLogo(const std::optional<QString> &address
             return fail(QStringLiteral("the store logo address did not give a picture we can print: ") + why);
         if (storeAlive.expired())
             return fail(QStringLiteral("the store closed before the store logo arrived"));
+        if (!asker)
+            return fail(QStringLiteral("the till signed out before the store logo arrived"));
         try {
             if (!store->saveData(logoKey, QString::fromLatin1(bytes.toBase64())))
                 return fail(QStringLiteral("the store logo could not be stored"));

@@ -85,7 +85,9 @@ public:
     // maxLogoBytes) and stores its Base64 under "user_logo"
     // only when a 2xx reply carries a picture; otherwise fails with
     // LogoDownloadError and the earlier logo stays. No address: nothing changes.
-    QFuture<void> saveUserLogo(const std::optional<QString> &address, const TrustAnchor &trust);
+    // With an owner, a logo arriving once it is gone (a sign-out: another
+    // site may hold the store by then) is not stored either.
+    QFuture<void> saveUserLogo(const std::optional<QString> &address, const TrustAnchor &trust, QObject *owner = nullptr);
     std::optional<QString> getUserLogo() const;
 
 private:

@@ -75,7 +75,7 @@ QFuture<void> PayStartup::fetchInitData(std::optional<Init> fallback)
         }
         // A logo that cannot be fetched keeps the earlier one; it does not
         // undo the start-up data.
-        UserRepository(_session.store()).saveUserLogo(logoAddress, _session.api().trust()).then(futureAnchor(), whileAlive(&_pay, [finish](QFuture<void> logo) {
+        UserRepository(_session.store()).saveUserLogo(logoAddress, _session.api().trust(), &_pay).then(futureAnchor(), whileAlive(&_pay, [finish](QFuture<void> logo) {
             try {
                 logo.waitForFinished();
             } catch (const std::exception &e) {
@@ -197,7 +197,7 @@ QFuture<void> PayStartup::applyStartupData(bool storedCharities)
 
 QFuture<void> PayStartup::getCharities()
 {
-    return CharitiesRepo::getCharities(_session)
+    return CharitiesRepo::getCharities(_session, &_pay)
         .then(futureAnchor(), whileAlive(&_pay, [this](const QList<Charity> &list) {
                   _charities = list;
                   _host.announce(QStringLiteral("GotCharities"));

@@ -489,7 +489,7 @@ QFuture<void> ProductsCubit::increaseProductsCount()
 QFuture<void> ProductsCubit::getCategories()
 {
     emitState(QStringLiteral("GetCategoriesLoading"));
-    return _categoriesRepository.loadCatalogueStructure().then(futureAnchor(), whileAlive(this, [this](QFuture<bool> done) {
+    return _categoriesRepository.loadCatalogueStructure(this).then(futureAnchor(), whileAlive(this, [this](QFuture<bool> done) {
         if (isClosed())
             return;
         bool ok = false;

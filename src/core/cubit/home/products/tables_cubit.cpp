@@ -123,7 +123,7 @@ QFuture<void> TablesCubit::init(bool same)
 QFuture<void> TablesCubit::getTables(QWidget *context)
 {
     emitState(QStringLiteral("GetTablesLoading"));
-    return _repository.loadTables(context)
+    return _repository.loadTables(context, this)
         .then(QtFuture::Launch::Sync, whileAlive(this, [this](const std::optional<QList<Table>> &tables) {
                   // A failed load keeps what the pane shows: the tables carry
                   // the orders parked on them.
@@ -140,7 +140,7 @@ QFuture<void> TablesCubit::getTables(QWidget *context)
 QFuture<void> TablesCubit::getTablesCategories()
 {
     emitState(QStringLiteral("GetTablesCategoriesLoading"));
-    return TablesCategoriesRepository::getTablesCategories(_session)
+    return TablesCategoriesRepository::getTablesCategories(_session, this)
         .then(QtFuture::Launch::Sync, whileAlive(this, [this](const QList<Section> &sections) {
                   _sections = sections;
                   emitState(QStringLiteral("GetTablesCategoriesDone"));
