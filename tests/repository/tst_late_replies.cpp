@@ -21,6 +21,17 @@
 #include "core/session/session.h"
 #include "repository_fixture.h"
 
+namespace {
+UserModel cashierOnShift(int userId, int shiftId)
+{
+    UserModel cashier;
+    cashier.user = User{};
+    cashier.user->id = userId;
+    cashier.user->shiftId = shiftId;
+    return cashier;
+}
+} // namespace
+
 // Starts a holder's request for a site's list; the holder is handed back.
 using AskForList = std::function<QFuture<void>(Session &, QObject *&)>;
 Q_DECLARE_METATYPE(AskForList)
@@ -113,11 +124,8 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, key);
         QFETCH(AskForList, ask);
-        UserModel cashier; // the demo cashier's open shift on the back office
+        UserModel cashier = cashierOnShift(1, 31); // the demo cashier's open shift on the back office
         cashier.siteId = 7;
-        cashier.user = User{};
-        cashier.user->id = 1;
-        cashier.user->shiftId = 31;
         bo.session.user = cashier;
         SiteData::takeOver(bo.store, cashier);
         bo->failNext(QStringLiteral("GET"), path, BackOffice::Fault{.kind = BackOffice::Fault::Kind::Hold});
@@ -125,10 +133,8 @@ private Q_SLOTS:
         const QFuture<void> asked = ask(bo.session, holder);
         QVERIFY(QTest::qWaitFor([&] { return bo->heldCount() == 1; }, 20000));
         delete holder;
-        UserModel next = cashier; // another site's cashier signs in on this till
+        UserModel next = cashierOnShift(2, 32); // another site's cashier signs in on this till
         next.siteId = 8;
-        next.user->id = 2;
-        next.user->shiftId = 32;
         bo.session.user = next;
         SiteData::takeOver(bo.store, next);
         QVERIFY(!bo.store.getData(key).isValid());
@@ -145,11 +151,8 @@ private Q_SLOTS:
     void shiftClosedAfterItsDrawerWent()
     {
         bo.session.setInit(Init::fromJson(bo.backOffice().data(QStringLiteral("init_data"))));
-        UserModel cashier; // the demo cashier's open shift on the back office
+        UserModel cashier = cashierOnShift(1, 31); // the demo cashier's open shift on the back office
         cashier.storeId = 7;
-        cashier.user = User{};
-        cashier.user->id = 1;
-        cashier.user->shiftId = 31;
         bo.session.user = cashier;
         UserRepository(bo.session.store()).setUser(cashier);
         auto *drawer = new DrawerCubit(bo.session);
