@@ -63,7 +63,7 @@ class TestPayCubit : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { FaultyDisk::install(); }
+    void initTestCase() { FaultyDisk::install(LocalStore::sqliteVfs); }
     void init() { fx = std::make_unique<PayFixture>(); }
     void cleanup()
     {

@@ -50,7 +50,7 @@ private Q_SLOTS:
     {
         // The sale's JSON is logged at debug level; keep the test log readable.
         QLoggingCategory::setFilterRules(QStringLiteral("zorvi.network.debug=false"));
-        FaultyDisk::install();
+        FaultyDisk::install(LocalStore::sqliteVfs);
     }
     void init()
     {

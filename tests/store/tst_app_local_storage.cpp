@@ -63,7 +63,7 @@ class TestAppLocalStorage : public QObject, StoreFixture
     }
 
 private Q_SLOTS:
-    void initTestCase() { FaultyDisk::install(); }
+    void initTestCase() { FaultyDisk::install(LocalStore::sqliteVfs); }
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();

@@ -98,13 +98,14 @@ int xOpen(sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outF
 
 } // namespace
 
-void FaultyDisk::install()
+void FaultyDisk::install(const char *storeVfs)
 {
     if (g_base)
         return;
-    g_base = sqlite3_vfs_find(nullptr);
+    // Under the store's own name, first in SQLite's list: the store asks for
+    // its layer by name.
+    g_base = sqlite3_vfs_find(storeVfs);
     g_vfs = *g_base;
-    g_vfs.zName = "zorvi_faulty_disk";
     g_vfs.szOsFile = int(sizeof(File));
     g_vfs.xOpen = xOpen;
     g_vfs.pNext = nullptr;

@@ -4,13 +4,15 @@
 #include <QStringList>
 
 // A disk that fails on demand under the local store: an SQLite file layer
-// over the usual one, made the default for every connection opened after
-// install(). Faults hit the store's write-ahead log, where every commit of
-// the store is written and synced.
+// over the store's, found by the store under that layer's name and made the
+// default for every connection opened after install(). Faults hit the
+// store's write-ahead log, where every commit of the store is written and
+// synced.
 namespace FaultyDisk {
 
-// Once per process, before the store is opened; harmless when repeated.
-void install();
+// Once per process, before the store is opened, with the name of the file
+// layer the store opens through (LocalStore::sqliteVfs); harmless when repeated.
+void install(const char *storeVfs);
 // After `after` more syncs of the log have succeeded, the next `count` syncs
 // fail with an I/O error. The data written before them stays written, as on
 // a disk whose flush failed: a restart may find it.

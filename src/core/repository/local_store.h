@@ -106,6 +106,14 @@ public:
     // nativeHandle() and returns whether it succeeded.
     bool saveDataWith(const QList<std::pair<QString, QVariant>> &values, const std::function<bool()> &work);
 
+    // The SQLite file layer every connection of this process to a store's
+    // file opens through (the store's own and its worker's): the system's
+    // lock keeps other processes off the file from the first read until the
+    // last of them closes, and these connections share the log's index in
+    // memory, so a read takes no lock of the system's (one per statement
+    // doubled what fetching a scanned product's record costs).
+    static constexpr const char *sqliteVfs = "unix-excl";
+
     // The store's SQLite connection for tables of their own (the catalogue
     // rows), or null while the store is closed. Owned by the UI thread.
     sqlite3 *nativeHandle();

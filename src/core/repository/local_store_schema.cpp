@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QUrl>
 
 // Opening the store's file: its pragmas and tables, and every row read into
 // memory and checked.
@@ -122,7 +123,10 @@ qint64 listRowCheck(const QString &key, const QString &tag, const QString &item)
 bool openStoreDatabase(const QString &name, const QString &path, int &openError)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(path);
+    // The file layer is named in the file's URI, the only way through the driver.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    db.setDatabaseName(QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"))
+                       + QStringLiteral("?vfs=") + QLatin1String(LocalStore::sqliteVfs));
     if (!db.open()) {
         qCCritical(lcStore) << "cannot open the local store" << path << db.lastError().text();
         return false;

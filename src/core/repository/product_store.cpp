@@ -406,7 +406,8 @@ public:
     {
         if (path.isEmpty())
             return;
-        if (sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+        if (sqlite3_open_v2(path.toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            LocalStore::sqliteVfs)
             != SQLITE_OK) {
             qCWarning(lcStore) << "the store's worker could not open it:" << sqlite3_errmsg(_db);
             sqlite3_close(_db);
