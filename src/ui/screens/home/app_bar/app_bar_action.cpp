@@ -61,6 +61,9 @@ void AppBarAction::build()
     row()->insertWidget(0, _icon);
     _icon->setVisible(!busy());
     _spinner->setVisible(busy());
+    // A press while it turns would start nothing: the chip takes none then,
+    // rather than look ready and drop it.
+    setEnabled(!busy());
     AppBarChip::build();
 }
 
