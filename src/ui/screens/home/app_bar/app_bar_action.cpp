@@ -45,7 +45,7 @@ AppBarAction::AppBarAction(Session &session, int index, DrawerCubit *drawer, QWi
 
 bool AppBarAction::busy() const
 {
-    return _index == 1 && _drawer && _drawer->state() == QStringLiteral("UpdateDataLoading");
+    return _index == 1 && _drawer && _drawer->updatingData();
 }
 
 void AppBarAction::build()
