@@ -1,4 +1,6 @@
+#include <QPromise>
 #include <QTest>
+#include <optional>
 
 #include "core/session/session.h"
 #include "../expenses/expenses_fixture.h"
@@ -129,6 +131,51 @@ private Q_SLOTS:
         QCOMPARE(asked, (QList<qsizetype>{2, 2}));
         QCOMPARE(closeRequests(), 1);
         QCOMPARE(InvoiceRepository(bo.session).getCachedInvoices().size(), 2); // still there to upload
+    }
+
+    // A reload runs once at a time until its work ends, whatever state other
+    // work emitted meanwhile (a screen change, the receipt switches): a
+    // second press then starts nothing. Work dropped unfinished ends it too.
+    void oneReloadAtATimeUntilItsWorkEnds_data()
+    {
+        QTest::addColumn<bool>("products");
+        QTest::newRow("start-up data") << false;
+        QTest::newRow("catalogue") << true;
+    }
+    void oneReloadAtATimeUntilItsWorkEnds()
+    {
+        QFETCH(bool, products);
+        DrawerCubit drawer{bo.session};
+        int started = 0;
+        std::optional<QPromise<void>> work;
+        const auto hook = [&]() -> QFuture<void> {
+            ++started;
+            work.emplace();
+            work->start();
+            return work->future();
+        };
+        DrawerHooks hooks;
+        hooks.toast = [this](const QString &key) { toasts << key; };
+        (products ? hooks.reloadProducts : hooks.reloadStoreData) = hook;
+        drawer.setHooks(hooks);
+        const auto press = [&] { return products ? drawer.updateProducts() : drawer.updateDate(); };
+
+        QFuture<void> first = press();
+        QVERIFY(drawer.changeScreen(DrawerCubit::appSettingsScreen, 1));
+        drawer.getInvoiceSettings();
+        press();
+        QCOMPARE(started, 1);
+        work->finish();
+        await(first);
+        QCOMPARE(toasts.count(products ? QStringLiteral("products_updated") : QStringLiteral("data_updated")), 1);
+
+        QFuture<void> dropped = press();
+        QCOMPARE(started, 2);
+        work.reset(); // never finished
+        await(dropped);
+        press();
+        QCOMPARE(started, 3);
+        work->finish();
     }
 };
 

@@ -152,8 +152,8 @@ private Q_SLOTS:
 
     // The app bar's "Update data" asks for the start-up data once a press,
     // and says "Data updated" only once every load it started has answered:
-    // while one is held its button still turns and nothing is said; one
-    // the back office refuses is told, never "Data updated".
+    // while one is held its button still turns, takes no press, and nothing
+    // is said; one the back office refuses is told, never "Data updated".
     void updateDataLoadsOnceAndEndsWithItsLoads()
     {
         openHome();
@@ -186,9 +186,11 @@ private Q_SLOTS:
             update->tap();
             waitUntil([&] { return fx->server().heldCount() == 1; }, path + QStringLiteral(" asked for"));
             QVERIFY(update->busy());
+            QVERIFY2(!update->isEnabled(), "\"Update data\" looks ready while its load is out");
             QCOMPARE(updated(), saidBefore);
             QCOMPARE(fx->server().releaseHeld(), 1);
             ended();
+            QVERIFY(update->isEnabled());
             QCOMPARE(updated(), saidBefore + 1);
             QCOMPARE(asked(), before + 1);
         }

@@ -361,25 +361,35 @@ QFuture<void> DrawerCubit::updateProducts()
 QFuture<void> DrawerCubit::reload(const QString &loading, const QString &complete, const QString &doneKey,
                                   const std::function<QFuture<void>()> &work)
 {
-    if (state() == loading)
-        return QtFuture::makeReadyFuture(); // one reload at a time
+    // One reload at a time: kept apart from the state, which other work
+    // (a screen change, the receipt switches read at its end) moves on.
+    if (_running.contains(loading))
+        return QtFuture::makeReadyFuture();
+    _running.insert(loading);
     emitState(loading);
     auto toast = _hooks.toast;
     if (!MyConnectivity::instance().isOnline() || !work) {
         if (toast)
             toast(QStringLiteral("networkError"));
+        _running.remove(loading);
         emitState(complete);
         return QtFuture::makeReadyFuture();
     }
-    return work().then(futureAnchor(), whileAlive(this, [this, toast, doneKey, complete](QFuture<void> done) {
-        bool failed = false;
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            failed = true;
-        }
-        if (toast && !failed)
-            toast(doneKey);
+    const auto end = [this, loading, complete] {
+        _running.remove(loading);
         emitState(complete);
-    }));
+    };
+    return work()
+        .then(futureAnchor(), whileAlive(this, [toast, doneKey, end](QFuture<void> done) {
+                  bool failed = false;
+                  try {
+                      done.waitForFinished();
+                  } catch (...) {
+                      failed = true;
+                  }
+                  if (toast && !failed)
+                      toast(doneKey);
+                  end();
+              }))
+        .onCanceled(futureAnchor(), whileAlive(this, end)); // work dropped unfinished: the reload ends all the same
 }

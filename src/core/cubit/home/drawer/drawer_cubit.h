@@ -12,6 +12,7 @@
 #include "core/model/today_sales/today_sales.h"
 #include "core/repository/shifts_repository.h"
 #include <QList>
+#include <QSet>
 #include <optional>
 
 class QWidget;
@@ -95,6 +96,9 @@ public:
     QFuture<void> todaysSales();
     QFuture<void> updateDate();
     QFuture<void> updateProducts();
+    // Whether that reload still runs, whatever state was emitted meanwhile.
+    bool updatingData() const { return _running.contains(QStringLiteral("UpdateDataLoading")); }
+    bool updatingProducts() const { return _running.contains(QStringLiteral("UpdateProductsLoading")); }
 
     // ---- Stored switches (app settings) ----
     bool soundsSwitch() const { return _sounds; }
@@ -173,4 +177,5 @@ private:
     QString _closeCash;
     std::optional<qint64> _closeAccount;
     bool _closing = false;
+    QSet<QString> _running; // the loading states of the reloads under way
 };

@@ -45,7 +45,7 @@ AppBarAction::AppBarAction(Session &session, int index, DrawerCubit *drawer, QWi
 
 bool AppBarAction::busy() const
 {
-    return _index == 1 && _drawer && _drawer->state() == QStringLiteral("UpdateDataLoading");
+    return _index == 1 && _drawer && _drawer->updatingData();
 }
 
 void AppBarAction::build()
@@ -61,6 +61,9 @@ void AppBarAction::build()
     row()->insertWidget(0, _icon);
     _icon->setVisible(!busy());
     _spinner->setVisible(busy());
+    // A press while it turns would start nothing: the chip takes none then,
+    // rather than look ready and drop it.
+    setEnabled(!busy());
     AppBarChip::build();
 }
 

@@ -19,7 +19,8 @@ public:
     AppBarAction(Session &session, int index, DrawerCubit *drawer, QWidget *parent = nullptr);
 
     int index() const { return _index; }
-    // True while chip 1 waits for the store data (spinner shown, taps ignored).
+    // True while chip 1 waits for the store data (spinner shown, the chip
+    // disabled).
     bool busy() const;
 
     static char16_t icon(int index);

@@ -236,7 +236,7 @@ void MyDrawer::act(int index)
         showInvoices(_session, _home, {}, QStringLiteral("customerCredit"), true);
         break;
     case updateProducts:
-        if (drawer->state() != QStringLiteral("UpdateProductsLoading"))
+        if (!drawer->updatingProducts())
             drawer->updateProducts();
         break;
     default:
