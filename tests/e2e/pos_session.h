@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QWindow>
 
@@ -217,12 +218,25 @@ public:
             }
         return shown.join(QStringLiteral(" | "));
     }
-    // A notice of that locale key is on the screen.
-    bool toastShown(const QString &key) const
+    // The notices on the screen at one moment, as a person notes them
+    // before a step: a notice that slides in after it is that step's answer
+    // even while an earlier one of the same text is still on its way out.
+    using Notices = QList<QPointer<const FloatingBar>>;
+    Notices shownNotices() const
+    {
+        Notices bars;
+        for (const FloatingBar *bar : fx->app->window()->findChildren<FloatingBar *>())
+            bars << bar;
+        return bars;
+    }
+    // A notice of that locale key is on the screen, other than those noted
+    // in `before` (a gone bar's pointer reads null: a new one at its address
+    // counts as new).
+    bool toastShown(const QString &key, const Notices &before = {}) const
     {
         const QString text = tr(key);
         for (const FloatingBar *bar : fx->app->window()->findChildren<FloatingBar *>())
-            if (bar->text() == text)
+            if (bar->text() == text && !before.contains(bar))
                 return true;
         return false;
     }

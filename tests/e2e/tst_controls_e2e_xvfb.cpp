@@ -104,15 +104,14 @@ private Q_SLOTS:
         ACT(s->type(QStringLiteral("3")));
         ACT(s->press(Qt::Key_Return));
         QVERIFY(waitUntil([&] { return dialogOpen(); }, "dialogOpen()"));
-        // The first reload's notice has gone: the one awaited below is this
-        // reload's, not the earlier one still on its way out.
-        QVERIFY(waitUntil([&] { return !s->toastShown(QStringLiteral("data_updated")); },
-                          "!s->toastShown(QStringLiteral(\"data_updated\"))"));
+        // The first reload's notice may still be on its way out: the one
+        // awaited is this reload's own.
+        const PosSession::Notices before = s->shownNotices();
         ACT(s->click(s->tr("update_data"), QAccessible::Button));
         QVERIFY(waitUntil([&] { return initRequests() > asked; }, "initRequests() > asked"));
         QVERIFY(waitUntil([&] { return !s->openDialog<DialogFrame>(); }, "!s->openDialog<DialogFrame>()"));
-        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("data_updated")); },
-                          "s->toastShown(QStringLiteral(\"data_updated\"))"));
+        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("data_updated"), before); },
+                          "s->toastShown(QStringLiteral(\"data_updated\"), before)"));
         QVERIFY(waitUntil([&] { return !s->toastShown(QStringLiteral("data_updated")); },
                           "!s->toastShown(QStringLiteral(\"data_updated\"))"));
 

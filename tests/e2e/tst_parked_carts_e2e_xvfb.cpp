@@ -46,8 +46,9 @@ class TestParkedCartsE2E : public QObject
     }
 
     // A named customer and some products scanned, parked through the pay
-    // bar and its question. Returns the total the panel showed, once it
-    // shows what the price tags make of the cart.
+    // bar and its question, and said so by a notice of its own (the last
+    // park's may still be on its way out). Returns the total the panel
+    // showed, once it shows what the price tags make of the cart.
     QString parkCart(const QString &customer, const QStringList &barcodes)
     {
         s->chooseCustomer(customer);
@@ -63,9 +64,12 @@ class TestParkedCartsE2E : public QObject
         [&] { QVERIFY(waitUntil([&] { return s->shownSummary() == PosSession::summaryOf(expected.figures()); },
                                 "s->shownSummary() == PosSession::summaryOf(expected.figures())")); }();
         const QString shown = s->shownSummary().value(3);
+        const PosSession::Notices before = s->shownNotices();
         [&] { ACT(s->click(s->tr("suspendInvoice"), QAccessible::Button)); }();
         [&] { ACT(s->click(s->tr("yes"), QAccessible::Button)); }();
         [&] { QVERIFY(waitUntil([&] { return s->cartShownEmpty(); }, "s->cartShownEmpty()")); }();
+        [&] { QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("invoiceSuspended"), before); },
+                                "s->toastShown(QStringLiteral(\"invoiceSuspended\"), before)")); }();
         return shown;
     }
 
@@ -117,8 +121,6 @@ private Q_SLOTS:
         // Oranges Large with Sara's 5 %: 30.40.
         QCOMPARE(first, QStringLiteral("28.38"));
         QCOMPARE(second, QStringLiteral("30.40"));
-        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("invoiceSuspended")); },
-                          "s->toastShown(QStringLiteral(\"invoiceSuspended\"))"));
 
         // The program ends and starts again; only what is on disk remains,
         // and the cashier signs in through the form.

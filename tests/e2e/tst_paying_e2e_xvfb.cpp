@@ -380,12 +380,14 @@ private Q_SLOTS:
         s->finishQuickPay();
         paidEqualsTotal(1, 417);
 
-        // The pay dialog, a scan before "pay".
+        // The pay dialog, a scan before "pay". The first refusal's notice
+        // may still be on its way out: this scan's answer is a new one.
         QCOMPARE(s->sellOne(oranges), 3200);
         s->openPayDialog();
+        const PosSession::Notices before = s->shownNotices();
         s->scan(juice);
-        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("closePaymentFirst")); },
-                          "s->toastShown(QStringLiteral(\"closePaymentFirst\"))"));
+        QVERIFY(waitUntil([&] { return s->toastShown(QStringLiteral("closePaymentFirst"), before); },
+                          "s->toastShown(QStringLiteral(\"closePaymentFirst\"), before)"));
         QCOMPARE(s->shownLineCount(), 1);
         CheckoutButton *pay = s->payDialog()->checkoutButton();
         QVERIFY(pay->isVisible() && pay->isEnabled());
