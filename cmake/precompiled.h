@@ -40,4 +40,4 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
-#include <nlohmann/json.hpp>
+#include "precompiled_json.h"

@@ -30,3 +30,5 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
+
+#include "precompiled_json.h"
