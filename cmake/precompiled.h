@@ -40,4 +40,4 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
-#include "precompiled_json.h"
+#include "precompiled_instances.h"

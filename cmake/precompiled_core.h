@@ -31,4 +31,4 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 
-#include "precompiled_json.h"
+#include "precompiled_instances.h"

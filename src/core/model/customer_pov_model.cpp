@@ -66,3 +66,5 @@ QString CustomerPOVModel::toJsonText() const
 {
     return QString::fromStdString(toJson().dump());
 }
+
+bool Total::operator==(const Total &) const = default;

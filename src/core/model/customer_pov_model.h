@@ -21,7 +21,7 @@ struct Total
     static Total fromJson(const Json &json);
     // "total", "sub_total", "discount", "count", "tax" in this order, nulls included.
     Json toJson() const;
-    bool operator==(const Total &) const = default;
+    bool operator==(const Total &) const;
 };
 
 // The one message the main window sends to the customer display: the cart's

@@ -273,3 +273,6 @@ Product::Product(Product &&) noexcept = default;
 Product &Product::operator=(const Product &) = default;
 Product &Product::operator=(Product &&) noexcept = default;
 Product::~Product() = default;
+
+bool PriceList::Entry::operator==(const PriceList::Entry &) const = default;
+bool PriceList::operator==(const PriceList &) const = default;

@@ -19,7 +19,7 @@ public:
     {
         QString key;
         double amount = 0;
-        bool operator==(const Entry &) const = default;
+        bool operator==(const Entry &) const;
     };
 
     // The key of the base price list, the one a customer without a list of
@@ -32,7 +32,7 @@ public:
     bool isEmpty() const { return _entries.isEmpty(); }
     qsizetype size() const { return _entries.size(); }
     const QList<Entry> &entries() const { return _entries; }
-    bool operator==(const PriceList &) const = default;
+    bool operator==(const PriceList &) const;
 
     Json toJson() const;
 

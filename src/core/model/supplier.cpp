@@ -19,3 +19,5 @@ Json Supplier::toJson() const
     j["en_name"] = value(enName);
     return j;
 }
+
+bool Supplier::operator==(const Supplier &) const = default;

@@ -16,5 +16,5 @@ struct Supplier
 
     static Supplier fromJson(const Json &json);
     Json toJson() const;
-    bool operator==(const Supplier &) const = default;
+    bool operator==(const Supplier &) const;
 };

@@ -66,3 +66,6 @@ User::User(User &&) noexcept = default;
 User &User::operator=(const User &) = default;
 User &User::operator=(User &&) noexcept = default;
 User::~User() = default;
+
+bool User::operator==(const User &) const = default;
+bool UserModel::operator==(const UserModel &) const = default;

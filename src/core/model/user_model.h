@@ -33,7 +33,7 @@ struct User
 
     static User fromJson(const Json &json);
     Json toJson() const;
-    bool operator==(const User &) const = default;
+    bool operator==(const User &) const;
 };
 
 // The session: the sign-in reply's top level and the record kept under
@@ -49,5 +49,5 @@ struct UserModel
 
     static UserModel fromJson(const Json &json);
     Json toJson() const;
-    bool operator==(const UserModel &) const = default;
+    bool operator==(const UserModel &) const;
 };

@@ -16,3 +16,5 @@ Json Attribute::toJson() const
         c.push_back(id.toStdString());
     return Json{{"products", p}, {"cats", c}};
 }
+
+bool Attribute::operator==(const Attribute &) const = default;

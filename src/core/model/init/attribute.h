@@ -12,5 +12,5 @@ struct Attribute
 
     static Attribute fromJson(const Json &json);
     Json toJson() const;
-    bool operator==(const Attribute &) const = default;
+    bool operator==(const Attribute &) const;
 };

@@ -133,3 +133,5 @@ QString InvoiceSettings::switchesText() const
         parts.append(on ? QStringLiteral("true") : QStringLiteral("false"));
     return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
+
+bool InvoiceSettings::operator==(const InvoiceSettings &) const = default;

@@ -44,7 +44,7 @@ struct InvoiceSettings
     // Writes every key the reader reads (also "address_qr" and "auto_print",
     // so a cached copy keeps its switches); the switch list is derived, not written.
     Json toJson() const;
-    bool operator==(const InvoiceSettings &) const = default;
+    bool operator==(const InvoiceSettings &) const;
 
 private:
     // Visits every field in wire order with its JSON key (reader and writer share it).

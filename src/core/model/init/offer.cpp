@@ -29,3 +29,5 @@ Json Offer::toJson() const
                 {"discount", JsonWrite::value(discount)},
                 {"discount_type", JsonWrite::value(discountType)}};
 }
+
+bool Offer::operator==(const Offer &) const = default;

@@ -16,5 +16,5 @@ struct Offer
 
     static Offer fromJson(const Json &json);
     Json toJson() const;
-    bool operator==(const Offer &) const = default;
+    bool operator==(const Offer &) const;
 };

@@ -31,3 +31,5 @@ Json PosSettings::toJson() const
     j["digits"] = value(digits);
     return j;
 }
+
+bool PosSettings::operator==(const PosSettings &) const = default;

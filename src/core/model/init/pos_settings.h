@@ -18,5 +18,5 @@ struct PosSettings
 
     static PosSettings fromJson(const Json &json);
     Json toJson() const;
-    bool operator==(const PosSettings &) const = default;
+    bool operator==(const PosSettings &) const;
 };

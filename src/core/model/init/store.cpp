@@ -50,3 +50,5 @@ Store::Store(Store &&) noexcept = default;
 Store &Store::operator=(const Store &) = default;
 Store &Store::operator=(Store &&) noexcept = default;
 Store::~Store() = default;
+
+bool Store::operator==(const Store &) const = default;

@@ -41,5 +41,5 @@ struct Store
 
     static Store fromJson(const Json &json);
     Json toJson() const;
-    bool operator==(const Store &) const = default;
+    bool operator==(const Store &) const;
 };

@@ -45,3 +45,5 @@ Json UserSettings::toJson() const
                 {"seal_below_cost", sealBelowCost},
                 {"disable_discount", disableDiscount}};
 }
+
+bool UserSettings::operator==(const UserSettings &) const = default;

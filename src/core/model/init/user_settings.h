@@ -21,5 +21,5 @@ struct UserSettings
 
     static UserSettings fromJson(const Json &json);
     Json toJson() const;
-    bool operator==(const UserSettings &) const = default;
+    bool operator==(const UserSettings &) const;
 };

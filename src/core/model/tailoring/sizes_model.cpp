@@ -77,3 +77,5 @@ Json SizesModel::toJson() const
         j[femaleKeys()[i]] = JsonWrite::value(female[i]);
     return j;
 }
+
+bool SizesModel::operator==(const SizesModel &) const = default;

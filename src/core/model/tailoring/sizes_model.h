@@ -34,5 +34,5 @@ struct SizesModel
     // All 24 keys, nulls included, in the order the back office lists them.
     Json toJson() const;
 
-    bool operator==(const SizesModel &) const = default;
+    bool operator==(const SizesModel &) const;
 };

@@ -29,3 +29,5 @@ Json Methods::toJson() const
     j["shortcut"] = JsonWrite::value(shortcut);
     return j;
 }
+
+bool Methods::operator==(const Methods &) const = default;

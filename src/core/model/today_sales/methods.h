@@ -20,5 +20,5 @@ struct Methods
 
     static Methods fromJson(const Json &j);
     Json toJson() const;
-    bool operator==(const Methods &) const = default;
+    bool operator==(const Methods &) const;
 };

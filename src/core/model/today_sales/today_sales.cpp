@@ -50,3 +50,5 @@ Json Sales::toJson() const
     }
     return j;
 }
+
+bool Sales::operator==(const Sales &) const = default;

@@ -24,5 +24,5 @@ struct Sales
 
     static Sales fromJson(const Json &j);
     Json toJson() const;
-    bool operator==(const Sales &) const = default;
+    bool operator==(const Sales &) const;
 };
