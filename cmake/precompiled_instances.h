@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -15,13 +16,26 @@
 #include <nlohmann/json.hpp>
 
 namespace precompiled_instances {
+// A key written as a literal is a type of its own for each length
+// (const char[N]); keys of 1 to 31 characters.
+template <std::size_t Size>
+void keyOfSize()
+{
+    static constexpr char key[Size] = {};
+    nlohmann::ordered_json object = nlohmann::ordered_json::object({{key, 1}});
+}
+template <std::size_t... Lengths>
+void keysOfLengths(std::index_sequence<Lengths...>)
+{
+    (keyOfSize<Lengths + 2>(), ...);
+}
+
 inline void json()
 {
     using Value = nlohmann::ordered_json;
     Value value = Value::parse(static_cast<const char *>(""), static_cast<const char *>(""));
     Value object = Value::object({{"k", 1}, {"key", "text"}});
-    // A key written as a literal is a type of its own for each length.
-    Value keys = Value::object({{"k", 1}, {"kk", 1}, {"kkk", 1}, {"kkkk", 1}, {"kkkkk", 1}, {"kkkkkk", 1}, {"kkkkkkk", 1}, {"kkkkkkkk", 1}, {"kkkkkkkkk", 1}, {"kkkkkkkkkk", 1}, {"kkkkkkkkkkk", 1}, {"kkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkk", 1}, {"kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk", 1}});
+    keysOfLengths(std::make_index_sequence<31>());
     Value array = Value::array();
     array.push_back(object);
     array.emplace_back(std::string());
