@@ -235,7 +235,7 @@ public:
     bool toastShown(const QString &key, const Notices &before = {}) const
     {
         const QString text = tr(key);
-        for (const FloatingBar *bar : fx->app->window()->findChildren<FloatingBar *>())
+        for (const QPointer<const FloatingBar> &bar : shownNotices())
             if (bar->text() == text && !before.contains(bar))
                 return true;
         return false;

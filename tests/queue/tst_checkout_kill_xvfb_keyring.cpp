@@ -41,6 +41,11 @@ constexpr int clickAgainMs = 45000;
 // How often a long wait writes what the screen shows, for the log of a walk
 // that ctest's time-out ends.
 constexpr int noteEveryMs = 60000;
+// How often the screen is read again while waiting, as a person glances at
+// it: each reading asks the program for every control showing over the
+// accessibility bus (about 120 calls), which cost the walk more CPU than the
+// program's own work when it was read every 50 ms.
+constexpr int lookAgainMs = 250;
 const QString barcode = QStringLiteral("6280000011235");
 const QString product = QStringLiteral("Oranges Large"); // its name, on a tile of the first page
 
@@ -112,7 +117,7 @@ class TestCheckoutKill : public QObject
         QElapsedTimer sinceNote;
         sinceNote.start();
         while (!done()) {
-            QTest::qWait(50);
+            QTest::qWait(lookAgainMs);
             if (sinceNote.hasExpired(noteEveryMs)) {
                 qInfo().noquote() << "still waiting; the screen:" << seen();
                 sinceNote.restart();
@@ -181,7 +186,11 @@ class TestCheckoutKill : public QObject
     {
         while (running()) {
             keys.click(control.extents.center());
-            if (QTest::qWaitFor([&] { return done() || !running(); }, clickAgainMs))
+            QElapsedTimer sinceClick;
+            sinceClick.start();
+            while (!done() && running() && !sinceClick.hasExpired(clickAgainMs))
+                QTest::qWait(lookAgainMs);
+            if (done() || !running())
                 break;
         }
         return done();

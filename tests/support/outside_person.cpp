@@ -287,9 +287,14 @@ void ScreenReader::walk(const QString &service, const QString &path, bool root, 
                                        QStringLiteral("Get"), {accessible, QStringLiteral("Name")});
         if (name.type() == QDBusMessage::ReplyMessage && !name.arguments().isEmpty())
             s.name = qdbus_cast<QDBusVariant>(name.arguments().constFirst()).variant().toString();
-        const QDBusMessage role = call(service, path, accessible, QStringLiteral("GetRoleName"));
-        if (role.type() == QDBusMessage::ReplyMessage && !role.arguments().isEmpty())
-            s.role = role.arguments().constFirst().toString();
+        // A control without a name is read for its states and children only:
+        // a call fewer for each container, and the reading asks the program
+        // some 120 times over the bus.
+        if (!s.name.isEmpty()) {
+            const QDBusMessage role = call(service, path, accessible, QStringLiteral("GetRoleName"));
+            if (role.type() == QDBusMessage::ReplyMessage && !role.arguments().isEmpty())
+                s.role = role.arguments().constFirst().toString();
+        }
         out.append(s);
     }
     const QList<Ref> children = childrenOf(service, path);

@@ -61,7 +61,7 @@ struct Shown
     QString service;
     QString path;
     QString name;
-    QString role; // the role's name: "list item", "push button", "text", ...
+    QString role; // the role's name: "list item", "push button", "text", ...; empty without a name
     QList<uint> states;
     QRect extents; // on the screen, once ScreenReader::place() has read it
     int children = 0;
