@@ -6,6 +6,7 @@
 // After a restart on the same data folder the app bar counts the sale as
 // queued, and one press of its upload button leaves exactly one sale on the
 // back office; the card was charged once.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -112,11 +113,13 @@ class TestCheckoutKill : public QObject
     // time-out, not each wait by a clock (a start under the sanitizers at a
     // load of 30 took longer than any fixed patience). Now and then it notes
     // what the screen shows, for the log of a walk that time-out ends.
-    void waitOn(const std::function<bool()> &done) const
+    // `lookedLongEnough` ends it early where a person acts again instead
+    // (a click that changed nothing is clicked again).
+    void waitOn(const std::function<bool()> &done, QDeadlineTimer lookedLongEnough = QDeadlineTimer::Forever) const
     {
         QElapsedTimer sinceNote;
         sinceNote.start();
-        while (!done()) {
+        while (!done() && !lookedLongEnough.hasExpired()) {
             QTest::qWait(lookAgainMs);
             if (sinceNote.hasExpired(noteEveryMs)) {
                 qInfo().noquote() << "still waiting; the screen:" << seen();
@@ -186,10 +189,7 @@ class TestCheckoutKill : public QObject
     {
         while (running()) {
             keys.click(control.extents.center());
-            QElapsedTimer sinceClick;
-            sinceClick.start();
-            while (!done() && running() && !sinceClick.hasExpired(clickAgainMs))
-                QTest::qWait(lookAgainMs);
+            waitOn([&] { return done() || !running(); }, QDeadlineTimer(clickAgainMs));
             if (done() || !running())
                 break;
         }
